@@ -25,11 +25,15 @@ inline constexpr std::string_view kInvitationPassPhrase = "R?tK&oWbvqd;e#N%8";
 inline constexpr std::string_view kConsolePassPhrase = "#Pqemr7^>{H39?z)~";
 // Pass phrase of the values in the rebranding section of a rebranded build.
 inline constexpr std::string_view kRebrandingPassPhrase = "Zr#Rebr@nd!Val9x$Kp2Q";
+// Appended to the access password before hashing it into the "control" value of the signalling
+// frames that carry the password; the signalling service checks it with the same salt.
+inline constexpr std::string_view kSignallingControlSalt = "vX3#qL9!mRt2&zKe7";
 
 static_assert(kMachineKeySuffix.size() == 2);
 static_assert(kFixedMigrationPassPhrase.size() == 20);
 static_assert(kInvitationPassPhrase.size() == 17);
 static_assert(kConsolePassPhrase.size() == 17);
 static_assert(kRebrandingPassPhrase.size() == 21);
+static_assert(kSignallingControlSalt.size() == 17);
 
 }  // namespace ImplementerConstants

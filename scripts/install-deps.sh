@@ -29,6 +29,8 @@ PACKAGES=(
   libcups2-dev
   # network namespaces for tests
   iproute2
+  # TLS and HTTP clients nobody here wrote, for the local service's tests
+  curl openssl
 )
 
 missing=()

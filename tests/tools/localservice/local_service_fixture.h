@@ -1,0 +1,65 @@
+#pragma once
+// A local service on its own thread for each test, clients that trust its CA file, and curl as
+// the HTTPS client nobody here wrote.
+
+#include "tests/support/signalling_client/scripted_signalling_client.h"
+#include "tools/localservice/local_service.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct CurlAnswer {
+    int status = 0;  // 0: no HTTP answer at all
+    QByteArray body;
+    QString error;
+};
+
+// Runs curl with `arguments` and the URL last; the status and the body it printed.
+inline CurlAnswer Curl(const QStringList& arguments) {
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), QStringList{"-sS", "--max-time", "10", "-w", "\n%{http_code}"} + arguments);
+    curl.waitForFinished(15000);
+    CurlAnswer answer;
+    QByteArray output = curl.readAllStandardOutput();
+    const qsizetype split = output.lastIndexOf('\n');
+    answer.status = output.mid(split + 1).toInt();
+    answer.body = output.left(std::max<qsizetype>(split, 0));
+    answer.error = QString::fromLocal8Bit(curl.readAllStandardError());
+    return answer;
+}
+
+class LocalServiceTest : public ::testing::Test {
+protected:
+    explicit LocalServiceTest(LocalServiceOptions options = {}) : Service(std::move(options)) {}
+
+    void SetUp() override { ASSERT_TRUE(Service.start()) << Service.errorString().toStdString(); }
+
+    std::unique_ptr<ScriptedSignallingClient> Client(std::optional<QNetworkProxy> proxy = std::nullopt) {
+        return std::make_unique<ScriptedSignallingClient>(
+            SignallingClientOptions{.url = Service.signallingUrl(), .caFilePath = Service.caFilePath(), .proxy = proxy});
+    }
+
+    // A client that is open and logged in with a fresh identity (password `password`).
+    std::unique_ptr<ScriptedSignallingClient> LoggedIn(const QString& password = QStringLiteral("secret-1234")) {
+        auto client = Client();
+        EXPECT_TRUE(client->open()) << client->errorText().toStdString();
+        const LoginAnswer answer = client->login({.password = password});
+        EXPECT_EQ(answer.result, QStringLiteral("authorized"));
+        return client;
+    }
+
+    CurlAnswer Post(const QString& path, const QByteArray& body) {
+        return Curl({"--cacert", Service.caFilePath(), "-X", "POST", "-H", "Content-Type: application/json",
+                     "--data-binary", QString::fromUtf8(body), Service.apiUrl(path).toString()});
+    }
+
+    // Waits for a journal entry of `kind` whose text contains `text`.
+    std::optional<JournalEntry> AwaitJournal(JournalKind kind, const QString& text,
+                                             std::chrono::milliseconds timeout = 3s) {
+        return Service.journal().waitFor(
+            [&](const JournalEntry& entry) { return entry.kind == kind && entry.text.contains(text); }, timeout);
+    }
+
+    LocalService Service;
+};

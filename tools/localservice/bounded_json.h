@@ -1,0 +1,22 @@
+#pragma once
+// Reading JSON objects that come from clients: frames and request bodies. Nesting is bounded
+// before the parser sees the text, so no client can make it recurse without limit; members are
+// read as the wire defines them, strings only, and a member of another type is an error, not an
+// empty text.
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+using ordered_json = nlohmann::ordered_json;
+
+// The object the text holds; nothing when it is not JSON, not an object or nested deeper than
+// `maxDepth` (an object of strings has depth 1).
+std::optional<ordered_json> ParseClientObject(const QByteArray& utf8, int maxDepth = 8);
+
+// The string member `key` of `object`. Absent: `fallback`; present with another type: nothing.
+std::optional<QString> StringMember(const ordered_json& object, const char* key,
+                                    std::optional<QString> fallback = QString());
+
+// The JSON text of `value` as a QString (UTF-8 decoded).
+QString JsonText(const ordered_json& value);

@@ -1,0 +1,68 @@
+#pragma once
+// The computers the service knows: identifier, remote GUID, the clear password and description
+// of their latest login, the connection that routes to them (the newest login wins) and the
+// address books they are in. Identifiers survive a restart through an optional state file.
+// Confined to the service thread.
+
+#include "tools/localservice/bounded_json.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+struct AddressBookMembership {
+    QString id{};           // the book's account
+    QString company{};      // shown as the book's name
+    QString maUsername{};
+};
+
+struct ComputerRecord {
+    QString id{};
+    QString guid{};
+    QString password{};
+    QString versionRemote{};
+    ordered_json description = ordered_json::object();
+    QString observedAddress{};
+    QString yourIpOverride{};  // set by a test: the "your_ip" this computer is told
+    int connection = 0;      // 0: offline
+    std::vector<AddressBookMembership> books{};
+
+    QString yourIp() const { return yourIpOverride.isEmpty() ? observedAddress : yourIpOverride; }
+};
+
+// What a login claims about the computer's identity.
+struct IdentityClaim {
+    QString idRemote{};
+    QString remoteGuid{};
+};
+
+class ComputerRegistry {
+public:
+    explicit ComputerRegistry(QString stateFilePath = {});
+
+    // The record a login with `claim` logs in as: an empty identifier gets a new one and a new
+    // GUID; a known identifier is kept only with its own GUID, otherwise the caller gets a new
+    // identifier (nobody takes over another's); an unknown nine-digit identifier is accepted.
+    ComputerRecord& admit(const IdentityClaim& claim);
+
+    ComputerRecord* find(const QString& id);
+    ComputerRecord* findByGuid(const QString& guid);
+    ComputerRecord* findByConnection(int connection);
+    // Forgets the route of `connection` unless a newer login took the identifier over.
+    void disconnect(int connection);
+    std::vector<ComputerRecord> all() const;
+    void clear();
+    // Writes the identifiers and GUIDs to the state file, when there is one.
+    void save() const;
+
+private:
+    QString newIdentifier() const;
+    void load();
+
+    QString FStateFilePath{};
+    std::map<QString, ComputerRecord> FComputers;  // by identifier
+};
+
+bool IsNineDigitId(const QString& id);

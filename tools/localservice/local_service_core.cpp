@@ -1,0 +1,74 @@
+#include "tools/localservice/local_service_core.h"
+
+#include "tools/localservice/service_http_server.h"
+#include "tools/localservice/signalling_server.h"
+#include "tools/localservice/where_is_host.h"
+
+#include <QDir>
+
+LocalServiceCore::LocalServiceCore(const LocalServiceOptions& options, ServiceJournal& journal, QObject* parent)
+    : QObject(parent), FState(options), FJournal(journal) {
+    FSignalling = new SignallingServer(FState, FJournal, this);
+    FHttp = new ServiceHttpServer(options.signallingPath, FRoutes, FJournal, this);
+    connect(FHttp, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (FHttp->hasPendingWebSocketConnections())
+            FSignalling->accept(FHttp->nextPendingWebSocketConnection());
+    });
+    addOperations();
+}
+
+LocalServiceCore::~LocalServiceCore() { FSignalling->closeAll(); }
+
+void LocalServiceCore::addOperations() {
+    FRoutes.addSimple(QStringLiteral("GET"), QStringLiteral("/"), [](const ServiceRequest&) {
+        return HttpAnswer{.body = "<!DOCTYPE html><html><head><title>Zandrex Remote</title></head>"
+                                  "<body><h1>Zandrex Remote</h1><p>Local service.</p></body></html>",
+                          .contentType = "text/html; charset=utf-8"};
+    });
+    FRoutes.addSimple(QStringLiteral("POST"), QStringLiteral("/api/computers/whereisthehost"),
+                      [this](const ServiceRequest& request) { return AnswerWhereIsHost(FState, request); });
+}
+
+bool LocalServiceCore::start(QString& error) {
+    const std::optional<TlsIdentity> identity = MakeTlsIdentity(error);
+    if (!identity)
+        return false;
+    FCaFilePath = FState.options.caFilePath;
+    if (FCaFilePath.isEmpty()) {
+        FOwnFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zr-localservice-XXXXXX"));
+        FCaFilePath = FOwnFolder->filePath(QStringLiteral("localservice-ca.pem"));
+    }
+    if (!WriteCaFile(*identity, FCaFilePath)) {
+        error = QStringLiteral("cannot write the CA file %1").arg(FCaFilePath);
+        return false;
+    }
+    FPort = FHttp->listenTls(FState.options.port, *identity);
+    if (FPort == 0)
+        error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(FState.options.port);
+    return FPort != 0;
+}
+
+std::vector<ServiceComputer> LocalServiceCore::computers() const {
+    std::vector<ServiceComputer> result;
+    for (const ComputerRecord& record : FState.computers.all())
+        result.push_back({record.id, record.guid, record.password, record.yourIp(), record.connection != 0});
+    return result;
+}
+
+void LocalServiceCore::reset() {
+    FSignalling->closeAll();
+    FSignalling->setPingInterval({});
+    FState.computers.clear();
+    FState.computers.save();
+    FState.grants.clear();
+    FState.loginBehaviour = {};
+    FState.yourIpOverrides.clear();
+    FRoutes.clearOverrides();
+    FJournal.clear();
+}
+
+void LocalServiceCore::setYourIp(const QString& id, const QString& address) {
+    FState.yourIpOverrides[id] = address;
+    if (ComputerRecord* computer = FState.computers.find(id))
+        computer->yourIpOverride = address;
+}

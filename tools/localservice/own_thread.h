@@ -1,0 +1,50 @@
+#pragma once
+// Runs one QObject on a thread of its own and lets other threads call into it, waiting for the
+// answer. For the loopback helpers that tests start in-process, so that a test blocking its own
+// thread never stalls them.
+
+#include <QMetaObject>
+#include <QThread>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+template <typename Core>
+class OwnThread {
+public:
+    // The object is made on its thread: Qt classes with members of their own (the HTTP server's
+    // web-socket server) do not follow a move to another thread.
+    template <typename... Args>
+    explicit OwnThread(const QString& name, Args&&... args) {
+        FThread.setObjectName(name);
+        FAnchor.moveToThread(&FThread);
+        FThread.start();
+        QMetaObject::invokeMethod(
+            &FAnchor, [&] { FCore = new Core(std::forward<Args>(args)...); }, Qt::BlockingQueuedConnection);
+    }
+    ~OwnThread() {
+        QMetaObject::invokeMethod(FCore, [core = FCore] { delete core; }, Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+    }
+    OwnThread(const OwnThread&) = delete;
+    OwnThread& operator=(const OwnThread&) = delete;
+
+    // Runs `work` with the object on its thread and returns its result. Not from that thread.
+    template <typename Work>
+    auto run(Work&& work) -> std::invoke_result_t<Work, Core&> {
+        using Result = std::invoke_result_t<Work, Core&>;
+        if constexpr (std::is_void_v<Result>) {
+            QMetaObject::invokeMethod(FCore, [&] { work(*FCore); }, Qt::BlockingQueuedConnection);
+        } else {
+            Result result{};
+            QMetaObject::invokeMethod(FCore, [&] { result = work(*FCore); }, Qt::BlockingQueuedConnection);
+            return result;
+        }
+    }
+
+private:
+    QThread FThread;
+    QObject FAnchor;  // lives on the thread, so that work can be sent there before the object exists
+    Core* FCore = nullptr;
+};

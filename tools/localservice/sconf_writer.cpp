@@ -1,0 +1,23 @@
+#include "tools/localservice/sconf_writer.h"
+
+#include "foundation/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+
+bool WriteSConf(const QString& folder, const SConfEndpoints& endpoints) {
+    const QString path = QDir(folder).filePath(QStringLiteral("SConf.ini"));
+    QFile::remove(path);  // nothing of an earlier service's file may stay
+    IniFile ini(path);
+    const int port = endpoints.port;
+    return ini.WriteString(QStringLiteral("ServerWebSocket"), QStringLiteral("URL"), QStringLiteral("127.0.0.1")) &&
+           ini.WriteInteger(QStringLiteral("ServerWebSocket"), QStringLiteral("port"), port) &&
+           ini.WriteString(QStringLiteral("ServerWebSocket"), QStringLiteral("path"), endpoints.signallingPath) &&
+           ini.WriteString(QStringLiteral("RestAPI"), QStringLiteral("URL"), QStringLiteral("https://127.0.0.1")) &&
+           ini.WriteInteger(QStringLiteral("RestAPI"), QStringLiteral("port"), port) &&
+           ini.WriteString(QStringLiteral("RestAPI"), QStringLiteral("path"), QString()) &&
+           ini.WriteString(QStringLiteral("RestAPIAuth"), QStringLiteral("URL"), QStringLiteral("https://127.0.0.1")) &&
+           ini.WriteInteger(QStringLiteral("RestAPIAuth"), QStringLiteral("port"), port) &&
+           ini.WriteString(QStringLiteral("RestAPIAuth"), QStringLiteral("path"), QStringLiteral("/rest")) &&
+           ini.WriteString(QStringLiteral("TLS"), QStringLiteral("CAFile"), endpoints.caFilePath);
+}

@@ -1,0 +1,108 @@
+#include "tools/localservice/service_http_server.h"
+
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr const char* kReceivedBytes = "zrReceivedBytes";
+
+QString VerbName(QHttpServerRequest::Method method) {
+    return QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method))).toUpper();
+}
+
+ServiceRequest Describe(const QHttpServerRequest& request) {
+    return {.verb = VerbName(request.method()),
+            .path = request.url().path(),
+            .query = request.url().query(),
+            .headers = request.headers(),
+            .body = request.body()};
+}
+
+QByteArray ReasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 413: return "Content Too Large";
+    default: return "Status";
+    }
+}
+
+}  // namespace
+
+ServiceHttpServer::ServiceHttpServer(QString signallingPath, const HttpRouteTable& routes, ServiceJournal& journal,
+                                     QObject* parent)
+    : QAbstractHttpServer(parent), FSignallingPath(std::move(signallingPath)), FRoutes(routes), FJournal(journal), FGuards(this) {}
+
+quint16 ServiceHttpServer::listenTls(quint16 port, const TlsIdentity& identity) {
+    auto* server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(identity.certificate);
+    configuration.setPrivateKey(identity.key);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    connect(server, &QSslServer::startedEncryptionHandshake, this, &ServiceHttpServer::guardRequestSize);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
+
+// Qt's request parser keeps a whole request in memory however long it is; counting what arrives
+// before the parser reads it bounds that.
+void ServiceHttpServer::guardRequestSize(QSslSocket* socket) {
+    connect(socket, &QIODevice::readyRead, &FGuards, [this, socket] {
+        const qint64 received = socket->property(kReceivedBytes).toLongLong() + socket->bytesAvailable();
+        socket->setProperty(kReceivedBytes, received);
+        if (received <= kMaxRequestBytes)
+            return;
+        FJournal.add({.kind = JournalKind::Dropped, .note = QStringLiteral("request over %1 bytes").arg(kMaxRequestBytes)});
+        socket->disconnect();
+        writeAnswer(socket, {.status = 413});
+        socket->abort();
+    });
+}
+
+bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    ServiceRequest described = Describe(request);
+    FJournal.add({.kind = JournalKind::Request, .text = QString::fromUtf8(described.body), .verb = described.verb,
+                  .path = described.path, .query = described.query, .headers = described.headers});
+    if (!request.value("upgrade").isEmpty()) {
+        if (described.path != FSignallingPath)
+            return false;
+        // Qt's web-socket server reads the handshake itself and owns the socket from here on.
+        QObject::disconnect(socket, &QIODevice::readyRead, &FGuards, nullptr);
+        return true;
+    }
+    socket->setProperty(kReceivedBytes, 0);
+    QPointer<QTcpSocket> target(socket);
+    const bool routed = FRoutes.dispatch(described, [target](const HttpAnswer& answer) {
+        if (target)
+            writeAnswer(target, answer);
+    });
+    if (!routed)
+        writeAnswer(socket, {.status = 404, .body = "{}"});
+    return true;
+}
+
+void ServiceHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
+    writeAnswer(socket, {.status = 404, .body = "{}"});
+}
+
+// Each answer closes its connection: answers may come late (a test's bounded wait), and a
+// closed connection keeps them from ever reaching the wrong request.
+void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status) + "\r\n";
+    head += "Content-Type: " + answer.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head + answer.body);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,82 @@
+#include "tools/localservice/signalling_answers.h"
+
+#include "foundation/program_version.h"
+#include "tools/localservice/bounded_json.h"
+
+namespace {
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
+ordered_json AddressBooks(const ComputerRecord& computer) {
+    ordered_json books = ordered_json::array();
+    for (const AddressBookMembership& book : computer.books)
+        books.push_back({{"id", Text(book.id)}, {"company", Text(book.company)}, {"ma_username", Text(book.maUsername)}});
+    return books;
+}
+
+ordered_json IceServers(const LocalServiceOptions& options) {
+    ordered_json servers = ordered_json::array();
+    for (const ServiceIceServer& server : options.iceServers)
+        servers.push_back({{"id", Text(server.id)}, {"url", Text(server.url)}, {"tipo", Text(server.tipo)},
+                           {"port", Text(server.port)}, {"username", Text(server.username)},
+                           {"password", Text(server.password)}, {"transport", Text(server.transport)}});
+    return servers;
+}
+
+ordered_json InfoVersion(const LoginBehaviour& behaviour) {
+    return ordered_json::array({{{"link", ""},
+                                 {"major", std::to_string(kVersionMajor)},
+                                 {"minor", std::to_string(kVersionMinor)},
+                                 {"release", std::to_string(kVersionRelease)},
+                                 {"build", std::to_string(kVersionBuild)},
+                                 {"priority", Text(behaviour.priority)},
+                                 {"is_beta", "0"},
+                                 {"date_of_release", "2026-01-01"}}});
+}
+
+ordered_json Notification(const char* type) { return {{"msg", "notification"}, {"type", type}}; }
+
+}  // namespace
+
+QString LoginRefusedFrame() {
+    return JsonText({{"msg", "response"}, {"type", "login"}, {"result", "refused"}});
+}
+
+QString LoginAuthorizedFrame(const ComputerRecord& computer, const LocalServiceOptions& options,
+                             const LoginBehaviour& behaviour) {
+    ordered_json frame = {{"msg", "response"}, {"type", "login"}, {"result", "authorized"}};
+    if (!behaviour.omitIdRemote) {
+        frame["id_remote"] = Text(computer.id);
+        frame["guid_remote"] = Text(computer.guid);
+    }
+    frame["your_ip"] = Text(computer.yourIp());
+    frame["addressbooks"] = AddressBooks(computer);
+    frame["iceservers"] = IceServers(options);
+    frame["info_version"] = InfoVersion(behaviour);
+    return JsonText(frame);
+}
+
+QString UpdateLoginFrame(const ComputerRecord& computer) {
+    return JsonText({{"msg", "response"}, {"type", "updatelogin"}, {"your_ip", Text(computer.yourIp())}});
+}
+
+QString AddToBookNotification(const QString& target, bool added) {
+    ordered_json frame = Notification("addtobook");
+    frame["id_remote"] = Text(target);
+    frame["result"] = added ? "ok" : "ko";
+    frame["error"] = added ? "" : "HNOTF";
+    return JsonText(frame);
+}
+
+QString HostInBookNotification(const QString& book) {
+    ordered_json frame = Notification("hostinbook");
+    frame["from"] = Text(book);
+    frame["id_master_account"] = Text(book);
+    return JsonText(frame);
+}
+
+QString RemovedFromBookNotification(const QString& book) {
+    ordered_json frame = Notification("remfrombook");
+    frame["from"] = Text(book);
+    return JsonText(frame);
+}

@@ -1,0 +1,295 @@
+#include "tools/localservice/signalling_server.h"
+
+#include "tools/localservice/control_value.h"
+#include "tools/localservice/relay_rules.h"
+#include "tools/localservice/signalling_answers.h"
+
+#include <QHostAddress>
+
+namespace {
+
+QString ObservedAddress(const QHostAddress& peer) {
+    bool isV4 = false;
+    const quint32 v4 = peer.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : peer.toString();
+}
+
+bool AllMembersAreStrings(const ordered_json& object) {
+    return std::all_of(object.begin(), object.end(), [](const ordered_json& value) { return value.is_string(); });
+}
+
+// The login's description of the computer, without what proves or carries a password.
+ordered_json Description(const ordered_json& login) {
+    ordered_json description = login;
+    for (const char* secret : {"msg", "control", "password_remote", "operator_pwd", "token"})
+        description.erase(secret);
+    return description;
+}
+
+}  // namespace
+
+SignallingServer::SignallingServer(ServiceState& state, ServiceJournal& journal, QObject* parent)
+    : QObject(parent), FState(state), FJournal(journal), FPingTimer(this) {
+    connect(&FPingTimer, &QTimer::timeout, this, [this] {
+        for (auto& [number, connection] : FConnections)
+            if (!connection.id.isEmpty())
+                send(connection, QStringLiteral("ping"));
+    });
+}
+
+SignallingServer::~SignallingServer() { closeAll(); }
+
+const QHash<QString, SignallingServer::Handler>& SignallingServer::handlers() {
+    static const QHash<QString, Handler> table = {
+        {QStringLiteral("login"), &SignallingServer::onLogin},
+        {QStringLiteral("updatedisplaysettings"), &SignallingServer::onUpdateDisplaySettings},
+        {QStringLiteral("updatelogin1"), &SignallingServer::onUpdateLogin},
+        {QStringLiteral("addtobook"), &SignallingServer::onAddToBook},
+        {QStringLiteral("autoaddtobook"), &SignallingServer::onAutoAddToBook},
+        {QStringLiteral("remfrombook"), &SignallingServer::onRemoveFromBook},
+        {QStringLiteral("message"), &SignallingServer::onMessage},
+    };
+    return table;
+}
+
+void SignallingServer::accept(std::unique_ptr<QWebSocket> socket) {
+    if (FConnections.size() >= size_t(kMaxConnections)) {
+        socket->abort();
+        return;
+    }
+    const int number = ++FLastNumber;
+    QWebSocket* raw = socket.get();
+    raw->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    raw->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    connect(raw, &QWebSocket::textMessageReceived, this, [this, number](const QString& text) { onText(number, text); });
+    connect(raw, &QWebSocket::binaryMessageReceived, this, [this, number](const QByteArray&) {
+        if (const auto found = FConnections.find(number); found != FConnections.end())
+            drop(found->second, QString(), QStringLiteral("binary frame"));
+    });
+    connect(raw, &QWebSocket::disconnected, this, [this, number] { onClosed(number); });
+    FConnections[number] = Connection{number, std::move(socket), ObservedAddress(raw->peerAddress()), {}};
+}
+
+void SignallingServer::onClosed(int number) {
+    const auto found = FConnections.find(number);
+    if (found == FConnections.end())
+        return;
+    FState.computers.disconnect(number);
+    // Deleted later: this runs inside the socket's own signal.
+    found->second.socket.release()->deleteLater();
+    FConnections.erase(found);
+}
+
+void SignallingServer::closeAll() {
+    for (auto& [number, connection] : FConnections) {
+        FState.computers.disconnect(number);
+        connection.socket->disconnect(this);
+        connection.socket->abort();
+        connection.socket.release()->deleteLater();
+    }
+    FConnections.clear();
+}
+
+QString SignallingServer::peerName(const Connection& connection) const {
+    return connection.id.isEmpty() ? QStringLiteral("#%1").arg(connection.number) : connection.id;
+}
+
+void SignallingServer::send(Connection& to, const QString& text) {
+    if (to.socket->bytesToWrite() > kMaxPendingOutBytes) {
+        FJournal.add({.kind = JournalKind::Dropped, .peer = peerName(to), .text = text,
+                      .note = QStringLiteral("client does not read")});
+        return;
+    }
+    FJournal.add({.kind = JournalKind::FrameOut, .peer = peerName(to), .text = text});
+    to.socket->sendTextMessage(text);
+}
+
+void SignallingServer::drop(const Connection& from, const QString& text, const QString& why) {
+    FJournal.add({.kind = JournalKind::Dropped, .peer = peerName(from), .text = text, .note = why});
+}
+
+SignallingServer::Connection* SignallingServer::routeTo(const QString& id) {
+    const ComputerRecord* computer = FState.computers.find(id);
+    if (!computer || computer->connection == 0)
+        return nullptr;
+    const auto found = FConnections.find(computer->connection);
+    return found == FConnections.end() ? nullptr : &found->second;
+}
+
+bool SignallingServer::sendText(const QString& id, const QString& text) {
+    Connection* connection = routeTo(id);
+    if (connection)
+        send(*connection, text);
+    return connection != nullptr;
+}
+
+bool SignallingServer::closeComputer(const QString& id, QWebSocketProtocol::CloseCode code) {
+    Connection* connection = routeTo(id);
+    if (connection)
+        connection->socket->close(code);
+    return connection != nullptr;
+}
+
+void SignallingServer::setPingInterval(std::chrono::milliseconds interval) {
+    FPingTimer.stop();
+    if (interval.count() > 0)
+        FPingTimer.start(interval);
+}
+
+void SignallingServer::onText(int number, const QString& text) {
+    const auto found = FConnections.find(number);
+    if (found == FConnections.end())
+        return;
+    Connection& connection = found->second;
+    FJournal.add({.kind = JournalKind::FrameIn, .peer = peerName(connection), .text = text});
+    if (text == QStringLiteral("pong"))
+        return;
+    const std::optional<ordered_json> object = ParseClientObject(text.toUtf8());
+    if (!object)
+        return drop(connection, text, QStringLiteral("not a JSON object"));
+    const std::optional<QString> msg = StringMember(*object, "msg", std::nullopt);
+    if (!msg)
+        return drop(connection, text, QStringLiteral("no \"msg\" text"));
+    if (connection.id.isEmpty() && *msg != QStringLiteral("login"))
+        return drop(connection, text, QStringLiteral("not logged in"));
+    const Handler handler = handlers().value(*msg);
+    if (!handler)
+        return drop(connection, text, QStringLiteral("unknown \"msg\""));
+    (this->*handler)(Frame{connection, text, *object});
+}
+
+void SignallingServer::onLogin(const Frame& frame) {
+    const ordered_json& login = frame.object;
+    const auto control = StringMember(login, "control", std::nullopt);
+    const auto password = StringMember(login, "password_remote", std::nullopt);
+    const auto idRemote = StringMember(login, "id_remote", std::nullopt);
+    if (!control || !password || !idRemote || !AllMembersAreStrings(login))
+        return drop(frame.from, frame.text, QStringLiteral("login with missing or mistyped keys"));
+    if (FState.loginBehaviour.refuse || *control != SignallingControlValue(*password))
+        return send(frame.from, LoginRefusedFrame());
+
+    FState.computers.disconnect(frame.from.number);
+    ComputerRecord& computer =
+        FState.computers.admit({.idRemote = *idRemote, .remoteGuid = *StringMember(login, "remote_guid")});
+    computer.password = *password;
+    computer.description = Description(login);
+    computer.versionRemote = *StringMember(login, "version_remote");
+    computer.observedAddress = frame.from.address;
+    if (const auto chosen = FState.yourIpOverrides.find(computer.id); chosen != FState.yourIpOverrides.end())
+        computer.yourIpOverride = chosen->second;
+    computer.connection = frame.from.number;
+    frame.from.id = computer.id;
+    send(frame.from, LoginAuthorizedFrame(computer, FState.options, FState.loginBehaviour));
+}
+
+ComputerRecord* SignallingServer::authenticatedSender(const Frame& frame, const char* idKey) {
+    const auto id = StringMember(frame.object, idKey, std::nullopt);
+    const auto password = StringMember(frame.object, "password_remote", std::nullopt);
+    const auto control = StringMember(frame.object, "control", std::nullopt);
+    if (!id || !password || !control || !AllMembersAreStrings(frame.object)) {
+        drop(frame.from, frame.text, QStringLiteral("missing or mistyped keys"));
+        return nullptr;
+    }
+    if (*id != frame.from.id || *control != SignallingControlValue(*password)) {
+        drop(frame.from, frame.text, QStringLiteral("not the sender's identifier or control"));
+        return nullptr;
+    }
+    ComputerRecord* computer = FState.computers.find(frame.from.id);
+    if (computer)
+        computer->password = *password;
+    return computer;
+}
+
+void SignallingServer::onUpdateDisplaySettings(const Frame& frame) {
+    ComputerRecord* computer = authenticatedSender(frame, "id_remote");
+    if (!computer)
+        return;
+    for (const char* key : {"screen_width", "screen_height", "num_monitor", "active_monitor"})
+        if (frame.object.contains(key))
+            computer->description[key] = frame.object[key];
+}
+
+void SignallingServer::onUpdateLogin(const Frame& frame) {
+    ComputerRecord* computer = authenticatedSender(frame, "id_remote");
+    if (!computer)
+        return;
+    for (const char* key : {"organization_name", "computer_descr", "allowonlyviewing", "notallowaddaddressbook"})
+        if (frame.object.contains(key))
+            computer->description[key] = frame.object[key];
+    send(frame.from, UpdateLoginFrame(*computer));
+}
+
+void SignallingServer::onAddToBook(const Frame& frame) {
+    const auto own = StringMember(frame.object, "id_remote", std::nullopt);
+    if (!own || *own != frame.from.id)
+        return drop(frame.from, frame.text, QStringLiteral("not the sender's identifier"));
+    const ComputerRecord* sender = FState.computers.find(frame.from.id);
+    const QString company = sender ? StringMember(sender->description, "computer_name").value_or(QString()) : QString();
+    addToBook(frame, {.id = frame.from.id, .company = company.isEmpty() ? frame.from.id : company});
+}
+
+void SignallingServer::onAutoAddToBook(const Frame& frame) {
+    const auto account = StringMember(frame.object, "ma_username", std::nullopt);
+    if (!account || account->isEmpty())
+        return drop(frame.from, frame.text, QStringLiteral("no \"ma_username\""));
+    addToBook(frame, {.id = *account, .company = *account, .maUsername = *account});
+}
+
+void SignallingServer::addToBook(const Frame& frame, const AddressBookMembership& book) {
+    const auto target = StringMember(frame.object, "id_target", std::nullopt);
+    const auto password = StringMember(frame.object, "password_target", std::nullopt);
+    const auto hashed = StringMember(frame.object, "hashed_password");
+    if (!target || !password || !hashed)
+        return drop(frame.from, frame.text, QStringLiteral("missing or mistyped keys"));
+    ComputerRecord* host = FState.computers.find(*target);
+    const bool added = host && HostPasswordMatches(*host, *password, *hashed == QStringLiteral("1"));
+    if (added) {
+        std::erase_if(host->books, [&](const AddressBookMembership& kept) { return kept.id == book.id; });
+        host->books.push_back(book);
+        sendText(host->id, HostInBookNotification(book.id));
+    }
+    send(frame.from, AddToBookNotification(*target, added));
+}
+
+void SignallingServer::onRemoveFromBook(const Frame& frame) {
+    const auto own = StringMember(frame.object, "id_remote", std::nullopt);
+    const auto book = StringMember(frame.object, "id_license", std::nullopt);
+    if (!own || !book || *own != frame.from.id)
+        return drop(frame.from, frame.text, QStringLiteral("not the sender's identifier, or no \"id_license\""));
+    ComputerRecord* computer = FState.computers.find(frame.from.id);
+    if (computer)
+        std::erase_if(computer->books, [&](const AddressBookMembership& kept) { return kept.id == *book; });
+    send(frame.from, RemovedFromBookNotification(*book));
+}
+
+void SignallingServer::onMessage(const Frame& frame) {
+    const auto from = StringMember(frame.object, "from", std::nullopt);
+    const auto to = StringMember(frame.object, "to", std::nullopt);
+    const auto type = StringMember(frame.object, "type", std::nullopt);
+    if (!from || !to || !type)
+        return drop(frame.from, frame.text, QStringLiteral("message without \"from\", \"to\" or \"type\" text"));
+
+    const ComputerRecord* sender = FState.computers.find(frame.from.id);
+    Connection* target = routeTo(*to);
+    RelayFacts facts{.senderLoggedIn = sender != nullptr,
+                     .fromIsSender = *from == frame.from.id,
+                     .type = *type,
+                     .targetOnline = target != nullptr,
+                     .grantFromTo = FState.grants.allows(*from, *to),
+                     .grantEitherWay = FState.grants.allowsEitherWay(*from, *to)};
+    if (FState.options.strictPublicAddress)
+        facts.publicAddressAccepted =
+            sender && StringMember(frame.object, "ipaddress_public") == std::optional(sender->observedAddress);
+
+    const RelayDecision decision = DecideRelay(facts);
+    switch (decision.verdict) {
+    case RelayVerdict::Forward:
+        FState.grants.touch(*from, *to);
+        return send(*target, frame.text);
+    case RelayVerdict::AnswerIdNotFound:
+        drop(frame.from, frame.text, decision.reason);
+        return send(frame.from, QStringLiteral("IDNOTFOUND"));
+    case RelayVerdict::Drop:
+        return drop(frame.from, frame.text, decision.reason);
+    }
+}

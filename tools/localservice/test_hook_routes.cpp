@@ -1,0 +1,150 @@
+#include "tools/localservice/test_hook_routes.h"
+
+#include "tools/localservice/bounded_json.h"
+#include "tools/localservice/local_service_core.h"
+#include "tools/localservice/shifted_clock.h"
+#include "tools/localservice/signalling_server.h"
+
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr int kMaxWaitMs = 60000;
+
+HttpAnswer Json(const ordered_json& body) { return {.body = JsonText(body).toUtf8()}; }
+HttpAnswer BadRequest() { return {.status = 400, .body = "{}"}; }
+HttpAnswer Done(bool done) { return Json({{"ok", done}}); }
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
+ordered_json EntryJson(const JournalEntry& entry) {
+    ordered_json headers = ordered_json::array();
+    for (const auto& [name, value] : entry.headers)
+        headers.push_back({name.toStdString(), value.toStdString()});
+    return {{"sequence", entry.sequence}, {"kind", Text(JournalKindName(entry.kind))}, {"peer", Text(entry.peer)},
+            {"text", Text(entry.text)}, {"note", Text(entry.note)}, {"verb", Text(entry.verb)},
+            {"path", Text(entry.path)}, {"query", Text(entry.query)}, {"headers", headers}};
+}
+
+std::optional<ordered_json> Body(const ServiceRequest& request) { return ParseClientObject(request.body, 4); }
+
+QString Member(const ordered_json& body, const char* key) { return StringMember(body, key).value_or(QString()); }
+
+int64_t Number(const ordered_json& body, const char* key, int64_t fallback) {
+    const auto member = body.find(key);
+    return member != body.end() && member->is_number_integer() ? member->get<int64_t>() : fallback;
+}
+
+bool Flag(const ordered_json& body, const char* key) {
+    const auto member = body.find(key);
+    return member != body.end() && member->is_boolean() && member->get<bool>();
+}
+
+using BodyHandler = std::function<HttpAnswer(const ordered_json&)>;
+
+// A POST hook that needs a JSON object body.
+void AddPost(LocalServiceCore& core, const char* name, BodyHandler handler) {
+    core.routes().addSimple(QStringLiteral("POST"), QStringLiteral("/_test/") + QLatin1String(name),
+                            [handler = std::move(handler)](const ServiceRequest& request) {
+                                const auto body = Body(request);
+                                return body ? handler(*body) : BadRequest();
+                            });
+}
+
+// Answers with the first matching entry, polling the journal on the service thread's timer so
+// that a wait never blocks the service.
+void AnswerWait(ServiceJournal& journal, const ordered_json& body, const AnswerSink& sink) {
+    const uint64_t after = uint64_t(std::max<int64_t>(0, Number(body, "after", 0)));
+    const QString kind = Member(body, "kind");
+    const QString peer = Member(body, "peer");
+    const QString contains = Member(body, "contains");
+    const auto match = [=](const JournalEntry& entry) {
+        return (kind.isEmpty() || JournalKindName(entry.kind) == kind) && (peer.isEmpty() || entry.peer == peer) &&
+               entry.text.contains(contains);
+    };
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::clamp<int64_t>(Number(body, "timeout_ms", 5000), 0, kMaxWaitMs));
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    const auto check = [&journal, match, after, deadline, sink, timer] {
+        const auto found = journal.waitFor(match, std::chrono::milliseconds(0), after);
+        if (!found && std::chrono::steady_clock::now() < deadline)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        sink(found ? Json(EntryJson(*found)) : Json({{"timeout", true}}));
+    };
+    QObject::connect(timer, &QTimer::timeout, check);
+    timer->start();
+}
+
+}  // namespace
+
+void AddTestHookRoutes(LocalServiceCore& core, ShiftedClock& clock, std::function<void()> stop) {
+    core.routes().addSimple(QStringLiteral("GET"), QStringLiteral("/_test/computers"), [&core](const ServiceRequest&) {
+        ordered_json computers = ordered_json::array();
+        for (const ServiceComputer& computer : core.computers())
+            computers.push_back({{"id", Text(computer.id)}, {"guid", Text(computer.guid)},
+                                 {"password", Text(computer.password)}, {"your_ip", Text(computer.yourIp)},
+                                 {"online", computer.online}});
+        return Json(computers);
+    });
+    core.routes().addSimple(QStringLiteral("GET"), QStringLiteral("/_test/journal"), [&core](const ServiceRequest& request) {
+        const uint64_t after = QUrlQuery(request.query).queryItemValue(QStringLiteral("after")).toULongLong();
+        ordered_json entries = ordered_json::array();
+        for (const JournalEntry& entry : core.journal().entriesFrom(after + 1))
+            entries.push_back(EntryJson(entry));
+        return Json(entries);
+    });
+    core.routes().add(QStringLiteral("POST"), QStringLiteral("/_test/wait"),
+                      [&core](const ServiceRequest& request, const AnswerSink& sink) {
+                          const auto body = Body(request);
+                          if (!body)
+                              return sink(BadRequest());
+                          AnswerWait(core.journal(), *body, sink);
+                      });
+    AddPost(core, "send", [&core](const ordered_json& body) {
+        return Done(core.signalling().sendText(Member(body, "id"), Member(body, "text")));
+    });
+    AddPost(core, "close", [&core](const ordered_json& body) {
+        const auto code = QWebSocketProtocol::CloseCode(Number(body, "code", QWebSocketProtocol::CloseCodeNormal));
+        return Done(core.signalling().closeComputer(Member(body, "id"), code));
+    });
+    AddPost(core, "login", [&core](const ordered_json& body) {
+        const QString priority = Member(body, "priority");
+        core.state().loginBehaviour = {.refuse = Flag(body, "refuse"),
+                                       .omitIdRemote = Flag(body, "omit_id_remote"),
+                                       .priority = priority.isEmpty() ? QStringLiteral("0") : priority};
+        return Done(true);
+    });
+    AddPost(core, "your_ip", [&core](const ordered_json& body) {
+        core.setYourIp(Member(body, "id"), Member(body, "ip"));
+        return Done(true);
+    });
+    AddPost(core, "grant", [&core](const ordered_json& body) {
+        core.grant(Member(body, "from"), Member(body, "to"));
+        return Done(true);
+    });
+    AddPost(core, "ping", [&core](const ordered_json& body) {
+        core.signalling().setPingInterval(std::chrono::milliseconds(std::max<int64_t>(0, Number(body, "interval_ms", 0))));
+        return Done(true);
+    });
+    AddPost(core, "override", [&core](const ordered_json& body) {
+        core.routes().setOverride(Member(body, "verb").toUpper(), Member(body, "path"),
+                                  {.status = int(Number(body, "status", 200)), .body = Member(body, "body").toUtf8()});
+        return Done(true);
+    });
+    AddPost(core, "reset", [&core](const ordered_json&) {
+        core.reset();
+        return Done(true);
+    });
+    AddPost(core, "clock", [&clock](const ordered_json& body) {
+        clock.advance(std::chrono::milliseconds(std::max<int64_t>(0, Number(body, "advance_ms", 0))));
+        return Done(true);
+    });
+    AddPost(core, "stop", [stop](const ordered_json&) {
+        QTimer::singleShot(0, stop);
+        return Done(true);
+    });
+}
