@@ -20,6 +20,7 @@ struct ScriptedSignallingClient::Shared {
     bool connected = false;
     bool closed = false;
     int closeCode = 0;
+    int pongs = 0;
     QString error;
     QString yourIp;
     QString guid;
@@ -53,6 +54,7 @@ public:
         FSocket.setMaxAllowedIncomingMessageSize(16u << 20);
         connect(&FSocket, &QWebSocket::connected, this, [this] { FShared->update([this] { FShared->connected = true; }); });
         connect(&FSocket, &QWebSocket::textMessageReceived, this, &Worker::onText);
+        connect(&FSocket, &QWebSocket::pong, this, [this] { FShared->update([this] { ++FShared->pongs; }); });
         connect(&FSocket, &QWebSocket::disconnected, this, [this] {
             const int code = FSocket.closeCode();
             FShared->update([this, code] {
@@ -79,6 +81,7 @@ public:
     void open() { FSocket.open(FOptions.url); }
     void send(const QString& text) { FSocket.sendTextMessage(text); }
     void close(QWebSocketProtocol::CloseCode code) { FSocket.close(code); }
+    void ping() { FSocket.ping(); }
 
 private:
     void onText(const QString& text) {
@@ -223,6 +226,16 @@ QString ScriptedSignallingClient::peerMessage(const QString& to, const QString& 
                               {"fullremoteversion", "408000001"}, {"UseDefaultICE", "1"},
                               {"remoteguid", guid.toStdString()}, {"VideoCodec", "VP8"}});
     return QString::fromStdString(frame.dump());
+}
+
+bool ScriptedSignallingClient::heartbeat(std::chrono::milliseconds timeout) {
+    int before = 0;
+    {
+        std::lock_guard guard(FShared->lock);
+        before = FShared->pongs;
+    }
+    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->ping(); });
+    return FShared->waitUntil(timeout, [&] { return FShared->pongs > before; });
 }
 
 void ScriptedSignallingClient::close(QWebSocketProtocol::CloseCode code) {

@@ -71,6 +71,9 @@ public:
     // A peer message from this client to `to`, written as an installation writes it.
     QString peerMessage(const QString& to, const QString& type, const QString& payload = {}) const;
 
+    // A web-socket ping, as the program's heartbeat sends; true when its pong came within `timeout`.
+    bool heartbeat(std::chrono::milliseconds timeout = 2s);
+
     void close(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     // The close code once the connection has ended, waiting at most `timeout`.
     std::optional<int> awaitClosed(std::chrono::milliseconds timeout = 3s);

@@ -4,10 +4,13 @@
 
 #include "tests/support/signalling_client/scripted_signalling_client.h"
 #include "tools/localservice/local_service.h"
+#include "tools/localservice/signalling_server.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <thread>
 
 struct CurlAnswer {
     int status = 0;  // 0: no HTTP answer at all
@@ -27,6 +30,17 @@ inline CurlAnswer Curl(const QStringList& arguments) {
     answer.body = output.left(std::max<qsizetype>(split, 0));
     answer.error = QString::fromLocal8Bit(curl.readAllStandardError());
     return answer;
+}
+
+// Polls `condition` until it holds or `timeout` passes; its last answer.
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 3s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 class LocalServiceTest : public ::testing::Test {
