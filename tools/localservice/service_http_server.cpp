@@ -72,7 +72,9 @@ void ServiceHttpServer::guardRequestSize(QSslSocket* socket) {
 
 bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     ServiceRequest described = Describe(request);
-    FJournal.add({.kind = JournalKind::Request, .text = QString::fromUtf8(described.body), .verb = described.verb,
+    // The test hooks' own calls are not traffic of the program: a wait must not find itself.
+    if (!described.path.startsWith(QStringLiteral("/_test/")))
+        FJournal.add({.kind = JournalKind::Request, .text = QString::fromUtf8(described.body), .verb = described.verb,
                   .path = described.path, .query = described.query, .headers = described.headers});
     if (!request.value("upgrade").isEmpty()) {
         if (described.path != FSignallingPath)

@@ -1,0 +1,159 @@
+#include "foundation/ini_file.h"
+#include "tests/tools/localservice/local_service_fixture.h"
+
+#include <QTemporaryDir>
+#include <csignal>
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// One run of the service program, ended by SIGTERM when the test leaves.
+class ServiceProgram {
+public:
+    explicit ServiceProgram(const QStringList& arguments) {
+        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        FProcess.start(qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/ZandrexLocalService"), arguments);
+        if (FProcess.waitForStarted(5000) && FProcess.waitForReadyRead(10000))
+            FPort = quint16(FProcess.readLine().trimmed().toUInt());
+    }
+    ~ServiceProgram() { terminate(); }
+
+    quint16 port() const { return FPort; }
+    // SIGTERM; the exit code, or -1 when it did not end in time (then it is killed).
+    int terminate() {
+        if (FProcess.state() == QProcess::NotRunning)
+            return FProcess.exitCode();
+        FProcess.terminate();
+        if (FProcess.waitForFinished(5000))
+            return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+        FProcess.kill();  // our own child, by its handle
+        FProcess.waitForFinished(3000);
+        return -1;
+    }
+
+private:
+    QProcess FProcess;
+    quint16 FPort = 0;
+};
+
+struct ProgramEndpoints {
+    QUrl signalling;
+    QString caFile;
+    QString api;
+};
+
+// What a program beside "SConf.ini" in `folder` reads from it.
+ProgramEndpoints ReadSConf(const QString& folder) {
+    IniFile ini(QDir(folder).filePath("SConf.ini"));
+    const QString port = ini.ReadString("ServerWebSocket", "port", "");
+    ProgramEndpoints endpoints;
+    endpoints.signalling = QUrl("wss://" + ini.ReadString("ServerWebSocket", "URL", "") + ":" + port +
+                                ini.ReadString("ServerWebSocket", "path", ""));
+    endpoints.caFile = ini.ReadString("TLS", "CAFile", "");
+    endpoints.api = ini.ReadString("RestAPI", "URL", "") + ":" + ini.ReadString("RestAPI", "port", "") +
+                    ini.ReadString("RestAPI", "path", "");
+    EXPECT_EQ(ini.ReadString("RestAPIAuth", "URL", ""), "https://127.0.0.1");
+    EXPECT_EQ(ini.ReadString("RestAPIAuth", "port", ""), port);
+    EXPECT_EQ(ini.ReadString("RestAPIAuth", "path", ""), "/rest");
+    EXPECT_TRUE(ini.ValueExists("RestAPI", "path"));
+    return endpoints;
+}
+
+CurlAnswer Hook(const ProgramEndpoints& endpoints, const QString& hook, const QByteArray& body = {}) {
+    QStringList arguments{"--cacert", endpoints.caFile};
+    if (!body.isEmpty())
+        arguments << "-X" << "POST" << "--data-binary" << QString::fromUtf8(body);
+    return Curl(arguments << endpoints.api + "/_test/" + hook);
+}
+
+TEST(LocalServiceProgram, WritesAWorkingSConfAndRunsBesideASecondCopy) {
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ServiceProgram one({"--sconf-folder", first.path(), "--ca-file", first.filePath("ca.pem")});
+    ServiceProgram two({"--sconf-folder", second.path(), "--ca-file", second.filePath("ca.pem")});
+    ASSERT_NE(one.port(), 0);
+    ASSERT_NE(two.port(), 0);
+    EXPECT_NE(one.port(), two.port());
+
+    for (const QString& folder : {first.path(), second.path()}) {
+        const ProgramEndpoints endpoints = ReadSConf(folder);
+        EXPECT_EQ(endpoints.signalling.path(), "/socket/websocket");
+        ScriptedSignallingClient client({.url = endpoints.signalling, .caFilePath = endpoints.caFile});
+        ASSERT_TRUE(client.open()) << client.errorText().toStdString();
+        EXPECT_EQ(client.login({}).result, "authorized");
+        EXPECT_EQ(Curl({"--cacert", endpoints.caFile, endpoints.api + "/"}).status, 200);
+    }
+    ScriptedSignallingClient crossed({.url = ReadSConf(first.path()).signalling, .caFilePath = second.filePath("ca.pem")});
+    EXPECT_FALSE(crossed.open()) << "each copy makes its own certificate";
+
+    EXPECT_EQ(one.terminate(), 0);
+    EXPECT_EQ(two.terminate(), 0);
+}
+
+TEST(LocalServiceProgram, IdentifiersSurviveARestartWithTheStateFile) {
+    QTemporaryDir folder;
+    const QStringList arguments{"--sconf-folder", folder.path(), "--ca-file", folder.filePath("ca.pem"), "--state",
+                                folder.filePath("state.json")};
+    LoginAnswer first;
+    {
+        ServiceProgram program(arguments);
+        ASSERT_NE(program.port(), 0);
+        const ProgramEndpoints endpoints = ReadSConf(folder.path());
+        ScriptedSignallingClient client({.url = endpoints.signalling, .caFilePath = endpoints.caFile});
+        ASSERT_TRUE(client.open());
+        first = client.login({});
+        ASSERT_EQ(first.result, "authorized");
+    }
+    ServiceProgram again(arguments);
+    ASSERT_NE(again.port(), 0);
+    const ProgramEndpoints endpoints = ReadSConf(folder.path());
+    ScriptedSignallingClient intruder({.url = endpoints.signalling, .caFilePath = endpoints.caFile});
+    ASSERT_TRUE(intruder.open());
+    EXPECT_NE(intruder.login({.idRemote = first.idRemote, .remoteGuid = "{SOMEONE-ELSE}"}).idRemote, first.idRemote);
+    ScriptedSignallingClient owner({.url = endpoints.signalling, .caFilePath = endpoints.caFile});
+    ASSERT_TRUE(owner.open());
+    EXPECT_EQ(owner.login({.idRemote = first.idRemote, .remoteGuid = first.guidRemote}).idRemote, first.idRemote);
+}
+
+TEST(LocalServiceProgram, TestHooksAsJson) {
+    QTemporaryDir folder;
+    ServiceProgram program({"--sconf-folder", folder.path(), "--ca-file", folder.filePath("ca.pem")});
+    ASSERT_NE(program.port(), 0);
+    const ProgramEndpoints endpoints = ReadSConf(folder.path());
+    ScriptedSignallingClient controller({.url = endpoints.signalling, .caFilePath = endpoints.caFile});
+    ScriptedSignallingClient host({.url = endpoints.signalling, .caFilePath = endpoints.caFile});
+    ASSERT_TRUE(controller.open() && host.open());
+    ASSERT_EQ(controller.login({}).result, "authorized");
+    ASSERT_EQ(host.login({.password = "host-pass"}).result, "authorized");
+
+    const ordered_json computers = ordered_json::parse(Hook(endpoints, "computers").body.toStdString(), nullptr, false);
+    ASSERT_TRUE(computers.is_array());
+    EXPECT_EQ(computers.size(), 2u);
+    EXPECT_TRUE(std::any_of(computers.begin(), computers.end(), [](const ordered_json& computer) {
+        return computer["password"] == "host-pass" && computer["online"] == true;
+    }));
+
+    const QByteArray send = QByteArray::fromStdString(ordered_json{{"id", host.id().toStdString()}, {"text", "IDNOTFOUND"}}.dump());
+    EXPECT_EQ(Hook(endpoints, "send", send).body, "{\"ok\":true}");
+    EXPECT_EQ(host.awaitExactly("IDNOTFOUND"), "IDNOTFOUND");
+
+    const QByteArray grant = QByteArray::fromStdString(
+        ordered_json{{"from", controller.id().toStdString()}, {"to", host.id().toStdString()}}.dump());
+    Hook(endpoints, "grant", grant);
+    EXPECT_EQ(Hook(endpoints, "clock", "{\"advance_ms\":600001}").status, 200);
+    controller.send(controller.peerMessage(host.id(), "init"));
+    const ordered_json dropped = ordered_json::parse(
+        Hook(endpoints, "wait", "{\"kind\":\"dropped\",\"contains\":\"init\",\"timeout_ms\":3000}").body.toStdString(),
+        nullptr, false);
+    EXPECT_EQ(dropped.value("note", ""), "no grant for init") << dropped.dump();
+    const ordered_json timedOut = ordered_json::parse(
+        Hook(endpoints, "wait", "{\"contains\":\"never sent\",\"timeout_ms\":100}").body.toStdString(), nullptr, false);
+    EXPECT_EQ(timedOut, ordered_json({{"timeout", true}}));
+    EXPECT_EQ(Hook(endpoints, "send", "not json").status, 400);
+
+    EXPECT_EQ(Hook(endpoints, "stop", "{}").status, 200);
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+}  // namespace
