@@ -1,7 +1,8 @@
 #pragma once
 // Everything the service received and sent, in order, for tests to read and wait on: signalling
-// frames both ways, HTTP requests (but the test hooks' own), and what was dropped and why. Bounded in entries and bytes
-// (the oldest entries go first), so a client cannot make the service hold more than that.
+// frames both ways, HTTP requests (but the test hooks' own), and what was dropped and why.
+// Bounded in entries and bytes (the oldest entries go first), so a client cannot make the
+// service hold more than that.
 // Any thread.
 
 #include <QByteArray>
