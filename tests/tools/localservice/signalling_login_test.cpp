@@ -1,6 +1,7 @@
 #include "tests/tools/localservice/local_service_fixture.h"
 #include "tools/localservice/control_value.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -216,6 +217,42 @@ TEST_F(SignallingLoginTest, ResetForgetsEverything) {
     EXPECT_TRUE(Service.computers().empty());
     EXPECT_EQ(Service.journal().entriesFrom().size(), 0u);
     EXPECT_TRUE(client->awaitClosed());
+}
+
+}  // namespace
+
+namespace {
+
+// Random damage to the frames an installation sends: each is journaled, answered or dropped, and
+// the service keeps its connections and its answers.
+TEST_F(SignallingLoginTest, SurvivesMutatedFrames) {
+    auto client = LoggedIn();
+    auto other = LoggedIn();
+    Service.grant(client->id(), other->id());
+    const QStringList seeds = {ScriptedSignallingClient::loginFrame({.password = "p"}, SignallingControlValue("p")),
+                               client->peerMessage(other->id(), "init"),
+                               client->peerMessage(other->id(), "candidate", R"({"label":0,"id":"0","candidate":"c"})")};
+    QRandomGenerator random(1212);
+    const int rounds = 400;
+    for (int round = 0; round < rounds; ++round) {
+        QString text = seeds[round % seeds.size()];
+        for (int edit = random.bounded(1, 4); edit > 0; --edit) {
+            const int at = random.bounded(int(text.size()) + 1);
+            switch (random.bounded(3)) {
+            case 0: text.insert(at, QChar(char16_t(random.bounded(32, 127)))); break;
+            case 1: if (at < text.size()) text[at] = QChar(char16_t(random.bounded(32, 127))); break;
+            default: text.truncate(at);
+            }
+        }
+        client->send(text);
+    }
+    client->send(QStringLiteral("pong"));
+    EXPECT_TRUE(Service.journal().waitFor([](const auto& entry) { return entry.text == "pong"; }, 10s));
+    EXPECT_TRUE(client->isOpen());
+    EXPECT_TRUE(other->isOpen());
+    auto late = Client();
+    ASSERT_TRUE(late->open());
+    EXPECT_EQ(late->login({}).result, QStringLiteral("authorized"));
 }
 
 }  // namespace
