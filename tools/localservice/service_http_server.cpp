@@ -27,7 +27,6 @@ QByteArray ReasonPhrase(int status) {
     case 200: return "OK";
     case 400: return "Bad Request";
     case 404: return "Not Found";
-    case 413: return "Content Too Large";
     default: return "Status";
     }
 }
@@ -64,9 +63,10 @@ void ServiceHttpServer::guardRequestSize(QSslSocket* socket) {
         if (received <= kMaxRequestBytes)
             return;
         FJournal.add({.kind = JournalKind::Dropped, .note = QStringLiteral("request over %1 bytes").arg(kMaxRequestBytes)});
-        socket->disconnect();
-        writeAnswer(socket, {.status = 413});
-        socket->abort();
+        QObject::disconnect(socket, &QIODevice::readyRead, &FGuards, nullptr);
+        // Ended once Qt's own reader has taken this chunk, so that its clean-up on disconnection
+        // (the socket and its request) runs as for any other lost client.
+        QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
     });
 }
 

@@ -26,6 +26,13 @@ ordered_json Description(const ordered_json& login) {
     return description;
 }
 
+// Takes the `keys` that `frame` carries into the computer's description.
+void KeepDescription(ComputerRecord& computer, const ordered_json& frame, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (frame.contains(key))
+            computer.description[key] = frame[key];
+}
+
 }  // namespace
 
 SignallingServer::SignallingServer(ServiceState& state, ServiceJournal& journal, QObject* parent)
@@ -201,21 +208,16 @@ ComputerRecord* SignallingServer::authenticatedSender(const Frame& frame, const 
 }
 
 void SignallingServer::onUpdateDisplaySettings(const Frame& frame) {
-    ComputerRecord* computer = authenticatedSender(frame, "id_remote");
-    if (!computer)
-        return;
-    for (const char* key : {"screen_width", "screen_height", "num_monitor", "active_monitor"})
-        if (frame.object.contains(key))
-            computer->description[key] = frame.object[key];
+    if (ComputerRecord* computer = authenticatedSender(frame, "id_remote"))
+        KeepDescription(*computer, frame.object, {"screen_width", "screen_height", "num_monitor", "active_monitor"});
 }
 
 void SignallingServer::onUpdateLogin(const Frame& frame) {
     ComputerRecord* computer = authenticatedSender(frame, "id_remote");
     if (!computer)
         return;
-    for (const char* key : {"organization_name", "computer_descr", "allowonlyviewing", "notallowaddaddressbook"})
-        if (frame.object.contains(key))
-            computer->description[key] = frame.object[key];
+    KeepDescription(*computer, frame.object,
+                    {"organization_name", "computer_descr", "allowonlyviewing", "notallowaddaddressbook"});
     send(frame.from, UpdateLoginFrame(*computer));
 }
 

@@ -256,3 +256,36 @@ TEST_F(SignallingLoginTest, SurvivesMutatedFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SignallingLoginTest, AccountAndDisplayFramesSpeakOnlyForTheSender) {
+    auto client = LoggedIn();
+    auto other = LoggedIn();
+    const auto frame = [&](const char* msg, const QString& id, const QString& password, const QString& control) {
+        return QString::fromStdString(ordered_json{{"msg", msg}, {"control", control.toStdString()},
+                                                   {"id_remote", id.toStdString()},
+                                                   {"password_remote", password.toStdString()},
+                                                   {"remote_guid", ""}, {"screen_width", "1920"},
+                                                   {"computer_descr", "new description"}}
+                                          .dump());
+    };
+    const QString newPassword = QStringLiteral("changed-99");
+    client->send(frame("updatelogin1", client->id(), newPassword, SignallingControlValue(newPassword)));
+    const auto answer = client->awaitFrame("response", "updatelogin");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["your_ip"], "127.0.0.1");
+    EXPECT_EQ(Service.computer(client->id())->password, newPassword);
+
+    for (const char* msg : {"updatelogin1", "updatedisplaysettings"}) {
+        client->send(frame(msg, other->id(), newPassword, SignallingControlValue(newPassword)));
+        EXPECT_TRUE(AwaitJournal(JournalKind::Dropped, other->id())) << msg;
+        client->send(frame(msg, client->id(), "stolen", SignallingControlValue(newPassword)));
+        EXPECT_TRUE(AwaitJournal(JournalKind::Dropped, QStringLiteral("stolen"))) << msg;
+        Service.journal().clear();
+    }
+    EXPECT_EQ(Service.computer(client->id())->password, newPassword);
+    EXPECT_EQ(client->anyTextWithin(100ms), std::nullopt);
+}
+
+}  // namespace
