@@ -47,20 +47,23 @@ public:
 
     // Connects to the pipe of that name. A pipe that does not exist fails at once; a server too
     // busy to take the connection is waited for up to `timeout`. False when already connected,
-    // when the server's uid is not admitted, or on failure; errorText() says why. The owner's thread.
+    // when the server's uid is not admitted, or on failure; errorText() says why. The owner's
+    // thread, never an event handler of this client.
     bool connect(const QString& pipeName, std::chrono::milliseconds timeout);
     bool isConnected() const;
     QString errorText() const;
 
-    // Sends text + the line end, all or nothing (see PipeServer::SendLine). Any thread.
+    // Sends text + the line end under the same rule as PipeServer::SendLine: WouldBlock only when
+    // nothing went out, a started line completed or the connection closed. Any thread.
     PipeSendResult sendLine(const QString& text);
 
     // CallingThread delivery: waits up to `wait` for data, then raises the events of what has
     // arrived. Does nothing with ReaderThread delivery or when not connected.
     void doEvents(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
-    // Closes the connection; no disconnected event follows. Any thread but the reader's events
-    // may still be running when it is called from elsewhere; from a handler it does not wait.
+    // Closes the connection; no disconnected event follows. From another thread it waits until the
+    // reader thread has ended; from an event handler it does not wait. Not to be followed by
+    // connect() or the client's destruction inside that same handler.
     void disconnect();
 
 private:

@@ -49,9 +49,12 @@ public:
     // it returns. Not from an event handler (there it only asks the thread to end).
     void stop();
 
-    // Sends text + CR LF to one client; see PipeStream for the all-or-nothing rule: WouldBlock
-    // ("would block") only when nothing went out, a started line is completed or the connection
-    // closed. Any thread; lines to one connection never interleave.
+    // Sends text + CR LF to one client, never blocking on a full pipe and never leaving a cut line:
+    // WouldBlock (its text says "would block") when the client's buffer is full and nothing went
+    // out, so the caller may retry the same line later; a line that went out in part is completed,
+    // waiting up to sendCompletionLimit for the client to make room, or else the connection is
+    // closed (Failed), so a reader only ever sees whole lines. Failed too for an unknown id or a
+    // client that went. Any thread; lines to one connection never interleave.
     PipeSendResult SendLine(int connectionId, const QString& text);
 
     // Connections currently admitted. Any thread.

@@ -1,7 +1,6 @@
 #include "platform/linux/pipe_stream.h"
 #include "platform/pipe_client.h"
 
-#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <poll.h>
@@ -31,7 +30,8 @@ struct PipeClient::Impl {
     int connectSocket(const QString& pipeName, std::chrono::milliseconds timeout);
     bool serverAdmitted(int fd, const QString& pipeName);
     void readUntilClosed(const std::shared_ptr<PipeStream>& mine);
-    // One read of `mine`; false once the stream is over (events raised as needed).
+    // One read of `mine`, its events raised; true when data came, false when nothing was there or
+    // the stream is over.
     bool readOnce(const std::shared_ptr<PipeStream>& mine);
     void streamEnded(const std::shared_ptr<PipeStream>& mine, bool deliverHeldTail);
     void joinReader();
