@@ -15,6 +15,8 @@ QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 // One pass over the text, outside strings, before any parsing: deep nesting or a flood of tiny
 // values would otherwise cost far more memory than the line itself.
 bool withinLimits(std::string_view text) {
+    if (text.size() > PipeJson::kMaxTextBytes)
+        return false;
     int depth = 0;
     std::size_t tokens = 0;
     bool inString = false;

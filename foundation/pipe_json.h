@@ -5,6 +5,8 @@
 // ("$.msgtopeer.chatRoomInfo.type", "$.files[2].filename") and reads them as text whatever their
 // JSON type, so a peer that writes "found":1 is still understood.
 
+#include "platform/pipe_types.h"
+
 #include <QString>
 #include <cstddef>
 #include <nlohmann/json.hpp>
@@ -27,8 +29,10 @@ void setFlag(Object& object, std::string_view key, bool value);
 // object could not be written at all.
 QString write(const Object& object);
 
-// What a peer's text may cost before it is read: nesting deeper than this, or more structural
-// tokens, is refused unread, so no line can make the parser eat the stack or the memory.
+// What a peer's text may cost before it is read: a longer text (the pipes' line cap), deeper
+// nesting or more structural tokens is refused unread, so no line can make the parser eat the
+// stack or the memory.
+inline constexpr std::size_t kMaxTextBytes = kPipeMaxLineBytes;
 inline constexpr int kMaxDepth = 64;
 inline constexpr std::size_t kMaxTokens = std::size_t(1) << 20;
 
