@@ -1,7 +1,5 @@
 #include "foundation/ini_document.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -36,10 +34,21 @@ IniDocument::Line IniDocument::ParseLine(const QString& text) {
 }
 
 void IniDocument::setText(const QString& text) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineEnd);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the end of the last line, not an empty line
+    // Split by hand, not by a pattern: a pattern engine refuses to match anywhere in text that is
+    // not valid UTF-16, and one lone surrogate in a file would make all of it one line.
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));  // a last line without its end
     setLines(lines);
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/remote_file_listing.h"
 
+#include "foundation/file_name_mask.h"
 #include "foundation/program_log.h"
 #include "foundation/wire_path.h"
 
@@ -77,12 +78,12 @@ void ListFolderFiles(const QString& Folder, const QString& Mask, QStringList& Li
         if (local.isEmpty() || !QFileInfo(local).isDir())
             return;
         QDir folder(local);
-        const QString pattern = (Mask.isEmpty() || Mask == QLatin1String("*.*")) ? QStringLiteral("*") : Mask;
-        folder.setNameFilters({pattern});
+        const FileNameMask mask(Mask);  // the peer's mask: never compiled into a pattern
         folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         folder.setSorting(QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo& entry : folder.entryInfoList())
-            List.append(folderEntryLine(entry));
+            if (mask.matches(entry.fileName()))
+                List.append(folderEntryLine(entry));
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[ListFolderFiles] EX ") + QString::fromUtf8(e.what()), true);
     }

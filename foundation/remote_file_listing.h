@@ -34,8 +34,9 @@ enum : uint32_t { FileAttrReadOnly = 1, FileAttrHidden = 2, FileAttrDirectory = 
 void ListDrivesOrFolder(const QString& Folder, const QString& Mask, QStringList& List);
 
 // "F|" + name + "|" + last write "yyyymmddhhnnss" (local time) + "|" + attributes + "|" + size for
-// every entry of the folder matching Mask ("*.*" or empty for all), "." and ".." left out, sorted
-// by name without regard to case. A folder that does not exist adds nothing.
+// every entry of the folder matching Mask (a simple glob, see file_name_mask.h; "*.*" or empty
+// for all), "." and ".." left out, sorted by name without regard to case. A folder that does not
+// exist adds nothing.
 void ListFolderFiles(const QString& Folder, const QString& Mask, QStringList& List);
 
 // "D|" + "C:" + "|" + capacity + "|" + free space + "|" + media type + "|" + display name per drive.

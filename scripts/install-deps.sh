@@ -7,6 +7,8 @@ PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # fuzz harnesses: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # 32-bit builds: the test library of the wrong architecture for the native-library loader
   gcc-multilib
   # text, files, network, widgets; time-zone rules (the date tests run in fixed zones)

@@ -1,5 +1,6 @@
 #include "transport/peer_command_json.h"
 
+#include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
 #include "transport/peer_command_layout.h"
 
@@ -8,8 +9,14 @@ using nlohmann::ordered_json;
 
 namespace {
 
+// The catalogue's commands are flat objects of a few members, but a member may be long (a typed
+// text, a path): the length cap is the largest message that arrives whole between two of our
+// libraries.
+constexpr OutsideJsonLimits kPeerCommandLimits{
+    .maxBytes = 16 * 1024 * 1024, .maxDepth = 16, .maxValues = 4096, .maxMembersPerObject = 256};
+
 QString DumpForLog(const ordered_json& object) {
-    return QString::fromStdString(object.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    return OutsideTextForLog(std::string_view(object.dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
 }
 
 const CommandLayout* LayoutForObject(const QString& verb, const ordered_json& object) {
@@ -90,15 +97,13 @@ PeerCommandReadResult PeerCommandFromJson(const ordered_json& object) {
 }
 
 std::optional<ordered_json> JSON_ParseText(const QString& Text) {
-    try {
-        ordered_json parsed = ordered_json::parse(Text.toStdString(), nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object())
-            return std::nullopt;
-        return parsed;
-    } catch (const std::exception& error) {
-        GF_WriteLog(QStringLiteral("[JSON_ParseText] EX %1").arg(QString::fromUtf8(error.what())), true);
+    OutsideJsonRead read = ReadOutsideJson(Text.toStdString(), kPeerCommandLimits);
+    if (!read.refusal.isEmpty())
+        GF_WriteLog(QStringLiteral("[JSON_ParseText] refused, %1: %2").arg(read.refusal, OutsideTextForLog(Text)),
+                    true);
+    if (!read.value || !read.value->is_object())
         return std::nullopt;
-    }
+    return std::move(read.value);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "transport/peer_command_text.h"
 
+#include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
 #include "transport/peer_command_layout.h"
 
@@ -19,7 +20,8 @@ const CommandLayout* TextLayoutOf(const QString& verb) {
 }
 
 PeerCommandReadResult Rejected(const char* verb, const QString& reason, const QString& text) {
-    GF_WriteLog(QStringLiteral("[PeerCommandFromText] %1 dropped, %2: %3").arg(QLatin1String(verb), reason, text),
+    GF_WriteLog(QStringLiteral("[PeerCommandFromText] %1 dropped, %2: %3")
+                    .arg(QLatin1String(verb), reason, OutsideTextForLog(text)),
                 true);
     return {PeerCommandReadStatus::Rejected, false, {}};
 }
@@ -44,6 +46,19 @@ bool PutIdentifierInPlace(const CommandLayout& layout, QStringList& fields) {
         return false;
     fields.swapItemsAt(idAt, nameAt);
     return true;
+}
+
+// The text split at its bars into at most `maxItems` items, the last holding the rest: a text of
+// millions of bars from a peer costs no more than the fields its command has.
+QStringList SplitAtBars(const QString& text, qsizetype maxItems) {
+    QStringList items;
+    qsizetype from = 0;
+    for (qsizetype bar = text.indexOf(kBar); bar >= 0 && items.size() + 1 < maxItems; bar = text.indexOf(kBar, from)) {
+        items.append(text.mid(from, bar - from));
+        from = bar + 1;
+    }
+    items.append(text.mid(from));
+    return items;
 }
 
 }  // namespace
@@ -73,10 +88,12 @@ QString PeerCommandToText(const PeerCommand& command) {
 PeerCommandReadResult PeerCommandFromText(const QString& text) {
     if (!text.startsWith(kBar))
         return {};
-    QStringList items = text.split(kBar);  // item 0 is the empty text before the first bar
-    const CommandLayout* layout = TextLayoutOf(items.value(1));
+    const qsizetype verbEnd = text.indexOf(kBar, 1);
+    const CommandLayout* layout = TextLayoutOf(text.mid(1, verbEnd < 0 ? -1 : verbEnd - 1));
     if (!layout)
         return {};
+    // Item 0 is the empty text before the first bar, then the verb, the fields, and what follows.
+    const QStringList items = SplitAtBars(text, qsizetype(layout->text.size()) + 3);
     // Every field, the last included, is followed by a bar: text after the last bar is a field
     // cut short in transit.
     if (items.size() < 3 || !text.endsWith(kBar))

@@ -59,6 +59,8 @@ int Ascending(int32_t A, int32_t B) { return A < B ? -1 : (A > B ? 1 : 0); }
 }  // namespace
 
 QString ReorderVideoCodecs(const QString& Sdp, const TVideoCodecPreference& Preference) {
+    if (Sdp.size() > kMaxReorderedDescriptionLength)
+        return Sdp;
     QString text = Sdp;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);

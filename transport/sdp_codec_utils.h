@@ -33,9 +33,15 @@ struct TPtInfo {
     int32_t OrigIndex = 0;         // position in the incoming m= line, from 0
 };
 
+// The native library refuses a description longer than 256 KiB of UTF-8 (which is never fewer
+// bytes than UTF-16 units): reordering a longer one is wasted work, and a peer's crafted one
+// could make it cost seconds.
+inline constexpr qsizetype kMaxReorderedDescriptionLength = 256 * 1024;
+
 // The description with every m=video section reordered. "\r\n" and "\n" breaks both come back as
 // "\r\n" (a lone "\r" stays inside its line), with the same line count and any final break kept.
-// Never fails: a description without video comes back with only its line breaks normalised.
+// Never fails: a description without video comes back with only its line breaks normalised, and
+// one longer than kMaxReorderedDescriptionLength comes back unchanged, for the library to refuse.
 QString ReorderVideoCodecs(const QString& Sdp, const TVideoCodecPreference& Preference);
 
 // The rewritten m= line of the video section Lines[MLineIndex..LastIndex]: media, port and protocol

@@ -128,6 +128,22 @@ TEST_F(IniFileTest, Utf16FileStaysUtf16AndKeepsEveryCharacter) {
     EXPECT_EQ(ini.ReadString(QString::fromUtf16(u"S\u00e9"), "new", ""), emoji);
 }
 
+TEST_F(IniFileTest, ALoneSurrogateInAUtf16FileCostsNoOtherLineAndWritesReadBack) {
+    const QString lone(QChar(0xD800));
+    for (const QString& text : {"[A]\r\nbroken=x" + lone + "y\r\nafter=1\r\n[B]\r\nk=v\r\n",
+                                "[A]\nbroken=x" + lone + "y\rafter=1\n[B]\r\nk=v" + lone}) {
+        ASSERT_TRUE(WriteWholeFile(Path(), Utf16(text)));
+        IniFile ini(Path());
+        EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B"}));
+        EXPECT_EQ(ini.ReadString("A", "broken", ""), "x" + lone + "y");
+        EXPECT_EQ(ini.ReadString("A", "after", ""), "1");
+        ASSERT_TRUE(ini.WriteString("B", "new", "w"));
+        EXPECT_EQ(ini.ReadString("B", "new", ""), "w");
+        EXPECT_EQ(ini.ReadString("A", "after", ""), "1");
+        EXPECT_TRUE(ReadWholeFile(Path()).startsWith(Utf16("[A]")));
+    }
+}
+
 TEST_F(IniFileTest, EightBitFilesAreUtf8AndLegacyBytesReadAsLatin1) {
     IniFile ini(Path());
     ASSERT_TRUE(ini.WriteString("S", "k", QString::fromUtf16(u"\u00e9\u4e2d")));

@@ -50,6 +50,32 @@ TEST(RemoteFileListing, FolderLinesAreExact) {
     EXPECT_EQ(masked.size(), 2);
 }
 
+TEST(RemoteFileListing, APeersMaskIsASimpleGlobWhateverItHolds) {
+    QTemporaryDir dir;
+    const QString longName = QString(200, u'a') + QStringLiteral(".txt");
+    for (const QString& name : {longName, QStringLiteral("[x].txt"), QStringLiteral("x.txt")})
+        WriteWholeFile(dir.filePath(name), "1");
+    const QString wireFolder = LocalPathToWire(dir.path());
+    const struct {
+        QString mask;
+        QStringList names;
+    } cases[] = {
+        {QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b"), {}},
+        {QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*t"), {longName}},
+        {QStringLiteral("[x].*"), {QStringLiteral("[x].txt")}},
+        {QStringLiteral("?.TXT"), {QStringLiteral("x.txt")}},
+        {QStringLiteral("..\\*"), {}},
+    };
+    for (const auto& c : cases) {
+        QStringList lines;
+        ListFolderFiles(wireFolder, c.mask, lines);
+        QStringList names;
+        for (const QString& line : lines)
+            names.append(line.section(u'|', 1, 1));
+        EXPECT_EQ(names, c.names) << c.mask.toStdString();
+    }
+}
+
 TEST(RemoteFileListing, AMissingFolderGivesOnlyItsLine) {
     QStringList lines;
     ListDrivesOrFolder(QStringLiteral("C:\\no\\such\\folder"), QStringLiteral("*.*"), lines);

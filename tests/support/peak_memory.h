@@ -1,5 +1,6 @@
 #pragma once
-// The peak resident memory of this process (VmHWM), for benchmark reports.
+// The peak resident memory of this process (VmHWM), for benchmark reports and for tests that
+// bound what a hostile input may cost.
 
 #include <QFile>
 
@@ -11,4 +12,11 @@ inline long PeakResidentKiB() {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// Starts the peak over from the resident memory of now, so that a test can measure what one
+// call took at most. False where the kernel does not allow it.
+inline bool ResetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }

@@ -127,12 +127,51 @@ TEST(PeerCommandJson, OnlyAWholeJsonObjectIsTakenAsJson) {
         EXPECT_FALSE(JSON_ParseText(text).has_value()) << text.toStdString();
 }
 
-TEST(PeerCommandJson, HostileNestingAndSizeNeitherCrashNorHang) {
-    const QString deep = QStringLiteral("{\"Command\":\"FileError\",\"CallerType\":\"C\",\"FileId\":\"x\",\"n\":") +
-                         QString(200000, u'[') + QString(200000, u']') + u'}';
-    const PeerCommandReadResult read = ReadJson(deep);
-    EXPECT_EQ(read.status, PeerCommandReadStatus::Read);
+TEST(PeerCommandJson, HostileNestingIsRefusedAtEveryDepthAndLongMembersStillRead) {
+    // Nesting in front of more members (an object that grows copies what it holds), closed or
+    // never closed, up to a whole 16 MiB message: refused before any tree is built, with one
+    // bounded log line. The catalogue's commands never nest.
+    const QString head = QStringLiteral(R"({"Command":"FileError","n":)");
+    const QString tail = WithId(R"(,"CallerType":"C","FileId":"ID"})");
+    const QString texts[] = {
+        head + QString(17, u'[') + QString(17, u']') + tail,
+        head + QString(1000, u'{') + QString(1000, u'}') + tail,
+        head + QString(50000, u'[') + QString(50000, u']') + tail,
+        head + QString(200000, u'[') + QString(200000, u']') + tail,
+        QString(100 * 1024, u'['),
+        QString(16 * 1024 * 1024, u'['),
+    };
+    for (const QString& text : texts) {
+        ProgramLogCapture log;
+        EXPECT_EQ(ReadPeerCommand(text).status, PeerCommandReadStatus::NotInCatalogue) << text.size();
+        EXPECT_TRUE(log.text().contains(QLatin1String("[JSON_ParseText] refused, nested deeper than 16: {")) ||
+                    log.text().contains(QLatin1String("[JSON_ParseText] refused, nested deeper than 16: [")))
+            << log.text().left(300).toStdString();
+        EXPECT_LT(log.text().size(), 400) << "the log shows a bounded prefix";
+    }
+    // Shallow nesting in a member the command does not have is read past, as before.
+    EXPECT_TRUE(ReadJson(head + QStringLiteral("[[[{}]]]") + tail).ok());
+    // A member that nests is still only "not a text", and the dump in the log line is bounded.
+    ProgramLogCapture log;
+    const QString nestedMember = WithId(R"({"Command":"SendMeChunk","CallerType":"C","FileId":"ID","ReqChunk":)") +
+                                 QString(15, u'[') + u'"' + QString(100000, u'x') + u'"' + QString(15, u']') + u'}';
+    EXPECT_EQ(ReadJson(nestedMember).status, PeerCommandReadStatus::Rejected);
+    EXPECT_TRUE(log.text().contains(QLatin1String("ReqChunk is not a text")));
+    EXPECT_LT(log.text().size(), 400);
+    // Long members of a flat command still read whole.
     const QString huge = WithId(R"({"Command":"SendMeDir","Fname":")") + QString(4 << 20, u'x') +
                          QStringLiteral(R"(","DestPath":""})");
     EXPECT_EQ(ReadJson(huge).command.Fname.size(), 4 << 20);
+}
+
+TEST(PeerCommandJson, ACommandWithMoreMembersThanAnyCommandHasIsRefused) {
+    // An ordered object finds a member by walking the others: 100,000 members would cost 10^10
+    // comparisons. No command of the catalogue has more than a dozen.
+    QString text = WithId(R"({"Command":"FileError","CallerType":"C","FileId":"ID")");
+    for (int i = 0; i < 100000; ++i)
+        text += QStringLiteral(",\"m%1\":0").arg(i);
+    text += u'}';
+    ProgramLogCapture log;
+    EXPECT_EQ(ReadPeerCommand(text).status, PeerCommandReadStatus::NotInCatalogue);
+    EXPECT_TRUE(log.text().contains(QLatin1String("[JSON_ParseText] refused, ")));
 }

@@ -3,6 +3,7 @@
 
 #include "transport/peer_command_text.h"
 
+#include "tests/support/peak_memory.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/transport/peer_command_fixtures.h"
 
@@ -139,4 +140,22 @@ TEST(PeerCommandText, TextsAreUtf8AgnosticQStringsAndRoundTripEveryCharacter) {
     const PeerCommandReadResult read = PeerCommandFromText(QString::fromUtf8(text.toUtf8()));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.command, command);
+}
+
+TEST(PeerCommandText, AMessageOfMillionsOfBarsCostsNoMoreThanTheFieldsItsCommandHas) {
+    // 16 MiB, the largest message that arrives whole: split whole it would be 16 million texts.
+    const QString bars(16 * 1024 * 1024, u'|');
+    const QString known = WithId("|FileError|C|ID|") + bars;
+    const QString unknown = QStringLiteral("|NoSuchVerb|") + bars;
+    ASSERT_TRUE(ResetPeakResident());
+    const long before = PeakResidentKiB();
+    const PeerCommandReadResult read = PeerCommandFromText(known);
+    EXPECT_EQ(PeerCommandFromText(unknown).status, PeerCommandReadStatus::NotInCatalogue);
+    EXPECT_LT(PeakResidentKiB() - before, 128 * 1024) << "KiB taken by reading";
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.command.FileId, kTestFileId);
+    // Dropped, it is logged with a bounded part of the text.
+    ProgramLogCapture log;
+    EXPECT_EQ(PeerCommandFromText(known + u'x').status, PeerCommandReadStatus::Rejected);
+    EXPECT_LT(log.text().size(), 400);
 }

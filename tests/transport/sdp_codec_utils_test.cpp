@@ -195,3 +195,42 @@ TEST(SdpCodecParameters, RanksProfilesAndLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A video section of `count` payloads: H.264, VP8 and retransmission payloads pointing at each
+// other, every one with its own rtpmap and fmtp line.
+QString CraftedVideoSection(int count) {
+    QString mLine = QStringLiteral("m=video 9 UDP/TLS/RTP/SAVPF");
+    QString attributes;
+    const char* codecs[] = {"H264", "VP8", "rtx", "VP9", "AV1"};
+    for (int pt = 0; pt < count; ++pt) {
+        mLine += QStringLiteral(" %1").arg(pt);
+        attributes += QStringLiteral("a=rtpmap:%1 %2/90000\r\na=fmtp:%1 apt=%3;profile-level-id=42e01f\r\n")
+                          .arg(pt)
+                          .arg(QLatin1String(codecs[pt % 5]))
+                          .arg(count - pt);
+    }
+    return mLine + QStringLiteral("\r\n") + attributes;
+}
+
+}  // namespace
+
+TEST(ReorderVideoCodecs, ADescriptionTheLibraryWouldRefuseForItsSizeComesBackUnchanged) {
+    const QString head = QStringLiteral("v=0\r\nm=audio 9 RTP/AVP 0\r\n");
+    const QString crafted[] = {
+        head + CraftedVideoSection(60000),                   // one section of 60,000 payloads
+        head + QStringLiteral("m=video 9 RTP/AVP 96\r\n").repeated(200000),  // 200,000 sections
+        head + QStringLiteral("m=video 9 RTP/AVP ") + QStringLiteral("96 ").repeated(1300000),
+    };
+    for (const QString& sdp : crafted) {
+        ASSERT_GT(sdp.size(), 3 * 1024 * 1024);
+        EXPECT_EQ(ReorderVideoCodecs(sdp, H264CodecPreference), sdp);
+    }
+    // At the limit a description is still reordered.
+    const QString small = head + QStringLiteral("m=video 9 RTP/AVP 96 102\r\na=rtpmap:96 VP8/90000\r\n"
+                                                "a=rtpmap:102 H264/90000\r\n");
+    const QString atLimit = small + QString(kMaxReorderedDescriptionLength - small.size(), u'x');
+    EXPECT_EQ(ReorderVideoCodecs(atLimit, H264CodecPreference),
+              QString(atLimit).replace("RTP/AVP 96 102", "RTP/AVP 102 96"));
+}
