@@ -28,7 +28,8 @@ enum class PipeSendStatus {
 struct PipeSendResult {
     PipeSendStatus status = PipeSendStatus::Sent;
     // Empty when sent. For WouldBlock it contains "would block", the text the senders' back-off
-    // looks for.
+    // looks for; the other texts hold no digits, so that back-off's other mark ("413") can never
+    // be read into them and a line that went out in part is never sent again.
     QString errorText;
 
     bool ok() const { return status == PipeSendStatus::Sent; }

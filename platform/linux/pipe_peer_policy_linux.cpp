@@ -1,5 +1,6 @@
 #include "platform/pipe_peer_policy.h"
 
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 

@@ -258,7 +258,7 @@ PipeSendResult PipeServer::SendLine(int connectionId, const QString& text) {
             stream = found->second;
     }
     if (!stream)
-        return {PipeSendStatus::Failed, QStringLiteral("no connection %1").arg(connectionId)};
+        return {PipeSendStatus::Failed, QStringLiteral("no such connection")};
     return stream->sendWhole(text.toUtf8() + "\r\n", d->options.sendCompletionLimit);
 }
 

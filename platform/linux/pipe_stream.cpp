@@ -84,10 +84,11 @@ PipeSendResult PipeStream::completeLine(const QByteArray& bytes, std::size_t sen
         const int ready = left.count() > 0 ? ::poll(&writable, 1, int(left.count())) : 0;
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0) {
+        if (ready <= 0) {
+            const int error = ready < 0 ? errno : 0;
             shutdown();
-            return failed(QStringLiteral("line not completed in %1 ms (%2 of %3 bytes sent); connection closed")
-                              .arg(limit.count()).arg(sent).arg(total));
+            return failed(error != 0 ? PipeSocket::systemErrorText(error)
+                                     : QStringLiteral("line not completed in time; connection closed"));
         }
         const ssize_t more = sendSome(FFd, bytes.constData() + sent, total - sent);
         if (more < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
@@ -176,6 +177,7 @@ TEST_F(PipeServerTest, ALongLineIsCompletedForASlowReaderAndNeverCutForAStuckOne
     const PipeSendResult cut = server.SendLine(stuckId, big);
     EXPECT_EQ(cut.status, PipeSendStatus::Failed);
     EXPECT_FALSE(cut.errorText.contains("would block")) << "part of it went out: it must not be sent again";
+    EXPECT_FALSE(cut.errorText.contains(QRegularExpression("[0-9]"))) << "no digits that a back-off could read as 413";
     ASSERT_TRUE(FEvents.waitForDisconnect(stuckId));
     for (int step = 0; step < 1000 && stuck.isConnected(); ++step)
         stuck.doEvents(10ms);
@@ -310,5 +312,7 @@ TEST_F(PipeServerTest, NamesThatCannotBeUsedFailCleanly) {
     EXPECT_TRUE(tooLong.errorText().contains("too long"));
     PipeServer& server = startServer();
     EXPECT_FALSE(server.listen()) << "once only";
-    EXPECT_FALSE(server.SendLine(12345678, "x").ok());
+    const PipeSendResult unknown = server.SendLine(4134134, "x");
+    EXPECT_EQ(unknown.status, PipeSendStatus::Failed);
+    EXPECT_FALSE(unknown.errorText.contains("413")) << unknown.errorText.toStdString();
 }
