@@ -1,5 +1,7 @@
 #include "foundation/pipe_json.h"
 
+#include "foundation/outside_json_reader.h"
+
 #include <charconv>
 #include <string>
 
@@ -11,53 +13,6 @@ std::string utf8(const QString& text) {
 }
 
 QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-// One pass over the text, outside strings, before any parsing: deep nesting or a flood of tiny
-// values would otherwise cost far more memory than the line itself.
-bool withinLimits(std::string_view text) {
-    if (text.size() > PipeJson::kMaxTextBytes)
-        return false;
-    int depth = 0;
-    std::size_t tokens = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            ++tokens;
-            break;
-        case '{':
-        case '[':
-            if (++depth > PipeJson::kMaxDepth)
-                return false;
-            ++tokens;
-            break;
-        case '}':
-        case ']':
-            --depth;
-            break;
-        case ',':
-        case ':':
-            ++tokens;
-            break;
-        default:
-            break;
-        }
-        if (tokens > PipeJson::kMaxTokens)
-            return false;
-    }
-    return true;
-}
 
 // "$.a.b[2].c" → steps "a", "b", index 2, "c". False for a malformed path.
 template <class Step>
@@ -116,12 +71,13 @@ QString write(const Object& object) {
 }  // namespace PipeJson
 
 PipeJsonReader::PipeJsonReader(const QString& text) {
-    const std::string bytes = utf8(text);
-    if (!withinLimits(bytes))
-        return;
-    PipeJson::Object parsed = PipeJson::Object::parse(bytes, nullptr, false);
-    if (parsed.is_object())
-        FObject = std::move(parsed);
+    static const OutsideJsonLimits limits{.maxBytes = PipeJson::kMaxTextBytes,
+                                          .maxDepth = PipeJson::kMaxDepth,
+                                          .maxValues = PipeJson::kMaxTokens,
+                                          .maxMembersPerObject = PipeJson::kMaxTokens};
+    OutsideJsonRead read = ReadOutsideJson(utf8(text), limits);
+    if (read.value && read.value->is_object())
+        FObject = std::move(*read.value);
 }
 
 const PipeJson::Object* PipeJsonReader::find(std::string_view path) const {

@@ -1,45 +1,14 @@
 #include "tools/localservice/bounded_json.h"
 
-namespace {
-
-// Deepest nesting of objects and arrays outside strings; stops counting past `limit`.
-int NestingDepth(const QByteArray& text, int limit) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit)
-                return deepest;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-}  // namespace
+#include "foundation/outside_json_reader.h"
 
 std::optional<ordered_json> ParseClientObject(const QByteArray& utf8, int maxDepth) {
-    if (NestingDepth(utf8, maxDepth) > maxDepth)
+    OutsideJsonLimits limits;
+    limits.maxDepth = maxDepth;
+    OutsideJsonRead read = ReadOutsideJson(std::string_view(utf8.constData(), std::size_t(utf8.size())), limits);
+    if (!read.value || !read.value->is_object())
         return std::nullopt;
-    ordered_json parsed = ordered_json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::nullopt;
-    return parsed;
+    return std::move(*read.value);
 }
 
 std::optional<QString> StringMember(const ordered_json& object, const char* key, std::optional<QString> fallback) {
