@@ -7,54 +7,76 @@ namespace {
 // One pass over the text, outside strings: how deep containers nest, how many values there are
 // and how many members each object has. On valid JSON the figures are exact; on any other text
 // the parser stops at the first fault, before it could nest deeper than this pass saw.
-QString LimitBrokenBy(std::string_view text, const OutsideJsonLimits& limits) {
-    if (text.size() > limits.maxBytes)
-        return QStringLiteral("longer than %1 bytes").arg(limits.maxBytes);
-    std::vector<bool> isObject(1, false);        // per open container, outermost first
-    std::vector<std::size_t> elements(1, 0);     // elements so far of each open container
-    std::size_t values = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
+class ShapeScan {
+public:
+    explicit ShapeScan(const OutsideJsonLimits& limits) : FLimits(limits) {}
+
+    // Empty while the text so far keeps within the limits; otherwise why it does not.
+    QString take(char c) {
+        if (FInString) {
+            FInString = FEscaped || c != '"';
+            FEscaped = !FEscaped && c == '\\';
+            return {};
         }
         switch (c) {
         case '"':
-            inString = true;
-            break;
+            FInString = true;
+            return {};
         case '{':
         case '[':
-            if (int(isObject.size()) > limits.maxDepth)
-                return QStringLiteral("nested deeper than %1").arg(limits.maxDepth);
-            isObject.push_back(c == '{');
-            elements.push_back(1);  // an empty container counts as one value too
-            if (++values > limits.maxValues)
-                return QStringLiteral("more than %1 values").arg(limits.maxValues);
-            break;
+            return open(c == '{');
         case '}':
         case ']':
-            if (isObject.size() > 1) {
-                isObject.pop_back();
-                elements.pop_back();
-            }
-            break;
+            close();
+            return {};
         case ',':
-            if (++values > limits.maxValues)
-                return QStringLiteral("more than %1 values").arg(limits.maxValues);
-            if (++elements.back() > limits.maxMembersPerObject && isObject.back())
-                return QStringLiteral("an object with more than %1 members").arg(limits.maxMembersPerObject);
-            break;
+            return separate();
         default:
-            break;
+            return {};
         }
     }
+
+private:
+    struct Container {
+        bool object = false;
+        std::size_t elements = 1;  // an empty container counts as one value too
+    };
+
+    QString open(bool object) {
+        if (int(FOpen.size()) >= FLimits.maxDepth)
+            return QStringLiteral("nested deeper than %1").arg(FLimits.maxDepth);
+        FOpen.push_back({object});
+        return countValue();
+    }
+    void close() {
+        if (!FOpen.empty())
+            FOpen.pop_back();
+    }
+    QString separate() {
+        if (!FOpen.empty() && ++FOpen.back().elements > FLimits.maxMembersPerObject && FOpen.back().object)
+            return QStringLiteral("an object with more than %1 members").arg(FLimits.maxMembersPerObject);
+        return countValue();
+    }
+    QString countValue() {
+        if (++FValues > FLimits.maxValues)
+            return QStringLiteral("more than %1 values").arg(FLimits.maxValues);
+        return {};
+    }
+
+    const OutsideJsonLimits& FLimits;
+    std::vector<Container> FOpen;  // outermost first; never more than maxDepth
+    std::size_t FValues = 0;
+    bool FInString = false;
+    bool FEscaped = false;
+};
+
+QString LimitBrokenBy(std::string_view text, const OutsideJsonLimits& limits) {
+    if (text.size() > limits.maxBytes)
+        return QStringLiteral("longer than %1 bytes").arg(limits.maxBytes);
+    ShapeScan scan(limits);
+    for (const char c : text)
+        if (QString refusal = scan.take(c); !refusal.isEmpty())
+            return refusal;
     return {};
 }
 

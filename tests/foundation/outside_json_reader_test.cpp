@@ -75,7 +75,8 @@ TEST(OutsideJsonReader, NestingIsRefusedAboveTheLimitAtEveryDepthUpToAWholeMessa
     for (const auto& c : cases) {
         const OutsideJsonRead read = ReadOutsideJson(c.text, limits);
         EXPECT_FALSE(read.value.has_value()) << c.what;
-        EXPECT_TRUE(read.refusal.contains(QLatin1String("nested deeper than 16"))) << c.what << ": " << read.refusal.toStdString();
+        EXPECT_TRUE(read.refusal.contains(QLatin1String("nested deeper than 16")))
+            << c.what << ": " << read.refusal.toStdString();
     }
     // The default limits take the same 16 MiB of '[' as refused, not as a tree.
     EXPECT_FALSE(ReadOutsideJson(std::string(maxBytes, '[')).value.has_value());

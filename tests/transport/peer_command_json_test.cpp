@@ -162,6 +162,12 @@ TEST(PeerCommandJson, HostileNestingIsRefusedAtEveryDepthAndLongMembersStillRead
     const QString huge = WithId(R"({"Command":"SendMeDir","Fname":")") + QString(4 << 20, u'x') +
                          QStringLiteral(R"(","DestPath":""})");
     EXPECT_EQ(ReadJson(huge).command.Fname.size(), 4 << 20);
+    // Longer than any message that arrives whole: refused unread.
+    ProgramLogCapture tooLongLog;
+    const QString tooLong = WithId(R"({"Command":"SendMeDir","Fname":")") + QString(16 << 20, u'x') +
+                            QStringLiteral(R"("})");
+    EXPECT_EQ(ReadPeerCommand(tooLong).status, PeerCommandReadStatus::NotInCatalogue);
+    EXPECT_TRUE(tooLongLog.text().contains(QLatin1String("[JSON_ParseText] refused, longer than 16777216 bytes")));
 }
 
 TEST(PeerCommandJson, ACommandWithMoreMembersThanAnyCommandHasIsRefused) {
