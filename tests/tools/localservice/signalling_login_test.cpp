@@ -150,7 +150,7 @@ TEST_F(SignallingLoginTest, MalformedFramesAreJournaledAndTheServiceKeepsAnsweri
         client->send(frame);
     const auto lastDrop = Service.journal().waitFor(
         [](const JournalEntry& entry) { return entry.kind == JournalKind::Dropped && entry.text.startsWith("{\"msg\":\"\xff"); },
-        5s);
+        kSignallingWait);
     EXPECT_TRUE(lastDrop);
     const auto dropped = Service.journal().entriesFrom();
     EXPECT_EQ(std::count_if(dropped.begin(), dropped.end(),
@@ -203,7 +203,7 @@ TEST_F(SignallingLoginTest, InjectedTextsPingsAndCloseCodes) {
 
     Service.setPingInterval(50ms);
     const uint64_t before = Service.journal().lastSequence();
-    EXPECT_TRUE(Service.journal().waitFor([](const auto& e) { return e.text == "pong"; }, 3s, before));
+    EXPECT_TRUE(Service.journal().waitFor([](const auto& e) { return e.text == "pong"; }, kSignallingWait, before));
     Service.setPingInterval({});
 
     ASSERT_TRUE(Service.closeConnection(client->id(), QWebSocketProtocol::CloseCodeGoingAway));
@@ -247,7 +247,7 @@ TEST_F(SignallingLoginTest, SurvivesMutatedFrames) {
         client->send(text);
     }
     client->send(QStringLiteral("pong"));
-    EXPECT_TRUE(Service.journal().waitFor([](const auto& entry) { return entry.text == "pong"; }, 10s));
+    EXPECT_TRUE(Service.journal().waitFor([](const auto& entry) { return entry.text == "pong"; }, kSignallingWait));
     EXPECT_TRUE(client->isOpen());
     EXPECT_TRUE(other->isOpen());
     auto late = Client();
