@@ -2,6 +2,8 @@
 
 #include "tools/localservice/signalling_server.h"
 
+#include <openssl/crypto.h>
+
 LocalService::LocalService(LocalServiceOptions options) : FOptions(std::move(options)) {
     FThread.setObjectName(QStringLiteral("LocalService"));
     FAnchor.moveToThread(&FThread);
@@ -28,8 +30,15 @@ bool LocalService::start() {
 
 void LocalService::stop() {
     if (FCore) {
-        // Deleted on its own thread, where its sockets live.
-        QMetaObject::invokeMethod(FCore, [core = FCore] { delete core; }, Qt::BlockingQueuedConnection);
+        // Deleted on its own thread, where its sockets live. OpenSSL's state for the thread goes
+        // with it here: its own clean-up at the thread's exit may come after the process's.
+        QMetaObject::invokeMethod(
+            FCore,
+            [core = FCore] {
+                delete core;
+                OPENSSL_thread_stop();
+            },
+            Qt::BlockingQueuedConnection);
         FCore = nullptr;
     }
     FThread.quit();

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <openssl/crypto.h>
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -108,7 +109,15 @@ ScriptedSignallingClient::ScriptedSignallingClient(SignallingClientOptions optio
 }
 
 ScriptedSignallingClient::~ScriptedSignallingClient() {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { delete worker; }, Qt::BlockingQueuedConnection);
+    // OpenSSL's state for the thread goes with the socket: its own clean-up at the thread's exit
+    // may come after the process's.
+    QMetaObject::invokeMethod(
+        FWorker,
+        [worker = FWorker] {
+            delete worker;
+            OPENSSL_thread_stop();
+        },
+        Qt::BlockingQueuedConnection);
     FThread->quit();
     FThread->wait();
 }

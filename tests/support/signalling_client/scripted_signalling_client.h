@@ -17,6 +17,10 @@
 
 using namespace std::chrono_literals;
 
+// How long a wait for something that should come may last: generous, since a loaded machine
+// running a sanitizer build is slow; a wait that succeeds returns at once.
+inline constexpr std::chrono::milliseconds kSignallingWait = 15s;
+
 struct SignallingClientOptions {
     QUrl url{};
     // The only certificate trusted; empty: the system's store alone.
@@ -47,7 +51,7 @@ public:
     ~ScriptedSignallingClient();
 
     // True once the TLS and web-socket handshakes are done.
-    bool open(std::chrono::milliseconds timeout = 5s);
+    bool open(std::chrono::milliseconds timeout = kSignallingWait);
     // What made the last open fail (TLS or socket errors).
     QString errorText() const;
     bool isOpen() const;
@@ -55,28 +59,28 @@ public:
     void send(const QString& text);
     // The first received text that `match` accepts, taken out of the inbox; other texts stay.
     std::optional<QString> awaitText(const std::function<bool(const QString&)>& match,
-                                     std::chrono::milliseconds timeout = 3s);
-    std::optional<QString> awaitExactly(const QString& text, std::chrono::milliseconds timeout = 3s);
+                                     std::chrono::milliseconds timeout = kSignallingWait);
+    std::optional<QString> awaitExactly(const QString& text, std::chrono::milliseconds timeout = kSignallingWait);
     // The first received JSON frame with this "msg" (and "type", when given).
     std::optional<nlohmann::ordered_json> awaitFrame(const QString& msg, const QString& type = {},
-                                                     std::chrono::milliseconds timeout = 3s);
+                                                     std::chrono::milliseconds timeout = kSignallingWait);
     // Whether any text arrives within `quiet` (taken out of the inbox); for "nothing comes".
     std::optional<QString> anyTextWithin(std::chrono::milliseconds quiet);
 
     // Sends the login frame of `identity` (with `control` replaced when given) and waits for the
     // answer; an authorised answer's identifier becomes this client's own.
     LoginAnswer login(const InstallationIdentity& identity, std::optional<QString> control = std::nullopt,
-                      std::chrono::milliseconds timeout = 3s);
+                      std::chrono::milliseconds timeout = kSignallingWait);
     QString id() const;
     // A peer message from this client to `to`, written as an installation writes it.
     QString peerMessage(const QString& to, const QString& type, const QString& payload = {}) const;
 
     // A web-socket ping, as the program's heartbeat sends; true when its pong came within `timeout`.
-    bool heartbeat(std::chrono::milliseconds timeout = 2s);
+    bool heartbeat(std::chrono::milliseconds timeout = kSignallingWait);
 
     void close(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     // The close code once the connection has ended, waiting at most `timeout`.
-    std::optional<int> awaitClosed(std::chrono::milliseconds timeout = 3s);
+    std::optional<int> awaitClosed(std::chrono::milliseconds timeout = kSignallingWait);
 
     static QString loginFrame(const InstallationIdentity& identity, const QString& control);
 

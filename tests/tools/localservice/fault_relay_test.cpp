@@ -38,7 +38,7 @@ TEST_F(FaultRelayTest, WithheldBytesHoldThePongsUntilReleased) {
     client->send(QStringLiteral("pong"));
     EXPECT_FALSE(Service.journal().waitFor([](const auto& e) { return e.text == "pong"; }, 200ms, before));
     Relay->holdToServer(false);
-    EXPECT_TRUE(Service.journal().waitFor([](const auto& e) { return e.text == "pong"; }, 3s, before));
+    EXPECT_TRUE(Service.journal().waitFor([](const auto& e) { return e.text == "pong"; }, kSignallingWait, before));
 }
 
 TEST_F(FaultRelayTest, AResetEndsTheLinkWithoutACloseFrame) {

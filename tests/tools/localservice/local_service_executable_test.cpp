@@ -144,7 +144,7 @@ TEST(LocalServiceProgram, TestHooksAsJson) {
     EXPECT_EQ(Hook(endpoints, "clock", "{\"advance_ms\":600001}").status, 200);
     controller.send(controller.peerMessage(host.id(), "init"));
     const ordered_json dropped = ordered_json::parse(
-        Hook(endpoints, "wait", "{\"kind\":\"dropped\",\"contains\":\"init\",\"timeout_ms\":3000}").body.toStdString(),
+        Hook(endpoints, "wait", "{\"kind\":\"dropped\",\"contains\":\"init\",\"timeout_ms\":15000}").body.toStdString(),
         nullptr, false);
     EXPECT_EQ(dropped.value("note", ""), "no grant for init") << dropped.dump();
     const ordered_json timedOut = ordered_json::parse(

@@ -33,7 +33,7 @@ inline CurlAnswer Curl(const QStringList& arguments) {
 }
 
 // Polls `condition` until it holds or `timeout` passes; its last answer.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 3s) {
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kSignallingWait) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -70,7 +70,7 @@ protected:
 
     // Waits for a journal entry of `kind` whose text contains `text`.
     std::optional<JournalEntry> AwaitJournal(JournalKind kind, const QString& text,
-                                             std::chrono::milliseconds timeout = 3s) {
+                                             std::chrono::milliseconds timeout = kSignallingWait) {
         return Service.journal().waitFor(
             [&](const JournalEntry& entry) { return entry.kind == kind && entry.text.contains(text); }, timeout);
     }

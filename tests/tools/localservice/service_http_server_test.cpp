@@ -39,7 +39,7 @@ TEST_F(ServiceHttpServerTest, EveryRequestIsJournaledWhole) {
                                     Service.apiUrl("/api/computers/isonline?id_list=1|2").toString()});
     EXPECT_EQ(answer.status, 404);
     const auto request = Service.journal().waitFor(
-        [](const JournalEntry& entry) { return entry.kind == JournalKind::Request; }, 3s);
+        [](const JournalEntry& entry) { return entry.kind == JournalKind::Request; }, kSignallingWait);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->verb, QStringLiteral("PUT"));
     EXPECT_EQ(request->path, QStringLiteral("/api/computers/isonline"));
@@ -71,7 +71,7 @@ TEST_F(ServiceHttpServerTest, ARequestOverTheLimitIsRefusedAndTheServiceRunsOn) 
                                      Service.apiUrl("/api/computers/whereisthehost").toString()});
     EXPECT_NE(tooLong.status, 200);
     EXPECT_TRUE(Service.journal().waitFor(
-        [](const JournalEntry& entry) { return entry.note.startsWith(QStringLiteral("request over")); }, 3s));
+        [](const JournalEntry& entry) { return entry.note.startsWith(QStringLiteral("request over")); }, kSignallingWait));
     EXPECT_EQ(Get("/").status, 200);
 }
 

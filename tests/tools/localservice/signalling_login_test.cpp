@@ -125,14 +125,24 @@ TEST_F(SignallingLoginTest, OnlyTheCaFileMakesTheServiceTrusted) {
     EXPECT_EQ(byName.status, 200) << byName.error.toStdString();
 }
 
-TEST_F(SignallingLoginTest, TlsBelowOnePointTwoIsRefused) {
-    for (const auto& [version, accepted] : {std::pair{"--tlsv1.2", true}, {"--tlsv1.3", true}}) {
-        const CurlAnswer answer = Curl({"--cacert", Service.caFilePath(), version, Service.apiUrl("/").toString()});
-        EXPECT_EQ(answer.status == 200, accepted) << version;
+// What OpenSSL's own client reports when it offers only `version` (low security levels allowed,
+// so that a refusal is the service's, not the client's).
+QString OpenSslHandshake(quint16 port, const QString& version) {
+    QProcess client;
+    client.start(QStringLiteral("openssl"), {"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(port), version,
+                                             "-cipher", "DEFAULT:@SECLEVEL=0"});
+    client.closeWriteChannel();
+    client.waitForFinished(15000);
+    return QString::fromLocal8Bit(client.readAllStandardOutput() + client.readAllStandardError());
+}
+
+TEST_F(SignallingLoginTest, OnlyTlsOnePointTwoAndThreeAreAccepted) {
+    EXPECT_TRUE(OpenSslHandshake(Service.port(), "-tls1_1").contains("alert protocol version"));
+    for (const char* version : {"-tls1_2", "-tls1_3"}) {
+        const QString output = OpenSslHandshake(Service.port(), version);
+        EXPECT_FALSE(output.contains("alert")) << version;
+        EXPECT_TRUE(output.contains("Cipher is")) << version;
     }
-    const CurlAnswer old = Curl({"--cacert", Service.caFilePath(), "--tlsv1.1", "--tls-max", "1.1",
-                                 Service.apiUrl("/").toString()});
-    EXPECT_EQ(old.status, 0);
 }
 
 TEST_F(SignallingLoginTest, MalformedFramesAreJournaledAndTheServiceKeepsAnswering) {
@@ -150,7 +160,7 @@ TEST_F(SignallingLoginTest, MalformedFramesAreJournaledAndTheServiceKeepsAnsweri
         client->send(frame);
     const auto lastDrop = Service.journal().waitFor(
         [](const JournalEntry& entry) { return entry.kind == JournalKind::Dropped && entry.text.startsWith("{\"msg\":\"\xff"); },
-        5s);
+        kSignallingWait);
     EXPECT_TRUE(lastDrop);
     const auto dropped = Service.journal().entriesFrom();
     EXPECT_EQ(std::count_if(dropped.begin(), dropped.end(),
@@ -203,7 +213,7 @@ TEST_F(SignallingLoginTest, InjectedTextsPingsAndCloseCodes) {
 
     Service.setPingInterval(50ms);
     const uint64_t before = Service.journal().lastSequence();
-    EXPECT_TRUE(Service.journal().waitFor([](const auto& e) { return e.text == "pong"; }, 3s, before));
+    EXPECT_TRUE(Service.journal().waitFor([](const auto& e) { return e.text == "pong"; }, kSignallingWait, before));
     Service.setPingInterval({});
 
     ASSERT_TRUE(Service.closeConnection(client->id(), QWebSocketProtocol::CloseCodeGoingAway));
@@ -247,7 +257,7 @@ TEST_F(SignallingLoginTest, SurvivesMutatedFrames) {
         client->send(text);
     }
     client->send(QStringLiteral("pong"));
-    EXPECT_TRUE(Service.journal().waitFor([](const auto& entry) { return entry.text == "pong"; }, 10s));
+    EXPECT_TRUE(Service.journal().waitFor([](const auto& entry) { return entry.text == "pong"; }, kSignallingWait));
     EXPECT_TRUE(client->isOpen());
     EXPECT_TRUE(other->isOpen());
     auto late = Client();

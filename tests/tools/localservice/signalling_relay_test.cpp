@@ -27,7 +27,7 @@ protected:
     void ExpectDropped(ScriptedSignallingClient& from, const QString& text, const QString& why) {
         from.send(text);
         const auto dropped = Service.journal().waitFor(
-            [&](const JournalEntry& entry) { return entry.kind == JournalKind::Dropped && entry.text == text; }, 3s);
+            [&](const JournalEntry& entry) { return entry.kind == JournalKind::Dropped && entry.text == text; }, kSignallingWait);
         ASSERT_TRUE(dropped) << text.toStdString();
         EXPECT_EQ(dropped->note, why);
     }
@@ -112,7 +112,7 @@ TEST_F(SignallingRelayTest, OneMebibyteFramesArriveWhole) {
 TEST_F(SignallingRelayTest, FramesOverTheLimitEndOnlyTheirConnection) {
     const QString tooLong = QString(SignallingServer::kMaxFrameBytes + 1, u'x');
     Host->send(tooLong);
-    EXPECT_TRUE(Host->awaitClosed(5s));
+    EXPECT_TRUE(Host->awaitClosed(30s));  // 8 MiB to mask and unmask: slow in a sanitizer build
     GrantControllerToHost();
     Controller->send(Controller->peerMessage(Host->id(), "init"));
     EXPECT_EQ(Controller->awaitExactly("IDNOTFOUND"), "IDNOTFOUND") << "the service runs on";
