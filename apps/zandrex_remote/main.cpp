@@ -5,6 +5,7 @@
 #include "foundation/program_log.h"
 #include "foundation/program_version.h"
 #include "foundation/session_desktop_tests.h"
+#include "foundation/system_information.h"
 #include "foundation/txt_file_log.h"
 #include "platform/data_roots.h"
 #include "platform/process_info.h"
@@ -27,6 +28,8 @@ void FillProcessVariables() {
     GV_ProcessUserName = process->processUserName();
     GV_SessionUserName = sessions->sessionUserName(GV_SessionID);
     GV_IsRunningAsSystem = process->runsAsSystemAccount();
+    GV_ComputerName = GetComputerNameFull();
+    GV_ComputerInfo = GF_ReadComputerInfo();
     GV_ProgramVersion = OwnProgramVersion();
     GV_StartedAsService = IsServiceMode();
     GV_DebugMode = QCoreApplication::arguments().join(QLatin1Char(' ')).contains(QLatin1String("-DEBUGMODE"), Qt::CaseInsensitive);
