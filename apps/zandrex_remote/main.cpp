@@ -8,6 +8,7 @@
 #include "foundation/system_information.h"
 #include "foundation/txt_file_log.h"
 #include "platform/data_roots.h"
+#include "platform/platform_log.h"
 #include "platform/process_info.h"
 #include "platform/session_directory.h"
 
@@ -43,6 +44,8 @@ void OpenProgramLogs() {
     mainLog->_prefix = GV_StartedAsService ? QStringLiteral("AUTO") : QStringLiteral("PROGRAM");
     GV_MainLog = mainLog;
     GV_ErrorLog = new TTxtFileLog(GV_ProgramLogPath.get() + QStringLiteral("LastErrorInfo"), QStringLiteral(".log"), false);
+    // What goes wrong below the program (a lost X server) is logged with the rest.
+    PlatformLog::setSink(&GF_WriteLog);
 }
 
 }  // namespace

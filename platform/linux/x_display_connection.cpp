@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <mutex>
 #include <set>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,18 @@ int onIOError(Display* display) {
     return previous ? previous(display) : 0;
 }
 
+// Closing a connection whose server went away runs the extensions' clean-up over state the loss
+// left half made (an extension query cut short), and libXext then reads freed or unset entries.
+// Such a connection is never closed: its socket is, and the little memory it holds stays
+// reachable here, once per lost server.
+void forgetLostDisplay(Display* display) {
+    static std::mutex lostLock;
+    static std::vector<Display*> lostDisplays;  // guarded by lostLock
+    ::close(ConnectionNumber(display));
+    std::lock_guard guard(lostLock);
+    lostDisplays.push_back(display);
+}
+
 void installHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -59,6 +73,10 @@ XDisplayConnection::XDisplayConnection(const QString& name) : FName(name) {
 XDisplayConnection::~XDisplayConnection() {
     if (!FDisplay)
         return;
+    if (lost()) {
+        forgetLostDisplay(FDisplay);
+        return;
+    }
     // Closing syncs with the server, which may be the moment its loss shows: stay ours until then.
     XCloseDisplay(FDisplay);
     std::lock_guard guard(ownLock);

@@ -6,7 +6,8 @@
 // server marks the connection lost, logs one line and lets the query fail.
 //
 // Xlib gives no hook for a server lost inside XOpenDisplay's own first requests; such an open is
-// rare (the server must die within the open) and still ends the process.
+// rare (the server must die within the open) and still ends the process. A lost connection is
+// never closed through Xlib (see the source); its socket is.
 
 #include <QString>
 #include <atomic>

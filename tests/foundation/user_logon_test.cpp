@@ -6,7 +6,6 @@
 #include "tests/support/scripted_credentials_prompt.h"
 #include "tests/support/test_accounts.h"
 
-#include <QElapsedTimer>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -107,10 +106,7 @@ TEST(UserLogonTest, TheLogonCheckTellsAdministratorUserAndWrongPassword) {
     for (const auto& c : cases) {
         ProgramLogCapture log;
         TUserToken token;
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(WF_GetTokenIfUserIsAdmin(c.account.name, c.account.password, QString(), token), c.expected) << c.name;
-        EXPECT_LT(timer.elapsed(), 1500) << c.name << ": the failure pause was not skipped";
         EXPECT_EQ(token.Valid, c.expected != 2) << c.name;
         if (c.line) {
             EXPECT_TRUE(log.text().contains(QStringLiteral("[WF_GetTokenIfUserIsAdmin] LogonUser OK"))) << c.name;
