@@ -42,10 +42,11 @@ int onIOError(Display* display) {
 // reachable here, once per lost server.
 void forgetLostDisplay(Display* display) {
     static std::mutex lostLock;
-    static std::vector<Display*> lostDisplays;  // guarded by lostLock
+    // Never destroyed, so the displays stay reachable to the very end of the process.
+    static auto* lostDisplays = new std::vector<Display*>;  // guarded by lostLock
     ::close(ConnectionNumber(display));
     std::lock_guard guard(lostLock);
-    lostDisplays.push_back(display);
+    lostDisplays->push_back(display);
 }
 
 void installHandlers() {
