@@ -2,6 +2,15 @@
 
 #include "foundation/global_vars.h"
 #include "foundation/txt_file_log.h"
+#include "platform/platform_log.h"
+
+namespace {
+// What the platform layer reports goes to the program log wherever the program log is linked in.
+const bool platformLogRouted = [] {
+    PlatformLog::setSink(&GF_WriteLog);
+    return true;
+}();
+}  // namespace
 
 void GF_WriteLog(const QString& Text, bool WriteHovewer) {
     if (TTxtFileLog* log = GV_MainLog.load())

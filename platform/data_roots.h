@@ -17,6 +17,13 @@ QString userDataFolder();
 QString runtimeFolder();
 // Temporary files of the session user: the system temp folder, or <root>/tmp.
 QString tempFolder();
+// The session user's desktop folder (XDG, default ~/Desktop), or <root>/desktop.
+QString desktopFolder();
+// Where programs are installed: /opt, or <root>/opt.
+QString programFilesFolder();
+// Documents shared by every user of the machine: none on this system (empty), <root>/public
+// under a data root.
+QString publicDocumentsFolder();
 // A short tag that keeps names of shared objects (shared memory, abstract sockets) apart
 // between installations; empty without a data root.
 QString instanceTag();

@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <memory>
 
+// What logind tells about a session (plays the role of the terminal services' connection state).
+struct LogindSessionState {
+    bool known = false;       // logind keeps a session for that display
+    bool active = true;       // the session is the seat's active one; true when logind does not know it
+    bool lockedHint = false;  // the session's screen locker says it is locked
+};
+
 class ISessionDirectory {
 public:
     virtual ~ISessionDirectory() = default;
@@ -13,8 +20,14 @@ public:
     virtual uint32_t currentSessionId() const = 0;
     // Empty when nobody is logged in to that session. Any thread.
     virtual QString sessionUserName(uint32_t sessionId) const = 0;
+    // The logind state of that session (by its X display). Any thread.
+    virtual LogindSessionState sessionState(uint32_t sessionId) const = 0;
     static std::unique_ptr<ISessionDirectory> create();   // the Linux implementation
 };
+
+// The folder of logind's session state files, "/run/systemd/sessions" unless a test points it
+// elsewhere (an empty text restores the default).
+void SetLogindSessionFolder(const QString& folder);
 
 // Parses an X display name (":1", ":1.0", "host:12") into the session id (display + 1);
 // 0 for an empty or malformed name.

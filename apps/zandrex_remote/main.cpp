@@ -5,8 +5,10 @@
 #include "foundation/program_log.h"
 #include "foundation/program_version.h"
 #include "foundation/session_desktop_tests.h"
+#include "foundation/system_information.h"
 #include "foundation/txt_file_log.h"
 #include "platform/data_roots.h"
+#include "platform/platform_log.h"
 #include "platform/process_info.h"
 #include "platform/session_directory.h"
 
@@ -27,6 +29,8 @@ void FillProcessVariables() {
     GV_ProcessUserName = process->processUserName();
     GV_SessionUserName = sessions->sessionUserName(GV_SessionID);
     GV_IsRunningAsSystem = process->runsAsSystemAccount();
+    GV_ComputerName = GetComputerNameFull();
+    GV_ComputerInfo = GF_ReadComputerInfo();
     GV_ProgramVersion = OwnProgramVersion();
     GV_StartedAsService = IsServiceMode();
     GV_DebugMode = QCoreApplication::arguments().join(QLatin1Char(' ')).contains(QLatin1String("-DEBUGMODE"), Qt::CaseInsensitive);
@@ -40,6 +44,8 @@ void OpenProgramLogs() {
     mainLog->_prefix = GV_StartedAsService ? QStringLiteral("AUTO") : QStringLiteral("PROGRAM");
     GV_MainLog = mainLog;
     GV_ErrorLog = new TTxtFileLog(GV_ProgramLogPath.get() + QStringLiteral("LastErrorInfo"), QStringLiteral(".log"), false);
+    // What goes wrong below the program (a lost X server) is logged with the rest.
+    PlatformLog::setSink(&GF_WriteLog);
 }
 
 }  // namespace

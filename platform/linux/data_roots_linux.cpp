@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMutex>
+#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +57,21 @@ QString runtimeFolder() {
 QString tempFolder() {
     const QString root = dataRoot();
     return root.isEmpty() ? QDir::tempPath() : joined(root, "tmp");
+}
+
+QString desktopFolder() {
+    const QString root = dataRoot();
+    return root.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : joined(root, "desktop");
+}
+
+QString programFilesFolder() {
+    const QString root = dataRoot();
+    return root.isEmpty() ? QStringLiteral("/opt") : joined(root, "opt");
+}
+
+QString publicDocumentsFolder() {
+    const QString root = dataRoot();
+    return root.isEmpty() ? QString() : joined(root, "public");
 }
 
 QString instanceTag() {

@@ -37,9 +37,9 @@ QString ProcessDisplayLocked(const AttachmentState& state) {
     return state.ProcessDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : state.ProcessDisplay;
 }
 
-// The X server of that display accepts a connection.
+// The X server of that display accepts a connection and answers a request on it.
 bool Answers(const QString& Display) {
-    return !Display.isEmpty() && XDisplayConnection(Display).get() != nullptr;
+    return !Display.isEmpty() && XDisplayConnection(Display).answers();
 }
 
 // Display numbers of the local X sockets, lowest first.

@@ -1,6 +1,8 @@
 #include "platform/desktop_session.h"
 
+#include "platform/last_error.h"
 #include "platform/linux/x_display_connection.h"
+#include "platform/linux/x_window_queries.h"
 #include "platform/session_directory.h"
 #include "platform/x_monitor_list.h"
 
@@ -9,25 +11,8 @@
 #include <QFileInfo>
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 
 namespace {
-
-Window windowProperty(Display* display, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    Window value = None;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && type == XA_WINDOW && format == 32 && count == 1)
-        value = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return value;
-}
 
 QString environmentValue(const QByteArray& environment, const QByteArray& name) {
     for (const QByteArray& entry : environment.split('\0')) {
@@ -68,19 +53,12 @@ public:
         Window focus = None;
         int revert = 0;
         XGetInputFocus(connection.get(), &focus, &revert);
-        return true;
+        return !connection.lost();
     }
 
     bool desktopShellRunning() const override {
-        const XDisplayConnection connection(FDisplayName);
-        Display* display = connection.get();
-        if (!display)
-            return false;
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-        if (check == None)
-            return false;
-        const Window manager = windowProperty(display, DefaultRootWindow(display), check);
-        return manager != None && windowProperty(display, manager, check) == manager;
+        XDisplayConnection connection(FDisplayName);
+        return connection.get() && XWindowManagerRunning(connection.get()) && !connection.lost();
     }
 
     bool isProcessRunningInSession(const QString& exeName, uint32_t sessionId) const override {
@@ -101,13 +79,56 @@ public:
     }
 
     QList<QRect> monitors() const override {
+        // Opening and closing a connection that asked XRandR happen under its lock.
+        std::unique_lock randr(XRandRLock());
+        const XDisplayConnection connection(FDisplayName);
+        randr.unlock();
         QList<QRect> rectangles;
-        for (const MonitorArea& area : ListXMonitors(FDisplayName.toStdString()))
+        for (const MonitorArea& area : ListXMonitors(connection.get()))
             rectangles.append(QRect(area.x, area.y, area.width, area.height));
+        randr.lock();
+        if (connection.lost())
+            rectangles.clear();
         return rectangles;
     }
 
+    int64_t idleMilliseconds() const override {
+        XDisplayConnection connection(FDisplayName);
+        if (!opened(connection))
+            return -1;
+        const int64_t idle = XIdleMilliseconds(connection.get());
+        if (idle < 0)
+            LastError::set(LastError::NotSupported);
+        return connection.lost() ? -1 : idle;
+    }
+
+    bool bringToForeground(uint64_t window) const override {
+        XDisplayConnection connection(FDisplayName);
+        if (!opened(connection))
+            return false;
+        const bool done = XBringToForeground(connection.get(), window);
+        if (!done)
+            LastError::set(LastError::InvalidParameter);
+        return done && connection.answers();
+    }
+
+    ForegroundWindowFacts foregroundWindow() const override {
+        XDisplayConnection connection(FDisplayName);
+        if (!opened(connection))
+            return {};
+        const ForegroundWindowFacts facts = XForegroundWindow(connection.get());
+        return connection.lost() ? ForegroundWindowFacts{} : facts;
+    }
+
 private:
+    // Leaves the thread's last error: 0 when the display answered, else "not ready".
+    static bool opened(XDisplayConnection& connection) {
+        constexpr uint32_t NotReady = 21;
+        const bool open = connection.get() != nullptr;
+        LastError::set(open ? LastError::NoError : NotReady);
+        return open;
+    }
+
     const QString FDisplayName;
 };
 

@@ -24,7 +24,9 @@ public:
         return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     }
 
-    bool runsAsSystemAccount() const override { return qEnvironmentVariable("ZANDREX_AS_SYSTEM") == QLatin1String("1"); }
+    bool runsAsSystemAccount() const override {
+        return qEnvironmentVariable("ZANDREX_AS_SYSTEM") == QLatin1String("1") && ::geteuid() == 0;
+    }
 };
 
 }  // namespace

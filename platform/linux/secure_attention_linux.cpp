@@ -76,7 +76,8 @@ public:
         for (int i = 2; i >= 0; --i)
             XTestFakeKeyEvent(display, keys[i], False, CurrentTime);
         XSync(display, False);
-        return 0;
+        // The server went away while the keys were on their way: they were not delivered.
+        return connection.lost() ? NoDisplay : 0;
     }
 };
 

@@ -1,7 +1,32 @@
 #include "platform/data_roots.h"
 #include "platform/session_directory.h"
 
+#include "tests/support/file_helpers.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+TEST(SessionDirectory, LogindStateFilesTellWhetherTheSessionOfADisplayIsActive) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(WriteWholeFile(folder.filePath(QStringLiteral("3")),
+                               "# This is private data.\nUID=1000\nUSER=anna\nACTIVE=0\nSTATE=online\nDISPLAY=:7\n"));
+    ASSERT_TRUE(WriteWholeFile(folder.filePath(QStringLiteral("5")), "UID=1001\nUSER=bert\nACTIVE=1\nDISPLAY=:8\n"));
+    SetLogindSessionFolder(folder.path());
+    const auto sessions = ISessionDirectory::create();
+    const LogindSessionState inactive = sessions->sessionState(8);
+    EXPECT_TRUE(inactive.known);
+    EXPECT_FALSE(inactive.active);
+    EXPECT_EQ(sessions->sessionUserName(8), QStringLiteral("anna"));
+    const LogindSessionState active = sessions->sessionState(9);
+    EXPECT_TRUE(active.known && active.active);
+    // logind does not know the display (or there is no logind): counted active, not locked.
+    const LogindSessionState unknown = sessions->sessionState(2);
+    EXPECT_FALSE(unknown.known);
+    EXPECT_TRUE(unknown.active);
+    EXPECT_FALSE(unknown.lockedHint);
+    EXPECT_FALSE(sessions->sessionState(0).known);
+    SetLogindSessionFolder(QString());
+}
 
 TEST(SessionDirectory, SessionIdIsDisplayNumberPlusOne) {
     const struct {
@@ -20,6 +45,9 @@ TEST(DataRoots, OneRootMovesEveryFolder) {
     EXPECT_EQ(DataRoots::userDataFolder(), QStringLiteral("/tmp/zr-root-a/user"));
     EXPECT_EQ(DataRoots::runtimeFolder(), QStringLiteral("/tmp/zr-root-a/run"));
     EXPECT_EQ(DataRoots::tempFolder(), QStringLiteral("/tmp/zr-root-a/tmp"));
+    EXPECT_EQ(DataRoots::desktopFolder(), QStringLiteral("/tmp/zr-root-a/desktop"));
+    EXPECT_EQ(DataRoots::programFilesFolder(), QStringLiteral("/tmp/zr-root-a/opt"));
+    EXPECT_EQ(DataRoots::publicDocumentsFolder(), QStringLiteral("/tmp/zr-root-a/public"));
     const QString tagA = DataRoots::instanceTag();
     DataRoots::setDataRoot(QStringLiteral("/tmp/zr-root-b"));
     EXPECT_NE(DataRoots::instanceTag(), tagA);

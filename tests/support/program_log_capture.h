@@ -1,9 +1,12 @@
 #pragma once
 // Makes GF_WriteLog write into a private log file for the lifetime of the object, so a test can
-// check which lines an operation logged. Restores "no program log" when it goes away.
+// check which lines an operation logged, the platform layer's included. Restores "no program log"
+// when it goes away.
 
 #include "foundation/global_vars.h"
+#include "foundation/program_log.h"
 #include "foundation/txt_file_log.h"
+#include "platform/platform_log.h"
 #include "tests/support/file_helpers.h"
 
 #include <QTemporaryDir>
@@ -15,8 +18,10 @@ public:
     ProgramLogCapture()
         : FLog(std::make_unique<TTxtFileLog>(FFolder.filePath(QStringLiteral("captured")), QStringLiteral(".log"), false)) {
         GV_MainLog = FLog.get();
+        PlatformLog::setSink(&GF_WriteLog);
     }
     ~ProgramLogCapture() {
+        PlatformLog::setSink(nullptr);
         GV_MainLog = nullptr;
         FLog->Drain(std::chrono::seconds(5));
     }

@@ -63,6 +63,15 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
         FName = QStringLiteral(":%1").arg(FNumber);
 }
 
+void XvfbDisplay::kill() {
+    if (FPid <= 0)
+        return;
+    ::kill(FPid, SIGKILL);
+    int status = 0;
+    ::waitpid(FPid, &status, 0);
+    FPid = -1;
+}
+
 XvfbDisplay::~XvfbDisplay() {
     if (FPid <= 0)
         return;

@@ -14,6 +14,9 @@ public:
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
+    // Ends the server at once, as a crash would (SIGKILL), and reaps it. Any thread.
+    void kill();
+
     bool started() const { return FPid > 0 && !FName.isEmpty(); }
     // ":N", for DISPLAY or XOpenDisplay.
     QString name() const { return FName; }

@@ -1,0 +1,72 @@
+#include "platform/linux/x_display_connection.h"
+
+#include "platform/desktop_attachment.h"
+#include "platform/desktop_session.h"
+#include "tests/support/platform_log_capture.h"
+#include "tests/support/x_server_cutter.h"
+#include "tests/support/xvfb_display.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr uint8_t GetInputFocus = 43;
+
+// Xlib's own handlers would end this test program with exit(1) in each case below; passing means
+// the process lived through the loss and the query reported failure.
+TEST(XDisplayConnectionTest, AServerKilledBetweenTwoQueriesFailsTheSecondAndIsLogged) {
+    PlatformLogCapture log;
+    XvfbDisplay xvfb(320, 240);
+    ASSERT_TRUE(xvfb.started());
+    XDisplayConnection connection(xvfb.name());
+    ASSERT_TRUE(connection.answers());
+
+    xvfb.kill();
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(connection.get(), &focus, &revert);
+    EXPECT_TRUE(connection.lost());
+    EXPECT_FALSE(connection.answers());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[XDisplayConnection] the X server of display \"%1\" went away")
+                                        .arg(xvfb.name())))
+        << log.text().toStdString();
+}
+
+TEST(XDisplayConnectionTest, AServerKilledDuringTheMonitorQueryGivesNoMonitors) {
+    PlatformLogCapture log;
+    XvfbDisplay xvfb(320, 240);
+    ASSERT_TRUE(xvfb.started());
+    XServerCutter cutter(xvfb, XServerCutter::onExtensionQuery("RANDR"));
+    ASSERT_TRUE(cutter.listening());
+
+    EXPECT_TRUE(IDesktopSession::create(cutter.displayName())->monitors().isEmpty());
+    EXPECT_TRUE(cutter.serverKilled());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("went away"))) << log.text().toStdString();
+}
+
+TEST(XDisplayConnectionTest, AServerKilledDuringTheAttachmentProbeLeavesTheDisplayAlone) {
+    PlatformLogCapture log;
+    XvfbDisplay xvfb(320, 240);
+    ASSERT_TRUE(xvfb.started());
+    XServerCutter cutter(xvfb, XServerCutter::onOpcode(GetInputFocus));
+    ASSERT_TRUE(cutter.listening());
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    QTemporaryDir noLocalServers;
+    DesktopAttachment::SetXSocketFolder(noLocalServers.path());
+    qputenv("DISPLAY", cutter.displayName().toLocal8Bit());
+
+    DesktopAttachment::AttachToInteractiveWindowStation();
+    EXPECT_TRUE(cutter.serverKilled());
+    EXPECT_EQ(DesktopAttachment::ProcessDisplayName(), cutter.displayName());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[XDisplayConnection] the X server of display \"%1\" went away")
+                                        .arg(cutter.displayName())))
+        << log.text().toStdString();
+
+    DesktopAttachment::SetXSocketFolder(QString());
+    qputenv("DISPLAY", savedDisplay);
+}
+
+}  // namespace
