@@ -1,5 +1,6 @@
 #include "transport/data_channel_dispatcher.h"
 
+#include "transport/boundary_guard.h"
 #include "transport/data_channel_messages.h"
 #include "transport/peer_interface.h"
 #include "transport/webrtc_client_interface.h"
@@ -45,7 +46,9 @@ void DispatchPrintChunk(IWebrtcClient& Client, const std::shared_ptr<IPeer>& Pee
 
 void DispatchDataChannelMessage(IWebrtcClient& Client, const std::shared_ptr<IPeer>& Peer, const uint8_t* Data,
                                 int32_t Size) {
-    try {
+    // A message that cannot be decoded, or a handler that fails on it, costs that message only:
+    // the library's thread and the channel go on.
+    RunGuarded([&Client](const QString& line) { Client.WriteClientLog(line); }, "DataChannelDispatcher.Dispatch", [&] {
         if (Data == nullptr || Size <= 0 || !Peer)
             return;
         const QByteArray message(reinterpret_cast<const char*>(Data), Size);
@@ -89,8 +92,5 @@ void DispatchDataChannelMessage(IWebrtcClient& Client, const std::shared_ptr<IPe
         default:
             return;  // not a tag of ours
         }
-    } catch (...) {
-        // A message that cannot be decoded, or a handler that fails on it, costs that message
-        // only: the library's thread and the channel go on.
-    }
+    });
 }

@@ -45,7 +45,7 @@ bool TZRTCFileTransfer::WriteFileChunk(const QString& idFile, const QByteArray& 
         return false;
     }
     const QString peerId = record->GetIdPeer();
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     const bool json = control && control->PeerAcceptJSON(peerId);
     if (record->IsChunkReceived(Chunk)) {
         WriteLog(QStringLiteral("[WriteFileChunk] Chunk ") + QString::number(Chunk) + QStringLiteral(" just received "),
@@ -145,9 +145,6 @@ bool TZRTCFileTransfer::IsVerifyEnded(const QString& idFile, QChar CallerType) {
 
 void TZRTCFileTransfer::UpdateFileTransferStats(const QString& idFile, QChar RQType, int64_t MSToReceiveChunk,
                                                 int64_t CompressedPacketSize, int64_t BytesOfFileReceived) {
-    std::unique_lock lock(_CS, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
     const IFileControlPtr record = TryGetFileInfo(SendingList(RQType), idFile);
     if (!record || record->GetId() != idFile)
         return;

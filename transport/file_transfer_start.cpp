@@ -77,7 +77,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                                     const QString& DestPath, int32_t Attempt, QChar CallerType,
                                     const QString& DeviceSource, const QString& DeviceDest, bool OnFileTransfer,
                                     bool OnClipboard) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!control)
         return;
     const bool json = control->PeerAcceptJSON(idDest);
@@ -89,9 +89,22 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                  QStringLiteral(" dest: ") + dest + QLatin1Char(' ') + DeviceSource + QStringLiteral(" -> ") + DeviceDest,
              false);
     const IFileControlPtr record =
-        CreateFileControl(!json, OnFileTransfer, OnClipboard, ValidChunkLength(LungChunk) ? LungChunk : 0,
-                          control->GetID(), FileName, idDest, TempPath(), DeviceSource, DeviceDest, QString(), dest,
-                          false, FSize, _LogActive.load(), LogPath(), _debugOn.load());
+        CreateFileControl({.Local = false,
+                           .CalculateCheckSum = !json,
+                           .OnFileTransfer = OnFileTransfer,
+                           .OnClipboard = OnClipboard,
+                           .ChunkSize = ValidChunkLength(LungChunk) ? LungChunk : 0,
+                           .IdDesktopControl = control->GetID(),
+                           .FileName = FileName,
+                           .IdFromTo = idDest,
+                           .TempPath = TempPath(),
+                           .DeviceSource = DeviceSource,
+                           .DeviceDest = DeviceDest,
+                           .DestPath = dest,
+                           .FileSize = FSize,
+                           .ActiveLog = _LogActive.load(),
+                           .LogPath = LogPath(),
+                           .DebugMode = _debugOn.load()});
     record->SetTransferAttempts(Attempt);
     const QString id = record->GetId();
     if (!folderExisted && CallerType == QLatin1Char('H') && QFileInfo(ToLocalPath(dest)).isDir()) {
@@ -152,7 +165,7 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
                                      const QString& idFile, const QString& DestPath, QChar CallerType,
                                      bool OnFileTransfer, bool OnClipboard, const QString& DeviceSource,
                                      const QString& Compression, int32_t Attempt) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!control)
         return;
     const bool json = control->PeerAcceptJSON(idDest);
@@ -168,9 +181,22 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
     if (json)
         WriteLog(QStringLiteral("[SendFileInfo]: TFileControl.Create without checksum"), false);
     const IFileControlPtr record =
-        CreateFileControl(!json, OnFileTransfer, OnClipboard, LungChunk, control->GetID(), FileName, idDest, TempPath(),
-                          DeviceSource, destDevice, idFile, DestPath, true, 0, _LogActive.load(), LogPath(),
-                          _debugOn.load());
+        CreateFileControl({.Local = true,
+                           .CalculateCheckSum = !json,
+                           .OnFileTransfer = OnFileTransfer,
+                           .OnClipboard = OnClipboard,
+                           .ChunkSize = LungChunk,
+                           .IdDesktopControl = control->GetID(),
+                           .FileName = FileName,
+                           .IdFromTo = idDest,
+                           .TempPath = TempPath(),
+                           .DeviceSource = DeviceSource,
+                           .DeviceDest = destDevice,
+                           .Id = idFile,
+                           .DestPath = DestPath,
+                           .ActiveLog = _LogActive.load(),
+                           .LogPath = LogPath(),
+                           .DebugMode = _debugOn.load()});
     if (!Compression.isEmpty())
         record->SetCompression(Compression);
     if (!lastWrite.isEmpty())
@@ -185,7 +211,6 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
             SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend, FTS_FileInUse, 0, 0,
                                         TFT_Complete, OnClipboard, !OnClipboard && !OnFileTransfer);
     } else {
-        std::lock_guard lock(_CS);
         if (CallerType == QLatin1Char('C')) {
             _RequestFile.AddOrReplace(record);
             if (!OnClipboard)

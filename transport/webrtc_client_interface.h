@@ -64,6 +64,8 @@ public:
     virtual void RenderFrame(bool Local, bool YuvFrame, int32_t Rotation, const QString& id, int32_t width,
                              int32_t height) = 0;
     virtual bool GetPeer(const QString& peerId, std::shared_ptr<IPeer>& peer) = 0;
+    // Appends one line to the client log (nothing when no log file is set). Any thread.
+    virtual void WriteClientLog(const QString& Text) = 0;
     virtual bool ContainPeer(const QString& peerId) = 0;
     virtual int32_t CountPeer() = 0;
 };

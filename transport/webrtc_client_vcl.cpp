@@ -1,5 +1,6 @@
 #include "transport/webrtc_client_vcl.h"
 
+#include "transport/boundary_guard.h"
 #include "transport/frame_callbacks.h"
 #include "transport/peer.h"
 #include "transport/rtc_library_binding.h"
@@ -235,7 +236,8 @@ bool TWebRtcClientVcl::CloseCall(const QString& id, bool LastConnection) {
 }
 
 void TWebRtcClientVcl::RemovePeer(const QString& Id, const IPeer* Caller) {
-    try {
+    // Reported by a library thread: nothing may escape to it.
+    RunGuarded([this](const QString& line) { WriteClientLog(line); }, "TWebRtcClientVcl.RemovePeer", [&] {
         TPeerRef peer;
         if (Caller == nullptr)
             peer = FPeersList.RemoveById(Id);
@@ -246,9 +248,7 @@ void TWebRtcClientVcl::RemovePeer(const QString& Id, const IPeer* Caller) {
         ClosePeerConnection(peer, false);
         if (OnRemoveRemoteStream)
             OnRemoveRemoteStream(peer);
-    } catch (...) {
-        // Reported by a library thread: nothing may escape to it.
-    }
+    });
 }
 
 bool TWebRtcClientVcl::GetPeer(const QString& peerId, TPeerRef& peer) { return FPeersList.TryGetPeer(peerId, peer); }

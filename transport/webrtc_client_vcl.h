@@ -189,7 +189,7 @@ public:
     // The audio device index (-1 = the default).
     void SetAudioSource(int32_t index);
     // Appends one line to the client log (when a log file name is set).
-    void WriteClientLog(const QString& Text) { FLog.Write(Text); }
+    void WriteClientLog(const QString& Text) override { FLog.Write(Text); }
 
     // Starts the pool task of a local frame (see frame_callbacks.h). Library thread.
     void QueueLocalFrame(const uint8_t* frame, int32_t width, int32_t height);

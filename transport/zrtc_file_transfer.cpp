@@ -40,6 +40,7 @@ TZRTCFileTransfer::~TZRTCFileTransfer() {
         THStartTransfer.request_stop();
         THStartTransfer.join();
     }
+    _chunkRequests.StopAndWait();
     _tasks.StopAndWait();
     ClearRequestFileList();
     ClearFileInQueueList();
@@ -143,17 +144,17 @@ IFileControlPtr TZRTCFileTransfer::RemoveFileInfo(QChar ListType, const QString&
 }
 
 std::shared_ptr<IPeer> TZRTCFileTransfer::FindPeer(const QString& idPeer) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     return control ? control->GetPeer(idPeer) : nullptr;
 }
 
 bool TZRTCFileTransfer::Send(const QString& idPeer, const PeerCommand& command, QString* sentText) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     return control && SendPeerCommand(*control, idPeer, command, sentText);
 }
 
 bool TZRTCFileTransfer::SendText(const QString& idPeer, const QString& text) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     uint64_t noChannel = 0;
     return control && control->SecureSendPackToPeer(idPeer, PkT_TXT, text, noChannel, false, QByteArray(),
                                                      kSecureSendTimeoutMs);

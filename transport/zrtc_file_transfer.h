@@ -11,9 +11,9 @@
 // file_transfer_chunk_server.cpp, file_push_sender.cpp, file_transfer_chunk_receiver.cpp,
 // file_transfer_completion.cpp, file_transfer_scheduler.cpp, file_transfer_events.cpp.
 //
-// Threads: one scheduler thread passing every 400 ms (on the replaceable clock), and one-shot
-// threads (preparation, chunk requests, push, finalisation, stops) that belong to the engine:
-// its destruction stops and waits for them. Events reach the thread that created the engine
+// Threads: one scheduler thread passing every 400 ms (on the replaceable clock), one chunk-request
+// worker per peer, and one-shot threads (preparation, push, finalisation, stops) that belong to
+// the engine: its destruction stops and waits for them all. Events reach the thread that created the engine
 // (the main thread) queued through its event loop.
 
 #include "foundation/task_group.h"
@@ -22,6 +22,7 @@
 #include "transport/files_control.h"
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
+#include "transport/peer_request_workers.h"
 
 #include <QObject>
 #include <atomic>
@@ -58,7 +59,11 @@ public:
 
     // --- Properties -------------------------------------------------------------------------
     QString Version() const { return _version; }
-    void SetDesktopControl(IDesktopControl* value) { _DesktopControl.store(value); }
+    // The engine keeps only a weak reference: a session component that is gone is seen as none.
+    void SetDesktopControl(const std::weak_ptr<IDesktopControl>& value) {
+        std::lock_guard lock(_controlLock);
+        _DesktopControl = value;
+    }
     void SetLogPath(const QString& value);
     QString LogPath() const;
     void SetLogActive(bool value);
@@ -119,7 +124,7 @@ public:
     void WriteLog(const QString& msg, bool Error) override;
     int32_t GetnumFileInQueue() override { return _numFileInQueue.load(); }
     bool GetDebugOn() override { return _debugOn.load(); }
-    IDesktopControl* GetDesktopControl() override { return _DesktopControl.load(); }
+    std::shared_ptr<IDesktopControl> GetDesktopControl() override { return DesktopControl(); }
     void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, QChar ListType,
                             QChar Caller) override;
     void FinalizeFile(const IFileControlPtr& FileControl, QChar CallerType) override;
@@ -217,6 +222,10 @@ public:
     static QString StatusWord(TZRTCFileTrasnferStatus status);
 
 private:
+    std::shared_ptr<IDesktopControl> DesktopControl() const {
+        std::lock_guard lock(_controlLock);
+        return _DesktopControl.lock();
+    }
     TFilesControl* ListFor(QChar ListType);
     bool Send(const QString& idPeer, const PeerCommand& command, QString* sentText = nullptr);
     bool SendText(const QString& idPeer, const QString& text);
@@ -229,8 +238,11 @@ private:
     void RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size, const QString& fileName,
                        const QString& destPath, TTRansferType type, int32_t attributes, int32_t attempts,
                        bool onFileTransfer, bool onClipboard, TZRTCFileTrasnferStatus status, QChar Caller);
-    void RunChunkRequest(std::stop_token stop, const QString& idDest, const QString& idFile, QChar CallerType,
-                         int32_t NumChunk, const QString& Checksum10Chunk, bool peerTakesJson);
+    struct ChunkRequest;
+    enum class ChunkRequestState { Waiting, Answered, GivenUp };
+    // One pass of the peer's request worker over a chunk request; true when it is finished.
+    bool StepChunkRequest(ChunkRequest& request, const std::stop_token& stop);
+    ChunkRequestState StepChunkRequestOnce(ChunkRequest& request);
     void SchedulerLoop(std::stop_token stop);
     bool StartNextPending();
     void CancelPending(const IFileInfoPtr& entry, QChar Caller);
@@ -245,8 +257,8 @@ private:
     void NoteDataArrived(const QString& idFile, QChar CallerType, const QString& idPeer);
     void ForgetDataTime(const QString& idFile);
 
-    std::atomic<IDesktopControl*> _DesktopControl{nullptr};
-    std::recursive_mutex _CS;  // the engine's lock: a few list changes; only tried by the statistics
+    mutable std::mutex _controlLock;             // guards _DesktopControl
+    std::weak_ptr<IDesktopControl> _DesktopControl;  // the session component may go first
     TFilesInfo _listFiles;     // pending files
     TFilesControl _FilesInQueue;  // "Q"
     TFilesControl _RequestFile;   // "R"
@@ -278,5 +290,6 @@ private:
 
     std::unique_ptr<QObject> _eventContext;  // lives on the creating thread; queued events die with it
     TaskGroup _tasks;                        // one-shot threads
+    PeerRequestWorkers _chunkRequests{std::chrono::milliseconds(20)};  // the receiver's chunk requests
     std::jthread THStartTransfer;            // the scheduler
 };
