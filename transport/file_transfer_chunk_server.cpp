@@ -51,7 +51,6 @@ struct TZRTCFileTransfer::ChunkRequest {
     QChar CallerType;
     int32_t NumChunk = 0;
     QString Checksum10Chunk;
-    bool peerTakesJson = false;
     std::shared_ptr<IPeer> peer;
     IClock::TimePoint started;
     IClock::TimePoint lastSend;
@@ -61,14 +60,12 @@ struct TZRTCFileTransfer::ChunkRequest {
 
 void TZRTCFileTransfer::SendRequestChunkFile(const QString& idDest, const QString& idFile, QChar CallerType,
                                              int32_t NumChunk, const QString& Checksum10Chunk) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     auto request = std::make_shared<ChunkRequest>();
     request->idDest = idDest;
     request->idFile = idFile;
     request->CallerType = CallerType;
     request->NumChunk = NumChunk;
     request->Checksum10Chunk = Checksum10Chunk;
-    request->peerTakesJson = control && control->PeerAcceptJSON(idDest);
     request->peer = FindPeer(idDest);
     request->started = Clock::now();
     request->lastSend = request->started;
@@ -142,8 +139,7 @@ TZRTCFileTransfer::ChunkRequestState TZRTCFileTransfer::StepChunkRequestOnce(Chu
     command.FileId = record->GetId();
     command.ReqChunk = request.NumChunk;
     command.FCheckSum = request.Checksum10Chunk;
-    const QString text = PeerCommandForPeer(command, request.peerTakesJson);
-    request.lastSendOk = !text.isEmpty() && SendText(request.idDest, text);
+    request.lastSendOk = Send(request.idDest, command);
     request.lastSend = Clock::now();
     ++request.sends;
     return ChunkRequestState::Waiting;

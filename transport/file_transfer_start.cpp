@@ -1,9 +1,10 @@
-// Starting a transfer: the sender's announcement of a push, the receiver's request, and the
-// sender's description of the file.
+// Starting a transfer: the sender's announcement of a push, the receiver's request, the sender's
+// description of the file, and the listing that answers a folder request.
 
 #include "transport/zrtc_file_transfer.h"
 
 #include "foundation/date_time_utils.h"
+#include "foundation/folder_tree.h"
 #include "foundation/wire_path.h"
 #include "transport/peer_interface.h"
 
@@ -55,7 +56,7 @@ QString FileCompressionFor(const QString& FileName, bool peerKnown, const QStrin
     return CompressedExtensions().contains(UpperExtension(FileName)) ? QStringLiteral("NCOMP") : QStringLiteral("ZLIB");
 }
 
-void TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName, const QString& DestPath,
+bool TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName, const QString& DestPath,
                                  int64_t FileSize, int32_t Attempt, bool OnFileTrasfer, bool OnClipboard) {
     PeerCommand command;
     command.Command = PeerCommandType::ReceiveFile;
@@ -71,6 +72,7 @@ void TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName,
     WriteLog(QStringLiteral("[TZRTCFileTransfer.SendFile]: ") + text, false);
     if (!sent)
         WriteLog(QStringLiteral("[TZRTCFileTransfer.SendFile]:SecureSendPackToPeer fails "), true);
+    return sent;
 }
 
 void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
@@ -157,8 +159,12 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     request.OnClipboard = OnClipboard;
     request.FileCompression = compression;
     QString text;
-    Send(idDest, request, &text);
+    const bool sent = Send(idDest, request, &text);
     WriteLog(QStringLiteral("[RequestFile]:Send to ") + idDest + QLatin1Char(' ') + text, false);
+    // The sender never hears of the file: it would stay listed, and hold its place, for good.
+    if (!sent)
+        DeleteFileFromList(id, FTS_FileError, CallerType == QLatin1Char('H') ? QLatin1Char('R') : QLatin1Char('Q'),
+                           CallerType);
 }
 
 void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName,
@@ -260,4 +266,17 @@ void TZRTCFileTransfer::SendStopToReceiveClipboard(const QString& idPeer, const 
     stop.Command = PeerCommandType::STRECLI;
     stop.FileId = idFile;
     Send(idPeer, stop);
+}
+
+void TZRTCFileTransfer::AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath) {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control || !control->GetPeer(idPeer))
+        return;
+    QStringList lines;
+    CollectFilesRecursive(Folder, DestPath, lines, QLatin1Char('|'));
+    QByteArray message("2S");
+    for (const QString& line : lines)
+        message += line.toUtf8() + "\r\n";
+    uint64_t noChannel = 0;
+    control->SecureSendPackToPeer(idPeer, PkT_FileList, QString(), noChannel, false, message, kSecureSendTimeoutMs);
 }

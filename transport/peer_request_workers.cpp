@@ -1,6 +1,5 @@
 #include "transport/peer_request_workers.h"
 
-#include "platform/clock.h"
 
 void PeerRequestWorkers::Add(const QString& idPeer, Step request) {
     std::vector<std::jthread> finished;
@@ -23,6 +22,7 @@ void PeerRequestWorkers::Add(const QString& idPeer, Step request) {
         if (!worker)
             worker = std::make_shared<Worker>();
         worker->requests.push_back(std::move(request));
+        worker->wake.notify_all();
         if (!worker->running) {
             worker->running = true;
             if (worker->thread.joinable())
@@ -61,7 +61,10 @@ void PeerRequestWorkers::Run(Worker& worker, const std::stop_token& stop) {
                 still.push_back(std::move(request));
         }
         pending = std::move(still);
-        Clock::sleepFor(FPass);
+        // The next pass after the pass time, or at once for a new request: a pull asks for each
+        // chunk only when the one before arrived, so a new request must not wait for the pace.
+        std::unique_lock lock(FLock);
+        worker.wake.wait_for(lock, stop, FPass, [&worker] { return !worker.requests.empty(); });
     }
 }
 

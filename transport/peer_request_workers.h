@@ -2,12 +2,14 @@
 // One worker thread per peer for the requests this side keeps repeating until the peer answers
 // (the receiver's chunk requests): however many requests are pending, a peer costs one thread,
 // and a peer that stops answering holds up only its own requests. Each request is a step function
-// the worker calls once per pass; a peer's thread ends when it has nothing left, and the next
-// request starts it again.
+// the worker calls once per pass (a new request at once); a peer's thread ends when it has nothing
+// left, and the next request starts it again. The pass time is real time: the steps themselves
+// read the replaceable clock for their deadlines.
 
 #include <QHash>
 #include <QString>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +41,7 @@ private:
         std::jthread thread;
         std::vector<Step> requests;  // waiting for the next pass
         bool running = false;
+        std::condition_variable_any wake;  // a request was added (waits with FLock)
     };
     void Run(Worker& worker, const std::stop_token& stop);
 

@@ -105,14 +105,6 @@ QChar TZRTCFileTransfer::SendingList(QChar CallerType) {
     return {};
 }
 
-QChar TZRTCFileTransfer::TransferTypeLetter(TTRansferType type) {
-    switch (type) {
-    case TTSend: return QLatin1Char('S');
-    case TTReceive: return QLatin1Char('R');
-    default: return QLatin1Char('U');
-    }
-}
-
 QString TZRTCFileTransfer::StatusWord(TZRTCFileTrasnferStatus status) {
     static const char* const words[] = {"Transferring", "Completed", "Verifying", "FileError", "Cancelled", "FileInUse"};
     return QLatin1String(words[std::min<int>(status, 5)]);
@@ -148,16 +140,10 @@ std::shared_ptr<IPeer> TZRTCFileTransfer::FindPeer(const QString& idPeer) {
     return control ? control->GetPeer(idPeer) : nullptr;
 }
 
-bool TZRTCFileTransfer::Send(const QString& idPeer, const PeerCommand& command, QString* sentText) {
+bool TZRTCFileTransfer::Send(const QString& idPeer, const PeerCommand& command, QString* sentText,
+                             PeerCommandForm form) {
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
-    return control && SendPeerCommand(*control, idPeer, command, sentText);
-}
-
-bool TZRTCFileTransfer::SendText(const QString& idPeer, const QString& text) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
-    uint64_t noChannel = 0;
-    return control && control->SecureSendPackToPeer(idPeer, PkT_TXT, text, noChannel, false, QByteArray(),
-                                                     kSecureSendTimeoutMs);
+    return control && SendPeerCommand(*control, idPeer, command, form, sentText);
 }
 
 void TZRTCFileTransfer::LaunchTask(std::function<void(std::stop_token)> task) {

@@ -22,6 +22,7 @@
 #include "transport/files_control.h"
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
+#include "transport/peer_command_sender.h"
 #include "transport/peer_request_workers.h"
 
 #include <QObject>
@@ -135,8 +136,9 @@ public:
     bool IsRequestedFolder(const QString& folder);
 
     // --- Starting transfers -----------------------------------------------------------------
-    // Sending side: announces a push with "ReceiveFile".
-    void SendFile(const QString& idDest, const QString& FileName, const QString& DestPath, int64_t FileSize,
+    // Sending side: announces a push with "ReceiveFile"; false when the announcement could not be
+    // sent.
+    bool SendFile(const QString& idDest, const QString& FileName, const QString& DestPath, int64_t FileSize,
                   int32_t Attempt, bool OnFileTrasfer, bool OnClipboard);
     // Receiving side: creates the record and asks for the file with "SendMeFile".
     void RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
@@ -167,6 +169,15 @@ public:
     bool WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, QChar CallerType, bool& IsEof);
     void VerifyIsEnded(const QString& idDest, const QString& idFile, QChar CallerType);
     bool IsVerifyEnded(const QString& idFile, QChar CallerType);
+    // After a chunk or a confirmed set was stored: asks for the next one (a pull still
+    // transferring, askNext), or answers "FileComplete" / "CheckingFile" by the file's status.
+    void AnswerChunkStored(const QString& idPeer, const QString& idFile, QChar CallerType, int32_t nextChunk,
+                           bool askNext);
+    // The peer's "IsVerifyEnded": "FileComplete" once the file has left the sending list here.
+    void AnswerIsVerifyEnded(const QString& idPeer, const QString& idFile, QChar CallerType);
+    // The peer's "SendMeDir": the files below Folder, one line each ("path|size|destination
+    // folder"), as a list of type 'S'.
+    void AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath);
     void UpdateFileTransferStats(const QString& idFile, QChar RQType, int64_t MSToReceiveChunk,
                                  int64_t CompressedPacketSize, int64_t BytesOfFileReceived);
     // Ends, on both sides, every pushed file received here whose data stopped for longer than
@@ -218,7 +229,6 @@ public:
     // character for any other caller type.
     static QChar ReceivingList(QChar CallerType);
     static QChar SendingList(QChar CallerType);
-    static QChar TransferTypeLetter(TTRansferType type);
     static QString StatusWord(TZRTCFileTrasnferStatus status);
 
 private:
@@ -227,8 +237,8 @@ private:
         return _DesktopControl.lock();
     }
     TFilesControl* ListFor(QChar ListType);
-    bool Send(const QString& idPeer, const PeerCommand& command, QString* sentText = nullptr);
-    bool SendText(const QString& idPeer, const QString& text);
+    bool Send(const QString& idPeer, const PeerCommand& command, QString* sentText = nullptr,
+              PeerCommandForm form = PeerCommandForm::AsPeerTakes);
     std::shared_ptr<IPeer> FindPeer(const QString& idPeer);
     void LaunchTask(std::function<void(std::stop_token)> task);
     void PostEvent(std::function<void()> event);

@@ -60,11 +60,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TWebRtcClientVcl client;
     ConnectSignallingEvents(client);
-    client.OnStatusChanged = [](const auto& peer, TWebrtcState state) {
-        if (peer)
-            WebrtcDesktopControl::ApplyState(*peer, state);
-        Report("state " + std::to_string(int(state)));
-    };
+    client.EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnStatusChanged = [](const auto& peer, TWebrtcState state) {
+            if (peer)
+                WebrtcDesktopControl::ApplyState(*peer, state);
+            Report("state " + std::to_string(int(state)));
+        };
+    });
     Report(std::string("loaded ") + (client.ReadyForConnection() ? "1" : "0"));
     const auto controlOwner = std::make_shared<WebrtcDesktopControl>(client, QStringLiteral("222222222"));
     WebrtcDesktopControl& control = *controlOwner;
