@@ -29,7 +29,6 @@ TWebRtcClientVcl::TWebRtcClientVcl() {
         std::lock_guard lock(ClientCountLock);
         ++ClientCount;
     }
-    FLocalFramePool.setMaxThreadCount(4);
     FLocalRenderer = {this, &IgnoreFrameSize, &LocalRenderFrameCallback};
     FReadyForConnection = LoadRtcLibrary(FLoadErrorText);
     if (!FReadyForConnection)
@@ -51,7 +50,7 @@ TWebRtcClientVcl::~TWebRtcClientVcl() {
             Deactivate();
         FActive = false;
     }
-    FLocalFramePool.waitForDone();
+    FLocalFramePool.WaitForDone();
     {
         std::lock_guard lock(FRenderLock);
         FRenderPeer.reset();
@@ -521,7 +520,7 @@ bool TWebRtcClientVcl::GetBlackScreenStatus() {
 void TWebRtcClientVcl::QueueLocalFrame(const uint8_t* frame, int32_t width, int32_t height) {
     if (FClosing)
         return;
-    FLocalFramePool.start([this, frame, width, height] { RenderLocalFrame(*this, frame, width, height); });
+    FLocalFramePool.Start([this, frame, width, height] { RenderLocalFrame(*this, frame, width, height); });
 }
 
 void TWebRtcClientVcl::StoreLocalFrame(bool /*Flag*/, const uint8_t* Frame) { FLocalFrame = Frame; }

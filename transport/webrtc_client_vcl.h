@@ -18,6 +18,7 @@
 // No operation does anything useful while ReadyForConnection is false (they fail quietly).
 
 #include "foundation/guarded_value.h"
+#include "transport/bounded_task_pool.h"
 #include "transport/client_log.h"
 #include "transport/ice_servers.h"
 #include "transport/peer_connection_constraints.h"
@@ -25,7 +26,6 @@
 #include "transport/video_constraints.h"
 #include "transport/webrtc_client_interface.h"
 
-#include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -236,5 +236,5 @@ private:
     QString FLoadErrorText;
     bool FReadyForConnection = false;
     std::atomic<bool> FClosing{false};
-    QThreadPool FLocalFramePool;
+    BoundedTaskPool FLocalFramePool{4};
 };

@@ -28,7 +28,7 @@ QString WireFolder(const QString& folder) {
 }
 
 TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
-    : _tempPath(DefaultTempPath()), _version(OwnVersionText()), _eventContext(std::make_unique<QObject>()) {
+    : _tempPath(DefaultTempPath()), _version(OwnVersionText()), _eventContext(std::make_unique<ThreadEventQueue>()) {
     if (StartSchedulerNow)
         StartScheduler();
 }

@@ -24,6 +24,7 @@
 #include "transport/peer_command.h"
 #include "transport/peer_command_sender.h"
 #include "transport/peer_request_workers.h"
+#include "transport/thread_event_queue.h"
 
 #include <QObject>
 #include <atomic>
@@ -298,7 +299,7 @@ private:
     std::mutex _dataTimesLock;  // guards _lastDataTimes
     QHash<QString, PushedFileWatch> _lastDataTimes;  // pushed files being received here
 
-    std::unique_ptr<QObject> _eventContext;  // lives on the creating thread; queued events die with it
+    std::unique_ptr<ThreadEventQueue> _eventContext;  // lives on the creating thread; queued events die with it
     TaskGroup _tasks;                        // one-shot threads
     PeerRequestWorkers _chunkRequests{std::chrono::milliseconds(20)};  // the receiver's chunk requests
     std::jthread THStartTransfer;            // the scheduler

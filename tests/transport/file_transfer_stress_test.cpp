@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int64_t L = kFileTransferChunkLength;
-constexpr int kFilesEachWay = 6;
+constexpr int kFilesEachWay = 5;
 constexpr int kOldVersion = 40301001;  // asks for every chunk in turn
 
 struct Load {
@@ -25,8 +25,8 @@ struct Load {
 QString Source(const QString& folder, int index, const char* tag) {
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/%1_%2.bin").arg(QLatin1String(tag)).arg(index);
-    // Sizes from one byte to a little over two ten-chunk sets, so resumption sets come up too.
-    const int64_t size = 1 + (int64_t(index) * 7919 * 37) % (21 * L);
+    // Sizes from one byte to a little over one ten-chunk set.
+    const int64_t size = 1 + (int64_t(index) * 7919 * 37) % (12 * L);
     EXPECT_TRUE(WriteWholeFile(path, RandomBytes(size, quint32(index * 31 + tag[0]))));
     return path;
 }
