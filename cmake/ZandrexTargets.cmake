@@ -20,6 +20,10 @@ endfunction()
 # constructors run (GLib keeps one buffer for the life of the process).
 set(ZR_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan_suppressions.txt")
 
+# The thread-sanitizer build: reports inside GLib and GStreamer that the sanitizer cannot judge
+# are suppressed (the file says why, one by one); any other report fails the test.
+set(ZR_TSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/tsan_suppressions.txt:second_deadlock_stack=1:halt_on_error=0:exitcode=66")
+
 # Tests that run GLib code need full stacks for a leak report (GLib is built without frame
 # pointers, so the fast unwinder stops inside it and the suppression above could not match).
 # Full stacks make every allocation slower, so only such tests ask for them.
@@ -45,7 +49,7 @@ function(zr_folder_tests)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=${ZR_LSAN_OPTIONS}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=${ZR_LSAN_OPTIONS};TSAN_OPTIONS=${ZR_TSAN_OPTIONS}")
     if(ARG_LABELS)
       set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -18,9 +18,13 @@ struct MonitorArea {
     bool operator==(const MonitorArea&) const = default;
 };
 
-// libXrandr keeps its per-connection state in one unguarded list: two threads that query monitors,
-// or close a connection that queried them, at the same time corrupt the heap. Every such call
-// of ours holds this lock (ListXMonitors takes it itself); so does closing such a connection.
+// libXrandr keeps its per-connection state in one unguarded list, and so do the other extension
+// libraries built on libXext's per-display records (MIT-SHM among them): two threads that query
+// monitors, set up or take down an extension's resources, or open or close a connection at the
+// same time corrupt the heap. Every such call of ours holds this lock (ListXMonitors takes it
+// itself); per-frame requests on a connection already set up do not need it.
+// This file is a shared library of its own, loaded once by the program and the native real-time
+// library alike, so the lock is one for the whole process.
 std::mutex& XRandRLock();
 
 // The monitors of an open display; empty on failure. Any thread that owns the connection.

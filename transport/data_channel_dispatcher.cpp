@@ -1,96 +1,122 @@
 #include "transport/data_channel_dispatcher.h"
 
+#include "transport/boundary_guard.h"
 #include "transport/data_channel_messages.h"
 #include "transport/peer_interface.h"
 #include "transport/webrtc_client_interface.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 namespace {
 
-// '2': a known list type picks the event and is cut off; any other stays in front of the list.
-void DispatchFilesList(IWebrtcClient& Client, const std::shared_ptr<IPeer>& Peer, const QByteArray& Rest) {
+using TPeerRef = std::shared_ptr<IPeer>;
+
+template <class Event, class... Args>
+void Raise(const Event& event, Args&&... args) {
+    if (event)
+        event(std::forward<Args>(args)...);
+}
+
+void RaiseText(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
+    Raise(Events.OnReceiveData, Peer, QString::fromUtf8(Rest));
+}
+
+// A known list type picks the event and is cut off; any other stays in front of the list.
+void RaiseFilesList(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
     switch (FirstUtf8Char(Rest, QLatin1Char('X')).unicode()) {
     case 'D':
-        Client.DoReceiveFilesDeleted(Peer, Rest.mid(1));
-        return;
+        return Raise(Events.OnReceiveFilesDeleted, Peer, Rest.mid(1));
     case 'L':
-        Client.DoReceiveFilesList(Peer, Rest.mid(1));
-        return;
+        return Raise(Events.OnReceiveFilesList, Peer, Rest.mid(1));
     case 'R':
-        Client.DoReceiveFilesToDelete(Peer, Rest.mid(1));
-        return;
+        return Raise(Events.OnReceiveFilesToDelete, Peer, Rest.mid(1));
     case 'S':
-        Client.DoReceiveFilesToSend(Peer, Rest.mid(1));
-        return;
+        return Raise(Events.OnReceiveFilesToSend, Peer, Rest.mid(1));
     default:
-        Client.DoReceiveFilesList(Peer, Rest);
+        return Raise(Events.OnReceiveFilesList, Peer, Rest);
     }
 }
 
-void DispatchFilesListOO(IWebrtcClient& Client, const std::shared_ptr<IPeer>& Peer, const QByteArray& Rest) {
+void RaiseFilesListOO(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
     const QChar listType = FirstUtf8Char(Rest, QLatin1Char('X'));
-    if (listType == QLatin1Char('X'))
-        return;
-    Client.DoReceiveFilesListFOO(Peer, listType, Rest.mid(1));
+    if (listType != QLatin1Char('X'))
+        Raise(Events.OnReceiveFilesListFOO, Peer, listType, Rest.mid(1));
 }
 
-void DispatchPrintChunk(IWebrtcClient& Client, const std::shared_ptr<IPeer>& Peer, const QByteArray& Rest) {
-    TPrintChunk chunk;
-    if (!ParsePrintChunk(Rest, chunk))
-        return;
-    Client.DoReceiveFileToPrint(Peer, chunk.IdFile, chunk.Chunk, chunk.NumChunk, chunk.ChunkSize, chunk.Checksum,
-                                chunk.Data);
+// Newer peers put one byte more in front of the clipboard bytes.
+void RaiseClipboard(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
+    Raise(Events.OnReceiveCliBoard, Peer, Peer->GetFullversionRemote() > ClipboardExtraByteVersion ? Rest.mid(1) : Rest);
 }
+
+// One piece of a clipboard text (after a 0x00 byte): UTF-16LE, the piece marker ('C' more
+// follows, 'E' last) first. Each piece raises the text gathered so far.
+void RaiseClipboardPiece(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
+    if (!Events.OnReceiveCliBoard)
+        return;
+    QStringDecoder decode(QStringDecoder::Utf16LE);
+    const QString text = decode(Rest.mid(1));
+    if (text.isEmpty())
+        return;
+    const bool lastPiece = text.front() == QLatin1Char('E');
+    const QString cache = Peer->GetClipboardCache() + text.mid(1);
+    Peer->SetClipboardCache(cache);
+    QStringEncoder encode(QStringEncoder::Utf16LE);
+    Events.OnReceiveCliBoard(Peer, encode(cache));
+    if (lastPiece)
+        Peer->SetClipboardCache(QString());
+}
+
+void RaisePrintChunk(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
+    TPrintChunk chunk;
+    if (ParsePrintChunk(Rest, chunk))
+        Raise(Events.OnReceiveFileToPrint, Peer, chunk.IdFile, chunk.Chunk, chunk.NumChunk, chunk.ChunkSize,
+              chunk.Checksum, chunk.Data);
+}
+
+template <TWebRtcClientEvents::TOnReceiveBytes TWebRtcClientEvents::*Event>
+void RaiseBytes(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
+    Raise(Events.*Event, Peer, Rest);
+}
+
+// Every message kind a peer sends: its tag, and the handler that decodes the rest (the message
+// without its tag) and raises the matching event. A new kind is one row and its handler.
+struct MessageKind {
+    char Tag;
+    void (*Handle)(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest);
+};
+
+constexpr MessageKind kMessageKinds[] = {
+    {DataChannelTag::Text, RaiseText},
+    {DataChannelTag::FileChunk, RaiseBytes<&TWebRtcClientEvents::OnReceiveDataByte>},
+    {DataChannelTag::FilesList, RaiseFilesList},
+    {DataChannelTag::DesktopEvent, RaiseBytes<&TWebRtcClientEvents::OnReceiveDesktopEvent>},
+    {DataChannelTag::Clipboard, RaiseClipboard},
+    {DataChannelTag::Chat, RaiseBytes<&TWebRtcClientEvents::OnReceiveChatMessage>},
+    {DataChannelTag::ScreenIcon, RaiseBytes<&TWebRtcClientEvents::OnReceiveCustomScreenIcon>},
+    {DataChannelTag::FilesListOO, RaiseFilesListOO},
+    {DataChannelTag::PrintChunk, RaisePrintChunk},
+    {DataChannelTag::ClipboardHDROP, RaiseBytes<&TWebRtcClientEvents::OnReceiveCliBoardHDROP>},
+    {DataChannelTag::ClipboardPiece, RaiseClipboardPiece},
+};
 
 }  // namespace
 
 void DispatchDataChannelMessage(IWebrtcClient& Client, const std::shared_ptr<IPeer>& Peer, const uint8_t* Data,
                                 int32_t Size) {
-    try {
-        if (Data == nullptr || Size <= 0 || !Peer)
+    if (Data == nullptr || Size <= 0 || !Peer)
+        return;
+    // A message that cannot be decoded, or a handler that fails on it, costs that message only:
+    // the library's thread and the channel go on.
+    RunGuarded([&Client](const QString& line) { Client.WriteClientLog(line); }, "DataChannelDispatcher.Dispatch", [&] {
+        const char tag = char(Data[0]);
+        for (const MessageKind& kind : kMessageKinds) {
+            if (kind.Tag != tag)
+                continue;
+            const TWebRtcClientEventsPtr events = Client.Events();
+            kind.Handle(*events, Peer, QByteArray(reinterpret_cast<const char*>(Data) + 1, Size - 1));
             return;
-        const QByteArray message(reinterpret_cast<const char*>(Data), Size);
-        const QByteArray rest = message.mid(1);
-        switch (message.front()) {
-        case DataChannelTag::Text:
-            Client.DoReceiveData(Peer, QString::fromUtf8(rest));
-            return;
-        case DataChannelTag::FileChunk:
-            Client.DoReceiveDataByte(Peer, rest);
-            return;
-        case DataChannelTag::FilesList:
-            DispatchFilesList(Client, Peer, rest);
-            return;
-        case DataChannelTag::DesktopEvent:
-            Client.DoReceiveDesktopEvent(Peer, rest);
-            return;
-        case DataChannelTag::Clipboard:
-            // Newer peers put one byte more in front of the clipboard bytes.
-            Client.DoReceiveClipboard(Peer,
-                                      Peer->GetFullversionRemote() > ClipboardExtraByteVersion ? rest.mid(1) : rest);
-            return;
-        case DataChannelTag::Chat:
-            Client.DoReceiveChatMessage(Peer, rest);
-            return;
-        case DataChannelTag::ScreenIcon:
-            Client.DoReceiveCustomScreenIcon(Peer, rest);
-            return;
-        case DataChannelTag::FilesListOO:
-            DispatchFilesListOO(Client, Peer, rest);
-            return;
-        case DataChannelTag::PrintChunk:
-            DispatchPrintChunk(Client, Peer, rest);
-            return;
-        case DataChannelTag::ClipboardHDROP:
-            Client.DoReceiveClipboardHDROP(Peer, rest);
-            return;
-        case DataChannelTag::ClipboardPiece:
-            Client.DoReceiveClipboardEX(Peer, message.mid(2));
-            return;
-        default:
-            return;  // not a tag of ours
         }
-    } catch (...) {
-        // A message that cannot be decoded, or a handler that fails on it, costs that message
-        // only: the library's thread and the channel go on.
-    }
+        // not a tag of ours
+    });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Decodes one message that arrived on any data channel of a peer by its tag and hands the payload
-// to the client's matching slot. A message that cannot be decoded (empty, unknown tag, malformed
+// Decodes one message that arrived on any data channel of a peer by its tag and raises the
+// matching event from the client's table of handlers (its events as they stand at that moment). A message that cannot be decoded (empty, unknown tag, malformed
 // print chunk, list without type) is dropped without a log; the connection stays open.
 // Runs on the library's callback thread of that peer.
 

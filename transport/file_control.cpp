@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 QString SafeBareFileName(const QString& PeerPath) {
     const qsizetype cut = std::max(PeerPath.lastIndexOf(QLatin1Char('\\')), PeerPath.lastIndexOf(QLatin1Char('/')));
@@ -44,10 +45,7 @@ QString withTrailingSlash(const QString& folder) {
 
 class TFileControl final : public IFileControl {
 public:
-    TFileControl(bool CalculateCheckSum, bool OnfileTransfer, bool isOnClipboard, int32_t ChunkSize,
-                 const QString& IdDesktopcontrol, const QString& FileName, const QString& idFromTo, const QString& TempPath,
-                 const QString& DeviceSource, const QString& DeviceDest, const QString& id, const QString& DestPath, bool Local,
-                 int64_t FileSize, bool ActiveLog, const QString& LogPath, bool DebugMode);
+    explicit TFileControl(const FileControlParams& params);
     ~TFileControl() override {
         CloseMapping();
         ReleaseFile(true);
@@ -66,121 +64,174 @@ public:
     QString GetChechsumSet(int32_t nchunk) override;
     void ResetReadWrite() override;
     void SetFileTransferStatus(TZRTCFileTrasnferStatus status) override {
+        std::lock_guard lock(_stateLock);
         _TransferStatus = status;
         _LastTimeData = NowDateTime();
     }
     void IncTrasferChunkAttempt() override {
+        std::lock_guard lock(_stateLock);
         ++_chunkAttempts;
         _LastTimeData = NowDateTime();
     }
     void IncTransferAttempt() override {
+        std::lock_guard lock(_stateLock);
         ++_transferAttempts;
         _LastTimeData = NowDateTime();
     }
-    bool IsChunkReceived(int32_t numChunk) const override { return _chunks.isReceived(numChunk); }
+    bool IsChunkReceived(int32_t numChunk) const override {
+        std::lock_guard lock(_stateLock);
+        return _chunks.isReceived(numChunk);
+    }
     void StopTransferFile() override { _StopToTransferFile.store(true); }
 
+    // Fixed at construction: read without a lock.
     QString GetId() const override { return _id; }
-    int64_t GetSize() const override { return _size; }
-    void SetSize(int64_t value) override;
     QString GetFileName() const override { return _FileName; }
     QString GetDestPath() const override { return _DestPath; }
-    int32_t GetAttribute() const override { return _Attr; }
-    void SetAttribute(int32_t value) override { _Attr = value; }
     QString GetTempFileName() const override { return _TempFileName; }
-    int32_t GetTotalChunks() const override { return _TotalChunks; }
-    void SetTotalChunks(int32_t value) override;
-    QString GetChecksum() const override { return _checksum; }
-    void SetChecksum(const QString& value) override { _checksum = value; }
     int32_t GetLastChunkSize() const override { return _lastChunkSize; }
     bool GetFileExist() const override { return _fileExist; }
-    bool GetTempFileExist() const override { return _tempFileExist; }
     TTRansferType GetTransferType() const override { return _TransferType; }
-    TDateTime GetLastTimeData() const override { return _LastTimeData; }
     QString GetIdPeer() const override { return _idPeer; }
-    int64_t GetFileReadPosition() const override { return _FileToRead ? _FileToRead->pos() : 0; }
-    int64_t GetFileWritePosition() const override { return _FileToWrite ? _FileToWrite->pos() : 0; }
-    int32_t GetChunkAttempts() const override { return _chunkAttempts; }
-    int32_t GetTransferAttempts() const override { return _transferAttempts; }
-    void SetTransferAttempts(int32_t value) override { _transferAttempts = value; }
-    TZRTCFileTrasnferStatus GetTransferStatus() const override { return _TransferStatus; }
-    bool GetLogActive() const override { return _LogActive; }
-    void SetLogActive(bool value) override;
-    QString GetLogPath() const override { return _LogPath; }
-    void SetLogPath(const QString& value) override { _LogPath = value; }
-    bool GetDebugOn() const override { return _debugOn; }
-    void SetDebugOn(bool value) override { _debugOn = value; }
     bool GetFileLocked() const override { return _FileLocked; }
-    uint64_t GetDataChannel() const override { return _dataChannel; }
-    void SetDataChannel(uint64_t value) override { _dataChannel = value; }
     bool GetOnFileTransfer() const override { return _OnFileTrasnsfer; }
-    QString GetLastWriteTime() const override { return _LastWriteTime; }
-    void SetLastWriteTime(const QString& value) override { _LastWriteTime = value; }
     bool GetOnClipboard() const override { return _OnClipboard; }
-    QString GetCompression() const override { return _Compression; }
-    void SetCompression(const QString& value) override { _Compression = value; }
-    int32_t GetReceivedChunks() const override { return _chunks.receivedCount(); }
     int32_t GetChunkSize() const override { return _ChunkSize; }
+
+    bool GetTempFileExist() const override { return _tempFileExist.load(); }
     bool GetStopToTransferFile() const override { return _StopToTransferFile.load(); }
-    TDateTime GetDateLastProgressSent() const override { return _DateLastProgressSent; }
-    void SetDateLastProgressSent(TDateTime value) override { _DateLastProgressSent = value; }
-    int64_t GetMSecToReceiveLastChunk() const override { return _MSecToReceiveLastChunk; }
-    void SetMSecToReceiveLastChunk(int64_t value) override { _MSecToReceiveLastChunk = value; }
-    TDateTime GetDateTineReceivePreviousChunk() const override { return _DateTineReceivePreviousChunk; }
-    void SetDateTineReceivePreviousChunk(TDateTime value) override { _DateTineReceivePreviousChunk = value; }
-    int32_t GetSizeLastChunkSended() const override { return _SizeLastChunkSended; }
-    void SetSizeLastChunkSended(int32_t value) override { _SizeLastChunkSended = value; }
-    int64_t GetBytesOfFileReceived() const override { return _BytesOfFileReceived; }
-    void SetBytesOfFileReceived(int64_t value) override { _BytesOfFileReceived = value; }
+    int64_t GetFileReadPosition() const override {
+        std::lock_guard lock(_ioLock);
+        return _FileToRead ? _FileToRead->pos() : 0;
+    }
+    int64_t GetFileWritePosition() const override {
+        std::lock_guard lock(_ioLock);
+        return _FileToWrite ? _FileToWrite->pos() : 0;
+    }
+
+    int64_t GetSize() const override { return Read(_size); }
+    void SetSize(int64_t value) override;
+    int32_t GetAttribute() const override { return Read(_Attr); }
+    void SetAttribute(int32_t value) override { Assign(_Attr, value); }
+    int32_t GetTotalChunks() const override { return Read(_TotalChunks); }
+    void SetTotalChunks(int32_t value) override;
+    QString GetChecksum() const override { return Read(_checksum); }
+    void SetChecksum(const QString& value) override { Assign(_checksum, value); }
+    TDateTime GetLastTimeData() const override { return Read(_LastTimeData); }
+    int32_t GetChunkAttempts() const override { return Read(_chunkAttempts); }
+    int32_t GetTransferAttempts() const override { return Read(_transferAttempts); }
+    void SetTransferAttempts(int32_t value) override { Assign(_transferAttempts, value); }
+    TZRTCFileTrasnferStatus GetTransferStatus() const override { return Read(_TransferStatus); }
+    uint64_t GetDataChannel() const override { return Read(_dataChannel); }
+    void SetDataChannel(uint64_t value) override { Assign(_dataChannel, value); }
+    QString GetLastWriteTime() const override { return Read(_LastWriteTime); }
+    void SetLastWriteTime(const QString& value) override { Assign(_LastWriteTime, value); }
+    QString GetCompression() const override { return Read(_Compression); }
+    void SetCompression(const QString& value) override { Assign(_Compression, value); }
+    int32_t GetReceivedChunks() const override {
+        std::lock_guard lock(_stateLock);
+        return _chunks.receivedCount();
+    }
+    TDateTime GetDateLastProgressSent() const override { return Read(_DateLastProgressSent); }
+    void SetDateLastProgressSent(TDateTime value) override { Assign(_DateLastProgressSent, value); }
+    int64_t GetMSecToReceiveLastChunk() const override { return Read(_MSecToReceiveLastChunk); }
+    void SetMSecToReceiveLastChunk(int64_t value) override { Assign(_MSecToReceiveLastChunk, value); }
+    TDateTime GetDateTineReceivePreviousChunk() const override { return Read(_DateTineReceivePreviousChunk); }
+    void SetDateTineReceivePreviousChunk(TDateTime value) override { Assign(_DateTineReceivePreviousChunk, value); }
+    int32_t GetSizeLastChunkSended() const override { return Read(_SizeLastChunkSended); }
+    void SetSizeLastChunkSended(int32_t value) override { Assign(_SizeLastChunkSended, value); }
+    int64_t GetBytesOfFileReceived() const override { return Read(_BytesOfFileReceived); }
+    void SetBytesOfFileReceived(int64_t value) override { Assign(_BytesOfFileReceived, value); }
+
+    bool GetLogActive() const override {
+        std::lock_guard lock(_logLock);
+        return _LogActive;
+    }
+    void SetLogActive(bool value) override;
+    QString GetLogPath() const override {
+        std::lock_guard lock(_logLock);
+        return _LogPath;
+    }
+    void SetLogPath(const QString& value) override {
+        std::lock_guard lock(_logLock);
+        _LogPath = value;
+    }
+    bool GetDebugOn() const override {
+        std::lock_guard lock(_logLock);
+        return _debugOn;
+    }
+    void SetDebugOn(bool value) override {
+        std::lock_guard lock(_logLock);
+        _debugOn = value;
+    }
 
 private:
+    template <class T>
+    T Read(const T& field) const {
+        std::lock_guard lock(_stateLock);
+        return field;
+    }
+    template <class T, class V>
+    void Assign(T& field, const V& value) {
+        std::lock_guard lock(_stateLock);
+        field = value;
+    }
+
     void CreateSendingSide(bool CalculateCheckSum);
     void CreateReceivingSide(const QString& TempPath, int64_t FileSize);
     void OpenOlderCopy();
     void Refuse(const QString& what);
-    bool EnsureTempFile();
+    // The functions below whose names end in "Locked" expect _ioLock held by the caller.
+    bool EnsureTempFileLocked();
     // The stream checksums and skips read: the source, the older copy, else the temporary file.
-    QIODevice* SetStream();
+    QIODevice* SetStreamLocked();
+    QString ChecksumSetLocked(int32_t nchunk);
     // The received content lives in the clipboard sections (rather than the temporary file).
-    bool ContentInSections() const { return _OnClipboard && _sections.mapped(); }
+    bool ContentInSectionsLocked() const { return _OnClipboard && _sections.mapped(); }
     void Touch() {
+        std::lock_guard lock(_stateLock);
         _chunkAttempts = 1;
         _LastTimeData = NowDateTime();
     }
     void WriteLog(const QString& text, bool forced = false);
 
+    // Locks, always taken in this order when more than one is needed.
+    mutable std::mutex _ioLock;     // guards _FileToRead, _FileToWrite, _sections and the bytes behind them
+    mutable std::mutex _stateLock;  // guards the bookkeeping below marked "state"
+    mutable std::mutex _logLock;    // guards _LogActive, _LogPath, _logControl and _debugOn
+
+    // Fixed once the constructor returns.
     QString _IdDesktopControl;
-    std::unique_ptr<QFile> _FileToRead;
-    std::unique_ptr<QFile> _FileToWrite;
     QString _FileName;
     QString _DestPath;
     QString _TempFileName;
-    int32_t _TotalChunks = 1;
-    int64_t _size = 0;
     int32_t _lastChunkSize = 0;
     QString _id;
-    QString _checksum = QStringLiteral("-1");
     QString _idPeer;
-    TDateTime _LastTimeData = 0;
-    int32_t _chunkAttempts = 1;
-    int32_t _transferAttempts = 1;
     bool _fileExist = false;
-    bool _tempFileExist = false;
     TTRansferType _TransferType = TTSend;
-    TZRTCFileTrasnferStatus _TransferStatus = FTS_Transferring;
     bool _FileLocked = false;
-    int32_t _Attr = 0;
     int32_t _ChunkSize = 0;
     QString _DeviceSource;
     QString _DeviceDest;
-    std::atomic<bool> _StopToTransferFile{false};
-    bool _LogActive = false;
-    QString _LogPath;
-    std::unique_ptr<ZRTC::TTxtFileLog> _logControl;
-    bool _debugOn = false;
-    uint64_t _dataChannel = 0;
     bool _OnFileTrasnsfer = false;
     bool _OnClipboard = false;
+
+    // I/O.
+    std::unique_ptr<QFile> _FileToRead;
+    std::unique_ptr<QFile> _FileToWrite;
+    ClipboardFileSections _sections;
+
+    // State.
+    int32_t _TotalChunks = 1;
+    int64_t _size = 0;
+    QString _checksum = QStringLiteral("-1");
+    TDateTime _LastTimeData = 0;
+    int32_t _chunkAttempts = 1;
+    int32_t _transferAttempts = 1;
+    TZRTCFileTrasnferStatus _TransferStatus = FTS_Transferring;
+    int32_t _Attr = 0;
+    uint64_t _dataChannel = 0;
     QString _LastWriteTime;
     QString _Compression;
     ReceivedChunkTable _chunks;
@@ -189,50 +240,56 @@ private:
     int64_t _MSecToReceiveLastChunk = 0;
     int32_t _SizeLastChunkSended = 0;
     int64_t _BytesOfFileReceived = 0;
-    ClipboardFileSections _sections;
+
+    // Log.
+    bool _LogActive = false;
+    QString _LogPath;
+    std::unique_ptr<ZRTC::TTxtFileLog> _logControl;
+    bool _debugOn = false;
+
+    std::atomic<bool> _tempFileExist{false};
+    std::atomic<bool> _StopToTransferFile{false};
 };
 
-TFileControl::TFileControl(bool CalculateCheckSum, bool OnfileTransfer, bool isOnClipboard, int32_t ChunkSize,
-                           const QString& IdDesktopcontrol, const QString& FileName, const QString& idFromTo,
-                           const QString& TempPath, const QString& DeviceSource, const QString& DeviceDest, const QString& id,
-                           const QString& DestPath, bool Local, int64_t FileSize, bool ActiveLog, const QString& LogPath,
-                           bool DebugMode)
-    : _IdDesktopControl(IdDesktopcontrol),
-      _FileName(FileName),
-      _DestPath(DestPath),
-      _idPeer(idFromTo),
-      _ChunkSize(ChunkSize),
-      _DeviceSource(DeviceSource),
-      _DeviceDest(DeviceDest),
-      _LogPath(LogPath),
-      _debugOn(DebugMode),
-      _OnFileTrasnsfer(OnfileTransfer),
-      _OnClipboard(isOnClipboard),
-      _chunks(ChunkSize) {
+TFileControl::TFileControl(const FileControlParams& params)
+    : _IdDesktopControl(params.IdDesktopControl),
+      _FileName(params.FileName),
+      _DestPath(params.DestPath),
+      _idPeer(params.IdFromTo),
+      _ChunkSize(params.ChunkSize),
+      _DeviceSource(params.DeviceSource),
+      _DeviceDest(params.DeviceDest),
+      _OnFileTrasnsfer(params.OnFileTransfer),
+      _OnClipboard(params.OnClipboard),
+      _chunks(params.ChunkSize),
+      _LogPath(params.LogPath),
+      _debugOn(params.DebugMode) {
     _LastTimeData = NowDateTime();
     _DateLastProgressSent = _LastTimeData;
-    SetLogActive(ActiveLog);
-    const QString bareName = SafeBareFileName(FileName);
-    if (!id.isEmpty()) {
-        _id = id;
-        WriteLog(QStringLiteral("[TFileControl.create] ID File passed <") + bareName + QStringLiteral("> ") + id);
+    SetLogActive(params.ActiveLog);
+    const QString bareName = SafeBareFileName(params.FileName);
+    if (!params.Id.isEmpty()) {
+        _id = params.Id;
+        WriteLog(QStringLiteral("[TFileControl.create] ID File passed <") + bareName + QStringLiteral("> ") + params.Id);
     } else {
-        _id = MakeTransferFileId(FileName, idFromTo, IdDesktopcontrol, DestPath, DeviceDest);
-        WriteLog(QStringLiteral("[TFileControl]:create ID File <") + bareName + QStringLiteral("> -IdFromTo:") + idFromTo +
-                 QStringLiteral(" -DesktopControl:") + IdDesktopcontrol + QStringLiteral(" -Id:") + _id +
-                 QStringLiteral(" -DestPath:") + DestPath + QStringLiteral(" -DeviceSource:") + DeviceSource +
-                 QStringLiteral(" -DeviceDest:") + DeviceDest);
+        _id = MakeTransferFileId(params.FileName, params.IdFromTo, params.IdDesktopControl, params.DestPath,
+                                 params.DeviceDest);
+        WriteLog(QStringLiteral("[TFileControl]:create ID File <") + bareName + QStringLiteral("> -IdFromTo:") +
+                 params.IdFromTo + QStringLiteral(" -DesktopControl:") + params.IdDesktopControl +
+                 QStringLiteral(" -Id:") + _id + QStringLiteral(" -DestPath:") + params.DestPath +
+                 QStringLiteral(" -DeviceSource:") + params.DeviceSource + QStringLiteral(" -DeviceDest:") +
+                 params.DeviceDest);
     }
-    if (ChunkSize < 1) {
+    if (params.ChunkSize < 1) {
         // Chunk geometry divides by it: nothing can be read or written with it.
-        _TransferType = Local ? TTSend : TTReceive;
-        Refuse(QStringLiteral("chunk size ") + QString::number(ChunkSize));
+        _TransferType = params.Local ? TTSend : TTReceive;
+        Refuse(QStringLiteral("chunk size ") + QString::number(params.ChunkSize));
         return;
     }
-    if (Local)
-        CreateSendingSide(CalculateCheckSum);
+    if (params.Local)
+        CreateSendingSide(params.CalculateCheckSum);
     else
-        CreateReceivingSide(TempPath, FileSize);
+        CreateReceivingSide(params.TempPath, params.FileSize);
 }
 
 void TFileControl::CreateSendingSide(bool CalculateCheckSum) {
@@ -319,7 +376,7 @@ void TFileControl::OpenOlderCopy() {
 
 // Opened, keeping what an earlier attempt left, on first use by any path: a chunk, a confirmed
 // set, a set checksum or a new size.
-bool TFileControl::EnsureTempFile() {
+bool TFileControl::EnsureTempFileLocked() {
     if (_FileToWrite)
         return true;
     if (_TempFileName.isEmpty())
@@ -333,33 +390,39 @@ bool TFileControl::EnsureTempFile() {
         return false;
     }
     _FileToWrite = std::move(temp.file);
-    _tempFileExist = existed;
+    _tempFileExist.store(existed);
     return true;
 }
 
-QIODevice* TFileControl::SetStream() {
+QIODevice* TFileControl::SetStreamLocked() {
     if (_fileExist)
         return _FileToRead.get();
-    return EnsureTempFile() ? _FileToWrite.get() : nullptr;
+    return EnsureTempFileLocked() ? _FileToWrite.get() : nullptr;
 }
 
 void TFileControl::WriteLog(const QString& text, bool forced) {
+    std::lock_guard lock(_logLock);
     if (_LogActive && _logControl && (forced || _debugOn))
         _logControl->Log(text);
 }
 
 void TFileControl::SetLogActive(bool value) {
+    std::lock_guard lock(_logLock);
     if (value && !_logControl && !_LogPath.isEmpty())
         _logControl = std::make_unique<ZRTC::TTxtFileLog>(_LogPath + QStringLiteral("TControlPC"), QStringLiteral(".log"), true);
     _LogActive = value;
 }
 
 void TFileControl::SetSize(int64_t value) {
-    _size = value;
-    _chunks.setFileSize(value);
+    std::lock_guard io(_ioLock);
+    {
+        std::lock_guard lock(_stateLock);
+        _size = value;
+        _chunks.setFileSize(value);
+    }
     // A temporary file an earlier attempt left longer than the file now is would keep its tail.
     if (_TransferType == TTReceive && !_FileToWrite && !_TempFileName.isEmpty() && QFileInfo::exists(_TempFileName))
-        EnsureTempFile();
+        EnsureTempFileLocked();
     if (_FileToWrite && _FileToWrite->size() > value && value >= 0) {
         _FileToWrite->resize(value);
         WriteLog(QStringLiteral("[SetSize] new Temp file size ") + QString::number(value) + QLatin1Char(' ') +
@@ -368,24 +431,32 @@ void TFileControl::SetSize(int64_t value) {
 }
 
 void TFileControl::SetTotalChunks(int32_t value) {
-    _TotalChunks = value;
-    if (!_chunks.reset(value))
+    bool accepted = false;
+    {
+        std::lock_guard lock(_stateLock);
+        _TotalChunks = value;
+        accepted = _chunks.reset(value);
+    }
+    if (!accepted)
         WriteLog(QStringLiteral("[TFileControl.SetTotalChunks] ") + _id + QStringLiteral(" refused chunk count ") +
                      QString::number(value),
                  true);
 }
 
 void TFileControl::ReleaseFile(bool) {
+    std::lock_guard io(_ioLock);
     _FileToWrite.reset();
     _FileToRead.reset();
 }
 
 void TFileControl::CloseMapping() {
+    std::lock_guard io(_ioLock);
     _sections.close([this](const QString& line) { WriteLog(line); });
 }
 
 void TFileControl::ResetReadWrite() {
     Touch();
+    std::lock_guard io(_ioLock);
     if (_FileToRead)
         _FileToRead->seek(0);
     if (_FileToWrite)
@@ -397,22 +468,24 @@ int32_t TFileControl::GetChunk(QByteArray& Buffer, int32_t nChunk, int32_t& Chun
     ErrorMSG.clear();
     ChunkLenghtUncompressed = 0;
     Touch();
+    const int32_t totalChunks = GetTotalChunks();
+    std::lock_guard io(_ioLock);
     QIODevice* stream = _fileExist ? _FileToRead.get() : _FileToWrite.get();
     if (!stream) {
         ErrorMSG = QStringLiteral("file not open");
         return 0;
     }
-    if (nChunk < 1 || nChunk > _TotalChunks) {
-        ErrorMSG = QStringLiteral("chunk %1 outside 1..%2").arg(nChunk).arg(_TotalChunks);
+    if (nChunk < 1 || nChunk > totalChunks) {
+        ErrorMSG = QStringLiteral("chunk %1 outside 1..%2").arg(nChunk).arg(totalChunks);
         return 0;
     }
     const int64_t offset = int64_t(nChunk - 1) * _ChunkSize;
-    if (!Cheksum10.isEmpty() && Cheksum10 == GetChechsumSet(nChunk)) {
+    if (!Cheksum10.isEmpty() && Cheksum10 == ChecksumSetLocked(nChunk)) {
         const int64_t skip = std::clamp<int64_t>(stream->size() - offset, 0, int64_t(10) * _ChunkSize);
         stream->seek(offset + skip);
         return -int32_t(skip);
     }
-    const int32_t length = (nChunk == _TotalChunks && _lastChunkSize > 0) ? _lastChunkSize : _ChunkSize;
+    const int32_t length = (nChunk == totalChunks && _lastChunkSize > 0) ? _lastChunkSize : _ChunkSize;
     QByteArray bytes(length, Qt::Uninitialized);
     const qint64 read = stream->seek(offset) ? stream->read(bytes.data(), length) : -1;
     if (read != length) {
@@ -440,18 +513,24 @@ int32_t TFileControl::WriteChunk(const QByteArray& Buff, int32_t nChunk, const Q
         data = DecompressBytes(Buff, _ChunkSize);
     else if (!Comression.isEmpty() && Comression != kNoCompression)
         data.clear();
-    QString refusal = _chunks.refusal(nChunk, data.size());
+    std::lock_guard io(_ioLock);
+    QString refusal;
+    int64_t offset = 0;
+    {
+        std::lock_guard lock(_stateLock);
+        refusal = _chunks.refusal(nChunk, data.size());
+        offset = _chunks.offsetOf(nChunk);
+    }
     if (refusal.isEmpty() && _OnClipboard && data.size() > ClipboardFileSections::kMaxChunkLength)
         refusal = QStringLiteral("clipboard chunk %1 longer than %2 bytes").arg(nChunk).arg(ClipboardFileSections::kMaxChunkLength);
     if (!refusal.isEmpty()) {
         WriteLog(QStringLiteral("[WriteChunk] ") + _id + QStringLiteral(" chunk dropped: ") + refusal, true);
         return 0;
     }
-    const int64_t offset = _chunks.offsetOf(nChunk);
     int64_t written = 0;
     if (_OnClipboard) {
         written = _sections.write(nChunk, offset, data) ? data.size() : 0;
-    } else if (EnsureTempFile() && _FileToWrite->seek(offset)) {
+    } else if (EnsureTempFileLocked() && _FileToWrite->seek(offset)) {
         written = std::max<int64_t>(_FileToWrite->write(data), 0);
     }
     if (written != data.size()) {
@@ -460,12 +539,14 @@ int32_t TFileControl::WriteChunk(const QByteArray& Buff, int32_t nChunk, const Q
                  true);
         return int32_t(written);
     }
+    std::lock_guard lock(_stateLock);
     _chunks.markReceived(nChunk);
     return int32_t(written);
 }
 
 int32_t TFileControl::WriteNextChunk(const QByteArray& Buff) {
-    if (!EnsureTempFile())
+    std::lock_guard io(_ioLock);
+    if (!EnsureTempFileLocked())
         return 0;
     const qint64 written = _FileToWrite->write(Buff);
     if (written < 0) {
@@ -476,15 +557,24 @@ int32_t TFileControl::WriteNextChunk(const QByteArray& Buff) {
 }
 
 int32_t TFileControl::WriteFileSetChunkFromLocal(int32_t nChunk) {
-    if (nChunk < 1 || nChunk > _chunks.count() || !EnsureTempFile()) {
+    std::lock_guard io(_ioLock);
+    int32_t tableCount = 0;
+    int64_t offset = 0;
+    int64_t size = 0;
+    {
+        std::lock_guard lock(_stateLock);
+        tableCount = _chunks.count();
+        offset = _chunks.offsetOf(nChunk);
+        size = _size;
+    }
+    if (nChunk < 1 || nChunk > tableCount || !EnsureTempFileLocked()) {
         WriteLog(QStringLiteral("[WriteFile10ChunkFromLocal] ex: set ") + QString::number(nChunk) +
                      QStringLiteral(" cannot be taken"),
                  true);
         return 0;
     }
-    const int64_t offset = _chunks.offsetOf(nChunk);
     // Never past the end of the file being received.
-    int64_t count = std::clamp<int64_t>(_size - offset, 0, int64_t(10) * _ChunkSize);
+    int64_t count = std::clamp<int64_t>(size - offset, 0, int64_t(10) * _ChunkSize);
     if (_fileExist && _FileToRead) {
         count = std::min<int64_t>(count, _FileToRead->size() - offset);
         QByteArray bytes;
@@ -506,13 +596,16 @@ int32_t TFileControl::WriteFileSetChunkFromLocal(int32_t nChunk) {
         }
         _FileToWrite->seek(offset + count);
     }
+    std::lock_guard lock(_stateLock);
     _chunks.markCovered(nChunk, count);
     return int32_t(count);
 }
 
 QString TFileControl::CalculateReceivedFileChecksum() {
-    if (ContentInSections())
-        return BytesMD5(_sections.content(_size));
+    const int64_t size = GetSize();
+    std::lock_guard io(_ioLock);
+    if (ContentInSectionsLocked())
+        return BytesMD5(_sections.content(size));
     if (!_FileToWrite)
         return {};
     const qint64 position = _FileToWrite->pos();
@@ -523,13 +616,19 @@ QString TFileControl::CalculateReceivedFileChecksum() {
 
 QString TFileControl::GetChechsumSet(int32_t nchunk) {
     Touch();
-    QIODevice* stream = SetStream();
+    std::lock_guard io(_ioLock);
+    return ChecksumSetLocked(nchunk);
+}
+
+QString TFileControl::ChecksumSetLocked(int32_t nchunk) {
+    QIODevice* stream = SetStreamLocked();
     if (!stream || nchunk < 1 || _ChunkSize < 1)
         return {};
+    const int64_t size = GetSize();
     const int64_t start = int64_t(nchunk - 1) * _ChunkSize;
-    int64_t end = _fileExist ? stream->size() : _size;
-    if (_fileExist && _size > 0)
-        end = std::min<int64_t>(end, _size);  // an older copy longer than the file now sent
+    int64_t end = _fileExist ? stream->size() : size;
+    if (_fileExist && size > 0)
+        end = std::min<int64_t>(end, size);  // an older copy longer than the file now sent
     const int64_t count = std::clamp<int64_t>(end - start, 0, int64_t(10) * _ChunkSize);
     const qint64 position = stream->pos();
     const QString digest = StreamMD5(*stream, start, count);
@@ -539,22 +638,26 @@ QString TFileControl::GetChechsumSet(int32_t nchunk) {
 
 bool TFileControl::SaveFileFromMemory(const QString& FileName) {
     const QString target = ToLocalPath(FileName);
+    const int64_t size = GetSize();
     QString failure;
-    if (ContentInSections()) {
-        const QByteArrayView content = _sections.content(_size);
-        SharedFileOpen out = AdvisoryFileLock::open(target, FileAccess::Write, ShareNone, FileCreation::CreateAlways);
-        if (!out)
-            failure = AdvisoryFileLock::errorText(out.error, out.systemError);
-        else if (out.file->write(content.data(), content.size()) != content.size() || !out.file->flush())
-            failure = out.file->errorString();
-    } else if (!_TempFileName.isEmpty() && QFileInfo::exists(_TempFileName)) {
-        _FileToWrite.reset();
-        int error = 0;
-        const FileOpenError moved = AdvisoryFileLock::move(_TempFileName, target, true, &error);
-        if (moved != FileOpenError::None)
-            failure = AdvisoryFileLock::errorText(moved, error);
-    } else {
-        failure = QStringLiteral("nothing received");
+    {
+        std::lock_guard io(_ioLock);
+        if (ContentInSectionsLocked()) {
+            const QByteArrayView content = _sections.content(size);
+            SharedFileOpen out = AdvisoryFileLock::open(target, FileAccess::Write, ShareNone, FileCreation::CreateAlways);
+            if (!out)
+                failure = AdvisoryFileLock::errorText(out.error, out.systemError);
+            else if (out.file->write(content.data(), content.size()) != content.size() || !out.file->flush())
+                failure = out.file->errorString();
+        } else if (!_TempFileName.isEmpty() && QFileInfo::exists(_TempFileName)) {
+            _FileToWrite.reset();
+            int error = 0;
+            const FileOpenError moved = AdvisoryFileLock::move(_TempFileName, target, true, &error);
+            if (moved != FileOpenError::None)
+                failure = AdvisoryFileLock::errorText(moved, error);
+        } else {
+            failure = QStringLiteral("nothing received");
+        }
     }
     if (failure.isEmpty())
         return true;
@@ -563,19 +666,21 @@ bool TFileControl::SaveFileFromMemory(const QString& FileName) {
 }
 
 bool TFileControl::SaveFileToMap() {
+    const int64_t size = GetSize();
+    std::lock_guard io(_ioLock);
     QByteArray fromTemp;
     QByteArrayView content;
-    if (ContentInSections()) {
-        content = _sections.content(_size);
+    if (ContentInSectionsLocked()) {
+        content = _sections.content(size);
     } else if (_FileToWrite && _FileToWrite->seek(0)) {
-        fromTemp = _FileToWrite->read(_size);
+        fromTemp = _FileToWrite->read(size);
         content = fromTemp;
     }
-    if (content.isNull() || content.size() != _size)
+    if (content.isNull() || content.size() != size)
         return false;
     bool created = false;
     const QString name = QStringLiteral("Shared") + _id;
-    const std::unique_ptr<SharedMemorySection> section = SharedMemorySection::create(name, _size, &created);
+    const std::unique_ptr<SharedMemorySection> section = SharedMemorySection::create(name, size, &created);
     if (!section)
         return false;
     std::memcpy(section->data(), content.data(), size_t(std::min<int64_t>(section->size(), content.size())));
@@ -587,12 +692,6 @@ bool TFileControl::SaveFileToMap() {
 
 }  // namespace
 
-IFileControlPtr CreateFileControl(bool CalculateCheckSum, bool OnfileTransfer, bool isOnClipboard, int32_t ChunkSize,
-                                  const QString& IdDesktopcontrol, const QString& FileName, const QString& idFromTo,
-                                  const QString& TempPath, const QString& DeviceSource, const QString& DeviceDest,
-                                  const QString& id, const QString& DestPath, bool Local, int64_t FileSize, bool ActiveLog,
-                                  const QString& LogPath, bool DebugMode) {
-    return std::make_shared<TFileControl>(CalculateCheckSum, OnfileTransfer, isOnClipboard, ChunkSize, IdDesktopcontrol,
-                                          FileName, idFromTo, TempPath, DeviceSource, DeviceDest, id, DestPath, Local,
-                                          FileSize, ActiveLog, LogPath, DebugMode);
+IFileControlPtr CreateFileControl(const FileControlParams& params) {
+    return std::make_shared<TFileControl>(params);
 }

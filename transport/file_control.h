@@ -10,8 +10,10 @@
 // (the wire shape, as the identifier needs it) and translated for the file system. Every open goes
 // through the advisory lock layer. Chunks from the peer are checked before a byte is written.
 //
-// One thread at a time uses an object, except StopTransferFile / GetStopToTransferFile, which any
-// thread may call. No operation throws.
+// Any thread may call any operation: the record serialises its file access, and its bookkeeping
+// (status, chunk table, counters) is read and written under a lock of its own, so a chunk request
+// may ask whether a chunk arrived while the delivery thread writes the next one. No operation
+// throws.
 
 #include "foundation/custom_types.h"
 #include "transport/file_transfer_types.h"
@@ -126,14 +128,29 @@ public:
 
 using IFileControlPtr = std::shared_ptr<IFileControl>;
 
-// Builds the sending side (Local true) or the receiving side of a transfer; the arguments in the
-// order the engine passes them. An empty id makes the object compute its identifier with
-// MakeTransferFileId(FileName, idFromTo, IdDesktopcontrol, DestPath, DeviceDest).
-IFileControlPtr CreateFileControl(bool CalculateCheckSum, bool OnfileTransfer, bool isOnClipboard, int32_t ChunkSize,
-                                  const QString& IdDesktopcontrol, const QString& FileName, const QString& idFromTo,
-                                  const QString& TempPath, const QString& DeviceSource, const QString& DeviceDest,
-                                  const QString& id, const QString& DestPath, bool Local, int64_t FileSize, bool ActiveLog,
-                                  const QString& LogPath, bool DebugMode);
+// What a transfer record is built from. An empty Id makes the record compute its identifier with
+// MakeTransferFileId(FileName, IdFromTo, IdDesktopControl, DestPath, DeviceDest).
+struct FileControlParams {
+    bool Local = false;              // the sending side (true) or the receiving side
+    bool CalculateCheckSum = false;  // sending side: the whole-file MD5 (older peers check it)
+    bool OnFileTransfer = false;
+    bool OnClipboard = false;
+    int32_t ChunkSize = 0;
+    QString IdDesktopControl{};
+    QString FileName{};
+    QString IdFromTo{};
+    QString TempPath{};
+    QString DeviceSource{};
+    QString DeviceDest{};
+    QString Id{};
+    QString DestPath{};
+    int64_t FileSize = 0;  // receiving side of a clipboard file
+    bool ActiveLog = false;
+    QString LogPath{};
+    bool DebugMode = false;
+};
+
+IFileControlPtr CreateFileControl(const FileControlParams& params);
 
 // The bare name of a path sent by the peer, cut at the last "\" or "/"; empty when what is left
 // could leave the destination folder or is no name at all: empty, ".", "..", or holding a

@@ -36,7 +36,8 @@ bool TTHSendCompleteFile::Stopped(const std::stop_token& stop) const {
 void TTHSendCompleteFile::Measure() {
     int64_t maxQueue = 0;
     const uint64_t channel = _FileToSend->GetDataChannel();
-    if (channel == 0 || !_DesktopControl->GetDcMaxSendQueueSize(channel, maxQueue))
+    const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
+    if (channel == 0 || !control || !control->GetDcMaxSendQueueSize(channel, maxQueue))
         maxQueue = 0;
     _thresholds = ComputePushThresholds(_FileToSend->GetChunkSize(), maxQueue);
 }
@@ -48,7 +49,10 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
     if (channel == 0)
         return;
     const IClock::TimePoint started = Clock::now();
-    while (!Stopped(stop) && _DesktopControl->GetDCBufferedAmount(channel) >= limit) {
+    while (!Stopped(stop)) {
+        const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
+        if (!control || control->GetDCBufferedAmount(channel) < limit)
+            return;
         if (maxWait.count() > 0 && Clock::now() - started >= maxWait)
             return;
         Clock::sleepFor(5ms);
@@ -58,7 +62,7 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
 void TTHSendCompleteFile::Run(std::stop_token stop) {
     Log(kPrefix + QStringLiteral(" START "));
     _FileToSend = _FileTransfer.TryGetFileInfo(TZRTCFileTransfer::SendingList(_CallerType), _idFile);
-    if (!_FileToSend || !_DesktopControl) {
+    if (!_FileToSend || _DesktopControl.expired()) {
         Log(kPrefix + QLatin1Char(' ') + _idFile + QStringLiteral(" not found ") + _CallerType, true);
         return;
     }
@@ -87,9 +91,10 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
             break;
         const uint64_t before = _FileToSend->GetDataChannel();
         uint64_t channel = before;
-        if (!_DesktopControl->SecureSendPackToPeer(_idDest, PkT_FileChunk, QString(), channel, before == 0,
-                                                   BuildFileChunkPacket(_CallerType, _idFile, n, data),
-                                                   kSecureSendTimeoutMs)) {
+        const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
+        if (!control || !control->SecureSendPackToPeer(_idDest, PkT_FileChunk, QString(), channel, before == 0,
+                                                       BuildFileChunkPacket(_CallerType, _idFile, n, data),
+                                                       kSecureSendTimeoutMs)) {
             Log(kPrefix + QLatin1Char(' ') + _idFile + QStringLiteral(" break: connection broken (") + _idFile +
                     QStringLiteral(" Send pack ") + QString::number(n) + QLatin1Char(')'),
                 true);

@@ -30,7 +30,8 @@ private:
     void Log(const QString& text, bool forced = false) { _FileTransfer.WriteLog(text, forced); }
 
     IFileTransfer& _FileTransfer;
-    IDesktopControl* _DesktopControl = nullptr;
+    // Locked for each use only: the push never keeps the session component alive.
+    std::weak_ptr<IDesktopControl> _DesktopControl;
     const QString _idDest;
     const QString _idFile;
     const QChar _CallerType;

@@ -45,8 +45,6 @@ bool TZRTCFileTransfer::WriteFileChunk(const QString& idFile, const QByteArray& 
         return false;
     }
     const QString peerId = record->GetIdPeer();
-    IDesktopControl* control = _DesktopControl.load();
-    const bool json = control && control->PeerAcceptJSON(peerId);
     if (record->IsChunkReceived(Chunk)) {
         WriteLog(QStringLiteral("[WriteFileChunk] Chunk ") + QString::number(Chunk) + QStringLiteral(" just received "),
                  false);
@@ -94,10 +92,7 @@ bool TZRTCFileTransfer::WriteFileChunk(const QString& idFile, const QByteArray& 
         progress.OnFileTransfer = record->GetOnFileTransfer();
         progress.OnClipboard = record->GetOnClipboard();
         progress.PeerId = peerId;
-        const QString text = PeerCommandForPeer(progress, json);
-        uint64_t noChannel = 0;
-        if (!control || !control->SecureSendPackToPeer(peerId, PkT_TXT, text, noChannel, false, QByteArray(),
-                                                       kSecureSendTimeoutMs))
+        if (!Send(peerId, progress))
             WriteLog(QStringLiteral("[WriteFileChunk] not set msg to peer ") + peerId, false);
     }
     if (CallerType == QLatin1Char('C') && !record->GetOnClipboard())
@@ -143,11 +138,37 @@ bool TZRTCFileTransfer::IsVerifyEnded(const QString& idFile, QChar CallerType) {
     return !list.isNull() && !TryGetFileInfo(list, idFile);
 }
 
+void TZRTCFileTransfer::AnswerChunkStored(const QString& idPeer, const QString& idFile, QChar CallerType,
+                                          int32_t nextChunk, bool askNext) {
+    const TZRTCFileTrasnferStatus status = FileTransferStatus(idFile, CallerType);
+    PeerCommand answer;
+    answer.CallerType = CallerType;
+    answer.FileId = idFile;
+    if (status == FTS_Completed) {
+        answer.Command = PeerCommandType::FileComplete;
+    } else if (status == FTS_Verifying) {
+        answer.Command = PeerCommandType::CheckingFile;
+    } else {
+        if (status == FTS_Transferring && askNext)
+            ReqFileChunk(idPeer, idFile, CallerType, nextChunk);
+        return;
+    }
+    // "CheckingFile" always goes in the text form here.
+    Send(idPeer, answer, nullptr, status == FTS_Completed ? PeerCommandForm::AsPeerTakes : PeerCommandForm::Text);
+}
+
+void TZRTCFileTransfer::AnswerIsVerifyEnded(const QString& idPeer, const QString& idFile, QChar CallerType) {
+    if (!IsVerifyEnded(idFile, CallerType))
+        return;
+    PeerCommand done;
+    done.Command = PeerCommandType::FileComplete;
+    done.CallerType = CallerType;
+    done.FileId = idFile;
+    Send(idPeer, done);
+}
+
 void TZRTCFileTransfer::UpdateFileTransferStats(const QString& idFile, QChar RQType, int64_t MSToReceiveChunk,
                                                 int64_t CompressedPacketSize, int64_t BytesOfFileReceived) {
-    std::unique_lock lock(_CS, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
     const IFileControlPtr record = TryGetFileInfo(SendingList(RQType), idFile);
     if (!record || record->GetId() != idFile)
         return;

@@ -1,5 +1,5 @@
-// Chunk serving: the receiver's chunk requests (one short-lived thread per request, repeated
-// when unanswered, the file given up after a time), the sender's answers, the ten-chunk sets with
+// Chunk serving: the receiver's chunk requests (on the peer's request worker, repeated when
+// unanswered, the file given up after a time), the sender's answers, the ten-chunk sets with
 // which a transfer resumes, and the start of a push.
 
 #include "transport/zrtc_file_transfer.h"
@@ -16,7 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kResendAfter = 1300ms;
 constexpr auto kRequestLimit = 7000ms;
-constexpr auto kRequestPoll = 20ms;
 constexpr int kMaxSends = 3;
 
 qint64 MsSince(IClock::TimePoint from) {
@@ -45,93 +44,105 @@ void TZRTCFileTransfer::ReqFileChunk(const QString& idDest, const QString& idFil
     SendRequestChunkFile(idDest, idFile, CallerType, NumChunk, getChecksum10(record, NumChunk));
 }
 
-void TZRTCFileTransfer::SendRequestChunkFile(const QString& idDest, const QString& idFile, QChar CallerType,
-                                             int32_t NumChunk, const QString& Checksum10Chunk) {
-    IDesktopControl* control = _DesktopControl.load();
-    const bool json = control && control->PeerAcceptJSON(idDest);
-    LaunchTask([=, this](std::stop_token stop) {
-        RunChunkRequest(stop, idDest, idFile, CallerType, NumChunk, Checksum10Chunk, json);
-    });
-}
-
-// One request for one chunk: sent at most three times, at least 1300 ms apart (a failed send at
-// once); a chunk that has not arrived within about 7 s ends the whole file in error.
-void TZRTCFileTransfer::RunChunkRequest(std::stop_token stop, const QString& idDest, const QString& idFile,
-                                        QChar CallerType, int32_t NumChunk, const QString& Checksum10Chunk,
-                                        bool peerTakesJson) {
-    const QString thread = QString::number(quintptr(QThread::currentThreadId()));
-    const QString prefix = QStringLiteral("[TTHSendRequestChunkFile.Execute]<") + thread + QStringLiteral(">: ");
-    const std::shared_ptr<IPeer> peer = FindPeer(idDest);
-    const IClock::TimePoint started = Clock::now();
-    IClock::TimePoint lastSend = started;
+// One request for one chunk, repeated by the peer's request worker until it is answered.
+struct TZRTCFileTransfer::ChunkRequest {
+    QString idDest;
+    QString idFile;
+    QChar CallerType;
+    int32_t NumChunk = 0;
+    QString Checksum10Chunk;
+    std::shared_ptr<IPeer> peer;
+    IClock::TimePoint started;
+    IClock::TimePoint lastSend;
     int sends = 0;
     bool lastSendOk = false;
-    bool answered = false;
-    while (!stop.stop_requested()) {
-        if (!peer) {
-            WriteLog(prefix + QStringLiteral("THPeer ") + idDest + QStringLiteral(" not found"), false);
-            break;
-        }
-        const IFileControlPtr record = TryGetFileInfo(ReceivingList(CallerType), idFile);
-        bool sendNow = !lastSendOk;
-        if (lastSendOk) {
-            if (!record) {
-                WriteLog(prefix + idFile + QStringLiteral(" C:") + QString::number(NumChunk) +
-                             QStringLiteral(" Exited because file not found in list "),
-                         false);
-                break;
-            }
-            const TZRTCFileTrasnferStatus status = record->GetTransferStatus();
-            if (record->IsChunkReceived(NumChunk) || status == FTS_Completed || status == FTS_Verifying) {
-                answered = true;
-                break;
-            }
-            if (MsSince(lastSend) > kResendAfter.count()) {
-                if (sends >= kMaxSends) {
-                    WriteLog(prefix + QLatin1Char(' ') + idFile + QStringLiteral(" Exited afther ") + QString::number(sends) +
-                                 QStringLiteral(" Attempt"),
-                             true);
-                    break;
-                }
-                sendNow = true;
-            }
-        }
-        if (sendNow) {
-            if (!IsConnected(peer)) {
-                WriteLog(prefix + QStringLiteral("Peer disconnected  ") + idDest +
-                             QStringLiteral(" DeleteFileFromList FTS_FileError ") + idFile,
-                         false);
-                break;
-            }
-            if (!record) {
-                WriteLog(prefix + QStringLiteral("exited because f=nil ->DeleteFileFromList FTS_FileError ") + idFile, false);
-                break;
-            }
-            PeerCommand request;
-            request.Command = PeerCommandType::SendMeChunk;
-            request.CallerType = CallerType;
-            request.FileId = record->GetId();
-            request.ReqChunk = NumChunk;
-            request.FCheckSum = Checksum10Chunk;
-            const QString text = PeerCommandForPeer(request, peerTakesJson);
-            IDesktopControl* control = _DesktopControl.load();
-            uint64_t noChannel = 0;
-            lastSendOk = control && !text.isEmpty() &&
-                         control->SecureSendPackToPeer(idDest, PkT_TXT, text, noChannel, false, QByteArray(),
-                                                       kSecureSendTimeoutMs);
-            lastSend = Clock::now();
-            ++sends;
-        }
-        Clock::sleepFor(kRequestPoll);
-        if (MsSince(started) > kRequestLimit.count())
-            break;
-    }
-    if (!answered && !stop.stop_requested()) {
-        WriteLog(QStringLiteral("[TTHSendRequestChunkFile.Execute]:") + idFile +
+};
+
+void TZRTCFileTransfer::SendRequestChunkFile(const QString& idDest, const QString& idFile, QChar CallerType,
+                                             int32_t NumChunk, const QString& Checksum10Chunk) {
+    auto request = std::make_shared<ChunkRequest>();
+    request->idDest = idDest;
+    request->idFile = idFile;
+    request->CallerType = CallerType;
+    request->NumChunk = NumChunk;
+    request->Checksum10Chunk = Checksum10Chunk;
+    request->peer = FindPeer(idDest);
+    request->started = Clock::now();
+    request->lastSend = request->started;
+    _chunkRequests.Add(idDest, [this, request](const std::stop_token& stop) { return StepChunkRequest(*request, stop); });
+}
+
+// Sent at most three times, at least 1300 ms apart (a failed send at once); a chunk that has not
+// arrived within about 7 s ends the whole file in error. One step per pass of the worker (20 ms).
+bool TZRTCFileTransfer::StepChunkRequest(ChunkRequest& request, const std::stop_token& stop) {
+    if (stop.stop_requested())
+        return true;
+    const ChunkRequestState state = StepChunkRequestOnce(request);
+    if (state == ChunkRequestState::Answered)
+        return true;
+    if (state == ChunkRequestState::Waiting && MsSince(request.started) <= kRequestLimit.count())
+        return false;
+    if (!stop.stop_requested()) {
+        WriteLog(QStringLiteral("[TTHSendRequestChunkFile.Execute]:") + request.idFile +
                      QStringLiteral(" Chunk Lost DeleteFileFromList FTS_FileError "),
                  true);
-        DeleteFileFromList(idFile, FTS_FileError, ReceivingList(CallerType), CallerType);
+        DeleteFileFromList(request.idFile, FTS_FileError, ReceivingList(request.CallerType), request.CallerType);
     }
+    return true;
+}
+
+TZRTCFileTransfer::ChunkRequestState TZRTCFileTransfer::StepChunkRequestOnce(ChunkRequest& request) {
+    const QString prefix = QStringLiteral("[TTHSendRequestChunkFile.Execute]<") +
+                           QString::number(quintptr(QThread::currentThreadId())) + QStringLiteral(">: ");
+    if (!request.peer) {
+        WriteLog(prefix + QStringLiteral("THPeer ") + request.idDest + QStringLiteral(" not found"), false);
+        return ChunkRequestState::GivenUp;
+    }
+    const IFileControlPtr record = TryGetFileInfo(ReceivingList(request.CallerType), request.idFile);
+    bool sendNow = !request.lastSendOk;
+    if (request.lastSendOk) {
+        if (!record) {
+            WriteLog(prefix + request.idFile + QStringLiteral(" C:") + QString::number(request.NumChunk) +
+                         QStringLiteral(" Exited because file not found in list "),
+                     false);
+            return ChunkRequestState::GivenUp;
+        }
+        const TZRTCFileTrasnferStatus status = record->GetTransferStatus();
+        if (record->IsChunkReceived(request.NumChunk) || status == FTS_Completed || status == FTS_Verifying)
+            return ChunkRequestState::Answered;
+        if (MsSince(request.lastSend) > kResendAfter.count()) {
+            if (request.sends >= kMaxSends) {
+                WriteLog(prefix + QLatin1Char(' ') + request.idFile + QStringLiteral(" Exited afther ") +
+                             QString::number(request.sends) + QStringLiteral(" Attempt"),
+                         true);
+                return ChunkRequestState::GivenUp;
+            }
+            sendNow = true;
+        }
+    }
+    if (!sendNow)
+        return ChunkRequestState::Waiting;
+    if (!IsConnected(request.peer)) {
+        WriteLog(prefix + QStringLiteral("Peer disconnected  ") + request.idDest +
+                     QStringLiteral(" DeleteFileFromList FTS_FileError ") + request.idFile,
+                 false);
+        return ChunkRequestState::GivenUp;
+    }
+    if (!record) {
+        WriteLog(prefix + QStringLiteral("exited because f=nil ->DeleteFileFromList FTS_FileError ") + request.idFile,
+                 false);
+        return ChunkRequestState::GivenUp;
+    }
+    PeerCommand command;
+    command.Command = PeerCommandType::SendMeChunk;
+    command.CallerType = request.CallerType;
+    command.FileId = record->GetId();
+    command.ReqChunk = request.NumChunk;
+    command.FCheckSum = request.Checksum10Chunk;
+    request.lastSendOk = Send(request.idDest, command);
+    request.lastSend = Clock::now();
+    ++request.sends;
+    return ChunkRequestState::Waiting;
 }
 
 void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFile, int32_t Chunk,
@@ -142,7 +153,7 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
         return;
     }
     const std::shared_ptr<IPeer> peer = FindPeer(idDest);
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!peer || !control)
         return;
     if (record->GetDataChannel() == 0) {

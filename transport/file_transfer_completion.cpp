@@ -238,20 +238,16 @@ void TZRTCFileTransfer::SetFileInError(const QString& idFile, QChar CallerType) 
     const QChar list = CallerType == QLatin1Char('C') ? QLatin1Char('Q') : QLatin1Char('R');
     if (CallerType != QLatin1Char('C') && CallerType != QLatin1Char('H'))
         return;
-    {
-        std::lock_guard lock(_CS);
-        if (const IFileControlPtr record = TryGetFileInfo(list, idFile))
-            record->SetFileTransferStatus(FTS_FileError);
-        else
-            WriteLog(QStringLiteral("[SetFileInError] File not found ") + idFile, false);
-    }
+    if (const IFileControlPtr record = TryGetFileInfo(list, idFile))
+        record->SetFileTransferStatus(FTS_FileError);
+    else
+        WriteLog(QStringLiteral("[SetFileInError] File not found ") + idFile, false);
     DeleteFileFromList(idFile, FTS_FileError, list, CallerType);
 }
 
 void TZRTCFileTransfer::SetFileInUse(const QString& FileID, const QString& IDPeer, const QString& FileName, int64_t Size,
                                      bool OnFileTransfer) {
     SyncOnFileComplete(FileID, IDPeer, Size, FileName, 0, FTS_FileInUse, 1, OnFileTransfer);
-    std::lock_guard lock(_CS);
     if (_FilesInQueue.RemoveById(FileID))
         WriteLog(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
                      QStringLiteral(") REMOVED from _FilesInQueue "),

@@ -1,6 +1,5 @@
 #include "transport/file_transfer_dispatcher.h"
 
-#include "foundation/folder_tree.h"
 #include "transport/file_chunk_packet.h"
 #include "transport/peer_interface.h"
 #include "transport/zrtc_file_transfer.h"
@@ -85,11 +84,11 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
     case PeerCommandType::Checkusum10OK: {
         bool eof = false;
         if (_Engine.WriteFileSetChunkFromLocal(c.FileId, c.ActChunk, c.CallerType, eof))
-            AnswerStatus(idPeer, c.FileId, c.CallerType, c.ActChunk + 10, !eof);
+            _Engine.AnswerChunkStored(idPeer, c.FileId, c.CallerType, c.ActChunk + 10, !eof);
         break;
     }
     case PeerCommandType::SendMeDir:
-        AnswerFolderRequest(idPeer, c);
+        _Engine.AnswerFolderRequest(idPeer, c.Fname, c.DestPath);
         break;
     default:
         break;
@@ -112,29 +111,13 @@ void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCom
 
 void FileTransferDispatcher::AnswerProgress(const QString& idPeer, const PeerCommand& c) {
     _Engine.UpdateFileTransferStats(c.FileId, c.CallerType, c.MSEcToReceiveChunk, c.RealLengthLastChunk, c.ByteReceive);
-    const TTRansferType type = c.TransferType == QLatin1Char('S')   ? TTSend
-                               : c.TransferType == QLatin1Char('R') ? TTReceive
-                                                                    : TTUnknow;
+    const TTRansferType type = TransferTypeOfLetter(c.TransferType);
     if (c.CallerType == QLatin1Char('H') && !c.OnClipboard)
         _Engine.SyncOnSendBytes(c.FileId, c.ByteReceive, c.FileSize, c.FileProg, c.OnFileTransfer, true);
     else if (c.CallerType == QLatin1Char('C'))
         _Engine.SyncOnHostEventFileTransfer(c.FileId, idPeer, c.FileSize, c.Fname, c.DestPath, type, FTS_Transferring,
                                             c.ByteReceive, c.FileProg, TFT_Progress, c.OnClipboard,
                                             !c.OnClipboard && !c.OnFileTransfer);
-}
-
-// The files below the folder, one line each ("path|size|destination folder"), as a list of type 'S'.
-void FileTransferDispatcher::AnswerFolderRequest(const QString& idPeer, const PeerCommand& c) {
-    if (!_DesktopControl.GetPeer(idPeer))
-        return;
-    QStringList lines;
-    CollectFilesRecursive(c.Fname, c.DestPath, lines, QLatin1Char('|'));
-    QByteArray message("2S");
-    for (const QString& line : lines)
-        message += line.toUtf8() + "\r\n";
-    uint64_t noChannel = 0;
-    _DesktopControl.SecureSendPackToPeer(idPeer, PkT_FileList, QString(), noChannel, false, message,
-                                         kSecureSendTimeoutMs);
 }
 
 void FileTransferDispatcher::HandleFileList(const QString& idPeer, const QByteArray& List) {
@@ -186,16 +169,7 @@ void FileTransferDispatcher::DispatchEnd(const QString& idPeer, const PeerComman
                                    c.CallerType);
         break;
     case PeerCommandType::IsVerifyEnded:
-        if (_Engine.IsVerifyEnded(c.FileId, c.CallerType)) {
-            PeerCommand done;
-            done.Command = PeerCommandType::FileComplete;
-            done.CallerType = c.CallerType;
-            done.FileId = c.FileId;
-            const QString text = PeerCommandForPeer(done, _DesktopControl.PeerAcceptJSON(idPeer));
-            uint64_t noChannel = 0;
-            _DesktopControl.SecureSendPackToPeer(idPeer, PkT_TXT, text, noChannel, false, QByteArray(),
-                                                 kSecureSendTimeoutMs);
-        }
+        _Engine.AnswerIsVerifyEnded(idPeer, c.FileId, c.CallerType);
         break;
     default:
         break;
@@ -236,26 +210,5 @@ void FileTransferDispatcher::HandleChunkPacket(const QString& idPeer, const QByt
     }
     QString compression;
     if (_Engine.WriteFileChunk(chunk.FileId, chunk.Data, chunk.Chunk, chunk.CallerType, compression))
-        AnswerStatus(idPeer, chunk.FileId, chunk.CallerType, chunk.Chunk + 1, compression.isEmpty());
-}
-
-void FileTransferDispatcher::AnswerStatus(const QString& idPeer, const QString& idFile, QChar CallerType,
-                                          int32_t nextChunk, bool askNext) {
-    const TZRTCFileTrasnferStatus status = _Engine.FileTransferStatus(idFile, CallerType);
-    PeerCommand answer;
-    answer.CallerType = CallerType;
-    answer.FileId = idFile;
-    if (status == FTS_Completed) {
-        answer.Command = PeerCommandType::FileComplete;
-    } else if (status == FTS_Verifying) {
-        answer.Command = PeerCommandType::CheckingFile;
-    } else {
-        if (status == FTS_Transferring && askNext)
-            _Engine.ReqFileChunk(idPeer, idFile, CallerType, nextChunk);
-        return;
-    }
-    // "CheckingFile" always goes in the text form here.
-    const QString text = PeerCommandForPeer(answer, status == FTS_Completed && _DesktopControl.PeerAcceptJSON(idPeer));
-    uint64_t noChannel = 0;
-    _DesktopControl.SecureSendPackToPeer(idPeer, PkT_TXT, text, noChannel, false, QByteArray(), kSecureSendTimeoutMs);
+        _Engine.AnswerChunkStored(idPeer, chunk.FileId, chunk.CallerType, chunk.Chunk + 1, compression.isEmpty());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The session component's part in a file transfer: it reads the file-transfer commands, chunk
-// packets and folder listings a peer sends and calls the engine for each. Kept here so that
+// packets and folder listings a peer sends and calls the engine for each; every answer to the
+// peer is the engine's to decide and send. Kept here so that
 // every session component (and the tests) dispatch the same way.
 //
 // Every handler runs on the thread that delivers the message (never the main thread), never
@@ -34,10 +35,6 @@ private:
     void DispatchStop(const QString& idPeer, const PeerCommand& command);
     void AnswerInfoFile(const QString& idPeer, const PeerCommand& command);
     void AnswerProgress(const QString& idPeer, const PeerCommand& command);
-    void AnswerFolderRequest(const QString& idPeer, const PeerCommand& command);
-    // After a chunk or a confirmed set: asks for the next one, or answers by the file's status.
-    void AnswerStatus(const QString& idPeer, const QString& idFile, QChar CallerType, int32_t nextChunk,
-                      bool askNext);
     QString PeerDevice(const QString& idPeer);
 
     TZRTCFileTransfer& _Engine;

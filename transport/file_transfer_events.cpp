@@ -4,15 +4,10 @@
 
 #include "transport/zrtc_file_transfer.h"
 
-#include <QThread>
 
 void TZRTCFileTransfer::PostEvent(std::function<void()> event) {
-    if (QThread::currentThread() == _eventContext->thread()) {
-        event();
-        return;
-    }
-    // Queued to the engine's thread; dropped unrun when the engine is gone first.
-    QMetaObject::invokeMethod(_eventContext.get(), std::move(event), Qt::QueuedConnection);
+    // Queued to the engine's thread from any other; dropped unrun when the engine is gone first.
+    _eventContext->Post(std::move(event));
 }
 
 void TZRTCFileTransfer::SyncOnAddFileToList(const QString& idFile, const QString& idHost, int64_t fileSize,

@@ -75,7 +75,8 @@ public:
     virtual void WriteLog(const QString& msg, bool Error) = 0;
     virtual int32_t GetnumFileInQueue() = 0;
     virtual bool GetDebugOn() = 0;
-    virtual IDesktopControl* GetDesktopControl() = 0;
+    // Null once the session component is gone; the caller holds it only for the work at hand.
+    virtual std::shared_ptr<IDesktopControl> GetDesktopControl() = 0;
     // Takes the file out of ListType with its final status, frees its place among the files in
     // progress and raises the final event; a second removal only logs.
     virtual void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, QChar ListType,

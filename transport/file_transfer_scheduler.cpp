@@ -44,8 +44,15 @@ bool TZRTCFileTransfer::StartNextPending() {
                            (entry->GetOnFileTransfer() ? QStringLiteral(" FileTrasnfer") : QString());
     if (entry->GetTransferType() == TTSend) {
         const int32_t count = _numFileInQueue.fetch_add(1) + 1;
-        SendFile(entry->GetHost(), entry->GetFileName(), entry->GetDestPath(), entry->GetSize(), entry->GetAttempt(),
-                 entry->GetOnFileTransfer(), entry->GetOnClipboard());
+        if (!SendFile(entry->GetHost(), entry->GetFileName(), entry->GetDestPath(), entry->GetSize(),
+                      entry->GetAttempt(), entry->GetOnFileTransfer(), entry->GetOnClipboard())) {
+            // The receiver never hears of the file, so nothing would ever free its place.
+            DecFilesInProgress(QStringLiteral("[TTHStartTransfer] ") + entry->GetID() + QStringLiteral(" not announced"));
+            RaiseEndEvent(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(),
+                          entry->GetDestPath(), TTSend, 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
+                          entry->GetOnClipboard(), FTS_FileError, QLatin1Char('H'));
+            return true;
+        }
         WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (send ") + QString::number(count) +
                      QLatin1Char(')') + entry->GetID() + QLatin1Char(' ') + entry->GetFileName() + suffix,
                  false);

@@ -1,9 +1,10 @@
-// Starting a transfer: the sender's announcement of a push, the receiver's request, and the
-// sender's description of the file.
+// Starting a transfer: the sender's announcement of a push, the receiver's request, the sender's
+// description of the file, and the listing that answers a folder request.
 
 #include "transport/zrtc_file_transfer.h"
 
 #include "foundation/date_time_utils.h"
+#include "foundation/folder_tree.h"
 #include "foundation/wire_path.h"
 #include "transport/peer_interface.h"
 
@@ -55,7 +56,7 @@ QString FileCompressionFor(const QString& FileName, bool peerKnown, const QStrin
     return CompressedExtensions().contains(UpperExtension(FileName)) ? QStringLiteral("NCOMP") : QStringLiteral("ZLIB");
 }
 
-void TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName, const QString& DestPath,
+bool TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName, const QString& DestPath,
                                  int64_t FileSize, int32_t Attempt, bool OnFileTrasfer, bool OnClipboard) {
     PeerCommand command;
     command.Command = PeerCommandType::ReceiveFile;
@@ -71,13 +72,14 @@ void TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName,
     WriteLog(QStringLiteral("[TZRTCFileTransfer.SendFile]: ") + text, false);
     if (!sent)
         WriteLog(QStringLiteral("[TZRTCFileTransfer.SendFile]:SecureSendPackToPeer fails "), true);
+    return sent;
 }
 
 void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
                                     const QString& DestPath, int32_t Attempt, QChar CallerType,
                                     const QString& DeviceSource, const QString& DeviceDest, bool OnFileTransfer,
                                     bool OnClipboard) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!control)
         return;
     const bool json = control->PeerAcceptJSON(idDest);
@@ -89,9 +91,22 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                  QStringLiteral(" dest: ") + dest + QLatin1Char(' ') + DeviceSource + QStringLiteral(" -> ") + DeviceDest,
              false);
     const IFileControlPtr record =
-        CreateFileControl(!json, OnFileTransfer, OnClipboard, ValidChunkLength(LungChunk) ? LungChunk : 0,
-                          control->GetID(), FileName, idDest, TempPath(), DeviceSource, DeviceDest, QString(), dest,
-                          false, FSize, _LogActive.load(), LogPath(), _debugOn.load());
+        CreateFileControl({.Local = false,
+                           .CalculateCheckSum = !json,
+                           .OnFileTransfer = OnFileTransfer,
+                           .OnClipboard = OnClipboard,
+                           .ChunkSize = ValidChunkLength(LungChunk) ? LungChunk : 0,
+                           .IdDesktopControl = control->GetID(),
+                           .FileName = FileName,
+                           .IdFromTo = idDest,
+                           .TempPath = TempPath(),
+                           .DeviceSource = DeviceSource,
+                           .DeviceDest = DeviceDest,
+                           .DestPath = dest,
+                           .FileSize = FSize,
+                           .ActiveLog = _LogActive.load(),
+                           .LogPath = LogPath(),
+                           .DebugMode = _debugOn.load()});
     record->SetTransferAttempts(Attempt);
     const QString id = record->GetId();
     if (!folderExisted && CallerType == QLatin1Char('H') && QFileInfo(ToLocalPath(dest)).isDir()) {
@@ -144,15 +159,19 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     request.OnClipboard = OnClipboard;
     request.FileCompression = compression;
     QString text;
-    Send(idDest, request, &text);
+    const bool sent = Send(idDest, request, &text);
     WriteLog(QStringLiteral("[RequestFile]:Send to ") + idDest + QLatin1Char(' ') + text, false);
+    // The sender never hears of the file: it would stay listed, and hold its place, for good.
+    if (!sent)
+        DeleteFileFromList(id, FTS_FileError, CallerType == QLatin1Char('H') ? QLatin1Char('R') : QLatin1Char('Q'),
+                           CallerType);
 }
 
 void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName,
                                      const QString& idFile, const QString& DestPath, QChar CallerType,
                                      bool OnFileTransfer, bool OnClipboard, const QString& DeviceSource,
                                      const QString& Compression, int32_t Attempt) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!control)
         return;
     const bool json = control->PeerAcceptJSON(idDest);
@@ -168,9 +187,22 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
     if (json)
         WriteLog(QStringLiteral("[SendFileInfo]: TFileControl.Create without checksum"), false);
     const IFileControlPtr record =
-        CreateFileControl(!json, OnFileTransfer, OnClipboard, LungChunk, control->GetID(), FileName, idDest, TempPath(),
-                          DeviceSource, destDevice, idFile, DestPath, true, 0, _LogActive.load(), LogPath(),
-                          _debugOn.load());
+        CreateFileControl({.Local = true,
+                           .CalculateCheckSum = !json,
+                           .OnFileTransfer = OnFileTransfer,
+                           .OnClipboard = OnClipboard,
+                           .ChunkSize = LungChunk,
+                           .IdDesktopControl = control->GetID(),
+                           .FileName = FileName,
+                           .IdFromTo = idDest,
+                           .TempPath = TempPath(),
+                           .DeviceSource = DeviceSource,
+                           .DeviceDest = destDevice,
+                           .Id = idFile,
+                           .DestPath = DestPath,
+                           .ActiveLog = _LogActive.load(),
+                           .LogPath = LogPath(),
+                           .DebugMode = _debugOn.load()});
     if (!Compression.isEmpty())
         record->SetCompression(Compression);
     if (!lastWrite.isEmpty())
@@ -185,7 +217,6 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
             SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend, FTS_FileInUse, 0, 0,
                                         TFT_Complete, OnClipboard, !OnClipboard && !OnFileTransfer);
     } else {
-        std::lock_guard lock(_CS);
         if (CallerType == QLatin1Char('C')) {
             _RequestFile.AddOrReplace(record);
             if (!OnClipboard)
@@ -235,4 +266,17 @@ void TZRTCFileTransfer::SendStopToReceiveClipboard(const QString& idPeer, const 
     stop.Command = PeerCommandType::STRECLI;
     stop.FileId = idFile;
     Send(idPeer, stop);
+}
+
+void TZRTCFileTransfer::AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath) {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control || !control->GetPeer(idPeer))
+        return;
+    QStringList lines;
+    CollectFilesRecursive(Folder, DestPath, lines, QLatin1Char('|'));
+    QByteArray message("2S");
+    for (const QString& line : lines)
+        message += line.toUtf8() + "\r\n";
+    uint64_t noChannel = 0;
+    control->SecureSendPackToPeer(idPeer, PkT_FileList, QString(), noChannel, false, message, kSecureSendTimeoutMs);
 }

@@ -1,6 +1,7 @@
 #include "transport/frame_callbacks.h"
 
 #include "platform/desktop_attachment.h"
+#include "transport/boundary_guard.h"
 #include "transport/peer.h"
 #include "transport/webrtc_client_interface.h"
 #include "transport/webrtc_client_vcl.h"
@@ -22,11 +23,9 @@ void RemoteRenderFrameCallback(void* arg, const uint8_t* frame, int32_t width, i
     IWebrtcClient* client = peer->GetClient();
     if (id.isEmpty() || client == nullptr)
         return;
-    try {
-        client->RenderFrame(false, false, 0, id, width, height);
-    } catch (...) {
-        // A failing handler must not reach the library's render thread.
-    }
+    // A failing handler must not reach the library's render thread.
+    RunGuarded([client](const QString& line) { client->WriteClientLog(line); }, "RemoteRenderFrameCallback.RenderFrame",
+               [&] { client->RenderFrame(false, false, 0, id, width, height); });
 }
 
 void LocalRenderFrameCallback(void* arg, const uint8_t* frame, int32_t width, int32_t height) {
@@ -37,11 +36,10 @@ void LocalRenderFrameCallback(void* arg, const uint8_t* frame, int32_t width, in
 void IgnoreFrameSize(void* /*arg*/, int32_t /*width*/, int32_t /*height*/) {}
 
 void RenderLocalFrame(IWebrtcClient& Client, const uint8_t* frame, int32_t width, int32_t height) {
-    try {
+    // A pool task never dies of a handler's error.
+    RunGuarded([&Client](const QString& line) { Client.WriteClientLog(line); }, "RenderLocalFrame.RenderFrame", [&] {
         DesktopAttachment::AttachToInputDesktop();
         Client.StoreLocalFrame(false, frame);
         Client.RenderFrame(true, false, 0, QString(), width, height);
-    } catch (...) {
-        // A pool task never dies of a handler's error.
-    }
+    });
 }

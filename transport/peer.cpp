@@ -15,9 +15,6 @@
 
 namespace {
 
-// The version above which a "PC" speaks the JSON form of the file-transfer commands.
-constexpr int32_t JsonFileTransferVersion = 40704005;
-
 // Native ICE connection states (new, checking, connected, completed, failed, disconnected,
 // closed, max) as the client reports them.
 bool MapIceConnectionState(int32_t Native, TWebrtcState& State) {
@@ -66,9 +63,13 @@ void TPeer::Open() {
     FClient->DoStatusChanged(shared_from_this(), TWebrtcState::CONNECTING);
 }
 
-bool TPeer::GetAllowJSONFileTransfer() const {
-    return FFullversionRemote > JsonFileTransferVersion && GetDevice() == QLatin1String("PC");
+bool PeerTakesJsonCommands(int32_t FullVersion, const QString& Device) {
+    // The version above which a "PC" speaks the JSON form of the file-transfer commands.
+    constexpr int32_t JsonFileTransferVersion = 40704005;
+    return FullVersion > JsonFileTransferVersion && Device == QLatin1String("PC");
 }
+
+bool TPeer::GetAllowJSONFileTransfer() const { return PeerTakesJsonCommands(FFullversionRemote, GetDevice()); }
 
 void TPeer::SetLocalVideoTrack(rtc_handle Track) {
     FLocalVideoTrack = Track;

@@ -1,8 +1,9 @@
 #include "transport/peer_command_sender.h"
 
 bool SendPeerCommand(IDesktopControl& desktopControl, const QString& idPeer, const PeerCommand& command,
-                     QString* sentText) {
-    const QString text = PeerCommandForPeer(command, desktopControl.PeerAcceptJSON(idPeer));
+                     PeerCommandForm form, QString* sentText) {
+    const bool json = form == PeerCommandForm::AsPeerTakes && desktopControl.PeerAcceptJSON(idPeer);
+    const QString text = PeerCommandForPeer(command, json);
     if (sentText)
         *sentText = text;
     if (text.isEmpty())

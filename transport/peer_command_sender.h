@@ -7,9 +7,13 @@
 
 #include <QString>
 
-// Writes `command` for the peer (JSON when it takes JSON, unless the command has a single form)
-// and sends it with SecureSendPackToPeer (PkT_TXT, kSecureSendTimeoutMs). `sentText`, when
-// given, receives the text written, for the caller's log. False without sending when the
-// command cannot be written; otherwise the result of the send.
+// The form a command is written in: the one the peer takes, or the text form whatever the peer
+// takes (an answer older peers of every version read only as text).
+enum class PeerCommandForm { AsPeerTakes, Text };
+
+// Writes `command` in `form` (AsPeerTakes: JSON when the peer takes JSON, unless the command has a
+// single form) and sends it with SecureSendPackToPeer (PkT_TXT, kSecureSendTimeoutMs).
+// `sentText`, when given, receives the text written, for the caller's log. False without sending
+// when the command cannot be written; otherwise the result of the send.
 bool SendPeerCommand(IDesktopControl& desktopControl, const QString& idPeer, const PeerCommand& command,
-                     QString* sentText = nullptr);
+                     PeerCommandForm form = PeerCommandForm::AsPeerTakes, QString* sentText = nullptr);

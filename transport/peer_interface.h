@@ -20,6 +20,10 @@
 
 class IWebrtcClient;
 
+// The rule for the JSON form of the file-transfer commands: a "PC" whose full version is above
+// 40704005. The one place it is written.
+bool PeerTakesJsonCommands(int32_t FullVersion, const QString& Device);
+
 class IPeer {
 public:
     virtual ~IPeer() = default;

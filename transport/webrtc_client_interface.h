@@ -1,11 +1,14 @@
 #pragma once
-// What a peer calls on its real-time client. Every slot runs on the thread that calls it: a
-// library callback thread, a pool task for local frames, or the caller's own thread.
-// The event-raising slots (DoReceive..., DoStatusChanged, DoCreateSuccess, DoAddStream,
+// What a peer calls on its real-time client: only what needs the client itself (its registry,
+// factory, relay list, streams and log). Received messages do not pass through here: the
+// data-channel dispatcher raises them from the client's table of handlers (Events). Every call
+// runs on the thread that makes it: a library callback thread, a pool task for local frames, or
+// the caller's own thread. The event-raising calls (DoStatusChanged, DoCreateSuccess, DoAddStream,
 // DoIceCandidate) do nothing for a null peer; otherwise they raise the client's event, when one
 // is assigned, with that peer as its sender.
 
 #include "native/quol/rtc.h"
+#include "transport/webrtc_client_events.h"
 #include "transport/webrtc_types.h"
 
 #include <QByteArray>
@@ -23,28 +26,11 @@ public:
     // the registered peer is Caller itself, so that a late report of an old call never removes the
     // call that replaced it under the same identifier. Errors are ignored.
     virtual void RemovePeer(const QString& Id, const IPeer* Caller) = 0;
+    // The client's table of handlers as it stands now; never null. Any thread.
+    virtual TWebRtcClientEventsPtr Events() const = 0;
 
-    // Text of a '0' message.
-    virtual void DoReceiveData(const std::shared_ptr<IPeer>& Peer, const QString& Text) = 0;
-    // File chunk of a '1' message.
-    virtual void DoReceiveDataByte(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveFilesList(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveFilesListFOO(const std::shared_ptr<IPeer>& Peer, QChar ListType, const QByteArray& Data) = 0;
-    virtual void DoReceiveFilesToDelete(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveFilesDeleted(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveFilesToSend(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveDesktopEvent(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveClipboard(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    // One piece of a clipboard text: UTF-16LE, the piece marker ('C' more follows, 'E' last) first.
-    virtual void DoReceiveClipboardEX(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveClipboardHDROP(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveChatMessage(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
-    virtual void DoReceiveCustomScreenIcon(const std::shared_ptr<IPeer>& Peer, const QByteArray& Data) = 0;
     // Applies the video limits when the only peer completes ICE, then raises OnStatusChanged.
     virtual void DoStatusChanged(const std::shared_ptr<IPeer>& Peer, TWebrtcState State) = 0;
-    virtual void DoReceiveFileToPrint(const std::shared_ptr<IPeer>& Peer, const QString& idfile, int32_t chunk,
-                                      int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
-                                      const QByteArray& data) = 0;
     // A local description was created (and set); reports it, codec-reordered, to the signalling.
     virtual void DoCreateSuccess(const std::shared_ptr<IPeer>& Peer, rtc_handle Description) = 0;
     // The remote side added a stream: it becomes the rendered one.
@@ -64,6 +50,8 @@ public:
     virtual void RenderFrame(bool Local, bool YuvFrame, int32_t Rotation, const QString& id, int32_t width,
                              int32_t height) = 0;
     virtual bool GetPeer(const QString& peerId, std::shared_ptr<IPeer>& peer) = 0;
+    // Appends one line to the client log (nothing when no log file is set). Any thread.
+    virtual void WriteClientLog(const QString& Text) = 0;
     virtual bool ContainPeer(const QString& peerId) = 0;
     virtual int32_t CountPeer() = 0;
 };

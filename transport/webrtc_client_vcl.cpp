@@ -1,12 +1,11 @@
 #include "transport/webrtc_client_vcl.h"
 
+#include "transport/boundary_guard.h"
 #include "transport/frame_callbacks.h"
 #include "transport/peer.h"
 #include "transport/rtc_library_binding.h"
 #include "transport/sdp_codec_utils.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <exception>
 
 namespace {
@@ -30,7 +29,6 @@ TWebRtcClientVcl::TWebRtcClientVcl() {
         std::lock_guard lock(ClientCountLock);
         ++ClientCount;
     }
-    FLocalFramePool.setMaxThreadCount(4);
     FLocalRenderer = {this, &IgnoreFrameSize, &LocalRenderFrameCallback};
     FReadyForConnection = LoadRtcLibrary(FLoadErrorText);
     if (!FReadyForConnection)
@@ -52,7 +50,7 @@ TWebRtcClientVcl::~TWebRtcClientVcl() {
             Deactivate();
         FActive = false;
     }
-    FLocalFramePool.waitForDone();
+    FLocalFramePool.WaitForDone();
     {
         std::lock_guard lock(FRenderLock);
         FRenderPeer.reset();
@@ -229,13 +227,14 @@ bool TWebRtcClientVcl::CloseCall(const QString& id, bool LastConnection) {
     if (!peer)
         return false;
     ClosePeerConnection(peer, LastConnection);
-    if (OnRemoveRemoteStream)
-        OnRemoveRemoteStream(peer);
+    if (const TWebRtcClientEventsPtr events = Events(); events->OnRemoveRemoteStream)
+        events->OnRemoveRemoteStream(peer);
     return true;
 }
 
 void TWebRtcClientVcl::RemovePeer(const QString& Id, const IPeer* Caller) {
-    try {
+    // Reported by a library thread: nothing may escape to it.
+    RunGuarded([this](const QString& line) { WriteClientLog(line); }, "TWebRtcClientVcl.RemovePeer", [&] {
         TPeerRef peer;
         if (Caller == nullptr)
             peer = FPeersList.RemoveById(Id);
@@ -244,11 +243,9 @@ void TWebRtcClientVcl::RemovePeer(const QString& Id, const IPeer* Caller) {
         if (!peer)
             return;
         ClosePeerConnection(peer, false);
-        if (OnRemoveRemoteStream)
-            OnRemoveRemoteStream(peer);
-    } catch (...) {
-        // Reported by a library thread: nothing may escape to it.
-    }
+        if (const TWebRtcClientEventsPtr events = Events(); events->OnRemoveRemoteStream)
+            events->OnRemoveRemoteStream(peer);
+    });
 }
 
 bool TWebRtcClientVcl::GetPeer(const QString& peerId, TPeerRef& peer) { return FPeersList.TryGetPeer(peerId, peer); }
@@ -336,8 +333,8 @@ void TWebRtcClientVcl::DoCreateSuccess(const TPeerRef& Peer, rtc_handle Descript
     // library's own order.
     if (VideoCallEnabled())
         sdp = ReorderForVideoCodec(sdp);
-    if (OnSdpCreateSuccess)
-        OnSdpCreateSuccess(Peer, FromLibraryText(type.constData()), sdp);
+    if (const TWebRtcClientEventsPtr events = Events(); events->OnSdpCreateSuccess)
+        events->OnSdpCreateSuccess(Peer, FromLibraryText(type.constData()), sdp);
 }
 
 void TWebRtcClientVcl::DoIceCandidate(const TPeerRef& Peer, rtc_handle Candidate) {
@@ -358,8 +355,8 @@ void TWebRtcClientVcl::DoIceCandidate(const TPeerRef& Peer, rtc_handle Candidate
         WriteClientLog(QStringLiteral("[DoAddIceCandidate] rtc_get_candidate_var false "));
         return;
     }
-    if (OnIceCandidate)
-        OnIceCandidate(Peer, mlineIndex, FromLibraryText(mid.constData()), FromLibraryText(text.constData()));
+    if (const TWebRtcClientEventsPtr events = Events(); events->OnIceCandidate)
+        events->OnIceCandidate(Peer, mlineIndex, FromLibraryText(mid.constData()), FromLibraryText(text.constData()));
 }
 
 // --- Status and bit rates ------------------------------------------------------------------------
@@ -371,8 +368,8 @@ void TWebRtcClientVcl::DoStatusChanged(const TPeerRef& Peer, TWebrtcState State)
     // as the library sees fit.
     if (State == TWebrtcState::COMPLETED && FPeersList.Count() == 1)
         ApplyVideoBitrates(Peer, VideoConstraints());
-    if (OnStatusChanged)
-        OnStatusChanged(Peer, State);
+    if (const TWebRtcClientEventsPtr events = Events(); events->OnStatusChanged)
+        events->OnStatusChanged(Peer, State);
 }
 
 void TWebRtcClientVcl::ApplyVideoBitrates(const TPeerRef& Peer, const TVideoConstraints& Constraints) {
@@ -419,8 +416,8 @@ void TWebRtcClientVcl::DoAddStream(const TPeerRef& Peer, rtc_handle Stream) {
     }
     if (AudioCallEnabled())
         peer->SetRemoteAudioTrack(api.rtc_get_videotrack(Stream, 1));
-    if (OnAddRemoteStream)
-        OnAddRemoteStream(Peer);
+    if (const TWebRtcClientEventsPtr events = Events(); events->OnAddRemoteStream)
+        events->OnAddRemoteStream(Peer);
 }
 
 void TWebRtcClientVcl::AddStream(rtc_handle PeerConnection) {
@@ -470,8 +467,8 @@ void TWebRtcClientVcl::StartStreaming() {
     FInStreaming = true;
     if (FVideoCallEnabled) {
         api.rtc_add_renderer(FLocalVideoTrack, &FLocalRenderer);
-        if (OnAddLocalStream)
-            OnAddLocalStream(this);
+        if (const TWebRtcClientEventsPtr events = Events(); events->OnAddLocalStream)
+            events->OnAddLocalStream(this);
     }
 }
 
@@ -523,15 +520,15 @@ bool TWebRtcClientVcl::GetBlackScreenStatus() {
 void TWebRtcClientVcl::QueueLocalFrame(const uint8_t* frame, int32_t width, int32_t height) {
     if (FClosing)
         return;
-    FLocalFramePool.start([this, frame, width, height] { RenderLocalFrame(*this, frame, width, height); });
+    FLocalFramePool.Start([this, frame, width, height] { RenderLocalFrame(*this, frame, width, height); });
 }
 
 void TWebRtcClientVcl::StoreLocalFrame(bool /*Flag*/, const uint8_t* Frame) { FLocalFrame = Frame; }
 
 void TWebRtcClientVcl::RenderFrame(bool Local, bool YuvFrame, int32_t Rotation, const QString& id, int32_t width,
                                    int32_t height) {
-    if (OnRenderFrame)
-        OnRenderFrame(this, Local, YuvFrame, Rotation, id, width, height);
+    if (const TWebRtcClientEventsPtr events = Events(); events->OnRenderFrame)
+        events->OnRenderFrame(this, Local, YuvFrame, Rotation, id, width, height);
 }
 
 // --- Statistics and settings ---------------------------------------------------------------------
@@ -552,10 +549,11 @@ void TWebRtcClientVcl::OnStatsItem(void* arg, void* pc, const char* id, int64_t 
                                    const char* key, const char* value) {
     auto* client = static_cast<TWebRtcClientVcl*>(arg);
     auto* peer = static_cast<TPeer*>(pc);
-    if (client == nullptr || !client->OnGetStats)
+    const TWebRtcClientEventsPtr events = client ? client->Events() : nullptr;
+    if (!events || !events->OnGetStats)
         return;
     const TPeerRef sender = peer != nullptr ? peer->weak_from_this().lock() : nullptr;
-    client->OnGetStats(sender, FromLibraryText(id), timestamp, FromLibraryText(type), FromLibraryText(key),
+    events->OnGetStats(sender, FromLibraryText(id), timestamp, FromLibraryText(type), FromLibraryText(key),
                        FromLibraryText(value));
 }
 
@@ -601,82 +599,22 @@ void TWebRtcClientVcl::SetLogFileName(const QString& Value) {
 
 // --- Received data -------------------------------------------------------------------------------
 
-void TWebRtcClientVcl::Raise(const TOnReceiveBytes& Event, const TPeerRef& Peer, const QByteArray& Data) {
-    if (Peer && Event)
-        Event(Peer, Data);
+TWebRtcClientEventsPtr TWebRtcClientVcl::Events() const {
+    std::lock_guard lock(FEventsLock);
+    return FEvents;
 }
 
-void TWebRtcClientVcl::DoReceiveData(const TPeerRef& Peer, const QString& Text) {
-    if (Peer && OnReceiveData)
-        OnReceiveData(Peer, Text);
+void TWebRtcClientVcl::SetEvents(const TWebRtcClientEvents& Events) {
+    auto table = std::make_shared<const TWebRtcClientEvents>(Events);
+    std::lock_guard lock(FEventsLock);
+    FEvents = std::move(table);
 }
 
-void TWebRtcClientVcl::DoReceiveDataByte(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveDataByte, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveFilesList(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveFilesList, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveFilesListFOO(const TPeerRef& Peer, QChar ListType, const QByteArray& Data) {
-    if (Peer && OnReceiveFilesListFOO)
-        OnReceiveFilesListFOO(Peer, ListType, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveFilesToDelete(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveFilesToDelete, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveFilesDeleted(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveFilesDeleted, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveFilesToSend(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveFilesToSend, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveDesktopEvent(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveDesktopEvent, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveClipboard(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveCliBoard, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveClipboardEX(const TPeerRef& Peer, const QByteArray& Data) {
-    if (!Peer || !OnReceiveCliBoard)
-        return;
-    QStringDecoder decode(QStringDecoder::Utf16LE);
-    const QString text = decode(Data);
-    if (text.isEmpty())
-        return;
-    const bool lastPiece = text.front() == QLatin1Char('E');
-    const QString cache = Peer->GetClipboardCache() + text.mid(1);
-    Peer->SetClipboardCache(cache);
-    QStringEncoder encode(QStringEncoder::Utf16LE);
-    OnReceiveCliBoard(Peer, encode(cache));
-    if (lastPiece)
-        Peer->SetClipboardCache(QString());
-}
-
-void TWebRtcClientVcl::DoReceiveClipboardHDROP(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveCliBoardHDROP, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveChatMessage(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveChatMessage, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveCustomScreenIcon(const TPeerRef& Peer, const QByteArray& Data) {
-    Raise(OnReceiveCustomScreenIcon, Peer, Data);
-}
-
-void TWebRtcClientVcl::DoReceiveFileToPrint(const TPeerRef& Peer, const QString& idfile, int32_t chunk,
-                                            int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
-                                            const QByteArray& data) {
-    if (Peer && OnReceiveFileToPrint)
-        OnReceiveFileToPrint(Peer, idfile, chunk, numchunk, ChunkSize, Checksum, data);
+void TWebRtcClientVcl::EditEvents(const std::function<void(TWebRtcClientEvents&)>& Edit) {
+    std::lock_guard edits(FEventsEditLock);
+    TWebRtcClientEvents table = *Events();
+    Edit(table);
+    SetEvents(table);
 }
 
 void TWebRtcClientVcl::ForwardShareFiles(bool Flag, const TPeerRef& Peer) {

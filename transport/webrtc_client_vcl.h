@@ -12,12 +12,13 @@
 // CloseCall -> after the last peer StopStreaming, and SetActive(false).
 //
 // Threads: events run on the thread that delivered them (a library thread, a pool task for local
-// frames, or the caller's thread); handlers must not assume the main thread, and are assigned
-// before the client is activated. SetActive, AddPeer, streaming and offers run on the main
+// frames, or the caller's thread); handlers must not assume the main thread. The handler table
+// may be replaced at any time (SetEvents, EditEvents). SetActive, AddPeer, streaming and offers run on the main
 // thread; GetPeer, ContainPeer, CountPeer, CloseCall and RemovePeer on any thread.
 // No operation does anything useful while ReadyForConnection is false (they fail quietly).
 
 #include "foundation/guarded_value.h"
+#include "transport/bounded_task_pool.h"
 #include "transport/client_log.h"
 #include "transport/ice_servers.h"
 #include "transport/peer_connection_constraints.h"
@@ -25,7 +26,6 @@
 #include "transport/video_constraints.h"
 #include "transport/webrtc_client_interface.h"
 
-#include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -37,49 +37,13 @@ class TWebRtcClientVcl final : public IWebrtcClient {
 public:
     using TPeerRef = std::shared_ptr<IPeer>;
 
-    // Events. The sender of a peer's event is that peer; of the client's own, the client.
-    using TOnStatusChanged = std::function<void(const TPeerRef& Sender, TWebrtcState state)>;
-    using TOnRenderFrame = std::function<void(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame, int32_t Rotation,
-                                              const QString& id, int32_t width, int32_t height)>;
-    using TOnError = std::function<void(const QString& error)>;
-    using TOnCreateSuccess =
-        std::function<void(const TPeerRef& Sender, const QString& sdpType, const QString& sdpDescription)>;
-    using TOnIceCandidate =
-        std::function<void(const TPeerRef& Sender, int32_t aLabel, const QString& Aid, const QString& ACandidate)>;
-    using TPeerNotifyEvent = std::function<void(const TPeerRef& Sender)>;
-    using TClientNotifyEvent = std::function<void(TWebRtcClientVcl* Sender)>;
-    using TOnReceiveData = std::function<void(const TPeerRef& Sender, const QString& Data)>;
-    // The events whose payload is bytes share one shape.
-    using TOnReceiveBytes = std::function<void(const TPeerRef& Sender, const QByteArray& Data)>;
-    using TOnReceiveFilesListFOO = std::function<void(const TPeerRef& Sender, QChar ListType, const QByteArray& Data)>;
-    using TOnGetStats = std::function<void(const TPeerRef& Sender, const QString& id, int64_t ts, const QString& _type,
-                                           const QString& key, const QString& value)>;
-    using TOnReceiveFileToPrint =
-        std::function<void(const TPeerRef& Sender, const QString& idfile, int32_t chunk, int32_t numchunk,
-                           int32_t ChunkSize, const QString& Checksum, const QByteArray& data)>;
-
-    TOnStatusChanged OnStatusChanged;
-    TOnRenderFrame OnRenderFrame;
-    TOnError OnError;  // never raised
-    TOnCreateSuccess OnSdpCreateSuccess;
-    TOnIceCandidate OnIceCandidate;
-    TPeerNotifyEvent OnRemoveRemoteStream;
-    TPeerNotifyEvent OnAddRemoteStream;
-    TClientNotifyEvent OnAddLocalStream;
-    TOnReceiveData OnReceiveData;                 // tag '0'
-    TOnReceiveBytes OnReceiveDataByte;            // tag '1'
-    TOnReceiveBytes OnReceiveFilesList;           // tag '2', list type 'L' or unknown
-    TOnReceiveFilesListFOO OnReceiveFilesListFOO; // tag '7'
-    TOnReceiveBytes OnReceiveDesktopEvent;        // tag '3'
-    TOnReceiveBytes OnReceiveCliBoard;            // tags '4' and 'C'
-    TOnReceiveBytes OnReceiveCliBoardHDROP;       // tag '9'
-    TOnReceiveBytes OnReceiveChatMessage;         // tag '5'
-    TOnGetStats OnGetStats;
-    TOnReceiveBytes OnReceiveCustomScreenIcon;    // tag '6'
-    TOnReceiveBytes OnReceiveFilesToDelete;       // tag '2', list type 'R'
-    TOnReceiveBytes OnReceiveFilesDeleted;        // tag '2', list type 'D'
-    TOnReceiveBytes OnReceiveFilesToSend;         // tag '2', list type 'S'
-    TOnReceiveFileToPrint OnReceiveFileToPrint;   // tag '8'
+    // The event handlers (see webrtc_client_events.h): one table, replaced as a whole at any time
+    // from any thread. A library thread raising an event uses the table it took as it began.
+    TWebRtcClientEventsPtr Events() const override;
+    void SetEvents(const TWebRtcClientEvents& Events);
+    // Changes some handlers: the current table is copied, edited and put in place. Edits from
+    // two threads at once are applied one after the other.
+    void EditEvents(const std::function<void(TWebRtcClientEvents&)>& Edit);
 
     // Loads the library (RtcLibraryFolder, else beside the program); on success initialises it and
     // creates its audio module. A failed load leaves ReadyForConnection false and keeps the error
@@ -189,29 +153,14 @@ public:
     // The audio device index (-1 = the default).
     void SetAudioSource(int32_t index);
     // Appends one line to the client log (when a log file name is set).
-    void WriteClientLog(const QString& Text) { FLog.Write(Text); }
+    void WriteClientLog(const QString& Text) override { FLog.Write(Text); }
 
     // Starts the pool task of a local frame (see frame_callbacks.h). Library thread.
     void QueueLocalFrame(const uint8_t* frame, int32_t width, int32_t height);
 
     // --- IWebrtcClient -------------------------------------------------------------------------
     void RemovePeer(const QString& Id, const IPeer* Caller) override;
-    void DoReceiveData(const TPeerRef& Peer, const QString& Text) override;
-    void DoReceiveDataByte(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveFilesList(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveFilesListFOO(const TPeerRef& Peer, QChar ListType, const QByteArray& Data) override;
-    void DoReceiveFilesToDelete(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveFilesDeleted(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveFilesToSend(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveDesktopEvent(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveClipboard(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveClipboardEX(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveClipboardHDROP(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveChatMessage(const TPeerRef& Peer, const QByteArray& Data) override;
-    void DoReceiveCustomScreenIcon(const TPeerRef& Peer, const QByteArray& Data) override;
     void DoStatusChanged(const TPeerRef& Peer, TWebrtcState State) override;
-    void DoReceiveFileToPrint(const TPeerRef& Peer, const QString& idfile, int32_t chunk, int32_t numchunk,
-                              int32_t ChunkSize, const QString& Checksum, const QByteArray& data) override;
     void DoCreateSuccess(const TPeerRef& Peer, rtc_handle Description) override;
     void DoAddStream(const TPeerRef& Peer, rtc_handle Stream) override;
     void AddStream(rtc_handle PeerConnection) override;
@@ -237,8 +186,6 @@ private:
     void FreeEndPoint(int32_t EndPoint);
     void ApplyVideoBitrates(const TPeerRef& Peer, const TVideoConstraints& Constraints);
     QString ReorderForVideoCodec(const QString& Sdp) const;
-    // Raises a bytes event for a non-null peer.
-    void Raise(const TOnReceiveBytes& Event, const TPeerRef& Peer, const QByteArray& Data);
     static void OnStatsItem(void* arg, void* pc, const char* id, int64_t timestamp, const char* type,
                             const char* key, const char* value);
     static void OnStatsComplete(void* arg, void* pc);
@@ -276,6 +223,9 @@ private:
     // A factory whose destruction the library refused: its threads may still run.
     std::atomic<bool> FFactoryLeftAlive{false};
 
+    mutable std::mutex FEventsLock;  // guards FEvents (the pointer: a table is never changed once set)
+    TWebRtcClientEventsPtr FEvents = std::make_shared<const TWebRtcClientEvents>();
+    std::mutex FEventsEditLock;      // serialises EditEvents
     std::mutex FRenderLock;  // guards FRemoteStream and FRenderPeer
     rtc_handle FRemoteStream = 0;
     TPeerRef FRenderPeer;
@@ -286,5 +236,5 @@ private:
     QString FLoadErrorText;
     bool FReadyForConnection = false;
     std::atomic<bool> FClosing{false};
-    QThreadPool FLocalFramePool;
+    BoundedTaskPool FLocalFramePool{4};
 };

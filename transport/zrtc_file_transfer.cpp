@@ -28,7 +28,7 @@ QString WireFolder(const QString& folder) {
 }
 
 TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
-    : _tempPath(DefaultTempPath()), _version(OwnVersionText()), _eventContext(std::make_unique<QObject>()) {
+    : _tempPath(DefaultTempPath()), _version(OwnVersionText()), _eventContext(std::make_unique<ThreadEventQueue>()) {
     if (StartSchedulerNow)
         StartScheduler();
 }
@@ -40,6 +40,7 @@ TZRTCFileTransfer::~TZRTCFileTransfer() {
         THStartTransfer.request_stop();
         THStartTransfer.join();
     }
+    _chunkRequests.StopAndWait();
     _tasks.StopAndWait();
     ClearRequestFileList();
     ClearFileInQueueList();
@@ -104,14 +105,6 @@ QChar TZRTCFileTransfer::SendingList(QChar CallerType) {
     return {};
 }
 
-QChar TZRTCFileTransfer::TransferTypeLetter(TTRansferType type) {
-    switch (type) {
-    case TTSend: return QLatin1Char('S');
-    case TTReceive: return QLatin1Char('R');
-    default: return QLatin1Char('U');
-    }
-}
-
 QString TZRTCFileTransfer::StatusWord(TZRTCFileTrasnferStatus status) {
     static const char* const words[] = {"Transferring", "Completed", "Verifying", "FileError", "Cancelled", "FileInUse"};
     return QLatin1String(words[std::min<int>(status, 5)]);
@@ -143,20 +136,14 @@ IFileControlPtr TZRTCFileTransfer::RemoveFileInfo(QChar ListType, const QString&
 }
 
 std::shared_ptr<IPeer> TZRTCFileTransfer::FindPeer(const QString& idPeer) {
-    IDesktopControl* control = _DesktopControl.load();
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
     return control ? control->GetPeer(idPeer) : nullptr;
 }
 
-bool TZRTCFileTransfer::Send(const QString& idPeer, const PeerCommand& command, QString* sentText) {
-    IDesktopControl* control = _DesktopControl.load();
-    return control && SendPeerCommand(*control, idPeer, command, sentText);
-}
-
-bool TZRTCFileTransfer::SendText(const QString& idPeer, const QString& text) {
-    IDesktopControl* control = _DesktopControl.load();
-    uint64_t noChannel = 0;
-    return control && control->SecureSendPackToPeer(idPeer, PkT_TXT, text, noChannel, false, QByteArray(),
-                                                     kSecureSendTimeoutMs);
+bool TZRTCFileTransfer::Send(const QString& idPeer, const PeerCommand& command, QString* sentText,
+                             PeerCommandForm form) {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    return control && SendPeerCommand(*control, idPeer, command, form, sentText);
 }
 
 void TZRTCFileTransfer::LaunchTask(std::function<void(std::stop_token)> task) {

@@ -11,9 +11,9 @@
 // file_transfer_chunk_server.cpp, file_push_sender.cpp, file_transfer_chunk_receiver.cpp,
 // file_transfer_completion.cpp, file_transfer_scheduler.cpp, file_transfer_events.cpp.
 //
-// Threads: one scheduler thread passing every 400 ms (on the replaceable clock), and one-shot
-// threads (preparation, chunk requests, push, finalisation, stops) that belong to the engine:
-// its destruction stops and waits for them. Events reach the thread that created the engine
+// Threads: one scheduler thread passing every 400 ms (on the replaceable clock), one chunk-request
+// worker per peer, and one-shot threads (preparation, push, finalisation, stops) that belong to
+// the engine: its destruction stops and waits for them all. Events reach the thread that created the engine
 // (the main thread) queued through its event loop.
 
 #include "foundation/task_group.h"
@@ -22,6 +22,9 @@
 #include "transport/files_control.h"
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
+#include "transport/peer_command_sender.h"
+#include "transport/peer_request_workers.h"
+#include "transport/thread_event_queue.h"
 
 #include <QObject>
 #include <atomic>
@@ -58,7 +61,11 @@ public:
 
     // --- Properties -------------------------------------------------------------------------
     QString Version() const { return _version; }
-    void SetDesktopControl(IDesktopControl* value) { _DesktopControl.store(value); }
+    // The engine keeps only a weak reference: a session component that is gone is seen as none.
+    void SetDesktopControl(const std::weak_ptr<IDesktopControl>& value) {
+        std::lock_guard lock(_controlLock);
+        _DesktopControl = value;
+    }
     void SetLogPath(const QString& value);
     QString LogPath() const;
     void SetLogActive(bool value);
@@ -119,7 +126,7 @@ public:
     void WriteLog(const QString& msg, bool Error) override;
     int32_t GetnumFileInQueue() override { return _numFileInQueue.load(); }
     bool GetDebugOn() override { return _debugOn.load(); }
-    IDesktopControl* GetDesktopControl() override { return _DesktopControl.load(); }
+    std::shared_ptr<IDesktopControl> GetDesktopControl() override { return DesktopControl(); }
     void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, QChar ListType,
                             QChar Caller) override;
     void FinalizeFile(const IFileControlPtr& FileControl, QChar CallerType) override;
@@ -130,8 +137,9 @@ public:
     bool IsRequestedFolder(const QString& folder);
 
     // --- Starting transfers -----------------------------------------------------------------
-    // Sending side: announces a push with "ReceiveFile".
-    void SendFile(const QString& idDest, const QString& FileName, const QString& DestPath, int64_t FileSize,
+    // Sending side: announces a push with "ReceiveFile"; false when the announcement could not be
+    // sent.
+    bool SendFile(const QString& idDest, const QString& FileName, const QString& DestPath, int64_t FileSize,
                   int32_t Attempt, bool OnFileTrasfer, bool OnClipboard);
     // Receiving side: creates the record and asks for the file with "SendMeFile".
     void RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
@@ -162,6 +170,15 @@ public:
     bool WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, QChar CallerType, bool& IsEof);
     void VerifyIsEnded(const QString& idDest, const QString& idFile, QChar CallerType);
     bool IsVerifyEnded(const QString& idFile, QChar CallerType);
+    // After a chunk or a confirmed set was stored: asks for the next one (a pull still
+    // transferring, askNext), or answers "FileComplete" / "CheckingFile" by the file's status.
+    void AnswerChunkStored(const QString& idPeer, const QString& idFile, QChar CallerType, int32_t nextChunk,
+                           bool askNext);
+    // The peer's "IsVerifyEnded": "FileComplete" once the file has left the sending list here.
+    void AnswerIsVerifyEnded(const QString& idPeer, const QString& idFile, QChar CallerType);
+    // The peer's "SendMeDir": the files below Folder, one line each ("path|size|destination
+    // folder"), as a list of type 'S'.
+    void AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath);
     void UpdateFileTransferStats(const QString& idFile, QChar RQType, int64_t MSToReceiveChunk,
                                  int64_t CompressedPacketSize, int64_t BytesOfFileReceived);
     // Ends, on both sides, every pushed file received here whose data stopped for longer than
@@ -213,13 +230,16 @@ public:
     // character for any other caller type.
     static QChar ReceivingList(QChar CallerType);
     static QChar SendingList(QChar CallerType);
-    static QChar TransferTypeLetter(TTRansferType type);
     static QString StatusWord(TZRTCFileTrasnferStatus status);
 
 private:
+    std::shared_ptr<IDesktopControl> DesktopControl() const {
+        std::lock_guard lock(_controlLock);
+        return _DesktopControl.lock();
+    }
     TFilesControl* ListFor(QChar ListType);
-    bool Send(const QString& idPeer, const PeerCommand& command, QString* sentText = nullptr);
-    bool SendText(const QString& idPeer, const QString& text);
+    bool Send(const QString& idPeer, const PeerCommand& command, QString* sentText = nullptr,
+              PeerCommandForm form = PeerCommandForm::AsPeerTakes);
     std::shared_ptr<IPeer> FindPeer(const QString& idPeer);
     void LaunchTask(std::function<void(std::stop_token)> task);
     void PostEvent(std::function<void()> event);
@@ -229,8 +249,11 @@ private:
     void RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size, const QString& fileName,
                        const QString& destPath, TTRansferType type, int32_t attributes, int32_t attempts,
                        bool onFileTransfer, bool onClipboard, TZRTCFileTrasnferStatus status, QChar Caller);
-    void RunChunkRequest(std::stop_token stop, const QString& idDest, const QString& idFile, QChar CallerType,
-                         int32_t NumChunk, const QString& Checksum10Chunk, bool peerTakesJson);
+    struct ChunkRequest;
+    enum class ChunkRequestState { Waiting, Answered, GivenUp };
+    // One pass of the peer's request worker over a chunk request; true when it is finished.
+    bool StepChunkRequest(ChunkRequest& request, const std::stop_token& stop);
+    ChunkRequestState StepChunkRequestOnce(ChunkRequest& request);
     void SchedulerLoop(std::stop_token stop);
     bool StartNextPending();
     void CancelPending(const IFileInfoPtr& entry, QChar Caller);
@@ -245,8 +268,8 @@ private:
     void NoteDataArrived(const QString& idFile, QChar CallerType, const QString& idPeer);
     void ForgetDataTime(const QString& idFile);
 
-    std::atomic<IDesktopControl*> _DesktopControl{nullptr};
-    std::recursive_mutex _CS;  // the engine's lock: a few list changes; only tried by the statistics
+    mutable std::mutex _controlLock;             // guards _DesktopControl
+    std::weak_ptr<IDesktopControl> _DesktopControl;  // the session component may go first
     TFilesInfo _listFiles;     // pending files
     TFilesControl _FilesInQueue;  // "Q"
     TFilesControl _RequestFile;   // "R"
@@ -276,7 +299,8 @@ private:
     std::mutex _dataTimesLock;  // guards _lastDataTimes
     QHash<QString, PushedFileWatch> _lastDataTimes;  // pushed files being received here
 
-    std::unique_ptr<QObject> _eventContext;  // lives on the creating thread; queued events die with it
+    std::unique_ptr<ThreadEventQueue> _eventContext;  // lives on the creating thread; queued events die with it
     TaskGroup _tasks;                        // one-shot threads
+    PeerRequestWorkers _chunkRequests{std::chrono::milliseconds(20)};  // the receiver's chunk requests
     std::jthread THStartTransfer;            // the scheduler
 };

@@ -112,9 +112,16 @@ void ReceivePushed(benchmark::State& state, const QString& compression) {
         const int64_t before = PeakResidentBytes();
         const auto start = std::chrono::steady_clock::now();
         const IFileControlPtr receiver =
-            CreateFileControl(false, true, false, kChunk, QStringLiteral("111222333"), QStringLiteral("C:\\big.bin"),
-                              QStringLiteral("444555666"), dir.filePath(QStringLiteral("temp")), "PC", "PC", QString(),
-                              dir.filePath(QStringLiteral("in")), false, total, false, QString(), false);
+            CreateFileControl({.OnFileTransfer = true,
+                               .ChunkSize = kChunk,
+                               .IdDesktopControl = QStringLiteral("111222333"),
+                               .FileName = QStringLiteral("C:\\big.bin"),
+                               .IdFromTo = QStringLiteral("444555666"),
+                               .TempPath = dir.filePath(QStringLiteral("temp")),
+                               .DeviceSource = "PC",
+                               .DeviceDest = "PC",
+                               .DestPath = dir.filePath(QStringLiteral("in")),
+                               .FileSize = total});
         receiver->SetCompression(compression);
         receiver->SetTotalChunks(chunks);
         receiver->SetSize(total);

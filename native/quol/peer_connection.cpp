@@ -585,8 +585,15 @@ void PeerConnection::teardown() {
         FPipeline = nullptr;
         FWebrtc = nullptr;
     }
-    if (FDispatch && !FDispatch->onThisThread())
-        FDispatch.reset();
+    // A GStreamer thread already inside a handler when the signals were disconnected may still
+    // post: it finds the dispatch thread, or nothing, never one being destroyed.
+    std::unique_ptr<DispatchThread> dispatch;
+    {
+        std::lock_guard guard(FDispatchLock);
+        if (FDispatch && !FDispatch->onThisThread())
+            dispatch = std::move(FDispatch);
+    }
+    dispatch.reset();
     // Encoders, decoders and their threads leave several megabytes in the allocator's free
     // lists; give them back now rather than keep them per past session.
     if (FHadVideo)
@@ -867,7 +874,11 @@ std::string PeerConnection::descriptionText(bool local) const {
     return local ? FLocalText : FRemoteText;
 }
 
-void PeerConnection::postToDispatch(std::function<void()> job) { FDispatch->post(std::move(job)); }
+void PeerConnection::postToDispatch(std::function<void()> job) {
+    std::lock_guard guard(FDispatchLock);
+    if (FDispatch)
+        FDispatch->post(std::move(job));
+}
 
 bool PeerConnection::splitsMessages() const {
     std::lock_guard guard(FLock);

@@ -100,6 +100,7 @@ private:
 
     const std::shared_ptr<RtcFactory> FFactory;
     const PeerObserver FObserver;
+    std::mutex FDispatchLock;  // guards FDispatch (the pointer) against posts racing the teardown
     std::unique_ptr<DispatchThread> FDispatch;
     GstElement* FPipeline = nullptr;
     GstElement* FWebrtc = nullptr;

@@ -98,6 +98,9 @@ bool XShmGrabber::open() {
     }
     FNative->display = display;
     watchErrors(display, true);
+    // Setting up and taking down the shared-memory images touch libXext's per-display records,
+    // which another thread's open, monitor query or close walks (see x_monitor_list.h).
+    std::lock_guard guard(XRandRLock());
     if (!XShmQueryExtension(display)) {
         logError("[XShmGrabber.open] display \"" + FDisplayName + "\" has no MIT-SHM");
         return false;
@@ -115,6 +118,7 @@ std::vector<MonitorArea> XShmGrabber::monitors() { return ListXMonitors(FNative-
 bool XShmGrabber::setArea(const MonitorArea& area) {
     Display* display = FNative->display;
     releaseImage();
+    std::lock_guard guard(XRandRLock());
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > screenWidth ||
@@ -127,12 +131,12 @@ bool XShmGrabber::setArea(const MonitorArea& area) {
         return false;
     FNative->image = image;
     if (image->bits_per_pixel != 32) {
-        releaseImage();
+        releaseImageLocked();
         return false;
     }
     FNative->shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
     if (FNative->shm.shmid < 0) {
-        releaseImage();
+        releaseImageLocked();
         return false;
     }
     FNative->shm.shmaddr = image->data = static_cast<char*>(shmat(FNative->shm.shmid, nullptr, 0));
@@ -140,7 +144,7 @@ bool XShmGrabber::setArea(const MonitorArea& area) {
     shmctl(FNative->shm.shmid, IPC_RMID, nullptr);
     FNative->shm.readOnly = False;
     if (FNative->shm.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(display, &FNative->shm)) {
-        releaseImage();
+        releaseImageLocked();
         return false;
     }
     XSync(display, False);
@@ -162,6 +166,11 @@ const std::uint8_t* XShmGrabber::pixels() const {
 int XShmGrabber::stride() const { return FNative->image ? FNative->image->bytes_per_line : 0; }
 
 void XShmGrabber::releaseImage() {
+    std::lock_guard guard(XRandRLock());
+    releaseImageLocked();
+}
+
+void XShmGrabber::releaseImageLocked() {
     XImage* image = FNative->image;
     if (!image)
         return;

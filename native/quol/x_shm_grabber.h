@@ -37,6 +37,7 @@ public:
 
 private:
     void releaseImage();
+    void releaseImageLocked();  // with XRandRLock held
 
     struct Native;
     const std::string FDisplayName;

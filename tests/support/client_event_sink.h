@@ -15,24 +15,26 @@ inline void RouteReceivedEvents(TWebRtcClientVcl& Client, const TClientEventSink
     const auto bytes = [Sink](const char* name) {
         return [Sink, name](const TWebRtcClientVcl::TPeerRef& sender, const QByteArray& data) { Sink(name, data, sender); };
     };
-    Client.OnReceiveData = [Sink](const auto& sender, const QString& text) { Sink("Data", text.toUtf8(), sender); };
-    Client.OnReceiveDataByte = bytes("DataByte");
-    Client.OnReceiveFilesList = bytes("FilesList");
-    Client.OnReceiveFilesToDelete = bytes("FilesToDelete");
-    Client.OnReceiveFilesDeleted = bytes("FilesDeleted");
-    Client.OnReceiveFilesToSend = bytes("FilesToSend");
-    Client.OnReceiveFilesListFOO = [Sink](const auto& sender, QChar type, const QByteArray& data) {
-        Sink("FilesListFOO", QString(type).toUtf8() + "|" + data, sender);
-    };
-    Client.OnReceiveDesktopEvent = bytes("DesktopEvent");
-    Client.OnReceiveCliBoard = bytes("CliBoard");
-    Client.OnReceiveCliBoardHDROP = bytes("CliBoardHDROP");
-    Client.OnReceiveChatMessage = bytes("ChatMessage");
-    Client.OnReceiveCustomScreenIcon = bytes("CustomScreenIcon");
-    Client.OnReceiveFileToPrint = [Sink](const auto& sender, const QString& id, int chunk, int chunks, int size,
-                                         const QString& checksum, const QByteArray& data) {
-        Sink("FileToPrint",
-             QStringLiteral("%1|%2|%3|%4|%5|").arg(id).arg(chunk).arg(chunks).arg(size).arg(checksum).toUtf8() + data,
-             sender);
-    };
+    Client.EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnReceiveData = [Sink](const auto& sender, const QString& text) { Sink("Data", text.toUtf8(), sender); };
+        events.OnReceiveDataByte = bytes("DataByte");
+        events.OnReceiveFilesList = bytes("FilesList");
+        events.OnReceiveFilesToDelete = bytes("FilesToDelete");
+        events.OnReceiveFilesDeleted = bytes("FilesDeleted");
+        events.OnReceiveFilesToSend = bytes("FilesToSend");
+        events.OnReceiveFilesListFOO = [Sink](const auto& sender, QChar type, const QByteArray& data) {
+            Sink("FilesListFOO", QString(type).toUtf8() + "|" + data, sender);
+        };
+        events.OnReceiveDesktopEvent = bytes("DesktopEvent");
+        events.OnReceiveCliBoard = bytes("CliBoard");
+        events.OnReceiveCliBoardHDROP = bytes("CliBoardHDROP");
+        events.OnReceiveChatMessage = bytes("ChatMessage");
+        events.OnReceiveCustomScreenIcon = bytes("CustomScreenIcon");
+        events.OnReceiveFileToPrint = [Sink](const auto& sender, const QString& id, int chunk, int chunks, int size,
+                                             const QString& checksum, const QByteArray& data) {
+            Sink("FileToPrint",
+                 QStringLiteral("%1|%2|%3|%4|%5|").arg(id).arg(chunk).arg(chunks).arg(size).arg(checksum).toUtf8() + data,
+                 sender);
+        };
+    });
 }

@@ -64,7 +64,7 @@ public:
     QString GetClipboardCache() const override { return FClipboardCache; }
     void SetClipboardCache(const QString& Value) override { FClipboardCache = Value; }
     bool GetAllowJSONFileTransfer() const override {
-        return FFullversionRemote > 40704005 && FDevice == QLatin1String("PC");
+        return PeerTakesJsonCommands(FFullversionRemote, FDevice);
     }
     rtc_handle GetPc() const override { return FPc; }
     void SetPc(rtc_handle Value) override { FPc = Value; }

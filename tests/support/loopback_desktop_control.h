@@ -63,6 +63,9 @@ public:
     void SetConnected(bool connected) {
         FRemote->SetConnectionStatus(connected ? pcCONNECTED : pcDISCONNECTED);
     }
+    // The session component drops its peer, as when the other side leaves mid-transfer: the peer
+    // is no longer found and every send to it fails.
+    void RemovePeer() { FPeerRemoved.store(true); }
     // Waits until everything sent to this side was handled.
     void Drain() {
         std::unique_lock lock(FLock);
@@ -79,7 +82,7 @@ public:
 
     QString GetID() override { return FOwnId; }
     std::shared_ptr<IPeer> GetPeer(const QString& idPeer) override {
-        return idPeer == FRemote->GetIdPeer() ? FRemote : nullptr;
+        return idPeer == FRemote->GetIdPeer() && !FPeerRemoved.load() ? FRemote : nullptr;
     }
     bool PeerAcceptJSON(const QString& idPeer) override {
         return idPeer == FRemote->GetIdPeer() && FRemote->GetAllowJSONFileTransfer();
@@ -91,7 +94,7 @@ public:
     }
     bool SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt, uint64_t& datachannel,
                               bool CreateDataChannel, const QByteArray& msg_data, int) override {
-        if (idPeer != FRemote->GetIdPeer() || !FOther)
+        if (idPeer != FRemote->GetIdPeer() || !FOther || FPeerRemoved.load())
             return false;
         const TPeerConnectionStatus status = FRemote->GetConnectionStatus();
         if (status != pcCONNECTED && status != pcCOMPLETED)
@@ -166,5 +169,6 @@ private:
     bool FBusy = false;
     Filter FFilter;
     std::atomic<int64_t> FChunkBytes{0};
+    std::atomic<bool> FPeerRemoved{false};
     std::jthread FDelivery;
 };

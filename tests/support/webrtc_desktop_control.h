@@ -28,15 +28,17 @@ public:
 
     // Takes the client's commands, chunk packets and folder listings (replacing its handlers).
     void ReceiveFromClient() {
-        FClient.OnReceiveData = [this](const auto& sender, const QString& text) {
-            Received(Kind::Text, sender->GetIdPeer(), text.toUtf8());
-        };
-        FClient.OnReceiveDataByte = [this](const auto& sender, const QByteArray& data) {
-            Received(Kind::Chunk, sender->GetIdPeer(), data);
-        };
-        FClient.OnReceiveFilesToSend = [this](const auto& sender, const QByteArray& data) {
-            Received(Kind::FileList, sender->GetIdPeer(), "S" + data);
-        };
+        FClient.EditEvents([&](TWebRtcClientEvents& events) {
+            events.OnReceiveData = [this](const auto& sender, const QString& text) {
+                Received(Kind::Text, sender->GetIdPeer(), text.toUtf8());
+            };
+            events.OnReceiveDataByte = [this](const auto& sender, const QByteArray& data) {
+                Received(Kind::Chunk, sender->GetIdPeer(), data);
+            };
+            events.OnReceiveFilesToSend = [this](const auto& sender, const QByteArray& data) {
+                Received(Kind::FileList, sender->GetIdPeer(), "S" + data);
+            };
+        });
     }
     // The peer's connection status from a state the client reported, as the session component
     // keeps it (MAX leaves it).

@@ -45,16 +45,32 @@ protected:
     }
 
     IFileControlPtr Sender(const QString& id = QString(), bool checksum = true) const {
-        return CreateFileControl(checksum, true, false, L, kPeerId, LocalPathToWire(source), kOwnId, QString(), "PC", "PC", id,
-                                 LocalPathToWire(dest), true, 0, false, QString(), false);
+        return CreateFileControl({.Local = true,
+                                  .CalculateCheckSum = checksum,
+                                  .OnFileTransfer = true,
+                                  .ChunkSize = L,
+                                  .IdDesktopControl = kPeerId,
+                                  .FileName = LocalPathToWire(source),
+                                  .IdFromTo = kOwnId,
+                                  .DeviceSource = "PC",
+                                  .DeviceDest = "PC",
+                                  .Id = id,
+                                  .DestPath = LocalPathToWire(dest)});
     }
 
     // The receiver names the file by the sender's wire path and the destination in wire shape,
     // as a Windows peer would send them.
     IFileControlPtr Receiver() const { return ReceiverOf(LocalPathToWire(source)); }
     IFileControlPtr ReceiverOf(const QString& peerName) const {
-        return CreateFileControl(false, true, false, L, kOwnId, peerName, kPeerId, LocalPathToWire(temp), "PC", "PC",
-                                 QString(), LocalPathToWire(dest), false, 0, false, QString(), false);
+        return CreateFileControl({.OnFileTransfer = true,
+                                  .ChunkSize = L,
+                                  .IdDesktopControl = kOwnId,
+                                  .FileName = peerName,
+                                  .IdFromTo = kPeerId,
+                                  .TempPath = LocalPathToWire(temp),
+                                  .DeviceSource = "PC",
+                                  .DeviceDest = "PC",
+                                  .DestPath = LocalPathToWire(dest)});
     }
 
     // What the engine writes into a receiving record from the sender's "InfoFile".
@@ -151,9 +167,15 @@ TEST_F(FileControlTest, ASourceThatShrankGivesNoPaddedChunk) {
 }
 
 TEST_F(FileControlTest, AChunkSizeBelowOneIsRefused) {
-    const IFileControlPtr receiver = CreateFileControl(false, true, false, 0, kOwnId, "C:\\a.txt", kPeerId,
-                                                       LocalPathToWire(temp), "PC", "PC", QString(), LocalPathToWire(dest),
-                                                       false, 0, false, QString(), false);
+    const IFileControlPtr receiver = CreateFileControl({.OnFileTransfer = true,
+                                                        .ChunkSize = 0,
+                                                        .IdDesktopControl = kOwnId,
+                                                        .FileName = "C:\\a.txt",
+                                                        .IdFromTo = kPeerId,
+                                                        .TempPath = LocalPathToWire(temp),
+                                                        .DeviceSource = "PC",
+                                                        .DeviceDest = "PC",
+                                                        .DestPath = LocalPathToWire(dest)});
     EXPECT_TRUE(receiver->GetFileLocked());
     EXPECT_EQ(receiver->GetTransferStatus(), FTS_FileError);
     receiver->SetTotalChunks(1);
@@ -387,8 +409,15 @@ protected:
         DataRoots::setDataRoot(QString());
     }
     IFileControlPtr ClipboardReceiver(const QString& id, int64_t size, int32_t chunkSize = L) const {
-        return CreateFileControl(false, false, true, chunkSize, kOwnId, QStringLiteral("C:\\Users\\x\\pic.png"), kPeerId,
-                                 QString(), "PC", "PC", id, QString(), false, size, false, QString(), false);
+        return CreateFileControl({.OnClipboard = true,
+                                  .ChunkSize = chunkSize,
+                                  .IdDesktopControl = kOwnId,
+                                  .FileName = QStringLiteral("C:\\Users\\x\\pic.png"),
+                                  .IdFromTo = kPeerId,
+                                  .DeviceSource = "PC",
+                                  .DeviceDest = "PC",
+                                  .Id = id,
+                                  .FileSize = size});
     }
     std::unique_ptr<SharedMemorySection> Prepare(const QString& name, int64_t size) {
         made << name;

@@ -90,10 +90,11 @@ protected:
     }
 
     QTemporaryDir dir;
-    QueueingDesktopControl control;
+    std::shared_ptr<QueueingDesktopControl> controlOwner = std::make_shared<QueueingDesktopControl>();  // the engine holds it weakly
+    QueueingDesktopControl& control = *controlOwner;
     TZRTCFileTransfer engine{false};
 
-    void SetUp() override { engine.SetDesktopControl(&control); }
+    void SetUp() override { engine.SetDesktopControl(controlOwner); }
 };
 
 TEST_F(PushSenderTest, FirstChunkOpensTheChannelAndTheRestUseIt) {

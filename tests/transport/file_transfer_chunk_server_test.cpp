@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         peer->SetConnectionStatus(pcCONNECTED);
         control.peers.insert(kPeer, peer);
-        engine.SetDesktopControl(&control);
+        engine.SetDesktopControl(controlOwner);
         engine.SetTempPath(dir.filePath(QStringLiteral("temp/")));
         engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.bin"), 2 * kFileTransferChunkLength,
                            LocalPathToWire(dir.filePath(QStringLiteral("in"))), 1, QLatin1Char('C'), QStringLiteral("PC"),
@@ -52,7 +52,8 @@ protected:
     ManualClock clock;
     QTemporaryDir dir;
     std::shared_ptr<FakePeer> peer = std::make_shared<FakePeer>(kPeer, QStringLiteral("PC"), 40301001);
-    FakeDesktopControl control;
+    std::shared_ptr<FakeDesktopControl> controlOwner = std::make_shared<FakeDesktopControl>();  // the engine holds it weakly
+    FakeDesktopControl& control = *controlOwner;
     TZRTCFileTransfer engine{false};
     QString id;
     IFileControlPtr record;

@@ -13,9 +13,11 @@
 class FileTransferEndpoint {
 public:
     FileTransferEndpoint(TWebRtcClientVcl& Client, const QString& OwnId, const QString& TempPath)
-        : FControl(Client, OwnId), FEngine(std::make_unique<TZRTCFileTransfer>()), FDispatcher(*FEngine, FControl) {
+              : FControlOwner(std::make_shared<WebrtcDesktopControl>(Client, OwnId)),
+          FControl(*FControlOwner),
+          FEngine(std::make_unique<TZRTCFileTransfer>()), FDispatcher(*FEngine, FControl) {
         FEngine->SetTempPath(TempPath);
-        FEngine->SetDesktopControl(&FControl);
+        FEngine->SetDesktopControl(FControlOwner);
         FControl.SetDispatcher(&FDispatcher);
         FEngine->OnFileComplete = [this](const QString&, const QString&, int64_t, const QString&, int32_t,
                                          TZRTCFileTrasnferStatus status, int32_t) {
@@ -55,7 +57,8 @@ public:
     }
 
 private:
-    WebrtcDesktopControl FControl;
+    std::shared_ptr<WebrtcDesktopControl> FControlOwner;  // the engine holds it weakly
+    WebrtcDesktopControl& FControl;
     std::unique_ptr<TZRTCFileTransfer> FEngine;
     FileTransferDispatcher FDispatcher;
     std::atomic<int> FCompleted{0};

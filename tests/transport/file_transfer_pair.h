@@ -29,12 +29,15 @@ struct FileEnd {
 struct TransferSide {
     TransferSide(const QString& ownId, const QString& remoteId, TPeerType remoteType, int32_t remoteVersion,
                  const QString& folder)
-        : link(ownId, std::make_shared<FakePeer>(remoteId, QStringLiteral("PC"), remoteVersion)), root(folder) {
+        : linkOwner(std::make_shared<LoopbackDesktopControl>(
+              ownId, std::make_shared<FakePeer>(remoteId, QStringLiteral("PC"), remoteVersion))),
+          link(*linkOwner),
+          root(folder) {
         link.Remote()->SetPeerType(remoteType);
         QDir().mkpath(root);
         engine = std::make_unique<TZRTCFileTransfer>();
         engine->SetTempPath(root + QStringLiteral("/ZandrexRemoteTemp/"));
-        engine->SetDesktopControl(&link);
+        engine->SetDesktopControl(linkOwner);
         if (qEnvironmentVariableIsSet("ZR_TRANSFER_LOG")) {
             engine->SetLogPath(root + QLatin1Char('/'));
             engine->SetDebugOn(true);
@@ -81,7 +84,8 @@ struct TransferSide {
                engine->PendingFiles().Count() == 0;
     }
 
-    LoopbackDesktopControl link;
+    std::shared_ptr<LoopbackDesktopControl> linkOwner;  // the engine holds it weakly
+    LoopbackDesktopControl& link;
     QString root;
     std::unique_ptr<TZRTCFileTransfer> engine;
     std::unique_ptr<FileTransferDispatcher> dispatcher;

@@ -60,16 +60,19 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TWebRtcClientVcl client;
     ConnectSignallingEvents(client);
-    client.OnStatusChanged = [](const auto& peer, TWebrtcState state) {
-        if (peer)
-            WebrtcDesktopControl::ApplyState(*peer, state);
-        Report("state " + std::to_string(int(state)));
-    };
+    client.EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnStatusChanged = [](const auto& peer, TWebrtcState state) {
+            if (peer)
+                WebrtcDesktopControl::ApplyState(*peer, state);
+            Report("state " + std::to_string(int(state)));
+        };
+    });
     Report(std::string("loaded ") + (client.ReadyForConnection() ? "1" : "0"));
-    WebrtcDesktopControl control(client, QStringLiteral("222222222"));
+    const auto controlOwner = std::make_shared<WebrtcDesktopControl>(client, QStringLiteral("222222222"));
+    WebrtcDesktopControl& control = *controlOwner;
     control.ReceiveFromClient();
     TZRTCFileTransfer engine;
-    engine.SetDesktopControl(&control);
+    engine.SetDesktopControl(controlOwner);
     FileTransferDispatcher dispatcher(engine, control);
     control.SetDispatcher(&dispatcher);
     engine.OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,

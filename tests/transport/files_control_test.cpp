@@ -9,8 +9,15 @@ namespace {
 
 // Receiving records need no file until a chunk comes: enough to exercise the registry.
 IFileControlPtr Record(const QTemporaryDir& dir, const QString& name) {
-    return CreateFileControl(false, true, false, 1000, "111222333", name, "444555666", dir.path() + "/tmp",
-                             "PC", "PC", QString(), dir.path() + "/in", false, 0, false, QString(), false);
+    return CreateFileControl({.OnFileTransfer = true,
+                              .ChunkSize = 1000,
+                              .IdDesktopControl = "111222333",
+                              .FileName = name,
+                              .IdFromTo = "444555666",
+                              .TempPath = dir.path() + "/tmp",
+                              .DeviceSource = "PC",
+                              .DeviceDest = "PC",
+                              .DestPath = dir.path() + "/in"});
 }
 
 TEST(TFilesControl, KeepsOneRecordPerIdentifierInOrderOfAddition) {

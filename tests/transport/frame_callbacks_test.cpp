@@ -21,15 +21,17 @@ class FrameCallbacksTest : public FakeRtcClientFixture {
 protected:
     void SetUp() override {
         FakeRtcClientFixture::SetUp();
-        Client->OnRenderFrame = [this](TWebRtcClientVcl* sender, bool local, bool yuv, int32_t rotation,
-                                       const QString& id, int32_t width, int32_t height) {
-            EXPECT_EQ(sender, Client.get());
-            EXPECT_FALSE(yuv);
-            EXPECT_EQ(rotation, 0);
-            std::lock_guard lock(FramesLock);
-            Frames.push_back({local, id, width, height, QThread::currentThreadId()});
-            FrameArrived.notify_all();
-        };
+        Client->EditEvents([&](TWebRtcClientEvents& events) {
+            events.OnRenderFrame = [this](TWebRtcClientVcl* sender, bool local, bool yuv, int32_t rotation,
+                                           const QString& id, int32_t width, int32_t height) {
+                EXPECT_EQ(sender, Client.get());
+                EXPECT_FALSE(yuv);
+                EXPECT_EQ(rotation, 0);
+                std::lock_guard lock(FramesLock);
+                Frames.push_back({local, id, width, height, QThread::currentThreadId()});
+                FrameArrived.notify_all();
+            };
+        });
     }
     // A remote stream on the peer's connection; returns its video track, which renders into the peer.
     rtc_handle RemoteVideoOf(const std::shared_ptr<TPeer>& peer) {
@@ -52,7 +54,9 @@ protected:
 
 TEST_F(FrameCallbacksTest, ARemoteFrameIsCopiedIntoThePeerAndNotified) {
     int added = 0;
-    Client->OnAddRemoteStream = [&](const auto&) { ++added; };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnAddRemoteStream = [&](const auto&) { ++added; };
+    });
     const auto peer = AddPeer(QStringLiteral("123456789"));
     const rtc_handle track = RemoteVideoOf(peer);
     EXPECT_EQ(added, 1);
@@ -126,10 +130,12 @@ TEST_F(FrameCallbacksTest, TheClientWaitsForItsLocalFrameTasksBeforeItGoes) {
     Client->SetCameraId(999);
     Client->StartStreaming();
     std::atomic<int> rendered{0};
-    Client->OnRenderFrame = [&](auto*, bool, bool, int32_t, const QString&, int32_t, int32_t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ++rendered;
-    };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnRenderFrame = [&](auto*, bool, bool, int32_t, const QString&, int32_t, int32_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++rendered;
+        };
+    });
     const std::vector<uint8_t> frame(64, 3);
     for (int i = 0; i < 8; ++i)
         Rtc->DeliverFrame(Client->LocalVideoTrack(), frame.data(), 4, 4);

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(PeerCommandSenderTest, EachPeerGetsTheFormItTakesAsATextPacket) {
     QString sent;
-    ASSERT_TRUE(SendPeerCommand(desktop, QStringLiteral("111222333"), fileError, &sent));
+    ASSERT_TRUE(SendPeerCommand(desktop, QStringLiteral("111222333"), fileError, PeerCommandForm::AsPeerTakes, &sent));
     ASSERT_TRUE(SendPeerCommand(desktop, QStringLiteral("444555666"), fileError));
 
     const auto packets = desktop.Sent();
@@ -38,11 +38,14 @@ TEST_F(PeerCommandSenderTest, EachPeerGetsTheFormItTakesAsATextPacket) {
     }
 }
 
-TEST_F(PeerCommandSenderTest, TextOnlyCommandsGoAsTextEvenToAJsonPeer) {
+TEST_F(PeerCommandSenderTest, TextOnlyCommandsAndTextAnswersGoAsTextEvenToAJsonPeer) {
     const PeerCommand confirm{.Command = PeerCommandType::Checkusum10OK, .CallerType = u'C', .FileId = kTestFileId,
                               .ActChunk = 11};
     ASSERT_TRUE(SendPeerCommand(desktop, QStringLiteral("111222333"), confirm));
     EXPECT_EQ(desktop.Sent().at(0).text, QStringLiteral("|Checkusum10OK|C|%1|11|").arg(kTestFileId));
+    // An answer the caller asks for in the text form goes so to a JSON peer too.
+    ASSERT_TRUE(SendPeerCommand(desktop, QStringLiteral("111222333"), fileError, PeerCommandForm::Text));
+    EXPECT_EQ(desktop.Sent().at(1).text, QStringLiteral("|FileError|C|%1|").arg(kTestFileId));
 }
 
 TEST_F(PeerCommandSenderTest, AFailedSendIsReportedAndAnUnwritableCommandIsNeverSent) {
@@ -53,7 +56,7 @@ TEST_F(PeerCommandSenderTest, AFailedSendIsReportedAndAnUnwritableCommandIsNever
     ProgramLogCapture log;
     const PeerCommand barInName{.Command = PeerCommandType::SendMeDir, .Fname = "/srv/a|b", .DestPath = "C:\\"};
     QString sent = QStringLiteral("stale");
-    EXPECT_FALSE(SendPeerCommand(desktop, QStringLiteral("444555666"), barInName, &sent));
+    EXPECT_FALSE(SendPeerCommand(desktop, QStringLiteral("444555666"), barInName, PeerCommandForm::AsPeerTakes, &sent));
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(desktop.Sent().size(), 1);
     EXPECT_TRUE(log.text().contains(QStringLiteral("[PeerCommandToText] SendMeDir not written")));

@@ -32,14 +32,16 @@ inline QByteArray Unbase64(const std::string& text) { return QByteArray::fromBas
 inline QString UnbaseText(const std::string& text) { return QString::fromUtf8(Unbase64(text)); }
 
 inline void ConnectSignallingEvents(TWebRtcClientVcl& client) {
-    client.OnSdpCreateSuccess = [](const auto&, const QString& type, const QString& sdp) {
-        Report("sdp " + type.toStdString() + " " + Base64(sdp.toUtf8()));
-    };
-    client.OnIceCandidate = [](const auto&, int label, const QString& mid, const QString& text) {
-        Report("cand " + std::to_string(label) + " " + Base64(mid.toUtf8()) + " " + Base64(text.toUtf8()));
-    };
-    client.OnStatusChanged = [](const auto&, TWebrtcState state) { Report("state " + std::to_string(int(state))); };
-    client.OnRemoveRemoteStream = [](const auto&) { Report("removed"); };
+    client.EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnSdpCreateSuccess = [](const auto&, const QString& type, const QString& sdp) {
+            Report("sdp " + type.toStdString() + " " + Base64(sdp.toUtf8()));
+        };
+        events.OnIceCandidate = [](const auto&, int label, const QString& mid, const QString& text) {
+            Report("cand " + std::to_string(label) + " " + Base64(mid.toUtf8()) + " " + Base64(text.toUtf8()));
+        };
+        events.OnStatusChanged = [](const auto&, TWebrtcState state) { Report("state " + std::to_string(int(state))); };
+        events.OnRemoveRemoteStream = [](const auto&) { Report("removed"); };
+    });
 }
 
 // The helper's own commands: true when it knew the command.

@@ -39,7 +39,9 @@ protected:
 
 TEST_F(PeerTest, CreationOpensThreeChannelsAndCopiesWhatIsKnownOfTheRemoteSide) {
     std::vector<TWebrtcState> states;
-    Client->OnStatusChanged = [&](const auto&, TWebrtcState state) { states.push_back(state); };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnStatusChanged = [&](const auto&, TWebrtcState state) { states.push_back(state); };
+    });
     TPeerValues values;
     values.Device = QStringLiteral("MAC");
     values.Computer_name = QStringLiteral("studio");
@@ -92,7 +94,9 @@ TEST_F(PeerTest, CreationOpensThreeChannelsAndCopiesWhatIsKnownOfTheRemoteSide) 
 TEST_F(PeerTest, IceStatesAreMappedInTheNativeOrder) {
     Peer = AddPeer(QStringLiteral("1"));
     std::vector<TWebrtcState> states;
-    Client->OnStatusChanged = [&](const auto&, TWebrtcState state) { states.push_back(state); };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnStatusChanged = [&](const auto&, TWebrtcState state) { states.push_back(state); };
+    });
     for (int32_t native : {0, 1, 2, 3, 4, 5, 6, 7, 8, -1})
         Rtc->DeliverIceState(Peer->GetPc(), native);
     EXPECT_EQ(states, (std::vector<TWebrtcState>{TWebrtcState::RNEW, TWebrtcState::CHECKING, TWebrtcState::CONNECTED,

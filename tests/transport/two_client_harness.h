@@ -72,16 +72,18 @@ public:
 
     void ConnectEvents() {
         // Signalling for the helper: queued from the library's threads, written by the test's.
-        Client->OnSdpCreateSuccess = [this](const auto&, const QString& type, const QString& sdp) {
-            Queue("remote " + type.toStdString() + " " + Base64(sdp.toUtf8()));
-        };
-        Client->OnIceCandidate = [this](const auto&, int label, const QString& mid, const QString& text) {
-            Queue("cand " + std::to_string(label) + " " + Base64(mid.toUtf8()) + " " + Base64(text.toUtf8()));
-        };
-        Client->OnStatusChanged = [this](const auto& peer, TWebrtcState state) {
-            Record("state", QByteArray::number(int(state)), peer);
-        };
-        Client->OnRemoveRemoteStream = [this](const auto& peer) { Record("removed", {}, peer); };
+        Client->EditEvents([&](TWebRtcClientEvents& events) {
+            events.OnSdpCreateSuccess = [this](const auto&, const QString& type, const QString& sdp) {
+                Queue("remote " + type.toStdString() + " " + Base64(sdp.toUtf8()));
+            };
+            events.OnIceCandidate = [this](const auto&, int label, const QString& mid, const QString& text) {
+                Queue("cand " + std::to_string(label) + " " + Base64(mid.toUtf8()) + " " + Base64(text.toUtf8()));
+            };
+            events.OnStatusChanged = [this](const auto& peer, TWebrtcState state) {
+                Record("state", QByteArray::number(int(state)), peer);
+            };
+            events.OnRemoveRemoteStream = [this](const auto& peer) { Record("removed", {}, peer); };
+        });
         RouteReceivedEvents(*Client, [this](const char* event, const QByteArray& payload, const auto& peer) {
             Record(event, payload, peer);
         });

@@ -56,10 +56,12 @@ void ReportRemoteFrame(TWebRtcClientVcl& client, const QString& id) {
 
 void ConnectEvents(TWebRtcClientVcl& client) {
     ConnectSignallingEvents(client);
-    client.OnRenderFrame = [&client](TWebRtcClientVcl*, bool local, bool, int32_t, const QString& id, int32_t, int32_t) {
-        if (!local)
-            ReportRemoteFrame(client, id);
-    };
+    client.EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnRenderFrame = [&client](TWebRtcClientVcl*, bool local, bool, int32_t, const QString& id, int32_t, int32_t) {
+            if (!local)
+                ReportRemoteFrame(client, id);
+        };
+    });
     RouteReceivedEvents(client, [](const char* event, const QByteArray& payload, const auto&) {
         Report(std::string("event ") + event + " " + Base64(payload));
     });

@@ -187,8 +187,10 @@ TEST_F(WebRtcClientTest, FindEndPointReportsTheLimitWithTwentyPeers) {
 TEST_F(WebRtcClientTest, ARepeatedIdentifierReplacesItsCallWithoutALateEventTearingDownTheNewOne) {
     std::vector<std::pair<TWebRtcClientVcl::TPeerRef, TWebrtcState>> states;
     std::vector<TWebRtcClientVcl::TPeerRef> removed;
-    Client->OnStatusChanged = [&](const auto& peer, TWebrtcState state) { states.emplace_back(peer, state); };
-    Client->OnRemoveRemoteStream = [&](const auto& peer) { removed.push_back(peer); };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnStatusChanged = [&](const auto& peer, TWebrtcState state) { states.emplace_back(peer, state); };
+        events.OnRemoveRemoteStream = [&](const auto& peer) { removed.push_back(peer); };
+    });
 
     const auto old = AddPeer(QStringLiteral("123456789"));
     ASSERT_EQ(Client->FindEndPoint(), 1);
@@ -228,7 +230,9 @@ TEST_F(WebRtcClientTest, CompletedIceAppliesTheBitRatesOnlyWithOnePeer) {
     Client->SetCameraId(999);
     Client->StartStreaming();
     std::vector<TWebrtcState> states;
-    Client->OnStatusChanged = [&](const auto&, TWebrtcState state) { states.push_back(state); };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnStatusChanged = [&](const auto&, TWebrtcState state) { states.push_back(state); };
+    });
 
     const auto controller = AddPeer(QStringLiteral("111111111"), true);
     ASSERT_NE(controller->GetSenderInterface(), 0u);
@@ -270,10 +274,12 @@ TEST_F(WebRtcClientTest, TheOfferSentIsReorderedWhileTheLocalDescriptionKeepsThe
         Client->SetVideoCallEnabled(c.videoCall);
         const auto peer = AddPeer(QStringLiteral("555555555"));
         std::vector<QStringList> sent;
-        Client->OnSdpCreateSuccess = [&](const auto& sender, const QString& type, const QString& text) {
-            EXPECT_EQ(sender, peer);
-            sent.push_back({type, text});
-        };
+        Client->EditEvents([&](TWebRtcClientEvents& events) {
+            events.OnSdpCreateSuccess = [&](const auto& sender, const QString& type, const QString& text) {
+                EXPECT_EQ(sender, peer);
+                sent.push_back({type, text});
+            };
+        });
         Rtc->ClearJournal();
         Client->CreateOffer(QStringLiteral("555555555"));
         EXPECT_EQ(Rtc->Calls("rtc_create_offer"),
@@ -286,7 +292,9 @@ TEST_F(WebRtcClientTest, TheOfferSentIsReorderedWhileTheLocalDescriptionKeepsThe
         // A failed creation sets nothing and sends nothing.
         Rtc->DeliverCreatedDescription(peer->GetPc(), "offer", "", true);
         EXPECT_EQ(sent.size(), 1u);
-        Client->OnSdpCreateSuccess = nullptr;
+        Client->EditEvents([&](TWebRtcClientEvents& events) {
+            events.OnSdpCreateSuccess = nullptr;
+        });
     }
     Rtc->ClearJournal();
     Client->CreateOffer(QStringLiteral("unknown"));
@@ -320,9 +328,11 @@ TEST_F(WebRtcClientTest, RemoteDescriptionsAreReorderedBeforeTheyAreSet) {
 TEST_F(WebRtcClientTest, CandidatesTravelBothWays) {
     const auto peer = AddPeer(QStringLiteral("555555555"));
     std::vector<std::tuple<TWebRtcClientVcl::TPeerRef, int, QString, QString>> reported;
-    Client->OnIceCandidate = [&](const auto& sender, int label, const QString& mid, const QString& text) {
-        reported.emplace_back(sender, label, mid, text);
-    };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnIceCandidate = [&](const auto& sender, int label, const QString& mid, const QString& text) {
+            reported.emplace_back(sender, label, mid, text);
+        };
+    });
     Rtc->DeliverCandidate(peer->GetPc(), "0", 1, "candidate:1 1 udp 2122260223 127.0.0.1 50000 typ host");
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], std::make_tuple(TWebRtcClientVcl::TPeerRef(peer), 1, QStringLiteral("0"),
@@ -362,10 +372,12 @@ TEST_F(WebRtcClientTest, StreamingPicksItsSourceFromCameraAndLimits) {
         Client->SetWindowToExclude(c.window);
         Rtc->CapturerCount = c.capturers;
         int localStreams = 0;
-        Client->OnAddLocalStream = [&](TWebRtcClientVcl* sender) {
-            EXPECT_EQ(sender, Client.get());
-            ++localStreams;
-        };
+        Client->EditEvents([&](TWebRtcClientEvents& events) {
+            events.OnAddLocalStream = [&](TWebRtcClientVcl* sender) {
+                EXPECT_EQ(sender, Client.get());
+                ++localStreams;
+            };
+        });
         Rtc->ClearJournal();
         Client->StartStreaming();
         EXPECT_TRUE(Client->InStreaming());
@@ -388,7 +400,9 @@ TEST_F(WebRtcClientTest, StreamingPicksItsSourceFromCameraAndLimits) {
         EXPECT_EQ(Client->StopStreaming(), 0);
         EXPECT_FALSE(Client->InStreaming());
         EXPECT_FALSE(Client->ChangeMonitor(1));
-        Client->OnAddLocalStream = nullptr;
+        Client->EditEvents([&](TWebRtcClientEvents& events) {
+            events.OnAddLocalStream = nullptr;
+        });
     }
     // Off for good: a capture device appearing later does not bring video back.
     Rtc->CapturerCount = 1;
@@ -437,11 +451,13 @@ TEST_F(WebRtcClientTest, AControllingPeerGetsTheLocalTracksOnlyWhileStreaming) {
 TEST_F(WebRtcClientTest, StatisticsQueuesAndSettingsReachTheLibrary) {
     const auto peer = AddPeer(QStringLiteral("555555555"));
     std::vector<QStringList> items;
-    Client->OnGetStats = [&](const auto& sender, const QString& id, int64_t ts, const QString& type, const QString& key,
-                             const QString& value) {
-        EXPECT_EQ(sender, peer);
-        items.push_back({id, QString::number(ts), type, key, value});
-    };
+    Client->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnGetStats = [&](const auto& sender, const QString& id, int64_t ts, const QString& type, const QString& key,
+                                 const QString& value) {
+            EXPECT_EQ(sender, peer);
+            items.push_back({id, QString::number(ts), type, key, value});
+        };
+    });
     Client->GetStats(QStringLiteral("555555555"));
     Rtc->DeliverStatsItem(peer->GetPc(), "RTCTransport_0", 1700000000000000, "transport", "bytesSent", "42");
     EXPECT_EQ(items, (std::vector<QStringList>{{"RTCTransport_0", "1700000000000000", "transport", "bytesSent", "42"}}));

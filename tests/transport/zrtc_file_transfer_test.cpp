@@ -52,7 +52,7 @@ protected:
         peer->SetConnectionStatus(pcCONNECTED);
         control.peers.insert(kPeer, peer);
         control.peersTakingJson.insert(kPeer);
-        engine.SetDesktopControl(&control);
+        engine.SetDesktopControl(controlOwner);
         engine.SetTempPath(dir.filePath(QStringLiteral("temp/")));
     }
     QString Path(const QString& relative) { return dir.filePath(relative); }
@@ -79,7 +79,8 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<FakePeer> peer;
-    FakeDesktopControl control;
+    std::shared_ptr<FakeDesktopControl> controlOwner = std::make_shared<FakeDesktopControl>();  // the engine holds it weakly
+    FakeDesktopControl& control = *controlOwner;
     TZRTCFileTransfer engine{false};  // no scheduler: files stay pending
 };
 
@@ -239,7 +240,7 @@ TEST_F(EngineTest, TransferLogTakesDebugLinesOnlyInDebugMode) {
     QDir().mkpath(logFolder);
     {
         TZRTCFileTransfer logged(false);
-        logged.SetDesktopControl(&control);
+        logged.SetDesktopControl(controlOwner);
         logged.SetLogPath(logFolder);
         logged.SetLogActive(true);
         logged.SetLogActive(true);  // one log object
