@@ -151,8 +151,26 @@ void VideoCodecs::setBitrate(GstElement* encoder, int bitrate) {
     gst_object_unref(element);
 }
 
+namespace {
+
+// The jitter buffer announces each lost packet with an event. The VP9 depayloader of GStreamer
+// 1.22 mishandles one that arrives in the middle of a picture (it edits a stored event it never
+// stored: a critical assertion per loss). A loss also shows as a gap in the sequence numbers,
+// on which every depayloader drops the broken picture and asks for a key frame all the same.
+GstPadProbeReturn dropLossEvents(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_CUSTOM_DOWNSTREAM &&
+        gst_event_has_name(event, "GstRTPPacketLost"))
+        return GST_PAD_PROBE_DROP;
+    return GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
 GstElement* VideoCodecs::makeDecoder(const VideoCodec& codec) {
-    GstElement* bin = makeBin(decoderDescription(codec) + " ! videoconvert n-threads=4 ! capsfilter caps=video/x-raw,format=I420", "makeDecoder");
+    GstElement* bin =
+        makeBin(decoderDescription(codec) + " ! videoconvert n-threads=4 ! capsfilter caps=video/x-raw,format=I420",
+                "makeDecoder");
     if (!bin)
         return nullptr;
     GstElement* decoder = gst_bin_get_by_name(GST_BIN(bin), "decoder");
@@ -160,6 +178,9 @@ GstElement* VideoCodecs::makeDecoder(const VideoCodec& codec) {
     gst_pad_add_probe(decoded, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, pinDecodedColorimetry,
                       GINT_TO_POINTER(std::string(codec.name) == "VP8" ? 1 : 0), nullptr);
     gst_object_unref(decoded);
+    GstPad* received = gst_element_get_static_pad(bin, "sink");
+    gst_pad_add_probe(received, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropLossEvents, nullptr, nullptr);
+    gst_object_unref(received);
     gst_object_unref(decoder);
     return bin;
 }
