@@ -77,6 +77,11 @@ public:
     void close();
     // The peer connection is going away: no more sends, no more signals.
     void detach();
+    // The peer connection is closing: the stream is reset on the wire so that the other side sees
+    // the channel close. True when a reset went out. Library worker thread.
+    bool resetOnWire();
+    // True once webrtcbin holds the channel closed (the other side answered the reset).
+    bool closedOnWire() const;
 
 private:
     enum class State { Connecting, Open, Closing, Closed };
