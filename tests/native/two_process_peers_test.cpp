@@ -16,18 +16,6 @@ using namespace quol_test;
 
 namespace {
 
-uint64_t fnv1a(const Bytes& data) {
-    uint64_t hash = 1469598103934665603ull;
-    for (const auto byte : data)
-        hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
-
-std::string expectedLine(std::uint8_t channel, std::size_t size) {
-    return "msg " + std::to_string(channel) + " " + std::to_string(size) + " " +
-           std::to_string(fnv1a(patternMessage(channel, size)));
-}
-
 class HelperPair {
 public:
     // `keepAlive`: the shortened keep-alive timings, as ZRQUOL_KEEPALIVE_MS takes them.
@@ -126,7 +114,7 @@ TEST(TwoProcessPeers, ExchangeTextAndBinaryMessagesWholeAndInOrderBothWays) {
                 arrived.push_back(line);
             ASSERT_EQ(arrived.size(), 4u);
             for (std::size_t index = 0; index < 4; ++index)
-                EXPECT_EQ(arrived[index], expectedLine(channel, sizes[index]));
+                EXPECT_EQ(arrived[index], messageLine(channel, sizes[index]));
         }
     }
 }
@@ -155,7 +143,7 @@ TEST(TwoProcessPeers, ChannelOpenedFromInsideReceiveMessageCarriesData) {
     std::string line;
     while (!(line = pair.a->waitLine("msg ", from)).empty() && line.rfind("msg 7 ", 0) != 0) {
     }
-    EXPECT_EQ(line, expectedLine(7, 70000));
+    EXPECT_EQ(line, messageLine(7, 70000));
 }
 
 TEST(TwoProcessPeers, NoCallbackAfterCloseAndTheOtherSideSeesThePeerGoAtOnce) {
