@@ -36,7 +36,7 @@ public:
     virtual void channelReady(const std::shared_ptr<DataChannel>& channel) = 0;
     // Something arrived from the peer (any channel): it is alive.
     virtual void peerHeard() = 0;
-    // The program's close of the channel is complete: the owner may forget it.
+    // The channel closed, by the program or by the peer: the owner forgets it once its handle is gone.
     virtual void channelClosed(const std::shared_ptr<DataChannel>& channel) = 0;
 };
 

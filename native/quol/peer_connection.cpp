@@ -990,7 +990,11 @@ std::size_t PeerConnection::wireLimit() const {
 void PeerConnection::peerHeard() { FLastHeardTicks = ticks(Clock::now()); }
 
 void PeerConnection::channelClosed(const std::shared_ptr<DataChannel>& channel) {
-    {
+    // A channel the program closed gave its handle up already. One the peer closed keeps it in
+    // the table until rtc_close, which forgets the handles of the peer's channels.
+    const bool handleGone = channel->handle() == 0 ||
+                            !HandleTable::instance().find<DataChannel>(channel->handle(), HandleKind::DataChannel);
+    if (handleGone) {
         std::lock_guard guard(FLock);
         std::erase(FChannels, channel);
     }
@@ -1065,8 +1069,18 @@ void PeerConnection::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     });
 }
 
-GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer) {
-    shielded("PeerConnection.onBusMessage", [&] { logBusMessage(message); });
+GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    shielded("PeerConnection.onBusMessage", [&] {
+        logBusMessage(message);
+        // The SCTP encoder's only word that the association ended (an ABORT from the peer, or
+        // the association lost): webrtcbin's SCTP transport keeps saying connected.
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && GST_IS_ELEMENT(GST_MESSAGE_SRC(message))) {
+            GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(GST_MESSAGE_SRC(message)));
+            if (factory && std::string(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) == "sctpenc")
+                if (const auto self = ownerOf<PeerConnection>(data))
+                    self->peerEnded("ended the SCTP association");
+        }
+    });
     // Nobody reads this bus: every message ends here, and a dropped message is ours to release
     // (it holds a reference to the element that posted it).
     gst_message_unref(message);

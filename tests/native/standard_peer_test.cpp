@@ -136,6 +136,18 @@ TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStandardPe
     EXPECT_TRUE(Ours->linesStarting("late").empty()) << Ours->linesStarting("late").front();
 }
 
+TEST_F(StandardPeerTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
+    ASSERT_TRUE(connect(*Theirs));
+    std::size_t from = Ours->lines().size();
+    Theirs->send("close");
+    const auto closedAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ours->waitLine("ice ", from, 1s), "ice 6");
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1s);
+    // Past this test's silence limits: nothing follows.
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(Ours->waitLine("ice ", from, 10ms).empty());
+}
+
 TEST_F(StandardPeerTest, AStandardPeerStoppedForSecondsIsNotGivenUpAndCarriesOn) {
     ASSERT_TRUE(connect(*Ours));
     kill(Theirs->pid(), SIGSTOP);

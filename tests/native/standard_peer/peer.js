@@ -3,10 +3,11 @@
 // helper that drives our own library, so that the test relays between the two unchanged.
 //
 // Commands:  start <remote-id>   offer   remote <type> <base64 sdp>
-//            cand <mline> <base64 mid> <base64 text>   send <channel 0-2> <size> <text|bin>   quit
+//            cand <mline> <base64 mid> <base64 text>   send <channel 0-2> <size> <text|bin>
+//            close   quit
 // Events:    loaded   started 1   sdp <type> <base64>   cand <mline> <base64 mid> <base64 text>
 //            open <label>   msg <first byte> <size> <fnv-1a hash>   sent <0|1>
-//            channel-closed <label>   connection <state>   dtls <state>
+//            channel-closed <label>   connection <state>   dtls <state>   closed
 //
 // It gathers host candidates on 127.0.0.1 only and asks no STUN server: the tests run it inside a
 // network namespace that holds nothing but a loopback interface.
@@ -49,6 +50,10 @@ function fnv1a(bytes) {
     let hash = 1469598103934665603n;  // the native helper's starting value
     for (const byte of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 0x100000001b3n);
     return hash.toString();
+}
+
+function pause(milliseconds) {
+    return new Promise((resolve) => setTimeout(resolve, milliseconds));
 }
 
 function watch(channel) {
@@ -123,6 +128,19 @@ async function handle(line) {
             }
             break;
         }
+        case "close":
+            // As a browser closes: every channel (stream resets), the association (an ABORT),
+            // then the rest. werift's own close stops its transport before its association, so
+            // on its own nothing would leave and the other side would only hear silence.
+            // werift hands packets to its socket after its promises settle: each step gets a
+            // moment to leave before the next one closes what it goes through.
+            for (const channel of ownChannels) channel.close();
+            await pause(100);
+            if (peer.sctpTransport) await peer.sctpTransport.sctp.abort();
+            await pause(100);
+            await peer.close();
+            report("closed");
+            break;
         case "quit":
             process.exit(0);
     }
