@@ -32,7 +32,8 @@ function(zr_test_full_leak_stacks test)
 endfunction()
 
 # zr_folder_tests(LIBS l... [TIMEOUT s] [LABELS l...] [RESOURCE_LOCK r])
-# One executable and one CTest test per *_test.cpp file of the current folder.
+# One executable and one CTest test per *_test.cpp file of the current folder. Each test's
+# environment takes ZR_TEST_ENVIRONMENT as well (a list of NAME=VALUE) when the caller sets it.
 function(zr_folder_tests)
   cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -49,7 +50,7 @@ function(zr_folder_tests)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=${ZR_LSAN_OPTIONS};TSAN_OPTIONS=${ZR_TSAN_OPTIONS}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=${ZR_LSAN_OPTIONS};TSAN_OPTIONS=${ZR_TSAN_OPTIONS};${ZR_TEST_ENVIRONMENT}")
     if(ARG_LABELS)
       set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

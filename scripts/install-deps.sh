@@ -43,12 +43,25 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 APT=(apt-get -o DPkg::Lock::Timeout=600 -qq -y --no-install-recommends)
-echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
-$SUDO "${APT[@]}" update >/dev/null
-$SUDO "${APT[@]}" install "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
+  $SUDO "${APT[@]}" update >/dev/null
+  $SUDO "${APT[@]}" install "${missing[@]}" >/dev/null
+fi
+
+# A standard WebRTC engine that the native tests talk to, written in TypeScript: Node and npm
+# from Debian (a Node already installed is used as it is), the engine from the lock file.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "install-deps: installing nodejs npm"
+  $SUDO "${APT[@]}" update >/dev/null
+  $SUDO "${APT[@]}" install nodejs npm >/dev/null
+fi
+peer_dir="$(cd "$(dirname "$0")/.." && pwd)/tests/native/standard_peer"
+if [ ! -d "$peer_dir/node_modules" ] || [ "$peer_dir/package-lock.json" -nt "$peer_dir/node_modules" ]; then
+  echo "install-deps: installing the standard peer's Node packages"
+  (cd "$peer_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi

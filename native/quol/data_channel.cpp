@@ -242,6 +242,21 @@ void DataChannel::detach() {
     FSignals.disconnectAll();
 }
 
+bool DataChannel::resetOnWire() {
+    GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
+    g_object_get(FChannel, "ready-state", &state, nullptr);
+    if (state != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN)
+        return false;
+    gst_webrtc_data_channel_close(FChannel);
+    return true;
+}
+
+bool DataChannel::closedOnWire() const {
+    GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
+    g_object_get(FChannel, "ready-state", &state, nullptr);
+    return state == GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
+}
+
 void DataChannel::received(const std::uint8_t* data, std::size_t size) {
     const auto owner = FOwner.lock();
     if (!owner)

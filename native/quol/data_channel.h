@@ -36,7 +36,7 @@ public:
     virtual void channelReady(const std::shared_ptr<DataChannel>& channel) = 0;
     // Something arrived from the peer (any channel): it is alive.
     virtual void peerHeard() = 0;
-    // The program's close of the channel is complete: the owner may forget it.
+    // The channel closed, by the program or by the peer: the owner forgets it once its handle is gone.
     virtual void channelClosed(const std::shared_ptr<DataChannel>& channel) = 0;
 };
 
@@ -77,6 +77,11 @@ public:
     void close();
     // The peer connection is going away: no more sends, no more signals.
     void detach();
+    // The peer connection is closing: the stream is reset on the wire so that the other side sees
+    // the channel close. True when a reset went out. Library worker thread.
+    bool resetOnWire();
+    // True once webrtcbin holds the channel closed (the other side answered the reset).
+    bool closedOnWire() const;
 
 private:
     enum class State { Connecting, Open, Closing, Closed };

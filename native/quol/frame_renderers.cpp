@@ -1,6 +1,7 @@
 #include "native/quol/frame_renderers.h"
 
 #include "native/quol/gobject_glue.h"
+#include "native/quol/yuv_to_bgra.h"
 
 #include <gst/video/video.h>
 
@@ -8,6 +9,30 @@
 #include <utility>
 
 namespace quol {
+namespace {
+
+// The frame as packed BGRA rows: converted from planar video, or the frame's own bytes when they
+// are packed already, or a copy without the row padding.
+const std::uint8_t* packedPixels(const GstVideoFrame& frame, std::vector<std::uint8_t>& buffer) {
+    if (YuvToBgra::handles(frame.info)) {
+        YuvToBgra::convert(frame, buffer);
+        return buffer.data();
+    }
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    const int rowLength = width * 4;
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    const auto* pixels = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    if (stride == rowLength)
+        return pixels;
+    buffer.resize(static_cast<std::size_t>(rowLength) * height);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(buffer.data() + static_cast<std::size_t>(row) * rowLength, pixels + static_cast<std::size_t>(row) * stride,
+                    rowLength);
+    return buffer.data();
+}
+
+}  // namespace
 
 FrameRenderers::FrameRenderers(Poster poster) : FPoster(std::move(poster)) {}
 
@@ -55,7 +80,8 @@ void FrameRenderers::renderPending() {
         FPosted = false;
         if (!sample)
             return;
-        if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) || GST_VIDEO_INFO_COMP_PSTRIDE(&info, 0) != 4) {
+        if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+            (!YuvToBgra::handles(info) && GST_VIDEO_INFO_COMP_PSTRIDE(&info, 0) != 4)) {
             gst_sample_unref(sample);
             return;
         }
@@ -71,17 +97,7 @@ void FrameRenderers::renderPending() {
     }
     const int width = info.width;
     const int height = info.height;
-    const int rowLength = width * 4;
-    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    const auto* pixels = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-    std::vector<std::uint8_t> packed;
-    if (stride != rowLength) {
-        packed.resize(static_cast<std::size_t>(rowLength) * height);
-        for (int row = 0; row < height; ++row)
-            std::memcpy(packed.data() + static_cast<std::size_t>(row) * rowLength, pixels + static_cast<std::size_t>(row) * stride,
-                        rowLength);
-        pixels = packed.data();
-    }
+    const std::uint8_t* pixels = packedPixels(frame, FPacked);
     shielded("FrameRenderers.renderPending", [&] {
         for (const auto& renderer : renderers) {
             if (sizeChanged && renderer.setSize)

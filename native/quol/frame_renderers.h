@@ -28,8 +28,8 @@ public:
 
     void add(VideoRenderer renderer);
     bool empty() const;
-    // Any thread: keeps a reference to a sample of 4-byte packed video (BGRA or BGRx) until
-    // it is rendered or replaced by a newer one.
+    // Any thread: keeps a reference to a sample of 4-byte packed video (BGRA or BGRx) or of
+    // planar I420 until it is rendered or replaced by a newer one.
     void offer(GstSample* sample);
 
 private:
@@ -42,6 +42,7 @@ private:
     bool FPosted = false;
     int FWidth = 0;
     int FHeight = 0;
+    std::vector<std::uint8_t> FPacked;  // only on the owner's thread: the frame as the renderers get it
 };
 
 }  // namespace quol

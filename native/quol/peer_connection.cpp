@@ -29,6 +29,11 @@ constexpr const char* KeepAliveLabel = "zrquol-keepalive";
 constexpr guint ReceiveLatencyMs = 200;
 // How long teardown waits for libnice to release TURN allocations.
 constexpr auto AgentCloseWait = std::chrono::seconds(2);
+// How long a close waits for the other side to answer the resets of the channels (a side busy
+// sending answers only once its queue is sent; the DTLS close alert that follows ends the
+// channels there all the same), then for that alert to leave.
+constexpr auto ChannelResetWait = std::chrono::milliseconds(250);
+constexpr auto DtlsCloseWait = std::chrono::milliseconds(200);
 
 using Clock = std::chrono::steady_clock;
 
@@ -106,28 +111,60 @@ struct StatsContext {
     StatsObserver observer;
 };
 
-// A data channel send that waits for room in the SCTP association holds the stream lock of its
-// pad on the SCTP encoder, and stopping the pipeline waits for that lock: with the peer gone the
-// room never comes and the library's worker would hang for good. A flush on the encoder's inputs
-// ends those waits; the data still queued is dropped, as the connection closes anyway.
-void flushSctpInputs(GstElement* pipeline) {
+template <typename Action>
+void forEachElementMadeBy(GstElement* pipeline, const std::string& factoryName, Action action) {
     GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(pipeline));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
         auto* element = GST_ELEMENT(g_value_get_object(&item));
         GstElementFactory* factory = gst_element_get_factory(element);
-        if (factory && std::string(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) == "sctpenc")
-            gst_element_foreach_sink_pad(
-                element,
-                [](GstElement*, GstPad* pad, gpointer) -> gboolean {
-                    gst_pad_send_event(pad, gst_event_new_flush_start());
-                    return TRUE;
-                },
-                nullptr);
+        if (factory && gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) == factoryName)
+            action(element);
         g_value_reset(&item);
     }
     g_value_unset(&item);
     gst_iterator_free(elements);
+}
+
+// A data channel send that waits for room in the SCTP association holds the stream lock of its
+// pad on the SCTP encoder, and stopping the pipeline waits for that lock: with the peer gone the
+// room never comes and the library's worker would hang for good. A flush on the encoder's inputs
+// ends those waits; the data still queued is dropped, as the connection closes anyway.
+void flushSctpInputs(GstElement* pipeline) {
+    forEachElementMadeBy(pipeline, "sctpenc", [](GstElement* encoder) {
+        gst_element_foreach_sink_pad(
+            encoder,
+            [](GstElement*, GstPad* pad, gpointer) -> gboolean {
+                gst_pad_send_event(pad, gst_event_new_flush_start());
+                return TRUE;
+            },
+            nullptr);
+    });
+}
+
+// The end of its stream makes the DTLS encoder send the close alert.
+void sendDtlsClose(GstElement* pipeline) {
+    forEachElementMadeBy(pipeline, "dtlsenc", [](GstElement* encoder) {
+        gst_element_foreach_sink_pad(
+            encoder,
+            [](GstElement*, GstPad* pad, gpointer) -> gboolean {
+                gst_pad_send_event(pad, gst_event_new_eos());
+                return TRUE;
+            },
+            nullptr);
+    });
+}
+
+// Polls `done` until it holds or `limit` passes.
+template <typename Done>
+bool waitUntil(Done done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 }  // namespace
@@ -555,6 +592,7 @@ std::vector<Handle> PeerConnection::close() {
 
 void PeerConnection::teardown() {
     FSignals.disconnectAll();
+    closeOnWire();
     // Before the pipeline stops: its ICE source elements read the relay server's answers.
     if (FNiceAgent)
         closeIceAgent();
@@ -568,7 +606,7 @@ void PeerConnection::teardown() {
         std::lock_guard guard(FLock);
         channels.swap(FChannels);
         FKeepAlive.reset();
-        for (GObject** object : {&FDtlsTransport, &FIceTransport, &FNiceAgent, &FIceAgent})
+        for (GObject** object : {&FSctpTransport, &FDtlsTransport, &FIceTransport, &FNiceAgent, &FIceAgent})
             if (*object)
                 objects.push_back(std::exchange(*object, nullptr));
     }
@@ -598,6 +636,38 @@ void PeerConnection::teardown() {
     // lists; give them back now rather than keep them per past session.
     if (FHadVideo)
         malloc_trim(0);
+}
+
+void PeerConnection::closeOnWire() {
+    // A standard peer sees a channel close only when its stream is reset, and the connection end
+    // only when the DTLS close alert arrives; both must leave before the transport goes.
+    std::vector<std::shared_ptr<DataChannel>> channels;
+    GObject* dtls = nullptr;
+    {
+        std::lock_guard guard(FLock);
+        if (!FPipeline || FVerification != Verification::Passed || !FDtlsTransport)
+            return;
+        channels = FChannels;
+        dtls = static_cast<GObject*>(g_object_ref(FDtlsTransport));
+    }
+    std::vector<std::shared_ptr<DataChannel>> reset;
+    for (const auto& channel : channels)
+        if (channel->resetOnWire())
+            reset.push_back(channel);
+    if (!waitUntil([&] { return std::all_of(reset.begin(), reset.end(), [](const auto& c) { return c->closedOnWire(); }); },
+                   ChannelResetWait))
+        logInfo("[PeerConnection.closeOnWire] the peer did not answer every channel reset in time");
+    sendDtlsClose(FPipeline);
+    const bool closed = waitUntil(
+        [dtls] {
+            GstWebRTCDTLSTransportState state = GST_WEBRTC_DTLS_TRANSPORT_STATE_NEW;
+            g_object_get(dtls, "state", &state, nullptr);
+            return state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CLOSED || state == GST_WEBRTC_DTLS_TRANSPORT_STATE_FAILED;
+        },
+        DtlsCloseWait);
+    g_object_unref(dtls);
+    logDebug(std::string("[PeerConnection.closeOnWire] ") + std::to_string(reset.size()) + " channel(s) reset, DTLS " +
+             (closed ? "closed" : "not closed in time"));
 }
 
 void PeerConnection::closeIceAgent() {
@@ -637,18 +707,21 @@ void PeerConnection::hookTransports() {
         return;
     GObject* dtls = nullptr;
     g_object_get(sctp, "transport", &dtls, nullptr);
-    g_object_unref(sctp);
-    if (!dtls)
+    if (!dtls) {
+        g_object_unref(sctp);
         return;
+    }
     GObject* ice = nullptr;
     g_object_get(dtls, "transport", &ice, nullptr);
     if (!ice) {
         g_object_unref(dtls);
+        g_object_unref(sctp);
         return;
     }
     {
         std::lock_guard guard(FLock);
         FTransportsHooked = true;
+        FSctpTransport = sctp;
         FDtlsTransport = dtls;
         FIceTransport = ice;
     }
@@ -656,11 +729,13 @@ void PeerConnection::hookTransports() {
     FSignals.add(ice, connectWeak(ice, "notify::state", G_CALLBACK(onIceTransportState), self));
     FSignals.add(ice, connectWeak(ice, "notify::gathering-state", G_CALLBACK(onGatheringState), self));
     FSignals.add(dtls, connectWeak(dtls, "notify::state", G_CALLBACK(onDtlsTransportState), self));
-    // Either may have moved before we listened.
+    FSignals.add(sctp, connectWeak(sctp, "notify::state", G_CALLBACK(onSctpTransportState), self));
+    // Any may have moved before we listened.
     std::weak_ptr<PeerConnection> weak = self;
     onIceTransportState(ice, nullptr, &weak);
     onGatheringState(ice, nullptr, &weak);
     onDtlsTransportState(dtls, nullptr, &weak);
+    onSctpTransportState(sctp, nullptr, &weak);
 }
 
 void PeerConnection::onIceTransportState(GObject* transport, GParamSpec*, gpointer data) {
@@ -710,7 +785,34 @@ void PeerConnection::onDtlsTransportState(GObject* transport, GParamSpec*, gpoin
             self->verifyPeerCertificate();
         else if (state == GST_WEBRTC_DTLS_TRANSPORT_STATE_FAILED)
             self->failTransport("the DTLS handshake failed");
+        else if (state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CLOSED)
+            self->peerEnded("closed the DTLS connection");
     });
+}
+
+void PeerConnection::onSctpTransportState(GObject* transport, GParamSpec*, gpointer data) {
+    shielded("PeerConnection.onSctpTransportState", [&] {
+        const auto self = ownerOf<PeerConnection>(data);
+        if (!self)
+            return;
+        GstWebRTCSCTPTransportState state = GST_WEBRTC_SCTP_TRANSPORT_STATE_NEW;
+        g_object_get(transport, "state", &state, nullptr);
+        logDebug("[PeerConnection.onSctpTransportState] SCTP state " + std::to_string(static_cast<int>(state)));
+        if (state == GST_WEBRTC_SCTP_TRANSPORT_STATE_CLOSED)
+            self->peerEnded("ended the SCTP association");
+    });
+}
+
+void PeerConnection::peerEnded(const std::string& how) {
+    {
+        std::lock_guard guard(FLock);
+        // Before the connection was up, or while we close it ourselves, it is no news.
+        if (FClosed || FPeerEnded || FVerification != Verification::Passed)
+            return;
+        FPeerEnded = true;
+    }
+    logInfo("[PeerConnection.peerEnded] the peer " + how);
+    reportIceState();
 }
 
 void PeerConnection::verifyPeerCertificate() {
@@ -813,7 +915,11 @@ void PeerConnection::reportIceState() {
         std::lock_guard guard(FLock);
         if (FClosed)
             return;
-        if (FVerification == Verification::Failed || FSilence == Silence::Failed) {
+        if (FVerification == Verification::Failed) {
+            state = IceFailed;
+        } else if (FPeerEnded) {
+            state = IceClosed;
+        } else if (FSilence == Silence::Failed) {
             state = IceFailed;
         } else if (FSilence == Silence::Disconnected) {
             state = IceDisconnected;
@@ -840,7 +946,7 @@ void PeerConnection::keepAliveTick(Clock::time_point now) {
     Silence silence;
     {
         std::lock_guard guard(FLock);
-        if (FClosed || !FKeepAliveRunning || FVerification != Verification::Passed)
+        if (FClosed || FPeerEnded || !FKeepAliveRunning || FVerification != Verification::Passed)
             return;
         const auto quiet = now - Clock::time_point(std::chrono::nanoseconds(FLastHeardTicks.load()));
         silence = quiet >= settings().failedAfter         ? Silence::Failed
@@ -895,8 +1001,18 @@ std::size_t PeerConnection::wireLimit() const {
 void PeerConnection::peerHeard() { FLastHeardTicks = ticks(Clock::now()); }
 
 void PeerConnection::channelClosed(const std::shared_ptr<DataChannel>& channel) {
-    std::lock_guard guard(FLock);
-    std::erase(FChannels, channel);
+    // A channel the program closed gave its handle up already. One the peer closed keeps it in
+    // the table until rtc_close, which forgets the handles of the peer's channels.
+    const bool handleGone = channel->handle() == 0 ||
+                            !HandleTable::instance().find<DataChannel>(channel->handle(), HandleKind::DataChannel);
+    if (handleGone) {
+        std::lock_guard guard(FLock);
+        std::erase(FChannels, channel);
+    }
+    // Another of our libraries closes its keep-alive channel only when it closes the connection;
+    // its stream reset is carried reliably, unlike the single DTLS close alert after it.
+    if (channel->role() == DataChannel::Role::PeerKeepAlive)
+        peerEnded("closed its channels");
 }
 
 void PeerConnection::onIceCandidate(GstElement*, guint mlineIndex, const gchar* candidate, gpointer data) {
@@ -964,8 +1080,18 @@ void PeerConnection::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     });
 }
 
-GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer) {
-    shielded("PeerConnection.onBusMessage", [&] { logBusMessage(message); });
+GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    shielded("PeerConnection.onBusMessage", [&] {
+        logBusMessage(message);
+        // The SCTP encoder's only word that the association ended (an ABORT from the peer, or
+        // the association lost): webrtcbin's SCTP transport keeps saying connected.
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && GST_IS_ELEMENT(GST_MESSAGE_SRC(message))) {
+            GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(GST_MESSAGE_SRC(message)));
+            if (factory && std::string(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) == "sctpenc")
+                if (const auto self = ownerOf<PeerConnection>(data))
+                    self->peerEnded("ended the SCTP association");
+        }
+    });
     // Nobody reads this bus: every message ends here, and a dropped message is ours to release
     // (it holds a reference to the element that posted it).
     gst_message_unref(message);

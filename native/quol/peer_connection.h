@@ -87,7 +87,10 @@ private:
     void reportIceState();
     void failTransport(const std::string& reason);
     void teardown();
+    void closeOnWire();
     void closeIceAgent();
+    // The other side ended the connection cleanly: reported as closed, at once and once.
+    void peerEnded(const std::string& how);
 
     static void onIceCandidate(GstElement* webrtc, guint mlineIndex, const gchar* candidate, gpointer data);
     static void onDataChannel(GstElement* webrtc, GstWebRTCDataChannel* channel, gpointer data);
@@ -95,6 +98,7 @@ private:
     static void onIceTransportState(GObject* transport, GParamSpec* spec, gpointer data);
     static void onGatheringState(GObject* transport, GParamSpec* spec, gpointer data);
     static void onDtlsTransportState(GObject* transport, GParamSpec* spec, gpointer data);
+    static void onSctpTransportState(GObject* transport, GParamSpec* spec, gpointer data);
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
     static void logBusMessage(GstMessage* message);
 
@@ -106,6 +110,7 @@ private:
     GstElement* FWebrtc = nullptr;
     GObject* FIceAgent = nullptr;     // GstWebRTCICE
     GObject* FNiceAgent = nullptr;    // NiceAgent
+    GObject* FSctpTransport = nullptr;
     GObject* FDtlsTransport = nullptr;
     GObject* FIceTransport = nullptr;
     std::unique_ptr<PeerVideo> FVideo;
@@ -130,6 +135,7 @@ private:
     int FReportedState = -1;
     int FReportedGathering = -1;
     Silence FSilence = Silence::None;
+    bool FPeerEnded = false;
     bool FKeepAliveRunning = false;
     std::chrono::steady_clock::time_point FLastPing;
 };

@@ -119,19 +119,13 @@ bool PeerVideo::receive(GstPad* pad, const VideoCodec& codec) {
         FUsed = true;
     }
     GstElement* decoder = VideoCodecs::makeDecoder(codec);
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!decoder || !convert || !filter || !sink) {
-        for (GstElement* element : {decoder, convert, filter, sink})
+    if (!decoder || !sink) {
+        for (GstElement* element : {decoder, sink})
             if (element)
                 gst_object_unref(element);
         return false;
     }
-    g_object_set(convert, "n-threads", 4u, nullptr);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", nullptr);
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
     // Frames are handed on as they are decoded; only the newest waits.
     g_object_set(sink, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
     auto renderers = std::make_shared<FrameRenderers>(FPoster);
@@ -139,10 +133,10 @@ bool PeerVideo::receive(GstPad* pad, const VideoCodec& codec) {
     callbacks.new_sample = onRemoteSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<FrameRenderers>(renderers),
                                [](gpointer data) { delete static_cast<std::shared_ptr<FrameRenderers>*>(data); });
-    gst_bin_add_many(GST_BIN(FPipeline), decoder, convert, filter, sink, nullptr);
-    if (!gst_element_link_many(decoder, convert, filter, sink, nullptr))
+    gst_bin_add_many(GST_BIN(FPipeline), decoder, sink, nullptr);
+    if (!gst_element_link(decoder, sink))
         return false;
-    for (GstElement* element : {sink, filter, convert, decoder})
+    for (GstElement* element : {sink, decoder})
         gst_element_sync_state_with_parent(element);
     GstPad* sinkPad = gst_element_get_static_pad(decoder, "sink");
     const bool linked = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK;

@@ -4,6 +4,8 @@
 //                        candidates and relay servers only on it (tests set 127.0.0.1)
 //   ZRQUOL_KEEPALIVE_MS  "interval,disconnected,failed": how often the keep-alive goes out and
 //                        how long a silent peer takes to be reported disconnected, then failed
+//                        (by default 2.5 s, as standard engines do, and 30 s, when consent to
+//                        send expires: a stall of a few seconds must not end a session)
 //   ZRQUOL_STUN_PACING_MS  pace of libnice's connectivity checks
 
 #include <chrono>
@@ -14,8 +16,8 @@ namespace quol {
 struct QuolSettings {
     std::string onlyAddress;
     std::chrono::milliseconds keepAliveInterval{500};
-    std::chrono::milliseconds disconnectedAfter{2000};
-    std::chrono::milliseconds failedAfter{5000};
+    std::chrono::milliseconds disconnectedAfter{2500};
+    std::chrono::milliseconds failedAfter{30000};
     unsigned stunPacingMs = 5;
 
     static QuolSettings fromEnvironment();

@@ -41,7 +41,10 @@ extern "C" {
 /* An object of the library; 0 = none. */
 typedef uint64_t rtc_handle;
 
-/* ICE connection states reported through PeerConnectionCallback.icestate_changed. */
+/* ICE connection states reported through PeerConnectionCallback.icestate_changed. Another of these
+ * libraries that goes silent is DISCONNECTED after about 2.5 s (CONNECTED again when heard within
+ * 30 s) and FAILED after 30 s; a standard peer's silence is judged by the ICE agent's own checks.
+ * A peer that closes the connection cleanly is CLOSED at once. */
 enum {
     RTC_ICE_NEW = 0,
     RTC_ICE_CHECKING = 1,
@@ -254,8 +257,9 @@ RTC_API void rtc_add_candidate(rtc_handle peerconnection, rtc_handle candidate);
 /* Requests the statistics of a peer connection; items arrive through callback->get_stats, then
  * callback->complete. */
 RTC_API void rtc_get_stats(rtc_handle peerconnection, StatsCallback* callback);
-/* Closes a peer connection and its data channels; last_connection (Boolean) = no other peer
- * connection remains. */
+/* Closes a peer connection and its data channels, on the wire too: the other side sees the
+ * channels and the connection close. last_connection (Boolean) = no other peer connection
+ * remains. */
 RTC_API void rtc_close(rtc_handle peerconnection, uint8_t last_connection);
 /* Data channel labelled label whose messages arrive through callback; ordered (1) or not (0);
  * priority 0 (lowest) to 3 (highest); 0 on failure. */

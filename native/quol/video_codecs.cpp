@@ -12,6 +12,8 @@ namespace {
 
 // A key frame at least this often, so a decoder that lost its way recovers by itself.
 constexpr int KeyFrameInterval = 120;
+// Limited range, BT.601 matrix.
+constexpr const char* PinnedColorimetry = "bt601";
 
 bool installed(const char* element) {
     GstElementFactory* factory = gst_element_factory_find(element);
@@ -26,7 +28,10 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
     const std::string bits = std::to_string(bitrate);
     const std::string key = std::to_string(KeyFrameInterval);
     // The encoders take planar 4:2:0; videoconvert is a pass-through when the source gives it.
-    std::string chain = "videoconvert n-threads=4 ! video/x-raw,format=I420 ! ";
+    // The matrix is BT.601 whatever the size: VP8 defines it, VP9 and H.264 receivers assume it
+    // when the stream names none, and x264 names it in the stream. Left open, the framework
+    // picks BT.709 for frames taller than 576 lines and every colour shifts at the receiver.
+    std::string chain = std::string("videoconvert n-threads=4 ! video/x-raw,format=I420,colorimetry=") + PinnedColorimetry + " ! ";
     const std::string name = codec.name;
     if (name == "VP8" || name == "VP9") {
         const std::string element = name == "VP8" ? "vp8enc" : "vp9enc";
@@ -50,12 +55,35 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
 std::string decoderDescription(const VideoCodec& codec) {
     const std::string name = codec.name;
     if (name == "VP8")
-        return "rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec threads=4";
+        return "rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec name=decoder threads=4";
     if (name == "VP9")
-        return "rtpvp9depay request-keyframe=true wait-for-keyframe=true ! vp9dec threads=4";
+        return "rtpvp9depay request-keyframe=true wait-for-keyframe=true ! vp9dec name=decoder threads=4";
     return std::string("rtph264depay request-keyframe=true wait-for-keyframe=true ! h264parse ! ") +
                       // Frame threads would hold frames back: slices only.
-           (installed("avdec_h264") ? "avdec_h264 thread-type=slice max-threads=4" : "openh264dec");
+           (installed("avdec_h264") ? "avdec_h264 name=decoder thread-type=slice max-threads=4" : "openh264dec name=decoder");
+}
+
+// The decoders leave the matrix open unless the stream names one, and the conversion after them
+// would then guess by frame size. VP8 has one matrix only; for the others the stream's word holds
+// and BT.601 stands in for silence, as the standard engines read such streams.
+GstPadProbeReturn pinDecodedColorimetry(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    const bool codecHasOneMatrix = GPOINTER_TO_INT(data) != 0;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    if (!caps || gst_caps_is_empty(caps))
+        return GST_PAD_PROBE_OK;
+    const gchar* named = gst_structure_get_string(gst_caps_get_structure(caps, 0), "colorimetry");
+    if (named && (!codecHasOneMatrix || std::string(named) == PinnedColorimetry))
+        return GST_PAD_PROBE_OK;
+    GstCaps* pinned = gst_caps_copy(caps);
+    gst_caps_set_simple(pinned, "colorimetry", G_TYPE_STRING, PinnedColorimetry, nullptr);
+    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(pinned);
+    gst_caps_unref(pinned);
+    gst_event_unref(event);
+    return GST_PAD_PROBE_OK;
 }
 
 GstElement* makeBin(const std::string& description, const char* what) {
@@ -123,7 +151,39 @@ void VideoCodecs::setBitrate(GstElement* encoder, int bitrate) {
     gst_object_unref(element);
 }
 
-GstElement* VideoCodecs::makeDecoder(const VideoCodec& codec) { return makeBin(decoderDescription(codec), "makeDecoder"); }
+namespace {
+
+// The jitter buffer announces each lost packet with an event. The VP9 depayloader of GStreamer
+// 1.22 mishandles one that arrives in the middle of a picture (it edits a stored event it never
+// stored: a critical assertion per loss). A loss also shows as a gap in the sequence numbers,
+// on which every depayloader drops the broken picture and asks for a key frame all the same.
+GstPadProbeReturn dropLossEvents(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_CUSTOM_DOWNSTREAM &&
+        gst_event_has_name(event, "GstRTPPacketLost"))
+        return GST_PAD_PROBE_DROP;
+    return GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
+GstElement* VideoCodecs::makeDecoder(const VideoCodec& codec) {
+    GstElement* bin =
+        makeBin(decoderDescription(codec) + " ! videoconvert n-threads=4 ! capsfilter caps=video/x-raw,format=I420",
+                "makeDecoder");
+    if (!bin)
+        return nullptr;
+    GstElement* decoder = gst_bin_get_by_name(GST_BIN(bin), "decoder");
+    GstPad* decoded = gst_element_get_static_pad(decoder, "src");
+    gst_pad_add_probe(decoded, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, pinDecodedColorimetry,
+                      GINT_TO_POINTER(std::string(codec.name) == "VP8" ? 1 : 0), nullptr);
+    gst_object_unref(decoded);
+    GstPad* received = gst_element_get_static_pad(bin, "sink");
+    gst_pad_add_probe(received, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropLossEvents, nullptr, nullptr);
+    gst_object_unref(received);
+    gst_object_unref(decoder);
+    return bin;
+}
 
 bool VideoCodecs::firstSupported(const std::string& sdp, int mline, const VideoCodec*& codec, int& payload) {
     GstSDPMessage* message = nullptr;

@@ -29,8 +29,8 @@ public:
     static GstElement* makeEncoder(const VideoCodec& codec, int payload, int bitrate);
     // Changes the target bit rate (bits per second) of an encoder bin made above.
     static void setBitrate(GstElement* encoder, int bitrate);
-    // Depayloader and decoder in one bin (sink: RTP of the codec, src: raw video); nullptr when
-    // an element is not installed (logged).
+    // Depayloader and decoder in one bin (sink: RTP of the codec, src: I420 whose caps name the
+    // colour matrix to convert it by); nullptr when an element is not installed (logged).
     static GstElement* makeDecoder(const VideoCodec& codec);
     // The first codec of m-line `mline` of `sdp` that we support, with its payload type there.
     static bool firstSupported(const std::string& sdp, int mline, const VideoCodec*& codec, int& payload);

@@ -1,5 +1,7 @@
 #include "tests/native/helper_process.h"
 
+#include "tests/native/engine_peer_pair.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,7 +12,18 @@ extern char** environ;
 
 namespace quol_test {
 
+std::string messageLine(std::uint8_t channel, std::size_t size) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const auto byte : patternMessage(channel, size))
+        hash = (hash ^ byte) * 1099511628211ull;
+    return "msg " + std::to_string(channel) + " " + std::to_string(size) + " " + std::to_string(hash);
+}
+
 HelperProcess::HelperProcess(const std::string& program, const std::map<std::string, std::string>& environment,
+                             std::function<void(const std::string& line)> onLine)
+    : HelperProcess(std::vector<std::string>{program}, environment, std::move(onLine)) {}
+
+HelperProcess::HelperProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
                              std::function<void(const std::string& line)> onLine)
     : FOnLine(std::move(onLine)) {
     int input[2];
@@ -30,13 +43,16 @@ HelperProcess::HelperProcess(const std::string& program, const std::map<std::str
     for (auto& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> words = command;
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     FPid = fork();
     if (FPid == 0) {
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
-        execve(path.c_str(), argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(input[0]);

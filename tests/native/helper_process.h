@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,11 +15,18 @@
 
 namespace quol_test {
 
+// The line a helper reports for a message of patternMessage(channel, size) that arrived whole:
+// "msg <first byte> <size> <fnv-1a hash>".
+std::string messageLine(std::uint8_t channel, std::size_t size);
+
 class HelperProcess {
 public:
     // `onLine` sees each line on the reader thread as it arrives (the two-process harness
     // forwards offers and candidates from there).
     HelperProcess(const std::string& program, const std::map<std::string, std::string>& environment,
+                  std::function<void(const std::string& line)> onLine = nullptr);
+    // `command`: the program's path, then its arguments.
+    HelperProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
                   std::function<void(const std::string& line)> onLine = nullptr);
     ~HelperProcess();
 

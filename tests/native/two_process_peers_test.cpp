@@ -7,28 +7,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 using namespace quol_test;
 
 namespace {
 
-uint64_t fnv1a(const Bytes& data) {
-    uint64_t hash = 1469598103934665603ull;
-    for (const auto byte : data)
-        hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
-
-std::string expectedLine(std::uint8_t channel, std::size_t size) {
-    return "msg " + std::to_string(channel) + " " + std::to_string(size) + " " +
-           std::to_string(fnv1a(patternMessage(channel, size)));
-}
-
 class HelperPair {
 public:
-    HelperPair() {
+    // `keepAlive`: the shortened keep-alive timings, as ZRQUOL_KEEPALIVE_MS takes them.
+    explicit HelperPair(std::string keepAlive = "100,600,1200") : FKeepAlive(std::move(keepAlive)) {
         a = start("a.log");
         b = start("b.log");
     }
@@ -45,7 +36,7 @@ public:
         auto process = std::make_unique<HelperProcess>(
             ZR_QUOL_PEER_HELPER,
             std::map<std::string, std::string>{{"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
-                                               {"ZRQUOL_KEEPALIVE_MS", "100,600,1200"},
+                                               {"ZRQUOL_KEEPALIVE_MS", FKeepAlive},
                                                {"ZRQUOL_LOG_FILE", Logs.filePath(log).toStdString()}},
             [other](const std::string& line) {
                 // What the signalling service would carry to the other computer.
@@ -94,6 +85,7 @@ public:
     std::unique_ptr<HelperProcess> b;
 
 private:
+    const std::string FKeepAlive;
     HelperProcess* FOtherOfA = nullptr;
     HelperProcess* FOtherOfB = nullptr;
 };
@@ -122,7 +114,7 @@ TEST(TwoProcessPeers, ExchangeTextAndBinaryMessagesWholeAndInOrderBothWays) {
                 arrived.push_back(line);
             ASSERT_EQ(arrived.size(), 4u);
             for (std::size_t index = 0; index < 4; ++index)
-                EXPECT_EQ(arrived[index], expectedLine(channel, sizes[index]));
+                EXPECT_EQ(arrived[index], messageLine(channel, sizes[index]));
         }
     }
 }
@@ -151,25 +143,32 @@ TEST(TwoProcessPeers, ChannelOpenedFromInsideReceiveMessageCarriesData) {
     std::string line;
     while (!(line = pair.a->waitLine("msg ", from)).empty() && line.rfind("msg 7 ", 0) != 0) {
     }
-    EXPECT_EQ(line, expectedLine(7, 70000));
+    EXPECT_EQ(line, messageLine(7, 70000));
 }
 
-TEST(TwoProcessPeers, NoCallbackAfterCloseAndTheOtherSideSeesThePeerGo) {
-    HelperPair pair;
+TEST(TwoProcessPeers, NoCallbackAfterCloseAndTheOtherSideSeesThePeerGoAtOnce) {
+    // Silence limits far beyond the second the close may take on a loaded machine.
+    HelperPair pair("100,3000,6000");
     ASSERT_TRUE(pair.connect());
     // Messages keep arriving at B while it closes.
     pair.a->send("send 0 65536 bin 200");
     std::size_t fromB = 0;
     ASSERT_FALSE(pair.b->waitLine("msg ", fromB).empty());
+    const std::size_t statesBefore = HelperPair::states(*pair.a).size();
+    std::size_t fromA = pair.a->lines().size();
     pair.b->send("close");
     ASSERT_FALSE(pair.b->waitLine("closed", fromB).empty());
-    // A notices the silence through the keep-alive: disconnected, then failed.
-    std::size_t fromA = 0;
-    std::string line;
-    while (!(line = pair.a->waitLine("ice ", fromA)).empty() && line != "ice 5") {
-    }
-    ASSERT_EQ(line, "ice 5");
-    ASSERT_EQ(pair.a->waitLine("ice ", fromA), "ice 4");
+    // B's close reaches A on the wire: closed, well before any silence would count.
+    const auto closedAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(pair.a->waitLine("ice 6", fromA, std::chrono::seconds(1)), "ice 6");
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // past the disconnected limit
+    const auto states = HelperPair::states(*pair.a);
+    EXPECT_EQ(std::vector<std::string>(states.begin() + static_cast<std::ptrdiff_t>(statesBefore), states.end()),
+              std::vector<std::string>{"ice 6"});
+    // A's channels are closed too: nothing can be sent on them any more.
+    pair.a->send("send 1 10 bin");
+    EXPECT_EQ(pair.a->waitLine("sent ", fromA), "sent 0");
     EXPECT_TRUE(pair.b->linesStarting("late").empty()) << pair.b->linesStarting("late").front();
 }
 
@@ -183,4 +182,23 @@ TEST(TwoProcessPeers, KilledPeerIsReportedDisconnectedThenFailed) {
     }
     ASSERT_EQ(line, "ice 5");
     EXPECT_EQ(pair.a->waitLine("ice ", fromA), "ice 4");
+}
+
+TEST(TwoProcessPeers, PeerSilentForLessThanTheFailedLimitIsDisconnectedThenConnectedAgain) {
+    HelperPair pair("100,600,5000");
+    ASSERT_TRUE(pair.connect());
+    std::size_t scan = pair.a->lines().size();
+    kill(pair.b->pid(), SIGSTOP);
+    const std::string silent = pair.a->waitLine("ice ", scan, std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(pair.b->pid(), SIGCONT);
+    EXPECT_EQ(silent, "ice 5");
+    const std::string back = pair.a->waitLine("ice ", scan, std::chrono::seconds(3));
+    EXPECT_TRUE(back == "ice 2" || back == "ice 3") << back;
+    // Heard again, the session carries on: no failure follows and messages pass.
+    pair.b->send("send 0 1000 bin");
+    std::size_t fromMessages = 0;
+    EXPECT_FALSE(pair.a->waitLine("msg 0 1000", fromMessages).empty());
+    for (const auto& state : HelperPair::states(*pair.a))
+        EXPECT_NE(state, "ice 4");
 }

@@ -120,11 +120,9 @@ TEST_F(TwoClientsTest, DeactivatingClosesTheConnectionsItHolds) {
     const size_t from = HelperLines.size();
     Client->SetActive(false);
     EXPECT_EQ(Client->CountPeer(), 0);
-    // The helper notices: its side of the connection goes disconnected, then failed.
-    EXPECT_EQ(WaitForLine("state " + std::to_string(int(TWebrtcState::DISCONNECTED)), from),
-              "state " + std::to_string(int(TWebrtcState::DISCONNECTED)));
-    EXPECT_EQ(WaitForLine("state " + std::to_string(int(TWebrtcState::FAILED)), from),
-              "state " + std::to_string(int(TWebrtcState::FAILED)));
+    // The close reaches the helper on the wire: its side of the connection is closed at once.
+    EXPECT_EQ(WaitForLine("state " + std::to_string(int(TWebrtcState::CLOSED)), from),
+              "state " + std::to_string(int(TWebrtcState::CLOSED)));
 }
 
 }  // namespace

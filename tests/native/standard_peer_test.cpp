@@ -1,0 +1,166 @@
+// Our library against a WebRTC engine nobody here wrote (werift, TypeScript on Node), each in a
+// process of its own inside a network namespace the test makes and deletes: descriptions and
+// candidates pass through the test over pipes, the way the signalling service passes them. Both
+// engines gather on 127.0.0.1 only and ask no STUN server; the namespace holds nothing but its
+// loopback interface, so nothing either announces can leave the machine.
+
+#include "tests/native/helper_process.h"
+#include "tests/native/network_namespace.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+using namespace quol_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::vector<std::string> ChannelPrefixes = {"DataChannel_", "DataChannelDE_", "DataChannelFB_"};
+
+class StandardPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path script = ZR_STANDARD_PEER_SCRIPT;
+        if (!std::filesystem::exists(script.parent_path() / "node_modules" / "werift"))
+            GTEST_SKIP() << "the standard peer's Node packages are not installed (scripts/install-deps.sh)";
+        Namespace = std::make_unique<NetworkNamespace>();
+        if (!Namespace->created())
+            GTEST_SKIP() << "no network namespace: " << Namespace->failure();
+        Ours = std::make_unique<HelperProcess>(
+            Namespace->inside({ZR_QUOL_PEER_HELPER}),
+            std::map<std::string, std::string>{{"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
+                                               {"ZRQUOL_KEEPALIVE_MS", "100,600,2500"},
+                                               {"ZRQUOL_LOG_FILE", Logs.filePath("ours.log").toStdString()}},
+            relayTo(&Theirs));
+        Theirs = std::make_unique<HelperProcess>(Namespace->inside({"node", script.string()}),
+                                                 std::map<std::string, std::string>{}, relayTo(&Ours));
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (HelperProcess* side : {Ours.get(), Theirs.get()})
+                for (const auto& line : side ? side->lines() : std::vector<std::string>{})
+                    std::cerr << (side == Ours.get() ? "ours:   " : "theirs: ") << line.substr(0, 160) << "\n";
+        // The processes go before their namespace.
+        if (Ours && !Ours->killed()) {
+            EXPECT_EQ(Ours->finish(), 0);
+        }
+        Ours.reset();
+        Theirs.reset();
+        Namespace.reset();
+    }
+
+    // What the signalling service would carry to the other side.
+    static std::function<void(const std::string&)> relayTo(std::unique_ptr<HelperProcess>* other) {
+        return [other](const std::string& line) {
+            if (line.rfind("sdp ", 0) == 0)
+                (*other)->send("remote " + line.substr(4));
+            else if (line.rfind("cand ", 0) == 0)
+                (*other)->send(line);
+        };
+    }
+
+    // Both started, `offerer` offers; true once our side is connected and each side saw the
+    // other's three channels open.
+    bool connect(HelperProcess& offerer) {
+        std::size_t fromOurs = 0, fromTheirs = 0;
+        if (Ours->waitLine("loaded", fromOurs).empty() || Theirs->waitLine("loaded", fromTheirs).empty())
+            return false;
+        Ours->send("start W");
+        Theirs->send("start Q");
+        if (Ours->waitLine("started 1", fromOurs).empty() || Theirs->waitLine("started 1", fromTheirs).empty())
+            return false;
+        offerer.send("offer");
+        for (int channel = 0; channel < 3; ++channel)
+            if (Ours->waitLine("open ", fromOurs).empty())
+                return false;
+        for (const auto& prefix : ChannelPrefixes)
+            for (const char* side : {"W", "Q"}) {
+                std::size_t from = 0;
+                if (Theirs->waitLine("open " + prefix + side, from).empty())
+                    return false;
+            }
+        std::size_t from = 0;
+        for (std::string line; !(line = Ours->waitLine("ice ", from)).empty();)
+            if (line == "ice 2" || line == "ice 3")
+                return true;
+        return false;
+    }
+
+    QTemporaryDir Logs;
+    std::unique_ptr<NetworkNamespace> Namespace;
+    std::unique_ptr<HelperProcess> Ours;
+    std::unique_ptr<HelperProcess> Theirs;
+};
+
+class StandardPeerOffers : public StandardPeerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StandardPeerOffers, ChannelsOfBothSidesCarryMessagesBothWays) {
+    ASSERT_TRUE(connect(GetParam() ? *Theirs : *Ours));
+    const std::size_t sizes[] = {1, 1000, 65536};
+    for (HelperProcess* sender : {Ours.get(), Theirs.get()})
+        for (int channel = 0; channel < 3; ++channel) {
+            std::size_t from = sender->lines().size();
+            sender->send("send " + std::to_string(channel) + " " + std::to_string(sizes[channel]) + " bin");
+            ASSERT_EQ(sender->waitLine("sent ", from), "sent 1");
+        }
+    for (HelperProcess* receiver : {Theirs.get(), Ours.get()})
+        for (std::uint8_t channel = 0; channel < 3; ++channel) {
+            std::size_t from = 0;
+            EXPECT_EQ(receiver->waitLine(messageLine(channel, sizes[channel]), from), messageLine(channel, sizes[channel]))
+                << (receiver == Ours.get() ? "ours" : "theirs");
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offerer, StandardPeerOffers, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "TheStandardPeer" : "Ours"; });
+
+TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStandardPeerWithinASecond) {
+    ASSERT_TRUE(connect(*Ours));
+    std::size_t from = Theirs->lines().size();
+    Ours->send("close");
+    const auto closedAt = std::chrono::steady_clock::now();
+    for (const auto& prefix : ChannelPrefixes)
+        for (const char* side : {"W", "Q"}) {
+            std::size_t scan = from;
+            EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, 1s).empty()) << prefix << side;
+        }
+    std::size_t scan = from;
+    EXPECT_EQ(Theirs->waitLine("dtls closed", scan, 1s), "dtls closed");
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1500ms);
+    EXPECT_TRUE(Ours->linesStarting("late").empty()) << Ours->linesStarting("late").front();
+}
+
+TEST_F(StandardPeerTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
+    ASSERT_TRUE(connect(*Theirs));
+    std::size_t from = Ours->lines().size();
+    Theirs->send("close");
+    const auto closedAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ours->waitLine("ice ", from, 1s), "ice 6");
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1s);
+    // Past this test's silence limits: nothing follows.
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(Ours->waitLine("ice ", from, 10ms).empty());
+}
+
+TEST_F(StandardPeerTest, AStandardPeerStoppedForSecondsIsNotGivenUpAndCarriesOn) {
+    ASSERT_TRUE(connect(*Ours));
+    kill(Theirs->pid(), SIGSTOP);
+    std::this_thread::sleep_for(3s);  // beyond the shortened failed limit of this test
+    kill(Theirs->pid(), SIGCONT);
+    Theirs->send("send 1 1000 bin");
+    std::size_t from = 0;
+    EXPECT_EQ(Ours->waitLine(messageLine(1, 1000), from), messageLine(1, 1000));
+    Ours->send("send 2 1000 bin");
+    from = 0;
+    EXPECT_EQ(Theirs->waitLine(messageLine(2, 1000), from), messageLine(2, 1000));
+    for (const auto& state : Ours->linesStarting("ice "))
+        EXPECT_TRUE(state != "ice 4" && state != "ice 6") << state;
+}
+
+}  // namespace
