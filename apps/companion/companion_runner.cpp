@@ -50,28 +50,10 @@ int CompanionRunner::run() {
     FStarted = Clock::now();
     for (const QString& line : FScript.unreadable)
         FRecords.log(QStringLiteral("[script] unreadable line: ") + line);
-
-    if (FRole == CompanionRole::DesktopViewer) {
-        if (!FScript.neverListen) {
-            const auto listenAt = FStarted + std::chrono::milliseconds(FScript.delayListenMs);
-            while (Clock::now() < listenAt && !stopRequested)
-                std::this_thread::sleep_for(20ms);
-            if (!startServer(QStringLiteral("desktopviewerpipe%1").arg(::getpid())))
-                return 5;
-        }
-    } else {
-        if (!connectMainPipe())
-            return 3;
-        if (FRole == CompanionRole::PipeBridge) {
-            FBridgePid = std::make_unique<BridgePidSection>(uint32_t(::getuid()), uint32_t(::getpid()));
-            if (!startServer(QStringLiteral("ZRFGPBpipeipworks%1").arg(::getpid())))
-                return 5;
-        }
-        registerRole();
-        if (FRole == CompanionRole::Printer)
-            return runPrinter();
-        startScript();
-    }
+    if (const int failure = FRole == CompanionRole::DesktopViewer ? startViewerEnd() : startOnMainPipe(); failure != 0)
+        return failure;
+    if (FRole == CompanionRole::Printer)
+        return runPrinter();
 
     while (!FExit && !stopRequested) {
         pump(20ms);
@@ -81,6 +63,34 @@ int CompanionRunner::run() {
         }
     }
     FRecords.log(QStringLiteral("[companion] end"));
+    return 0;
+}
+
+// The viewer end's script starts when the main program's link connects (drainServerEvents).
+int CompanionRunner::startViewerEnd() {
+    if (FScript.neverListen) {
+        FRecords.log(QStringLiteral("[companion] never listening"));
+        return 0;
+    }
+    const auto listenAt = FStarted + std::chrono::milliseconds(FScript.delayListenMs);
+    while (Clock::now() < listenAt && !stopRequested)
+        std::this_thread::sleep_for(20ms);
+    return startServer(QStringLiteral("desktopviewerpipe%1").arg(::getpid())) ? 0 : 5;
+}
+
+int CompanionRunner::startOnMainPipe() {
+    if (!connectMainPipe())
+        return 3;
+    if (FRole == CompanionRole::PipeBridge) {
+        FBridgePid = std::make_unique<BridgePidSection>(uint32_t(::getuid()), uint32_t(::getpid()));
+        if (!FBridgePid->published())
+            FRecords.log(QStringLiteral("[companion] cannot publish the process id"));
+        if (!startServer(QStringLiteral("ZRFGPBpipeipworks%1").arg(::getpid())))
+            return 5;
+    }
+    registerRole();
+    if (FRole != CompanionRole::Printer)
+        startScript();
     return 0;
 }
 

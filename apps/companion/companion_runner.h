@@ -26,7 +26,8 @@ public:
                     QProcessEnvironment environment);
     ~CompanionRunner();
 
-    // The process's exit code: 0 after an ordinary end.
+    // The process's exit code: 0 after an ordinary end (the printer program: after its three
+    // receipts), 2 no role, 3 no main program's pipe, 4 a receipt did not come, 5 its own pipe's name is taken.
     int run();
     // From a signal handler: end at the next turn of the loop.
     static void requestStop();
@@ -47,6 +48,9 @@ private:
         ScriptAction action;
     };
 
+    // 0 when set up, else the exit code.
+    int startViewerEnd();
+    int startOnMainPipe();
     bool connectMainPipe();
     void registerRole();
     bool startServer(const QString& pipeName);

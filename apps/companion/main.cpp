@@ -1,8 +1,13 @@
 // A stand-in for the companion programs: one executable that plays the file viewer, the inbox,
 // the chat, the print preview, the pipe bridge, the printer program or the desktop-viewer end,
 // chosen by the folder it was started from or by "--role=". What it does beyond its role's
-// messages comes from a script (see companion_script.h):
-//   ZR_COMPANION_SCRIPT_<WORD>, else ZR_COMPANION_SCRIPT (its text), else ZR_COMPANION_SCRIPT_FILE.
+// messages comes from a script (see companion_script.h) and its environment:
+//   ZR_COMPANION_SCRIPT_<WORD>, else ZR_COMPANION_SCRIPT   the script's text
+//   ZR_COMPANION_SCRIPT_FILE                               else a file holding it
+//   ZR_COMPANION_RECORDS                                   where its records go (companion_records.h)
+//   ZR_COMPANION_DROP_FOLDER                               the bridge's drop folder (else the desktop)
+//   ZR_COMPANION_OPEN_URLS=1                               the bridge opens OPENURL addresses
+//   ZR_COMPANION_RECEIPT_WAIT_MS                           the printer program's wait for each RECIVED
 
 #include "apps/companion/companion_command_line.h"
 #include "apps/companion/companion_records.h"

@@ -4,6 +4,8 @@
 #include "platform/shared_memory_section.h"
 #include "tests/apps/companion/main_program_pipe.h"
 
+#include <QDir>
+#include <QFile>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -113,6 +115,40 @@ TEST_F(PipeBridgeTest, SendsItsScriptedRequests) {
     ASSERT_TRUE(FEvents.waitForLines(FBridgeConnection, 4));
     EXPECT_EQ(FEvents.lines(FBridgeConnection).mid(1),
               (QStringList{R"({"command":"WAKEUP"})", R"({"command":"CLIPCHANGETXT","txt":"hi"})", R"({"command":"CRTSKRE","success":"1"})"}));
+}
+
+TEST_F(PipeBridgeTest, OpensAddressesOnlyWhenItsSettingAllowsIt) {
+    // A stand-in for xdg-open that writes down what it was asked to open.
+    const QString bin = FRoot.filePath(QStringLiteral("bin"));
+    const QString opened = FRoot.filePath(QStringLiteral("opened.txt"));
+    QDir().mkpath(bin);
+    QFile opener(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString openUrl = QStringLiteral(R"({"command":"OPENURL","url":"https://example.test/a?b=c"})");
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        QProcessEnvironment environment = companionEnvironment();
+        environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        if (allowed)
+            environment.insert(QStringLiteral("ZR_COMPANION_OPEN_URLS"), QStringLiteral("1"));
+        CompanionProcess& bridge = startBridge({}, environment);
+        ASSERT_NE(FBridgeConnection, 0);
+        ASSERT_TRUE(FServer->SendLine(FBridgeConnection, openUrl).ok());
+        // The answer to a later request shows the address was handled.
+        EXPECT_FALSE(ask(QStringLiteral(R"({"command":"PROXYINFO"})")).isEmpty());
+        EXPECT_TRUE(bridge.waitForReceivedLine(openUrl));
+        const auto deadline = std::chrono::steady_clock::now() + (allowed ? 10s : 300ms);
+        while (!QFile::exists(opened) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(QFile::exists(opened), allowed);
+    }
+    QFile file(opened);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("https://example.test/a?b=c\n"));
 }
 
 }  // namespace
