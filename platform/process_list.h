@@ -1,0 +1,35 @@
+#pragma once
+// The running processes as the program sees them (plays the role of the system's process
+// snapshot): the instance search, the companion checks and the kill by name all walk this list.
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+struct ProcessEntry {
+    uint32_t processId = 0;
+    uint32_t parentId = 0;
+    // The executable's full path with a trailing " (deleted)" cut; empty when unreadable.
+    QString fullPath;
+    // The name as listed: the executable's file name; when the executable is unreadable, the file
+    // name of the command line's first argument, else the kernel's short name (comm).
+    QString name;
+    // X display number + 1 of the DISPLAY in the process's environment, 0 without one; empty when
+    // the environment cannot be read (such a process matches no session).
+    std::optional<uint32_t> sessionId;
+    // Ended but not yet reaped by its parent.
+    bool zombie = false;
+
+    // The file name or the whole text of the listed name or of the full path equals exeName
+    // without regard to case; a name ending ".exe" also matches without that ending
+    // ("ZandrexRemoteSystem.exe" matches "ZandrexRemoteSystem").
+    bool matchesName(const QString& exeName) const;
+};
+
+// Every process under procFolder (the system's /proc unless a test builds its own tree), in
+// ascending id order; a process that ends during the walk is left out. Any thread.
+QList<ProcessEntry> ListProcesses(const QString& procFolder = QStringLiteral("/proc"));
+
+// One process; empty when it does not exist (or ended while it was read). Any thread.
+std::optional<ProcessEntry> ReadProcess(uint32_t processId, const QString& procFolder = QStringLiteral("/proc"));
