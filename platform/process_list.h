@@ -33,3 +33,17 @@ QList<ProcessEntry> ListProcesses(const QString& procFolder = QStringLiteral("/p
 
 // One process; empty when it does not exist (or ended while it was read). Any thread.
 std::optional<ProcessEntry> ReadProcess(uint32_t processId, const QString& procFolder = QStringLiteral("/proc"));
+
+// The first process (lowest id) matching exeName (ProcessEntry::matchesName), and running in
+// sessionId when one is given; empty when none. Any thread.
+std::optional<ProcessEntry> FindProcess(const QString& exeName, std::optional<uint32_t> sessionId = std::nullopt);
+
+// The executable's full path with a trailing " (deleted)" cut; empty when it cannot be read, the
+// reason left as the thread's last error (2 when the process does not exist, 5 when it may not be
+// read). Any thread.
+QString ReadProcessImagePath(uint32_t processId, const QString& procFolder = QStringLiteral("/proc"));
+
+// Collects the exit status of an ended child of this process so that its id is freed; false when
+// the id is no ended child of ours. Only for children no other owner (such as a QProcess) waits
+// for. Any thread.
+bool ReapEndedChild(uint32_t processId);

@@ -6,7 +6,6 @@
 #include "platform/process_list.h"
 #include "platform/x_monitor_list.h"
 
-#include <algorithm>
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
 
@@ -40,10 +39,7 @@ public:
     }
 
     bool isProcessRunningInSession(const QString& exeName, uint32_t sessionId) const override {
-        const QList<ProcessEntry> processes = ListProcesses();
-        return std::any_of(processes.begin(), processes.end(), [&](const ProcessEntry& process) {
-            return process.sessionId == sessionId && process.matchesName(exeName);
-        });
+        return FindProcess(exeName, sessionId).has_value();
     }
 
     QList<QRect> monitors() const override {

@@ -1,12 +1,15 @@
 #include "platform/process_list.h"
 
+#include "platform/last_error.h"
 #include "platform/session_directory.h"
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -32,17 +35,6 @@ std::optional<QByteArray> readWholeFile(const QByteArray& path) {
     }
     ::close(descriptor);
     return content;
-}
-
-QString readExecutableLink(const QByteArray& path) {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(path.constData(), target, sizeof target);
-    if (length <= 0)
-        return {};
-    QString text = QString::fromLocal8Bit(target, length);
-    if (text.endsWith(DeletedSuffix))
-        text.chop(DeletedSuffix.size());
-    return text;
 }
 
 std::optional<uint32_t> sessionFromEnvironment(const std::optional<QByteArray>& environment) {
@@ -114,7 +106,7 @@ std::optional<ProcessEntry> ReadProcess(uint32_t processId, const QString& procF
     if (!stat || !parseStat(*stat, entry, comm))
         return std::nullopt;
     entry.processId = processId;
-    entry.fullPath = readExecutableLink(base + "exe");
+    entry.fullPath = ReadProcessImagePath(processId, procFolder);
     const std::optional<QByteArray> commandLine = readWholeFile(base + "cmdline");
     entry.name = listedName(entry.fullPath, commandLine, comm);
     entry.sessionId = sessionFromEnvironment(readWholeFile(base + "environ"));
@@ -141,4 +133,32 @@ QList<ProcessEntry> ListProcesses(const QString& procFolder) {
             processes.append(std::move(*entry));
     }
     return processes;
+}
+
+std::optional<ProcessEntry> FindProcess(const QString& exeName, std::optional<uint32_t> sessionId) {
+    for (const ProcessEntry& process : ListProcesses()) {
+        if ((!sessionId || process.sessionId == sessionId) && process.matchesName(exeName))
+            return process;
+    }
+    return std::nullopt;
+}
+
+QString ReadProcessImagePath(uint32_t processId, const QString& procFolder) {
+    const QByteArray link = procFolder.toLocal8Bit() + '/' + QByteArray::number(processId) + "/exe";
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0) {
+        LastError::set(LastError::fromErrno(length < 0 ? errno : ENOENT));
+        return {};
+    }
+    LastError::set(LastError::NoError);
+    QString text = QString::fromLocal8Bit(target, length);
+    if (text.endsWith(DeletedSuffix))
+        text.chop(DeletedSuffix.size());
+    return text;
+}
+
+bool ReapEndedChild(uint32_t processId) {
+    int status = 0;
+    return processId != 0 && ::waitpid(pid_t(processId), &status, WNOHANG) == pid_t(processId);
 }
