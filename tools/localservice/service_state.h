@@ -1,7 +1,9 @@
 #pragma once
-// What the signalling server and the web API share: the known computers, the grants and the
-// answers a test has bent. Owned by the service core, confined to the service thread.
+// What the signalling server and the web API share: the known computers, the grants, the
+// accounts and the answers a test has bent. Owned by the service core, confined to the service
+// thread.
 
+#include "tools/localservice/account_book.h"
 #include "tools/localservice/computer_registry.h"
 #include "tools/localservice/grant_table.h"
 #include "tools/localservice/service_options.h"
@@ -15,6 +17,7 @@ struct ServiceState {
     LocalServiceOptions options;
     ComputerRegistry computers;
     GrantTable grants;
+    AccountBook accounts;
     LoginBehaviour loginBehaviour;
     // "your_ip" a test chose per identifier, applied at each login of that identifier.
     std::map<QString, QString> yourIpOverrides;
