@@ -55,10 +55,14 @@ QString RandomHexToken() {
     return QString::fromLatin1(bytes.toHex());
 }
 
-void AccountBook::clear() {
+AccountBook::AccountBook(std::vector<ServiceAccount> fixture) : FFixture(std::move(fixture)) { reset(); }
+
+void AccountBook::reset() {
     FAccounts.clear();
     FTokens.clear();
     FPending.clear();
+    for (const ServiceAccount& account : FFixture)
+        add(account);
 }
 
 const ServiceAccount* AccountBook::find(const QString& username) const {

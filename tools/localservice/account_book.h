@@ -36,8 +36,12 @@ public:
     static constexpr std::chrono::seconds kTokenLifetime{3600};
     static constexpr std::chrono::minutes kPendingLoginLifetime{5};
 
+    // Starts with the accounts of a fixture, which reset() brings back.
+    explicit AccountBook(std::vector<ServiceAccount> fixture = {});
+
     void add(const ServiceAccount& account) { FAccounts[account.username] = account; }
-    void clear();
+    // Back to the fixture's accounts, without tokens or pending logins.
+    void reset();
     const ServiceAccount* find(const QString& username) const;
     // The account `username` when `password` is its own.
     const ServiceAccount* authenticate(const QString& username, const QString& password) const;
@@ -60,6 +64,7 @@ private:
     };
     const ServiceAccount* live(std::map<QString, Expiring>& table, const QString& key);
 
+    std::vector<ServiceAccount> FFixture;
     std::map<QString, ServiceAccount> FAccounts;
     std::map<QString, Expiring> FTokens;   // token -> account
     std::map<QString, Expiring> FPending;  // cookie value -> account

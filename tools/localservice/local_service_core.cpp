@@ -63,7 +63,7 @@ void LocalServiceCore::reset() {
     FState.computers.clear();
     FState.computers.save();
     FState.grants.clear();
-    FState.accounts.clear();
+    FState.accounts.reset();
     FState.loginBehaviour = {};
     FState.yourIpOverrides.clear();
     FRoutes.clearOverrides();

@@ -12,7 +12,8 @@
 
 struct ServiceState {
     explicit ServiceState(const LocalServiceOptions& options)
-        : options(options), computers(options.stateFilePath), grants(options.grantIdleLifetime) {}
+        : options(options), computers(options.stateFilePath), grants(options.grantIdleLifetime),
+          accounts(options.accounts) {}
 
     LocalServiceOptions options;
     ComputerRegistry computers;
