@@ -3,6 +3,8 @@
 #include "tools/localservice/bounded_json.h"
 #include "tools/localservice/totp.h"
 
+#include <QUrlQuery>
+
 namespace {
 
 constexpr int kBodyDepth = 1;  // an object of strings
@@ -43,7 +45,16 @@ HttpAnswer TokenAnswer(AccountBook& accounts, const ServiceAccount& account) {
                  {"email", Text(account.email)}});
 }
 
-HttpAnswer AnswerLogin(AccountBook& accounts, const ServiceRequest& request) {
+const QString kSecondFactorStep = QStringLiteral("/rest/api/oauth/clogin/mfa");
+
+HttpAnswer RequireSecondFactor(const QString& cookie) {
+    HttpAnswer answer = Json({{"message", "Require2FA"}});
+    answer.headers.append(
+        {"Set-Cookie", QByteArray(kSecondFactorCookie) + '=' + cookie.toLatin1() + "; Path=/; Secure; HttpOnly"});
+    return answer;
+}
+
+HttpAnswer AnswerLogin(AccountBook& accounts, const AccountSwitches& switches, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"username", "password"});
     if (!members)
         return BadRequest();
@@ -52,10 +63,18 @@ HttpAnswer AnswerLogin(AccountBook& accounts, const ServiceRequest& request) {
         return NotFound();
     if (account->totpSecret.isEmpty())
         return TokenAnswer(accounts, *account);
-    HttpAnswer answer = Json({{"message", "Require2FA"}});
-    const QByteArray cookie = accounts.beginSecondFactor(account->username).toLatin1();
-    answer.headers.append({"Set-Cookie", QByteArray(kSecondFactorCookie) + '=' + cookie + "; Path=/; Secure; HttpOnly"});
-    return answer;
+    const QString cookie = accounts.beginSecondFactor(account->username);
+    if (!switches.secondFactorByRedirect)
+        return RequireSecondFactor(cookie);
+    return {.status = 302, .body = "{}", .headers = {{"Location", (kSecondFactorStep + "?pending=" + cookie).toLatin1()}}};
+}
+
+// The GET a redirected first step leads to: it sets the cookie of a live pending login.
+HttpAnswer AnswerSecondFactorStep(AccountBook& accounts, const ServiceRequest& request) {
+    const QString cookie = QUrlQuery(request.query).queryItemValue(QStringLiteral("pending"));
+    if (!accounts.pendingLogin(cookie))
+        return NotFound();
+    return RequireSecondFactor(cookie);
 }
 
 HttpAnswer AnswerSecondFactorLogin(AccountBook& accounts, const ServiceRequest& request) {
@@ -74,9 +93,13 @@ HttpAnswer AnswerSecondFactorLogin(AccountBook& accounts, const ServiceRequest& 
 
 }  // namespace
 
-void AddAccountRoutes(HttpRouteTable& routes, AccountBook& accounts) {
+void AddAccountRoutes(HttpRouteTable& routes, AccountBook& accounts, const AccountSwitches& switches) {
     routes.addSimple(QStringLiteral("POST"), QStringLiteral("/rest/api/oauth/clogin"),
-                     [&accounts](const ServiceRequest& request) { return AnswerLogin(accounts, request); });
+                     [&accounts, &switches](const ServiceRequest& request) {
+                         return AnswerLogin(accounts, switches, request);
+                     });
+    routes.addSimple(QStringLiteral("GET"), kSecondFactorStep,
+                     [&accounts](const ServiceRequest& request) { return AnswerSecondFactorStep(accounts, request); });
     routes.addSimple(QStringLiteral("POST"), QStringLiteral("/rest/api/oauth/mfa/login"),
                      [&accounts](const ServiceRequest& request) { return AnswerSecondFactorLogin(accounts, request); });
 }

@@ -4,7 +4,9 @@
 // "/rest/api/oauth/mfa/login" (that cookie and the authenticator's code). Both answer a bearer
 // token with the account's members, every value a string. A body that is not a JSON object of
 // strings with the members needed answers 400; a wrong user name or password 404; a second
-// factor that fails answers {}. Confined to the service thread.
+// factor that fails answers {}. With `secondFactorByRedirect` the first step answers a 302 to a
+// GET that sets the cookie instead, as servers behind a login gateway do. Confined to the service
+// thread.
 
 #include "tools/localservice/account_book.h"
 #include "tools/localservice/http_route_table.h"
@@ -12,7 +14,11 @@
 // The cookie that carries a second-factor login from its first step to its second.
 inline constexpr char kSecondFactorCookie[] = "zr_mfa";
 
-void AddAccountRoutes(HttpRouteTable& routes, AccountBook& accounts);
+struct AccountSwitches {
+    bool secondFactorByRedirect = false;
+};
+
+void AddAccountRoutes(HttpRouteTable& routes, AccountBook& accounts, const AccountSwitches& switches);
 
 // The account whose live token the request's "Authorization: Bearer" header carries.
 const ServiceAccount* BearerAccount(AccountBook& accounts, const ServiceRequest& request);

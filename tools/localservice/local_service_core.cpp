@@ -28,7 +28,7 @@ void LocalServiceCore::addOperations() {
     });
     FRoutes.addSimple(QStringLiteral("POST"), QStringLiteral("/api/computers/whereisthehost"),
                       [this](const ServiceRequest& request) { return AnswerWhereIsHost(FState, request); });
-    AddAccountRoutes(FRoutes, FState.accounts);
+    AddAccountRoutes(FRoutes, FState.accounts, FState.accountSwitches);
 }
 
 bool LocalServiceCore::start(QString& error) {
@@ -64,6 +64,7 @@ void LocalServiceCore::reset() {
     FState.computers.save();
     FState.grants.clear();
     FState.accounts.reset();
+    FState.accountSwitches = {};
     FState.loginBehaviour = {};
     FState.yourIpOverrides.clear();
     FRoutes.clearOverrides();

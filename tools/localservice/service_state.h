@@ -4,6 +4,7 @@
 // thread.
 
 #include "tools/localservice/account_book.h"
+#include "tools/localservice/account_routes.h"
 #include "tools/localservice/computer_registry.h"
 #include "tools/localservice/grant_table.h"
 #include "tools/localservice/service_options.h"
@@ -19,6 +20,7 @@ struct ServiceState {
     ComputerRegistry computers;
     GrantTable grants;
     AccountBook accounts;
+    AccountSwitches accountSwitches;
     LoginBehaviour loginBehaviour;
     // "your_ip" a test chose per identifier, applied at each login of that identifier.
     std::map<QString, QString> yourIpOverrides;

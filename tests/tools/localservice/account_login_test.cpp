@@ -140,6 +140,23 @@ TEST_F(AccountLoginTest, SecondFactorTravelsByCookieAndTheCookieIsSpentByItsLogi
     EXPECT_EQ(PostWithCookies("/rest/api/oauth/mfa/login", R"({"totp_code":")" + code.toUtf8() + "\"}").body, "{}");
 }
 
+TEST_F(AccountLoginTest, SecondFactorThroughARedirectSetsTheCookieOnTheFollowingGet) {
+    Service.onServiceThread([](LocalServiceCore& core) { core.state().accountSwitches.secondFactorByRedirect = true; });
+    // Without -X, curl turns the request after a 302 into a GET, as the program's client does.
+    const CurlAnswer first = Curl({"--cacert", Service.caFilePath(), "-L", "-c", Jar(), "-D", Headers(),
+                                   "-H", "Content-Type: application/json", "--data-binary",
+                                   R"({"username":"bob@example.test","password":"pw-bob"})",
+                                   Service.apiUrl("/rest/api/oauth/clogin").toString()});
+    EXPECT_EQ(first.status, 200) << first.error.toStdString();
+    EXPECT_EQ(Object(first.body), QJsonObject({{"message", "Require2FA"}}));
+    EXPECT_TRUE(LastHeaders().contains("302")) << LastHeaders().toStdString();
+    const QString code = CurrentTotpCode(kSecret);
+    const CurlAnswer second = PostWithCookies("/rest/api/oauth/mfa/login", R"({"totp_code":")" + code.toUtf8() + "\"}");
+    EXPECT_EQ(Object(second.body)["username"].toString(), "bob@example.test");
+    EXPECT_EQ(Curl({"--cacert", Service.caFilePath(), Service.apiUrl("/rest/api/oauth/clogin/mfa?pending=0").toString()})
+                  .status, 404);
+}
+
 TEST_F(AccountLoginTest, PendingSecondFactorRunsOutOnTheServiceClock) {
     PostWithCookies("/rest/api/oauth/clogin", R"({"username":"bob@example.test","password":"pw-bob"})");
     TestClock.advance(AccountBook::kPendingLoginLifetime);
