@@ -30,7 +30,8 @@ public:
     // Windows shell process running in the session. Any thread.
     virtual bool desktopShellRunning() const = 0;
     // A running process whose executable file name, or whole executable path, equals exeName
-    // without regard to case runs in sessionId (X display + 1 of its DISPLAY; 0 without one).
+    // without regard to case ("x.exe" also matches "x") runs in sessionId (X display + 1 of its
+    // DISPLAY; 0 without one; a process whose environment cannot be read is in no session).
     // Any thread.
     virtual bool isProcessRunningInSession(const QString& exeName, uint32_t sessionId) const = 0;
     // The monitors of the session's display in the order XRandR lists them; empty on failure.

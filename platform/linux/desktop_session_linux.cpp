@@ -3,36 +3,13 @@
 #include "platform/last_error.h"
 #include "platform/linux/x_display_connection.h"
 #include "platform/linux/x_window_queries.h"
-#include "platform/session_directory.h"
+#include "platform/process_list.h"
 #include "platform/x_monitor_list.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
 
 namespace {
-
-QString environmentValue(const QByteArray& environment, const QByteArray& name) {
-    for (const QByteArray& entry : environment.split('\0')) {
-        if (entry.startsWith(name) && entry.size() > name.size() && entry[name.size()] == '=')
-            return QString::fromLocal8Bit(entry.mid(name.size() + 1));
-    }
-    return {};
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool nameMatches(const QString& candidate, const QString& exeName) {
-    if (candidate.isEmpty())
-        return false;
-    return candidate.compare(exeName, Qt::CaseInsensitive) == 0 ||
-           QFileInfo(candidate).fileName().compare(exeName, Qt::CaseInsensitive) == 0;
-}
 
 class LinuxDesktopSession final : public IDesktopSession {
 public:
@@ -62,20 +39,7 @@ public:
     }
 
     bool isProcessRunningInSession(const QString& exeName, uint32_t sessionId) const override {
-        const QDir processes(QStringLiteral("/proc"));
-        for (const QString& pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (pid.isEmpty() || !pid[0].isDigit())
-                continue;
-            const QString base = QStringLiteral("/proc/") + pid;
-            const QString executable = QFileInfo(base + QStringLiteral("/exe")).symLinkTarget();
-            const QString firstArgument = QString::fromLocal8Bit(readAll(base + QStringLiteral("/cmdline")).split('\0').value(0));
-            if (!nameMatches(executable, exeName) && !nameMatches(firstArgument, exeName))
-                continue;
-            const QString display = environmentValue(readAll(base + QStringLiteral("/environ")), "DISPLAY");
-            if (sessionIdFromDisplayName(display) == sessionId)
-                return true;
-        }
-        return false;
+        return FindProcess(exeName, sessionId).has_value();
     }
 
     QList<QRect> monitors() const override {

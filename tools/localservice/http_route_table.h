@@ -24,6 +24,8 @@ struct HttpAnswer {
     int status = 200;
     QByteArray body{};
     QByteArray contentType = "application/json";
+    // Further header lines in order; a name may repeat (several "Set-Cookie").
+    QList<QPair<QByteArray, QByteArray>> headers{};
 };
 
 // Hands the answer over; callable once, possibly after the handler returned.

@@ -1,5 +1,6 @@
 #include "tools/localservice/local_service_core.h"
 
+#include "tools/localservice/account_routes.h"
 #include "tools/localservice/service_http_server.h"
 #include "tools/localservice/signalling_server.h"
 #include "tools/localservice/where_is_host.h"
@@ -27,6 +28,7 @@ void LocalServiceCore::addOperations() {
     });
     FRoutes.addSimple(QStringLiteral("POST"), QStringLiteral("/api/computers/whereisthehost"),
                       [this](const ServiceRequest& request) { return AnswerWhereIsHost(FState, request); });
+    AddAccountRoutes(FRoutes, FState.accounts, FState.accountSwitches);
 }
 
 bool LocalServiceCore::start(QString& error) {
@@ -61,6 +63,8 @@ void LocalServiceCore::reset() {
     FState.computers.clear();
     FState.computers.save();
     FState.grants.clear();
+    FState.accounts.reset();
+    FState.accountSwitches = {};
     FState.loginBehaviour = {};
     FState.yourIpOverrides.clear();
     FRoutes.clearOverrides();

@@ -40,7 +40,8 @@ public:
     ServiceJournal& journal() { return FJournal; }
 
     std::vector<ServiceComputer> computers() const;
-    // Forgets computers, grants, overrides, bent answers and the journal; closes every connection.
+    // Forgets computers, grants, tokens, overrides, bent answers and the journal, keeps only the
+    // options' accounts; closes every connection.
     void reset();
     void grant(const QString& caller, const QString& host) { FState.grants.grant(caller, host); }
     void setYourIp(const QString& id, const QString& address);

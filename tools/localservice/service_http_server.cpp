@@ -25,7 +25,9 @@ ServiceRequest Describe(const QHttpServerRequest& request) {
 QByteArray ReasonPhrase(int status) {
     switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
     case 404: return "Not Found";
     default: return "Status";
     }
@@ -104,6 +106,8 @@ void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    for (const auto& [name, value] : answer.headers)
+        head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head + answer.body);
     socket->disconnectFromHost();

@@ -1,6 +1,8 @@
 #pragma once
 // What a local service is started with, and the answers a test can bend.
 
+#include "tools/localservice/account_book.h"
+
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -29,6 +31,8 @@ struct LocalServiceOptions {
     // When set, a relayed message's "ipaddress_public" must be the sender's observed address.
     bool strictPublicAddress = false;
     std::chrono::milliseconds grantIdleLifetime = std::chrono::minutes(10);
+    // The web API's accounts, present from the start and again after each reset.
+    std::vector<ServiceAccount> accounts{};
     std::vector<ServiceIceServer> iceServers = {
         {"1", "127.0.0.1", "turn", "3478", "zandrex", "zandrex", "udp"},
     };

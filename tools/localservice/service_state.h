@@ -1,7 +1,10 @@
 #pragma once
-// What the signalling server and the web API share: the known computers, the grants and the
-// answers a test has bent. Owned by the service core, confined to the service thread.
+// What the signalling server and the web API share: the known computers, the grants, the
+// accounts and the answers a test has bent. Owned by the service core, confined to the service
+// thread.
 
+#include "tools/localservice/account_book.h"
+#include "tools/localservice/account_routes.h"
 #include "tools/localservice/computer_registry.h"
 #include "tools/localservice/grant_table.h"
 #include "tools/localservice/service_options.h"
@@ -10,11 +13,14 @@
 
 struct ServiceState {
     explicit ServiceState(const LocalServiceOptions& options)
-        : options(options), computers(options.stateFilePath), grants(options.grantIdleLifetime) {}
+        : options(options), computers(options.stateFilePath), grants(options.grantIdleLifetime),
+          accounts(options.accounts) {}
 
     LocalServiceOptions options;
     ComputerRegistry computers;
     GrantTable grants;
+    AccountBook accounts;
+    AccountSwitches accountSwitches;
     LoginBehaviour loginBehaviour;
     // "your_ip" a test chose per identifier, applied at each login of that identifier.
     std::map<QString, QString> yourIpOverrides;

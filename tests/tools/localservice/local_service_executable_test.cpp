@@ -1,6 +1,7 @@
 #include "foundation/ini_file.h"
 #include "tests/tools/localservice/local_service_fixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -154,6 +155,44 @@ TEST(LocalServiceProgram, TestHooksAsJson) {
 
     EXPECT_EQ(Hook(endpoints, "stop", "{}").status, 200);
     EXPECT_EQ(program.terminate(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalServiceProgram, AccountsFileGivesAccountsThatOutliveAReset) {
+    QTemporaryDir folder;
+    QFile accounts(folder.filePath("accounts.json"));
+    ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+    accounts.write(R"({"accounts":[{"username":"ada@example.test","password":"pw-ada","id_user":"11"}]})");
+    accounts.close();
+    ServiceProgram program({"--sconf-folder", folder.path(), "--ca-file", folder.filePath("ca.pem"), "--accounts",
+                            accounts.fileName()});
+    ASSERT_NE(program.port(), 0);
+    const ProgramEndpoints endpoints = ReadSConf(folder.path());
+    const auto login = [&] {
+        return Curl({"--cacert", endpoints.caFile, "-X", "POST", "--data-binary",
+                     R"({"username":"ada@example.test","password":"pw-ada"})", endpoints.api + "/rest/api/oauth/clogin"});
+    };
+    EXPECT_TRUE(login().body.contains(R"("id_user":"11")"));
+    EXPECT_EQ(Hook(endpoints, "reset", "{}").status, 200);
+    EXPECT_TRUE(login().body.contains(R"("id_user":"11")"));
+}
+
+TEST(LocalServiceProgram, RefusesAMalformedAccountsFile) {
+    QTemporaryDir folder;
+    QFile accounts(folder.filePath("accounts.json"));
+    ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+    accounts.write(R"({"accounts":[{"username":"no password"}]})");
+    accounts.close();
+    QProcess program;
+    program.start(qEnvironmentVariable("ZR_BUILD_BIN") + "/ZandrexLocalService", {"--accounts", accounts.fileName()});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 2);
+    program.start(qEnvironmentVariable("ZR_BUILD_BIN") + "/ZandrexLocalService", {"--accounts", folder.filePath("none")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 2);
 }
 
 }  // namespace

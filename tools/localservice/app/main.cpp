@@ -1,5 +1,6 @@
 // The local service as a program: for the demo, for "make run" and for tests in other processes.
 //   ZandrexLocalService [--port N] [--state FILE] [--ca-file FILE] [--sconf-folder DIR]
+//                       [--accounts FILE]
 // Prints the port on a line of its own once it listens; stops on SIGTERM or SIGINT.
 
 #include "tools/localservice/local_service_core.h"
@@ -8,6 +9,7 @@
 #include "tools/localservice/test_hook_routes.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr qint64 kMaxAccountsFileBytes = 16 << 20;
 
 // Turns SIGTERM and SIGINT into an orderly quit of the event loop.
 void QuitOnTermination(QCoreApplication& app) {
@@ -47,7 +51,10 @@ int main(int argc, char** argv) {
                                     QStringLiteral("file"));
     const QCommandLineOption sconf(QStringLiteral("sconf-folder"), QStringLiteral("Folder to write SConf.ini into."),
                                    QStringLiteral("folder"));
-    parser.addOptions({port, state, caFile, sconf});
+    const QCommandLineOption accounts(QStringLiteral("accounts"),
+                                      QStringLiteral("JSON file of the web API's accounts: {\"accounts\":[...]}."),
+                                      QStringLiteral("file"));
+    parser.addOptions({port, state, caFile, sconf, accounts});
     parser.process(app);
 
     bool portOk = false;
@@ -56,13 +63,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "invalid port\n");
         return 2;
     }
+    std::vector<ServiceAccount> fixtureAccounts;
+    if (parser.isSet(accounts)) {
+        QFile file(parser.value(accounts));
+        std::optional<std::vector<ServiceAccount>> read;
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxAccountsFileBytes)
+            read = ParseAccountsFixture(file.readAll());
+        if (!read) {
+            std::fprintf(stderr, "invalid accounts file\n");
+            return 2;
+        }
+        fixtureAccounts = std::move(*read);
+    }
     ShiftedClock clock;
     Clock::setClock(&clock);
     QuitOnTermination(app);
 
     ServiceJournal journal;
     LocalServiceOptions options{.port = quint16(portNumber), .caFilePath = parser.value(caFile),
-                                .stateFilePath = parser.value(state)};
+                                .stateFilePath = parser.value(state),
+                                .accounts = std::move(fixtureAccounts)};
     int exitCode = 0;
     {
         LocalServiceCore core(options, journal);

@@ -1,0 +1,22 @@
+#pragma once
+// Time-based one-time codes (HMAC-SHA1, 30-second steps, 6 digits), as authenticator apps make
+// them, and the base32 text their secrets travel in.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The bytes of an RFC 4648 base32 text (letters in either case, padding and blanks ignored);
+// nothing when it holds another character.
+std::optional<QByteArray> DecodeBase32(const QString& text);
+
+// The 6-digit code of `secret` (raw bytes) for the 30-second step holding `unixSeconds`.
+QString TotpCode(const QByteArray& secret, int64_t unixSeconds);
+
+// The code of a base32 secret at the service clock's present moment; empty for a secret that is
+// not base32.
+QString CurrentTotpCode(const QString& base32Secret);
+
+// Whether `code` is the current code of the base32 secret.
+bool TotpCodeMatches(const QString& base32Secret, const QString& code);
