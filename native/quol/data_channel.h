@@ -77,6 +77,8 @@ public:
     void close();
     // The peer connection is going away: no more sends, no more signals.
     void detach();
+    // The other side ended the connection: sends fail from now on.
+    void peerEnded() { FState = State::Closed; }
     // The peer connection is closing: the stream is reset on the wire so that the other side sees
     // the channel close. True when a reset went out. Library worker thread.
     bool resetOnWire();

@@ -804,13 +804,17 @@ void PeerConnection::onSctpTransportState(GObject* transport, GParamSpec*, gpoin
 }
 
 void PeerConnection::peerEnded(const std::string& how) {
+    std::vector<std::shared_ptr<DataChannel>> channels;
     {
         std::lock_guard guard(FLock);
         // Before the connection was up, or while we close it ourselves, it is no news.
         if (FClosed || FPeerEnded || FVerification != Verification::Passed)
             return;
         FPeerEnded = true;
+        channels = FChannels;
     }
+    for (const auto& channel : channels)
+        channel->peerEnded();
     logInfo("[PeerConnection.peerEnded] the peer " + how);
     reportIceState();
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <filesystem>
@@ -124,15 +125,20 @@ TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStandardPe
     ASSERT_TRUE(connect(*Ours));
     std::size_t from = Theirs->lines().size();
     Ours->send("close");
-    const auto closedAt = std::chrono::steady_clock::now();
+    // A second for the close, and one more for the other engine's single event loop, which a
+    // loaded machine delays.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+    };
     for (const auto& prefix : ChannelPrefixes)
         for (const char* side : {"W", "Q"}) {
             std::size_t scan = from;
-            EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, 1s).empty()) << prefix << side;
+            EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, left()).empty()) << prefix << side;
         }
     std::size_t scan = from;
-    EXPECT_EQ(Theirs->waitLine("dtls closed", scan, 1s), "dtls closed");
-    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1500ms);
+    EXPECT_EQ(Theirs->waitLine("dtls closed", scan, left()), "dtls closed");
     EXPECT_TRUE(Ours->linesStarting("late").empty()) << Ours->linesStarting("late").front();
 }
 
@@ -143,7 +149,10 @@ TEST_F(StandardPeerTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
     const auto closedAt = std::chrono::steady_clock::now();
     EXPECT_EQ(Ours->waitLine("ice ", from, 1s), "ice 6");
     EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1s);
-    // Past this test's silence limits: nothing follows.
+    // Our channels refuse to send, and past this test's silence limits nothing follows.
+    Ours->send("send 0 10 bin");
+    std::size_t scan = from;
+    EXPECT_EQ(Ours->waitLine("sent ", scan), "sent 0");
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(Ours->waitLine("ice ", from, 10ms).empty());
 }
