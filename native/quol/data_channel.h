@@ -102,7 +102,7 @@ private:
     static void onClose(GstWebRTCDataChannel* channel, gpointer data);
     static void onMessageData(GstWebRTCDataChannel* channel, GBytes* bytes, gpointer data);
     static void onMessageString(GstWebRTCDataChannel* channel, const gchar* text, gpointer data);
-    static void onBufferedAmount(GstWebRTCDataChannel* channel, GParamSpec* spec, gpointer data);
+    static void onBufferedAmount(GstWebRTCDataChannel* channel, GParamSpec* property, gpointer data);
     void becameReady();
 
     GstWebRTCDataChannel* FChannel;

@@ -95,10 +95,10 @@ private:
     static void onIceCandidate(GstElement* webrtc, guint mlineIndex, const gchar* candidate, gpointer data);
     static void onDataChannel(GstElement* webrtc, GstWebRTCDataChannel* channel, gpointer data);
     static void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data);
-    static void onIceTransportState(GObject* transport, GParamSpec* spec, gpointer data);
-    static void onGatheringState(GObject* transport, GParamSpec* spec, gpointer data);
-    static void onDtlsTransportState(GObject* transport, GParamSpec* spec, gpointer data);
-    static void onSctpTransportState(GObject* transport, GParamSpec* spec, gpointer data);
+    static void onIceTransportState(GObject* transport, GParamSpec* property, gpointer data);
+    static void onGatheringState(GObject* transport, GParamSpec* property, gpointer data);
+    static void onDtlsTransportState(GObject* transport, GParamSpec* property, gpointer data);
+    static void onSctpTransportState(GObject* transport, GParamSpec* property, gpointer data);
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
     static void logBusMessage(GstMessage* message);
 

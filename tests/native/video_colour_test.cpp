@@ -222,23 +222,34 @@ protected:
     const quol::VideoCodec& codec() const { return *quol::VideoCodecs::byName(GetParam().codec); }
 };
 
-TEST_P(VideoColourTest, OurEncodingDecodesToThePaintedColourByTheCodecsMatrix) {
-    const ColourCase& c = GetParam();
-    if (c.sentWith != &Bt601)
-        GTEST_SKIP() << "we send by one matrix only";
-    GstElement* encoder = quol::VideoCodecs::makeEncoder(codec(), codec().payload, 8'000'000);
-    ASSERT_NE(encoder, nullptr);
+// One bin holding the encoder linked to the decoder, with the encoder's sink and the decoder's
+// source as its own pads; nothing when the two do not link.
+GstElement* EncoderThenDecoder(GstElement* encoder, GstElement* decoder) {
     GstElement* chain = gst_bin_new(nullptr);
-    GstElement* decoder = gst_parse_bin_from_description(plainDecoder(c.codec).c_str(), TRUE, nullptr);
-    ASSERT_NE(decoder, nullptr);
     gst_bin_add_many(GST_BIN(chain), encoder, decoder, nullptr);
-    ASSERT_TRUE(gst_element_link(encoder, decoder));
+    if (!gst_element_link(encoder, decoder)) {
+        gst_object_unref(chain);
+        return nullptr;
+    }
     GstPad* in = gst_element_get_static_pad(encoder, "sink");
     GstPad* out = gst_element_get_static_pad(decoder, "src");
     gst_element_add_pad(chain, gst_ghost_pad_new("sink", in));
     gst_element_add_pad(chain, gst_ghost_pad_new("src", out));
     gst_object_unref(in);
     gst_object_unref(out);
+    return chain;
+}
+
+TEST_P(VideoColourTest, OurEncodingDecodesToThePaintedColourByTheCodecsMatrix) {
+    const ColourCase& c = GetParam();
+    if (c.sentWith != &Bt601)
+        GTEST_SKIP() << "we send by one matrix only";
+    GstElement* encoder = quol::VideoCodecs::makeEncoder(codec(), codec().payload, 8'000'000);
+    ASSERT_NE(encoder, nullptr);
+    GstElement* decoder = gst_parse_bin_from_description(plainDecoder(c.codec).c_str(), TRUE, nullptr);
+    ASSERT_NE(decoder, nullptr);
+    GstElement* chain = EncoderThenDecoder(encoder, decoder);
+    ASSERT_NE(chain, nullptr);
 
     OneWay way(chain, rawCaps("BGRx", c.width, c.height), rawCaps("I420", c.width, c.height));
     GstSample* sample = way.run(screenPicture(c.width, c.height, c.painted));
@@ -250,19 +261,12 @@ TEST_P(VideoColourTest, OurEncodingDecodesToThePaintedColourByTheCodecsMatrix) {
 
 TEST_P(VideoColourTest, APlainEncodingRendersAsThePaintedColour) {
     const ColourCase& c = GetParam();
-    GstElement* chain = gst_bin_new(nullptr);
     GstElement* encoder = gst_parse_bin_from_description(plainEncoder(c.codec).c_str(), TRUE, nullptr);
     ASSERT_NE(encoder, nullptr);
     GstElement* decoder = quol::VideoCodecs::makeDecoder(codec());
     ASSERT_NE(decoder, nullptr);
-    gst_bin_add_many(GST_BIN(chain), encoder, decoder, nullptr);
-    ASSERT_TRUE(gst_element_link(encoder, decoder));
-    GstPad* in = gst_element_get_static_pad(encoder, "sink");
-    GstPad* out = gst_element_get_static_pad(decoder, "src");
-    gst_element_add_pad(chain, gst_ghost_pad_new("sink", in));
-    gst_element_add_pad(chain, gst_ghost_pad_new("src", out));
-    gst_object_unref(in);
-    gst_object_unref(out);
+    GstElement* chain = EncoderThenDecoder(encoder, decoder);
+    ASSERT_NE(chain, nullptr);
 
     OneWay way(chain, rawCaps("I420", c.width, c.height, c.sentWith->colorimetry), rawCaps("I420", c.width, c.height));
     GstSample* sample = way.run(plainPicture(c.width, c.height, c.painted, *c.sentWith));
