@@ -29,11 +29,18 @@ inline constexpr std::string_view kRebrandingPassPhrase = "Zr#Rebr@nd!Val9x$Kp2Q
 // frames that carry the password; the signalling service checks it with the same salt.
 inline constexpr std::string_view kSignallingControlSalt = "vX3#qL9!mRt2&zKe7";
 
+// The check value that switches this computer's second factor off: SHA-256 over the device
+// GUID, this separator, the own identifier and this salt; the web service computes the same.
+inline constexpr std::string_view kTwoFactorDisableSeparator = "|~|";
+inline constexpr std::string_view kTwoFactorDisableSalt = "Kd8!wQz#4mVr@2LxN";
+
 static_assert(kMachineKeySuffix.size() == 2);
 static_assert(kFixedMigrationPassPhrase.size() == 20);
 static_assert(kInvitationPassPhrase.size() == 17);
 static_assert(kConsolePassPhrase.size() == 17);
 static_assert(kRebrandingPassPhrase.size() == 21);
 static_assert(kSignallingControlSalt.size() == 17);
+static_assert(kTwoFactorDisableSeparator.size() == 3);
+static_assert(kTwoFactorDisableSalt.size() == 17);
 
 }  // namespace ImplementerConstants

@@ -33,20 +33,7 @@ std::optional<ServiceAccount> AccountFrom(const ordered_json& member) {
 }  // namespace
 
 std::optional<std::vector<ServiceAccount>> ParseAccountsFixture(const QByteArray& utf8) {
-    const std::optional<ordered_json> root = ParseClientObject(utf8, kFixtureDepth);
-    if (!root)
-        return std::nullopt;
-    const auto list = root->find("accounts");
-    if (list == root->end() || !list->is_array())
-        return std::nullopt;
-    std::vector<ServiceAccount> accounts;
-    for (const ordered_json& member : *list) {
-        std::optional<ServiceAccount> account = AccountFrom(member);
-        if (!account)
-            return std::nullopt;
-        accounts.push_back(std::move(*account));
-    }
-    return accounts;
+    return ParseFixtureList<ServiceAccount>(utf8, kFixtureDepth, "accounts", &AccountFrom);
 }
 
 QString RandomHexToken() {

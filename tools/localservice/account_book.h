@@ -26,6 +26,11 @@ struct ServiceAccount {
     QString totpSecret{};
 };
 
+// The key of the account's address book: its master account, else its user name.
+inline QString BookOwner(const ServiceAccount& account) {
+    return account.idMasterAccount.isEmpty() ? account.username : account.idMasterAccount;
+}
+
 // The accounts of a fixture {"accounts":[{"username", "password", ...}]}, every member a string
 // named as in the login answer ("totp_secret" for the second factor); nothing when the text is
 // not such an object or an account lacks "username" or "password".

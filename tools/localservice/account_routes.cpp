@@ -1,77 +1,64 @@
 #include "tools/localservice/account_routes.h"
 
-#include "tools/localservice/bounded_json.h"
 #include "tools/localservice/totp.h"
+#include "tools/localservice/web_answers.h"
 
-#include <QUrlQuery>
+#include <QRandomGenerator>
 
 namespace {
-
-constexpr int kBodyDepth = 1;  // an object of strings
-
-HttpAnswer Json(const ordered_json& body) { return {.body = JsonText(body).toUtf8()}; }
-HttpAnswer BadRequest() { return {.status = 400, .body = "{}"}; }
-HttpAnswer NotFound() { return {.status = 404, .body = "{}"}; }
-HttpAnswer NoMembers() { return Json(ordered_json::object()); }
-
-std::string Text(const QString& text) { return text.toStdString(); }
-
-// The string members `keys` of the request's body, in order; nothing when the body is not an
-// object of strings or lacks one of them.
-std::optional<std::vector<QString>> BodyMembers(const ServiceRequest& request, std::initializer_list<const char*> keys) {
-    const std::optional<ordered_json> body = ParseClientObject(request.body, kBodyDepth);
-    if (!body)
-        return std::nullopt;
-    std::vector<QString> values;
-    for (const char* key : keys) {
-        const std::optional<QString> value = StringMember(*body, key, std::nullopt);
-        if (!value)
-            return std::nullopt;
-        values.push_back(*value);
-    }
-    return values;
-}
-
-HttpAnswer TokenAnswer(AccountBook& accounts, const ServiceAccount& account) {
-    return Json({{"access_token", Text(accounts.issueToken(account.username))},
-                 {"expires_in", std::to_string(AccountBook::kTokenLifetime.count())},
-                 {"roles", Text(account.roles)},
-                 {"id_user", Text(account.idUser)},
-                 {"id_master_account", Text(account.idMasterAccount)},
-                 {"ma_username", Text(account.maUsername)},
-                 {"firstname", Text(account.firstname)},
-                 {"lastname", Text(account.lastname)},
-                 {"username", Text(account.username)},
-                 {"email", Text(account.email)}});
-}
 
 const QString kSecondFactorStep = QStringLiteral("/rest/api/oauth/clogin/mfa");
 
 HttpAnswer RequireSecondFactor(const QString& cookie) {
-    HttpAnswer answer = Json({{"message", "Require2FA"}});
+    HttpAnswer answer = JsonAnswer({{"message", "Require2FA"}});
     answer.headers.append(
         {"Set-Cookie", QByteArray(kSecondFactorCookie) + '=' + cookie.toLatin1() + "; Path=/; Secure; HttpOnly"});
     return answer;
 }
 
-HttpAnswer AnswerLogin(AccountBook& accounts, const AccountSwitches& switches, const ServiceRequest& request) {
+// The first step of a login of `account`: `signedIn` for an account without a second factor,
+// else "Require2FA" with a cookie, directly or through the redirect the switch asks for.
+HttpAnswer FirstStep(AccountBook& accounts, const WebApiSwitches& switches, const ServiceAccount& account,
+                     const std::function<HttpAnswer()>& signedIn) {
+    if (account.totpSecret.isEmpty())
+        return signedIn();
+    const QString cookie = accounts.beginSecondFactor(account.username);
+    if (!switches.secondFactorByRedirect)
+        return RequireSecondFactor(cookie);
+    return {.status = 302, .body = "{}", .headers = {{"Location", (kSecondFactorStep + "?pending=" + cookie).toLatin1()}}};
+}
+
+HttpAnswer AnswerLogin(AccountBook& accounts, const WebApiSwitches& switches, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"username", "password"});
     if (!members)
         return BadRequest();
     const ServiceAccount* account = accounts.authenticate((*members)[0], (*members)[1]);
     if (!account)
         return NotFound();
-    if (account->totpSecret.isEmpty())
-        return TokenAnswer(accounts, *account);
-    const QString cookie = accounts.beginSecondFactor(account->username);
-    if (!switches.secondFactorByRedirect)
-        return RequireSecondFactor(cookie);
-    return {.status = 302, .body = "{}", .headers = {{"Location", (kSecondFactorStep + "?pending=" + cookie).toLatin1()}}};
+    return FirstStep(accounts, switches, *account,
+                     [&] { return JsonAnswer(AccountLoginMembers(accounts, *account)); });
+}
+
+// The one-time password of the web administration area: six random digits.
+QString RandomSixDigits() {
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+}
+
+HttpAnswer AnswerOneTimePassword(AccountBook& accounts, const WebApiSwitches& switches, const ServiceRequest& request) {
+    const auto members = BodyMembers(request, {"username", "password", "requester", "grant_type"});
+    if (!members)
+        return BadRequest();
+    const ServiceAccount* account = accounts.authenticate((*members)[0], (*members)[1]);
+    if (!account)
+        return NotFound();
+    return FirstStep(accounts, switches, *account, [] {
+        return JsonAnswer({{"otp", Utf8(RandomSixDigits())}});
+    });
 }
 
 // The GET a redirected first step leads to: it sets the cookie of a live pending login.
 HttpAnswer AnswerSecondFactorStep(AccountBook& accounts, const ServiceRequest& request) {
-    const QString cookie = QUrlQuery(request.query).queryItemValue(QStringLiteral("pending"));
+    const QString cookie = QueryValue(request, QStringLiteral("pending"));
     if (!accounts.pendingLogin(cookie))
         return NotFound();
     return RequireSecondFactor(cookie);
@@ -88,40 +75,37 @@ HttpAnswer AnswerSecondFactorLogin(AccountBook& accounts, const ServiceRequest& 
     // The cookie is spent once it logged in, so a captured one cannot log in again.
     const ServiceAccount signedIn = *account;
     accounts.endSecondFactor(cookie);
-    return TokenAnswer(accounts, signedIn);
+    return JsonAnswer(AccountLoginMembers(accounts, signedIn));
 }
 
 }  // namespace
 
-void AddAccountRoutes(HttpRouteTable& routes, AccountBook& accounts, const AccountSwitches& switches) {
+ordered_json AccountLoginMembers(AccountBook& accounts, const ServiceAccount& account) {
+    return {{"access_token", Utf8(accounts.issueToken(account.username))},
+            {"expires_in", std::to_string(AccountBook::kTokenLifetime.count())},
+            {"roles", Utf8(account.roles)},
+            {"id_user", Utf8(account.idUser)},
+            {"id_master_account", Utf8(account.idMasterAccount)},
+            {"ma_username", Utf8(account.maUsername)},
+            {"firstname", Utf8(account.firstname)},
+            {"lastname", Utf8(account.lastname)},
+            {"username", Utf8(account.username)},
+            {"email", Utf8(account.email)}};
+}
+
+void AddAccountRoutes(HttpRouteTable& routes, AccountBook& accounts, const WebApiSwitches& switches) {
     routes.addSimple(QStringLiteral("POST"), QStringLiteral("/rest/api/oauth/clogin"),
                      [&accounts, &switches](const ServiceRequest& request) {
                          return AnswerLogin(accounts, switches, request);
+                     });
+    routes.addSimple(QStringLiteral("POST"), QStringLiteral("/rest/api/oauth/otp"),
+                     [&accounts, &switches](const ServiceRequest& request) {
+                         return AnswerOneTimePassword(accounts, switches, request);
                      });
     routes.addSimple(QStringLiteral("GET"), kSecondFactorStep,
                      [&accounts](const ServiceRequest& request) { return AnswerSecondFactorStep(accounts, request); });
     routes.addSimple(QStringLiteral("POST"), QStringLiteral("/rest/api/oauth/mfa/login"),
                      [&accounts](const ServiceRequest& request) { return AnswerSecondFactorLogin(accounts, request); });
-}
-
-QByteArray HeaderValue(const ServiceRequest& request, const QByteArray& name) {
-    for (const auto& [headerName, value] : request.headers)
-        if (headerName.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
-QString CookieValue(const ServiceRequest& request, const QByteArray& name) {
-    for (const auto& [headerName, value] : request.headers) {
-        if (headerName.compare("cookie", Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QByteArray& pair : value.split(';')) {
-            const QByteArray trimmed = pair.trimmed();
-            if (trimmed.startsWith(name + '='))
-                return QString::fromLatin1(trimmed.mid(name.size() + 1));
-        }
-    }
-    return {};
 }
 
 const ServiceAccount* BearerAccount(AccountBook& accounts, const ServiceRequest& request) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -20,3 +21,23 @@ std::optional<QString> StringMember(const ordered_json& object, const char* key,
 
 // The JSON text of `value` as a QString (UTF-8 decoded).
 QString JsonText(const ordered_json& value);
+
+// The elements of the array `key` of a fixture object, each made by `read` (which gives an
+// optional); nothing when the text is not such an object or an element does not read.
+template <typename Element, typename Read>
+std::optional<std::vector<Element>> ParseFixtureList(const QByteArray& utf8, int maxDepth, const char* key, Read read) {
+    const std::optional<ordered_json> root = ParseClientObject(utf8, maxDepth);
+    if (!root)
+        return std::nullopt;
+    const auto list = root->find(key);
+    if (list == root->end() || !list->is_array())
+        return std::nullopt;
+    std::vector<Element> elements;
+    for (const ordered_json& member : *list) {
+        std::optional<Element> element = read(member);
+        if (!element)
+            return std::nullopt;
+        elements.push_back(std::move(*element));
+    }
+    return elements;
+}

@@ -27,6 +27,7 @@ struct ComputerRecord {
     QString observedAddress{};
     QString yourIpOverride{};  // set by a test: the "your_ip" this computer is told
     int connection = 0;      // 0: offline
+    QString operatorAccount{};  // user name of the operator account its latest login signed in
     std::vector<AddressBookMembership> books{};
 
     QString yourIp() const { return yourIpOverride.isEmpty() ? observedAddress : yourIpOverride; }

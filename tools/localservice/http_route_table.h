@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,6 +27,10 @@ struct HttpAnswer {
     QByteArray contentType = "application/json";
     // Further header lines in order; a name may repeat (several "Set-Cookie").
     QList<QPair<QByteArray, QByteArray>> headers{};
+    // How long the answer is held back before it is written.
+    std::chrono::milliseconds delay{0};
+    // Compressed with gzip when the request accepts it.
+    bool gzip = false;
 };
 
 // Hands the answer over; callable once, possibly after the handler returned.
@@ -35,8 +40,13 @@ using RouteHandler = std::function<void(const ServiceRequest&, const AnswerSink&
 class HttpRouteTable {
 public:
     void add(const QString& verb, const QString& path, RouteHandler handler);
+    // An operation whose path ends in a parameter ("/api/computers/group/" + id): every path that
+    // begins with `prefix` and has more after it.
+    void addPrefix(const QString& verb, const QString& prefix, RouteHandler handler);
     // A handler that answers at once.
     void addSimple(const QString& verb, const QString& path, std::function<HttpAnswer(const ServiceRequest&)> handler);
+    // Replaces the answer of the request with this verb and path; a path that names a prefix
+    // operation (its prefix) replaces every answer of that operation.
     void setOverride(const QString& verb, const QString& path, const HttpAnswer& answer);
     void clearOverrides() { FOverrides.clear(); }
     // Answers `request` through `sink`; false when no operation has its verb and path.
@@ -44,6 +54,10 @@ public:
 
 private:
     using Key = std::pair<QString, QString>;
+    // The operation's key: the exact path, else the longest prefix the path extends.
+    std::optional<Key> operationOf(const QString& verb, const QString& path) const;
+
     std::map<Key, RouteHandler> FHandlers;
+    std::map<Key, RouteHandler> FPrefixHandlers;
     std::map<Key, HttpAnswer> FOverrides;
 };

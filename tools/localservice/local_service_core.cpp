@@ -1,6 +1,10 @@
 #include "tools/localservice/local_service_core.h"
 
 #include "tools/localservice/account_routes.h"
+#include "tools/localservice/address_book_routes.h"
+#include "tools/localservice/host_operation_routes.h"
+#include "tools/localservice/host_second_factor_routes.h"
+#include "tools/localservice/service_info_routes.h"
 #include "tools/localservice/service_http_server.h"
 #include "tools/localservice/signalling_server.h"
 #include "tools/localservice/where_is_host.h"
@@ -10,7 +14,7 @@
 LocalServiceCore::LocalServiceCore(const LocalServiceOptions& options, ServiceJournal& journal, QObject* parent)
     : QObject(parent), FState(options), FJournal(journal) {
     FSignalling = new SignallingServer(FState, FJournal, this);
-    FHttp = new ServiceHttpServer(options.signallingPath, FRoutes, FJournal, this);
+    FHttp = new ServiceHttpServer(options.signallingPath, FRoutes, FJournal, FState.switches, this);
     connect(FHttp, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (FHttp->hasPendingWebSocketConnections())
             FSignalling->accept(FHttp->nextPendingWebSocketConnection());
@@ -28,7 +32,11 @@ void LocalServiceCore::addOperations() {
     });
     FRoutes.addSimple(QStringLiteral("POST"), QStringLiteral("/api/computers/whereisthehost"),
                       [this](const ServiceRequest& request) { return AnswerWhereIsHost(FState, request); });
-    AddAccountRoutes(FRoutes, FState.accounts, FState.accountSwitches);
+    AddAccountRoutes(FRoutes, FState.accounts, FState.switches);
+    AddHostSecondFactorRoutes(FRoutes, FState);
+    AddAddressBookRoutes(FRoutes, FState);
+    AddHostOperationRoutes(FRoutes, FState);
+    AddServiceInfoRoutes(FRoutes, FState);
 }
 
 bool LocalServiceCore::start(QString& error) {
@@ -64,7 +72,12 @@ void LocalServiceCore::reset() {
     FState.computers.save();
     FState.grants.clear();
     FState.accounts.reset();
-    FState.accountSwitches = {};
+    FState.switches = {};
+    FState.addressBook.clear();
+    FState.hostSecondFactor.reset();
+    FState.records.clear();
+    FState.marketing = ordered_json::array();
+    FState.latestVersion = ordered_json::object();
     FState.loginBehaviour = {};
     FState.yourIpOverrides.clear();
     FRoutes.clearOverrides();

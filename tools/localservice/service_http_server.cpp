@@ -4,7 +4,9 @@
 #include <QMetaEnum>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrlQuery>
+#include <zlib.h>
 
 namespace {
 
@@ -28,16 +30,43 @@ QByteArray ReasonPhrase(int status) {
     case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     default: return "Status";
     }
+}
+
+bool AcceptsGzip(const QHttpServerRequest& request) {
+    for (const QByteArray& coding : request.value("accept-encoding").split(','))
+        if (coding.trimmed().split(';').first().trimmed().compare("gzip", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The gzip member form of `data` (windowBits 16 + 15 asks zlib for the gzip wrapper).
+QByteArray Gzip(const QByteArray& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
 }
 
 }  // namespace
 
 ServiceHttpServer::ServiceHttpServer(QString signallingPath, const HttpRouteTable& routes, ServiceJournal& journal,
-                                     QObject* parent)
-    : QAbstractHttpServer(parent), FSignallingPath(std::move(signallingPath)), FRoutes(routes), FJournal(journal), FGuards(this) {}
+                                     const WebApiSwitches& switches, QObject* parent)
+    : QAbstractHttpServer(parent), FSignallingPath(std::move(signallingPath)), FRoutes(routes), FJournal(journal),
+      FSwitches(switches), FGuards(this) {}
 
 quint16 ServiceHttpServer::listenTls(quint16 port, const TlsIdentity& identity) {
     auto* server = new QSslServer(this);
@@ -86,10 +115,19 @@ bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
         return true;
     }
     socket->setProperty(kReceivedBytes, 0);
+    const bool gzipAccepted = AcceptsGzip(request);
     QPointer<QTcpSocket> target(socket);
-    const bool routed = FRoutes.dispatch(described, [target](const HttpAnswer& answer) {
-        if (target)
-            writeAnswer(target, answer);
+    const bool routed = FRoutes.dispatch(described, [this, target, gzipAccepted](const HttpAnswer& given) {
+        HttpAnswer answer = given;
+        answer.gzip = gzipAccepted && (answer.gzip || FSwitches.gzip);
+        if (answer.delay.count() <= 0)
+            return target ? writeAnswer(target, answer) : void();
+        // Only the guarded pointer crosses the delay: a client that gave up meanwhile has had its
+        // socket freed by Qt, and the answer then goes nowhere.
+        QTimer::singleShot(answer.delay, this, [target, answer] {
+            if (target)
+                writeAnswer(target, answer);
+        });
     });
     if (!routed)
         writeAnswer(socket, {.status = 404, .body = "{}"});
@@ -103,12 +141,15 @@ void ServiceHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* so
 // Each answer closes its connection: answers may come late (a test's bounded wait), and a
 // closed connection keeps them from ever reaching the wrong request.
 void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer) {
+    const QByteArray body = answer.gzip ? Gzip(answer.body) : answer.body;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    if (answer.gzip)
+        head += "Content-Encoding: gzip\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
-    socket->write(head + answer.body);
+    socket->write(head + body);
     socket->disconnectFromHost();
 }

@@ -3,11 +3,13 @@
 // rules, because a matching rule would answer over a web-socket handshake: an upgrade on the
 // signalling path is handed to Qt's web-socket server untouched, an upgrade anywhere else gets
 // 404, and every other request goes to the route table (404 when no operation matches). Every
-// request is journaled. Confined to the service thread.
+// request is journaled. Answers may be held back (a delay) and gzip-compressed. Confined to the
+// service thread.
 
 #include "tools/localservice/http_route_table.h"
 #include "tools/localservice/service_journal.h"
 #include "tools/localservice/tls_identity.h"
+#include "tools/localservice/web_api_switches.h"
 
 #include <QAbstractHttpServer>
 #include <QObject>
@@ -23,7 +25,7 @@ public:
     static constexpr qint64 kMaxRequestBytes = 16 << 20;
 
     ServiceHttpServer(QString signallingPath, const HttpRouteTable& routes, ServiceJournal& journal,
-                      QObject* parent = nullptr);
+                      const WebApiSwitches& switches, QObject* parent = nullptr);
 
     // Listens on 127.0.0.1:`port` (0: any free port) with TLS 1.2 or later; the port, or 0.
     quint16 listenTls(quint16 port, const TlsIdentity& identity);
@@ -39,5 +41,6 @@ private:
     QString FSignallingPath;
     const HttpRouteTable& FRoutes;
     ServiceJournal& FJournal;
+    const WebApiSwitches& FSwitches;
     QObject FGuards;  // context of the size guards, so they can be removed alone
 };

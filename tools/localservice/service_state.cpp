@@ -9,3 +9,7 @@ bool HostPasswordMatches(const ComputerRecord& host, const QString& given, bool 
         return given == host.password;
     return given.compare(GetSHA256Hex(host.password), Qt::CaseInsensitive) == 0;
 }
+
+const ServiceAccount* OperatorOf(ServiceState& state, const ComputerRecord& computer) {
+    return computer.operatorAccount.isEmpty() ? nullptr : state.accounts.find(computer.operatorAccount);
+}

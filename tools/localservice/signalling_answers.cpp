@@ -43,21 +43,25 @@ QString LoginRefusedFrame() {
 }
 
 QString LoginAuthorizedFrame(const ComputerRecord& computer, const LocalServiceOptions& options,
-                             const LoginBehaviour& behaviour) {
+                             const LoginBehaviour& behaviour, const ordered_json& operatorMembers) {
     ordered_json frame = {{"msg", "response"}, {"type", "login"}, {"result", "authorized"}};
     if (!behaviour.omitIdRemote) {
         frame["id_remote"] = Text(computer.id);
         frame["guid_remote"] = Text(computer.guid);
     }
     frame["your_ip"] = Text(computer.yourIp());
+    frame.update(operatorMembers);
     frame["addressbooks"] = AddressBooks(computer);
     frame["iceservers"] = IceServers(options);
     frame["info_version"] = InfoVersion(behaviour);
     return JsonText(frame);
 }
 
-QString UpdateLoginFrame(const ComputerRecord& computer) {
-    return JsonText({{"msg", "response"}, {"type", "updatelogin"}, {"your_ip", Text(computer.yourIp())}});
+QString UpdateLoginFrame(const ComputerRecord& computer, const ordered_json& operatorMembers) {
+    ordered_json frame = {{"msg", "response"}, {"type", "updatelogin"}, {"your_ip", Text(computer.yourIp())}};
+    frame.update(operatorMembers);
+    frame.erase("email");  // the account answer carries every operator key but the e-mail
+    return JsonText(frame);
 }
 
 QString AddToBookNotification(const QString& target, bool added) {

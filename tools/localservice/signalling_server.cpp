@@ -1,5 +1,6 @@
 #include "tools/localservice/signalling_server.h"
 
+#include "tools/localservice/account_routes.h"
 #include "tools/localservice/control_value.h"
 #include "tools/localservice/relay_rules.h"
 #include "tools/localservice/signalling_answers.h"
@@ -34,6 +35,26 @@ void KeepDescription(ComputerRecord& computer, const ordered_json& frame, std::i
 }
 
 }  // namespace
+
+// The operator account a login or account frame signs in: its user and password, or a live
+// token. An account with a second factor signs in only by token, so that its password alone
+// never yields a token the web API honours.
+const ServiceAccount* SignallingServer::signedInOperator(const Frame& frame, const char* tokenKey) {
+    const QString user = StringMember(frame.object, "operator_user").value_or(QString());
+    const QString password = StringMember(frame.object, "operator_pwd").value_or(QString());
+    const QString token = StringMember(frame.object, tokenKey).value_or(QString());
+    const ServiceAccount* byPassword = user.isEmpty() ? nullptr : FState.accounts.authenticate(user, password);
+    if (byPassword && byPassword->totpSecret.isEmpty())
+        return byPassword;
+    return token.isEmpty() ? nullptr : FState.accounts.bearer(token);
+}
+
+// The operator keys of the answer to `frame`, with a new token; records the computer's operator.
+ordered_json SignallingServer::operatorMembers(const Frame& frame, const char* tokenKey, ComputerRecord& computer) {
+    const ServiceAccount* account = signedInOperator(frame, tokenKey);
+    computer.operatorAccount = account ? account->username : QString();
+    return account ? AccountLoginMembers(FState.accounts, *account) : ordered_json::object();
+}
 
 SignallingServer::SignallingServer(ServiceState& state, ServiceJournal& journal, QObject* parent)
     : QObject(parent), FState(state), FJournal(journal), FPingTimer(this) {
@@ -186,7 +207,8 @@ void SignallingServer::onLogin(const Frame& frame) {
         computer.yourIpOverride = chosen->second;
     computer.connection = frame.from.number;
     frame.from.id = computer.id;
-    send(frame.from, LoginAuthorizedFrame(computer, FState.options, FState.loginBehaviour));
+    const ordered_json signedIn = operatorMembers(frame, "token", computer);
+    send(frame.from, LoginAuthorizedFrame(computer, FState.options, FState.loginBehaviour, signedIn));
 }
 
 ComputerRecord* SignallingServer::authenticatedSender(const Frame& frame, const char* idKey) {
@@ -218,7 +240,7 @@ void SignallingServer::onUpdateLogin(const Frame& frame) {
         return;
     KeepDescription(*computer, frame.object,
                     {"organization_name", "computer_descr", "allowonlyviewing", "notallowaddaddressbook"});
-    send(frame.from, UpdateLoginFrame(*computer));
+    send(frame.from, UpdateLoginFrame(*computer, operatorMembers(frame, "token_user", *computer)));
 }
 
 void SignallingServer::onAddToBook(const Frame& frame) {

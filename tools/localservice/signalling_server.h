@@ -62,6 +62,9 @@ private:
     // password with "control"; drops the frame and returns nothing otherwise.
     ComputerRecord* authenticatedSender(const Frame& frame, const char* idKey);
 
+    const ServiceAccount* signedInOperator(const Frame& frame, const char* tokenKey);
+    ordered_json operatorMembers(const Frame& frame, const char* tokenKey, ComputerRecord& computer);
+
     void onLogin(const Frame& frame);
     void onUpdateDisplaySettings(const Frame& frame);
     void onUpdateLogin(const Frame& frame);

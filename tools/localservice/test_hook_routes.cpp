@@ -1,7 +1,10 @@
 #include "tools/localservice/test_hook_routes.h"
 
+#include "tools/localservice/address_book.h"
 #include "tools/localservice/bounded_json.h"
 #include "tools/localservice/local_service_core.h"
+#include "tools/localservice/service_info_routes.h"
+#include "tools/localservice/totp.h"
 #include "tools/localservice/shifted_clock.h"
 #include "tools/localservice/signalling_server.h"
 
@@ -50,6 +53,33 @@ void AddPost(LocalServiceCore& core, const char* name, BodyHandler handler) {
                                 const auto body = Body(request);
                                 return body ? handler(*body) : BadRequest();
                             });
+}
+
+// A POST hook that reads its body with a fixture parser of its own.
+template <typename Parsed>
+void AddFixture(LocalServiceCore& core, const char* name, std::optional<Parsed> (*parse)(const QByteArray&),
+                std::function<void(Parsed)> apply) {
+    core.routes().addSimple(QStringLiteral("POST"), QStringLiteral("/_test/") + QLatin1String(name),
+                            [parse, apply = std::move(apply)](const ServiceRequest& request) {
+                                std::optional<Parsed> parsed = parse(request.body);
+                                if (!parsed)
+                                    return BadRequest();
+                                apply(std::move(*parsed));
+                                return Done(true);
+                            });
+}
+
+// The header lines of an override: [[name, value], ...]; pairs of other shapes are skipped.
+QList<QPair<QByteArray, QByteArray>> HeaderLines(const ordered_json& body) {
+    QList<QPair<QByteArray, QByteArray>> lines;
+    const auto headers = body.find("headers");
+    if (headers == body.end() || !headers->is_array())
+        return lines;
+    for (const ordered_json& pair : *headers)
+        if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+            lines.append({QByteArray::fromStdString(pair[0].get<std::string>()),
+                          QByteArray::fromStdString(pair[1].get<std::string>())});
+    return lines;
 }
 
 // Answers with the first matching entry, polling the journal on the service thread's timer so
@@ -132,9 +162,45 @@ void AddTestHookRoutes(LocalServiceCore& core, ShiftedClock& clock, std::functio
     });
     AddPost(core, "override", [&core](const ordered_json& body) {
         core.routes().setOverride(Member(body, "verb").toUpper(), Member(body, "path"),
-                                  {.status = int(Number(body, "status", 200)), .body = Member(body, "body").toUtf8()});
+                                  {.status = int(Number(body, "status", 200)),
+                                   .body = Member(body, "body").toUtf8(),
+                                   .headers = HeaderLines(body),
+                                   .delay = std::chrono::milliseconds(std::clamp<int64_t>(Number(body, "delay_ms", 0), 0, kMaxWaitMs)),
+                                   .gzip = Flag(body, "gzip")});
         return Done(true);
     });
+    AddPost(core, "switches", [&core](const ordered_json& body) {
+        core.state().switches = {.secondFactorByRedirect = Flag(body, "second_factor_by_redirect"),
+                                 .numbersAsText = Flag(body, "numbers_as_text"),
+                                 .gzip = Flag(body, "gzip")};
+        return Done(true);
+    });
+    AddPost(core, "host_mfa", [&core](const ordered_json& body) {
+        const QString secret = Member(body, "secret");
+        if (!secret.isEmpty() && !DecodeBase32(secret))
+            return BadRequest();
+        if (secret.isEmpty())
+            core.state().hostSecondFactor.disable(Member(body, "id"));
+        else
+            core.state().hostSecondFactor.enable(Member(body, "id"), secret);
+        return Done(true);
+    });
+    AddPost(core, "totp", [](const ordered_json& body) {
+        const QString code = CurrentTotpCode(Member(body, "secret"));
+        return code.isEmpty() ? BadRequest() : Json({{"code", Text(code)}});
+    });
+    AddPost(core, "version", [&core](const ordered_json& body) {
+        core.state().latestVersion = body;
+        return Done(true);
+    });
+    AddFixture<std::vector<ServiceAccount>>(core, "accounts", &ParseAccountsFixture, [&core](std::vector<ServiceAccount> accounts) {
+        for (const ServiceAccount& account : accounts)
+            core.state().accounts.add(account);
+    });
+    AddFixture<std::vector<BookGroup>>(core, "address_book", &ParseAddressBookFixture,
+                                       [&core](std::vector<BookGroup> groups) { core.state().addressBook.set(std::move(groups)); });
+    AddFixture<ordered_json>(core, "marketing", &ParseMarketingFixture,
+                             [&core](ordered_json messages) { core.state().marketing = std::move(messages); });
     AddPost(core, "reset", [&core](const ordered_json&) {
         core.reset();
         return Done(true);

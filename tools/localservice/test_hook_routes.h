@@ -6,8 +6,14 @@
 //   POST /_test/send {id, text}    POST /_test/close {id, code}
 //   POST /_test/login {refuse, omit_id_remote, priority}    POST /_test/your_ip {id, ip}
 //   POST /_test/grant {from, to}   POST /_test/ping {interval_ms}
-//   POST /_test/override {verb, path, status, body}   POST /_test/reset
-//   POST /_test/clock {advance_ms}  POST /_test/stop
+//   POST /_test/override {verb, path, status, body, headers:[[name, value]...], delay_ms, gzip}
+//   POST /_test/reset  POST /_test/clock {advance_ms}  POST /_test/stop
+//   POST /_test/accounts {accounts:[...]}  (as --accounts; gone at the next reset)
+//   POST /_test/address_book {groups:[...]}  POST /_test/marketing {marketing_notifications:[...]}
+//   POST /_test/version {number, priority, link, major, ...}  (strings; {} the service's own build)
+//   POST /_test/switches {second_factor_by_redirect, numbers_as_text, gzip}
+//   POST /_test/host_mfa {id, secret}  (an empty secret switches it off)
+//   POST /_test/totp {secret}  -> {code}: the secret's code on the service clock
 // Confined to the service thread.
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 
+#include <QRandomGenerator>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -31,6 +32,29 @@ std::optional<QByteArray> DecodeBase32(const QString& text) {
         }
     }
     return bytes;
+}
+
+QString EncodeBase32(const QByteArray& bytes) {
+    QString text;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (const char byte : bytes) {
+        buffer = (buffer << 8) | uint8_t(byte);
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            text.append(kBase32Alphabet.at((buffer >> bits) & 0x1F));
+        }
+    }
+    if (bits > 0)
+        text.append(kBase32Alphabet.at((buffer << (5 - bits)) & 0x1F));
+    return text;
+}
+
+QString NewTotpSecret() {
+    QByteArray secret(20, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(secret.begin(), secret.end());
+    return EncodeBase32(secret);
 }
 
 QString TotpCode(const QByteArray& secret, int64_t unixSeconds) {

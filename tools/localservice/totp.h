@@ -11,6 +11,12 @@
 // nothing when it holds another character.
 std::optional<QByteArray> DecodeBase32(const QString& text);
 
+// The base32 text of `bytes`, upper case, without padding.
+QString EncodeBase32(const QByteArray& bytes);
+
+// A new random secret of 160 bits as base32, for an authenticator enrolment.
+QString NewTotpSecret();
+
 // The 6-digit code of `secret` (raw bytes) for the 30-second step holding `unixSeconds`.
 QString TotpCode(const QByteArray& secret, int64_t unixSeconds);
 

@@ -185,11 +185,11 @@ QString ScriptedSignallingClient::loginFrame(const InstallationIdentity& identit
         {"language", "it"}, {"ipaddress_lan", "127.0.0.1"}, {"os_version_number", "Linux"},
         {"os_version_full", "Debian GNU/Linux 12"}, {"computer_name", text(identity.computerName)},
         {"computer_descr", ""}, {"organization_name", ""}, {"version_remote", text(identity.versionRemote)},
-        {"service", "0"}, {"screen_width", "1280"}, {"screen_height", "800"}, {"operator_user", ""},
-        {"operator_pwd", ""}, {"device", "PC"}, {"device_guid", "{00000000-0000-4000-8000-000000000001}"},
+        {"service", "0"}, {"screen_width", "1280"}, {"screen_height", "800"}, {"operator_user", text(identity.operatorUser)},
+        {"operator_pwd", text(identity.operatorPassword)}, {"device", "PC"}, {"device_guid", "{00000000-0000-4000-8000-000000000001}"},
         {"remote_guid", text(identity.remoteGuid)}, {"pc_ram", "8589934592"}, {"pc_cpu", "Test CPU"},
         {"version", "x64"}, {"num_monitor", "1"}, {"allowonlyviewing", "0"}, {"notallowaddaddressbook", "0"},
-        {"active_monitor", "0"}, {"token", ""}, {"beta_channel", "0"}, {"is_rebranded", "0"}};
+        {"active_monitor", "0"}, {"token", text(identity.token)}, {"beta_channel", "0"}, {"is_rebranded", "0"}};
     return QString::fromStdString(frame.dump());
 }
 

@@ -36,6 +36,10 @@ struct InstallationIdentity {
     QString remoteGuid{};
     QString computerName = QStringLiteral("TESTPC");
     QString versionRemote = QStringLiteral("4.8.0.1");
+    // The operator account the login signs in, by user and password or by its token.
+    QString operatorUser{};
+    QString operatorPassword{};
+    QString token{};
 };
 
 struct LoginAnswer {

@@ -141,7 +141,7 @@ TEST_F(AccountLoginTest, SecondFactorTravelsByCookieAndTheCookieIsSpentByItsLogi
 }
 
 TEST_F(AccountLoginTest, SecondFactorThroughARedirectSetsTheCookieOnTheFollowingGet) {
-    Service.onServiceThread([](LocalServiceCore& core) { core.state().accountSwitches.secondFactorByRedirect = true; });
+    Service.onServiceThread([](LocalServiceCore& core) { core.state().switches.secondFactorByRedirect = true; });
     // Without -X, curl turns the request after a 302 into a GET, as the program's client does.
     const CurlAnswer first = Curl({"--cacert", Service.caFilePath(), "-L", "-c", Jar(), "-D", Headers(),
                                    "-H", "Content-Type: application/json", "--data-binary",

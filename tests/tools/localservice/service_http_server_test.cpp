@@ -57,7 +57,7 @@ TEST_F(ServiceHttpServerTest, AnOverrideReplacesAnOperationsAnswer) {
     Service.setOverride("GET", "/api/anything", {.status = 500, .body = "{}"});
     EXPECT_EQ(Get("/api/anything").status, 500);
     Service.clearOverrides();
-    EXPECT_EQ(Post("/api/computers/whereisthehost", "{}").body, "{\"err\":\"HNOTF\"}");
+    EXPECT_EQ(Post("/api/computers/whereisthehost", "{}").status, 400);
 }
 
 TEST_F(ServiceHttpServerTest, ARequestOverTheLimitIsRefusedAndTheServiceRunsOn) {
@@ -133,11 +133,13 @@ TEST_F(WhereIsHostTest, RefusalsAreAllTheSame) {
     };
     for (const auto& refusal : refusals)
         EXPECT_EQ(Ask(refusal.id, refusal.password, refusal.hashed), ordered_json({{"err", "HNOTF"}})) << refusal.name;
+    // A request the client could not have meant is no refusal of the client's: 400, as anywhere
+    // in the web API.
     for (const QByteArray& hostile : {QByteArray("not json"), QByteArray("[]"), QByteArray("{\"id_remote\":5}"),
-                                      QByteArray(20000, '[')}) {
+                                      QByteArray(20000, '['), QByteArray("{\"id_remote\":\"1\"}")}) {
         const CurlAnswer answer = Post("/api/computers/whereisthehost", hostile);
-        EXPECT_EQ(answer.status, 200);
-        EXPECT_EQ(answer.body, "{\"err\":\"HNOTF\"}");
+        EXPECT_EQ(answer.status, 400) << hostile.left(40).toStdString();
+        EXPECT_EQ(answer.body, "{}");
     }
     Controller->send(Controller->peerMessage(Host->id(), "init"));
     EXPECT_TRUE(AwaitJournal(JournalKind::Dropped, QStringLiteral("\"init\""))) << "no refusal grants";
@@ -152,7 +154,7 @@ TEST_F(WhereIsHostTest, ThePasswordOrItsDigestInEitherCaseFindsTheHostAndGrants)
         EXPECT_EQ(answer, ordered_json({{"id", Service.computer(Host->id())->guid.toStdString()},
                                         {"id_remote", Host->id().toStdString()},
                                         {"device", "PC"},
-                                        {"is_onbook", "0"},
+                                        {"is_onbook", "1"},
                                         {"version_remote", "4.8.0.1"}}))
             << password.toStdString();
     }
