@@ -1,5 +1,6 @@
 #include "tools/localservice/address_book.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -58,6 +59,18 @@ std::optional<ordered_json> FixtureStrings(const ordered_json& object, std::span
 
 std::optional<std::vector<BookGroup>> ParseAddressBookFixture(const QByteArray& utf8) {
     return ParseFixtureList<BookGroup>(utf8, kFixtureDepth, "groups", &GroupFrom);
+}
+
+std::optional<QString> DecodeSearchFilter(const QString& filter) {
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        filter.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || filter.contains(QLatin1Char('=')))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(*decoded);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 std::vector<const BookGroup*> AddressBookStore::groupsOf(const QString& owner) const {

@@ -35,6 +35,10 @@ inline constexpr const char* kBookIntegerMembers[] = {"num_computers", "is_prote
 std::optional<ordered_json> FixtureStrings(const ordered_json& object, std::span<const char* const> integers,
                                            const char* skipped = "");
 
+// The text a search filter carries: base64url without padding over UTF-8; nothing when it is
+// not such a text.
+std::optional<QString> DecodeSearchFilter(const QString& filter);
+
 class AddressBookStore {
 public:
     void set(std::vector<BookGroup> groups) { FGroups = std::move(groups); }

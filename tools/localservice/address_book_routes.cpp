@@ -4,8 +4,6 @@
 #include "tools/localservice/state_operation.h"
 #include "tools/localservice/web_answers.h"
 
-#include <QStringDecoder>
-
 namespace {
 
 // What one request may see of the book of its bearer.
@@ -132,18 +130,6 @@ HttpAnswer AnswerGroupsDetail(const BookView& view, const ServiceRequest&) {
 }
 
 }  // namespace
-
-std::optional<QString> DecodeSearchFilter(const QString& filter) {
-    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-        filter.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || filter.contains(QLatin1Char('=')))
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(*decoded);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
-}
 
 void AddAddressBookRoutes(HttpRouteTable& routes, ServiceState& state) {
     AddBookOperation(routes, state, QStringLiteral("/rest/api/groupslite"), &AnswerGroupsLite);

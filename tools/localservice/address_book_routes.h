@@ -12,7 +12,3 @@
 #include "tools/localservice/service_state.h"
 
 void AddAddressBookRoutes(HttpRouteTable& routes, ServiceState& state);
-
-// The text a search filter carries: base64url without padding over UTF-8; nothing when it is
-// not such a text.
-std::optional<QString> DecodeSearchFilter(const QString& filter);

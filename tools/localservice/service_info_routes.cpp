@@ -3,12 +3,11 @@
 #include "foundation/program_version.h"
 #include "foundation/xor_hex_scrambler.h"
 #include "tools/localservice/account_routes.h"
+#include "tools/localservice/marketing_list.h"
 #include "tools/localservice/state_operation.h"
 #include "tools/localservice/web_answers.h"
 
 namespace {
-
-constexpr int kMarketingDepth = 3;  // object, list, message
 
 HttpAnswer AnswerIceServers(ServiceState& state, const ServiceRequest&) {
     ordered_json servers = ordered_json::array();
@@ -67,14 +66,6 @@ HttpAnswer AnswerCoturn(ServiceState& state, const ServiceRequest&) {
 }
 
 }  // namespace
-
-std::optional<ordered_json> ParseMarketingFixture(const QByteArray& utf8) {
-    const auto messages = ParseFixtureList<ordered_json>(utf8, kMarketingDepth, "marketing_notifications",
-                                                         [](const ordered_json& element) {
-                                                             return FixtureStrings(element, kMarketingIntegerMembers);
-                                                         });
-    return messages ? std::optional<ordered_json>(ordered_json(*messages)) : std::nullopt;
-}
 
 void AddServiceInfoRoutes(HttpRouteTable& routes, ServiceState& state) {
     const QString post = QStringLiteral("POST"), get = QStringLiteral("GET");

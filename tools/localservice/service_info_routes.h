@@ -9,11 +9,4 @@
 #include "tools/localservice/http_route_table.h"
 #include "tools/localservice/service_state.h"
 
-// The members of a marketing message the client reads as integers.
-inline constexpr const char* kMarketingIntegerMembers[] = {"message_type", "priority", "receiver_type", "occurrences"};
-
 void AddServiceInfoRoutes(HttpRouteTable& routes, ServiceState& state);
-
-// The messages of a fixture {"marketing_notifications":[{...}]}: objects of strings (the integer
-// members also as JSON integers); nothing when the text is not such an object.
-std::optional<ordered_json> ParseMarketingFixture(const QByteArray& utf8);

@@ -3,7 +3,7 @@
 #include "tools/localservice/address_book.h"
 #include "tools/localservice/bounded_json.h"
 #include "tools/localservice/local_service_core.h"
-#include "tools/localservice/service_info_routes.h"
+#include "tools/localservice/marketing_list.h"
 #include "tools/localservice/totp.h"
 #include "tools/localservice/shifted_clock.h"
 #include "tools/localservice/signalling_server.h"

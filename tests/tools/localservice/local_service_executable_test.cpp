@@ -196,3 +196,81 @@ TEST(LocalServiceProgram, RefusesAMalformedAccountsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A test in another process reaches accounts, address books, host second factors, switches and
+// bent answers through the hooks alone.
+TEST(LocalServiceProgram, CatalogueHooksAsJson) {
+    QTemporaryDir folder;
+    ServiceProgram program({"--sconf-folder", folder.path(), "--ca-file", folder.filePath("ca.pem")});
+    ASSERT_NE(program.port(), 0);
+    const ProgramEndpoints endpoints = ReadSConf(folder.path());
+    const auto post = [&](const QString& path, const QByteArray& body, const QStringList& extra = {}) {
+        return Curl(QStringList{"--cacert", endpoints.caFile, "-X", "POST", "--data-binary", QString::fromUtf8(body)} +
+                    extra + QStringList{endpoints.api + path});
+    };
+    const auto json = [](const CurlAnswer& answer) { return ordered_json::parse(answer.body.toStdString(), nullptr, false); };
+
+    EXPECT_EQ(Hook(endpoints, "accounts", R"({"accounts":[{"username":"op","password":"pw","id_master_account":"7"}]})")
+                  .status,
+              200);
+    const QString token = QString::fromStdString(
+        json(post("/rest/api/oauth/clogin", R"({"username":"op","password":"pw"})")).value("access_token", ""));
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(Hook(endpoints, "address_book",
+                   R"({"groups":[{"owner":"7","id_group":"4","name_group":"Desk","computers":[{"id_remote":"123456789","is_protected":1}]}]})")
+                  .status,
+              200);
+    const auto groups = [&] {
+        return json(Curl({"--cacert", endpoints.caFile, "-H", "Authorization: Bearer " + token,
+                          endpoints.api + "/rest/api/groupslite?online=0&notindefgroup=0"}));
+    };
+    EXPECT_EQ(groups(), ordered_json::parse(R"({"groups":[{"id_group":"4","name_group":"Desk","num_computers":1}]})"));
+    EXPECT_EQ(Hook(endpoints, "switches", R"({"numbers_as_text":true})").status, 200);
+    EXPECT_EQ(groups()["groups"][0]["num_computers"], "1");
+    EXPECT_EQ(Hook(endpoints, "address_book", R"({"groups":[{"owner":"7","computers":[]}]})").status, 400);
+
+    ScriptedSignallingClient host({.url = endpoints.signalling, .caFilePath = endpoints.caFile});
+    ASSERT_TRUE(host.open());
+    ASSERT_EQ(host.login({.password = "host-pass"}).result, "authorized");
+    const std::string secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    EXPECT_EQ(Hook(endpoints, "host_mfa", QByteArray::fromStdString(
+                                              ordered_json{{"id", host.id().toStdString()}, {"secret", secret}}.dump()))
+                  .status,
+              200);
+    const ordered_json whereIsHost = {{"id_remote", host.id().toStdString()}, {"password_remote", "host-pass"},
+                                      {"id_computer", ""}, {"hashed_password", "0"}};
+    EXPECT_EQ(json(post("/api/computers/whereisthehost", QByteArray::fromStdString(whereIsHost.dump())))["err"],
+              "MFA_REQUIRED");
+    const std::string code = json(Hook(endpoints, "totp", QByteArray::fromStdString(ordered_json{{"secret", secret}}.dump())))
+                                 .value("code", "");
+    const ordered_json check = {{"id_pc", json(Hook(endpoints, "computers"))[0].value("guid", "")},
+                                {"id_remote", host.id().toStdString()}, {"validation_totp", code}};
+    const std::string hostToken =
+        json(post("/rest/api/computers/auth/mfa/check", QByteArray::fromStdString(check.dump()))).value("token", "");
+    ASSERT_FALSE(hostToken.empty());
+    ordered_json withToken = whereIsHost;
+    withToken["token"] = hostToken;
+    EXPECT_EQ(json(post("/api/computers/whereisthehost", QByteArray::fromStdString(withToken.dump())))["id_remote"],
+              host.id().toStdString());
+
+    EXPECT_EQ(Hook(endpoints, "override",
+                   R"({"verb":"post","path":"/api/whois","status":302,"body":"{}","headers":[["Location","/x"],["Set-Cookie","a=1"],["Set-Cookie","b=2"]],"delay_ms":50})")
+                  .status,
+              200);
+    QTemporaryDir headers;
+    const CurlAnswer bent = post("/api/whois", "{}", {"-D", headers.filePath("h")});
+    EXPECT_EQ(bent.status, 302);
+    QFile headerFile(headers.filePath("h"));
+    ASSERT_TRUE(headerFile.open(QIODevice::ReadOnly));
+    const QByteArray headerText = headerFile.readAll();
+    EXPECT_TRUE(headerText.contains("Location: /x") && headerText.contains("Set-Cookie: a=1\r\nSet-Cookie: b=2"))
+        << headerText.toStdString();
+
+    EXPECT_EQ(Hook(endpoints, "reset", "{}").status, 200);
+    EXPECT_EQ(post("/rest/api/oauth/clogin", R"({"username":"op","password":"pw"})").status, 404)
+        << "accounts of the hooks go with a reset";
+}
+
+}  // namespace
