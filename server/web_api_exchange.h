@@ -1,0 +1,45 @@
+#pragma once
+// One request of the web API client and its answer, sent on the calling thread and waited for in
+// a local event loop. The network access manager belongs to the thread that first sends, so an
+// object that owns an exchange is used on one thread (a worker's, never the main thread's).
+// Every request carries "From: Zandrex Remote " + the own identifier, "Content-Type:
+// application/json" and the shared TLS and proxy settings; redirects are never followed; an
+// answer with status 400 or more is a failure that keeps its status.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+struct WebApiReply {
+    int status = 0;  // 0: no HTTP answer
+    QByteArray body;
+    QString error;  // empty on success
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    bool succeeded() const { return error.isEmpty(); }
+};
+
+class WebApiExchange {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTransferTimeout = std::chrono::seconds(20);
+
+    WebApiExchange();
+    ~WebApiExchange();
+
+    // Time without traffic after which a request fails.
+    void setTransferTimeout(std::chrono::milliseconds timeout) { FTimeout = timeout; }
+    // "Authorization: Bearer " + `token` on this and every later request (also for an empty token).
+    void setBearer(const QString& token) { FAuthorization = "Bearer " + token.toUtf8(); }
+
+    WebApiReply send(const QByteArray& verb, const QUrl& url, const QByteArray& body);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> FManager;
+    std::optional<QByteArray> FAuthorization;
+    std::chrono::milliseconds FTimeout = kDefaultTransferTimeout;
+};
