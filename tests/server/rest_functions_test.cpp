@@ -14,7 +14,9 @@
 #include "tools/localservice/sconf_writer.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -399,6 +401,26 @@ TEST_F(RestFunctionsTest, TimeOutsProxiesAndCertificates) {
     rest.SetHostURL(QStringLiteral("https://127.0.0.1:%1").arg(stranger.port()));
     EXPECT_FALSE(rest.GetLastVersion());
     EXPECT_EQ(rest.getErrID(), "EXCEPT") << "a certificate outside the CA file";
+}
+
+TEST_F(RestFunctionsTest, ObjectsOnSeveralWorkerThreadsWaitEachOnItsOwnLoop) {
+    Service.setOverride("POST", "/api/getversion",
+                        {.body = R"({"number":"1","priority":"0","link":"","major":"1","minor":"2","release":"3","build":"4","is_beta":"0","date_of_release":"2026-01-01"})",
+                         .delay = std::chrono::milliseconds(100)});
+    const QString base = Base();
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 4; ++worker)
+        workers.emplace_back([&] {
+            TRestFunctions2_0 rest;
+            rest.SetHostURL(base);
+            for (int call = 0; call < 3; ++call)
+                if (rest.GetLastVersion() && rest.GetVersionInfo().Build == 4)
+                    ++succeeded;
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(succeeded.load(), 12);
 }
 
 TEST_F(RestFunctionsTest, ForcedFailureLinesMaskEveryPassword) {

@@ -1,6 +1,7 @@
 #include "tools/localservice/account_book.h"
 
 #include "tools/localservice/bounded_json.h"
+#include "tools/localservice/expiring_table.h"
 
 #include <QRandomGenerator>
 
@@ -63,6 +64,7 @@ const ServiceAccount* AccountBook::authenticate(const QString& username, const Q
 }
 
 QString AccountBook::issueToken(const QString& username) {
+    MakeRoomInExpiringTable(FTokens, kMaxLive);
     const QString token = RandomHexToken();
     FTokens[token] = {username, Clock::now() + kTokenLifetime};
     return token;
@@ -71,6 +73,7 @@ QString AccountBook::issueToken(const QString& username) {
 const ServiceAccount* AccountBook::bearer(const QString& token) { return live(FTokens, token); }
 
 QString AccountBook::beginSecondFactor(const QString& username) {
+    MakeRoomInExpiringTable(FPending, kMaxLive);
     const QString cookie = RandomHexToken();
     FPending[cookie] = {username, Clock::now() + kPendingLoginLifetime};
     return cookie;

@@ -40,6 +40,9 @@ class AccountBook {
 public:
     static constexpr std::chrono::seconds kTokenLifetime{3600};
     static constexpr std::chrono::minutes kPendingLoginLifetime{5};
+    // Live tokens and pending logins kept at most; beyond it the oldest go, so that clients
+    // logging in again and again cannot grow the tables without end.
+    static constexpr size_t kMaxLive = 100000;
 
     // Starts with the accounts of a fixture, which reset() brings back.
     explicit AccountBook(std::vector<ServiceAccount> fixture = {});

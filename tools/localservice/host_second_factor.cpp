@@ -1,29 +1,16 @@
 #include "tools/localservice/host_second_factor.h"
 
 #include "tools/localservice/account_book.h"
+#include "tools/localservice/expiring_table.h"
 #include "tools/localservice/totp.h"
-
-#include <algorithm>
 
 QString HostSecondFactor::secretOf(const QString& hostId) const {
     const auto found = FSecrets.find(hostId);
     return found == FSecrets.end() ? QString() : found->second;
 }
 
-template <typename Value>
-void HostSecondFactor::keepBounded(std::map<QString, Expiring<Value>>& table) {
-    const auto now = Clock::now();
-    std::erase_if(table, [now](const auto& entry) { return now >= entry.second.expiry; });
-    while (table.size() >= kMaxPending) {
-        const auto oldest = std::min_element(table.begin(), table.end(), [](const auto& left, const auto& right) {
-            return left.second.expiry < right.second.expiry;
-        });
-        table.erase(oldest);
-    }
-}
-
 HostSecondFactor::Enrolment HostSecondFactor::beginEnrolment(const QString& hostId) {
-    keepBounded(FEnrolments);
+    MakeRoomInExpiringTable(FEnrolments, kMaxPending);
     const Enrolment enrolment{RandomHexToken(), NewTotpSecret()};
     FEnrolments[enrolment.cookie] = {{hostId, enrolment.secret}, Clock::now() + kEnrolmentLifetime};
     return enrolment;
@@ -42,7 +29,7 @@ bool HostSecondFactor::confirmEnrolment(const QString& cookie, const QString& co
 std::optional<QString> HostSecondFactor::issueToken(const QString& hostId, const QString& code) {
     if (!required(hostId) || !TotpCodeMatches(secretOf(hostId), code))
         return std::nullopt;
-    keepBounded(FTokens);
+    MakeRoomInExpiringTable(FTokens, kMaxPending);
     const QString token = RandomHexToken();
     FTokens[token] = {hostId, Clock::now() + kTokenLifetime};
     return token;

@@ -51,9 +51,6 @@ private:
         QString hostId{};
         QString secret{};
     };
-    template <typename Value>
-    static void keepBounded(std::map<QString, Expiring<Value>>& table);
-
     std::map<QString, QString> FSecrets;                          // host -> base32 secret
     std::map<QString, Expiring<PendingSecret>> FEnrolments;       // cookie -> enrolment
     std::map<QString, Expiring<QString>> FTokens;                 // token -> host
