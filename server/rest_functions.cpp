@@ -75,12 +75,15 @@ QString TRestFunctions2_0::GetStatusDescription() const {
     }
 }
 
-QString TRestFunctions2_0::accountPathUrl(const QString& path) const { return _host_url + GV_RestAPIAuthPath.get() + path; }
+QString TRestFunctions2_0::accountPathUrl(const QString& path) const {
+    return _host_url + GV_RestAPIAuthPath.get() + path;
+}
 
 // The two operations that do not use `_host_url` reach the API server itself; its configured port
 // is kept, so that a server on another port than 443 is reached too.
 QString TRestFunctions2_0::ownServerUrl(const QString& path) {
-    return GV_RestApiURL.get() + QLatin1Char(':') + QString::number(GV_RestApiPort.load()) + GV_RestAPIAuthPath.get() + path;
+    const QString port = QString::number(GV_RestApiPort.load());
+    return GV_RestApiURL.get() + QLatin1Char(':') + port + GV_RestAPIAuthPath.get() + path;
 }
 
 void TRestFunctions2_0::fail(const char* operation, const QString& id, const QString& message, bool forced) {
@@ -90,14 +93,14 @@ void TRestFunctions2_0::fail(const char* operation, const QString& id, const QSt
 }
 
 std::optional<WebApiReply> TRestFunctions2_0::send(const char* operation, const QByteArray& verb, const QString& url,
-                                                   const QByteArray& body) {
+                                                   const QByteArray& body, bool quietly) {
     WebApiReply reply = FExchange.send(verb, QUrl(url), body);
     // A failure without any answer keeps the previous status, and with it its description.
     if (reply.status != 0)
         _statusCode = reply.status;
     if (reply.succeeded())
         return reply;
-    fail(operation, kExcept, reply.error, true);
+    fail(operation, kExcept, reply.error, !quietly);
     return std::nullopt;
 }
 
@@ -117,15 +120,17 @@ bool TRestFunctions2_0::exchange(const char* operation, const QByteArray& verb, 
     return reply && readAnswer(operation, *reply, read);
 }
 
-bool TRestFunctions2_0::WhereIsHost(const QString& id_remote, const QString& password_remote, const QString& remote_guid,
-                                    const QString& hashed_password, const QString& otp_token) {
+bool TRestFunctions2_0::WhereIsHost(const QString& id_remote, const QString& password_remote,
+                                    const QString& remote_guid, const QString& hashed_password,
+                                    const QString& otp_token) {
     _remote_computer_guid.clear();
     _remote_computer_id.clear();
     ResetErrors();
     const QByteArray body = WebApiBody({{"id_remote", id_remote}, {"password_remote", password_remote},
                                         {"id_computer", remote_guid}, {"hashed_password", hashed_password},
                                         {"token", otp_token}});
-    if (const auto reply = send("WhereIsHost", "POST", apiUrl(QStringLiteral("/api/computers/whereisthehost")), body))
+    const QString url = apiUrl(QStringLiteral("/api/computers/whereisthehost"));
+    if (const auto reply = send("WhereIsHost", "POST", url, body, true))
         readAnswer("WhereIsHost", *reply, [this](const WebApiAnswer& answer) {
             answer.readPresentTexts({{"id", &_remote_computer_guid}, {"id_remote", &_remote_computer_id},
                                      {"device", &_host_Device}, {"is_onbook", &_is_onbook},
@@ -206,7 +211,8 @@ bool TRestFunctions2_0::ControlConnecthost(const ControlConnectParams& p) {
          {"computer_descr", p.computer_descr}, {"organization_name", p.organization_name}, {"device", p.device},
          {"device_guid", p.device_guid}, {"remote_guid", p.remote_guid}, {"master_account_id", p.master_account_id},
          {"username", p.username}, {"id_user", p.id_user}});
-    const auto reply = send("ControlConnecthost", "POST", apiUrl(QStringLiteral("/api/computers/controlconnecthost")), body);
+    const QString url = apiUrl(QStringLiteral("/api/computers/controlconnecthost"));
+    const auto reply = send("ControlConnecthost", "POST", url, body);
     if (!reply) {
         // The body is logged with its passwords masked: this line is written even without debug logging.
         GF_WriteLog(Tag("ControlConnecthost") + QStringLiteral(" EX:") + _errDes + QStringLiteral(" sJson: ") +
@@ -252,7 +258,9 @@ bool TRestFunctions2_0::setNoteForSession(const QString& idSession, const QStrin
     ResetErrors();
     FExchange.setBearer(_access_token_rest_api);
     const auto reply = send("setNoteForSession", "POST", apiUrl(QStringLiteral("/api/notes")),
-                            WebApiBody({{"id_session", idSession}, {"note", note}, {"hide_customer", QStringLiteral("0")}}));
+                            WebApiBody({{"id_session", idSession}, {"note", note},
+                                        {"hide_customer", QStringLiteral("0")}}),
+                            true);
     if (!reply)
         return false;
     GF_WriteLog(Tag("setNoteForSession") + QStringLiteral(" - StatusLine: ") + QString::number(reply->status), false);
@@ -413,7 +421,8 @@ bool TRestFunctions2_0::getID(const HostRegistration& p, QString& id) {
          {"os_version_number", p.os_version_number}, {"os_version_full", p.os_version_full},
          {"computer_name", p.computer_name}, {"computer_descr", p.computer_descr},
          {"organization_name", p.organizzation_name}, {"language", p.language}});
-    return exchange("getID", "POST", apiUrl(QStringLiteral("/api/computers/first")), body, [&id](const WebApiAnswer& answer) {
+    const QString url = apiUrl(QStringLiteral("/api/computers/first"));
+    return exchange("getID", "POST", url, body, [&id](const WebApiAnswer& answer) {
         if (answer.empty())
             return false;
         id = answer.text("id_remote");
@@ -450,7 +459,8 @@ bool TRestFunctions2_0::GetCoturn() {
                     [this](const WebApiAnswer& answer) {
                         if (answer.empty())
                             return false;
-                        answer.readTexts({{"host_ws_ip", &FCoturn._host_ws_ip}, {"host_ws_port", &FCoturn._host_ws_port},
+                        answer.readTexts({{"host_ws_ip", &FCoturn._host_ws_ip},
+                                          {"host_ws_port", &FCoturn._host_ws_port},
                                           {"stun_ip", &FCoturn._stun_ip}, {"stun_port", &FCoturn._stun_port},
                                           {"stun_pwd", &FCoturn._stun_pwd}, {"stun_user", &FCoturn._stun_user},
                                           {"turn_ip", &FCoturn._turn_ip}, {"turn_port", &FCoturn._turn_port},
@@ -461,6 +471,7 @@ bool TRestFunctions2_0::GetCoturn() {
 
 bool TRestFunctions2_0::ReportLogError() {
     ResetErrors();
-    return exchange("ReportLogError", "POST", apiUrl(QStringLiteral("/api/errors")), WebApiBody({{"crashreports", _list}}),
+    const QByteArray body = WebApiBody({{"crashreports", _list}});
+    return exchange("ReportLogError", "POST", apiUrl(QStringLiteral("/api/errors")), body,
                     [](const WebApiAnswer& answer) { return !answer.empty(); });
 }

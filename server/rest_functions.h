@@ -131,14 +131,15 @@ public:
     bool ReportLogError();
 
 private:
-    // The request's outcome: the answer, or a failure already reported ("EXCEPT").
+    // The request's outcome: the answer, or a failure already reported ("EXCEPT", a log line
+    // forced unless `quietly`).
     std::optional<WebApiReply> send(const char* operation, const QByteArray& verb, const QString& url,
-                                    const QByteArray& body = {});
+                                    const QByteArray& body = {}, bool quietly = false);
     void fail(const char* operation, const QString& id, const QString& message, bool forced);
     // `read` over the answer's root object; an answer that does not read fails the operation
     // with "EXCEPT" and a log line (forced unless `quietly`).
-    bool readAnswer(const char* operation, const WebApiReply& reply, const std::function<bool(const WebApiAnswer&)>& read,
-                    bool quietly = false);
+    bool readAnswer(const char* operation, const WebApiReply& reply,
+                    const std::function<bool(const WebApiAnswer&)>& read, bool quietly = false);
     // The common shape: send, then read; false when either fails.
     bool exchange(const char* operation, const QByteArray& verb, const QString& url, const QByteArray& body,
                   const std::function<bool(const WebApiAnswer&)>& read);
