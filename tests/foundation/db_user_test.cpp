@@ -137,6 +137,12 @@ TEST_F(DbUserTest, ConcurrentFirstOpensMakeOneDatabase) {
     EXPECT_EQ(OtherFiles(), QStringList());
 }
 
+// Only the magic number: reading whole test binaries made this case cost a minute.
+static bool StartsAsElf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7F" "ELF");
+}
+
 TEST_F(DbUserTest, EngineIsSqlCipherAndNoBinaryLinksPlainSqlite) {
     Connected();
     RawDatabase raw(File());
@@ -150,7 +156,7 @@ TEST_F(DbUserTest, EngineIsSqlCipherAndNoBinaryLinksPlainSqlite) {
         QDirIterator it(dir, QDir::Files | QDir::Executable);
         while (it.hasNext()) {
             const QString binary = it.next();
-            if (!ReadWholeFile(binary).startsWith("\x7F" "ELF"))
+            if (!StartsAsElf(binary))
                 continue;
             // The real-time library reaches plain SQLite through libnice's UPnP stack; it is only
             // ever dlopen'ed with local symbols after SQLCipher, so what counts is that nothing
