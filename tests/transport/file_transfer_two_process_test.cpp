@@ -91,7 +91,7 @@ protected:
 TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPeerArrivesIdentical) {
     const auto peer = Connect(40800001);
     ASSERT_TRUE(peer);
-    peer->SetPeerType(TPType_Host);
+    peer->UpdateInfo([&](TPeerInfo& info) { info.PeerType = TPType_Host; });
     const QString top = Dir.filePath(QStringLiteral("host/top"));
     QStringList files = MakeHostFolder(top);
     if (qEnvironmentVariableIsSet("ZR_TRANSFER_SKIP_BIG")) {
@@ -109,7 +109,7 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     ExpectSameFolder(top, in + QStringLiteral("/top"), files);
 
     // Controller <- host again, pulled: both sides claim a version without push transfers.
-    peer->SetFullversionRemote(kOldVersion);
+    peer->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = kOldVersion; });
     Send("version " + std::to_string(kOldVersion));
     Endpoint->ResetEnds();
     from = HelperLines.size();
