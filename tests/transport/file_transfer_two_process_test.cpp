@@ -3,6 +3,7 @@
 // host; the harness carries the signalling on loopback.
 
 #include "tests/support/file_helpers.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "foundation/file_digest.h"
 #include "foundation/wire_path.h"
 #include "tests/transport/file_transfer_endpoint.h"
@@ -104,7 +105,7 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     const QString in = Dir.filePath(QStringLiteral("controller/in"));
     size_t from = HelperLines.size();
     Send("push " + Base64(top.toUtf8()) + " " + Base64(LocalPathToWire(in).toUtf8()));
-    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, 240s))
+    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, SanitizerScaled(240s)))
         << "controller completed " << Endpoint->Completed() << ", host " << HostEnded(" 1", from);
     ExpectSameFolder(top, in + QStringLiteral("/top"), files);
 
@@ -116,7 +117,7 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     const QString back = Dir.filePath(QStringLiteral("controller/back"));
     Endpoint->Engine().PrepareToRequestRemoteFiles({QStringLiteral(".") + LocalPathToWire(top) + QStringLiteral("|0")}, HelperId,
                                         back, QStringLiteral("PC"), true, false, 1);
-    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, 300s))
+    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, SanitizerScaled(300s)))
         << "controller completed " << Endpoint->Completed() << ", host " << HostEnded(" 1", from);
     ExpectSameFolder(top, back + QStringLiteral("/top"), files);
 }
