@@ -78,3 +78,12 @@ endfunction()
 function(zr_test_takes_media_cores test)
   set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK media_cores)
 endfunction()
+
+# A longer time limit for a test in the sanitizer builds only, where the same work takes several
+# times longer (tests/support/sanitizer_slowdown.h stretches the waits inside by the same
+# measure); the normal build keeps the limit the test was given.
+function(zr_test_sanitizer_timeout test seconds)
+  if(ZR_SANITIZE OR ZR_SANITIZE_THREAD)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+  endif()
+endfunction()

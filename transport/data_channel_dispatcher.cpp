@@ -46,7 +46,7 @@ void RaiseFilesListOO(const TWebRtcClientEvents& Events, const TPeerRef& Peer, c
 
 // Newer peers put one byte more in front of the clipboard bytes.
 void RaiseClipboard(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
-    Raise(Events.OnReceiveCliBoard, Peer, Peer->GetFullversionRemote() > ClipboardExtraByteVersion ? Rest.mid(1) : Rest);
+    Raise(Events.OnReceiveCliBoard, Peer, Peer->Info().FullversionRemote > ClipboardExtraByteVersion ? Rest.mid(1) : Rest);
 }
 
 // One piece of a clipboard text (after a 0x00 byte): UTF-16LE, the piece marker ('C' more
@@ -59,12 +59,17 @@ void RaiseClipboardPiece(const TWebRtcClientEvents& Events, const TPeerRef& Peer
     if (text.isEmpty())
         return;
     const bool lastPiece = text.front() == QLatin1Char('E');
-    const QString cache = Peer->GetClipboardCache() + text.mid(1);
-    Peer->SetClipboardCache(cache);
+    // The pieces are gathered and the cache emptied after the last in one step each, so that
+    // pieces arriving on two threads never lose each other.
+    QString cache;
+    Peer->UpdateInfo([&](TPeerInfo& info) {
+        info.ClipboardCache += text.mid(1);
+        cache = info.ClipboardCache;
+        if (lastPiece)
+            info.ClipboardCache.clear();
+    });
     QStringEncoder encode(QStringEncoder::Utf16LE);
     Events.OnReceiveCliBoard(Peer, encode(cache));
-    if (lastPiece)
-        Peer->SetClipboardCache(QString());
 }
 
 void RaisePrintChunk(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {

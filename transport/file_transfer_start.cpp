@@ -145,7 +145,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     }
     const std::shared_ptr<IPeer> peer = FindPeer(idDest);
     const QString compression =
-        FileCompressionFor(FileName, peer != nullptr, peer ? peer->GetDevice() : QString(), peer ? peer->GetFullversionRemote() : 0);
+        FileCompressionFor(FileName, peer != nullptr, peer ? peer->GetDevice() : QString(), peer ? peer->Info().FullversionRemote : 0);
     record->SetCompression(compression);
     PeerCommand request;
     request.Command = PeerCommandType::SendMeFile;

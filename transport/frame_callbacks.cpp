@@ -2,23 +2,15 @@
 
 #include "platform/desktop_attachment.h"
 #include "transport/boundary_guard.h"
-#include "transport/peer.h"
+#include "transport/local_frame_feed.h"
+#include "transport/peer_interface.h"
 #include "transport/webrtc_client_interface.h"
-#include "transport/webrtc_client_vcl.h"
-
-std::mutex& FrameLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 void RemoteRenderFrameCallback(void* arg, const uint8_t* frame, int32_t width, int32_t height) {
-    auto* peer = static_cast<TPeer*>(arg);
+    auto* peer = static_cast<IPeer*>(arg);
     if (peer == nullptr)
         return;
-    if (FrameLock().try_lock()) {
-        peer->SetFrame(frame, width, height, 4, 0);
-        FrameLock().unlock();
-    }
+    peer->RemoteFrame().TryStore(frame, width, height, 4, 0);
     const QString id = peer->GetIdPeer();
     IWebrtcClient* client = peer->GetClient();
     if (id.isEmpty() || client == nullptr)
@@ -29,17 +21,16 @@ void RemoteRenderFrameCallback(void* arg, const uint8_t* frame, int32_t width, i
 }
 
 void LocalRenderFrameCallback(void* arg, const uint8_t* frame, int32_t width, int32_t height) {
-    if (auto* client = static_cast<TWebRtcClientVcl*>(arg))
-        client->QueueLocalFrame(frame, width, height);
+    if (auto* feed = static_cast<TLocalFrameFeed*>(arg))
+        feed->Deliver(frame, width, height);
 }
 
 void IgnoreFrameSize(void* /*arg*/, int32_t /*width*/, int32_t /*height*/) {}
 
-void RenderLocalFrame(IWebrtcClient& Client, const uint8_t* frame, int32_t width, int32_t height) {
+void RenderLocalFrame(IWebrtcClient& Client, int32_t width, int32_t height) {
     // A pool task never dies of a handler's error.
     RunGuarded([&Client](const QString& line) { Client.WriteClientLog(line); }, "RenderLocalFrame.RenderFrame", [&] {
         DesktopAttachment::AttachToInputDesktop();
-        Client.StoreLocalFrame(false, frame);
         Client.RenderFrame(true, false, 0, QString(), width, height);
     });
 }

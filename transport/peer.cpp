@@ -9,7 +9,6 @@
 #include "transport/webrtc_client_interface.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -31,7 +30,7 @@ bool MapIceConnectionState(int32_t Native, TWebrtcState& State) {
 }  // namespace
 
 TPeer::TPeer(IWebrtcClient* Client, const QString& Id, int32_t EndPoint, const QString& Device, TPeerType PeerType)
-    : FClient(Client), FId(Id), FEndPoint(EndPoint), Fdevice(Device), FPeerType(PeerType) {}
+    : IPeer(Client, Id, EndPoint, Device, PeerType) {}
 
 std::shared_ptr<TPeer> TPeer::Create(IWebrtcClient* Client, const QString& Id, int32_t EndPoint,
                                      const QString& Device, TPeerType PeerType) {
@@ -45,22 +44,25 @@ void TPeer::Open() {
                    &TPeer::OnIceStateChanged, &TPeer::OnGenerateIceCandidate, nullptr};
     FSdpObserver = {this, &TPeer::OnCreateSdp, &TPeer::OnSetSdp};
     FDCObserver = {this, &TPeer::OnReceiveMessage};
-    FRemoteRenderer = {this, &IgnoreFrameSize, &RemoteRenderFrameCallback};
+    FRemoteRenderer = {static_cast<IPeer*>(this), &IgnoreFrameSize, &RemoteRenderFrameCallback};
 
-    FPc = FClient->CreatePeerConnection(&FPcObserver);
+    IWebrtcClient* const client = GetClient();
+    SetPc(client->CreatePeerConnection(&FPcObserver));
+    const rtc_handle pc = GetPc();
+    const QString id = GetIdPeer();
 
     const RtcEntryPoints& api = RtcApi();
     const auto createFixed = [&](std::atomic<rtc_handle>& channel, const QString& prefix, int32_t priority) {
         if (channel != 0 || api.rtc_create_datachannel == nullptr)
             return;
-        channel = api.rtc_create_datachannel(FPc, (prefix + FId).toUtf8().constData(), &FDCObserver, 1, priority);
+        channel = api.rtc_create_datachannel(pc, (prefix + id).toUtf8().constData(), &FDCObserver, 1, priority);
     };
     createFixed(FDataChannel, QStringLiteral("DataChannel_"), DPC_kHigh);
     createFixed(FDataChannelDE, QStringLiteral("DataChannelDE_"), DPC_kHigh);
     createFixed(FDataChannelFB, QStringLiteral("DataChannelFB_"), DCP_kVeryLow);
 
-    FClient->AddStream(FPc);
-    FClient->DoStatusChanged(shared_from_this(), TWebrtcState::CONNECTING);
+    client->AddStream(pc);
+    client->DoStatusChanged(shared_from_this(), TWebrtcState::CONNECTING);
 }
 
 bool PeerTakesJsonCommands(int32_t FullVersion, const QString& Device) {
@@ -69,56 +71,11 @@ bool PeerTakesJsonCommands(int32_t FullVersion, const QString& Device) {
     return FullVersion > JsonFileTransferVersion && Device == QLatin1String("PC");
 }
 
-bool TPeer::GetAllowJSONFileTransfer() const { return PeerTakesJsonCommands(FFullversionRemote, GetDevice()); }
-
 void TPeer::SetLocalVideoTrack(rtc_handle Track) {
-    FLocalVideoTrack = Track;
+    IPeer::SetLocalVideoTrack(Track);
     const RtcEntryPoints& api = RtcApi();
     if (api.rtc_get_sender_for_track != nullptr)
-        FSenderInterface = api.rtc_get_sender_for_track(FPc, Track);
-}
-
-// --- Frame buffer --------------------------------------------------------------------------------
-
-void TPeer::SetFrame(std::unique_ptr<uint8_t[]> Buffer, int64_t Capacity) {
-    FFrame = std::move(Buffer);
-    FFrameCap = FFrame ? std::max<int64_t>(Capacity, 0) : 0;
-    FWidth = FHeight = FBpp = FStride = 0;
-    FFRameLength = 0;
-}
-
-void TPeer::SetFrame(const uint8_t* Source, int32_t W, int32_t H, int32_t Bpp, int32_t SrcStride) {
-    if (Source == nullptr || W <= 0 || H <= 0 || Bpp <= 0)
-        return;
-    const int64_t rowLength = int64_t(W) * Bpp;
-    if (rowLength > std::numeric_limits<int32_t>::max())
-        return;
-    const int64_t stride = SrcStride == 0 ? rowLength : SrcStride;
-    if (stride < rowLength)
-        return;  // rows would overlap: not a frame
-    const int64_t size = rowLength * H;
-    if (FFrameCap < size) {
-        FFrame.reset(new uint8_t[size_t(size)]);
-        FFrameCap = size;
-    }
-    if (stride == rowLength) {
-        std::memcpy(FFrame.get(), Source, size_t(size));
-    } else {
-        for (int32_t row = 0; row < H; ++row)
-            std::memcpy(FFrame.get() + row * rowLength, Source + row * stride, size_t(rowLength));
-    }
-    FWidth = W;
-    FHeight = H;
-    FBpp = Bpp;
-    FStride = int32_t(rowLength);
-    FFRameLength = size;
-}
-
-void TPeer::ClearFrame() {
-    FFrame.reset();
-    FFrameCap = 0;
-    FWidth = FHeight = FBpp = FStride = 0;
-    FFRameLength = 0;
+        SetSenderInterface(api.rtc_get_sender_for_track(GetPc(), Track));
 }
 
 // --- Data channels -------------------------------------------------------------------------------
@@ -130,7 +87,7 @@ rtc_handle TPeer::CreateDataChannelOrdered(QString& Label, TZRTCDataChannelPrior
         if (api.rtc_create_datachannel == nullptr)
             return 0;
         const rtc_handle channel =
-            api.rtc_create_datachannel(FPc, Label.toUtf8().constData(), &FDCObserver, 1, int32_t(Priority));
+            api.rtc_create_datachannel(GetPc(), Label.toUtf8().constData(), &FDCObserver, 1, int32_t(Priority));
         if (channel != 0) {
             std::lock_guard lock(FFileChannelsLock);
             FileTransferDataChanel.push_back(channel);
@@ -248,12 +205,12 @@ std::shared_ptr<TPeer> TPeer::FromArg(void* arg) {
 
 void TPeer::OnAddStream(void* arg, rtc_handle stream) {
     if (const auto peer = FromArg(arg))
-        peer->FClient->DoAddStream(peer, stream);
+        peer->GetClient()->DoAddStream(peer, stream);
 }
 
 void TPeer::OnRemoveStream(void* arg, rtc_handle /*stream*/) {
     if (const auto peer = FromArg(arg))
-        peer->FClient->RemovePeer(peer->FId, peer.get());
+        peer->GetClient()->RemovePeer(peer->GetIdPeer(), peer.get());
 }
 
 void TPeer::OnOpenDataChannel(void* arg, rtc_handle datachannel) {
@@ -270,12 +227,12 @@ void TPeer::OnIceStateChanged(void* arg, int32_t state) {
     const auto peer = FromArg(arg);
     TWebrtcState mapped{};
     if (peer && MapIceConnectionState(state, mapped))
-        peer->FClient->DoStatusChanged(peer, mapped);
+        peer->GetClient()->DoStatusChanged(peer, mapped);
 }
 
 void TPeer::OnGenerateIceCandidate(void* arg, rtc_handle candidate) {
     if (const auto peer = FromArg(arg))
-        peer->FClient->DoIceCandidate(peer, candidate);
+        peer->GetClient()->DoIceCandidate(peer, candidate);
 }
 
 void TPeer::OnCreateSdp(void* arg, rtc_handle description, int32_t failed) {
@@ -284,13 +241,13 @@ void TPeer::OnCreateSdp(void* arg, rtc_handle description, int32_t failed) {
         return;  // a failed creation sets nothing and reaches no one
     const RtcEntryPoints& api = RtcApi();
     if (api.rtc_set_sdp != nullptr)
-        api.rtc_set_sdp(peer->FPc, description, 1, &peer->FSdpObserver);
-    peer->FClient->DoCreateSuccess(peer, description);
+        api.rtc_set_sdp(peer->GetPc(), description, 1, &peer->FSdpObserver);
+    peer->GetClient()->DoCreateSuccess(peer, description);
 }
 
 void TPeer::OnSetSdp(void* /*arg*/, int32_t /*result*/) {}
 
 void TPeer::OnReceiveMessage(void* arg, const uint8_t* data, int32_t size) {
     if (const auto peer = FromArg(arg))
-        DispatchDataChannelMessage(*peer->FClient, peer, data, size);
+        DispatchDataChannelMessage(*peer->GetClient(), peer, data, size);
 }

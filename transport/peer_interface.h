@@ -5,18 +5,23 @@
 // client's registry stays usable while someone holds it, but its connection is then closed and
 // every send fails.
 //
-// Threads: every operation may be called from any thread. Identity fields are read and written
-// as snapshots; the frame buffer is written by the library's render thread under the process-wide
-// frame lock (frame_callbacks.h), which a reader of GetFrame must hold while it reads the bytes.
+// Threads: every operation may be called from any thread. The facts of the remote side are read
+// and written as one snapshot value; the remote frame has its own lock, which the library's render
+// thread only tries (frame_buffer.h).
 
+#include "foundation/guarded_value.h"
 #include "native/quol/rtc.h"
+#include "transport/frame_buffer.h"
+#include "transport/peer_info.h"
 #include "transport/webrtc_types.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class IWebrtcClient;
 
@@ -24,93 +29,63 @@ class IWebrtcClient;
 // 40704005. The one place it is written.
 bool PeerTakesJsonCommands(int32_t FullVersion, const QString& Device);
 
+// What every peer holds alike (identity, the facts of the remote side, native handles, the
+// latest remote frame) lives here; what a peer with a real connection does differently from a
+// stand-in (its library records and every send) is the virtual part.
 class IPeer {
 public:
     virtual ~IPeer() = default;
+    IPeer(const IPeer&) = delete;
+    IPeer& operator=(const IPeer&) = delete;
 
-    // --- Identity and rights of the remote side ------------------------------------------------
+    // --- Fixed at creation ---------------------------------------------------------------------
     // The remote side's identifier: the registry key and the suffix of the fixed channel labels.
-    virtual QString GetIdPeer() const = 0;
+    QString GetIdPeer() const { return FId; }
     // The endpoint slot (0 to 19) the client gave this peer.
-    virtual int32_t GetEndPoint() const = 0;
-    virtual TPeerType GetPeerType() const = 0;
-    virtual void SetPeerType(TPeerType Value) = 0;
-    // pcNEW at creation; written by the desktop control from the status events.
-    virtual TPeerConnectionStatus GetConnectionStatus() const = 0;
-    virtual void SetConnectionStatus(TPeerConnectionStatus Value) = 0;
-    virtual QString GetIpaddress_public() const = 0;
-    virtual void SetIpaddress_public(const QString& Value) = 0;
-    virtual QString GetIpaddress_lan() const = 0;
-    virtual void SetIpaddress_lan(const QString& Value) = 0;
-    virtual QString GetComputer_name() const = 0;
-    virtual void SetComputer_name(const QString& Value) = 0;
-    virtual QString GetComputer_descr() const = 0;
-    virtual void SetComputer_descr(const QString& Value) = 0;
-    virtual QString GetOrganization_name() const = 0;
-    virtual void SetOrganization_name(const QString& Value) = 0;
-    virtual QString GetVersionRemote() const = 0;
-    virtual void SetVersionRemote(const QString& Value) = 0;
+    int32_t GetEndPoint() const { return FEndPoint; }
     // The remote device kind: "PC", "MAC", "IOS" or "AND".
-    virtual QString GetDevice() const = 0;
-    // The remote program version as one number (4.5.4.4 is 40504004); 0 when unknown.
-    virtual int32_t GetFullversionRemote() const = 0;
-    virtual void SetFullversionRemote(int32_t Value) = 0;
-    virtual QString GetGuid() const = 0;
-    virtual void SetGuid(const QString& Value) = 0;
-    virtual bool GetShareClipboard() const = 0;
-    virtual void SetShareClipboard(bool Value) = 0;
-    virtual bool GetShareFiles() const = 0;
-    virtual void SetShareFiles(bool Value) = 0;
-    virtual bool GetOnlyWieving() const = 0;
-    virtual void SetOnlyWieving(bool Value) = 0;
-    virtual bool GetNeedApprovation() const = 0;
-    virtual void SetNeedApprovation(bool Value) = 0;
-    virtual bool GetPrivateMode() const = 0;
-    virtual void SetPrivateMode(bool Value) = 0;
-    virtual bool GetIsSession0() const = 0;
-    virtual void SetIsSession0(bool Value) = 0;
-    virtual int32_t GetActiveMonitor() const = 0;
-    virtual void SetActiveMonitor(int32_t Value) = 0;
-    // Clipboard text received so far in pieces.
-    virtual QString GetClipboardCache() const = 0;
-    virtual void SetClipboardCache(const QString& Value) = 0;
-    // True when the remote side speaks the JSON form of the file-transfer commands: a "PC" whose
-    // full version is above 40704005.
-    virtual bool GetAllowJSONFileTransfer() const = 0;
+    QString GetDevice() const { return FDevice; }
+    // The client this peer belongs to; a weak reference, valid while the client exists.
+    IWebrtcClient* GetClient() const { return FClient; }
+
+    // --- What is known of the remote side and its rights ---------------------------------------
+    // A snapshot of the facts; never torn by a writer on another thread.
+    TPeerInfo Info() const { return FInfo.get(); }
+    // Changes the facts in place under their lock (read-modify-write in one step); Change must not
+    // call back into this peer.
+    template <class Change>
+    void UpdateInfo(Change&& change) {
+        FInfo.update(std::forward<Change>(change));
+    }
+    TPeerType GetPeerType() const { return Info().PeerType; }
+    TPeerConnectionStatus GetConnectionStatus() const { return Info().ConnectionStatus; }
+    // True when the remote side speaks the JSON form of the file-transfer commands
+    // (PeerTakesJsonCommands of its version and device).
+    bool GetAllowJSONFileTransfer() const { return PeerTakesJsonCommands(Info().FullversionRemote, FDevice); }
 
     // --- Native objects ------------------------------------------------------------------------
-    virtual rtc_handle GetPc() const = 0;
-    virtual void SetPc(rtc_handle Value) = 0;
+    rtc_handle GetPc() const { return FPc; }
+    void SetPc(rtc_handle Value) { FPc = Value; }
     // The RTP sender of the local video track on this connection; 0 when there is none.
-    virtual rtc_handle GetSenderInterface() const = 0;
-    virtual void SetSenderInterface(rtc_handle Value) = 0;
-    virtual rtc_handle GetLocalAudioTrack() const = 0;
-    virtual rtc_handle GetLocalVideoTrack() const = 0;
-    virtual rtc_handle GetRemoteAudioTrack() const = 0;
-    virtual rtc_handle GetRemoteVideoTrack() const = 0;
-    virtual void SetLocalAudioTrack(rtc_handle Track) = 0;
-    // Stores the track and fetches its RTP sender on this connection (SenderInterface).
-    virtual void SetLocalVideoTrack(rtc_handle Track) = 0;
-    virtual void SetRemoteAudioTrack(rtc_handle Track) = 0;
-    virtual void SetRemoteVideoTrack(rtc_handle Track) = 0;
+    rtc_handle GetSenderInterface() const { return FSenderInterface; }
+    void SetSenderInterface(rtc_handle Value) { FSenderInterface = Value; }
+    rtc_handle GetLocalAudioTrack() const { return FLocalAudioTrack; }
+    rtc_handle GetLocalVideoTrack() const { return FLocalVideoTrack; }
+    rtc_handle GetRemoteAudioTrack() const { return FRemoteAudioTrack; }
+    rtc_handle GetRemoteVideoTrack() const { return FRemoteVideoTrack; }
+    void SetLocalAudioTrack(rtc_handle Track) { FLocalAudioTrack = Track; }
+    void SetRemoteAudioTrack(rtc_handle Track) { FRemoteAudioTrack = Track; }
+    void SetRemoteVideoTrack(rtc_handle Track) { FRemoteVideoTrack = Track; }
+    // Stores the track; a peer with a real connection also fetches its RTP sender
+    // (SenderInterface).
+    virtual void SetLocalVideoTrack(rtc_handle Track) { FLocalVideoTrack = Track; }
     // The record through which the library reports this peer's descriptions.
     virtual SDPCallback* GetSdpObserver() = 0;
-    // The client this peer belongs to; a weak reference, valid while the client exists.
-    virtual IWebrtcClient* GetClient() const = 0;
 
-    // --- Latest remote video frame (read under the frame lock) ---------------------------------
-    virtual const uint8_t* GetFrame() const = 0;
-    virtual int32_t GetFrameWidth() const = 0;
-    virtual int32_t GetFrameHeight() const = 0;
-    // Bytes of the frame held (width x bytes per pixel x height).
-    virtual int64_t GetFrameLength() const = 0;
-    // Makes Buffer (Capacity bytes) the peer's frame buffer; the peer owns and releases it. The
-    // frame's size is unknown until the next copy: width, height and length read 0.
-    virtual void SetFrame(std::unique_ptr<uint8_t[]> Buffer, int64_t Capacity) = 0;
-    // Copies a frame of W x H pixels of Bpp bytes, rows SrcStride bytes apart (0 = packed rows)
-    // into the peer's buffer, which grows when the frame is larger and never shrinks. Nothing
-    // happens for a null source or a size that is not positive.
-    virtual void SetFrame(const uint8_t* Source, int32_t W, int32_t H, int32_t Bpp, int32_t SrcStride) = 0;
+    // --- Latest remote video frame ---------------------------------------------------------------
+    // Written by the library's render thread; read it under its own lock (Read) or as a Copy.
+    TFrameBuffer& RemoteFrame() { return FRemoteFrame; }
+    const TFrameBuffer& RemoteFrame() const { return FRemoteFrame; }
 
     // --- Data channels -------------------------------------------------------------------------
     // Creates an ordered per-file channel named by a new message identifier, returned in Label.
@@ -146,4 +121,24 @@ public:
     virtual bool SendIconToPeer(const QByteArray& Data) = 0;
     // A message its caller built, tag included ('2' or '7'), unchanged on the file-list channel.
     virtual bool SendFileListToPeer(const QByteArray& Message) = 0;
+
+protected:
+    IPeer(IWebrtcClient* Client, QString Id, int32_t EndPoint, QString Device, TPeerType PeerType)
+        : FClient(Client), FId(std::move(Id)), FEndPoint(EndPoint), FDevice(std::move(Device)) {
+        FInfo.update([PeerType](TPeerInfo& info) { info.PeerType = PeerType; });
+    }
+
+private:
+    IWebrtcClient* const FClient;  // weak: the peer never keeps the client alive
+    const QString FId;
+    const int32_t FEndPoint;
+    const QString FDevice;
+    GuardedValue<TPeerInfo> FInfo;
+    std::atomic<rtc_handle> FPc{0};
+    std::atomic<rtc_handle> FSenderInterface{0};
+    std::atomic<rtc_handle> FLocalAudioTrack{0};
+    std::atomic<rtc_handle> FLocalVideoTrack{0};
+    std::atomic<rtc_handle> FRemoteAudioTrack{0};
+    std::atomic<rtc_handle> FRemoteVideoTrack{0};
+    TFrameBuffer FRemoteFrame;
 };

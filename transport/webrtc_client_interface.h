@@ -41,9 +41,6 @@ public:
     virtual void DoIceCandidate(const std::shared_ptr<IPeer>& Peer, rtc_handle Candidate) = 0;
     // Calls SetShareFiles(Flag) of the peer, when one is given.
     virtual void ForwardShareFiles(bool Flag, const std::shared_ptr<IPeer>& Peer) = 0;
-    // Remembers the address of the latest local frame (never read through: the bytes are valid
-    // only during the library's call).
-    virtual void StoreLocalFrame(bool Flag, const uint8_t* Frame) = 0;
     // A native peer connection with the client's factory and relay list; 0 on failure.
     virtual rtc_handle CreatePeerConnection(PeerConnectionCallback* Callback) = 0;
     // Raises OnRenderFrame with the client as sender.

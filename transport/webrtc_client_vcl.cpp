@@ -1,7 +1,6 @@
 #include "transport/webrtc_client_vcl.h"
 
 #include "transport/boundary_guard.h"
-#include "transport/frame_callbacks.h"
 #include "transport/peer.h"
 #include "transport/rtc_library_binding.h"
 #include "transport/sdp_codec_utils.h"
@@ -29,7 +28,6 @@ TWebRtcClientVcl::TWebRtcClientVcl() {
         std::lock_guard lock(ClientCountLock);
         ++ClientCount;
     }
-    FLocalRenderer = {this, &IgnoreFrameSize, &LocalRenderFrameCallback};
     FReadyForConnection = LoadRtcLibrary(FLoadErrorText);
     if (!FReadyForConnection)
         return;
@@ -50,7 +48,7 @@ TWebRtcClientVcl::~TWebRtcClientVcl() {
             Deactivate();
         FActive = false;
     }
-    FLocalFramePool.WaitForDone();
+    FLocalFrames.WaitForDone();
     {
         std::lock_guard lock(FRenderLock);
         FRenderPeer.reset();
@@ -179,20 +177,22 @@ TWebRtcClientVcl::TPeerRef TWebRtcClientVcl::AddPeer(const QString& id, int32_t 
             WriteClientLog(QStringLiteral("[AddPeer] rtc_create_peerconnection failed "));
             return nullptr;
         }
-        peer->SetIpaddress_public(PeerValues.Ipaddress_public);
-        peer->SetIpaddress_lan(PeerValues.Ipaddress_lan);
-        peer->SetComputer_name(PeerValues.Computer_name);
-        peer->SetComputer_descr(PeerValues.Computer_descr);
-        peer->SetOrganization_name(PeerValues.Organization_name);
-        peer->SetVersionRemote(PeerValues.VersionRemote);
-        peer->SetFullversionRemote(PeerValues.FullRemoteVersion);
-        peer->SetShareFiles(PeerValues.ShareFiles);
-        peer->SetShareClipboard(PeerValues.ShareClipboard);
-        peer->SetOnlyWieving(PeerValues.AllowOnlyWieving);
-        peer->SetNeedApprovation(PeerValues.NeedApprovation);
-        peer->SetIsSession0(PeerValues.isSession0);
-        peer->SetGuid(PeerValues.Guid);
-        peer->SetPrivateMode(PeerValues.PrivateMode);
+        peer->UpdateInfo([&](TPeerInfo& info) {
+            info.Ipaddress_public = PeerValues.Ipaddress_public;
+            info.Ipaddress_lan = PeerValues.Ipaddress_lan;
+            info.Computer_name = PeerValues.Computer_name;
+            info.Computer_descr = PeerValues.Computer_descr;
+            info.Organization_name = PeerValues.Organization_name;
+            info.VersionRemote = PeerValues.VersionRemote;
+            info.FullversionRemote = PeerValues.FullRemoteVersion;
+            info.ShareFiles = PeerValues.ShareFiles;
+            info.ShareClipboard = PeerValues.ShareClipboard;
+            info.OnlyWieving = PeerValues.AllowOnlyWieving;
+            info.NeedApprovation = PeerValues.NeedApprovation;
+            info.IsSession0 = PeerValues.isSession0;
+            info.Guid = PeerValues.Guid;
+            info.PrivateMode = PeerValues.PrivateMode;
+        });
 
         TPeerRef replaced;
         registered = FPeersList.AddOrReplace(peer, replaced);
@@ -466,7 +466,7 @@ void TWebRtcClientVcl::StartStreaming() {
     }
     FInStreaming = true;
     if (FVideoCallEnabled) {
-        api.rtc_add_renderer(FLocalVideoTrack, &FLocalRenderer);
+        api.rtc_add_renderer(FLocalVideoTrack, FLocalFrames.Renderer());
         if (const TWebRtcClientEventsPtr events = Events(); events->OnAddLocalStream)
             events->OnAddLocalStream(this);
     }
@@ -516,14 +516,6 @@ bool TWebRtcClientVcl::GetBlackScreenStatus() {
 }
 
 // --- Frames --------------------------------------------------------------------------------------
-
-void TWebRtcClientVcl::QueueLocalFrame(const uint8_t* frame, int32_t width, int32_t height) {
-    if (FClosing)
-        return;
-    FLocalFramePool.Start([this, frame, width, height] { RenderLocalFrame(*this, frame, width, height); });
-}
-
-void TWebRtcClientVcl::StoreLocalFrame(bool /*Flag*/, const uint8_t* Frame) { FLocalFrame = Frame; }
 
 void TWebRtcClientVcl::RenderFrame(bool Local, bool YuvFrame, int32_t Rotation, const QString& id, int32_t width,
                                    int32_t height) {
@@ -619,5 +611,5 @@ void TWebRtcClientVcl::EditEvents(const std::function<void(TWebRtcClientEvents&)
 
 void TWebRtcClientVcl::ForwardShareFiles(bool Flag, const TPeerRef& Peer) {
     if (Peer)
-        Peer->SetShareFiles(Flag);
+        Peer->UpdateInfo([Flag](TPeerInfo& info) { info.ShareFiles = Flag; });
 }

@@ -18,9 +18,9 @@
 // No operation does anything useful while ReadyForConnection is false (they fail quietly).
 
 #include "foundation/guarded_value.h"
-#include "transport/bounded_task_pool.h"
 #include "transport/client_log.h"
 #include "transport/ice_servers.h"
+#include "transport/local_frame_feed.h"
 #include "transport/peer_connection_constraints.h"
 #include "transport/peers_connected.h"
 #include "transport/video_constraints.h"
@@ -155,9 +155,6 @@ public:
     // Appends one line to the client log (when a log file name is set).
     void WriteClientLog(const QString& Text) override { FLog.Write(Text); }
 
-    // Starts the pool task of a local frame (see frame_callbacks.h). Library thread.
-    void QueueLocalFrame(const uint8_t* frame, int32_t width, int32_t height);
-
     // --- IWebrtcClient -------------------------------------------------------------------------
     void RemovePeer(const QString& Id, const IPeer* Caller) override;
     void DoStatusChanged(const TPeerRef& Peer, TWebrtcState State) override;
@@ -166,13 +163,12 @@ public:
     void AddStream(rtc_handle PeerConnection) override;
     void DoIceCandidate(const TPeerRef& Peer, rtc_handle Candidate) override;
     void ForwardShareFiles(bool Flag, const TPeerRef& Peer) override;
-    void StoreLocalFrame(bool Flag, const uint8_t* Frame) override;
     rtc_handle CreatePeerConnection(PeerConnectionCallback* Callback) override;
     void RenderFrame(bool Local, bool YuvFrame, int32_t Rotation, const QString& id, int32_t width,
                      int32_t height) override;
 
-    // The address of the latest local frame (valid only while the library delivered it).
-    const uint8_t* LatestLocalFrame() const { return FLocalFrame; }
+    // A copy of the latest local frame (empty before the first one).
+    TFrameCopy LatestLocalFrame() const { return FLocalFrames.Latest().Copy(); }
 
 private:
     void Activate();
@@ -219,7 +215,6 @@ private:
     std::atomic<rtc_handle> FLocalVideoTrack{0};
     std::atomic<rtc_handle> FLocalAudioTrack{0};
     std::atomic<int32_t> FCapturerCount{0};
-    std::atomic<const uint8_t*> FLocalFrame{nullptr};
     // A factory whose destruction the library refused: its threads may still run.
     std::atomic<bool> FFactoryLeftAlive{false};
 
@@ -230,11 +225,10 @@ private:
     rtc_handle FRemoteStream = 0;
     TPeerRef FRenderPeer;
     VirtualCaptureCallback FCaptureCallback{};
-    VideoRendererCallback FLocalRenderer{};
 
     TClientLog FLog;
     QString FLoadErrorText;
     bool FReadyForConnection = false;
     std::atomic<bool> FClosing{false};
-    BoundedTaskPool FLocalFramePool{4};
+    TLocalFrameFeed FLocalFrames{*this};
 };

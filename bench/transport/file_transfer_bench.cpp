@@ -51,7 +51,7 @@ public:
         Endpoint = std::make_unique<FileTransferEndpoint>(*Client, OwnId, Dir.filePath(QStringLiteral("temp/")));
         Peer = Connect(40800001);
         if (Peer)
-            Peer->SetPeerType(TPType_Host);
+            Peer->UpdateInfo([](TPeerInfo& info) { info.PeerType = TPType_Host; });
         return Peer != nullptr;
     }
     ~Session() override {

@@ -23,9 +23,9 @@ protected:
     bool send(const Bytes& message, int index = 0) {
         return RtcEngine::send(channel(index), message.data(), message.size());
     }
-    // Up to 30 s: 16 MiB through SCTP takes a while in the sanitizer build.
+    // Up to 30 s (stretched in the sanitizer builds): 16 MiB through SCTP takes a while there.
     bool waitDrained(Handle handle) {
-        for (int step = 0; step < 6000; ++step) {
+        for (int step = 0; step < 6000 * kSanitizerSlowdown; ++step) {
             if (RtcEngine::bufferedAmount(handle) == 0)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

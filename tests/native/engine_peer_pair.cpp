@@ -35,7 +35,7 @@ EnginePeerPair::EnginePeerPair(const std::vector<quol::IceServer>& servers, Hand
     : FOwnsFactories(factory == 0) {
     setenv("ZRQUOL_ICE_ADDRESS", "127.0.0.1", 1);
     if (!std::getenv("ZRQUOL_KEEPALIVE_MS"))
-        setenv("ZRQUOL_KEEPALIVE_MS", "100,600,1200", 1);
+        setenv("ZRQUOL_KEEPALIVE_MS", SanitizerScaledKeepAlive(100, 600, 1200).c_str(), 1);
     quol::RtcEngine::init();
     quol::RtcEngine::setDebugLevel(2);
     offerer.name = "A";

@@ -4,6 +4,7 @@
 // side creates its three channels, and everything each side observes is recorded.
 
 #include "native/quol/rtc_engine.h"
+#include "tests/support/sanitizer_slowdown.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -38,7 +39,7 @@ struct Recorder {
     std::function<void(Handle channel, const Bytes& message)> onMessage;  // runs on the dispatch thread
 
     // Waits until `condition` holds (checked under the lock); false after `timeout`.
-    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = SanitizerScaled(std::chrono::seconds(20)));
     bool reached(int state);
 };
 

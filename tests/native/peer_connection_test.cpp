@@ -181,14 +181,15 @@ TEST(PeerConnection, RemoteCandidatesOutsideThePermittedAddressAreRefused) {
 }
 
 TEST(PeerConnection, AProgramBusyInsideACallbackDoesNotLookLikeAVanishedPeer) {
-    // Keep-alive every 100 ms, disconnected after 600 ms of silence, failed after 1200 ms.
+    // Keep-alive every 100 ms, disconnected after 600 ms of silence, failed after 1200 ms (all
+    // stretched alike in the sanitizer builds, as the time the program stays busy).
     EnginePeerPair pair;
     pair.start();
     ASSERT_TRUE(pair.waitConnected());
     std::atomic<bool> busy{false};
     pair.answerer.record.onMessage = [&](Handle, const Bytes&) {
         busy = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(SanitizerScaled(std::chrono::milliseconds(1500)));
         busy = false;
     };
     const Bytes message = patternMessage(0, 10);

@@ -31,7 +31,7 @@ public:
 
     LoopbackDesktopControl(QString ownId, std::shared_ptr<FakePeer> remote)
         : FOwnId(std::move(ownId)), FRemote(std::move(remote)) {
-        FRemote->SetConnectionStatus(pcCONNECTED);
+        FRemote->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
         FDelivery = std::jthread([this](std::stop_token stop) { DeliveryLoop(stop); });
     }
     ~LoopbackDesktopControl() override { StopDelivery(); }
@@ -61,7 +61,7 @@ public:
     }
     // A cut link fails every send at once, as a closed connection does.
     void SetConnected(bool connected) {
-        FRemote->SetConnectionStatus(connected ? pcCONNECTED : pcDISCONNECTED);
+        FRemote->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = connected ? pcCONNECTED : pcDISCONNECTED; });
     }
     // The session component drops its peer, as when the other side leaves mid-transfer: the peer
     // is no longer found and every send to it fails.

@@ -46,7 +46,7 @@ public:
         static const TPeerConnectionStatus statuses[] = {pcCHECKING,   pcCLOSED, pcCOMPLETED, pcCONNECTING, pcCONNECTED,
                                                          pcDISCONNECTED, pcFAILED, pcNEW};
         if (state != TWebrtcState::MAX)
-            peer.SetConnectionStatus(statuses[int(state)]);
+            peer.UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = statuses[int(state)]; });
     }
     // One message from the peer, from any thread; handled in arrival order.
     void Received(Kind kind, const QString& idPeer, const QByteArray& data) {

@@ -21,7 +21,7 @@ class ChunkRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        peer->SetConnectionStatus(pcCONNECTED);
+        peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
         control.peers.insert(kPeer, peer);
         engine.SetDesktopControl(controlOwner);
         engine.SetTempPath(dir.filePath(QStringLiteral("temp/")));
@@ -87,7 +87,7 @@ TEST_F(ChunkRequestTest, AnsweredRequestIsSentOnce) {
 }
 
 TEST_F(ChunkRequestTest, RequestToAPeerNoLongerConnectedEndsTheFileAtOnce) {
-    peer->SetConnectionStatus(pcDISCONNECTED);
+    peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = pcDISCONNECTED; });
     engine.SendRequestChunkFile(kPeer, id, QLatin1Char('C'), 1, QString());
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(Listed());

@@ -33,7 +33,7 @@ struct TransferSide {
               ownId, std::make_shared<FakePeer>(remoteId, QStringLiteral("PC"), remoteVersion))),
           link(*linkOwner),
           root(folder) {
-        link.Remote()->SetPeerType(remoteType);
+        link.Remote()->UpdateInfo([&](TPeerInfo& info) { info.PeerType = remoteType; });
         QDir().mkpath(root);
         engine = std::make_unique<TZRTCFileTransfer>();
         engine->SetTempPath(root + QStringLiteral("/ZandrexRemoteTemp/"));

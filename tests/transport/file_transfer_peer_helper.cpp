@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         client.GetPeer(peer, remote);
         if (command == "started") {
             if (remote)
-                remote->SetPeerType(TPType_Control);  // the test's side controls this one
+                remote->UpdateInfo([&](TPeerInfo& info) { info.PeerType = TPType_Control; });  // the test's side controls this one
         } else if (command == "send") {
             std::string kind, payload;
             words >> kind >> payload;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
             int32_t version = 0;
             words >> version;
             if (remote)
-                remote->SetFullversionRemote(version);
+                remote->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = version; });
         } else if (command == "raw") {
             int64_t bytes = 0;
             words >> bytes;

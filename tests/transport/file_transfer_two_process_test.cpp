@@ -3,6 +3,7 @@
 // host; the harness carries the signalling on loopback.
 
 #include "tests/support/file_helpers.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "foundation/file_digest.h"
 #include "foundation/wire_path.h"
 #include "tests/transport/file_transfer_endpoint.h"
@@ -91,7 +92,7 @@ protected:
 TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPeerArrivesIdentical) {
     const auto peer = Connect(40800001);
     ASSERT_TRUE(peer);
-    peer->SetPeerType(TPType_Host);
+    peer->UpdateInfo([&](TPeerInfo& info) { info.PeerType = TPType_Host; });
     const QString top = Dir.filePath(QStringLiteral("host/top"));
     QStringList files = MakeHostFolder(top);
     if (qEnvironmentVariableIsSet("ZR_TRANSFER_SKIP_BIG")) {
@@ -104,19 +105,19 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     const QString in = Dir.filePath(QStringLiteral("controller/in"));
     size_t from = HelperLines.size();
     Send("push " + Base64(top.toUtf8()) + " " + Base64(LocalPathToWire(in).toUtf8()));
-    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, 240s))
+    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, SanitizerScaled(240s)))
         << "controller completed " << Endpoint->Completed() << ", host " << HostEnded(" 1", from);
     ExpectSameFolder(top, in + QStringLiteral("/top"), files);
 
     // Controller <- host again, pulled: both sides claim a version without push transfers.
-    peer->SetFullversionRemote(kOldVersion);
+    peer->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = kOldVersion; });
     Send("version " + std::to_string(kOldVersion));
     Endpoint->ResetEnds();
     from = HelperLines.size();
     const QString back = Dir.filePath(QStringLiteral("controller/back"));
     Endpoint->Engine().PrepareToRequestRemoteFiles({QStringLiteral(".") + LocalPathToWire(top) + QStringLiteral("|0")}, HelperId,
                                         back, QStringLiteral("PC"), true, false, 1);
-    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, 300s))
+    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, SanitizerScaled(300s)))
         << "controller completed " << Endpoint->Completed() << ", host " << HostEnded(" 1", from);
     ExpectSameFolder(top, back + QStringLiteral("/top"), files);
 }

@@ -65,11 +65,7 @@ TEST_F(FrameCallbacksTest, ARemoteFrameIsCopiedIntoThePeerAndNotified) {
 
     const std::vector<uint8_t> frame(4 * 2 * 4, 0xAB);
     DeliverFromAnotherThread(track, frame, 4, 2);
-    {
-        std::lock_guard reading(FrameLock());
-        ASSERT_EQ(peer->GetFrameLength(), 32);
-        EXPECT_EQ(peer->GetFrame()[31], 0xAB);
-    }
+    EXPECT_EQ(peer->RemoteFrame().Copy().Bytes, frame);
     ASSERT_EQ(Frames.size(), 1u);
     EXPECT_FALSE(Frames[0].Local);
     EXPECT_EQ(Frames[0].Id, QStringLiteral("123456789"));
@@ -82,12 +78,11 @@ TEST_F(FrameCallbacksTest, AFrameMeetingTheLockTakenIsNotCopiedButStillNotified)
     const rtc_handle track = RemoteVideoOf(peer);
     const std::vector<uint8_t> first(4 * 2 * 2, 1), second(4 * 4 * 4, 2);
     DeliverFromAnotherThread(track, first, 2, 2);
-    {
-        std::lock_guard reading(FrameLock());  // a slow reader of the frame
+    peer->RemoteFrame().Read([&](const TFrameView& held) {  // a slow reader of the frame
         DeliverFromAnotherThread(track, second, 4, 4);
-        EXPECT_EQ(peer->GetFrameWidth(), 2);
-        EXPECT_EQ(peer->GetFrame()[0], 1);
-    }
+        EXPECT_EQ(held.Width, 2);
+        EXPECT_EQ(held.Bytes[0], 1);
+    });
     ASSERT_EQ(Frames.size(), 2u);
     EXPECT_EQ(Frames[1].Width, 4);
 }
@@ -96,7 +91,7 @@ TEST_F(FrameCallbacksTest, AFrameOfAPeerWithoutIdentifierIsCopiedButNotNotified)
     const auto peer = AddPeer(QString());
     const rtc_handle track = RemoteVideoOf(peer);
     DeliverFromAnotherThread(track, std::vector<uint8_t>(16, 7), 2, 2);
-    EXPECT_EQ(peer->GetFrameLength(), 16);
+    EXPECT_EQ(peer->RemoteFrame().Copy().Bytes.size(), 16u);
     EXPECT_TRUE(Frames.empty());
 }
 
@@ -122,8 +117,10 @@ TEST_F(FrameCallbacksTest, LocalFramesAreHandedToAPoolThreadAtOnce) {
     EXPECT_TRUE(Frames[0].Id.isEmpty());
     EXPECT_EQ(Frames[0].Width, 4);
     EXPECT_NE(Frames[0].Thread, QThread::currentThreadId());
-    // Only the address is kept; no pixel is copied.
-    EXPECT_EQ(Client->LatestLocalFrame(), frame.data());
+    // The pixels are kept, not the address of the library's bytes.
+    const TFrameCopy latest = Client->LatestLocalFrame();
+    EXPECT_EQ(latest.Bytes, frame);
+    EXPECT_EQ(latest.Width, 4);
 }
 
 TEST_F(FrameCallbacksTest, TheClientWaitsForItsLocalFrameTasksBeforeItGoes) {

@@ -74,20 +74,21 @@ TEST_F(PeerTest, CreationOpensThreeChannelsAndCopiesWhatIsKnownOfTheRemoteSide) 
     EXPECT_EQ(Peer->GetDevice(), QStringLiteral("MAC"));
     EXPECT_EQ(Peer->GetPeerType(), TPType_Control);
     EXPECT_EQ(Peer->GetConnectionStatus(), pcNEW);
-    EXPECT_EQ(Peer->GetComputer_name(), values.Computer_name);
-    EXPECT_EQ(Peer->GetComputer_descr(), values.Computer_descr);
-    EXPECT_EQ(Peer->GetIpaddress_lan(), values.Ipaddress_lan);
-    EXPECT_EQ(Peer->GetIpaddress_public(), values.Ipaddress_public);
-    EXPECT_EQ(Peer->GetOrganization_name(), values.Organization_name);
-    EXPECT_EQ(Peer->GetVersionRemote(), values.VersionRemote);
-    EXPECT_EQ(Peer->GetFullversionRemote(), 40800001);
-    EXPECT_FALSE(Peer->GetShareClipboard());
-    EXPECT_TRUE(Peer->GetShareFiles());
-    EXPECT_TRUE(Peer->GetOnlyWieving());
-    EXPECT_TRUE(Peer->GetNeedApprovation());
-    EXPECT_TRUE(Peer->GetPrivateMode());
-    EXPECT_TRUE(Peer->GetIsSession0());
-    EXPECT_EQ(Peer->GetGuid(), values.Guid);
+    const TPeerInfo info = Peer->Info();
+    EXPECT_EQ(info.Computer_name, values.Computer_name);
+    EXPECT_EQ(info.Computer_descr, values.Computer_descr);
+    EXPECT_EQ(info.Ipaddress_lan, values.Ipaddress_lan);
+    EXPECT_EQ(info.Ipaddress_public, values.Ipaddress_public);
+    EXPECT_EQ(info.Organization_name, values.Organization_name);
+    EXPECT_EQ(info.VersionRemote, values.VersionRemote);
+    EXPECT_EQ(info.FullversionRemote, 40800001);
+    EXPECT_FALSE(info.ShareClipboard);
+    EXPECT_TRUE(info.ShareFiles);
+    EXPECT_TRUE(info.OnlyWieving);
+    EXPECT_TRUE(info.NeedApprovation);
+    EXPECT_TRUE(info.PrivateMode);
+    EXPECT_TRUE(info.IsSession0);
+    EXPECT_EQ(info.Guid, values.Guid);
     EXPECT_EQ(Peer->GetClient(), Client.get());
 }
 
@@ -168,12 +169,12 @@ TEST_F(PeerTest, ClipboardTextInThreePiecesRaisesThreeEventsWithTheGrowingText) 
     Peer = AddPeer(QStringLiteral("1"));
     Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('C'), QStringLiteral("Grüße ")));
     Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('C'), QStringLiteral("aus ")));
-    EXPECT_EQ(Peer->GetClipboardCache(), QStringLiteral("Grüße aus "));
+    EXPECT_EQ(Peer->Info().ClipboardCache, QStringLiteral("Grüße aus "));
     Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('E'), QStringLiteral("Wien")));
     EXPECT_EQ(Events, (Lines{"CliBoard|" + Utf16(QStringLiteral("Grüße ")).toStdString(),
                              "CliBoard|" + Utf16(QStringLiteral("Grüße aus ")).toStdString(),
                              "CliBoard|" + Utf16(QStringLiteral("Grüße aus Wien")).toStdString()}));
-    EXPECT_TRUE(Peer->GetClipboardCache().isEmpty());
+    EXPECT_TRUE(Peer->Info().ClipboardCache.isEmpty());
 
     // What the sender puts on the wire is what the receiver cuts.
     ASSERT_TRUE([&] {
@@ -281,46 +282,6 @@ TEST_F(PeerTest, JsonFileTransferNeedsAPcAboveItsVersion) {
         const auto peer = AddPeer(QString::number(++n), false, values);
         EXPECT_EQ(peer->GetAllowJSONFileTransfer(), c.allowed) << c.device.toStdString() << " " << c.version;
     }
-}
-
-TEST_F(PeerTest, TheFrameBufferGrowsButNeverShrinks) {
-    Peer = AddPeer(QStringLiteral("1"));
-    std::vector<uint8_t> large(8 * 4 * 6), small(2 * 4 * 3);
-    for (size_t i = 0; i < large.size(); ++i)
-        large[i] = uint8_t(i);
-    Peer->SetFrame(large.data(), 8, 6, 4, 0);
-    EXPECT_EQ(Peer->GetFrameLength(), 192);
-    EXPECT_EQ(Peer->GetFrameCapacity(), 192);
-    EXPECT_EQ(std::vector<uint8_t>(Peer->GetFrame(), Peer->GetFrame() + 192), large);
-
-    const uint8_t* buffer = Peer->GetFrame();
-    Peer->SetFrame(small.data(), 2, 3, 4, 0);
-    EXPECT_EQ(Peer->GetFrame(), buffer);
-    EXPECT_EQ(Peer->GetFrameCapacity(), 192);
-    EXPECT_EQ(Peer->GetFrameLength(), 24);
-    EXPECT_EQ(Peer->GetFrameWidth(), 2);
-    EXPECT_EQ(Peer->GetFrameHeight(), 3);
-    EXPECT_EQ(Peer->GetFrameStride(), 8);
-
-    // Rows further apart than their length: only the rows are copied.
-    Peer->SetFrame(large.data(), 2, 3, 4, 32);
-    EXPECT_EQ(std::vector<uint8_t>(Peer->GetFrame() + 8, Peer->GetFrame() + 16),
-              std::vector<uint8_t>(large.begin() + 32, large.begin() + 40));
-
-    for (const auto& [source, w, h, bpp, stride] :
-         {std::tuple{large.data(), 0, 3, 4, 0}, {large.data(), 2, -1, 4, 0}, {large.data(), 2, 3, 0, 0},
-          {static_cast<uint8_t*>(nullptr), 2, 3, 4, 0}, {large.data(), 2, 3, 4, 4}}) {
-        Peer->SetFrame(source, w, h, bpp, stride);
-        EXPECT_EQ(Peer->GetFrameLength(), 24);
-    }
-    Peer->ClearFrame();
-    EXPECT_EQ(Peer->GetFrame(), nullptr);
-    EXPECT_EQ(Peer->GetFrameCapacity(), 0);
-    EXPECT_EQ(Peer->GetFrameWidth(), 0);
-
-    Peer->SetFrame(std::make_unique<uint8_t[]>(64), 64);
-    EXPECT_EQ(Peer->GetFrameCapacity(), 64);
-    EXPECT_EQ(Peer->GetFrameLength(), 0);
 }
 
 }  // namespace

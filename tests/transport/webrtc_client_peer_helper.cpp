@@ -15,7 +15,6 @@
 
 #include "tests/support/client_event_sink.h"
 #include "tests/transport/peer_helper_loop.h"
-#include "transport/frame_callbacks.h"
 #include "transport/peer.h"
 #include "transport/webrtc_client_vcl.h"
 
@@ -29,25 +28,25 @@ namespace {
 
 using namespace peer_helper;
 
-// The centre pixel of the frame the peer holds, read under the frame lock as the viewer reads it.
+// The centre pixel of the frame the peer holds, read under its frame lock as the viewer reads it.
 void ReportRemoteFrame(TWebRtcClientVcl& client, const QString& id) {
     static std::string last;
     TWebRtcClientVcl::TPeerRef peer;
     if (!client.GetPeer(id, peer))
         return;
     std::string line;
-    {
-        std::lock_guard lock(FrameLock());
-        const uint8_t* frame = peer->GetFrame();
-        const int32_t width = peer->GetFrameWidth();
-        const int32_t height = peer->GetFrameHeight();
-        if (!frame || width <= 0 || height <= 0)
-            return;
-        const uint8_t* pixel = frame + (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+    const bool held = peer->RemoteFrame().Read([&](const TFrameView& frame) {
+        if (!frame.Bytes || frame.Width <= 0 || frame.Height <= 0)
+            return false;
+        const uint8_t* pixel = frame.Bytes + (static_cast<size_t>(frame.Height / 2) * frame.Width + frame.Width / 2) * 4;
         // Coarse colour steps, so compression noise does not count as a change.
-        line = "frame " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(pixel[2] / 64 * 64) +
-               " " + std::to_string(pixel[1] / 64 * 64) + " " + std::to_string(pixel[0] / 64 * 64);
-    }
+        line = "frame " + std::to_string(frame.Width) + " " + std::to_string(frame.Height) + " " +
+               std::to_string(pixel[2] / 64 * 64) + " " + std::to_string(pixel[1] / 64 * 64) + " " +
+               std::to_string(pixel[0] / 64 * 64);
+        return true;
+    });
+    if (!held)
+        return;
     if (line != last) {
         last = line;
         Report(line);

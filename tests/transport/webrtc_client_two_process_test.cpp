@@ -64,7 +64,7 @@ TEST_F(TwoClientsTest, EveryTagRoutesToItsEvent) {
     }
 
     // From a newer peer a clipboard message loses one byte more.
-    peer->SetFullversionRemote(40504005);
+    peer->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = 40504005; });
     const size_t before = Payloads("CliBoard").size();
     ASSERT_TRUE(HelperSends("clipboard", "\x01" "clip"));
     ASSERT_TRUE(PumpUntil([&] { return Payloads("CliBoard").size() > before; }));
@@ -91,7 +91,7 @@ TEST_F(TwoClientsTest, AClipboardTextInThreePiecesRaisesThreeEventsWithTheGrowin
                                                              Utf16(pieces.join(QString()))}));
     TWebRtcClientVcl::TPeerRef peer;
     ASSERT_TRUE(Client->GetPeer(HelperId, peer));
-    EXPECT_TRUE(peer->GetClipboardCache().isEmpty());
+    EXPECT_TRUE(peer->Info().ClipboardCache.isEmpty());
 }
 
 TEST_F(TwoClientsTest, ARepeatedIdentifierReplacesItsCallAndTheOldOneLeavesNoTrace) {

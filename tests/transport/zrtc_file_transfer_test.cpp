@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         peer = std::make_shared<FakePeer>(kPeer, QStringLiteral("PC"), 40800001);
-        peer->SetConnectionStatus(pcCONNECTED);
+        peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
         control.peers.insert(kPeer, peer);
         control.peersTakingJson.insert(kPeer);
         engine.SetDesktopControl(controlOwner);
@@ -160,7 +160,7 @@ TEST_F(EngineTest, MissingDestinationFolderOfAPushIsCreatedAndAnnounced) {
 }
 
 TEST_F(EngineTest, PullStartedHereCreatesTheFolderWithoutAnnouncingIt) {
-    peer->SetFullversionRemote(40301001);
+    peer->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = 40301001; });
     control.peersTakingJson.clear();
     engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.txt"), 10,
                        LocalPathToWire(Path(QStringLiteral("In2"))), 1, QLatin1Char('C'), QStringLiteral("PC"),

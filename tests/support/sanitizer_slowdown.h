@@ -1,0 +1,26 @@
+#pragma once
+// Waits for work that moves a lot of data or crosses many threads: the sanitizer builds run the
+// same code several times slower (every allocation records its stack, every access is checked),
+// so only they wait longer. The normal build's limits stay what the test says.
+
+#include <chrono>
+#include <string>
+
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kSanitizerSlowdown = 10;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerSlowdown = 4;
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+
+// The wait a test gives in the normal build, stretched in a sanitizer build.
+constexpr std::chrono::milliseconds SanitizerScaled(std::chrono::milliseconds wait) { return wait * kSanitizerSlowdown; }
+
+// The library's keep-alive timings for a test (ZRQUOL_KEEPALIVE_MS: ping interval, silence
+// reported disconnected, silence reported failed, in ms), stretched alike: a sanitizer build's
+// peer that is merely slow must not look like one that vanished.
+inline std::string SanitizerScaledKeepAlive(int intervalMs, int disconnectedMs, int failedMs) {
+    return std::to_string(intervalMs * kSanitizerSlowdown) + "," + std::to_string(disconnectedMs * kSanitizerSlowdown) + "," +
+           std::to_string(failedMs * kSanitizerSlowdown);
+}
