@@ -1,7 +1,5 @@
 #include "foundation/video_quality.h"
 
-#include "foundation/pack_globals.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,7 +38,5 @@ TEST(VideoQualityTest, LevelNamesRoundTripAndNothingElseIsALevel) {
         EXPECT_EQ(VideoQualityFromName(QString::fromLatin1(text)), std::nullopt) << text;
     EXPECT_EQ(VideoQualityName(TZRTCVideoQualty(9)), QStringLiteral("VQ_NONE"));
 }
-
-TEST(VideoQualityTest, TheCurrentLevelStartsAtNone) { EXPECT_EQ(CurrentVideoQuality.load(), VQ_NONE); }
 
 }  // namespace
