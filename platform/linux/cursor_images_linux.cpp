@@ -23,7 +23,9 @@ struct ThreadConnection {
     bool hasXFixes = false;
 
     Display* open(const QString& name) {
-        if (connection && (displayName != name || connection->lost()))
+        // A display that did not open (or lacked XFixes) is tried again: its server may have
+        // started since.
+        if (connection && (displayName != name || connection->lost() || !hasXFixes))
             connection.reset();
         if (!connection) {
             displayName = name;
