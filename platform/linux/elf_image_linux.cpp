@@ -1,7 +1,11 @@
 #include "platform/elf_image.h"
 
+#include <QFile>
 #include <cstring>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,9 @@ bool SameIdentity(QByteArrayView a, QByteArrayView b) {
     return header.e_ident[EI_CLASS] == own.e_ident[EI_CLASS] && header.e_ident[EI_DATA] == own.e_ident[EI_DATA] &&
            header.e_machine == own.e_machine;
 }
+
+// Reads `size` bytes at `offset` of the object; empty when they are not all there.
+using ByteReader = std::function<QByteArray(uint64_t offset, uint64_t size)>;
 
 // The own ELF header, as the loader mapped it.
 QByteArrayView OwnHeader() {
@@ -82,6 +89,28 @@ bool VisitNotes(QByteArrayView section, const ElfImage::NoteVisitor& visit) {
     return false;
 }
 
+// The walk over any source of the object's bytes of `total` bytes.
+void WalkNotes(const ByteReader& read, uint64_t total, const ElfImage::NoteVisitor& visit) {
+    const QByteArray head = read(0, sizeof(ElfHeader));
+    if (!ElfImage::IsSameKindAsThisProcess(head))
+        return;
+    const auto header = ReadAt<ElfHeader>(head, 0);
+    if (header.e_shentsize != sizeof(SectionHeader) || !Fits(header.e_shoff, header.e_shnum, sizeof(SectionHeader), total))
+        return;
+    const QByteArray sections = read(header.e_shoff, uint64_t(header.e_shnum) * sizeof(SectionHeader));
+    if (sections.size() != qsizetype(header.e_shnum * sizeof(SectionHeader)))
+        return;
+    for (uint64_t i = 0; i < header.e_shnum; ++i) {
+        const auto section = ReadAt<SectionHeader>(sections, qsizetype(i * sizeof(SectionHeader)));
+        if (section.sh_type != SHT_NOTE || section.sh_size > ElfImage::kLargestNoteSection ||
+            !Fits(section.sh_offset, section.sh_size, 1, total))
+            continue;
+        const QByteArray notes = read(section.sh_offset, section.sh_size);
+        if (notes.size() == qsizetype(section.sh_size) && VisitNotes(notes, visit))
+            return;
+    }
+}
+
 }  // namespace
 
 namespace ElfImage {
@@ -89,19 +118,30 @@ namespace ElfImage {
 bool IsSameKindAsThisProcess(QByteArrayView bytes) { return SameIdentity(bytes, OwnHeader()); }
 
 void ForEachNote(QByteArrayView bytes, const NoteVisitor& visit) {
-    if (!IsSameKindAsThisProcess(bytes))
-        return;
     const uint64_t total = uint64_t(bytes.size());
-    const auto header = ReadAt<ElfHeader>(bytes, 0);
-    if (header.e_shentsize != sizeof(SectionHeader) || !Fits(header.e_shoff, header.e_shnum, sizeof(SectionHeader), total))
-        return;
-    for (uint64_t i = 0; i < header.e_shnum; ++i) {
-        const auto section = ReadAt<SectionHeader>(bytes, header.e_shoff + i * sizeof(SectionHeader));
-        if (section.sh_type != SHT_NOTE || !Fits(section.sh_offset, section.sh_size, 1, total))
-            continue;
-        if (VisitNotes(bytes.sliced(qsizetype(section.sh_offset), qsizetype(section.sh_size)), visit))
-            return;
+    WalkNotes(
+        [bytes, total](uint64_t offset, uint64_t size) {
+            return Fits(offset, size, 1, total) ? bytes.sliced(qsizetype(offset), qsizetype(size)).toByteArray() : QByteArray();
+        },
+        total, visit);
+}
+
+bool ForEachNoteOfFile(const QString& path, const NoteVisitor& visit) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat facts {};
+    if (::fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode)) {
+        WalkNotes(
+            [descriptor](uint64_t offset, uint64_t size) {
+                QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+                const ssize_t got = ::pread(descriptor, bytes.data(), size, off_t(offset));
+                return got == ssize_t(size) ? bytes : QByteArray();
+            },
+            uint64_t(facts.st_size), visit);
     }
+    ::close(descriptor);
+    return true;
 }
 
 }  // namespace ElfImage

@@ -2,7 +2,6 @@
 
 #include "platform/elf_image.h"
 
-#include <QFile>
 #include <cstring>
 
 namespace {
@@ -38,26 +37,27 @@ std::optional<VersionBlock> ParseDescription(QByteArrayView description) {
     return block;
 }
 
+// The visitor that keeps the first note of ours.
+ElfImage::NoteVisitor KeepBlock(std::optional<VersionBlock>& found) {
+    return [&found](QByteArrayView name, uint32_t type, QByteArrayView description) {
+        if (type != kNoteType || name != kNoteOwner)
+            return false;
+        found = ParseDescription(description);
+        return true;
+    };
+}
+
 std::optional<VersionBlock> ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
-        return std::nullopt;
-    const uchar* bytes = file.map(0, file.size());
-    if (bytes == nullptr)
-        return std::nullopt;
-    return ParseVersionBlock(QByteArrayView(reinterpret_cast<const char*>(bytes), qsizetype(file.size())));
+    std::optional<VersionBlock> found;
+    ElfImage::ForEachNoteOfFile(path, KeepBlock(found));
+    return found;
 }
 
 }  // namespace
 
 std::optional<VersionBlock> ParseVersionBlock(QByteArrayView elfBytes) {
     std::optional<VersionBlock> found;
-    ElfImage::ForEachNote(elfBytes, [&](QByteArrayView name, uint32_t type, QByteArrayView description) {
-        if (type != kNoteType || name != kNoteOwner)
-            return false;
-        found = ParseDescription(description);
-        return true;
-    });
+    ElfImage::ForEachNote(elfBytes, KeepBlock(found));
     return found;
 }
 
