@@ -1,6 +1,12 @@
 #include "platform/file_ownership.h"
 
+#include "platform/user_account.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +34,75 @@ bool CopyOwnerAndMode(const QString& source, const QString& target) {
     if (::geteuid() == 0 && ::chown(targetPath.constData(), from.st_uid, from.st_gid) != 0)
         return false;
     return ::chmod(targetPath.constData(), from.st_mode & 07777) == 0;
+}
+
+}  // namespace FileOwnership
+
+namespace {
+
+// Takes the user's file-system identity on the calling thread for its lifetime (setfsuid is per
+// thread, unlike setuid, which glibc applies to every thread of the process).
+class ThreadFileSystemIdentity {
+public:
+    explicit ThreadFileSystemIdentity(const UserAccount* account) : FActive(account != nullptr) {
+        if (!FActive)
+            return;
+        ::setfsgid(account->groupId);
+        ::setfsuid(account->userId);
+    }
+    ~ThreadFileSystemIdentity() {
+        if (!FActive)
+            return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    ThreadFileSystemIdentity(const ThreadFileSystemIdentity&) = delete;
+    ThreadFileSystemIdentity& operator=(const ThreadFileSystemIdentity&) = delete;
+
+private:
+    bool FActive;
+};
+
+// The account to act as: only a root process acts as another user.
+std::optional<UserAccount> ActingAccount(const QString& userName, bool& known) {
+    std::optional<UserAccount> account = FindUserAccount(userName);
+    known = account.has_value();
+    if (::geteuid() != 0 || !account || account->userId == 0)
+        return std::nullopt;
+    return account;
+}
+
+}  // namespace
+
+namespace FileOwnership {
+
+bool CreateFolderAsUser(const QString& folder, const QString& userName) {
+    bool known = false;
+    const std::optional<UserAccount> account = ActingAccount(userName, known);
+    if (!known)
+        return false;
+    const ThreadFileSystemIdentity identity(account ? &*account : nullptr);
+    QByteArray path;
+    for (const QString& part : QDir::cleanPath(QDir(folder).absolutePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += '/' + part.toLocal8Bit();
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat made {};
+    return ::stat(path.constData(), &made) == 0 && S_ISDIR(made.st_mode);
+}
+
+bool CreateFileAsUser(const QString& filePath, const QString& userName) {
+    bool known = false;
+    const std::optional<UserAccount> account = ActingAccount(userName, known);
+    if (!known)
+        return false;
+    const ThreadFileSystemIdentity identity(account ? &*account : nullptr);
+    const int descriptor = ::open(filePath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
 }
 
 }  // namespace FileOwnership

@@ -4,15 +4,21 @@
 //   probe [--as <uid>] wait                          -> sleeps until killed
 //   probe [--as <uid>] instance <name>               -> PF_ProcessIsIncurrentSessionUser(name)
 //   probe [--as <uid>] kill <skip id> <name> <0|1>   -> PF_KillProcessesByName: "1" or "0"
+//   probe [--as <uid>] run-interactive <exe> <parameters>  -> PF_RunInteractive's id, then sleeps
+//   probe [--as <uid>] run-as-user <exe> <parameters> <user> <password>
+//                                                     -> "<id> <error>" of PF_RunProcessAsUser
 //   probe start-in-job <job> <program> [args...]     -> starts program in that job, prints its id,
 //                                                       then sleeps until killed
 // --as takes that user id (and its group id, no other groups), then runs itself again, so that
 // the process is an ordinary one of that user (not marked as having changed identity).
 
+#include "foundation/global_vars.h"
 #include "foundation/process_functions.h"
+#include "foundation/session_user_starters.h"
 #include "platform/process_job.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +70,18 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("kill") && arguments.size() == 4) {
         Say(PF_KillProcessesByName(arguments[1].toUInt(), arguments[2], arguments[3] == QLatin1String("1")) ? QStringLiteral("1")
                                                                                                           : QStringLiteral("0"));
+        return 0;
+    }
+    GV_PID = int32_t(::getpid());
+    GV_ExeFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (mode == QLatin1String("run-interactive") && arguments.size() == 3) {
+        Say(QString::number(PF_RunInteractive(arguments[1], arguments[2])));
+        SleepForEver();
+    }
+    if (mode == QLatin1String("run-as-user") && arguments.size() == 5) {
+        uint32_t id = 0, error = 0;
+        PF_RunProcessAsUser(arguments[1], arguments[2], {}, arguments[3], {}, arguments[4], id, error);
+        Say(QStringLiteral("%1 %2").arg(id).arg(error));
         return 0;
     }
     if (mode == QLatin1String("start-in-job") && arguments.size() >= 3) {
