@@ -63,13 +63,16 @@ private:
     bool FActive;
 };
 
-// The account to act as: only a root process acts as another user.
-std::optional<UserAccount> ActingAccount(const QString& userName, bool& known) {
-    std::optional<UserAccount> account = FindUserAccount(userName);
-    known = account.has_value();
-    if (::geteuid() != 0 || !account || account->userId == 0)
-        return std::nullopt;
-    return account;
+// Runs make() as the user of that name when this process is root (with the user's file-system
+// identity on this thread), as this process otherwise; false for an unknown user.
+template <typename Make>
+bool MakeAsUser(const QString& userName, Make make) {
+    const std::optional<UserAccount> account = FindUserAccount(userName);
+    if (!account)
+        return false;
+    const bool switches = ::geteuid() == 0 && account->userId != 0;
+    const ThreadFileSystemIdentity identity(switches ? &*account : nullptr);
+    return make();
 }
 
 }  // namespace
@@ -77,32 +80,26 @@ std::optional<UserAccount> ActingAccount(const QString& userName, bool& known) {
 namespace FileOwnership {
 
 bool CreateFolderAsUser(const QString& folder, const QString& userName) {
-    bool known = false;
-    const std::optional<UserAccount> account = ActingAccount(userName, known);
-    if (!known)
-        return false;
-    const ThreadFileSystemIdentity identity(account ? &*account : nullptr);
-    QByteArray path;
-    for (const QString& part : QDir::cleanPath(QDir(folder).absolutePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += '/' + part.toLocal8Bit();
-        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat made {};
-    return ::stat(path.constData(), &made) == 0 && S_ISDIR(made.st_mode);
+    return MakeAsUser(userName, [&folder] {
+        QByteArray path;
+        for (const QString& part : QDir::cleanPath(QDir(folder).absolutePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += '/' + part.toLocal8Bit();
+            if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+        struct stat made {};
+        return ::stat(path.constData(), &made) == 0 && S_ISDIR(made.st_mode);
+    });
 }
 
 bool CreateFileAsUser(const QString& filePath, const QString& userName) {
-    bool known = false;
-    const std::optional<UserAccount> account = ActingAccount(userName, known);
-    if (!known)
-        return false;
-    const ThreadFileSystemIdentity identity(account ? &*account : nullptr);
-    const int descriptor = ::open(filePath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0)
-        return false;
-    ::close(descriptor);
-    return true;
+    return MakeAsUser(userName, [&filePath] {
+        const int descriptor = ::open(filePath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor < 0)
+            return false;
+        ::close(descriptor);
+        return true;
+    });
 }
 
 }  // namespace FileOwnership

@@ -3,6 +3,7 @@
 #include "foundation/global_vars.h"
 #include "platform/process_list.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/test_programs.h"
 #include "tests/support/spawned_child.h"
 
 #include <QCoreApplication>
@@ -103,10 +104,6 @@ TEST_F(ProcessFunctionsTest, OnlyARunningChildOfOursIsAChild) {
 }  // namespace
 
 namespace {
-
-QString TestProgram(const char* name) {
-    return qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/../tests/") + QLatin1String(name);
-}
 
 // Copies of the probe programs under names unique to the test, in a folder every user may enter
 // (so that the kill test can run one of them as another user).

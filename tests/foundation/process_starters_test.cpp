@@ -5,6 +5,7 @@
 #include "platform/process_job.h"
 #include "platform/process_list.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/test_programs.h"
 #include "tests/support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -22,21 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString TestProgram(const char* name) {
-    return qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/../tests/") + QLatin1String(name);
-}
-
-// Until the process is gone or a zombie nobody collected (ended in either case).
-bool WaitUntilEnded(uint32_t id) {
-    for (int step = 0; step < 1000; ++step) {
-        const std::optional<ProcessEntry> process = ReadProcess(id);
-        if (!process || process->zombie)
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
 
 class ProcessStarters : public ::testing::Test {
 protected:

@@ -60,6 +60,10 @@ TEST(SessionUserFolders, UnderADataRootTheFoldersMoveThere) {
     sessions.users[2] = QStringLiteral("nobody");
     TSessionInfo info = FilledRecord(2);
     const int32_t result = PU_GetSessionUserFoldersPath(info, sessions);
+    // The own user's known folders follow the same map.
+    EXPECT_EQ(PU_GetKnownFolderPath(KnownFolder::Desktop), root.filePath(QStringLiteral("desktop")));
+    EXPECT_EQ(PU_GetKnownFolderPath(KnownFolder::LocalAppData), root.path());
+    EXPECT_EQ(PU_GetKnownFolderPath(KnownFolder::Profile), QDir::homePath());
     DataRoots::setDataRoot({});
     ASSERT_EQ(result, 0);
     EXPECT_EQ(info.Desktop_Path, root.filePath(QStringLiteral("desktop")));

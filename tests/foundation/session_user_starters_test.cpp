@@ -1,9 +1,11 @@
 #include "foundation/session_user_starters.h"
 
 #include "foundation/global_vars.h"
+#include "foundation/process_user.h"
 #include "platform/process_list.h"
 #include "platform/user_account.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/test_programs.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/test_accounts.h"
 #include "tests/support/xvfb_display.h"
@@ -20,10 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString TestProgram(const char* name) {
-    return qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/../tests/") + QLatin1String(name);
-}
 
 // A folder every user may use, with the probe program: a script that reports who it runs as,
 // with what environment and in which folder, then sleeps as the same process.
@@ -74,16 +72,6 @@ protected:
     std::vector<uint32_t> started;
 };
 
-bool WaitUntilEnded(uint32_t id) {
-    for (int step = 0; step < 1000; ++step) {
-        const std::optional<ProcessEntry> process = ReadProcess(id);
-        if (!process || process->zombie)
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
 TEST_F(StartedForAUser, RunInteractiveStartsTheProgramAsTheSessionOwner) {
     if (!accounts)
         GTEST_SKIP() << whyNot.toStdString();
@@ -108,6 +96,11 @@ TEST_F(StartedForAUser, RunInteractiveStartsTheProgramAsTheSessionOwner) {
     EXPECT_TRUE(lines.contains(QStringLiteral("home=") + owner.home));
     EXPECT_TRUE(lines.contains(QStringLiteral("cwd=") + folder.path()));
     EXPECT_FALSE(lines.filter(QStringLiteral("ZR_TEST_OWN_VARIABLE")).size() || lines.filter(QStringLiteral("env:ZR_BUILD_BIN")).size());
+    // The identifier text of the owner: five sub-authorities, the last one the owner's user id.
+    const QString sid = PU_GetProcessUserSid(child);
+    EXPECT_TRUE(sid.startsWith(QStringLiteral("[S-1-5-21-")) && sid.endsWith(QStringLiteral("-%1]").arg(owner.userId)) &&
+                sid.count(QLatin1Char('-')) == 7)
+        << sid.toStdString();
 
     // It dies with the program that started it.
     ::kill(pid_t(harness.processId()), SIGKILL);
