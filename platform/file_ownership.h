@@ -24,4 +24,7 @@ bool CopyOwnerAndMode(const QString& source, const QString& target);
 // Any thread.
 bool CreateFolderAsUser(const QString& folder, const QString& userName);
 bool CreateFileAsUser(const QString& filePath, const QString& userName);
+// The same for a file in a folder of another user: made as the folder's owner and group when this
+// process is root (the owner need not have an account name), as this process otherwise.
+bool CreateFileForFolderOwner(const QString& filePath);
 }  // namespace FileOwnership

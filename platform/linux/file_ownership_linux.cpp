@@ -3,6 +3,7 @@
 #include "platform/user_account.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -44,11 +45,12 @@ namespace {
 // thread, unlike setuid, which glibc applies to every thread of the process).
 class ThreadFileSystemIdentity {
 public:
-    explicit ThreadFileSystemIdentity(const UserAccount* account) : FActive(account != nullptr) {
+    // Active only when asked to and the process is root (only root may take another identity).
+    ThreadFileSystemIdentity(bool active, uid_t userId, gid_t groupId) : FActive(active && ::geteuid() == 0 && userId != 0) {
         if (!FActive)
             return;
-        ::setfsgid(account->groupId);
-        ::setfsuid(account->userId);
+        ::setfsgid(groupId);
+        ::setfsuid(userId);
     }
     ~ThreadFileSystemIdentity() {
         if (!FActive)
@@ -70,9 +72,17 @@ bool MakeAsUser(const QString& userName, Make make) {
     const std::optional<UserAccount> account = FindUserAccount(userName);
     if (!account)
         return false;
-    const bool switches = ::geteuid() == 0 && account->userId != 0;
-    const ThreadFileSystemIdentity identity(switches ? &*account : nullptr);
+    const ThreadFileSystemIdentity identity(true, account->userId, account->groupId);
     return make();
+}
+
+// Makes an empty file (an existing one is left as it is); false when it cannot be opened.
+bool MakeFile(const QString& filePath) {
+    const int descriptor = ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
 }
 
 }  // namespace
@@ -93,13 +103,14 @@ bool CreateFolderAsUser(const QString& folder, const QString& userName) {
 }
 
 bool CreateFileAsUser(const QString& filePath, const QString& userName) {
-    return MakeAsUser(userName, [&filePath] {
-        const int descriptor = ::open(filePath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (descriptor < 0)
-            return false;
-        ::close(descriptor);
-        return true;
-    });
+    return MakeAsUser(userName, [&filePath] { return MakeFile(filePath); });
+}
+
+bool CreateFileForFolderOwner(const QString& filePath) {
+    struct stat folder {};
+    const bool known = ::stat(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(), &folder) == 0;
+    const ThreadFileSystemIdentity identity(known, folder.st_uid, folder.st_gid);
+    return MakeFile(filePath);
 }
 
 }  // namespace FileOwnership

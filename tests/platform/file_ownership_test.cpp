@@ -36,6 +36,11 @@ TEST(FileOwnership, FoldersAndFilesMadeForAUserBelongToThatUser) {
     const QString file = made + QStringLiteral("/user.db");
     ASSERT_TRUE(FileOwnership::CreateFileAsUser(file, nobody->name));
     EXPECT_EQ(StatOf(file).st_uid, nobody->userId);
+    // A file for whoever owns the folder.
+    const QString database = home + QStringLiteral("/database");
+    ASSERT_TRUE(FileOwnership::CreateFileForFolderOwner(database));
+    EXPECT_EQ(StatOf(database).st_uid, nobody->userId);
+    EXPECT_EQ(StatOf(database).st_gid, nobody->groupId);
     // The user's own rights decide: nothing is made where the user may not write.
     EXPECT_FALSE(FileOwnership::CreateFolderAsUser(folder.filePath(QStringLiteral("not-theirs")), nobody->name));
     EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("not-theirs"))).exists());
