@@ -65,12 +65,14 @@ struct PreparedChild {
 
 // The child between fork and exec: async-signal-safe calls only. A failure is written to the
 // status pipe as an errno value; exec closes the pipe on success.
+[[noreturn]] void FailChild(int statusPipe) {
+    const int error = errno;
+    [[maybe_unused]] ssize_t written = ::write(statusPipe, &error, sizeof error);
+    ::_exit(127);
+}
+
 [[noreturn]] void RunChild(const PreparedChild& child, pid_t parent, int statusPipe) {
-    auto fail = [statusPipe]() {
-        const int error = errno;
-        [[maybe_unused]] ssize_t written = ::write(statusPipe, &error, sizeof error);
-        ::_exit(127);
-    };
+    auto fail = [statusPipe]() { FailChild(statusPipe); };
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -94,7 +96,7 @@ struct PreparedChild {
     // None of the program's descriptors reach the child's program (the status pipe included).
     ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
     ::execve(child.program.constData(), child.argumentPointers.data(), child.environment());
-    fail();
+    FailChild(statusPipe);
 }
 
 int ExitCodeOf(int status) {
@@ -214,6 +216,11 @@ private:
         if (got == ssize_t(sizeof childError)) {
             ::waitpid(pid, nullptr, 0);
             return {0, LastError::fromErrno(childError)};
+        }
+        {
+            // An id used again: what was recorded of its earlier owner no longer holds.
+            const std::lock_guard guard(FLock);
+            FEnded.erase(pid);
         }
         watch(pid);
         return {uint32_t(pid), 0};
