@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 
 namespace {
@@ -58,13 +60,10 @@ TDBUser::~TDBUser() { Disconnect(); }
 void TDBUser::OpenKeyed(bool create) {
     const QString file = DatabaseFile();
     if (create && !QFile::exists(file)) {
-        // Made here rather than by the engine so that a root process can hand a new file in a
-        // user's folder to that user before anything is written to it.
-        QFile newFile(file);
-        if (!newFile.open(QIODevice::WriteOnly))
-            throw SqlCipherError::fileError(QStringLiteral("cannot create %1: %2").arg(file, newFile.errorString()));
-        newFile.close();
-        FileOwnership::GiveToFolderOwner(file);
+        // Made here rather than by the engine so that a root process makes a new file in a user's
+        // folder as that user: it belongs to the user from the first moment.
+        if (!FileOwnership::CreateFileForFolderOwner(file))
+            throw SqlCipherError::fileError(QStringLiteral("cannot create %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
     }
     SqlCipherConnection::OpenOptions options;
     options.create = create;

@@ -14,4 +14,17 @@ bool GiveToFolderOwner(const QString& filePath);
 // who may use it). Changing the owner needs root; without it only the permission bits are copied.
 // True on success.
 bool CopyOwnerAndMode(const QString& source, const QString& target);
+
+// Creates a folder (its missing parents too) or an empty file as the user of that name when this
+// process runs as root: made with that user's file-system identity on the calling thread only,
+// so they belong to the user and the user's group from the first moment (no window in which
+// another user could swap them) and the user's own rights decide where they may be made. Without
+// root, or for this process's own user, they are made as this process. True when the folder
+// exists afterwards or the file was made (an existing file is left as it is and counts as made).
+// Any thread.
+bool CreateFolderAsUser(const QString& folder, const QString& userName);
+bool CreateFileAsUser(const QString& filePath, const QString& userName);
+// The same for a file in a folder of another user: made as the folder's owner and group when this
+// process is root (the owner need not have an account name), as this process otherwise.
+bool CreateFileForFolderOwner(const QString& filePath);
 }  // namespace FileOwnership

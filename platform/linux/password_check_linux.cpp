@@ -47,6 +47,7 @@ bool PamPasswordAccepted(const QByteArray& user, const QByteArray& password) {
 namespace {
 
 constexpr char AcceptedMark[] = "zandrex-password-accepted";
+constexpr char EndMark[] = "zandrex-command-ended";
 
 // Reads the terminal until the text holds needle or the time is up; false on end or time-out.
 bool readUntil(int terminal, const char* needle, int timeoutMs, QByteArray& seen) {
@@ -68,29 +69,39 @@ bool readUntil(int terminal, const char* needle, int timeoutMs, QByteArray& seen
 
 }  // namespace
 
-bool SuPasswordAccepted(const QByteArray& user, const QByteArray& password) {
+std::optional<QByteArray> SuRunCommand(const QByteArray& user, const QByteArray& password, const QByteArray& command) {
     int terminal = -1;
-    const QByteArray command = QByteArray("echo ") + AcceptedMark;
+    const QByteArray framed = QByteArray("echo ") + AcceptedMark + "; " + command + "; echo " + EndMark;
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child < 0)
-        return false;
+        return std::nullopt;
     if (child == 0) {
-        ::execl("/bin/su", "su", "-c", command.constData(), "--", user.constData(), static_cast<char*>(nullptr));
+        ::execl("/bin/su", "su", "-l", "-c", framed.constData(), "--", user.constData(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     QByteArray seen;
-    bool accepted = false;
+    std::optional<QByteArray> output;
     if (readUntil(terminal, ":", 10000, seen)) {
         const QByteArray line = password + '\n';
-        accepted = ::write(terminal, line.constData(), static_cast<size_t>(line.size())) == line.size() &&
-                   readUntil(terminal, AcceptedMark, 10000, seen);
+        // The mark follows the echoed command line's own copy of it only once su runs the command.
+        if (::write(terminal, line.constData(), static_cast<size_t>(line.size())) == line.size() &&
+            readUntil(terminal, EndMark, 10000, seen)) {
+            const qsizetype from = seen.lastIndexOf(AcceptedMark);
+            const qsizetype to = seen.lastIndexOf(EndMark);
+            if (from >= 0 && to > from)
+                output = seen.mid(from + qsizetype(sizeof AcceptedMark) - 1, to - from - qsizetype(sizeof AcceptedMark) + 1).trimmed();
+        }
     }
-    // Once the mark came (or could not come), nothing more is needed of su: no waiting out the
-    // pause it takes after a wrong password.
+    // Once the end mark came (or could not come), nothing more is needed of su: no waiting out
+    // the pause it takes after a wrong password.
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(terminal);
     seen.fill('\0');
-    return accepted;
+    return output;
+}
+
+bool SuPasswordAccepted(const QByteArray& user, const QByteArray& password) {
+    return SuRunCommand(user, password, ":").has_value();
 }

@@ -2,56 +2,31 @@
 
 #include "foundation/global_vars.h"
 #include "platform/process_list.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/test_programs.h"
+#include "tests/support/spawned_child.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-// A child started without QProcess (which would reap it itself), with DISPLAY set as asked;
-// killed and collected when the test ends, even when it fails.
-class SpawnedSleeper {
+// The long-running test program: sleep, under a name of the test's own.
+class SpawnedSleeper : public SpawnedChild {
 public:
-    SpawnedSleeper(const QString& program, const QByteArray& display) {
-        std::vector<QByteArray> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (!QByteArray(*entry).startsWith("DISPLAY="))
-                environment.emplace_back(*entry);
-        }
-        environment.push_back("DISPLAY=" + display);
-        std::vector<char*> environmentPointers;
-        for (QByteArray& entry : environment)
-            environmentPointers.push_back(entry.data());
-        environmentPointers.push_back(nullptr);
-        QByteArray path = program.toLocal8Bit();
-        char seconds[] = "60";
-        char* arguments[] = {path.data(), seconds, nullptr};
-        EXPECT_EQ(::posix_spawn(&FId, path.constData(), nullptr, nullptr, arguments, environmentPointers.data()), 0);
-    }
-    ~SpawnedSleeper() {
-        if (FId > 0) {
-            ::kill(FId, SIGKILL);
-            ::waitpid(FId, nullptr, 0);
-        }
-    }
-    uint32_t id() const { return uint32_t(FId); }
-    void killAndLeaveUncollected() { ::kill(FId, SIGKILL); }
-    void forget() { FId = 0; }
-
-private:
-    pid_t FId = 0;
+    SpawnedSleeper(const QString& program, const QByteArray& display)
+        : SpawnedChild(program, {QStringLiteral("60")}, display) {}
 };
 
 bool waitUntilZombie(uint32_t id) {
@@ -124,6 +99,147 @@ TEST_F(ProcessFunctionsTest, OnlyARunningChildOfOursIsAChild) {
     EXPECT_FALSE(ReadProcess(sleeper.id()).has_value());
     EXPECT_EQ(::waitpid(pid_t(sleeper.id()), nullptr, WNOHANG), -1);
     sleeper.forget();
+}
+
+}  // namespace
+
+namespace {
+
+// Copies of the probe programs under names unique to the test, in a folder every user may enter
+// (so that the kill test can run one of them as another user).
+class ProbeCopies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                            QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        base = QStringLiteral("zrprobe%1").arg(::getpid());
+        GV_PID = int32_t(::getpid());
+    }
+    // A copy of `program` named `name` in a sub-folder of its own (two copies may share a name).
+    QString copy(const QString& program, const QString& name) {
+        const QString subFolder = folder.filePath(QString::number(++copies));
+        EXPECT_TRUE(QDir().mkpath(subFolder));
+        QFile::setPermissions(subFolder, QFile::permissions(folder.path()));
+        const QString path = subFolder + QLatin1Char('/') + name;
+        EXPECT_TRUE(QFile::copy(program, path));
+        return path;
+    }
+    QString probe(const QString& name) { return copy(TestProgram("zr_instance_probe"), name); }
+
+    // Runs a probe in the given mode and returns what it printed.
+    static QString ask(const QString& program, const QStringList& arguments, const QByteArray& display = {}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000))
+            process.kill();
+        process.waitForFinished();
+        return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    }
+
+    QTemporaryDir folder;
+    QString base;
+    int copies = 0;
+};
+
+// Waits until the probes run their program with its arguments and environment in place: the
+// executable link changes early in an exec, the arguments and environment only later.
+void WaitUntilRunningTheirProgram(std::initializer_list<const SpawnedChild*> children, const QString& name) {
+    for (int step = 0; step < 500; ++step) {
+        bool all = true;
+        for (const SpawnedChild* child : children) {
+            const std::optional<ProcessEntry> process = ReadProcess(child->id());
+            all = all && process && process->name == name &&
+                  !ReadWholeFile(QStringLiteral("/proc/%1/cmdline").arg(child->id())).isEmpty();
+        }
+        if (all)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TEST_F(ProbeCopies, FindsTheCopiesOfTheProgramWithTheirSessions) {
+    const QString wait = QStringLiteral("wait");
+    // A same-named program with another original file name, started first (its id is lower).
+    const SpawnedChild impostor(copy(TestProgram("zr_other_probe"), base), {wait}, QByteArray(":62"));
+    const SpawnedChild first(probe(base), {wait}, QByteArray(":61"));
+    const SpawnedChild second(probe(base), {wait}, QByteArray(":62.0"));
+    WaitUntilRunningTheirProgram({&impostor, &first, &second}, base);
+    EXPECT_EQ(PF_GetSessionIdOfProcess(first.id()), 62u);
+    EXPECT_EQ(PF_GetSessionIdOfProcess(second.id()), 63u);
+    EXPECT_EQ(PF_GetSessionIdOfProcess(0), kUnknownSessionId);
+
+    QStringList ids, sessions;
+    ASSERT_TRUE(PF_CheckAltreIstanzeExeByOriginalFileName(PF_GetOwnProcessId(), ids, sessions));
+    ASSERT_EQ(ids.size(), sessions.size());
+    EXPECT_FALSE(ids.contains(QString::number(impostor.id())));
+    const qsizetype firstAt = ids.indexOf(QString::number(first.id()));
+    const qsizetype secondAt = ids.indexOf(QString::number(second.id()));
+    ASSERT_GE(firstAt, 0);
+    ASSERT_GE(secondAt, 0);
+    EXPECT_EQ(sessions[firstAt], QStringLiteral("62"));
+    EXPECT_EQ(sessions[secondAt], QStringLiteral("63"));
+
+    // The skipped id is left out.
+    QStringList withoutFirst, theirSessions;
+    PF_CheckAltreIstanzeExeByOriginalFileName(first.id(), withoutFirst, theirSessions);
+    EXPECT_FALSE(withoutFirst.contains(QString::number(first.id())));
+    EXPECT_TRUE(withoutFirst.contains(QString::number(second.id())));
+
+    // Asked from a copy of the program: only the other copy in the asker's own session counts.
+    const QString asker = TestProgram("zr_instance_probe");
+    EXPECT_EQ(ask(asker, {QStringLiteral("instance"), base}, ":62"), QString::number(second.id()));
+    EXPECT_EQ(ask(asker, {QStringLiteral("instance"), base + QStringLiteral(".EXE")}, ":61"), QString::number(first.id()));
+    EXPECT_EQ(ask(asker, {QStringLiteral("instance"), base}, ":9"), QStringLiteral("-1"));
+    EXPECT_EQ(ask(asker, {QStringLiteral("instance"), base}), QStringLiteral("-1"));
+    // A program with another original file name finds only the copy carrying its own.
+    EXPECT_EQ(ask(TestProgram("zr_other_probe"), {QStringLiteral("instance"), base}, ":62"), QString::number(impostor.id()));
+}
+
+TEST_F(ProbeCopies, KillByNameEndsTheNameAndItsLeftoverCopy) {
+    const QStringList wait{QStringLiteral("wait")};
+    const QString leftoverName = base + QStringLiteral("_bk");
+    SpawnedChild current(probe(base), wait, std::nullopt);
+    SpawnedChild leftover(probe(leftoverName), wait, std::nullopt);
+    SpawnedChild skipped(probe(base), wait, std::nullopt);
+    // Without a version block: spared while only version 4 and later is asked.
+    SpawnedChild unversioned(copy(QStringLiteral("/usr/bin/sleep"), base), {QStringLiteral("60")}, std::nullopt);
+    WaitUntilRunningTheirProgram({&current, &skipped, &unversioned}, base);
+    WaitUntilRunningTheirProgram({&leftover}, leftoverName);
+
+    EXPECT_TRUE(PF_KillProcessesByName(skipped.id(), base + QStringLiteral(".exe"), true));
+    EXPECT_EQ(current.collectSignal(), SIGKILL);
+    EXPECT_EQ(leftover.collectSignal(), SIGKILL);
+    EXPECT_TRUE(skipped.running());
+    EXPECT_TRUE(unversioned.running());
+
+    EXPECT_TRUE(PF_KillProcessesByName(0, base, false));
+    EXPECT_EQ(skipped.collectSignal(), SIGKILL);
+    EXPECT_EQ(unversioned.collectSignal(), SIGKILL);
+    EXPECT_FALSE(PF_KillProcessesByName(0, base, false));
+}
+
+TEST_F(ProbeCopies, KillByNameGoesOnPastAProcessItCannotRead) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: a process of another user is the one this user cannot read";
+    const QString nobody = QStringLiteral("65534");
+    // Root's copy comes first in the walk; the asker, running as nobody, cannot read it.
+    SpawnedChild unreadable(probe(base), {QStringLiteral("wait")}, std::nullopt);
+    SpawnedChild readable(probe(base), {QStringLiteral("--as"), nobody, QStringLiteral("wait")}, std::nullopt);
+    WaitUntilRunningTheirProgram({&unreadable, &readable}, base);
+    ASSERT_LT(unreadable.id(), readable.id()) << "process ids wrapped around; the order of the walk is not the one tested";
+
+    EXPECT_EQ(ask(TestProgram("zr_instance_probe"), {QStringLiteral("--as"), nobody, QStringLiteral("kill"), QStringLiteral("0"), base,
+                                                     QStringLiteral("0")}),
+              QStringLiteral("1"));
+    EXPECT_EQ(readable.collectSignal(), SIGKILL);
+    EXPECT_TRUE(unreadable.running());
 }
 
 }  // namespace

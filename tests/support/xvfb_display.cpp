@@ -1,5 +1,7 @@
 #include "tests/support/xvfb_display.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <QByteArray>
 #include <cerrno>
 #include <csignal>
@@ -34,7 +36,12 @@ int ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay(int width, int height) {
+XvfbDisplay::XvfbDisplay(int width, int height, const QString& runAsUser) {
+    const passwd* account = runAsUser.isEmpty() ? nullptr : ::getpwnam(runAsUser.toLocal8Bit().constData());
+    if (!runAsUser.isEmpty() && account == nullptr)
+        return;
+    const uid_t userId = account ? account->pw_uid : 0;
+    const gid_t groupId = account ? account->pw_gid : 0;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return;
@@ -48,6 +55,8 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
             ::dup2(devNull, STDOUT_FILENO);
             ::dup2(devNull, STDERR_FILENO);
         }
+        if (account && (::setgroups(0, nullptr) != 0 || ::setgid(groupId) != 0 || ::setuid(userId) != 0))
+            ::_exit(126);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fdText.constData(), "-screen", "0", screen.constData(), "-noreset",
                  "-nolisten", "tcp", "+extension", "RANDR", static_cast<char*>(nullptr));
         ::_exit(127);

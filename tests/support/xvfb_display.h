@@ -8,8 +8,9 @@
 
 class XvfbDisplay {
 public:
-    // Starts Xvfb with one screen of the given size; check started() before use.
-    explicit XvfbDisplay(int width = 1920, int height = 1080);
+    // Starts Xvfb with one screen of the given size; check started() before use. With a user
+    // name (only a root test may give one) the server runs as that user, who then owns its socket.
+    explicit XvfbDisplay(int width = 1920, int height = 1080, const QString& runAsUser = {});
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
