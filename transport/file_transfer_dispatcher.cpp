@@ -62,7 +62,7 @@ void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& 
 void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerCommand& c) {
     switch (c.Command) {
     case PeerCommandType::ReceiveFile:
-        _Engine.RequestFile(c.LungChunk, idPeer, c.Fname, c.FileSize, c.DestPath, c.Attempt, QLatin1Char('H'),
+        _Engine.RequestFile(c.LungChunk, idPeer, c.Fname, c.FileSize, c.DestPath, c.Attempt, TransferCaller::Sender,
                             PeerDevice(idPeer), QStringLiteral("PC"), c.OnFileTransfer, c.OnClipboard);
         break;
     case PeerCommandType::SendMeFile:
@@ -73,8 +73,8 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
         _Engine.SendFileChunk(idPeer, c.FileId, c.ReqChunk, c.FCheckSum, c.CallerType);
         break;
     case PeerCommandType::SendFile:
-        _Engine.WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]:RECIVED SendFile ") + c.FileId + QLatin1Char('|') +
-                             c.CallerType + QStringLiteral(" Start SendCompleteFile"),
+        _Engine.WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]:RECIVED SendFile ") + c.FileId +
+                             QStringLiteral(" Start SendCompleteFile"),
                          false);
         _Engine.SendCompleteFile(idPeer, c.FileId, c.CallerType);
         break;
@@ -112,9 +112,9 @@ void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCom
 void FileTransferDispatcher::AnswerProgress(const QString& idPeer, const PeerCommand& c) {
     _Engine.UpdateFileTransferStats(c.FileId, c.CallerType, c.MSEcToReceiveChunk, c.RealLengthLastChunk, c.ByteReceive);
     const TTRansferType type = TransferTypeOfLetter(c.TransferType);
-    if (c.CallerType == QLatin1Char('H') && !c.OnClipboard)
+    if (c.CallerType == TransferCaller::Sender && !c.OnClipboard)
         _Engine.SyncOnSendBytes(c.FileId, c.ByteReceive, c.FileSize, c.FileProg, c.OnFileTransfer, true);
-    else if (c.CallerType == QLatin1Char('C'))
+    else if (c.CallerType == TransferCaller::Receiver)
         _Engine.SyncOnHostEventFileTransfer(c.FileId, idPeer, c.FileSize, c.Fname, c.DestPath, type, FTS_Transferring,
                                             c.ByteReceive, c.FileProg, TFT_Progress, c.OnClipboard,
                                             !c.OnClipboard && !c.OnFileTransfer);
@@ -181,16 +181,17 @@ void FileTransferDispatcher::DispatchStop(const QString&, const PeerCommand& c) 
     case PeerCommandType::StopTransferFile:
         // The controller's stop names the host's request list; a stop for a file held in the
         // queue list (a receiver's watchdog, a host that cancels) ends it there.
-        if (_Engine.TryGetFileInfo(QLatin1Char('R'), c.FileId) || !_Engine.TryGetFileInfo(QLatin1Char('Q'), c.FileId))
-            _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('R'), QLatin1Char('H'));
+        if (_Engine.TryGetFileInfo(TransferList::Request, c.FileId) ||
+            !_Engine.TryGetFileInfo(TransferList::Queue, c.FileId))
+            _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Request, TransferCaller::Sender);
         else
-            _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('Q'), QLatin1Char('C'));
+            _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Queue, TransferCaller::Receiver);
         break;
     case PeerCommandType::STDDFI:
-        _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('Q'), QLatin1Char('C'));
+        _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Queue, TransferCaller::Receiver);
         break;
     case PeerCommandType::STCLFI:
-        _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('Q'), QLatin1Char('H'));
+        _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Queue, TransferCaller::Sender);
         break;
     case PeerCommandType::STRECLI:
         if (_Engine.OnStopReceiveClipboardFiles)

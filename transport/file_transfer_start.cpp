@@ -76,7 +76,7 @@ bool TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName,
 }
 
 void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
-                                    const QString& DestPath, int32_t Attempt, QChar CallerType,
+                                    const QString& DestPath, int32_t Attempt, TransferCaller CallerType,
                                     const QString& DeviceSource, const QString& DeviceDest, bool OnFileTransfer,
                                     bool OnClipboard) {
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
@@ -109,7 +109,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                            .DebugMode = _debugOn.load()});
     record->SetTransferAttempts(Attempt);
     const QString id = record->GetId();
-    if (!folderExisted && CallerType == QLatin1Char('H') && QFileInfo(ToLocalPath(dest)).isDir()) {
+    if (!folderExisted && CallerType == TransferCaller::Sender && QFileInfo(ToLocalPath(dest)).isDir()) {
         WriteLog(QStringLiteral("[RequestFile]:Send GV_DirCreated ") + dest, false);
         PeerCommand created;
         created.Command = PeerCommandType::DCreated;
@@ -117,7 +117,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
         Send(idDest, created);
     }
     if (record->GetFileLocked()) {
-        if (CallerType == QLatin1Char('H')) {
+        if (CallerType == TransferCaller::Sender) {
             PeerCommand locked;
             locked.Command = PeerCommandType::FileLocked;
             locked.FileId = id;
@@ -128,15 +128,15 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                      false);
             SyncOnHostEventFileTransfer(id, idDest, FSize, FileName, dest, TTReceive, FTS_FileInUse, 0, 0, TFT_Complete,
                                         OnClipboard, !OnClipboard && !OnFileTransfer);
-        } else if (CallerType == QLatin1Char('C')) {
+        } else if (CallerType == TransferCaller::Receiver) {
             SetFileInUse(id, idDest, FileName, 0, OnFileTransfer);
         }
         return;
     }
     WriteLog(QStringLiteral("[RequestFile]:Try to add file to queue ") + id + QStringLiteral(" (") +
-                 QString::number(LungChunk) + QStringLiteral(") ") + CallerType,
+                 QString::number(LungChunk) + QLatin1Char(')'),
              false);
-    if (CallerType == QLatin1Char('H')) {
+    if (CallerType == TransferCaller::Sender) {
         SyncOnHostEventFileTransfer(id, idDest, FSize, FileName, dest, TTReceive, FTS_Verifying, 0, 0, TFT_Add,
                                     OnClipboard, !OnClipboard && !OnFileTransfer);
         _RequestFile.AddOrReplace(record);
@@ -163,12 +163,11 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     WriteLog(QStringLiteral("[RequestFile]:Send to ") + idDest + QLatin1Char(' ') + text, false);
     // The sender never hears of the file: it would stay listed, and hold its place, for good.
     if (!sent)
-        DeleteFileFromList(id, FTS_FileError, CallerType == QLatin1Char('H') ? QLatin1Char('R') : QLatin1Char('Q'),
-                           CallerType);
+        DeleteFileFromList(id, FTS_FileError, ReceivingList(CallerType), CallerType);
 }
 
 void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName,
-                                     const QString& idFile, const QString& DestPath, QChar CallerType,
+                                     const QString& idFile, const QString& DestPath, TransferCaller CallerType,
                                      bool OnFileTransfer, bool OnClipboard, const QString& DeviceSource,
                                      const QString& Compression, int32_t Attempt) {
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
@@ -211,18 +210,18 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
     const bool locked = record->GetFileLocked();
     if (locked) {
         WriteLog(QStringLiteral("[SendFileInfo]:FILE ") + FileName + QStringLiteral(" LOCKED ") + idFile, false);
-        if (CallerType == QLatin1Char('H'))
+        if (CallerType == TransferCaller::Sender)
             SetFileInUse(idFile, idDest, record->GetFileName(), record->GetSize(), OnFileTransfer);
-        if (CallerType == QLatin1Char('H') || !OnClipboard)
+        if (CallerType == TransferCaller::Sender || !OnClipboard)
             SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend, FTS_FileInUse, 0, 0,
                                         TFT_Complete, OnClipboard, !OnClipboard && !OnFileTransfer);
     } else {
-        if (CallerType == QLatin1Char('C')) {
+        if (CallerType == TransferCaller::Receiver) {
             _RequestFile.AddOrReplace(record);
             if (!OnClipboard)
                 SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend,
                                             FTS_Transferring, 0, 0, TFT_Add, OnClipboard, !OnFileTransfer);
-        } else if (CallerType == QLatin1Char('H')) {
+        } else if (CallerType == TransferCaller::Sender) {
             _FilesInQueue.AddOrReplace(record);
         }
     }
@@ -246,8 +245,8 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
 // "FileError"; a push this side started also frees its place here, ends with its error event, and
 // tells the receiver, which holds a record for it.
 void TZRTCFileTransfer::EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
-                                         QChar CallerType, bool OnFileTransfer, bool OnClipboard) {
-    if (CallerType == QLatin1Char('H')) {
+                                         TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard) {
+    if (CallerType == TransferCaller::Sender) {
         DecFilesInProgress(QStringLiteral("[SendFileInfo]: ") + idFile + QStringLiteral(" source missing"));
         RaiseEndEvent(idFile, idDest, 0, FileName, QString(), TTSend, 0, 1, OnFileTransfer, OnClipboard, FTS_FileError,
                       CallerType);
