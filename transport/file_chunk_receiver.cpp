@@ -16,6 +16,12 @@ void FileChunkReceiver::StartRequestChunks(const QString& idHost, const QString&
         FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] er ") + idFile + QStringLiteral(" not found "), false);
         return;
     }
+    // The sender describes a file once: a second description could move the set checksums over
+    // other bytes of the local copy, or grow the table after chunks were counted.
+    if (!FirstDescription(idFile) || FSize < 0 || TotalChunks < 0) {
+        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] ") + idFile + QStringLiteral(" description refused"), true);
+        return;
+    }
     if (!Compression.isEmpty())
         record->SetCompression(Compression);
     record->SetTotalChunks(TotalChunks);
@@ -123,6 +129,8 @@ bool FileChunkReceiver::WriteFileSetChunkFromLocal(const QString& idFile, int32_
             return false;
         bytes = record->WriteFileSetChunkFromLocal(Chunk);
     }
+    if (bytes < 1)
+        return false;  // a set this side cannot take: the sender's confirmation is not answered
     IsEof = record->GetReceivedChunks() == record->GetTotalChunks();
     if (CallerType != TransferCaller::Receiver || record->GetOnClipboard())
         FEngine.SyncOnHostEventFileTransfer(idFile, record->GetIdPeer(), record->GetSize(), record->GetFileName(),
@@ -143,6 +151,15 @@ void FileChunkReceiver::NoteDataArrived(const QString& idFile, TransferCaller Ca
 void FileChunkReceiver::ForgetDataTime(const QString& idFile) {
     std::lock_guard lock(FWatchLock);
     FLastData.remove(idFile);
+    FDescribed.remove(idFile);
+}
+
+bool FileChunkReceiver::FirstDescription(const QString& idFile) {
+    std::lock_guard lock(FWatchLock);
+    if (FDescribed.contains(idFile))
+        return false;
+    FDescribed.insert(idFile);
+    return true;
 }
 
 // A push whose sender stopped (its thread ended, the connection broke) would otherwise stay

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <mutex>
@@ -30,6 +31,7 @@ public:
     // The pushed-file watch: a pushed file received here is watched from its start until it
     // leaves its list; EndStalledPushes ends those whose data stopped for longer than the limit.
     void NoteDataArrived(const QString& idFile, TransferCaller CallerType, const QString& idPeer);
+    // The file left its list: its watch and its description are forgotten.
     void ForgetDataTime(const QString& idFile);
     void EndStalledPushes();
 
@@ -41,6 +43,8 @@ public:
     }
 
 private:
+    // True the first time a file is described; later descriptions are refused.
+    bool FirstDescription(const QString& idFile);
     void ReportWritten(const IFileControlPtr& record, const QString& idFile, TransferCaller CallerType,
                        int32_t written, qsizetype arrivedLength, const QString& Compression);
 
@@ -52,6 +56,7 @@ private:
 
     TZRTCFileTransfer& FEngine;
     std::mutex FWriteLock;  // held around every chunk write and around a removed record's release
-    std::mutex FWatchLock;  // guards FLastData
+    std::mutex FWatchLock;  // guards FLastData and FDescribed
     QHash<QString, PushedFileWatch> FLastData;  // pushed files being received here, by identifier
+    QSet<QString> FDescribed;  // files whose sender's description was taken, until they end
 };

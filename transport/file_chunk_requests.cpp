@@ -34,18 +34,35 @@ void FileChunkRequests::Request(const QString& idDest, const QString& idFile, Tr
     request->peer = FEngine.FindPeer(idDest);
     request->started = Clock::now();
     request->lastSend = request->started;
+    {
+        std::lock_guard lock(FLatestLock);
+        request->generation = ++FNextGeneration;
+        FLatest.insert(idFile, request->generation);
+    }
     FWorkers.Add(idDest, [this, request](const std::stop_token& stop) { return Step(*request, stop); });
 }
 
 // One step per pass of the worker (20 ms).
+bool FileChunkRequests::Superseded(const ChunkRequest& request) {
+    std::lock_guard lock(FLatestLock);
+    return FLatest.value(request.idFile) != request.generation;
+}
+
+void FileChunkRequests::Finished(const ChunkRequest& request) {
+    std::lock_guard lock(FLatestLock);
+    if (FLatest.value(request.idFile) == request.generation)
+        FLatest.remove(request.idFile);
+}
+
 bool FileChunkRequests::Step(ChunkRequest& request, const std::stop_token& stop) {
-    if (stop.stop_requested())
+    if (stop.stop_requested() || Superseded(request))
         return true;
     const State state = StepOnce(request);
-    if (state == State::Answered)
-        return true;
     if (state == State::Waiting && MsSince(request.started) <= kRequestLimit.count())
         return false;
+    Finished(request);
+    if (state == State::Answered)
+        return true;
     if (!stop.stop_requested()) {
         FEngine.WriteLog(QStringLiteral("[TTHSendRequestChunkFile.Execute]:") + request.idFile +
                              QStringLiteral(" Chunk Lost DeleteFileFromList FTS_FileError "),

@@ -8,7 +8,9 @@
 #include "transport/file_transfer_types.h"
 #include "transport/peer_request_workers.h"
 
+#include <QHash>
 #include <QString>
+#include <mutex>
 #include <memory>
 
 class IPeer;
@@ -36,14 +38,22 @@ private:
         IClock::TimePoint lastSend;
         int sends = 0;
         bool lastSendOk = false;
+        uint64_t generation = 0;  // superseded when the file's latest request is a newer one
     };
     enum class State { Waiting, Answered, GivenUp };
     // One pass of the peer's worker over a request; true when it is finished.
     bool Step(ChunkRequest& request, const std::stop_token& stop);
     State StepOnce(ChunkRequest& request);
+    bool Superseded(const ChunkRequest& request);
+    void Finished(const ChunkRequest& request);
 
     TZRTCFileTransfer& FEngine;
     // Owns the per-peer threads and their queues, under its own lock; a request's fields are
     // touched only by the worker that runs it.
     PeerRequestWorkers FWorkers{std::chrono::milliseconds(20)};
+    // At most one outstanding request per file: a new request for a file supersedes the one
+    // waiting, which ends at its next step (a peer confirming sets over and over costs nothing).
+    std::mutex FLatestLock;                  // guards FLatest and FNextGeneration
+    QHash<QString, uint64_t> FLatest;        // file identifier -> generation of its latest request
+    uint64_t FNextGeneration = 0;
 };

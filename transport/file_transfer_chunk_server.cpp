@@ -8,10 +8,16 @@
 #include "transport/file_push_sender.h"
 #include "transport/peer_interface.h"
 
+// A set checksum tells the sender something about the local copy, so it is given only where it
+// cannot serve as an oracle: a whole set of ten chunks of at least 4 KiB each, inside a file this
+// side agreed to receive (a record exists only for those), at the size the sender described once.
 QString TZRTCFileTransfer::getChecksum10(const IFileControlPtr& record, int32_t chunk) {
     if (!record || !(record->GetTempFileExist() || record->GetFileExist()))
         return {};
-    if (record->GetSize() <= int64_t(10) * record->GetChunkSize() || chunk < 1 || (chunk - 1) % 10 != 0)
+    const int64_t chunkSize = record->GetChunkSize();
+    if (chunkSize < kMinChecksumChunkLength || chunk < 1 || (chunk - 1) % 10 != 0)
+        return {};
+    if ((int64_t(chunk) - 1 + 10) * chunkSize > record->GetSize())
         return {};
     return record->GetChechsumSet(chunk);
 }

@@ -54,9 +54,9 @@ void FileTransferCompletion::StartVerification(const IFileControlPtr& record, Tr
     });
 }
 
-// The content goes to its place: a clipboard file stays in its sections; an empty file is made
-// (or emptied) at its destination; any other file is checked against the sender's checksum
-// (when one was sent) and moved there from its temporary file.
+// The content goes to its place: a clipboard file stays in its sections; any other file is
+// checked against the sender's checksum (when one was sent) and moved there from its temporary
+// file, an empty one included.
 bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QString& failure) {
     if (record->GetOnClipboard() && !record->GetCompression().isEmpty()) {
         record->CloseMapping();
@@ -74,11 +74,14 @@ bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QSt
     }
     record->ReleaseFile(false);
     if (record->GetSize() == 0) {
-        SharedFileOpen empty = AdvisoryFileLock::open(record->GetFileName(), FileAccess::Write, ShareNone,
+        // An empty file too is made as a temporary file first: an existing destination is
+        // replaced by the rename of a completed transfer, never emptied in place.
+        SharedFileOpen empty = AdvisoryFileLock::open(record->GetTempFileName(), FileAccess::Write, ShareNone,
                                                       FileCreation::CreateAlways);
-        if (!empty)
+        if (!empty) {
             failure = AdvisoryFileLock::errorText(empty.error, empty.systemError);
-        return bool(empty);
+            return false;
+        }
     }
     if (!record->SaveFileFromMemory(record->GetFileName())) {
         failure = QStringLiteral("not saved");

@@ -47,6 +47,7 @@ TZRTCFileTransfer::~TZRTCFileTransfer() {
     _StopTransfer.store(true);
     _scheduler->Stop();
     _chunkRequests->StopAndWait();
+    _folderWalks.StopAndWait();
     _tasks.StopAndWait();
     _completion->StopAndWait();
     ClearRequestFileList();

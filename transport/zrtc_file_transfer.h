@@ -29,6 +29,8 @@
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
 #include "transport/peer_command_sender.h"
+#include "transport/peer_file_gate.h"
+#include "transport/peer_request_workers.h"
 #include "transport/thread_event_queue.h"
 
 #include <QObject>
@@ -117,6 +119,10 @@ public:
     void StartThreadPrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
                                                 const QString& DestPath, const QString& DeviceType, bool OnFileTransfer,
                                                 bool OnClipboard) override;
+    // The peer's answer to "SendMeDir", folder by folder, prepared on the peer's listing worker
+    // (one thread per peer however many listings arrive).
+    void StartThreadPrepareListing(const QString& idHost, const QList<std::pair<QString, QStringList>>& byFolder,
+                                   const QString& DeviceType);
     void StopTransferFile(const QString& idFile, TransferList ListType, TransferCaller Caller) override;
     int64_t GetTotalByteToReceive() override { return _TotalBytesToReceive.load(); }
     int64_t GetTotalByteToSend() override { return _TotalBytesToSend.load(); }
@@ -134,10 +140,21 @@ public:
                             TransferCaller Caller) override;
     void FinalizeFile(const IFileControlPtr& FileControl, TransferCaller CallerType) override;
 
-    // True when a folder listing from a peer may put files into `folder`: it lies within a
-    // destination this side gave with "SendMeDir", so that a peer's answer cannot choose where
-    // files land.
-    bool IsRequestedFolder(const QString& folder);
+    // True when a peer's files may land in `folder` (wire or local shape): it lies within a
+    // folder this side chose for that peer (the destination of its own requests, or one given
+    // to AcceptFilesInto), links resolved, so that a peer's answer cannot choose where files land.
+    bool IsRequestedFolder(const QString& idPeer, const QString& folder);
+    // This side chose `folder` as a place where that peer may put files (the file-transfer window
+    // or a drop target of this side's user).
+    void AcceptFilesInto(const QString& idPeer, const QString& folder);
+    // The one decision the session component's rights check will own: a host serving its
+    // controller may read and write its files beyond what this side offered or chose. Until that
+    // check exists every admitted controller may, as before; a controller never lets its host.
+    bool PeerMayUseFilesFreely(const QString& idPeer);
+    // The most transfer records one peer may hold open here; more are refused as locked files.
+    static constexpr int32_t kMaxOpenRecordsPerPeer = 64;
+    // The shortest chunk length for which a set checksum is ever computed.
+    static constexpr int32_t kMinChecksumChunkLength = 4096;
 
     // --- Starting transfers -----------------------------------------------------------------
     // Sending side: announces a push with "ReceiveFile"; false when the announcement could not be
@@ -261,6 +278,15 @@ private:
     void StopRunningTransfer(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
     void StopFile(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
     void StopAllQueued();
+    int32_t OpenRecordsOf(const QString& idPeer);
+    void WalkRequestedFolder(const QString& idPeer, const QString& Folder, const QString& DestPath);
+    // A listing answer is cut at the largest message that arrives whole between two peers.
+    static constexpr qsizetype kMaxListingBytes = 16 * 1024 * 1024 - 64;
+    // A request of the peer this side does not serve: logged, answered as for a missing file.
+    void RefusePeerRequest(const QString& idPeer, const QString& idFile, TransferCaller CallerType,
+                           const QString& what);
+    // The folder of this side where clipboard files a peer sends are kept.
+    QString ClipboardFolder() const;
     void EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
                           TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard);
 
@@ -284,11 +310,11 @@ private:
     QString _tempPath;
     QString _version;
 
-    std::mutex _foldersLock;        // guards _requestedFolders
-    QStringList _requestedFolders;  // local, cleaned destinations of "SendMeDir" requests
+    PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
 
     std::unique_ptr<ThreadEventQueue> _eventContext;  // lives on the creating thread; queued events die with it
     TaskGroup _tasks;                                 // one-shot threads
+    PeerRequestWorkers _folderWalks{std::chrono::milliseconds(20)};  // "SendMeDir" answers, one worker per peer
     // The parts; each owns its state and its lock. Stopped in the destructor in this order:
     // scheduler, chunk requests, one-shot threads.
     std::unique_ptr<FileTransferScheduler> _scheduler;

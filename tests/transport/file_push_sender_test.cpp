@@ -82,6 +82,9 @@ protected:
         const QString path = dir.filePath(QStringLiteral("f%1.bin").arg(size));
         EXPECT_TRUE(WriteWholeFile(path, QByteArray(size, 'p')));
         const QString id = QString::number(size).rightJustified(32, QLatin1Char('0'));
+        // Offered the way every push starts: prepared for this peer (it stays pending here).
+        engine.PrepareToTransferLocalFiles({path}, QStringLiteral("200"), QStringLiteral("C:\\In\\"),
+                                           QStringLiteral("PC"), QStringLiteral("PC"), true, false, 1);
         engine.SendFileInfo(kFileTransferChunkLength, QStringLiteral("200"), LocalPathToWire(path), id,
                             QStringLiteral("C:\\In\\"), TransferCaller::Sender, true, false, QStringLiteral("PC"),
                             QStringLiteral("NCOMP"), 1);

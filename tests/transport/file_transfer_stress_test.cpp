@@ -47,6 +47,7 @@ protected:
     QString AIn() const { return a->root + QStringLiteral("/in"); }
     QString BIn() const { return b->root + QStringLiteral("/in"); }
     void StartAll(const Load& load) {
+        a->engine->AcceptFilesInto(QStringLiteral("200"), AIn());  // the controller chose where B's pushes go
         a->engine->StartThreadPrepareToTransferLocalFiles(load.aToB, QStringLiteral("200"), WireFolder(BIn()),
                                                           QStringLiteral("PC"), QStringLiteral("PC"), true, false);
         b->engine->StartThreadPrepareToTransferLocalFiles(load.bToA, QStringLiteral("100"), WireFolder(AIn()),

@@ -50,6 +50,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         peer = std::make_shared<FakePeer>(kPeer, QStringLiteral("PC"), 40800001);
         peer->SetConnectionStatus(pcCONNECTED);
+        peer->SetPeerType(TPType_Control);  // this side is the host its controller asks for files
         control.peers.insert(kPeer, peer);
         control.peersTakingJson.insert(kPeer);
         engine.SetDesktopControl(controlOwner);
