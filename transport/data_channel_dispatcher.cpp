@@ -1,5 +1,6 @@
 #include "transport/data_channel_dispatcher.h"
 
+#include "foundation/program_log.h"
 #include "transport/boundary_guard.h"
 #include "transport/data_channel_messages.h"
 #include "transport/peer_interface.h"
@@ -50,7 +51,12 @@ void RaiseClipboard(const TWebRtcClientEvents& Events, const TPeerRef& Peer, con
 }
 
 // One piece of a clipboard text (after a 0x00 byte): UTF-16LE, the piece marker ('C' more
-// follows, 'E' last) first. Each piece raises the text gathered so far.
+// follows, 'E' last) first. Pieces gather in the peer's cache up to the largest clipboard text
+// taken, and the whole text is raised once, on the last piece: raising the text so far on every
+// piece copied it over and over. A text that grows past the limit is dropped whole.
+constexpr qsizetype kMaxClipboardChars = 16 * 1024 * 1024;
+const QString kClipboardTooLong(1, QChar(0xFFFF));  // a noncharacter: never part of a real text
+
 void RaiseClipboardPiece(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
     if (!Events.OnReceiveCliBoard)
         return;
@@ -59,12 +65,25 @@ void RaiseClipboardPiece(const TWebRtcClientEvents& Events, const TPeerRef& Peer
     if (text.isEmpty())
         return;
     const bool lastPiece = text.front() == QLatin1Char('E');
-    const QString cache = Peer->GetClipboardCache() + text.mid(1);
-    Peer->SetClipboardCache(cache);
+    QString cache = Peer->GetClipboardCache();
+    if (cache != kClipboardTooLong) {
+        cache += QStringView(text).mid(1);
+        if (cache.size() > kMaxClipboardChars) {
+            GF_WriteLog(QStringLiteral("[RaiseClipboardPiece] clipboard text longer than %1 characters dropped")
+                            .arg(kMaxClipboardChars),
+                        true);
+            cache = kClipboardTooLong;
+        }
+    }
+    if (!lastPiece) {
+        Peer->SetClipboardCache(cache);
+        return;
+    }
+    Peer->SetClipboardCache(QString());
+    if (cache == kClipboardTooLong)
+        return;
     QStringEncoder encode(QStringEncoder::Utf16LE);
     Events.OnReceiveCliBoard(Peer, encode(cache));
-    if (lastPiece)
-        Peer->SetClipboardCache(QString());
 }
 
 void RaisePrintChunk(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
