@@ -19,7 +19,8 @@ void FileChunkReceiver::StartRequestChunks(const QString& idHost, const QString&
     // The sender describes a file once: a second description could move the set checksums over
     // other bytes of the local copy, or grow the table after chunks were counted.
     if (!FirstDescription(idFile) || FSize < 0 || TotalChunks < 0) {
-        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] ") + idFile + QStringLiteral(" description refused"), true);
+        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] ") + idFile + QStringLiteral(" description refused"),
+                         true);
         return;
     }
     if (!Compression.isEmpty())
@@ -49,15 +50,14 @@ bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& 
         return false;
     }
     if (record->IsChunkReceived(Chunk)) {
-        FEngine.WriteLog(QStringLiteral("[WriteFileChunk] Chunk ") + QString::number(Chunk) +
-                             QStringLiteral(" just received "),
-                         false);
+        FEngine.WriteLog(
+            QStringLiteral("[WriteFileChunk] Chunk ") + QString::number(Chunk) + QStringLiteral(" just received "),
+            false);
         return false;
     }
     const TDateTime now = NowDateTime();
     if (record->GetDateTineReceivePreviousChunk() != 0)
-        record->SetMSecToReceiveLastChunk(
-            std::llround((now - record->GetDateTineReceivePreviousChunk()) * 86400000.0));
+        record->SetMSecToReceiveLastChunk(std::llround((now - record->GetDateTineReceivePreviousChunk()) * 86400000.0));
     record->SetDateTineReceivePreviousChunk(now);
     Compression = record->GetCompression();
     int32_t written = 0;

@@ -111,9 +111,9 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
         return State::GivenUp;
     }
     if (!record) {
-        FEngine.WriteLog(prefix + QStringLiteral("exited because f=nil ->DeleteFileFromList FTS_FileError ") +
-                             request.idFile,
-                         false);
+        FEngine.WriteLog(
+            prefix + QStringLiteral("exited because f=nil ->DeleteFileFromList FTS_FileError ") + request.idFile,
+            false);
         return State::GivenUp;
     }
     PeerCommand command;

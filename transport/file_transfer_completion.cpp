@@ -35,8 +35,8 @@ bool SetLastWriteTime(const QString& localFile, const QDateTime& when) {
 // read and write permissions (never execute, which means "enter" on a folder).
 bool SetFolderSecurityInfo(const QString& localFile) {
     const QFileInfo folder(QFileInfo(localFile).absolutePath());
-    const QFileDevice::Permissions noExecute = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
-                                               QFileDevice::ExeOther;
+    const QFileDevice::Permissions noExecute =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     return QFile::setPermissions(localFile, folder.permissions() & ~noExecute);
 }
 
@@ -47,9 +47,8 @@ void FileTransferCompletion::StartVerification(const IFileControlPtr& record, Tr
         try {
             FinalizeFile(record, CallerType);
         } catch (const std::exception& e) {
-            FEngine.WriteLog(QStringLiteral("[FileTransferCompletion.StartVerification] EX ") +
-                                 QString::fromUtf8(e.what()),
-                             true);
+            FEngine.WriteLog(
+                QStringLiteral("[FileTransferCompletion.StartVerification] EX ") + QString::fromUtf8(e.what()), true);
         }
     });
 }
@@ -76,8 +75,8 @@ bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QSt
     if (record->GetSize() == 0) {
         // An empty file too is made as a temporary file first: an existing destination is
         // replaced by the rename of a completed transfer, never emptied in place.
-        SharedFileOpen empty = AdvisoryFileLock::open(record->GetTempFileName(), FileAccess::Write, ShareNone,
-                                                      FileCreation::CreateAlways);
+        SharedFileOpen empty =
+            AdvisoryFileLock::open(record->GetTempFileName(), FileAccess::Write, ShareNone, FileCreation::CreateAlways);
         if (!empty) {
             failure = AdvisoryFileLock::errorText(empty.error, empty.systemError);
             return false;
@@ -105,37 +104,38 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
         FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" Completed successfully."), false);
         if (!(clipboard && !record->GetCompression().isEmpty())) {
             const QString local = record->GetFileName();
-            FEngine.WriteLog(SetFolderSecurityInfo(local) ? QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo success")
-                                                  : QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo not success"),
-                     false);
+            FEngine.WriteLog(SetFolderSecurityInfo(local)
+                                 ? QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo success")
+                                 : QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo not success"),
+                             false);
             const QString lastWrite = record->GetLastWriteTime();
             if (!lastWrite.isEmpty())
                 FEngine.WriteLog(SetLastWriteTime(local, LastWriteFromText(lastWrite))
-                             ? QStringLiteral("[FinalizeFile]: SetLastWriteTime success ")
-                             : QStringLiteral("[FinalizeFile]: SetLastWriteTime EX: ") + lastWrite,
-                         false);
+                                     ? QStringLiteral("[FinalizeFile]: SetLastWriteTime success ")
+                                     : QStringLiteral("[FinalizeFile]: SetLastWriteTime EX: ") + lastWrite,
+                                 false);
         }
         // The time is in place before the sender hears of the end.
-        const bool sent = FEngine.SendFileStatusToPeer(record->GetIdPeer(), id, record->GetFileName(), record->GetSize(),
-                                               type, CallerType, FTS_Completed, record->GetOnFileTransfer(),
-                                               clipboard);
-        FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" msg to peer ") + record->GetIdPeer() +
-                     (sent ? QStringLiteral(" sended.") : QStringLiteral(" not sended.")),
-                 false);
+        const bool sent =
+            FEngine.SendFileStatusToPeer(record->GetIdPeer(), id, record->GetFileName(), record->GetSize(), type,
+                                         CallerType, FTS_Completed, record->GetOnFileTransfer(), clipboard);
+        FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" msg to peer ") +
+                             record->GetIdPeer() + (sent ? QStringLiteral(" sended.") : QStringLiteral(" not sended.")),
+                         false);
         record->SetFileTransferStatus(FTS_Completed);
         FEngine.WriteLog(QStringLiteral("[FinalizeFile] DeleteFileFromList FTS_Completed ") + id, false);
         FEngine.DeleteFileFromList(id, FTS_Completed, ReceivingListOf(CallerType), CallerType);
         return;
     }
-    FEngine.WriteLog(QStringLiteral("[FinalizeFile]:") + id + QStringLiteral(" Failed to save file to ") + record->GetFileName() +
-                 QStringLiteral(" - ") + failure,
-             true);
+    FEngine.WriteLog(QStringLiteral("[FinalizeFile]:") + id + QStringLiteral(" Failed to save file to ") +
+                         record->GetFileName() + QStringLiteral(" - ") + failure,
+                     true);
     // A file whose content is wrong failed; one that could not be put in place is taken to be in
     // use there. Either way the sender hears of it, whoever started the transfer.
     const TZRTCFileTrasnferStatus status =
         (clipboard || failure.startsWith(QLatin1String("checksum"))) ? FTS_FileError : FTS_FileInUse;
     FEngine.SendFileStatusToPeer(record->GetIdPeer(), id, record->GetFileName(), record->GetSize(), type, CallerType,
-                         status, record->GetOnFileTransfer(), clipboard);
+                                 status, record->GetOnFileTransfer(), clipboard);
     record->SetFileTransferStatus(status);
     FEngine.DeleteFileFromList(id, status, ReceivingListOf(CallerType), CallerType);
 }
@@ -144,9 +144,8 @@ void FileTransferCompletion::FailReceivedFile(const IFileControlPtr& record, Tra
     const QString id = record->GetId();
     FEngine.WriteLog(QStringLiteral("[WriteFileChunk] ") + id + QStringLiteral(" chunk refused: the file fails"), true);
     FEngine.SendFileStatusToPeer(record->GetIdPeer(), id, record->GetFileName(), record->GetSize(),
-                         record->GetTransferType(), CallerType, FTS_FileError,
-                         record->GetOnFileTransfer(), record->GetOnClipboard());
+                                 record->GetTransferType(), CallerType, FTS_FileError, record->GetOnFileTransfer(),
+                                 record->GetOnClipboard());
     record->SetFileTransferStatus(FTS_FileError);
     FEngine.DeleteFileFromList(id, FTS_FileError, ReceivingListOf(CallerType), CallerType);
 }
-

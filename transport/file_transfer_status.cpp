@@ -47,12 +47,12 @@ void TZRTCFileTransfer::Close0kFileTransfer(const QString& idFile, TransferCalle
     WriteLog(QStringLiteral("[Close0kFileTransfer] ") + idFile + QStringLiteral(" File FinalizeFiled"), false);
 }
 
-void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, TransferList ListType,
-                                           TransferCaller Caller) {
+void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus,
+                                           TransferList ListType, TransferCaller Caller) {
     const IFileControlPtr record = RemoveFileInfo(ListType, idFile);
     if (!record || record->GetId() != idFile) {
-        WriteLog(QStringLiteral("[DeleteFileFromList] File not found in _FilesInQueue ") + idFile + QStringLiteral(" cause ") +
-                     StatusWord(FileStatus),
+        WriteLog(QStringLiteral("[DeleteFileFromList] File not found in _FilesInQueue ") + idFile +
+                     QStringLiteral(" cause ") + StatusWord(FileStatus),
                  false);
         return;
     }
@@ -72,7 +72,8 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
     RaiseFinalEvent(record, FileStatus, Caller);
 }
 
-void TZRTCFileTransfer::RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status, TransferCaller Caller) {
+void TZRTCFileTransfer::RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status,
+                                        TransferCaller Caller) {
     const std::shared_ptr<IPeer> peer = FindPeer(record->GetIdPeer());
     if (peer && record->GetDataChannel() != 0) {
         peer->CloseDataChannel(record->GetDataChannel());
@@ -97,7 +98,8 @@ void TZRTCFileTransfer::RaiseEndEvent(const QString& idFile, const QString& idPe
                                     onClipboard, dragAndDrop);
     } else if (!onClipboard) {
         const qsizetype cut = std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')));
-        WriteLog(QStringLiteral("[DeleteFileFromList] Control ") + idFile + QStringLiteral(" SyncOnFileComplete "), false);
+        WriteLog(QStringLiteral("[DeleteFileFromList] Control ") + idFile + QStringLiteral(" SyncOnFileComplete "),
+                 false);
         SyncOnFileComplete(idFile, idPeer, size, destPath + fileName.mid(cut + 1), attributes, status, attempts,
                            onFileTransfer);
     } else if (Caller == TransferCaller::Receiver) {
@@ -117,14 +119,15 @@ void TZRTCFileTransfer::SetFileInError(const QString& idFile, TransferCaller Cal
     DeleteFileFromList(idFile, FTS_FileError, list, CallerType);
 }
 
-void TZRTCFileTransfer::SetFileInUse(const QString& FileID, const QString& IDPeer, const QString& FileName, int64_t Size,
-                                     bool OnFileTransfer) {
+void TZRTCFileTransfer::SetFileInUse(const QString& FileID, const QString& IDPeer, const QString& FileName,
+                                     int64_t Size, bool OnFileTransfer) {
     SyncOnFileComplete(FileID, IDPeer, Size, FileName, 0, FTS_FileInUse, 1, OnFileTransfer);
     if (_FilesInQueue.RemoveById(FileID))
         WriteLog(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
                      QStringLiteral(") REMOVED from _FilesInQueue "),
                  false);
-    DecFilesInProgress(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName + QLatin1Char(')'));
+    DecFilesInProgress(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
+                       QLatin1Char(')'));
 }
 
 void TZRTCFileTransfer::EndReceivedFileInUse(const QString& idFile, TransferCaller CallerType) {
