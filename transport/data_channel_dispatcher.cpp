@@ -1,5 +1,6 @@
 #include "transport/data_channel_dispatcher.h"
 
+#include "foundation/program_log.h"
 #include "transport/boundary_guard.h"
 #include "transport/data_channel_messages.h"
 #include "transport/peer_interface.h"
@@ -7,6 +8,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <utility>
 
 namespace {
 
@@ -50,7 +52,12 @@ void RaiseClipboard(const TWebRtcClientEvents& Events, const TPeerRef& Peer, con
 }
 
 // One piece of a clipboard text (after a 0x00 byte): UTF-16LE, the piece marker ('C' more
-// follows, 'E' last) first. Each piece raises the text gathered so far.
+// follows, 'E' last) first. Pieces gather in the peer's cache up to the largest clipboard text
+// taken, and the whole text is raised once, on the last piece: raising the text so far on every
+// piece copied it over and over. A text that grows past the limit is dropped whole.
+constexpr qsizetype kMaxClipboardChars = 16 * 1024 * 1024;
+const QString kClipboardTooLong(1, QChar(0xFFFF));  // a noncharacter: never part of a real text
+
 void RaiseClipboardPiece(const TWebRtcClientEvents& Events, const TPeerRef& Peer, const QByteArray& Rest) {
     if (!Events.OnReceiveCliBoard)
         return;
@@ -59,15 +66,27 @@ void RaiseClipboardPiece(const TWebRtcClientEvents& Events, const TPeerRef& Peer
     if (text.isEmpty())
         return;
     const bool lastPiece = text.front() == QLatin1Char('E');
-    // The pieces are gathered and the cache emptied after the last in one step each, so that
+    // The pieces are gathered, and the cache emptied after the last, in one step each, so that
     // pieces arriving on two threads never lose each other.
     QString cache;
+    bool droppedNow = false;
     Peer->UpdateInfo([&](TPeerInfo& info) {
-        info.ClipboardCache += text.mid(1);
-        cache = info.ClipboardCache;
+        if (info.ClipboardCache != kClipboardTooLong) {
+            info.ClipboardCache += QStringView(text).mid(1);
+            if (info.ClipboardCache.size() > kMaxClipboardChars) {
+                info.ClipboardCache = kClipboardTooLong;
+                droppedNow = true;
+            }
+        }
         if (lastPiece)
-            info.ClipboardCache.clear();
+            cache = std::exchange(info.ClipboardCache, QString());
     });
+    if (droppedNow)
+        GF_WriteLog(QStringLiteral("[RaiseClipboardPiece] clipboard text longer than %1 characters dropped")
+                        .arg(kMaxClipboardChars),
+                    true);
+    if (!lastPiece || cache == kClipboardTooLong)
+        return;
     QStringEncoder encode(QStringEncoder::Utf16LE);
     Events.OnReceiveCliBoard(Peer, encode(cache));
 }

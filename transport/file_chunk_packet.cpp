@@ -1,5 +1,7 @@
 #include "transport/file_chunk_packet.h"
 
+#include "transport/peer_command.h"
+
 namespace {
 
 bool ReadDigits(const QByteArray& bytes, int from, int count, int64_t& value) {
@@ -15,12 +17,13 @@ bool ReadDigits(const QByteArray& bytes, int from, int count, int64_t& value) {
 
 }  // namespace
 
-QByteArray BuildFileChunkPacket(QChar CallerType, const QString& FileId, int32_t Chunk, const QByteArray& Data) {
-    if (FileId.size() != 32 || Chunk < 1 || Chunk > 999999999 || Data.size() > 999999 || CallerType.unicode() > 127)
+QByteArray BuildFileChunkPacket(TransferCaller CallerType, const QString& FileId, int32_t Chunk, const QByteArray& Data) {
+    if (FileId.size() != 32 || Chunk < 1 || Chunk > 999999999 || Data.size() > 999999 ||
+        CallerType == TransferCaller::Unknown)
         return {};
     QByteArray packet;
     packet.reserve(kChunkPacketHeaderLength + Data.size());
-    packet.append(char(CallerType.unicode()));
+    packet.append(char(CallerTypeLetter(CallerType).unicode()));
     packet.append(FileId.toLatin1());
     packet.append(QByteArray::number(Chunk).rightJustified(9, '0'));
     packet.append(QByteArray::number(Data.size()).rightJustified(6, '0'));
@@ -33,7 +36,7 @@ bool ParseFileChunkPacket(const QByteArray& Packet, FileChunkPacket& Result, QSt
         Error = QStringLiteral("short packet ") + QString::number(Packet.size());
         return false;
     }
-    Result.CallerType = QLatin1Char(Packet.at(0));
+    Result.CallerType = CallerTypeOfLetter(QLatin1Char(Packet.at(0)));
     Result.FileId = QString::fromLatin1(Packet.mid(1, 32));
     int64_t chunk = 0;
     int64_t length = 0;

@@ -3,6 +3,8 @@
 // byte: a 48-character ASCII header - caller type (1), file identifier (32), chunk number
 // (9 digits, zero-padded), data length (6 digits, zero-padded) - then the data.
 
+#include "transport/file_transfer_types.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -11,15 +13,15 @@
 inline constexpr int kChunkPacketHeaderLength = 48;
 
 struct FileChunkPacket {
-    QChar CallerType;
+    TransferCaller CallerType = TransferCaller::Unknown;  // Unknown for any other letter
     QString FileId;
     int32_t Chunk = 0;
     QByteArray Data;
 };
 
 // The header followed by the data; empty when the fields cannot be written (identifier not 32
-// characters, chunk outside 1..999999999, data longer than 999999 bytes).
-QByteArray BuildFileChunkPacket(QChar CallerType, const QString& FileId, int32_t Chunk, const QByteArray& Data);
+// characters, chunk outside 1..999999999, data longer than 999999 bytes, caller Unknown).
+QByteArray BuildFileChunkPacket(TransferCaller CallerType, const QString& FileId, int32_t Chunk, const QByteArray& Data);
 
 // Reads a packet without its tag. False, with the reason in Error, for a packet shorter than the
 // header, a header that is not digits where digits belong, or a length field that does not

@@ -22,7 +22,7 @@ PushThresholds ComputePushThresholds(int32_t ChunkSize, int64_t MaxSendQueueSize
     return result;
 }
 
-TTHSendCompleteFile::TTHSendCompleteFile(IFileTransfer& FileTransfer, QString idDest, QString idFile, QChar CallerType)
+TTHSendCompleteFile::TTHSendCompleteFile(IFileTransfer& FileTransfer, QString idDest, QString idFile, TransferCaller CallerType)
     : _FileTransfer(FileTransfer),
       _DesktopControl(FileTransfer.GetDesktopControl()),
       _idDest(std::move(idDest)),
@@ -61,9 +61,9 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
 
 void TTHSendCompleteFile::Run(std::stop_token stop) {
     Log(kPrefix + QStringLiteral(" START "));
-    _FileToSend = _FileTransfer.TryGetFileInfo(TZRTCFileTransfer::SendingList(_CallerType), _idFile);
+    _FileToSend = _FileTransfer.TryGetFileInfo(SendingListOf(_CallerType), _idFile);
     if (!_FileToSend || _DesktopControl.expired()) {
-        Log(kPrefix + QLatin1Char(' ') + _idFile + QStringLiteral(" not found ") + _CallerType, true);
+        Log(kPrefix + QLatin1Char(' ') + _idFile + QStringLiteral(" not found"), true);
         return;
     }
     const int32_t chunks = _FileToSend->GetTotalChunks();
@@ -100,7 +100,7 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
                 true);
             // The receiver cannot finish it: the file ends here too, and frees its place.
             if (!Stopped(stop))
-                _FileTransfer.DeleteFileFromList(_idFile, FTS_FileError, TZRTCFileTransfer::SendingList(_CallerType),
+                _FileTransfer.DeleteFileFromList(_idFile, FTS_FileError, SendingListOf(_CallerType),
                                                  _CallerType);
             break;
         }

@@ -18,7 +18,7 @@ PushThresholds ComputePushThresholds(int32_t ChunkSize, int64_t MaxSendQueueSize
 
 class TTHSendCompleteFile {
 public:
-    TTHSendCompleteFile(IFileTransfer& FileTransfer, QString idDest, QString idFile, QChar CallerType);
+    TTHSendCompleteFile(IFileTransfer& FileTransfer, QString idDest, QString idFile, TransferCaller CallerType);
     // Pushes the file; returns when it is sent, stopped (the file's stop flag or the token), or
     // the connection broke. Never throws.
     void Run(std::stop_token stop);
@@ -34,7 +34,7 @@ private:
     std::weak_ptr<IDesktopControl> _DesktopControl;
     const QString _idDest;
     const QString _idFile;
-    const QChar _CallerType;
+    const TransferCaller _CallerType;
     IFileControlPtr _FileToSend;
     PushThresholds _thresholds;
 };

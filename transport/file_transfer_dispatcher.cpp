@@ -4,7 +4,10 @@
 #include "transport/peer_interface.h"
 #include "transport/zrtc_file_transfer.h"
 
-#include <QMap>
+#include "foundation/outside_json_reader.h"
+
+#include <algorithm>
+#include <limits>
 
 FileTransferDispatcher::FileTransferDispatcher(TZRTCFileTransfer& Engine, IDesktopControl& DesktopControl)
     : _Engine(Engine), _DesktopControl(DesktopControl) {}
@@ -62,7 +65,7 @@ void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& 
 void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerCommand& c) {
     switch (c.Command) {
     case PeerCommandType::ReceiveFile:
-        _Engine.RequestFile(c.LungChunk, idPeer, c.Fname, c.FileSize, c.DestPath, c.Attempt, QLatin1Char('H'),
+        _Engine.RequestFile(c.LungChunk, idPeer, c.Fname, c.FileSize, c.DestPath, c.Attempt, TransferCaller::Sender,
                             PeerDevice(idPeer), QStringLiteral("PC"), c.OnFileTransfer, c.OnClipboard);
         break;
     case PeerCommandType::SendMeFile:
@@ -73,8 +76,8 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
         _Engine.SendFileChunk(idPeer, c.FileId, c.ReqChunk, c.FCheckSum, c.CallerType);
         break;
     case PeerCommandType::SendFile:
-        _Engine.WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]:RECIVED SendFile ") + c.FileId + QLatin1Char('|') +
-                             c.CallerType + QStringLiteral(" Start SendCompleteFile"),
+        _Engine.WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]:RECIVED SendFile ") + c.FileId +
+                             QStringLiteral(" Start SendCompleteFile"),
                          false);
         _Engine.SendCompleteFile(idPeer, c.FileId, c.CallerType);
         break;
@@ -83,7 +86,9 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
         break;
     case PeerCommandType::Checkusum10OK: {
         bool eof = false;
-        if (_Engine.WriteFileSetChunkFromLocal(c.FileId, c.ActChunk, c.CallerType, eof))
+        // The next set's number is computed only for a set number that leaves room for it.
+        if (c.ActChunk >= 1 && c.ActChunk <= std::numeric_limits<int32_t>::max() - 10 &&
+            _Engine.WriteFileSetChunkFromLocal(c.FileId, c.ActChunk, c.CallerType, eof))
             _Engine.AnswerChunkStored(idPeer, c.FileId, c.CallerType, c.ActChunk + 10, !eof);
         break;
     }
@@ -96,6 +101,13 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
 }
 
 void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCommand& c) {
+    if (c.FileSize < 0 || c.NChunks < 0) {
+        _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.AnswerInfoFile] negative size or count ") + c.FileId,
+                         true);
+        _Engine.DeleteFileFromList(c.FileId, FTS_FileError, TZRTCFileTransfer::ReceivingList(c.CallerType),
+                                   c.CallerType);
+        return;
+    }
     if (c.FileSize == 0 || c.NChunks == 0) {
         // An empty file gets its source's time too.
         if (const IFileControlPtr record = _Engine.TryGetFileInfo(TZRTCFileTransfer::ReceivingList(c.CallerType), c.FileId))
@@ -112,9 +124,9 @@ void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCom
 void FileTransferDispatcher::AnswerProgress(const QString& idPeer, const PeerCommand& c) {
     _Engine.UpdateFileTransferStats(c.FileId, c.CallerType, c.MSEcToReceiveChunk, c.RealLengthLastChunk, c.ByteReceive);
     const TTRansferType type = TransferTypeOfLetter(c.TransferType);
-    if (c.CallerType == QLatin1Char('H') && !c.OnClipboard)
+    if (c.CallerType == TransferCaller::Sender && !c.OnClipboard)
         _Engine.SyncOnSendBytes(c.FileId, c.ByteReceive, c.FileSize, c.FileProg, c.OnFileTransfer, true);
-    else if (c.CallerType == QLatin1Char('C'))
+    else if (c.CallerType == TransferCaller::Receiver)
         _Engine.SyncOnHostEventFileTransfer(c.FileId, idPeer, c.FileSize, c.Fname, c.DestPath, type, FTS_Transferring,
                                             c.ByteReceive, c.FileProg, TFT_Progress, c.OnClipboard,
                                             !c.OnClipboard && !c.OnFileTransfer);
@@ -124,24 +136,34 @@ void FileTransferDispatcher::HandleFileList(const QString& idPeer, const QByteAr
     if (List.isEmpty() || List.at(0) != 'S')
         return;
     // One preparation per destination folder, in the order the folders first appear.
-    QMap<QString, QStringList> byFolder;
-    QStringList order;
+    QList<std::pair<QString, QStringList>> byFolder;
+    int lines = 0;
     for (const QByteArray& raw : List.mid(1).split('\n')) {
+        if (++lines > kMaxListingLines) {
+            _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleFileList] listing cut at ") +
+                                 QString::number(kMaxListingLines) + QStringLiteral(" lines"),
+                             true);
+            break;
+        }
         const QStringList fields = QString::fromUtf8(raw.trimmed()).split(QLatin1Char('|'));
         if (fields.size() < 3 || fields.at(0).isEmpty())
             continue;
         const QString folder = fields.at(2);
-        if (!_Engine.IsRequestedFolder(folder)) {
-            _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleFileList] refused destination ") + folder, true);
+        if (!_Engine.IsRequestedFolder(idPeer, folder)) {
+            _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleFileList] refused destination ") +
+                                 OutsideTextForLog(folder),
+                             true);
             continue;
         }
-        if (!order.contains(folder))
-            order.append(folder);
-        byFolder[folder].append(fields.at(0) + QLatin1Char('|') + fields.at(1));
+        const QString entry = fields.at(0) + QLatin1Char('|') + fields.at(1);
+        auto found = std::find_if(byFolder.begin(), byFolder.end(), [&](const auto& f) { return f.first == folder; });
+        if (found == byFolder.end())
+            byFolder.append({folder, {entry}});
+        else
+            found->second.append(entry);
     }
-    for (const QString& folder : order)
-        _Engine.StartThreadPrepareToRequestRemoteFiles(byFolder.value(folder), idPeer, folder, PeerDevice(idPeer), true,
-                                                       false);
+    if (!byFolder.isEmpty())
+        _Engine.StartThreadPrepareListing(idPeer, byFolder, PeerDevice(idPeer));
 }
 
 void FileTransferDispatcher::DispatchEnd(const QString& idPeer, const PeerCommand& c) {
@@ -181,16 +203,17 @@ void FileTransferDispatcher::DispatchStop(const QString&, const PeerCommand& c) 
     case PeerCommandType::StopTransferFile:
         // The controller's stop names the host's request list; a stop for a file held in the
         // queue list (a receiver's watchdog, a host that cancels) ends it there.
-        if (_Engine.TryGetFileInfo(QLatin1Char('R'), c.FileId) || !_Engine.TryGetFileInfo(QLatin1Char('Q'), c.FileId))
-            _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('R'), QLatin1Char('H'));
+        if (_Engine.TryGetFileInfo(TransferList::Request, c.FileId) ||
+            !_Engine.TryGetFileInfo(TransferList::Queue, c.FileId))
+            _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Request, TransferCaller::Sender);
         else
-            _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('Q'), QLatin1Char('C'));
+            _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Queue, TransferCaller::Receiver);
         break;
     case PeerCommandType::STDDFI:
-        _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('Q'), QLatin1Char('C'));
+        _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Queue, TransferCaller::Receiver);
         break;
     case PeerCommandType::STCLFI:
-        _Engine.StopTransferFileFromPeer(c.FileId, QLatin1Char('Q'), QLatin1Char('H'));
+        _Engine.StopTransferFileFromPeer(c.FileId, TransferList::Queue, TransferCaller::Sender);
         break;
     case PeerCommandType::STRECLI:
         if (_Engine.OnStopReceiveClipboardFiles)

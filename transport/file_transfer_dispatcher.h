@@ -17,6 +17,9 @@ class TZRTCFileTransfer;
 
 class FileTransferDispatcher {
 public:
+    // The most lines of a folder listing taken; the rest is dropped with a log line.
+    static constexpr int kMaxListingLines = 100000;
+
     FileTransferDispatcher(TZRTCFileTransfer& Engine, IDesktopControl& DesktopControl);
 
     // A text from the command channel. True when it was a file-transfer command of the catalogue

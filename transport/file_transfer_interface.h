@@ -2,16 +2,14 @@
 // What the rest of the program (preparation threads, the push sender, the window, the pipe
 // server) asks of the file-transfer engine, and the events the engine raises.
 //
-// List letters: "Q" the queue list, "R" the request list. Caller types: 'C' a pull the receiving
-// side started, 'H' a push the sending side announced. Which list holds a running transfer:
-//   receiving side: 'C' -> Q, 'H' -> R;   sending side: 'C' -> R, 'H' -> Q.
+// Lists and callers: TransferList and TransferCaller (file_transfer_types.h), which also say
+// which list holds a running transfer on each side.
 // Every operation may be called from any thread but the main thread, never throws, and logs its
 // own failures.
 
 #include "transport/file_control.h"
 #include "transport/file_transfer_types.h"
 
-#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -59,7 +57,7 @@ public:
                                                         const QString& DestPath, const QString& DeviceType,
                                                         bool OnFileTransfer, bool OnClipboard) = 0;
     // Cancels a pending file, or stops the running transfer in ListType and ends it cancelled.
-    virtual void StopTransferFile(const QString& idFile, QChar ListType, QChar Caller) = 0;
+    virtual void StopTransferFile(const QString& idFile, TransferList ListType, TransferCaller Caller) = 0;
     virtual int64_t GetTotalByteToReceive() = 0;
     virtual int64_t GetTotalByteToSend() = 0;
     virtual int32_t GetTotalFileToSend() = 0;
@@ -68,9 +66,9 @@ public:
     // list is empty.
     virtual void StopSendingAllFiles() = 0;
     virtual void ResetNumFileInQueue() = 0;
-    // The record in list "Q" or "R"; null when absent (or for another letter).
-    virtual IFileControlPtr TryGetFileInfo(QChar ListType, const QString& IdFile) = 0;
-    virtual IFileControlPtr RemoveFileInfo(QChar ListType, const QString& IdFile) = 0;
+    // The record in the list; null when absent (or for TransferList::None).
+    virtual IFileControlPtr TryGetFileInfo(TransferList ListType, const QString& IdFile) = 0;
+    virtual IFileControlPtr RemoveFileInfo(TransferList ListType, const QString& IdFile) = 0;
     // Writes to the transfer log when it is active and (Error or debug mode).
     virtual void WriteLog(const QString& msg, bool Error) = 0;
     virtual int32_t GetnumFileInQueue() = 0;
@@ -79,8 +77,8 @@ public:
     virtual std::shared_ptr<IDesktopControl> GetDesktopControl() = 0;
     // Takes the file out of ListType with its final status, frees its place among the files in
     // progress and raises the final event; a second removal only logs.
-    virtual void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, QChar ListType,
-                                    QChar Caller) = 0;
+    virtual void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, TransferList ListType,
+                                    TransferCaller Caller) = 0;
     // Puts a completely received file in place and tells the sender how it went.
-    virtual void FinalizeFile(const IFileControlPtr& FileControl, QChar CallerType) = 0;
+    virtual void FinalizeFile(const IFileControlPtr& FileControl, TransferCaller CallerType) = 0;
 };

@@ -101,6 +101,7 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
                 _TotalBytesToSend.fetch_add(info.size());
             }
             _listFiles.AddOrReplace(pending);
+            _gate.Offer(idHost, info.absoluteFilePath());
             WriteLog(QStringLiteral("[PrepareToTransferLocalFiles] Added ") + pending->GetID() + QLatin1Char(' ') + wireName,
                      false);
             SyncOnAddFileToList(pending->GetID(), idHost, info.size(), wireName, DestPath, TTSend, OnFileTransfer);
@@ -120,6 +121,8 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
     // The folder here, in the shape both sides compute the identifier from.
     const QString dest = WireFolder(DestPath);
     PreparingFlag preparing(_PreparingQueue);
+    if (!FilesList.isEmpty())
+        _gate.ChooseFolder(idHost, ToLocalPath(dest));
     const QString thread = QString::number(quintptr(QThread::currentThreadId()));
     WriteLog(QStringLiteral("[PrepareToRequestRemoteFiles] ") + thread + QStringLiteral(" Total File selected ") +
                  QString::number(FilesList.size()) + QStringLiteral(" transfer to ") + dest,
@@ -151,12 +154,7 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
             command.Command = PeerCommandType::SendMeDir;
             command.Fname = name.mid(1);
             command.DestPath = dest;
-            {
-                std::lock_guard lock(_foldersLock);
-                const QString local = QDir::cleanPath(ToLocalPath(dest));
-                if (!local.isEmpty() && !_requestedFolders.contains(local))
-                    _requestedFolders.append(local);
-            }
+            _gate.ChooseFolder(idHost, ToLocalPath(dest));
             if (!Send(idHost, command))
                 WriteLog(QStringLiteral("[PrepareToRequestRemoteFiles] SendMeDir not sent ") + command.Fname, true);
         }
@@ -184,14 +182,23 @@ void TZRTCFileTransfer::StartThreadPrepareToRequestRemoteFiles(const QStringList
     });
 }
 
-bool TZRTCFileTransfer::IsRequestedFolder(const QString& folder) {
-    const QString local = QDir::cleanPath(ToLocalPath(folder));
-    if (local.isEmpty() || local.contains(QLatin1String("/../")) || local.endsWith(QLatin1String("/..")))
-        return false;
-    std::lock_guard lock(_foldersLock);
-    for (const QString& base : _requestedFolders) {
-        if (local == base || local.startsWith(base == QLatin1String("/") ? base : base + QLatin1Char('/')))
-            return true;
-    }
-    return false;
+void TZRTCFileTransfer::StartThreadPrepareListing(const QString& idHost,
+                                                  const QList<std::pair<QString, QStringList>>& byFolder,
+                                                  const QString& DeviceType) {
+    _folderWalks.Add(idHost, [=, this](const std::stop_token& stop) {
+        for (const auto& [folder, entries] : byFolder) {
+            if (stop.stop_requested())
+                break;
+            PrepareToRequestRemoteFiles(entries, idHost, folder, DeviceType, true, false, 1);
+        }
+        return true;
+    });
+}
+
+bool TZRTCFileTransfer::IsRequestedFolder(const QString& idPeer, const QString& folder) {
+    return _gate.IsWithinChosenFolder(idPeer, ToLocalPath(folder));
+}
+
+void TZRTCFileTransfer::AcceptFilesInto(const QString& idPeer, const QString& folder) {
+    _gate.ChooseFolder(idPeer, ToLocalPath(folder));
 }

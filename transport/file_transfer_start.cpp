@@ -5,9 +5,12 @@
 
 #include "foundation/date_time_utils.h"
 #include "foundation/folder_tree.h"
+#include "foundation/outside_json_reader.h"
+#include "foundation/transfer_file_id.h"
 #include "foundation/wire_path.h"
 #include "transport/peer_interface.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -76,7 +79,7 @@ bool TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName,
 }
 
 void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
-                                    const QString& DestPath, int32_t Attempt, QChar CallerType,
+                                    const QString& DestPath, int32_t Attempt, TransferCaller CallerType,
                                     const QString& DeviceSource, const QString& DeviceDest, bool OnFileTransfer,
                                     bool OnClipboard) {
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
@@ -85,7 +88,33 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     const bool json = control->PeerAcceptJSON(idDest);
     if (json)
         WriteLog(QStringLiteral("[RequestFile]: TFileControl.Create without checksum"), false);
-    const QString dest = WithBackslash(WireFolder(DestPath));
+    const QString peerDest = WithBackslash(WireFolder(DestPath));
+    // Both sides compute the identifier from the folder the sender named, wherever the file lands.
+    const QString id = MakeTransferFileId(FileName, idDest, control->GetID(), peerDest, DeviceDest);
+    QString dest = peerDest;
+    if (CallerType == TransferCaller::Sender) {
+        // A push names its own destination: taken only where this side lets that peer write. A
+        // clipboard file always lands in this side's own clipboard folder.
+        QString refusal;
+        if (FSize < 0)
+            refusal = QStringLiteral("negative size");
+        else if (OpenRecordsOf(idDest) >= kMaxOpenRecordsPerPeer)
+            refusal = QStringLiteral("too many open files");
+        else if (OnClipboard)
+            dest = WithBackslash(WireFolder(ClipboardFolder()));
+        else if (!PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
+            refusal = QStringLiteral("destination not chosen here ") + peerDest;
+        if (!refusal.isEmpty()) {
+            WriteLog(QStringLiteral("[RequestFile] refused ") + id + QLatin1Char(' ') + refusal, true);
+            PeerCommand locked;
+            locked.Command = PeerCommandType::FileLocked;
+            locked.FileId = id;
+            locked.FileSize = std::max<int64_t>(FSize, 0);
+            locked.OnFileTransfer = OnFileTransfer;
+            Send(idDest, locked);
+            return;
+        }
+    }
     const bool folderExisted = QFileInfo(ToLocalPath(dest)).isDir();
     WriteLog(QStringLiteral("[RequestFile]: TFileControl.Create ") + LogPath() + QStringLiteral(" source:") + FileName +
                  QStringLiteral(" dest: ") + dest + QLatin1Char(' ') + DeviceSource + QStringLiteral(" -> ") + DeviceDest,
@@ -102,14 +131,14 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                            .TempPath = TempPath(),
                            .DeviceSource = DeviceSource,
                            .DeviceDest = DeviceDest,
+                           .Id = id,
                            .DestPath = dest,
                            .FileSize = FSize,
                            .ActiveLog = _LogActive.load(),
                            .LogPath = LogPath(),
                            .DebugMode = _debugOn.load()});
     record->SetTransferAttempts(Attempt);
-    const QString id = record->GetId();
-    if (!folderExisted && CallerType == QLatin1Char('H') && QFileInfo(ToLocalPath(dest)).isDir()) {
+    if (!folderExisted && CallerType == TransferCaller::Sender && QFileInfo(ToLocalPath(dest)).isDir()) {
         WriteLog(QStringLiteral("[RequestFile]:Send GV_DirCreated ") + dest, false);
         PeerCommand created;
         created.Command = PeerCommandType::DCreated;
@@ -117,7 +146,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
         Send(idDest, created);
     }
     if (record->GetFileLocked()) {
-        if (CallerType == QLatin1Char('H')) {
+        if (CallerType == TransferCaller::Sender) {
             PeerCommand locked;
             locked.Command = PeerCommandType::FileLocked;
             locked.FileId = id;
@@ -128,15 +157,15 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                      false);
             SyncOnHostEventFileTransfer(id, idDest, FSize, FileName, dest, TTReceive, FTS_FileInUse, 0, 0, TFT_Complete,
                                         OnClipboard, !OnClipboard && !OnFileTransfer);
-        } else if (CallerType == QLatin1Char('C')) {
+        } else if (CallerType == TransferCaller::Receiver) {
             SetFileInUse(id, idDest, FileName, 0, OnFileTransfer);
         }
         return;
     }
     WriteLog(QStringLiteral("[RequestFile]:Try to add file to queue ") + id + QStringLiteral(" (") +
-                 QString::number(LungChunk) + QStringLiteral(") ") + CallerType,
+                 QString::number(LungChunk) + QLatin1Char(')'),
              false);
-    if (CallerType == QLatin1Char('H')) {
+    if (CallerType == TransferCaller::Sender) {
         SyncOnHostEventFileTransfer(id, idDest, FSize, FileName, dest, TTReceive, FTS_Verifying, 0, 0, TFT_Add,
                                     OnClipboard, !OnClipboard && !OnFileTransfer);
         _RequestFile.AddOrReplace(record);
@@ -163,12 +192,11 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     WriteLog(QStringLiteral("[RequestFile]:Send to ") + idDest + QLatin1Char(' ') + text, false);
     // The sender never hears of the file: it would stay listed, and hold its place, for good.
     if (!sent)
-        DeleteFileFromList(id, FTS_FileError, CallerType == QLatin1Char('H') ? QLatin1Char('R') : QLatin1Char('Q'),
-                           CallerType);
+        DeleteFileFromList(id, FTS_FileError, ReceivingList(CallerType), CallerType);
 }
 
 void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName,
-                                     const QString& idFile, const QString& DestPath, QChar CallerType,
+                                     const QString& idFile, const QString& DestPath, TransferCaller CallerType,
                                      bool OnFileTransfer, bool OnClipboard, const QString& DeviceSource,
                                      const QString& Compression, int32_t Attempt) {
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
@@ -176,6 +204,14 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
         return;
     const bool json = control->PeerAcceptJSON(idDest);
     const QString local = ToLocalPath(FileName);
+    if (!PeerMayUseFilesFreely(idDest) && !_gate.IsOffered(idDest, local)) {
+        RefusePeerRequest(idDest, idFile, CallerType, QStringLiteral("file not offered ") + FileName);
+        return;
+    }
+    if (OpenRecordsOf(idDest) >= kMaxOpenRecordsPerPeer) {
+        RefusePeerRequest(idDest, idFile, CallerType, QStringLiteral("too many open files"));
+        return;
+    }
     const QFileInfo source(local);
     if (local.isEmpty() || !source.isFile() || !ValidChunkLength(LungChunk)) {
         WriteLog(QStringLiteral("[SendFileInfo]:File ") + FileName + QStringLiteral(" not found"), true);
@@ -211,18 +247,18 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
     const bool locked = record->GetFileLocked();
     if (locked) {
         WriteLog(QStringLiteral("[SendFileInfo]:FILE ") + FileName + QStringLiteral(" LOCKED ") + idFile, false);
-        if (CallerType == QLatin1Char('H'))
+        if (CallerType == TransferCaller::Sender)
             SetFileInUse(idFile, idDest, record->GetFileName(), record->GetSize(), OnFileTransfer);
-        if (CallerType == QLatin1Char('H') || !OnClipboard)
+        if (CallerType == TransferCaller::Sender || !OnClipboard)
             SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend, FTS_FileInUse, 0, 0,
                                         TFT_Complete, OnClipboard, !OnClipboard && !OnFileTransfer);
     } else {
-        if (CallerType == QLatin1Char('C')) {
+        if (CallerType == TransferCaller::Receiver) {
             _RequestFile.AddOrReplace(record);
             if (!OnClipboard)
                 SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend,
                                             FTS_Transferring, 0, 0, TFT_Add, OnClipboard, !OnFileTransfer);
-        } else if (CallerType == QLatin1Char('H')) {
+        } else if (CallerType == TransferCaller::Sender) {
             _FilesInQueue.AddOrReplace(record);
         }
     }
@@ -246,8 +282,8 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
 // "FileError"; a push this side started also frees its place here, ends with its error event, and
 // tells the receiver, which holds a record for it.
 void TZRTCFileTransfer::EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
-                                         QChar CallerType, bool OnFileTransfer, bool OnClipboard) {
-    if (CallerType == QLatin1Char('H')) {
+                                         TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard) {
+    if (CallerType == TransferCaller::Sender) {
         DecFilesInProgress(QStringLiteral("[SendFileInfo]: ") + idFile + QStringLiteral(" source missing"));
         RaiseEndEvent(idFile, idDest, 0, FileName, QString(), TTSend, 0, 1, OnFileTransfer, OnClipboard, FTS_FileError,
                       CallerType);
@@ -261,6 +297,35 @@ void TZRTCFileTransfer::EndMissingSource(const QString& idDest, const QString& i
     Send(idDest, error);
 }
 
+void TZRTCFileTransfer::RefusePeerRequest(const QString& idPeer, const QString& idFile, TransferCaller CallerType,
+                                          const QString& what) {
+    WriteLog(QStringLiteral("[TZRTCFileTransfer.RefusePeerRequest] ") + idPeer + QLatin1Char(' ') + what, true);
+    PeerCommand error;
+    error.Command = PeerCommandType::FileError;
+    error.CallerType = CallerType;
+    error.FileId = idFile;
+    Send(idPeer, error);
+}
+
+int32_t TZRTCFileTransfer::OpenRecordsOf(const QString& idPeer) {
+    int32_t count = 0;
+    for (const TFilesControl* list : {&_FilesInQueue, &_RequestFile})
+        for (const IFileControlPtr& record : list->ToArray())
+            count += record->GetIdPeer() == idPeer ? 1 : 0;
+    return count;
+}
+
+bool TZRTCFileTransfer::PeerMayUseFilesFreely(const QString& idPeer) {
+    const std::shared_ptr<IPeer> peer = FindPeer(idPeer);
+    return peer && peer->GetPeerType() == TPType_Control;
+}
+
+QString TZRTCFileTransfer::ClipboardFolder() const {
+    QDir temp(TempPath());
+    temp.cdUp();
+    return temp.filePath(QStringLiteral("ZandrexRemoteClip"));
+}
+
 void TZRTCFileTransfer::SendStopToReceiveClipboard(const QString& idPeer, const QString& idFile) {
     PeerCommand stop;
     stop.Command = PeerCommandType::STRECLI;
@@ -269,14 +334,38 @@ void TZRTCFileTransfer::SendStopToReceiveClipboard(const QString& idPeer, const 
 }
 
 void TZRTCFileTransfer::AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath) {
+    // The walk may be long (a whole tree): it runs on the peer's worker, never on the thread that
+    // delivers the peer's messages, and one peer's walks run one after the other.
+    _folderWalks.Add(idPeer, [this, idPeer, Folder, DestPath](const std::stop_token&) {
+        WalkRequestedFolder(idPeer, Folder, DestPath);
+        return true;
+    });
+}
+
+void TZRTCFileTransfer::WalkRequestedFolder(const QString& idPeer, const QString& Folder, const QString& DestPath) {
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!control || !control->GetPeer(idPeer))
         return;
     QStringList lines;
-    CollectFilesRecursive(Folder, DestPath, lines, QLatin1Char('|'));
+    // A folder this side did not offer is answered as an empty one.
+    if (PeerMayUseFilesFreely(idPeer))
+        CollectFilesRecursive(Folder, DestPath, lines, QLatin1Char('|'));
+    else
+        WriteLog(QStringLiteral("[AnswerFolderRequest] refused ") + idPeer + QStringLiteral(" folder not offered ") +
+                     OutsideTextForLog(Folder),
+                 true);
     QByteArray message("2S");
-    for (const QString& line : lines)
-        message += line.toUtf8() + "\r\n";
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        if (message.size() + bytes.size() > kMaxListingBytes) {
+            WriteLog(QStringLiteral("[AnswerFolderRequest] listing cut at ") + QString::number(kMaxListingBytes) +
+                         QStringLiteral(" bytes"),
+                     true);
+            break;
+        }
+        message += bytes;
+        _gate.Offer(idPeer, ToLocalPath(line.section(QLatin1Char('|'), 0, 0)));
+    }
     uint64_t noChannel = 0;
     control->SecureSendPackToPeer(idPeer, PkT_FileList, QString(), noChannel, false, message, kSecureSendTimeoutMs);
 }

@@ -22,6 +22,22 @@ TTRansferType TransferTypeOfLetter(QChar letter) {
     return TTUnknow;
 }
 
+QChar CallerTypeLetter(TransferCaller caller) {
+    switch (caller) {
+    case TransferCaller::Receiver: return u'C';
+    case TransferCaller::Sender: return u'H';
+    default: return {};
+    }
+}
+
+TransferCaller CallerTypeOfLetter(QChar letter) {
+    if (letter == u'C')
+        return TransferCaller::Receiver;
+    if (letter == u'H')
+        return TransferCaller::Sender;
+    return TransferCaller::Unknown;
+}
+
 QString PeerCommandVerb(PeerCommandType type) { return QLatin1String(LayoutOf(type).verb); }
 
 QString PeerCommandForPeer(const PeerCommand& command, bool peerTakesJson) {

@@ -32,7 +32,7 @@ enum class PeerCommandType : uint8_t {
 // names and ignores the rest. Member names are the JSON keys.
 struct PeerCommand {
     PeerCommandType Command = PeerCommandType::FileError;
-    QChar CallerType{};            // 'C': the receiving side pulls; 'H': the sending side pushes
+    TransferCaller CallerType = TransferCaller::Unknown;
     QChar TransferType{};          // 'S' sent, 'R' received, 'U' neither (the writer's own record)
     QString FileId{};              // 32 upper-case hexadecimal characters
     QString Fname{};               // full path of the file at its source
@@ -72,6 +72,12 @@ QChar TransferTypeLetter(TTRansferType type);
 // What a reader takes a received `TransferType` letter for: 'S' TTSend, 'R' TTReceive, anything
 // else (an absent one too) TTUnknow.
 TTRansferType TransferTypeOfLetter(QChar letter);
+
+// The letter a transfer's caller travels as ('C' the receiving side started it, 'H' the sending
+// side), and what a reader takes a received letter for (anything else: Unknown). Both codecs
+// (commands and chunk packets) use these two and nothing else does.
+QChar CallerTypeLetter(TransferCaller caller);
+TransferCaller CallerTypeOfLetter(QChar letter);
 
 // The command name on the wire ("LogonActive" for both of its forms).
 QString PeerCommandVerb(PeerCommandType type);

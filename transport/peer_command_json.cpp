@@ -108,7 +108,7 @@ std::optional<ordered_json> JSON_ParseText(const QString& Text) {
 
 namespace {
 
-QString CallerAndIdJson(PeerCommandType type, QChar CallerType, const QString& FileId) {
+QString CallerAndIdJson(PeerCommandType type, TransferCaller CallerType, const QString& FileId) {
     return PeerCommandToJson({.Command = type, .CallerType = CallerType, .FileId = FileId});
 }
 
@@ -121,7 +121,7 @@ QString JSON_ReceiveFile(const QString& Fname, const QString& DestPath, int64_t 
                               .OnFileTransfer = OnFileTransfer, .OnClipboard = OnClipboard});
 }
 
-QString JSON_SendMeFile(QChar CallerType, const QString& FileId, const QString& Fname, const QString& DestPath,
+QString JSON_SendMeFile(TransferCaller CallerType, const QString& FileId, const QString& Fname, const QString& DestPath,
                         int32_t Attempt, int32_t LungChunk, bool OnFileTransfer, bool OnClipboard,
                         const QString& FileCompression) {
     return PeerCommandToJson({.Command = PeerCommandType::SendMeFile, .CallerType = CallerType, .FileId = FileId,
@@ -135,7 +135,7 @@ QString JSON_FileLocked(const QString& FileId, int64_t FileSize, bool OnFileTran
                               .OnFileTransfer = OnFileTransfer});
 }
 
-QString JSON_InfoFile(QChar CallerType, const QString& FileId, int32_t NChunks, const QString& FCheckSum,
+QString JSON_InfoFile(TransferCaller CallerType, const QString& FileId, int32_t NChunks, const QString& FCheckSum,
                       int64_t FileSize, int64_t FLastChunkSize, bool FileInUse, int32_t FileAttribute,
                       const QString& FLastWrite, const QString& FileCompression, bool OnFileTransfer) {
     return PeerCommandToJson({.Command = PeerCommandType::InfoFile, .CallerType = CallerType, .FileId = FileId,
@@ -145,20 +145,20 @@ QString JSON_InfoFile(QChar CallerType, const QString& FileId, int32_t NChunks, 
                               .FileAttribute = FileAttribute, .FLastWrite = FLastWrite});
 }
 
-QString JSON_FileError(QChar CallerType, const QString& FileId) {
+QString JSON_FileError(TransferCaller CallerType, const QString& FileId) {
     return CallerAndIdJson(PeerCommandType::FileError, CallerType, FileId);
 }
 
-QString JSON_SendMeChunk(QChar CallerType, const QString& FileId, int32_t ReqChunk, const QString& FCheckSum) {
+QString JSON_SendMeChunk(TransferCaller CallerType, const QString& FileId, int32_t ReqChunk, const QString& FCheckSum) {
     return PeerCommandToJson({.Command = PeerCommandType::SendMeChunk, .CallerType = CallerType, .FileId = FileId,
                               .FCheckSum = FCheckSum, .ReqChunk = ReqChunk});
 }
 
-QString JSON_SendFile(QChar CallerType, const QString& FileId) {
+QString JSON_SendFile(TransferCaller CallerType, const QString& FileId) {
     return CallerAndIdJson(PeerCommandType::SendFile, CallerType, FileId);
 }
 
-QString JSON_ProgFile(QChar CallerType, QChar TransferType, const QString& FileId, const QString& Fname,
+QString JSON_ProgFile(TransferCaller CallerType, QChar TransferType, const QString& FileId, const QString& Fname,
                       int64_t FileSize, const QString& DestPath, int64_t FileProg, int64_t ByteReceive,
                       int64_t MSEcToReceiveChunk, int64_t RealLengthLastChunk, bool OnFileTransfer, bool OnClipboard) {
     return PeerCommandToJson({.Command = PeerCommandType::ProgFile, .CallerType = CallerType,
@@ -168,7 +168,7 @@ QString JSON_ProgFile(QChar CallerType, QChar TransferType, const QString& FileI
                               .MSEcToReceiveChunk = MSEcToReceiveChunk, .RealLengthLastChunk = RealLengthLastChunk});
 }
 
-QString JSON_VerFFailed(QChar CallerType, const QString& FileId, const QString& Fname, int64_t FileSize,
+QString JSON_VerFFailed(TransferCaller CallerType, const QString& FileId, const QString& Fname, int64_t FileSize,
                         bool FileInUse, bool OnFileTransfer, bool OnClipboard, QChar TransferType) {
     return PeerCommandToJson({.Command = PeerCommandType::VerFFailed, .CallerType = CallerType,
                               .TransferType = TransferType, .FileId = FileId, .Fname = Fname, .FileSize = FileSize,
@@ -176,7 +176,7 @@ QString JSON_VerFFailed(QChar CallerType, const QString& FileId, const QString& 
                               .FileInUse = FileInUse});
 }
 
-QString JSON_IsVerifyEnded(QChar CallerType, const QString& FileId) {
+QString JSON_IsVerifyEnded(TransferCaller CallerType, const QString& FileId) {
     return CallerAndIdJson(PeerCommandType::IsVerifyEnded, CallerType, FileId);
 }
 
@@ -192,11 +192,11 @@ QString JSON_RCPFILE(const QString& Fname, const QString& DeviceType) {
     return PeerCommandToJson({.Command = PeerCommandType::RCPFILE, .Fname = Fname, .DeviceType = DeviceType});
 }
 
-QString JSON_FileComplete(QChar CallerType, const QString& FileId) {
+QString JSON_FileComplete(TransferCaller CallerType, const QString& FileId) {
     return CallerAndIdJson(PeerCommandType::FileComplete, CallerType, FileId);
 }
 
-QString JSON_CheckingFile(QChar CallerType, const QString& FileId) {
+QString JSON_CheckingFile(TransferCaller CallerType, const QString& FileId) {
     return CallerAndIdJson(PeerCommandType::CheckingFile, CallerType, FileId);
 }
 

@@ -29,27 +29,27 @@ std::optional<nlohmann::ordered_json> JSON_ParseText(const QString& Text);
 // "Checkusum10OK" has none: it is always written in its text form.
 QString JSON_ReceiveFile(const QString& Fname, const QString& DestPath, int64_t FileSize, int32_t Attempt,
                          int32_t LungChunk, bool OnFileTransfer, bool OnClipboard);
-QString JSON_SendMeFile(QChar CallerType, const QString& FileId, const QString& Fname, const QString& DestPath,
+QString JSON_SendMeFile(TransferCaller CallerType, const QString& FileId, const QString& Fname, const QString& DestPath,
                         int32_t Attempt, int32_t LungChunk, bool OnFileTransfer, bool OnClipboard,
                         const QString& FileCompression);
 QString JSON_FileLocked(const QString& FileId, int64_t FileSize, bool OnFileTransfer);
-QString JSON_InfoFile(QChar CallerType, const QString& FileId, int32_t NChunks, const QString& FCheckSum,
+QString JSON_InfoFile(TransferCaller CallerType, const QString& FileId, int32_t NChunks, const QString& FCheckSum,
                       int64_t FileSize, int64_t FLastChunkSize, bool FileInUse, int32_t FileAttribute,
                       const QString& FLastWrite, const QString& FileCompression, bool OnFileTransfer);
-QString JSON_FileError(QChar CallerType, const QString& FileId);
-QString JSON_SendMeChunk(QChar CallerType, const QString& FileId, int32_t ReqChunk, const QString& FCheckSum);
-QString JSON_SendFile(QChar CallerType, const QString& FileId);
-QString JSON_ProgFile(QChar CallerType, QChar TransferType, const QString& FileId, const QString& Fname,
+QString JSON_FileError(TransferCaller CallerType, const QString& FileId);
+QString JSON_SendMeChunk(TransferCaller CallerType, const QString& FileId, int32_t ReqChunk, const QString& FCheckSum);
+QString JSON_SendFile(TransferCaller CallerType, const QString& FileId);
+QString JSON_ProgFile(TransferCaller CallerType, QChar TransferType, const QString& FileId, const QString& Fname,
                       int64_t FileSize, const QString& DestPath, int64_t FileProg, int64_t ByteReceive,
                       int64_t MSEcToReceiveChunk, int64_t RealLengthLastChunk, bool OnFileTransfer, bool OnClipboard);
-QString JSON_VerFFailed(QChar CallerType, const QString& FileId, const QString& Fname, int64_t FileSize,
+QString JSON_VerFFailed(TransferCaller CallerType, const QString& FileId, const QString& Fname, int64_t FileSize,
                         bool FileInUse, bool OnFileTransfer, bool OnClipboard, QChar TransferType);
-QString JSON_IsVerifyEnded(QChar CallerType, const QString& FileId);
+QString JSON_IsVerifyEnded(TransferCaller CallerType, const QString& FileId);
 QString JSON_StopTransferFile(const QString& FileId);
 QString JSON_SendMeDir(const QString& Fname, const QString& DestPath);
 QString JSON_RCPFILE(const QString& Fname, const QString& DeviceType);
-QString JSON_FileComplete(QChar CallerType, const QString& FileId);
-QString JSON_CheckingFile(QChar CallerType, const QString& FileId);
+QString JSON_FileComplete(TransferCaller CallerType, const QString& FileId);
+QString JSON_CheckingFile(TransferCaller CallerType, const QString& FileId);
 QString JSON_LogonActive(const QString& Text);
 QString JSON_LogonActiveStatus(bool Status, const QString& Text);
 QString JSON_SimulateInput(const QString& Value, const QString& KeyboardLayout);

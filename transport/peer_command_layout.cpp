@@ -10,7 +10,7 @@ namespace peer_command_layout {
 namespace {
 
 using MemberPointer = std::variant<QString PeerCommand::*, QChar PeerCommand::*, int32_t PeerCommand::*,
-                                   int64_t PeerCommand::*, bool PeerCommand::*>;
+                                   int64_t PeerCommand::*, bool PeerCommand::*, TransferCaller PeerCommand::*>;
 
 struct MemberInfo {
     Member member;
@@ -261,6 +261,8 @@ QString WriteValue(const PeerCommand& command, const FieldRule& rule, bool jsonF
                 return value;
             else if constexpr (std::is_same_v<Value, QChar>)
                 return value.isNull() ? QString() : QString(value);
+            else if constexpr (std::is_same_v<Value, TransferCaller>)
+                return value == TransferCaller::Unknown ? QString() : QString(CallerTypeLetter(value));
             else if constexpr (std::is_same_v<Value, bool>)
                 return WriteFlag(value, rule.flag, jsonForm);
             else
@@ -282,6 +284,9 @@ QString ReadValue(PeerCommand& command, const FieldRule& rule, const std::option
             } else if constexpr (std::is_same_v<Value, QChar>) {
                 // The first character counts; an empty value leaves it unset.
                 target = raw && !raw->isEmpty() ? raw->front() : QChar();
+            } else if constexpr (std::is_same_v<Value, TransferCaller>) {
+                // The first character counts, as for any character member.
+                target = CallerTypeOfLetter(raw && !raw->isEmpty() ? raw->front() : QChar());
             } else if constexpr (std::is_same_v<Value, bool>) {
                 target = raw ? ReadFlag(*raw, rule.flag, jsonForm) : rule.absentValue != 0;
             } else {

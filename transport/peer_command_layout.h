@@ -19,7 +19,7 @@ enum class Member : uint8_t {
     PeerId, StatusCode, DeviceType, Value, KeyboardLayout, Text, Status,
 };
 
-enum class MemberType : uint8_t { Text, Character, Int32, Int64, Flag };
+enum class MemberType : uint8_t { Text, Character, Int32, Int64, Flag, Caller };
 
 // How a flag is written in the text form. The JSON form always writes "1" for true and reads
 // true only for exactly "1".

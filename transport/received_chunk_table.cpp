@@ -4,25 +4,29 @@
 
 bool ReceivedChunkTable::reset(int32_t count) {
     FReceived.clear();
+    FReceived.shrink_to_fit();
     FReceivedCount = 0;
+    FCount = 0;
     if (count < 0 || count > kMaxChunks)
         return false;
-    FReceived.assign(size_t(count), 0);
+    FCount = count;
     return true;
 }
 
 bool ReceivedChunkTable::isReceived(int32_t chunk) const {
-    return chunk >= 1 && chunk <= count() && FReceived[size_t(chunk - 1)] == 1;
+    return chunk >= 1 && size_t(chunk) <= FReceived.size() && FReceived[size_t(chunk - 1)];
 }
 
 int64_t ReceivedChunkTable::expectedLength(int32_t chunk) const {
+    if (chunk < 1 || FChunkSize <= 0)
+        return 0;
     return std::clamp<int64_t>(FFileSize - offsetOf(chunk), 0, FChunkSize);
 }
 
 int64_t ReceivedChunkTable::chunkCountFor(int64_t size, int32_t chunkSize) {
     if (size <= 0 || chunkSize <= 0)
         return 0;
-    return (size + chunkSize - 1) / chunkSize;
+    return size / chunkSize + (size % chunkSize != 0 ? 1 : 0);
 }
 
 QString ReceivedChunkTable::refusal(int32_t chunk, int64_t length) const {
@@ -38,16 +42,21 @@ QString ReceivedChunkTable::refusal(int32_t chunk, int64_t length) const {
 }
 
 void ReceivedChunkTable::markReceived(int32_t chunk) {
-    if (chunk < 1 || chunk > count() || FReceived[size_t(chunk - 1)] == 1)
+    if (chunk < 1 || chunk > count() || isReceived(chunk))
         return;
-    FReceived[size_t(chunk - 1)] = 1;
+    if (FReceived.size() < size_t(chunk))
+        FReceived.resize(size_t(chunk), false);
+    FReceived[size_t(chunk - 1)] = true;
     ++FReceivedCount;
 }
 
 int32_t ReceivedChunkTable::markCovered(int32_t first, int64_t bytes) {
     const int32_t before = FReceivedCount;
-    const int64_t end = offsetOf(first) + bytes;
-    for (int32_t chunk = std::max(first, 1); chunk <= count(); ++chunk) {
+    if (first < 1 || first > count() || bytes <= 0 || FChunkSize <= 0)
+        return 0;
+    // Never more than ten chunks' worth from a set, so the sum cannot overflow either.
+    const int64_t end = offsetOf(first) + std::min<int64_t>(bytes, int64_t(10) * FChunkSize);
+    for (int32_t chunk = first; chunk <= count(); ++chunk) {
         if (offsetOf(chunk) + expectedLength(chunk) > end || expectedLength(chunk) == 0)
             break;
         markReceived(chunk);

@@ -5,13 +5,15 @@
 // written: the chunk number, its place in the file and its length.
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 class ReceivedChunkTable {
 public:
-    // The most chunks a table takes: the count comes from the peer, and the table is allocated
-    // at once.
+    // The most chunks a table takes. The count comes from the peer, so the table holds one bit
+    // per chunk and grows only as far as the highest chunk that arrived (8 MiB at most, and only
+    // for a peer that sent that chunk).
     static constexpr int32_t kMaxChunks = 1 << 26;
 
     explicit ReceivedChunkTable(int32_t chunkSize) : FChunkSize(chunkSize) {}
@@ -19,17 +21,19 @@ public:
     // Makes the table exactly `count` entries long, all "not received"; a negative count or one
     // above kMaxChunks leaves it empty (no chunk is then accepted) and returns false.
     bool reset(int32_t count);
-    void setFileSize(int64_t size) { FFileSize = size; }
+    // A negative size is taken as 0 (no chunk is then accepted).
+    void setFileSize(int64_t size) { FFileSize = std::max<int64_t>(size, 0); }
 
-    int32_t count() const { return int32_t(FReceived.size()); }
+    int32_t count() const { return FCount; }
     int32_t receivedCount() const { return FReceivedCount; }
     int64_t fileSize() const { return FFileSize; }
     int32_t chunkSize() const { return FChunkSize; }
 
     // 1 .. count(), false outside.
     bool isReceived(int32_t chunk) const;
-    // Byte offset of a chunk; its length when the file is fileSize() bytes long.
-    int64_t offsetOf(int32_t chunk) const { return int64_t(chunk - 1) * FChunkSize; }
+    // Byte offset of a chunk (0 for a chunk number below 1); its length when the file is
+    // fileSize() bytes long. Computed in 64 bits: no chunk number or size of a peer overflows.
+    int64_t offsetOf(int32_t chunk) const { return (std::max<int64_t>(chunk, 1) - 1) * std::max(FChunkSize, 0); }
     int64_t expectedLength(int32_t chunk) const;
 
     // Empty when a chunk of that number and length may be written; otherwise why not (for the
@@ -50,5 +54,6 @@ private:
     int32_t FChunkSize;
     int64_t FFileSize = 0;
     int32_t FReceivedCount = 0;
-    std::vector<uint8_t> FReceived;
+    int32_t FCount = 0;
+    std::vector<bool> FReceived;  // one bit per chunk, up to the highest chunk marked
 };

@@ -4,6 +4,10 @@
 #include "foundation/wire_path.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "platform/data_roots.h"
+#include "transport/file_chunk_receiver.h"
+#include "transport/file_chunk_requests.h"
+#include "transport/file_transfer_completion.h"
+#include "transport/file_transfer_scheduler.h"
 #include "transport/peer_command_sender.h"
 #include "transport/peer_interface.h"
 
@@ -28,20 +32,24 @@ QString WireFolder(const QString& folder) {
 }
 
 TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
-    : _tempPath(DefaultTempPath()), _version(OwnVersionText()), _eventContext(std::make_unique<ThreadEventQueue>()) {
+    : _tempPath(DefaultTempPath()),
+      _version(OwnVersionText()),
+      _eventContext(std::make_unique<ThreadEventQueue>()),
+      _scheduler(std::make_unique<FileTransferScheduler>(*this)),
+      _chunkRequests(std::make_unique<FileChunkRequests>(*this)),
+      _receiver(std::make_unique<FileChunkReceiver>(*this)),
+      _completion(std::make_unique<FileTransferCompletion>(*this)) {
     if (StartSchedulerNow)
         StartScheduler();
 }
 
 TZRTCFileTransfer::~TZRTCFileTransfer() {
     _StopTransfer.store(true);
-    _terminateAllThread.store(true);
-    if (THStartTransfer.joinable()) {
-        THStartTransfer.request_stop();
-        THStartTransfer.join();
-    }
-    _chunkRequests.StopAndWait();
+    _scheduler->Stop();
+    _chunkRequests->StopAndWait();
+    _folderWalks.StopAndWait();
     _tasks.StopAndWait();
+    _completion->StopAndWait();
     ClearRequestFileList();
     ClearFileInQueueList();
     std::lock_guard lock(_settingsLock);
@@ -49,9 +57,20 @@ TZRTCFileTransfer::~TZRTCFileTransfer() {
         _logControl->Drain(std::chrono::seconds(2));
 }
 
-void TZRTCFileTransfer::StartScheduler() {
-    if (!THStartTransfer.joinable())
-        THStartTransfer = std::jthread([this](std::stop_token stop) { SchedulerLoop(stop); });
+void TZRTCFileTransfer::StartScheduler() { _scheduler->Start(); }
+
+void TZRTCFileTransfer::SetNumFileInQueue(int32_t value) { _scheduler->SetFilesInProgress(value); }
+
+int32_t TZRTCFileTransfer::GetnumFileInQueue() { return _scheduler->FilesInProgress(); }
+
+void TZRTCFileTransfer::DecFilesInProgress(const QString& reason) { _scheduler->Release(reason); }
+
+QStringList TZRTCFileTransfer::IdsIn(TransferList ListType) {
+    QStringList ids;
+    if (TFilesControl* list = ListFor(ListType))
+        for (const IFileControlPtr& record : list->ToArray())
+            ids.append(record->GetId());
+    return ids;
 }
 
 void TZRTCFileTransfer::SetLogPath(const QString& value) {
@@ -89,47 +108,31 @@ void TZRTCFileTransfer::WriteLog(const QString& msg, bool Error) {
         _logControl->Log(msg);
 }
 
-QChar TZRTCFileTransfer::ReceivingList(QChar CallerType) {
-    if (CallerType == QLatin1Char('C'))
-        return QLatin1Char('Q');
-    if (CallerType == QLatin1Char('H'))
-        return QLatin1Char('R');
-    return {};
-}
-
-QChar TZRTCFileTransfer::SendingList(QChar CallerType) {
-    if (CallerType == QLatin1Char('C'))
-        return QLatin1Char('R');
-    if (CallerType == QLatin1Char('H'))
-        return QLatin1Char('Q');
-    return {};
-}
-
 QString TZRTCFileTransfer::StatusWord(TZRTCFileTrasnferStatus status) {
     static const char* const words[] = {"Transferring", "Completed", "Verifying", "FileError", "Cancelled", "FileInUse"};
     return QLatin1String(words[std::min<int>(status, 5)]);
 }
 
-TFilesControl* TZRTCFileTransfer::ListFor(QChar ListType) {
-    if (ListType == QLatin1Char('Q'))
-        return &_FilesInQueue;
-    if (ListType == QLatin1Char('R'))
-        return &_RequestFile;
-    return nullptr;
+TFilesControl* TZRTCFileTransfer::ListFor(TransferList ListType) {
+    switch (ListType) {
+    case TransferList::Queue: return &_FilesInQueue;
+    case TransferList::Request: return &_RequestFile;
+    default: return nullptr;
+    }
 }
 
-IFileControlPtr TZRTCFileTransfer::TryGetFileInfo(QChar ListType, const QString& IdFile) {
+IFileControlPtr TZRTCFileTransfer::TryGetFileInfo(TransferList ListType, const QString& IdFile) {
     IFileControlPtr record;
     if (TFilesControl* list = ListFor(ListType))
         list->TryGetControl(IdFile, record);
     return record;
 }
 
-IFileControlPtr TZRTCFileTransfer::RemoveFileInfo(QChar ListType, const QString& IdFile) {
+IFileControlPtr TZRTCFileTransfer::RemoveFileInfo(TransferList ListType, const QString& IdFile) {
     TFilesControl* list = ListFor(ListType);
     if (!list)
         return nullptr;
-    WriteLog(ListType == QLatin1Char('Q') ? QStringLiteral("[RemoveFileInfo] _FilesInQueue.LockList ")
+    WriteLog(ListType == TransferList::Queue ? QStringLiteral("[RemoveFileInfo] _FilesInQueue.LockList ")
                                           : QStringLiteral("[RemoveFileInfo] _RequestFile.LockList "),
              false);
     return list->RemoveById(IdFile);
@@ -154,15 +157,6 @@ void TZRTCFileTransfer::LaunchTask(std::function<void(std::stop_token)> task) {
             WriteLog(QStringLiteral("[TZRTCFileTransfer.Task] EX ") + QString::fromUtf8(e.what()), true);
         }
     });
-}
-
-// A place among the files in progress is freed; never below 0, so a late or doubled end cannot
-// let more files run than the limit allows.
-void TZRTCFileTransfer::DecFilesInProgress(const QString& reason) {
-    int32_t current = _numFileInQueue.load();
-    while (current > 0 && !_numFileInQueue.compare_exchange_weak(current, current - 1)) {
-    }
-    WriteLog(reason + QStringLiteral(" NumFileInQueue: ") + QString::number(_numFileInQueue.load()), false);
 }
 
 void TZRTCFileTransfer::ResetInfo() {

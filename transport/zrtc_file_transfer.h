@@ -6,15 +6,21 @@
 // session component's dispatchers (file_transfer_dispatcher.h), its scheduler thread and the
 // user's requests.
 //
-// Files of the engine, by concern: zrtc_file_transfer.cpp (lists, counters, log),
-// file_transfer_preparation.cpp, file_transfer_start.cpp (SendFile, RequestFile, SendFileInfo),
-// file_transfer_chunk_server.cpp, file_push_sender.cpp, file_transfer_chunk_receiver.cpp,
-// file_transfer_completion.cpp, file_transfer_scheduler.cpp, file_transfer_events.cpp.
+// The engine is a facade over parts that each own their state and lock:
+//   FileChunkRequests (file_chunk_requests.h)      the receiver's chunk requests, one worker per peer;
+//   FileChunkReceiver (file_chunk_receiver.h)      chunks written, confirmed sets, the pushed-file watch;
+//   FileTransferScheduler (file_transfer_scheduler.h)  the scheduler thread and the places in progress;
+//   FileTransferCompletion (file_transfer_completion.h)  verification, putting files in place, ends.
+// The facade keeps the lists, the counters, the settings, the log and the events, and every
+// operation by its name; what a part does is reached through the facade's operation of that name.
+// Other files of the facade, by concern: file_transfer_preparation.cpp, file_transfer_start.cpp
+// (SendFile, RequestFile, SendFileInfo), file_transfer_chunk_server.cpp (serving chunks),
+// file_transfer_cancellation.cpp, file_transfer_events.cpp.
 //
 // Threads: one scheduler thread passing every 400 ms (on the replaceable clock), one chunk-request
 // worker per peer, and one-shot threads (preparation, push, finalisation, stops) that belong to
-// the engine: its destruction stops and waits for them all. Events reach the thread that created the engine
-// (the main thread) queued through its event loop.
+// the engine: its destruction stops and waits for them all. Events reach the thread that created
+// the engine (the main thread) queued through its event loop.
 
 #include "foundation/task_group.h"
 #include "transport/desktop_control.h"
@@ -23,6 +29,7 @@
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
 #include "transport/peer_command_sender.h"
+#include "transport/peer_file_gate.h"
 #include "transport/peer_request_workers.h"
 #include "transport/thread_event_queue.h"
 
@@ -36,6 +43,10 @@
 namespace ZRTC {
 class TTxtFileLog;
 }
+class FileChunkRequests;
+class FileChunkReceiver;
+class FileTransferScheduler;
+class FileTransferCompletion;
 
 // The compression a receiver asks for: "" (pull) for an unknown peer, a peer at full version
 // 40301001 or lower, or one that is not a "PC"; otherwise "NCOMP" for a name whose extension
@@ -72,7 +83,7 @@ public:
     bool LogActive() const { return _LogActive.load(); }
     void SetDebugOn(bool value) { _debugOn.store(value); }
     int32_t TotalFileToStransfer() const { return _listFiles.Count(); }
-    void SetNumFileInQueue(int32_t value) { _numFileInQueue.store(value); }
+    void SetNumFileInQueue(int32_t value);
     QString TempPath() const;
     void SetTempPath(const QString& value);
     void StartScheduler();
@@ -80,18 +91,12 @@ public:
     int64_t BytesSended() const { return _BytesSended.load(); }
     int64_t BytesReceived() const { return _BytesReceived.load(); }
     const TFilesInfo& PendingFiles() const { return _listFiles; }
-    // Running transfers in list "Q" or "R".
-    int32_t CountFilesIn(QChar ListType) {
+    // Running transfers in a list.
+    int32_t CountFilesIn(TransferList ListType) {
         TFilesControl* list = ListFor(ListType);
         return list ? list->Count() : 0;
     }
-    QStringList IdsIn(QChar ListType) {
-        QStringList ids;
-        if (TFilesControl* list = ListFor(ListType))
-            for (const IFileControlPtr& record : list->ToArray())
-                ids.append(record->GetId());
-        return ids;
-    }
+    QStringList IdsIn(TransferList ListType);
 
     // Events; assign before the first transfer, from the thread that created the engine.
     TOnSendBytes OnSendBytes;
@@ -114,27 +119,42 @@ public:
     void StartThreadPrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
                                                 const QString& DestPath, const QString& DeviceType, bool OnFileTransfer,
                                                 bool OnClipboard) override;
-    void StopTransferFile(const QString& idFile, QChar ListType, QChar Caller) override;
+    // The peer's answer to "SendMeDir", folder by folder, prepared on the peer's listing worker
+    // (one thread per peer however many listings arrive).
+    void StartThreadPrepareListing(const QString& idHost, const QList<std::pair<QString, QStringList>>& byFolder,
+                                   const QString& DeviceType);
+    void StopTransferFile(const QString& idFile, TransferList ListType, TransferCaller Caller) override;
     int64_t GetTotalByteToReceive() override { return _TotalBytesToReceive.load(); }
     int64_t GetTotalByteToSend() override { return _TotalBytesToSend.load(); }
     int32_t GetTotalFileToSend() override { return _TotalFileToSend.load(); }
     int32_t GetTotalFileToReceive() override { return _listFiles.Count(); }
     void StopSendingAllFiles() override;
-    void ResetNumFileInQueue() override { _numFileInQueue.store(0); }
-    IFileControlPtr TryGetFileInfo(QChar ListType, const QString& IdFile) override;
-    IFileControlPtr RemoveFileInfo(QChar ListType, const QString& IdFile) override;
+    void ResetNumFileInQueue() override { SetNumFileInQueue(0); }
+    IFileControlPtr TryGetFileInfo(TransferList ListType, const QString& IdFile) override;
+    IFileControlPtr RemoveFileInfo(TransferList ListType, const QString& IdFile) override;
     void WriteLog(const QString& msg, bool Error) override;
-    int32_t GetnumFileInQueue() override { return _numFileInQueue.load(); }
+    int32_t GetnumFileInQueue() override;
     bool GetDebugOn() override { return _debugOn.load(); }
     std::shared_ptr<IDesktopControl> GetDesktopControl() override { return DesktopControl(); }
-    void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, QChar ListType,
-                            QChar Caller) override;
-    void FinalizeFile(const IFileControlPtr& FileControl, QChar CallerType) override;
+    void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, TransferList ListType,
+                            TransferCaller Caller) override;
+    void FinalizeFile(const IFileControlPtr& FileControl, TransferCaller CallerType) override;
 
-    // True when a folder listing from a peer may put files into `folder`: it lies within a
-    // destination this side gave with "SendMeDir", so that a peer's answer cannot choose where
-    // files land.
-    bool IsRequestedFolder(const QString& folder);
+    // True when a peer's files may land in `folder` (wire or local shape): it lies within a
+    // folder this side chose for that peer (the destination of its own requests, or one given
+    // to AcceptFilesInto), links resolved, so that a peer's answer cannot choose where files land.
+    bool IsRequestedFolder(const QString& idPeer, const QString& folder);
+    // This side chose `folder` as a place where that peer may put files (the file-transfer window
+    // or a drop target of this side's user).
+    void AcceptFilesInto(const QString& idPeer, const QString& folder);
+    // The one decision the session component's rights check will own: a host serving its
+    // controller may read and write its files beyond what this side offered or chose. Until that
+    // check exists every admitted controller may, as before; a controller never lets its host.
+    bool PeerMayUseFilesFreely(const QString& idPeer);
+    // The most transfer records one peer may hold open here; more are refused as locked files.
+    static constexpr int32_t kMaxOpenRecordsPerPeer = 64;
+    // The shortest chunk length for which a set checksum is ever computed.
+    static constexpr int32_t kMinChecksumChunkLength = 4096;
 
     // --- Starting transfers -----------------------------------------------------------------
     // Sending side: announces a push with "ReceiveFile"; false when the announcement could not be
@@ -143,60 +163,60 @@ public:
                   int32_t Attempt, bool OnFileTrasfer, bool OnClipboard);
     // Receiving side: creates the record and asks for the file with "SendMeFile".
     void RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
-                     const QString& DestPath, int32_t Attempt, QChar CallerType, const QString& DeviceSource,
+                     const QString& DestPath, int32_t Attempt, TransferCaller CallerType, const QString& DeviceSource,
                      const QString& DeviceDest, bool OnFileTransfer, bool OnClipboard);
     // Sending side: opens the file and describes it with "InfoFile".
     void SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName, const QString& idFile,
-                      const QString& DestPath, QChar CallerType, bool OnFileTransfer, bool OnClipboard,
+                      const QString& DestPath, TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard,
                       const QString& DeviceSource, const QString& Compression, int32_t Attempt);
     void SendStopToReceiveClipboard(const QString& idPeer, const QString& idFile);
 
     // --- Chunk serving ----------------------------------------------------------------------
-    void ReqFileChunk(const QString& idDest, const QString& idFile, QChar CallerType, int32_t NumChunk);
-    void SendRequestChunkFile(const QString& idDest, const QString& idFile, QChar CallerType, int32_t NumChunk,
-                              const QString& Checksum10Chunk);
+    void ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType, int32_t NumChunk);
+    void SendRequestChunkFile(const QString& idDest, const QString& idFile, TransferCaller CallerType,
+                              int32_t NumChunk, const QString& Checksum10Chunk);
     void SendFileChunk(const QString& idDest, const QString& idFile, int32_t Chunk, const QString& FChekSum,
-                       QChar CallerType);
-    void SendRequestStartFileTransfer(const QString& idDest, const QString& idFile, QChar CallerType);
-    void SendCompleteFile(const QString& idDest, const QString& idFile, QChar CallerType);
+                       TransferCaller CallerType);
+    void SendRequestStartFileTransfer(const QString& idDest, const QString& idFile, TransferCaller CallerType);
+    void SendCompleteFile(const QString& idDest, const QString& idFile, TransferCaller CallerType);
     QString getChecksum10(const IFileControlPtr& record, int32_t chunk);
 
     // --- Chunk reception --------------------------------------------------------------------
     void StartRequestChunks(const QString& idHost, const QString& idFile, int32_t TotalChunks, const QString& Chechsum,
-                            int64_t FSize, int32_t FAttr, const QString& sLastWrite, QChar CallerType,
+                            int64_t FSize, int32_t FAttr, const QString& sLastWrite, TransferCaller CallerType,
                             const QString& Compression);
-    bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, QChar CallerType,
+    bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
                         QString& Compression);
-    bool WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, QChar CallerType, bool& IsEof);
-    void VerifyIsEnded(const QString& idDest, const QString& idFile, QChar CallerType);
-    bool IsVerifyEnded(const QString& idFile, QChar CallerType);
+    bool WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType, bool& IsEof);
+    void VerifyIsEnded(const QString& idDest, const QString& idFile, TransferCaller CallerType);
+    bool IsVerifyEnded(const QString& idFile, TransferCaller CallerType);
     // After a chunk or a confirmed set was stored: asks for the next one (a pull still
     // transferring, askNext), or answers "FileComplete" / "CheckingFile" by the file's status.
-    void AnswerChunkStored(const QString& idPeer, const QString& idFile, QChar CallerType, int32_t nextChunk,
+    void AnswerChunkStored(const QString& idPeer, const QString& idFile, TransferCaller CallerType, int32_t nextChunk,
                            bool askNext);
     // The peer's "IsVerifyEnded": "FileComplete" once the file has left the sending list here.
-    void AnswerIsVerifyEnded(const QString& idPeer, const QString& idFile, QChar CallerType);
+    void AnswerIsVerifyEnded(const QString& idPeer, const QString& idFile, TransferCaller CallerType);
     // The peer's "SendMeDir": the files below Folder, one line each ("path|size|destination
     // folder"), as a list of type 'S'.
     void AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath);
-    void UpdateFileTransferStats(const QString& idFile, QChar RQType, int64_t MSToReceiveChunk,
+    void UpdateFileTransferStats(const QString& idFile, TransferCaller RQType, int64_t MSToReceiveChunk,
                                  int64_t CompressedPacketSize, int64_t BytesOfFileReceived);
     // Ends, on both sides, every pushed file received here whose data stopped for longer than
     // kPushStallLimit. The scheduler calls it on every pass.
     void EndStalledPushes();
 
     // --- Completion, errors, status ---------------------------------------------------------
-    TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, QChar CallerType);
-    void Close0kFileTransfer(const QString& idFile, QChar CallerType);
-    void SetFileInError(const QString& idFile, QChar CallerType);
+    TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType);
+    void Close0kFileTransfer(const QString& idFile, TransferCaller CallerType);
+    void SetFileInError(const QString& idFile, TransferCaller CallerType);
     void SetFileInUse(const QString& FileID, const QString& IDPeer, const QString& FileName, int64_t Size,
                       bool OnFileTransfer);
     // Receiving side of an "InfoFile" that reports the source in use: the file leaves the list
     // that holds it here, with its in-use event.
-    void EndReceivedFileInUse(const QString& idFile, QChar CallerType);
-    void SetFileInVerifingStatus(const QString& idFile, QChar List, QChar Caller);
+    void EndReceivedFileInUse(const QString& idFile, TransferCaller CallerType);
+    void SetFileInVerifingStatus(const QString& idFile, TransferList List, TransferCaller Caller);
     bool SendFileStatusToPeer(const QString& idPeer, const QString& idFile, const QString& FileName, int64_t FileSize,
-                              QChar TransferType, QChar CallerType, TZRTCFileTrasnferStatus Status,
+                              TTRansferType TransferType, TransferCaller CallerType, TZRTCFileTrasnferStatus Status,
                               bool OnFileTransfer, bool OnClipboard);
     void ResetInfo();
     void ClearFileInQueueList() { _FilesInQueue.Clear(); }
@@ -205,7 +225,7 @@ public:
     // --- Scheduling and cancellation --------------------------------------------------------
     // The peer's "StopTransferFile" (or "STDDFI", "STCLFI"): as StopTransferFile, without telling
     // the peer again.
-    void StopTransferFileFromPeer(const QString& idFile, QChar ListType, QChar Caller);
+    void StopTransferFileFromPeer(const QString& idFile, TransferList ListType, TransferCaller Caller);
     void StopTransferDragAndDropFile(const QString& idFile);
     void StopTransfer() { _StopTransfer.store(true); }
 
@@ -226,18 +246,23 @@ public:
     void SyncOnSendBytes(const QString& idFile, int64_t BytesSended, int64_t fileSize, int64_t TotalBytesSendedOfFile,
                          bool OnFileTransfer, bool Sync);
 
-    // The list that holds a transfer on the receiving / sending side for a caller type; a null
-    // character for any other caller type.
-    static QChar ReceivingList(QChar CallerType);
-    static QChar SendingList(QChar CallerType);
+    // The list that holds a transfer on the receiving / sending side for a caller; None for
+    // Unknown.
+    static TransferList ReceivingList(TransferCaller CallerType) { return ReceivingListOf(CallerType); }
+    static TransferList SendingList(TransferCaller CallerType) { return SendingListOf(CallerType); }
     static QString StatusWord(TZRTCFileTrasnferStatus status);
 
 private:
+    friend class FileChunkRequests;
+    friend class FileChunkReceiver;
+    friend class FileTransferScheduler;
+    friend class FileTransferCompletion;
+
     std::shared_ptr<IDesktopControl> DesktopControl() const {
         std::lock_guard lock(_controlLock);
         return _DesktopControl.lock();
     }
-    TFilesControl* ListFor(QChar ListType);
+    TFilesControl* ListFor(TransferList ListType);
     bool Send(const QString& idPeer, const PeerCommand& command, QString* sentText = nullptr,
               PeerCommandForm form = PeerCommandForm::AsPeerTakes);
     std::shared_ptr<IPeer> FindPeer(const QString& idPeer);
@@ -245,62 +270,55 @@ private:
     void PostEvent(std::function<void()> event);
     void DecFilesInProgress(const QString& reason);
     // The final event of a file, by who controls whom (nothing for an unknown peer).
-    void RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status, QChar Caller);
+    void RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status, TransferCaller Caller);
     void RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size, const QString& fileName,
                        const QString& destPath, TTRansferType type, int32_t attributes, int32_t attempts,
-                       bool onFileTransfer, bool onClipboard, TZRTCFileTrasnferStatus status, QChar Caller);
-    struct ChunkRequest;
-    enum class ChunkRequestState { Waiting, Answered, GivenUp };
-    // One pass of the peer's request worker over a chunk request; true when it is finished.
-    bool StepChunkRequest(ChunkRequest& request, const std::stop_token& stop);
-    ChunkRequestState StepChunkRequestOnce(ChunkRequest& request);
-    void SchedulerLoop(std::stop_token stop);
-    bool StartNextPending();
-    void CancelPending(const IFileInfoPtr& entry, QChar Caller);
-    void StopRunningTransfer(const QString& idFile, QChar ListType, QChar Caller, bool tellPeer);
-    void StopFile(const QString& idFile, QChar ListType, QChar Caller, bool tellPeer);
+                       bool onFileTransfer, bool onClipboard, TZRTCFileTrasnferStatus status, TransferCaller Caller);
+    void CancelPending(const IFileInfoPtr& entry, TransferCaller Caller);
+    void StopRunningTransfer(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
+    void StopFile(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
     void StopAllQueued();
-    void EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName, QChar CallerType,
-                          bool OnFileTransfer, bool OnClipboard);
-    // Ends a received file that cannot complete (a chunk that does not decode), on both sides.
-    void FailReceivedFile(const IFileControlPtr& record, QChar CallerType);
-    bool SaveReceivedFile(const IFileControlPtr& record, QString& failure);
-    void NoteDataArrived(const QString& idFile, QChar CallerType, const QString& idPeer);
-    void ForgetDataTime(const QString& idFile);
+    int32_t OpenRecordsOf(const QString& idPeer);
+    void WalkRequestedFolder(const QString& idPeer, const QString& Folder, const QString& DestPath);
+    // A listing answer is cut at the largest message that arrives whole between two peers.
+    static constexpr qsizetype kMaxListingBytes = 16 * 1024 * 1024 - 64;
+    // A request of the peer this side does not serve: logged, answered as for a missing file.
+    void RefusePeerRequest(const QString& idPeer, const QString& idFile, TransferCaller CallerType,
+                           const QString& what);
+    // The folder of this side where clipboard files a peer sends are kept.
+    QString ClipboardFolder() const;
+    void EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
+                          TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard);
 
-    mutable std::mutex _controlLock;             // guards _DesktopControl
+    mutable std::mutex _controlLock;                 // guards _DesktopControl
     std::weak_ptr<IDesktopControl> _DesktopControl;  // the session component may go first
-    TFilesInfo _listFiles;     // pending files
-    TFilesControl _FilesInQueue;  // "Q"
-    TFilesControl _RequestFile;   // "R"
+    // The lists and counters are internally synchronised (registries with their own reader-writer
+    // locks, atomics).
+    TFilesInfo _listFiles;        // pending files
+    TFilesControl _FilesInQueue;  // TransferList::Queue
+    TFilesControl _RequestFile;   // TransferList::Request
     std::atomic<int64_t> _TotalBytesToSend{0}, _TotalBytesToReceive{0};
     std::atomic<int64_t> _BytesSended{0}, _BytesReceived{0};
     std::atomic<int32_t> _TotalFileToSend{0}, _TotalFileToReceive{0};
     std::atomic<bool> _PreparingQueue{false};
     std::atomic<bool> _StopTransfer{false};
-    std::atomic<bool> _terminateAllThread{false};
     std::atomic<bool> _LogActive{false};
     std::atomic<bool> _debugOn{false};
-    std::atomic<int32_t> _numFileInQueue{0};
     mutable std::mutex _settingsLock;  // guards _LogPath, _logControl and _tempPath
     QString _LogPath;
     std::unique_ptr<ZRTC::TTxtFileLog> _logControl;
     QString _tempPath;
     QString _version;
 
-    struct PushedFileWatch {
-        std::chrono::steady_clock::time_point lastData;
-        QChar callerType;
-        QString idPeer;
-    };
-    std::mutex _foldersLock;          // guards _requestedFolders
-    QStringList _requestedFolders;    // local, cleaned destinations of "SendMeDir" requests
-    std::mutex _writeLock;  // serialises chunk writes with the release of a removed record's files
-    std::mutex _dataTimesLock;  // guards _lastDataTimes
-    QHash<QString, PushedFileWatch> _lastDataTimes;  // pushed files being received here
+    PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
 
     std::unique_ptr<ThreadEventQueue> _eventContext;  // lives on the creating thread; queued events die with it
-    TaskGroup _tasks;                        // one-shot threads
-    PeerRequestWorkers _chunkRequests{std::chrono::milliseconds(20)};  // the receiver's chunk requests
-    std::jthread THStartTransfer;            // the scheduler
+    TaskGroup _tasks;                                 // one-shot threads
+    PeerRequestWorkers _folderWalks{std::chrono::milliseconds(20)};  // "SendMeDir" answers, one worker per peer
+    // The parts; each owns its state and its lock. Stopped in the destructor in this order:
+    // scheduler, chunk requests, one-shot threads.
+    std::unique_ptr<FileTransferScheduler> _scheduler;
+    std::unique_ptr<FileChunkRequests> _chunkRequests;
+    std::unique_ptr<FileChunkReceiver> _receiver;
+    std::unique_ptr<FileTransferCompletion> _completion;
 };

@@ -73,6 +73,7 @@ public:
         QStringList paths;
         for (const QString& file : files)
             paths.append(file);
+        Endpoint->Engine().AcceptFilesInto(HelperId, Dir.filePath(QStringLiteral("in")));
         Send("push " + Base64(paths.join(QLatin1Char('\n')).toUtf8()) + " " +
              Base64(LocalPathToWire(Dir.filePath(QStringLiteral("in"))).toUtf8()));
         const int count = int(files.size());

@@ -8,22 +8,22 @@ const QString kId = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 
 TEST(FileChunkPacket, HeaderCarriesCallerIdentifierChunkAndLength) {
     const QByteArray data(60000, 'z');
-    const QByteArray packet = BuildFileChunkPacket(QLatin1Char('C'), kId, 7, data);
+    const QByteArray packet = BuildFileChunkPacket(TransferCaller::Receiver, kId, 7, data);
     ASSERT_EQ(packet.size(), 48 + 60000);
     EXPECT_EQ(packet.left(48), "C" + kId.toLatin1() + "000000007" + "060000");
     FileChunkPacket read;
     QString error;
     ASSERT_TRUE(ParseFileChunkPacket(packet, read, error));
-    EXPECT_EQ(read.CallerType, QLatin1Char('C'));
+    EXPECT_EQ(read.CallerType, TransferCaller::Receiver);
     EXPECT_EQ(read.FileId, kId);
     EXPECT_EQ(read.Chunk, 7);
     EXPECT_EQ(read.Data, data);
 }
 
 TEST(FileChunkPacket, ReaderDropsWhatDoesNotAddUp) {
-    QByteArray shortData = BuildFileChunkPacket(QLatin1Char('H'), kId, 1, QByteArray(60000, 'x'));
+    QByteArray shortData = BuildFileChunkPacket(TransferCaller::Sender, kId, 1, QByteArray(60000, 'x'));
     shortData.chop(1);
-    QByteArray letters = BuildFileChunkPacket(QLatin1Char('H'), kId, 1, "abc");
+    QByteArray letters = BuildFileChunkPacket(TransferCaller::Sender, kId, 1, "abc");
     letters[40] = 'x';
     const QByteArray cases[] = {shortData, letters, QByteArray(47, '0'), QByteArray()};
     for (const QByteArray& packet : cases) {
@@ -35,10 +35,10 @@ TEST(FileChunkPacket, ReaderDropsWhatDoesNotAddUp) {
 }
 
 TEST(FileChunkPacket, WriterRefusesFieldsThatDoNotFit) {
-    EXPECT_TRUE(BuildFileChunkPacket(QLatin1Char('C'), kId.left(31), 1, "a").isEmpty());
-    EXPECT_TRUE(BuildFileChunkPacket(QLatin1Char('C'), kId, 0, "a").isEmpty());
-    EXPECT_TRUE(BuildFileChunkPacket(QLatin1Char('C'), kId, 1, QByteArray(1000000, 'a')).isEmpty());
-    EXPECT_EQ(BuildFileChunkPacket(QLatin1Char('C'), kId, 1, QByteArray()).size(), 48);
+    EXPECT_TRUE(BuildFileChunkPacket(TransferCaller::Receiver, kId.left(31), 1, "a").isEmpty());
+    EXPECT_TRUE(BuildFileChunkPacket(TransferCaller::Receiver, kId, 0, "a").isEmpty());
+    EXPECT_TRUE(BuildFileChunkPacket(TransferCaller::Receiver, kId, 1, QByteArray(1000000, 'a')).isEmpty());
+    EXPECT_EQ(BuildFileChunkPacket(TransferCaller::Receiver, kId, 1, QByteArray()).size(), 48);
 }
 
 }  // namespace

@@ -82,10 +82,13 @@ protected:
         const QString path = dir.filePath(QStringLiteral("f%1.bin").arg(size));
         EXPECT_TRUE(WriteWholeFile(path, QByteArray(size, 'p')));
         const QString id = QString::number(size).rightJustified(32, QLatin1Char('0'));
+        // Offered the way every push starts: prepared for this peer (it stays pending here).
+        engine.PrepareToTransferLocalFiles({path}, QStringLiteral("200"), QStringLiteral("C:\\In\\"),
+                                           QStringLiteral("PC"), QStringLiteral("PC"), true, false, 1);
         engine.SendFileInfo(kFileTransferChunkLength, QStringLiteral("200"), LocalPathToWire(path), id,
-                            QStringLiteral("C:\\In\\"), QLatin1Char('H'), true, false, QStringLiteral("PC"),
+                            QStringLiteral("C:\\In\\"), TransferCaller::Sender, true, false, QStringLiteral("PC"),
                             QStringLiteral("NCOMP"), 1);
-        EXPECT_TRUE(engine.TryGetFileInfo(QLatin1Char('Q'), id));
+        EXPECT_TRUE(engine.TryGetFileInfo(TransferList::Queue, id));
         return id;
     }
 
@@ -99,28 +102,28 @@ protected:
 
 TEST_F(PushSenderTest, FirstChunkOpensTheChannelAndTheRestUseIt) {
     const QString id = Announce(2 * kFileTransferChunkLength + 5);
-    TTHSendCompleteFile(engine, QStringLiteral("200"), id, QLatin1Char('H')).Run({});
+    TTHSendCompleteFile(engine, QStringLiteral("200"), id, TransferCaller::Sender).Run({});
     const auto sent = control.sent();
     ASSERT_EQ(sent.size(), 3);
     EXPECT_TRUE(sent.at(0).createdChannel);
     EXPECT_FALSE(sent.at(1).createdChannel);
     EXPECT_EQ(sent.at(2).channel, 7u);
     EXPECT_EQ(sent.at(2).packet.size(), kChunkPacketHeaderLength + 5);
-    EXPECT_EQ(engine.TryGetFileInfo(QLatin1Char('Q'), id)->GetDataChannel(), 7u);
+    EXPECT_EQ(engine.TryGetFileInfo(TransferList::Queue, id)->GetDataChannel(), 7u);
 }
 
 TEST_F(PushSenderTest, FileWithoutChunksSendsNothing) {
     const QString id = Announce(0);
-    TTHSendCompleteFile(engine, QStringLiteral("200"), id, QLatin1Char('H')).Run({});
+    TTHSendCompleteFile(engine, QStringLiteral("200"), id, TransferCaller::Sender).Run({});
     EXPECT_TRUE(control.sent().isEmpty());
 }
 
 TEST_F(PushSenderTest, StopWhileTheQueueIsFullEndsWithoutTheChunkInHand) {
     const QString id = Announce(3 * kFileTransferChunkLength);
     control.buffered = int64_t(1) << 30;  // the queue never drains
-    std::thread push([&] { TTHSendCompleteFile(engine, QStringLiteral("200"), id, QLatin1Char('H')).Run({}); });
+    std::thread push([&] { TTHSendCompleteFile(engine, QStringLiteral("200"), id, TransferCaller::Sender).Run({}); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    engine.TryGetFileInfo(QLatin1Char('Q'), id)->StopTransferFile();
+    engine.TryGetFileInfo(TransferList::Queue, id)->StopTransferFile();
     push.join();
     EXPECT_EQ(control.sent().size(), 1);  // the first went before any channel existed
 }
@@ -130,8 +133,8 @@ TEST_F(PushSenderTest, BrokenLinkEndsTheFileAtTheSender) {
     const QString id = Announce(kFileTransferChunkLength);
     engine.SetNumFileInQueue(1);
     control.sendSucceeds = false;
-    TTHSendCompleteFile(engine, QStringLiteral("200"), id, QLatin1Char('H')).Run({});
-    EXPECT_FALSE(engine.TryGetFileInfo(QLatin1Char('Q'), id));
+    TTHSendCompleteFile(engine, QStringLiteral("200"), id, TransferCaller::Sender).Run({});
+    EXPECT_FALSE(engine.TryGetFileInfo(TransferList::Queue, id));
     EXPECT_EQ(engine.GetnumFileInQueue(), 0);
 }
 

@@ -26,12 +26,12 @@ protected:
         engine.SetDesktopControl(controlOwner);
         engine.SetTempPath(dir.filePath(QStringLiteral("temp/")));
         engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.bin"), 2 * kFileTransferChunkLength,
-                           LocalPathToWire(dir.filePath(QStringLiteral("in"))), 1, QLatin1Char('C'), QStringLiteral("PC"),
+                           LocalPathToWire(dir.filePath(QStringLiteral("in"))), 1, TransferCaller::Receiver, QStringLiteral("PC"),
                            QStringLiteral("PC"), true, false);
         const auto sent = control.Sent();
         ASSERT_EQ(sent.size(), 1);
         id = ReadPeerCommand(sent.at(0).text).command.FileId;
-        record = engine.TryGetFileInfo(QLatin1Char('Q'), id);
+        record = engine.TryGetFileInfo(TransferList::Queue, id);
         ASSERT_TRUE(record);
         record->SetTotalChunks(2);
         record->SetSize(2 * kFileTransferChunkLength);
@@ -47,7 +47,7 @@ protected:
         clock.advance(step);
         std::this_thread::sleep_for(100ms);
     }
-    bool Listed() { return engine.TryGetFileInfo(QLatin1Char('Q'), id) != nullptr; }
+    bool Listed() { return engine.TryGetFileInfo(TransferList::Queue, id) != nullptr; }
 
     ManualClock clock;
     QTemporaryDir dir;
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(ChunkRequestTest, UnansweredRequestIsSentThreeTimesThenTheFileEndsInError) {
-    engine.SendRequestChunkFile(kPeer, id, QLatin1Char('C'), 1, QString());
+    engine.SendRequestChunkFile(kPeer, id, TransferCaller::Receiver, 1, QString());
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(Requests(), 1);
     Advance(1300ms);
@@ -77,7 +77,7 @@ TEST_F(ChunkRequestTest, UnansweredRequestIsSentThreeTimesThenTheFileEndsInError
 }
 
 TEST_F(ChunkRequestTest, AnsweredRequestIsSentOnce) {
-    engine.SendRequestChunkFile(kPeer, id, QLatin1Char('C'), 1, QString());
+    engine.SendRequestChunkFile(kPeer, id, TransferCaller::Receiver, 1, QString());
     std::this_thread::sleep_for(60ms);
     ASSERT_EQ(record->WriteChunk(QByteArray(kFileTransferChunkLength, 'a'), 1, QString()), kFileTransferChunkLength);
     for (int i = 0; i < 10; ++i)
@@ -88,7 +88,7 @@ TEST_F(ChunkRequestTest, AnsweredRequestIsSentOnce) {
 
 TEST_F(ChunkRequestTest, RequestToAPeerNoLongerConnectedEndsTheFileAtOnce) {
     peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = pcDISCONNECTED; });
-    engine.SendRequestChunkFile(kPeer, id, QLatin1Char('C'), 1, QString());
+    engine.SendRequestChunkFile(kPeer, id, TransferCaller::Receiver, 1, QString());
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(Listed());
     EXPECT_EQ(Requests(), 0);

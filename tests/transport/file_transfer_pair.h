@@ -80,7 +80,7 @@ struct TransferSide {
     }
     int Running() { return engine->GetnumFileInQueue(); }
     bool Idle() {
-        return engine->CountFilesIn(QLatin1Char('Q')) == 0 && engine->CountFilesIn(QLatin1Char('R')) == 0 &&
+        return engine->CountFilesIn(TransferList::Queue) == 0 && engine->CountFilesIn(TransferList::Request) == 0 &&
                engine->PendingFiles().Count() == 0;
     }
 

@@ -112,7 +112,7 @@ TEST_F(SchedulingTest, StoppingAPendingFileTellsNobody) {
         sent.fetch_add(aboutIt ? 1 : 0);
         return m.kind != PkT_FileChunk;
     });
-    a->engine->StopTransferFile(second->GetID(), QLatin1Char('Q'), QLatin1Char('H'));
+    a->engine->StopTransferFile(second->GetID(), TransferList::Queue, TransferCaller::Sender);
     ASSERT_TRUE(WaitUntil([&] { return a->EndCount(FTS_Cancelled) == 1; }));
     EXPECT_EQ(a->engine->PendingFiles().Count(), 0);
     EXPECT_EQ(a->engine->GetTotalFileToSend(), 1);
@@ -131,15 +131,15 @@ TEST_P(StopMidFileTest, EndsTheFileOnBothSidesAndLeavesNoPartialCopy) {
     StallAfter(3);
     const QString after = Source(QStringLiteral("after.bin"), 100);
     Push({Source(QStringLiteral("big.bin"), 9 * L), after});
-    ASSERT_TRUE(WaitUntil([&] { return b->engine->CountFilesIn(QLatin1Char('R')) == 1 && chunks.load() >= 9; }));
-    const QString id = b->engine->IdsIn(QLatin1Char('R')).value(0);
-    EXPECT_EQ(a->engine->IdsIn(QLatin1Char('Q')), QStringList{id});
+    ASSERT_TRUE(WaitUntil([&] { return b->engine->CountFilesIn(TransferList::Request) == 1 && chunks.load() >= 9; }));
+    const QString id = b->engine->IdsIn(TransferList::Request).value(0);
+    EXPECT_EQ(a->engine->IdsIn(TransferList::Queue), QStringList{id});
     EXPECT_FALSE(QDir(b->root + QStringLiteral("/ZandrexRemoteTemp")).entryList(QDir::Files).isEmpty());
     a->link.SetFilter({});
     if (GetParam().bySender)
-        a->engine->StopTransferFile(id, QLatin1Char('Q'), QLatin1Char('H'));
+        a->engine->StopTransferFile(id, TransferList::Queue, TransferCaller::Sender);
     else
-        b->engine->StopTransferFile(id, QLatin1Char('R'), QLatin1Char('H'));
+        b->engine->StopTransferFile(id, TransferList::Request, TransferCaller::Sender);
     ASSERT_TRUE(WaitUntil([&] { return a->EndCount(FTS_Cancelled) == 1 && b->EndCount(FTS_Cancelled) == 1; }));
     EXPECT_FALSE(QFileInfo::exists(b->root + QStringLiteral("/in/big.bin")));
     // The place is free again: the next file goes through.

@@ -47,6 +47,7 @@ protected:
     QString AIn() const { return a->root + QStringLiteral("/in"); }
     QString BIn() const { return b->root + QStringLiteral("/in"); }
     void StartAll(const Load& load) {
+        a->engine->AcceptFilesInto(QStringLiteral("200"), AIn());  // the controller chose where B's pushes go
         a->engine->StartThreadPrepareToTransferLocalFiles(load.aToB, QStringLiteral("200"), WireFolder(BIn()),
                                                           QStringLiteral("PC"), QStringLiteral("PC"), true, false);
         b->engine->StartThreadPrepareToTransferLocalFiles(load.bToA, QStringLiteral("100"), WireFolder(AIn()),
@@ -85,10 +86,10 @@ TEST_P(FileTransferStressTest, StopsFromEitherSideAndARemovedPeerLeaveNothingBeh
     StartAll(load);
     ASSERT_TRUE(WaitUntil([&] { return a->Ends().size() + b->Ends().size() >= 2; }, 60000));
     // A stops what it is sending, B stops what it is receiving from A.
-    for (const QString& id : a->engine->IdsIn(QLatin1Char('Q')))
-        a->engine->StopTransferFile(id, QLatin1Char('Q'), QLatin1Char('H'));
-    for (const QString& id : b->engine->IdsIn(QLatin1Char('R')))
-        b->engine->StopTransferFile(id, QLatin1Char('R'), QLatin1Char('H'));
+    for (const QString& id : a->engine->IdsIn(TransferList::Queue))
+        a->engine->StopTransferFile(id, TransferList::Queue, TransferCaller::Sender);
+    for (const QString& id : b->engine->IdsIn(TransferList::Request))
+        b->engine->StopTransferFile(id, TransferList::Request, TransferCaller::Sender);
     WaitUntil([] { return false; }, 100);
     // Then B loses its peer with files still moving, and both sides give up what is left.
     b->link.RemovePeer();
@@ -96,9 +97,9 @@ TEST_P(FileTransferStressTest, StopsFromEitherSideAndARemovedPeerLeaveNothingBeh
     a->engine->StopSendingAllFiles();
     b->engine->StopSendingAllFiles();
     EXPECT_TRUE(WaitUntil([&] { return BothIdle(); }, 60000))
-        << "A: Q " << a->engine->CountFilesIn(QLatin1Char('Q')) << " R " << a->engine->CountFilesIn(QLatin1Char('R'))
+        << "A: Q " << a->engine->CountFilesIn(TransferList::Queue) << " R " << a->engine->CountFilesIn(TransferList::Request)
         << " pending " << a->engine->PendingFiles().Count() << " running " << a->Running() << "; B: Q "
-        << b->engine->CountFilesIn(QLatin1Char('Q')) << " R " << b->engine->CountFilesIn(QLatin1Char('R'))
+        << b->engine->CountFilesIn(TransferList::Queue) << " R " << b->engine->CountFilesIn(TransferList::Request)
         << " pending " << b->engine->PendingFiles().Count() << " running " << b->Running();
     // Nothing half-received took the place of a destination file.
     for (const QString& path : load.aToB) {

@@ -104,6 +104,7 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     // Host -> controller, pushed (our version on both sides).
     const QString in = Dir.filePath(QStringLiteral("controller/in"));
     size_t from = HelperLines.size();
+    Endpoint->Engine().AcceptFilesInto(HelperId, in);  // the controller chose where the host's files go
     Send("push " + Base64(top.toUtf8()) + " " + Base64(LocalPathToWire(in).toUtf8()));
     ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, SanitizerScaled(240s)))
         << "controller completed " << Endpoint->Completed() << ", host " << HostEnded(" 1", from);

@@ -26,6 +26,8 @@ inline void PrintTo(const PeerCommand& c, std::ostream* out) {
             *out << '"' << value.toStdString() << '"';
         else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QChar>)
             *out << '\'' << QString(value).toStdString() << '\'';
+        else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, TransferCaller>)
+            *out << int(value);
         else
             *out << value;
         *out << ' ';

@@ -30,29 +30,29 @@ TEST(PeerCommandJson, AbsentMembersUnusableNumbersAndOlderSpellingsReadAsTheRead
          {.Command = ReceiveFile, .Fname = "a.txt", .FileSize = 0, .Attempt = 1, .LungChunk = 1,
           .OnFileTransfer = true}},
         {R"({"Command":"SendMeFile","CallerType":"C","FileId":"ID","Fname":"a.txt"})",
-         {.Command = SendMeFile, .CallerType = u'C', .FileId = kTestFileId, .Fname = "a.txt", .Attempt = 1, .LungChunk = 0,
+         {.Command = SendMeFile, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .Fname = "a.txt", .Attempt = 1, .LungChunk = 0,
           .OnFileTransfer = true, .OnClipboard = false}},
         // Members in another order and the older "onClipboard" spelling; a flag is true only for "1".
         {R"({"FileCompression":"ZLIB","onClipboard":"1","OnFileTransfer":"0","LungChunk":"x","Attempt":"2",)"
          R"("Fname":"a.txt","FileId":"ID","CallerType":"Host","Command":"SendMeFile"})",
-         {.Command = SendMeFile, .CallerType = u'H', .FileId = kTestFileId, .Fname = "a.txt", .Attempt = 2, .LungChunk = 1,
+         {.Command = SendMeFile, .CallerType = TransferCaller::Sender, .FileId = kTestFileId, .Fname = "a.txt", .Attempt = 2, .LungChunk = 1,
           .OnFileTransfer = false, .OnClipboard = true, .FileCompression = "ZLIB"}},
         {R"({"Command":"ProgFile","CallerType":"C","FileId":"ID","onClipboard":"1","FileProg":"x",)"
          R"("OnFileTransfer":"true"})",
-         {.Command = ProgFile, .CallerType = u'C', .FileId = kTestFileId, .OnFileTransfer = false, .OnClipboard = true}},
+         {.Command = ProgFile, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .OnFileTransfer = false, .OnClipboard = true}},
         {R"({"Command":"RCPFILE","FName":"C:\\c\\x.png","DeviceType":"PC"})",
          {.Command = RCPFILE, .Fname = "C:\\c\\x.png", .DeviceType = "PC"}},
         {R"({"Command":"InfoFile","CallerType":"C","FileId":"ID","NChunks":"2","FileSize":"70000"})",
-         {.Command = InfoFile, .CallerType = u'C', .FileId = kTestFileId, .FileSize = 70000, .OnFileTransfer = true,
+         {.Command = InfoFile, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .FileSize = 70000, .OnFileTransfer = true,
           .NChunks = 2}},
         {R"({"Command":"VerFFailed","CallerType":"C","FileId":"ID"})",
-         {.Command = VerFFailed, .CallerType = u'C', .FileId = kTestFileId, .OnFileTransfer = true}},
+         {.Command = VerFFailed, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .OnFileTransfer = true}},
         // Numbers written as JSON numbers by another writer are read as well.
         {R"({"Command":"SendMeChunk","CallerType":"C","FileId":"ID","ReqChunk":7})",
-         {.Command = SendMeChunk, .CallerType = u'C', .FileId = kTestFileId, .ReqChunk = 7}},
+         {.Command = SendMeChunk, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .ReqChunk = 7}},
         // The system never writes it as JSON, but a JSON "Checkusum10OK" is read through ActChunk.
         {R"({"Command":"Checkusum10OK","CallerType":"H","FileId":"ID","ActChunk":"31"})",
-         {.Command = Checkusum10OK, .CallerType = u'H', .FileId = kTestFileId, .ActChunk = 31}},
+         {.Command = Checkusum10OK, .CallerType = TransferCaller::Sender, .FileId = kTestFileId, .ActChunk = 31}},
         {R"({"Command":"SendMeDir","Fname":"C:\\P"})", {.Command = SendMeDir, .Fname = "C:\\P"}},
         {R"({"Command":"SimulateInput"})", {.Command = SimulateInput}},
         {R"({"Command":"LogonActive","Text":"abc","Status":"0"})",
@@ -70,7 +70,7 @@ TEST(PeerCommandJson, OptionalMembersAreLeftOutWhenEmptyAndForwardSlashesStayUne
               QStringLiteral(R"({"Command":"ReceiveFile","Fname":"/srv/a.txt","FileSize":"3","Attempt":"1",)"
                              R"("LungChunk":"60000","OnFileTransfer":"1","OnClipboard":"0"})"));
     const QString sendMeFile = PeerCommandToJson(
-        {.Command = PeerCommandType::SendMeFile, .CallerType = u'C', .FileId = kTestFileId, .Fname = "a.txt"});
+        {.Command = PeerCommandType::SendMeFile, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .Fname = "a.txt"});
     EXPECT_FALSE(sendMeFile.contains(QLatin1String("DestPath")));
     const PeerCommandReadResult read = ReadJson(sendMeFile);
     ASSERT_TRUE(read.ok());
@@ -78,9 +78,9 @@ TEST(PeerCommandJson, OptionalMembersAreLeftOutWhenEmptyAndForwardSlashesStayUne
 }
 
 TEST(PeerCommandJson, TheNamedBuildersWriteTheirCommands) {
-    EXPECT_EQ(JSON_FileComplete(u'H', kTestFileId),
+    EXPECT_EQ(JSON_FileComplete(TransferCaller::Sender, kTestFileId),
               WithId(R"({"Command":"FileComplete","FileId":"ID","CallerType":"H"})"));
-    EXPECT_EQ(JSON_CheckingFile(u'C', kTestFileId),
+    EXPECT_EQ(JSON_CheckingFile(TransferCaller::Receiver, kTestFileId),
               WithId(R"({"Command":"CheckingFile","CallerType":"C","FileId":"ID"})"));
     EXPECT_EQ(JSON_LogonActive(QStringLiteral("abc")), QStringLiteral(R"({"Command":"LogonActive","Text":"abc"})"));
     EXPECT_EQ(JSON_LogonActiveStatus(true, QStringLiteral("abc")),

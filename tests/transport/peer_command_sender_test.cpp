@@ -16,7 +16,7 @@ protected:
     void SetUp() override { desktop.peersTakingJson = {QStringLiteral("111222333")}; }
 
     FakeDesktopControl desktop;
-    const PeerCommand fileError{.Command = PeerCommandType::FileError, .CallerType = u'C', .FileId = kTestFileId};
+    const PeerCommand fileError{.Command = PeerCommandType::FileError, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId};
 };
 
 }  // namespace
@@ -39,7 +39,7 @@ TEST_F(PeerCommandSenderTest, EachPeerGetsTheFormItTakesAsATextPacket) {
 }
 
 TEST_F(PeerCommandSenderTest, TextOnlyCommandsAndTextAnswersGoAsTextEvenToAJsonPeer) {
-    const PeerCommand confirm{.Command = PeerCommandType::Checkusum10OK, .CallerType = u'C', .FileId = kTestFileId,
+    const PeerCommand confirm{.Command = PeerCommandType::Checkusum10OK, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId,
                               .ActChunk = 11};
     ASSERT_TRUE(SendPeerCommand(desktop, QStringLiteral("111222333"), confirm));
     EXPECT_EQ(desktop.Sent().at(0).text, QStringLiteral("|Checkusum10OK|C|%1|11|").arg(kTestFileId));

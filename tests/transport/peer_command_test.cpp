@@ -40,7 +40,7 @@ std::vector<WireCase> WireCases() {
                                         "2|60000|5000000000|0|1|")});
     }
     {
-        PeerCommand c{.Command = SendMeFile, .CallerType = u'C', .FileId = kTestFileId,
+        PeerCommand c{.Command = SendMeFile, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId,
                       .Fname = QStringLiteral("C:\\data\\a.txt"), .DestPath = QStringLiteral("/home/ana/In/"),
                       .Attempt = 1, .LungChunk = 60000, .OnFileTransfer = false, .OnClipboard = true,
                       .FileCompression = QStringLiteral("ZLIB")};
@@ -62,7 +62,7 @@ std::vector<WireCase> WireCases() {
         cases.push_back({"DCreated", c, {}, QStringLiteral("|DCreated|C:\\In\\|")});
     }
     {
-        PeerCommand c{.Command = InfoFile, .CallerType = u'H', .FileId = kTestFileId, .FileSize = kFiveGB,
+        PeerCommand c{.Command = InfoFile, .CallerType = TransferCaller::Sender, .FileId = kTestFileId, .FileSize = kFiveGB,
                       .OnFileTransfer = true, .FileCompression = QStringLiteral("NCOMP"), .NChunks = 83334,
                       .FCheckSum = QStringLiteral("-1"), .FLastChunkSize = 20000, .FileInUse = false,
                       .FileAttribute = 32, .FLastWrite = QStringLiteral("20240131235959")};
@@ -74,7 +74,7 @@ std::vector<WireCase> WireCases() {
                          Id("|InfoFile|H|", "|83334|-1|5000000000|20000|1|32|0|20240131235959|NCOMP|")});
     }
     {
-        PeerCommand c{.Command = SendMeChunk, .CallerType = u'C', .FileId = kTestFileId, .FCheckSum =
+        PeerCommand c{.Command = SendMeChunk, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .FCheckSum =
                       QStringLiteral("9E107D9D372BB6826BD81D3542A419D6"), .ReqChunk = 11};
         cases.push_back({"SendMeChunk", c,
                          Id(R"({"Command":"SendMeChunk","CallerType":"C","FileId":")",
@@ -82,13 +82,13 @@ std::vector<WireCase> WireCases() {
                          Id("|SendMeChunk|C|", "|11|9E107D9D372BB6826BD81D3542A419D6|")});
     }
     {
-        PeerCommand c{.Command = Checkusum10OK, .CallerType = u'C', .FileId = kTestFileId, .ActChunk = 21};
+        PeerCommand c{.Command = Checkusum10OK, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId, .ActChunk = 21};
         cases.push_back({"Checkusum10OK", c,
                          Id(R"({"Command":"Checkusum10OK","CallerType":"C","FileId":")", R"(","ActChunk":"21"})"),
                          Id("|Checkusum10OK|C|", "|21|")});
     }
     {
-        PeerCommand c{.Command = ProgFile, .CallerType = u'H', .TransferType = u'R', .FileId = kTestFileId,
+        PeerCommand c{.Command = ProgFile, .CallerType = TransferCaller::Sender, .TransferType = u'R', .FileId = kTestFileId,
                       .Fname = QStringLiteral("C:\\v\\movie.mkv"), .DestPath = QStringLiteral("C:\\In\\"),
                       .FileSize = kFiveGB, .OnFileTransfer = true, .OnClipboard = false,
                       .FileProg = 4'294'967'303, .ByteReceive = 60000, .MSEcToReceiveChunk = 15,
@@ -102,13 +102,13 @@ std::vector<WireCase> WireCases() {
                             "||5000000000|C:\\v\\movie.mkv|C:\\In\\|R|60000|4294967303|0|H|15|31000|1|")});
     }
     {
-        PeerCommand c{.Command = FileComplete, .CallerType = u'C', .FileId = kTestFileId};
+        PeerCommand c{.Command = FileComplete, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId};
         cases.push_back({"FileComplete", c,
                          Id(R"({"Command":"FileComplete","FileId":")", R"(","CallerType":"C"})"),
                          Id("|FileComplete|C|", "|")});
     }
     {
-        PeerCommand c{.Command = VerFFailed, .CallerType = u'H', .TransferType = u'S', .FileId = kTestFileId,
+        PeerCommand c{.Command = VerFFailed, .CallerType = TransferCaller::Sender, .TransferType = u'S', .FileId = kTestFileId,
                       .Fname = QStringLiteral("C:\\a.doc"), .FileSize = kFiveGB, .OnFileTransfer = false,
                       .OnClipboard = true, .FileInUse = true};
         cases.push_back({"VerFFailed", c,
@@ -119,7 +119,7 @@ std::vector<WireCase> WireCases() {
     }
     for (const auto& [type, verb] : {std::pair{FileError, "FileError"}, {SendFile, "SendFile"},
                                      {CheckingFile, "CheckingFile"}, {IsVerifyEnded, "IsVerifyEnded"}}) {
-        PeerCommand c{.Command = type, .CallerType = u'H', .FileId = kTestFileId};
+        PeerCommand c{.Command = type, .CallerType = TransferCaller::Sender, .FileId = kTestFileId};
         const QString v = QLatin1String(verb);
         cases.push_back({verb, c,
                          QStringLiteral(R"({"Command":"%1","CallerType":"H","FileId":"%2"})").arg(v, kTestFileId),
@@ -267,7 +267,7 @@ TEST(PeerCommand, ASenderWritesJsonOnlyToAPeerThatTakesItAndSingleFormCommandsAl
         {STDDFI, false, false},    {SimulateInput, true, true},   {LogonActiveStatus, true, true},
     };
     for (const Choice& choice : choices) {
-        PeerCommand command{.Command = choice.type, .CallerType = u'C', .FileId = kTestFileId,
+        PeerCommand command{.Command = choice.type, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId,
                             .Fname = QStringLiteral("a.txt"), .Value = QStringLiteral("x")};
         SCOPED_TRACE(PeerCommandVerb(choice.type).toStdString());
         EXPECT_EQ(PeerCommandForPeer(command, true).startsWith(u'{'), choice.jsonForJsonPeer);

@@ -165,16 +165,26 @@ TEST_F(PeerTest, AClipboardMessageFromANewerPeerLosesOneMoreByte) {
     }
 }
 
-TEST_F(PeerTest, ClipboardTextInThreePiecesRaisesThreeEventsWithTheGrowingText) {
+TEST_F(PeerTest, ClipboardTextInThreePiecesRaisesOneEventWithTheWholeTextOnTheLastPiece) {
     Peer = AddPeer(QStringLiteral("1"));
     Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('C'), QStringLiteral("Grüße ")));
     Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('C'), QStringLiteral("aus ")));
     EXPECT_EQ(Peer->Info().ClipboardCache, QStringLiteral("Grüße aus "));
+    EXPECT_TRUE(Events.empty());
     Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('E'), QStringLiteral("Wien")));
-    EXPECT_EQ(Events, (Lines{"CliBoard|" + Utf16(QStringLiteral("Grüße ")).toStdString(),
-                             "CliBoard|" + Utf16(QStringLiteral("Grüße aus ")).toStdString(),
-                             "CliBoard|" + Utf16(QStringLiteral("Grüße aus Wien")).toStdString()}));
+    EXPECT_EQ(Events, (Lines{"CliBoard|" + Utf16(QStringLiteral("Grüße aus Wien")).toStdString()}));
     EXPECT_TRUE(Peer->Info().ClipboardCache.isEmpty());
+
+    // A text past the largest clipboard taken is dropped whole, and the next one arrives again.
+    Events.clear();
+    const QString mebichars(1024 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < 17; ++i)
+        Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('C'), mebichars));
+    EXPECT_LE(Peer->Info().ClipboardCache.size(), 16 * 1024 * 1024);
+    Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('E'), QStringLiteral("tail")));
+    EXPECT_TRUE(Events.empty());
+    Rtc->DeliverMessage(Peer->DataChannel(), PieceMessage(QLatin1Char('E'), QStringLiteral("next")));
+    EXPECT_EQ(Events, (Lines{"CliBoard|" + Utf16(QStringLiteral("next")).toStdString()}));
 
     // What the sender puts on the wire is what the receiver cuts.
     ASSERT_TRUE([&] {

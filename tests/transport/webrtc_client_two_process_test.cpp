@@ -80,15 +80,16 @@ TEST_F(TwoClientsTest, EveryTagRoutesToItsEvent) {
     EXPECT_FALSE(WaitForLine("event Data " + Base64("|text back|")).empty());
 }
 
-TEST_F(TwoClientsTest, AClipboardTextInThreePiecesRaisesThreeEventsWithTheGrowingText) {
+TEST_F(TwoClientsTest, AClipboardTextInThreePiecesRaisesOneEventWithTheWholeText) {
     ASSERT_TRUE(Connect());
     const QStringList pieces = {QStringLiteral("Grüße "), QStringLiteral("aus "), QStringLiteral("Wien")};
+    const size_t before = Payloads("CliBoard").size();
     ASSERT_TRUE(HelperSends("piece-C", Utf16(pieces[0])));
     ASSERT_TRUE(HelperSends("piece-C", Utf16(pieces[1])));
     ASSERT_TRUE(HelperSends("piece-E", Utf16(pieces[2])));
-    ASSERT_TRUE(PumpUntil([&] { return Payloads("CliBoard").size() >= 3; }));
-    EXPECT_EQ(Payloads("CliBoard"), (std::vector<QByteArray>{Utf16(pieces[0]), Utf16(pieces[0] + pieces[1]),
-                                                             Utf16(pieces.join(QString()))}));
+    ASSERT_TRUE(PumpUntil([&] { return Payloads("CliBoard").size() > before; }));
+    EXPECT_EQ(Payloads("CliBoard").back(), Utf16(pieces.join(QString())));
+    EXPECT_EQ(Payloads("CliBoard").size(), before + 1);
     TWebRtcClientVcl::TPeerRef peer;
     ASSERT_TRUE(Client->GetPeer(HelperId, peer));
     EXPECT_TRUE(peer->Info().ClipboardCache.isEmpty());

@@ -49,7 +49,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         peer = std::make_shared<FakePeer>(kPeer, QStringLiteral("PC"), 40800001);
-        peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
+        peer->UpdateInfo([&](TPeerInfo& info) {
+            info.ConnectionStatus = pcCONNECTED;
+            info.PeerType = TPType_Control;  // this side is the host its controller asks for files
+        });
         control.peers.insert(kPeer, peer);
         control.peersTakingJson.insert(kPeer);
         engine.SetDesktopControl(controlOwner);
@@ -137,15 +140,15 @@ TEST_F(EngineTest, PendingIdentifierEqualsTheReceiversIdentifierForLinuxPaths) {
     const IFileInfoPtr pending = engine.PendingFiles().ToArray().value(0);
     ASSERT_TRUE(pending);
     engine.RequestFile(kFileTransferChunkLength, kPeer, pending->GetFileName(), 3, pending->GetDestPath(), 1,
-                       QLatin1Char('C'), QStringLiteral("PC"), QStringLiteral("PC"), true, false);
-    EXPECT_TRUE(engine.TryGetFileInfo(QLatin1Char('Q'), pending->GetID()));
+                       TransferCaller::Receiver, QStringLiteral("PC"), QStringLiteral("PC"), true, false);
+    EXPECT_TRUE(engine.TryGetFileInfo(TransferList::Queue, pending->GetID()));
     EXPECT_EQ(LastSent(PeerCommandType::SendMeFile).FileId, pending->GetID());
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("in"))).isDir());
 }
 
 TEST_F(EngineTest, MissingDestinationFolderOfAPushIsCreatedAndAnnounced) {
     const QString folder = LocalPathToWire(Path(QStringLiteral("In")));
-    engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.txt"), 10, folder, 1, QLatin1Char('H'),
+    engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.txt"), 10, folder, 1, TransferCaller::Sender,
                        QStringLiteral("PC"), QStringLiteral("PC"), true, false);
     const QStringList texts = SentTexts();
     ASSERT_EQ(texts.size(), 2);
@@ -155,7 +158,7 @@ TEST_F(EngineTest, MissingDestinationFolderOfAPushIsCreatedAndAnnounced) {
     EXPECT_EQ(request.FileCompression, QStringLiteral("ZLIB"));
     EXPECT_EQ(request.FileId, MakeTransferFileId(QStringLiteral("C:\\src\\a.txt"), kPeer, control.ownId, folder,
                                                  QStringLiteral("PC")));
-    EXPECT_TRUE(engine.TryGetFileInfo(QLatin1Char('R'), request.FileId));
+    EXPECT_TRUE(engine.TryGetFileInfo(TransferList::Request, request.FileId));
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("In"))).isDir());
 }
 
@@ -163,7 +166,7 @@ TEST_F(EngineTest, PullStartedHereCreatesTheFolderWithoutAnnouncingIt) {
     peer->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = 40301001; });
     control.peersTakingJson.clear();
     engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.txt"), 10,
-                       LocalPathToWire(Path(QStringLiteral("In2"))), 1, QLatin1Char('C'), QStringLiteral("PC"),
+                       LocalPathToWire(Path(QStringLiteral("In2"))), 1, TransferCaller::Receiver, QStringLiteral("PC"),
                        QStringLiteral("PC"), true, false);
     const QStringList texts = SentTexts();
     ASSERT_EQ(texts.size(), 1);
@@ -174,22 +177,22 @@ TEST_F(EngineTest, PullStartedHereCreatesTheFolderWithoutAnnouncingIt) {
 TEST_F(EngineTest, InfoFileForAJsonPeerCarriesNoChecksum) {
     const QString file = Make(QStringLiteral("src/a.bin"), QByteArray(130000, 'q'));
     engine.SendFileInfo(kFileTransferChunkLength, kPeer, LocalPathToWire(file), QString(32, QLatin1Char('A')),
-                        QStringLiteral("C:\\In\\"), QLatin1Char('C'), true, false, QStringLiteral("PC"), QString(), 1);
+                        QStringLiteral("C:\\In\\"), TransferCaller::Receiver, true, false, QStringLiteral("PC"), QString(), 1);
     const PeerCommand info = LastSent(PeerCommandType::InfoFile);
     EXPECT_EQ(info.FCheckSum, QStringLiteral("-1"));
     EXPECT_EQ(info.NChunks, 3);
     EXPECT_EQ(info.FLastChunkSize, 10000);
     EXPECT_FALSE(info.FLastWrite.isEmpty());
-    EXPECT_TRUE(engine.TryGetFileInfo(QLatin1Char('R'), QString(32, QLatin1Char('A'))));
+    EXPECT_TRUE(engine.TryGetFileInfo(TransferList::Request, QString(32, QLatin1Char('A'))));
 }
 
 TEST_F(EngineTest, MissingSourceOfAPullAnswersFileError) {
     engine.SendFileInfo(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\nowhere\\x.bin"),
-                        QString(32, QLatin1Char('B')), QStringLiteral("C:\\In\\"), QLatin1Char('C'), true, false,
+                        QString(32, QLatin1Char('B')), QStringLiteral("C:\\In\\"), TransferCaller::Receiver, true, false,
                         QStringLiteral("PC"), QString(), 1);
     const PeerCommand error = LastSent(PeerCommandType::FileError);
     EXPECT_EQ(error.FileId, QString(32, QLatin1Char('B')));
-    EXPECT_EQ(error.CallerType, QLatin1Char('C'));
+    EXPECT_EQ(error.CallerType, TransferCaller::Receiver);
 }
 
 // The push was started by this side's scheduler: its place must come back, and the receiver,
@@ -197,14 +200,14 @@ TEST_F(EngineTest, MissingSourceOfAPullAnswersFileError) {
 TEST_F(EngineTest, MissingSourceOfAPushFreesItsPlaceAndTellsTheReceiver) {
     engine.SetNumFileInQueue(1);
     engine.SendFileInfo(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\nowhere\\x.bin"),
-                        QString(32, QLatin1Char('C')), QStringLiteral("C:\\In\\"), QLatin1Char('H'), true, false,
+                        QString(32, QLatin1Char('C')), QStringLiteral("C:\\In\\"), TransferCaller::Sender, true, false,
                         QStringLiteral("PC"), QString(), 1);
     EXPECT_EQ(engine.GetnumFileInQueue(), 0);
-    EXPECT_EQ(LastSent(PeerCommandType::FileError).CallerType, QLatin1Char('H'));
+    EXPECT_EQ(LastSent(PeerCommandType::FileError).CallerType, TransferCaller::Sender);
 }
 
 struct InUseCase {
-    char caller;
+    TransferCaller caller;
     int32_t countBefore;
     int32_t countAfter;
 };
@@ -212,10 +215,10 @@ struct InUseCase {
 // "InfoFile" reporting the source in use ends the file where this (receiving) side holds it,
 // and only a place this side counted comes back.
 TEST_F(EngineTest, InfoFileInUseEndsTheReceivedFileOnce) {
-    const InUseCase cases[] = {{'C', 1, 0}, {'H', 0, 0}, {'H', 1, 1}};
+    const InUseCase cases[] = {{TransferCaller::Receiver, 1, 0}, {TransferCaller::Sender, 0, 0}, {TransferCaller::Sender, 1, 1}};
     int n = 0;
     for (const InUseCase& c : cases) {
-        const QChar caller = QLatin1Char(c.caller);
+        const TransferCaller caller = c.caller;
         const QString folder = LocalPathToWire(Path(QStringLiteral("in%1").arg(++n)));
         engine.SetNumFileInQueue(c.countBefore);
         engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\locked.bin"), 10, folder, 1, caller,
@@ -224,8 +227,8 @@ TEST_F(EngineTest, InfoFileInUseEndsTheReceivedFileOnce) {
         ASSERT_TRUE(engine.TryGetFileInfo(TZRTCFileTransfer::ReceivingList(caller), id));
         engine.EndReceivedFileInUse(id, caller);
         engine.EndReceivedFileInUse(id, caller);
-        EXPECT_FALSE(engine.TryGetFileInfo(TZRTCFileTransfer::ReceivingList(caller), id)) << c.caller;
-        EXPECT_EQ(engine.GetnumFileInQueue(), c.countAfter) << c.caller << " " << c.countBefore;
+        EXPECT_FALSE(engine.TryGetFileInfo(TZRTCFileTransfer::ReceivingList(caller), id)) << int(c.caller);
+        EXPECT_EQ(engine.GetnumFileInQueue(), c.countAfter) << int(c.caller) << " " << c.countBefore;
     }
 }
 

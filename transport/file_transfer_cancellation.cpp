@@ -1,0 +1,156 @@
+// Cancellation: the stop operations cancel pending and running files singly or all together. The
+// scheduler that starts them is FileTransferScheduler.
+
+#include "transport/zrtc_file_transfer.h"
+
+#include "transport/file_chunk_receiver.h"
+#include "transport/file_transfer_scheduler.h"
+#include "transport/peer_interface.h"
+
+void TZRTCFileTransfer::StopTransferFile(const QString& idFile, TransferList ListType, TransferCaller Caller) {
+    StopFile(idFile, ListType, Caller, true);
+}
+
+void TZRTCFileTransfer::StopTransferFileFromPeer(const QString& idFile, TransferList ListType, TransferCaller Caller) {
+    StopFile(idFile, ListType, Caller, false);
+}
+
+void TZRTCFileTransfer::StopFile(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer) {
+    LaunchTask([=, this](std::stop_token) {
+        IFileInfoPtr pending;
+        if (_listFiles.TryGetFileInfo(idFile, pending) && _listFiles.Remove(pending)) {
+            CancelPending(pending, Caller);
+            return;
+        }
+        StopRunningTransfer(idFile, ListType, Caller, tellPeer);
+    });
+}
+
+// A pending file is cancelled without telling the peer: it knows nothing of it yet.
+void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller Caller) {
+    const std::shared_ptr<IPeer> peer = FindPeer(entry->GetHost());
+    if (!peer)
+        return;
+    const QString id = entry->GetID();
+    const bool clipboard = entry->GetOnClipboard();
+    if (peer->GetPeerType() == TPType_Control) {
+        WriteLog(QStringLiteral("[StopTransferFile] host ") + id + QStringLiteral(" SyncOnHostEventFileTransfer "), false);
+        SyncOnHostEventFileTransfer(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
+                                    entry->GetTransferType(), FTS_Cancelled, 0, 0, TFT_Complete, clipboard,
+                                    !clipboard && !entry->GetOnFileTransfer());
+        return;
+    }
+    if (entry->GetTransferType() == TTSend) {
+        _TotalFileToSend.fetch_sub(1);
+        _TotalBytesToSend.fetch_sub(entry->GetSize());
+    } else if (entry->GetTransferType() == TTReceive) {
+        _TotalFileToReceive.fetch_sub(1);
+        _TotalBytesToReceive.fetch_sub(entry->GetSize());
+    }
+    if (!clipboard)
+        SyncOnFileComplete(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), 0, FTS_Cancelled, 1,
+                           entry->GetOnFileTransfer());
+    else if (Caller == TransferCaller::Receiver)
+        SyncOnHostEventFileTransfer(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
+                                    entry->GetTransferType(), FTS_Cancelled, 0, 0, TFT_Complete, true, false);
+}
+
+// Both sides hear of a stop: a host that stopped a file silently would leave its peer's transfer
+// running, holding that side's place among the files in progress.
+void TZRTCFileTransfer::StopRunningTransfer(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer) {
+    const IFileControlPtr record = TryGetFileInfo(ListType, idFile);
+    if (!record || record->GetId() != idFile) {
+        WriteLog(QStringLiteral("[StopTransferFile] FcP ") + idFile + QStringLiteral(" nil"), false);
+        return;
+    }
+    record->StopTransferFile();
+    const std::shared_ptr<IPeer> peer = FindPeer(record->GetIdPeer());
+    const bool sending = record->GetTransferType() == TTSend;
+    const bool controller = peer && peer->GetPeerType() == TPType_Host;
+    const TransferCaller side = sending == controller ? TransferCaller::Sender : TransferCaller::Receiver;
+    if (controller) {
+        if (sending) {
+            _TotalFileToSend.fetch_sub(1);
+            _TotalBytesToSend.fetch_sub(record->GetSize());
+        } else {
+            _TotalFileToReceive.fetch_sub(1);
+            _TotalBytesToReceive.fetch_sub(record->GetSize());
+        }
+    }
+    if (peer && tellPeer) {
+        PeerCommand stop;
+        stop.Command = PeerCommandType::StopTransferFile;
+        stop.FileId = idFile;
+        QString text;
+        if (Send(record->GetIdPeer(), stop, &text))
+            WriteLog(QStringLiteral("[StopTransferFile] ") + idFile + QStringLiteral(" send ") + text + QStringLiteral("to ") +
+                         record->GetIdPeer(),
+                     false);
+        else
+            WriteLog(QStringLiteral("[StopTransferFile] ") + idFile + QStringLiteral(" Err ") + record->GetIdPeer(), true);
+    }
+    WriteLog(QStringLiteral("[StopTransferFile]: DeleteFileFromList FTS_Cancelled ") + idFile, false);
+    // Without the peer the file still ends here, so that it never holds its place for good.
+    if (Caller != TransferCaller::Unknown)
+        DeleteFileFromList(idFile, FTS_Cancelled, ListType, side);
+}
+
+void TZRTCFileTransfer::StopTransferDragAndDropFile(const QString& idFile) {
+    LaunchTask([=, this](std::stop_token) {
+        const IFileControlPtr record = TryGetFileInfo(TransferList::Request, idFile);
+        WriteLog(QStringLiteral("[StopTransferDragAndDropFile] ") + idFile, false);
+        if (!record || record->GetId() != idFile)
+            return;
+        PeerCommand stop;
+        stop.Command = PeerCommandType::STDDFI;
+        stop.FileId = idFile;
+        if (!Send(record->GetIdPeer(), stop))
+            WriteLog(QStringLiteral("[StopTransferDragAndDropFile] SendMSGToPeer to ") + record->GetIdPeer() +
+                         QStringLiteral(" fails"),
+                     true);
+    });
+}
+
+void TZRTCFileTransfer::StopSendingAllFiles() {
+    if (_FilesInQueue.Count() == 0)
+        return;
+    LaunchTask([this](std::stop_token) { StopAllQueued(); });
+}
+
+void TZRTCFileTransfer::StopAllQueued() {
+    WriteLog(QStringLiteral("[StopSendingAllFiles] _numFileInQueue= ") + QString::number(GetnumFileInQueue()), false);
+    for (const IFileInfoPtr& entry : _listFiles.ToArray()) {
+        if (entry->GetTransferType() != TTSend)
+            continue;
+        WriteLog(QStringLiteral("[StopSendingAllFiles] ") + entry->GetID() + QLatin1Char(' ') + entry->GetFileName() +
+                     QStringLiteral(" removed from sending"),
+                 false);
+        if (entry->GetOnClipboard())
+            SyncOnHostEventFileTransfer(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(),
+                                        entry->GetDestPath(), TTSend, FTS_Cancelled, 0, 0, TFT_Complete, true, false);
+        else
+            SyncOnFileComplete(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(), 0,
+                               FTS_Cancelled, 1, entry->GetOnFileTransfer());
+    }
+    _listFiles.Clear();
+    for (const IFileControlPtr& record : _FilesInQueue.ToArray()) {
+        WriteLog(QStringLiteral("[StopSendingAllFiles] ") + record->GetId() + QLatin1Char(' ') + record->GetFileName() +
+                     QStringLiteral(" removed from queue"),
+                 false);
+        record->StopTransferFile();
+        PeerCommand stop;
+        stop.Command = PeerCommandType::StopTransferFile;
+        stop.FileId = record->GetId();
+        Send(record->GetIdPeer(), stop);
+        SyncOnFileComplete(record->GetId(), record->GetIdPeer(), record->GetSize(), record->GetFileName(),
+                           record->GetAttribute(), FTS_Cancelled, 1, record->GetOnFileTransfer());
+        if (!record->GetOnFileTransfer())
+            SyncOnHostEventFileTransfer(record->GetId(), record->GetIdPeer(), record->GetSize(), record->GetFileName(),
+                                        record->GetDestPath(), record->GetTransferType(), FTS_Cancelled, 0, 0,
+                                        TFT_Complete, false, true);
+        _FilesInQueue.Remove(record);
+        _receiver->ForgetDataTime(record->GetId());
+    }
+    SetNumFileInQueue(0);
+    WriteLog(QStringLiteral("[StopSendingAllFiles] _numFileInQueue= 0"), false);
+}

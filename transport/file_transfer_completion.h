@@ -1,0 +1,34 @@
+#pragma once
+// The end of a received transfer: once every chunk is in, the file is checked and put in place
+// with its folder's permissions and the source's time, and the sender is told how it went; a
+// file that cannot complete ends in error on both sides. Verifications run on threads this part
+// owns. Part of the file-transfer engine (zrtc_file_transfer.h).
+
+#include "foundation/task_group.h"
+#include "transport/file_control.h"
+#include "transport/file_transfer_types.h"
+
+#include <QString>
+
+class TZRTCFileTransfer;
+
+class FileTransferCompletion {
+public:
+    explicit FileTransferCompletion(TZRTCFileTransfer& Engine) : FEngine(Engine) {}
+
+    // Verifies and finalises the file on a thread of this part; the caller never waits.
+    void StartVerification(const IFileControlPtr& record, TransferCaller CallerType);
+    // Puts a completely received file in place and tells the sender how it went; the file leaves
+    // its list with its final status.
+    void FinalizeFile(const IFileControlPtr& record, TransferCaller CallerType);
+    // Ends a received file that cannot complete (a chunk that does not decode), on both sides.
+    void FailReceivedFile(const IFileControlPtr& record, TransferCaller CallerType);
+    // Stops every verification still running and waits for it. Not from a verification.
+    void StopAndWait() { FVerifications.StopAndWait(); }
+
+private:
+    bool SaveReceivedFile(const IFileControlPtr& record, QString& failure);
+
+    TZRTCFileTransfer& FEngine;
+    TaskGroup FVerifications;  // internally synchronised; one thread per file being verified
+};
