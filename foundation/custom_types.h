@@ -12,6 +12,10 @@ using TDateTime = double;
 
 enum class CT_TimeUnit : uint8_t { Seconds, minutes, hours, days };
 
+// The preferred video codec (program-wide settings store it as this number: 2 is H264); the
+// controller names it in its connection message (GF_VideoCodecNameToNumber).
+enum class TVideoCodec : uint8_t { VP8, VP9, H264, AV1, H265 };
+
 // State of the signalling link.
 enum class CT_TClientState : uint8_t { Connected, Disconnected, NoInternet, DLLProblem };
 

@@ -6,6 +6,7 @@
 #include "foundation/ini_escape.h"
 #include "foundation/program_log.h"
 #include "foundation/rcdata_resources.h"
+#include "foundation/server_hooks.h"
 #include "foundation/string_encryption.h"
 #include "foundation/string_utils.h"
 
@@ -116,6 +117,15 @@ void GF_SetRebrandingData(const RebrandingHostPasswordSetter& SetHostPassword, c
         store(QStringLiteral("ComputerDescr"), description);
         GF_WriteLog(QStringLiteral("[GF_SetRebrandingData]:  CHANGEINFO ComputerDescr ") + description, true);
     }
+}
+
+void GF_SetRebrandingData(const QStringList& Arguments) {
+    GF_SetRebrandingData(
+        [](const QString& Value, bool Encrypt) {
+            GF_SetHostPassword(Value, Encrypt);
+            return true;
+        },
+        Arguments);
 }
 
 QString GF_GetProgramName() {

@@ -73,6 +73,8 @@ using RebrandingHostPasswordSetter = std::function<bool(const QString& Value, bo
 // become the organisation and the computer description. Arguments is the program's argument
 // list, the program path first.
 void GF_SetRebrandingData(const RebrandingHostPasswordSetter& SetHostPassword, const QStringList& Arguments);
+// The same, storing the preset password with GF_SetHostPassword of the server hooks.
+void GF_SetRebrandingData(const QStringList& Arguments);
 
 // A build is rebranded when both `an` and `ci` are present. The start-up keeps the answer in
 // GV_bIsRebranded, which all other code reads.

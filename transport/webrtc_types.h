@@ -1,6 +1,8 @@
 #pragma once
 // Enumerations and records of the real-time layer that the client, its peers and their users share.
 
+#include "foundation/custom_types.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -16,8 +18,6 @@ enum TPeerConnectionStatus : uint8_t {
 // TPType_Control: the remote side controls this computer; TPType_Host: this computer controls it.
 enum TPeerType : uint8_t { TPType_Control, TPType_Host };
 
-// The preferred video codec (program-wide settings store it as this number: 2 is H264).
-enum class TVideoCodec : uint8_t { VP8, VP9, H264, AV1, H265 };
 enum class TAudioCodec : uint8_t { OPUS, ISAC };
 
 // Priority of a data channel, passed to the library as its number.

@@ -1,6 +1,7 @@
 // The main program. Until the main window exists it runs the headless part of the start-up:
-// program-wide variables, the program log, and the drain of the logs on the way out.
+// program-wide variables, the program log, and the one exit path (AppExit), which drains the logs.
 
+#include "foundation/app_exit.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 #include "foundation/program_version.h"
@@ -60,6 +61,5 @@ int main(int argc, char* argv[]) {
     std::printf("Zandrex Remote %d.%d.%d.%d started (process %d, session %u); program log in %s\n", kVersionMajor,
                 kVersionMinor, kVersionRelease, kVersionBuild, GV_PID.load(), GV_SessionID.load(),
                 qPrintable(GV_ProgramLogPath.get()));
-    GF_DrainLogs();
-    return 0;
+    AppExit(0);
 }

@@ -8,6 +8,7 @@
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/rcdata_resource_fixture.h"
+#include "tests/support/rebranding_resource.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,17 +20,6 @@
 #include <memory>
 
 namespace {
-
-using RebrandingValues = QList<QPair<QString, QString>>;
-
-// The resource a partner build carries: one section, escaped keys, escaped ciphertext values.
-QByteArray RebrandingResource(const RebrandingValues& values, const QString& passPhrase = RebrandingPassPhrase(),
-                              IniTextEncoding encoding = IniTextEncoding::Utf16Le) {
-    QString text = QStringLiteral("[REBR]\r\n");
-    for (const auto& [key, plain] : values)
-        text += IniEscape(key) + u'=' + IniEscape(Encrypt128NetComp(plain, passPhrase)) + QStringLiteral("\r\n");
-    return EncodeIniText(text, encoding);
-}
 
 // A program carrying the given rebranding resource, loaded as the start-up loads it.
 class RebrandedProgram {
