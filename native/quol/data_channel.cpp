@@ -81,6 +81,9 @@ void DataChannel::becameReady() {
 }
 
 bool DataChannel::markOpen() {
+    gint id = -1;
+    g_object_get(FChannel, "id", &id, nullptr);
+    FStreamId = id;
     State expected = State::Connecting;
     return FState.compare_exchange_strong(expected, State::Open);
 }

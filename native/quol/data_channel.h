@@ -57,6 +57,8 @@ public:
     Role role() const { return FRole; }
     std::string label() const { return FLabel; }
     Handle handle() const { return FHandle; }
+    // The SCTP stream the channel travels on, known once open (-1 before).
+    int streamId() const { return FStreamId; }
     void setHandle(Handle handle) { FHandle = handle; }
 
     // Called by the owner once the channel is registered: reports it ready if webrtcbin opened it
@@ -66,6 +68,7 @@ public:
     // the first time only.
     bool markOpen();
     bool isOpen() const;
+
     bool readyInWebrtcbin() const { return FReadyInWebrtcbin; }
 
     bool send(const std::uint8_t* data, std::size_t size);
@@ -116,6 +119,7 @@ private:
     std::mutex FSendLock;  // one message at a time: its pieces stay together on the wire
     std::atomic<State> FState{State::Connecting};
     std::atomic<bool> FReadyInWebrtcbin{false};
+    std::atomic<int> FStreamId{-1};
     std::atomic<bool> FCloseIssued{false};
     std::atomic<bool> FDetached{false};
     std::atomic<bool> FGraceScheduled{false};

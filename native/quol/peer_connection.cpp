@@ -402,6 +402,7 @@ bool PeerConnection::setDescription(const SessionDescription& description, bool 
                         if (!self)
                             return;
                         self->hookTransports();
+                        self->watchInbound();
                         if (!answer.empty())
                             self->FVideo->negotiated(answer);
                     });
@@ -598,6 +599,12 @@ void PeerConnection::teardown() {
         closeIceAgent();
     if (FPipeline) {
         flushSctpInputs(FPipeline);
+        std::unique_ptr<SctpBeat> beat;
+        {
+            std::lock_guard guard(FLock);
+            beat = std::move(FSctpBeat);
+        }
+        beat.reset();  // a beat waiting for room ended with the flush
         gst_element_set_state(FPipeline, GST_STATE_NULL);
     }
     std::vector<std::shared_ptr<DataChannel>> channels;
@@ -847,6 +854,8 @@ void PeerConnection::verifyPeerCertificate() {
             return;
         FVerification = Verification::Passed;
         channels = FChannels;
+        // Silence counts from here.
+        FLastHeard->store(ticks(Clock::now()));
     }
     logInfo("[PeerConnection.verifyPeerCertificate] the peer's certificate matches its description");
     for (const auto& channel : channels)
@@ -904,7 +913,6 @@ void PeerConnection::openForProgram(const std::shared_ptr<DataChannel>& channel)
     case DataChannel::Role::KeepAlive: {
         std::lock_guard guard(FLock);
         FKeepAliveRunning = true;
-        FLastHeardTicks = ticks(Clock::now());
         break;
     }
     case DataChannel::Role::PeerKeepAlive:
@@ -950,9 +958,13 @@ void PeerConnection::keepAliveTick(Clock::time_point now) {
     Silence silence;
     {
         std::lock_guard guard(FLock);
-        if (FClosed || FPeerEnded || !FKeepAliveRunning || FVerification != Verification::Passed)
+        if (FClosed || FPeerEnded || !FInboundWatched || FVerification != Verification::Passed)
             return;
-        const auto quiet = now - Clock::time_point(std::chrono::nanoseconds(FLastHeardTicks.load()));
+        const int beatStream = FRemote.fromOurLibrary ? -1 : openStream();
+        // A standard peer with no channel open has nothing to answer: its silence tells nothing.
+        if (!FRemote.fromOurLibrary && beatStream < 0)
+            FLastHeard->store(ticks(now));
+        const auto quiet = now - Clock::time_point(std::chrono::nanoseconds(FLastHeard->load()));
         silence = quiet >= settings().failedAfter         ? Silence::Failed
                   : quiet >= settings().disconnectedAfter ? Silence::Disconnected
                                                           : Silence::None;
@@ -962,7 +974,13 @@ void PeerConnection::keepAliveTick(Clock::time_point now) {
         FSilence = silence;
         if (now - FLastPing >= settings().keepAliveInterval) {
             FLastPing = now;
-            keepAlive = FKeepAlive;
+            if (FKeepAliveRunning)
+                keepAlive = FKeepAlive;
+            if (beatStream >= 0 && FPipeline) {
+                if (!FSctpBeat)
+                    FSctpBeat = std::make_unique<SctpBeat>(FPipeline);
+                FSctpBeat->request(beatStream);
+            }
         }
     }
     if (changed) {
@@ -977,6 +995,13 @@ void PeerConnection::keepAliveTick(Clock::time_point now) {
         static const std::uint8_t Beat = 0;
         keepAlive->send(&Beat, 1);
     }
+}
+
+int PeerConnection::openStream() const {
+    for (const auto& channel : FChannels)
+        if (channel->isOpen())
+            return channel->streamId();
+    return -1;
 }
 
 std::string PeerConnection::descriptionText(bool local) const {
@@ -1002,7 +1027,33 @@ std::size_t PeerConnection::wireLimit() const {
     return static_cast<std::size_t>(FRemote.maxMessageSize);
 }
 
-void PeerConnection::peerHeard() { FLastHeardTicks = ticks(Clock::now()); }
+void PeerConnection::peerHeard() { FLastHeard->store(ticks(Clock::now())); }
+
+void PeerConnection::watchInbound() {
+    {
+        std::lock_guard guard(FLock);
+        if (FInboundWatched || FClosed || !FPipeline)
+            return;
+    }
+    bool watched = false;
+    forEachElementMadeBy(FPipeline, "nicesrc", [&](GstElement* source) {
+        GstPad* pad = gst_element_get_static_pad(source, "src");
+        if (!pad)
+            return;
+        gst_pad_add_probe(
+            pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo*, gpointer data) {
+                (*static_cast<std::shared_ptr<std::atomic<std::int64_t>>*>(data))->store(ticks(Clock::now()));
+                return GST_PAD_PROBE_OK;
+            },
+            new std::shared_ptr<std::atomic<std::int64_t>>(FLastHeard),
+            [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<std::int64_t>>*>(data); });
+        gst_object_unref(pad);
+        watched = true;
+    });
+    std::lock_guard guard(FLock);
+    FInboundWatched = watched;
+}
 
 void PeerConnection::channelClosed(const std::shared_ptr<DataChannel>& channel) {
     // A channel the program closed gave its handle up already. One the peer closed keeps it in
