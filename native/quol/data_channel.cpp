@@ -90,6 +90,16 @@ bool DataChannel::markOpen() {
 
 bool DataChannel::isOpen() const { return FState == State::Open; }
 
+std::string DataChannel::stateName() const {
+    switch (FState.load()) {
+    case State::Connecting: return "connecting";
+    case State::Open: return "open";
+    case State::Closing: return "closing";
+    case State::Closed: return "closed";
+    }
+    return "closed";
+}
+
 bool DataChannel::send(const std::uint8_t* data, std::size_t size) {
     if (!data && size > 0)
         return false;

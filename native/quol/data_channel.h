@@ -68,7 +68,11 @@ public:
     // the first time only.
     bool markOpen();
     bool isOpen() const;
-
+    // True the first time only: the owner counts each closed channel once, however many ways
+    // its close was heard.
+    bool firstCloseHeard() { return !FCloseHeard.exchange(true); }
+    // "connecting", "open", "closing" or "closed", as the program sees the channel.
+    std::string stateName() const;
     bool readyInWebrtcbin() const { return FReadyInWebrtcbin; }
 
     bool send(const std::uint8_t* data, std::size_t size);
@@ -120,6 +124,7 @@ private:
     std::atomic<State> FState{State::Connecting};
     std::atomic<bool> FReadyInWebrtcbin{false};
     std::atomic<int> FStreamId{-1};
+    std::atomic<bool> FCloseHeard{false};
     std::atomic<bool> FCloseIssued{false};
     std::atomic<bool> FDetached{false};
     std::atomic<bool> FGraceScheduled{false};

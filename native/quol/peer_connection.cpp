@@ -507,6 +507,7 @@ void PeerConnection::getStats(StatsObserver observer) {
                     // only: the library adds its own, away from webrtcbin's threads.
                     if (const auto self = peer.lock())
                         self->addOwnStats(items);
+                    StatsReport::complete(items);
                     for (const auto& item : items)
                         if (observer.item)
                             observer.item(item);
@@ -536,11 +537,15 @@ void PeerConnection::addOwnStats(std::vector<StatsItem>& items) {
         const std::string id = "data-channel-" + std::to_string(channel->handle());
         const ChannelStatistics statistics = channel->statistics();
         add(id, "data-channel", "label", channel->label());
-        add(id, "data-channel", "messages-sent", std::to_string(statistics.messagesSent));
-        add(id, "data-channel", "bytes-sent", std::to_string(statistics.bytesSent));
-        add(id, "data-channel", "messages-received", std::to_string(statistics.messagesReceived));
-        add(id, "data-channel", "bytes-received", std::to_string(statistics.bytesReceived));
+        add(id, "data-channel", "state", channel->stateName());
+        add(id, "data-channel", "messagesSent", std::to_string(statistics.messagesSent));
+        add(id, "data-channel", "bytesSent", std::to_string(statistics.bytesSent));
+        add(id, "data-channel", "messagesReceived", std::to_string(statistics.messagesReceived));
+        add(id, "data-channel", "bytesReceived", std::to_string(statistics.bytesReceived));
     }
+    const std::string connection = "peer-connection";
+    add(connection, "peer-connection", "dataChannelsOpened", std::to_string(FChannelsOpened.load()));
+    add(connection, "peer-connection", "dataChannelsClosed", std::to_string(FChannelsClosed.load()));
     const bool hasPair = std::any_of(items.begin(), items.end(), [](const StatsItem& item) { return item.type == "candidate-pair"; });
     if (hasPair || !FNiceAgent)
         return;
@@ -554,13 +559,14 @@ void PeerConnection::addOwnStats(std::vector<StatsItem>& items) {
             gchar address[NICE_ADDRESS_STRING_LEN] = {};
             nice_address_to_string(&candidate->addr, address);
             add(id, type, "address", address);
+            add(id, type, "ip", address);
             add(id, type, "port", std::to_string(nice_address_get_port(&candidate->addr)));
-            add(id, type, "candidate-type", nice_candidate_type_to_string(candidate->type));
+            add(id, type, "candidateType", nice_candidate_type_to_string(candidate->type));
             add(id, type, "protocol", candidate->transport == NICE_CANDIDATE_TRANSPORT_UDP ? "udp" : "tcp");
         };
         const std::string pair = "candidate-pair-" + std::to_string(stream);
-        add(pair, "candidate-pair", "local-candidate-id", pair + "-local");
-        add(pair, "candidate-pair", "remote-candidate-id", pair + "-remote");
+        add(pair, "candidate-pair", "localCandidateId", pair + "-local");
+        add(pair, "candidate-pair", "remoteCandidateId", pair + "-remote");
         add(pair, "candidate-pair", "selected", "true");
         describe(pair + "-local", "local-candidate", local);
         describe(pair + "-remote", "remote-candidate", remote);
@@ -903,6 +909,8 @@ void PeerConnection::openForProgram(const std::shared_ptr<DataChannel>& channel)
     if (!channel->markOpen())
         return;
     logDebug("[PeerConnection.openForProgram] channel \"" + channel->label() + "\" open");
+    if (channel->role() == DataChannel::Role::Remote || channel->role() == DataChannel::Role::Local)
+        ++FChannelsOpened;
     switch (channel->role()) {
     case DataChannel::Role::Remote:
         postToDispatch([observer = FObserver, handle = channel->handle()] {
@@ -1056,6 +1064,9 @@ void PeerConnection::watchInbound() {
 }
 
 void PeerConnection::channelClosed(const std::shared_ptr<DataChannel>& channel) {
+    if ((channel->role() == DataChannel::Role::Remote || channel->role() == DataChannel::Role::Local) &&
+        channel->firstCloseHeard())
+        ++FChannelsClosed;
     // A channel the program closed gave its handle up already. One the peer closed keeps it in
     // the table until rtc_close, which forgets the handles of the peer's channels.
     const bool handleGone = channel->handle() == 0 ||

@@ -122,6 +122,9 @@ private:
     std::unique_ptr<PeerVideo> FVideo;
     bool FHadVideo = false;           // written by close(), read by the teardown after it
     SignalConnections FSignals;       // written on the library's thread or at creation only
+    // Channels of the program opened and closed, for the statistics.
+    std::atomic<std::uint32_t> FChannelsOpened{0};
+    std::atomic<std::uint32_t> FChannelsClosed{0};
     // Steady clock ticks of when the peer was last heard; shared with the inbound watch, which
     // may outlive us on a streaming thread.
     const std::shared_ptr<std::atomic<std::int64_t>> FLastHeard = std::make_shared<std::atomic<std::int64_t>>(0);
