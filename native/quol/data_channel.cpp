@@ -81,11 +81,24 @@ void DataChannel::becameReady() {
 }
 
 bool DataChannel::markOpen() {
+    gint id = -1;
+    g_object_get(FChannel, "id", &id, nullptr);
+    FStreamId = id;
     State expected = State::Connecting;
     return FState.compare_exchange_strong(expected, State::Open);
 }
 
 bool DataChannel::isOpen() const { return FState == State::Open; }
+
+std::string DataChannel::stateName() const {
+    switch (FState.load()) {
+    case State::Connecting: return "connecting";
+    case State::Open: return "open";
+    case State::Closing: return "closing";
+    case State::Closed: return "closed";
+    }
+    return "closed";
+}
 
 bool DataChannel::send(const std::uint8_t* data, std::size_t size) {
     if (!data && size > 0)

@@ -57,6 +57,8 @@ public:
     Role role() const { return FRole; }
     std::string label() const { return FLabel; }
     Handle handle() const { return FHandle; }
+    // The SCTP stream the channel travels on, known once open (-1 before).
+    int streamId() const { return FStreamId; }
     void setHandle(Handle handle) { FHandle = handle; }
 
     // Called by the owner once the channel is registered: reports it ready if webrtcbin opened it
@@ -66,6 +68,11 @@ public:
     // the first time only.
     bool markOpen();
     bool isOpen() const;
+    // True the first time only: the owner counts each closed channel once, however many ways
+    // its close was heard.
+    bool firstCloseHeard() { return !FCloseHeard.exchange(true); }
+    // "connecting", "open", "closing" or "closed", as the program sees the channel.
+    std::string stateName() const;
     bool readyInWebrtcbin() const { return FReadyInWebrtcbin; }
 
     bool send(const std::uint8_t* data, std::size_t size);
@@ -116,6 +123,8 @@ private:
     std::mutex FSendLock;  // one message at a time: its pieces stay together on the wire
     std::atomic<State> FState{State::Connecting};
     std::atomic<bool> FReadyInWebrtcbin{false};
+    std::atomic<int> FStreamId{-1};
+    std::atomic<bool> FCloseHeard{false};
     std::atomic<bool> FCloseIssued{false};
     std::atomic<bool> FDetached{false};
     std::atomic<bool> FGraceScheduled{false};

@@ -402,6 +402,7 @@ bool PeerConnection::setDescription(const SessionDescription& description, bool 
                         if (!self)
                             return;
                         self->hookTransports();
+                        self->watchInbound();
                         if (!answer.empty())
                             self->FVideo->negotiated(answer);
                     });
@@ -506,6 +507,7 @@ void PeerConnection::getStats(StatsObserver observer) {
                     // only: the library adds its own, away from webrtcbin's threads.
                     if (const auto self = peer.lock())
                         self->addOwnStats(items);
+                    StatsReport::complete(items);
                     for (const auto& item : items)
                         if (observer.item)
                             observer.item(item);
@@ -535,11 +537,15 @@ void PeerConnection::addOwnStats(std::vector<StatsItem>& items) {
         const std::string id = "data-channel-" + std::to_string(channel->handle());
         const ChannelStatistics statistics = channel->statistics();
         add(id, "data-channel", "label", channel->label());
-        add(id, "data-channel", "messages-sent", std::to_string(statistics.messagesSent));
-        add(id, "data-channel", "bytes-sent", std::to_string(statistics.bytesSent));
-        add(id, "data-channel", "messages-received", std::to_string(statistics.messagesReceived));
-        add(id, "data-channel", "bytes-received", std::to_string(statistics.bytesReceived));
+        add(id, "data-channel", "state", channel->stateName());
+        add(id, "data-channel", "messagesSent", std::to_string(statistics.messagesSent));
+        add(id, "data-channel", "bytesSent", std::to_string(statistics.bytesSent));
+        add(id, "data-channel", "messagesReceived", std::to_string(statistics.messagesReceived));
+        add(id, "data-channel", "bytesReceived", std::to_string(statistics.bytesReceived));
     }
+    const std::string connection = "peer-connection";
+    add(connection, "peer-connection", "dataChannelsOpened", std::to_string(FChannelsOpened.load()));
+    add(connection, "peer-connection", "dataChannelsClosed", std::to_string(FChannelsClosed.load()));
     const bool hasPair = std::any_of(items.begin(), items.end(), [](const StatsItem& item) { return item.type == "candidate-pair"; });
     if (hasPair || !FNiceAgent)
         return;
@@ -553,13 +559,14 @@ void PeerConnection::addOwnStats(std::vector<StatsItem>& items) {
             gchar address[NICE_ADDRESS_STRING_LEN] = {};
             nice_address_to_string(&candidate->addr, address);
             add(id, type, "address", address);
+            add(id, type, "ip", address);
             add(id, type, "port", std::to_string(nice_address_get_port(&candidate->addr)));
-            add(id, type, "candidate-type", nice_candidate_type_to_string(candidate->type));
+            add(id, type, "candidateType", nice_candidate_type_to_string(candidate->type));
             add(id, type, "protocol", candidate->transport == NICE_CANDIDATE_TRANSPORT_UDP ? "udp" : "tcp");
         };
         const std::string pair = "candidate-pair-" + std::to_string(stream);
-        add(pair, "candidate-pair", "local-candidate-id", pair + "-local");
-        add(pair, "candidate-pair", "remote-candidate-id", pair + "-remote");
+        add(pair, "candidate-pair", "localCandidateId", pair + "-local");
+        add(pair, "candidate-pair", "remoteCandidateId", pair + "-remote");
         add(pair, "candidate-pair", "selected", "true");
         describe(pair + "-local", "local-candidate", local);
         describe(pair + "-remote", "remote-candidate", remote);
@@ -598,6 +605,12 @@ void PeerConnection::teardown() {
         closeIceAgent();
     if (FPipeline) {
         flushSctpInputs(FPipeline);
+        std::unique_ptr<SctpBeat> beat;
+        {
+            std::lock_guard guard(FLock);
+            beat = std::move(FSctpBeat);
+        }
+        beat.reset();  // a beat waiting for room ended with the flush
         gst_element_set_state(FPipeline, GST_STATE_NULL);
     }
     std::vector<std::shared_ptr<DataChannel>> channels;
@@ -847,6 +860,8 @@ void PeerConnection::verifyPeerCertificate() {
             return;
         FVerification = Verification::Passed;
         channels = FChannels;
+        // Silence counts from here.
+        FLastHeard->store(ticks(Clock::now()));
     }
     logInfo("[PeerConnection.verifyPeerCertificate] the peer's certificate matches its description");
     for (const auto& channel : channels)
@@ -894,6 +909,8 @@ void PeerConnection::openForProgram(const std::shared_ptr<DataChannel>& channel)
     if (!channel->markOpen())
         return;
     logDebug("[PeerConnection.openForProgram] channel \"" + channel->label() + "\" open");
+    if (channel->role() == DataChannel::Role::Remote || channel->role() == DataChannel::Role::Local)
+        ++FChannelsOpened;
     switch (channel->role()) {
     case DataChannel::Role::Remote:
         postToDispatch([observer = FObserver, handle = channel->handle()] {
@@ -904,7 +921,6 @@ void PeerConnection::openForProgram(const std::shared_ptr<DataChannel>& channel)
     case DataChannel::Role::KeepAlive: {
         std::lock_guard guard(FLock);
         FKeepAliveRunning = true;
-        FLastHeardTicks = ticks(Clock::now());
         break;
     }
     case DataChannel::Role::PeerKeepAlive:
@@ -950,9 +966,13 @@ void PeerConnection::keepAliveTick(Clock::time_point now) {
     Silence silence;
     {
         std::lock_guard guard(FLock);
-        if (FClosed || FPeerEnded || !FKeepAliveRunning || FVerification != Verification::Passed)
+        if (FClosed || FPeerEnded || !FInboundWatched || FVerification != Verification::Passed)
             return;
-        const auto quiet = now - Clock::time_point(std::chrono::nanoseconds(FLastHeardTicks.load()));
+        const int beatStream = FRemote.fromOurLibrary ? -1 : openStream();
+        // A standard peer with no channel open has nothing to answer: its silence tells nothing.
+        if (!FRemote.fromOurLibrary && beatStream < 0)
+            FLastHeard->store(ticks(now));
+        const auto quiet = now - Clock::time_point(std::chrono::nanoseconds(FLastHeard->load()));
         silence = quiet >= settings().failedAfter         ? Silence::Failed
                   : quiet >= settings().disconnectedAfter ? Silence::Disconnected
                                                           : Silence::None;
@@ -962,7 +982,13 @@ void PeerConnection::keepAliveTick(Clock::time_point now) {
         FSilence = silence;
         if (now - FLastPing >= settings().keepAliveInterval) {
             FLastPing = now;
-            keepAlive = FKeepAlive;
+            if (FKeepAliveRunning)
+                keepAlive = FKeepAlive;
+            if (beatStream >= 0 && FPipeline) {
+                if (!FSctpBeat)
+                    FSctpBeat = std::make_unique<SctpBeat>(FPipeline);
+                FSctpBeat->request(beatStream);
+            }
         }
     }
     if (changed) {
@@ -977,6 +1003,13 @@ void PeerConnection::keepAliveTick(Clock::time_point now) {
         static const std::uint8_t Beat = 0;
         keepAlive->send(&Beat, 1);
     }
+}
+
+int PeerConnection::openStream() const {
+    for (const auto& channel : FChannels)
+        if (channel->isOpen())
+            return channel->streamId();
+    return -1;
 }
 
 std::string PeerConnection::descriptionText(bool local) const {
@@ -1002,9 +1035,38 @@ std::size_t PeerConnection::wireLimit() const {
     return static_cast<std::size_t>(FRemote.maxMessageSize);
 }
 
-void PeerConnection::peerHeard() { FLastHeardTicks = ticks(Clock::now()); }
+void PeerConnection::peerHeard() { FLastHeard->store(ticks(Clock::now())); }
+
+void PeerConnection::watchInbound() {
+    {
+        std::lock_guard guard(FLock);
+        if (FInboundWatched || FClosed || !FPipeline)
+            return;
+    }
+    bool watched = false;
+    forEachElementMadeBy(FPipeline, "nicesrc", [&](GstElement* source) {
+        GstPad* pad = gst_element_get_static_pad(source, "src");
+        if (!pad)
+            return;
+        gst_pad_add_probe(
+            pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo*, gpointer data) {
+                (*static_cast<std::shared_ptr<std::atomic<std::int64_t>>*>(data))->store(ticks(Clock::now()));
+                return GST_PAD_PROBE_OK;
+            },
+            new std::shared_ptr<std::atomic<std::int64_t>>(FLastHeard),
+            [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<std::int64_t>>*>(data); });
+        gst_object_unref(pad);
+        watched = true;
+    });
+    std::lock_guard guard(FLock);
+    FInboundWatched = watched;
+}
 
 void PeerConnection::channelClosed(const std::shared_ptr<DataChannel>& channel) {
+    if ((channel->role() == DataChannel::Role::Remote || channel->role() == DataChannel::Role::Local) &&
+        channel->firstCloseHeard())
+        ++FChannelsClosed;
     // A channel the program closed gave its handle up already. One the peer closed keeps it in
     // the table until rtc_close, which forgets the handles of the peer's channels.
     const bool handleGone = channel->handle() == 0 ||

@@ -11,6 +11,7 @@
 #include "native/quol/rtc_engine.h"
 #include "native/quol/rtc_factory.h"
 #include "native/quol/sdp_rules.h"
+#include "native/quol/sctp_beat.h"
 
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
@@ -82,6 +83,11 @@ private:
     void addRelayServers(const std::vector<IceServer>& servers);
     void createKeepAliveChannel();
     void hookTransports();
+    // Every packet the ICE agent hands on (the answers to our checks among them) is a sign of life.
+    void watchInbound();
+    // The SCTP stream of a channel open for the program, where a standard peer takes our beat;
+    // -1 when none is. FLock held.
+    int openStream() const;
     void verifyPeerCertificate();
     void openForProgram(const std::shared_ptr<DataChannel>& channel);
     void reportIceState();
@@ -116,7 +122,12 @@ private:
     std::unique_ptr<PeerVideo> FVideo;
     bool FHadVideo = false;           // written by close(), read by the teardown after it
     SignalConnections FSignals;       // written on the library's thread or at creation only
-    std::atomic<std::int64_t> FLastHeardTicks{0};  // steady clock, when the peer was last heard
+    // Channels of the program opened and closed, for the statistics.
+    std::atomic<std::uint32_t> FChannelsOpened{0};
+    std::atomic<std::uint32_t> FChannelsClosed{0};
+    // Steady clock ticks of when the peer was last heard; shared with the inbound watch, which
+    // may outlive us on a streaming thread.
+    const std::shared_ptr<std::atomic<std::int64_t>> FLastHeard = std::make_shared<std::atomic<std::int64_t>>(0);
 
     mutable std::mutex FLock;  // guards everything below
     bool FClosed = false;
@@ -137,6 +148,8 @@ private:
     Silence FSilence = Silence::None;
     bool FPeerEnded = false;
     bool FKeepAliveRunning = false;
+    bool FInboundWatched = false;
+    std::unique_ptr<SctpBeat> FSctpBeat;  // made for a standard peer once it is to be heard
     std::chrono::steady_clock::time_point FLastPing;
 };
 

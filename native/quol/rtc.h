@@ -41,9 +41,10 @@ extern "C" {
 /* An object of the library; 0 = none. */
 typedef uint64_t rtc_handle;
 
-/* ICE connection states reported through PeerConnectionCallback.icestate_changed. Another of these
- * libraries that goes silent is DISCONNECTED after about 2.5 s (CONNECTED again when heard within
- * 30 s) and FAILED after 30 s; a standard peer's silence is judged by the ICE agent's own checks.
+/* ICE connection states reported through PeerConnectionCallback.icestate_changed. A peer that goes
+ * silent (the library gives it something to answer twice a second) is DISCONNECTED after about
+ * 2.5 s (CONNECTED again when heard within 30 s) and FAILED after 30 s. A standard peer is judged
+ * so while a data channel is open to it; with none, only the ICE agent's own checks judge it.
  * A peer that closes the connection cleanly is CLOSED at once. */
 enum {
     RTC_ICE_NEW = 0,

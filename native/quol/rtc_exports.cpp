@@ -400,15 +400,18 @@ void rtc_get_stats(rtc_handle peerconnection, StatsCallback* callback) {
     guarded(__func__, [&] {
         if (!callback)
             return;
+        // The record as it is now: the program reuses it for later requests, changing pc
+        // between them, while this one's items are still on their way.
+        const StatsCallback record = *callback;
         quol::StatsObserver observer;
-        observer.item = [callback](const quol::StatsItem& item) {
-            if (callback->get_stats)
-                callback->get_stats(callback->arg, callback->pc, item.id.c_str(), item.timestamp, item.type.c_str(),
-                                    item.key.c_str(), item.value.c_str());
+        observer.item = [record](const quol::StatsItem& item) {
+            if (record.get_stats)
+                record.get_stats(record.arg, record.pc, item.id.c_str(), item.timestamp, item.type.c_str(),
+                                 item.key.c_str(), item.value.c_str());
         };
-        observer.complete = [callback] {
-            if (callback->complete)
-                callback->complete(callback->arg, callback->pc);
+        observer.complete = [record] {
+            if (record.complete)
+                record.complete(record.arg, record.pc);
         };
         RtcEngine::getStats(peerconnection, std::move(observer));
     });

@@ -2,6 +2,8 @@
 
 #include <gst/webrtc/webrtc.h>
 
+#include <cctype>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -49,6 +51,35 @@ void forEachEntry(const GstStructure* reply, Visit visit) {
     }
 }
 
+std::string jsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '"': quoted += "\\\""; break;
+        case '\\': quoted += "\\\\"; break;
+        case '\n': quoted += "\\n"; break;
+        case '\r': quoted += "\\r"; break;
+        case '\t': quoted += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                quoted += escaped;
+            } else {
+                quoted += static_cast<char>(c);
+            }
+        }
+    }
+    return quoted + "\"";
+}
+
+const StatsItem* findItem(const std::vector<StatsItem>& items, const std::string& type, const std::string& key) {
+    for (const auto& item : items)
+        if ((type.empty() || item.type == type) && item.key == key)
+            return &item;
+    return nullptr;
+}
+
 CandidateIds candidateIds(const GstStructure* reply) {
     CandidateIds ids;
     forEachEntry(reply, [&](const GstStructure* entry) {
@@ -87,12 +118,54 @@ std::vector<StatsItem> StatsReport::items(const GstStructure* reply) {
             if (key == "id" || key == "type" || key == "timestamp")
                 continue;
             StatsItem item = base;
-            item.key = key;
+            item.key = StatsReport::memberName(key);
             item.value = valueText(gst_structure_get_value(entry, name));
+            if (item.key == "address") {
+                StatsItem ip = item;
+                ip.key = "ip";
+                result.push_back(std::move(ip));
+            }
             result.push_back(std::move(item));
         }
     });
     return result;
+}
+
+std::string StatsReport::memberName(const std::string& webrtcbinName) {
+    std::string name;
+    bool upper = false;
+    for (const char c : webrtcbinName) {
+        if (c == '-' || c == '_') {
+            upper = !name.empty();
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return name;
+}
+
+void StatsReport::complete(std::vector<StatsItem>& items) {
+    const std::int64_t now = g_get_real_time();
+    const StatsItem* pair = findItem(items, "candidate-pair", "localCandidateId");
+    if (pair && !findItem(items, "transport", "selectedCandidatePairId")) {
+        const StatsItem* transport = nullptr;
+        for (const auto& item : items)
+            if (item.type == "transport") {
+                transport = &item;
+                break;
+            }
+        const std::string transportId = transport ? transport->id : "transport";
+        items.push_back(StatsItem{transportId, now, "transport", "selectedCandidatePairId", pair->id});
+    }
+    std::string json = "{\"stats\":[";
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const StatsItem& item = items[index];
+        json += (index ? "," : "") + std::string("{\"id\":") + jsonString(item.id) +
+                ",\"memberName\":" + jsonString(item.key) + ",\"value\":" + jsonString(item.value) + "}";
+    }
+    json += "]}";
+    items.push_back(StatsItem{"report", now, "report", "report", std::move(json)});
 }
 
 }  // namespace quol

@@ -6,16 +6,26 @@
 
 #include <gst/gst.h>
 
+#include <string>
 #include <vector>
 
 namespace quol {
 
 class StatsReport {
 public:
-    // webrtcbin 1.22 writes the local and remote candidate entries with their types swapped, so
-    // an entry named by a candidate pair as its local candidate is typed "local-candidate" and
-    // one named as its remote candidate "remote-candidate", whatever webrtcbin wrote.
+    // Members carry the standard (W3C) names, webrtcbin's "local-candidate-id" becoming
+    // "localCandidateId"; a candidate's address is its "ip" as well. webrtcbin 1.22 writes the
+    // local and remote candidate entries with their types swapped, so an entry named by a
+    // candidate pair as its local candidate is typed "local-candidate" and one named as its
+    // remote candidate "remote-candidate", whatever webrtcbin wrote.
     static std::vector<StatsItem> items(const GstStructure* reply);
+    // The standard name of one of webrtcbin's ("messages-sent" -> "messagesSent").
+    static std::string memberName(const std::string& webrtcbinName);
+    // Completes a set of items for the program: the transport names its selected pair
+    // (selectedCandidatePairId, from the one pair reported when webrtcbin names none), and one
+    // more item, type and key "report", holds the whole set as JSON:
+    // {"stats":[{"id":...,"memberName":...,"value":...},...]}.
+    static void complete(std::vector<StatsItem>& items);
 };
 
 }  // namespace quol

@@ -2,6 +2,10 @@
 
 #include "native/quol/library_worker.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdlib>
 
 namespace quol_test {
@@ -227,6 +231,26 @@ std::vector<quol::StatsItem> EnginePeerPair::collectStats(Handle peer) {
     if (!collected->done.wait_for(guard, std::chrono::seconds(10), [&] { return collected->complete; }))
         return {};
     return collected->items;
+}
+
+EnginePeerPair::Route EnginePeerPair::selectedRoute(const std::vector<quol::StatsItem>& items) {
+    QJsonArray stats;
+    for (const auto& item : items)
+        if (item.type == "report" && item.key == "report")
+            stats = QJsonDocument::fromJson(QByteArray::fromStdString(item.value)).object().value("stats").toArray();
+    const auto member = [&](const QString& id, const QString& name) {
+        for (const auto& entry : stats) {
+            const QJsonObject object = entry.toObject();
+            if ((id.isEmpty() || object.value("id").toString() == id) && object.value("memberName").toString() == name)
+                return object.value("value").toString();
+        }
+        return QString();
+    };
+    const QString pair = member({}, "selectedCandidatePairId");
+    const QString remote = pair.isEmpty() ? QString() : member(pair, "remoteCandidateId");
+    if (remote.isEmpty())
+        return {};
+    return {member(remote, "candidateType").toStdString(), member(remote, "ip").toStdString()};
 }
 
 }  // namespace quol_test

@@ -78,6 +78,14 @@ public:
     static bool runSession(Handle factory);
     // Every statistics item of `peer`, once the library says they are complete (empty on timeout).
     static std::vector<quol::StatsItem> collectStats(Handle peer);
+    // The remote side of the selected pair as the program's route check finds it: the "report"
+    // item parsed as JSON, selectedCandidatePairId -> remoteCandidateId -> candidateType and ip.
+    // Empty strings where the walk breaks.
+    struct Route {
+        std::string candidateType;
+        std::string ip;
+    };
+    static Route selectedRoute(const std::vector<quol::StatsItem>& items);
 
     EnginePeer offerer;
     EnginePeer answerer;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -137,9 +138,9 @@ TEST(PeerConnection, StatisticsReportTheSelectedPairAndTheChannels) {
     ASSERT_FALSE(items.empty());
     std::string localId, remoteId;
     for (const auto& item : items) {
-        if (item.type == "candidate-pair" && item.key == "local-candidate-id")
+        if (item.type == "candidate-pair" && item.key == "localCandidateId")
             localId = item.value;
-        if (item.type == "candidate-pair" && item.key == "remote-candidate-id")
+        if (item.type == "candidate-pair" && item.key == "remoteCandidateId")
             remoteId = item.value;
     }
     ASSERT_FALSE(localId.empty());
@@ -166,6 +167,54 @@ TEST(PeerConnection, StatisticsReportTheSelectedPairAndTheChannels) {
     for (const auto& candidate : pair.offerer.record.candidates)
         gathered = gathered || candidate.find(" " + localPort + " typ ") != std::string::npos;
     EXPECT_TRUE(gathered) << localPort;
+    // The program's route check over the report item: a direct pair on loopback.
+    const auto route = EnginePeerPair::selectedRoute(items);
+    EXPECT_EQ(route.candidateType, "host");
+    EXPECT_EQ(route.ip, "127.0.0.1");
+}
+
+namespace {
+
+// What the statistics of one channel say, by its label: member name -> value.
+std::map<std::string, std::string> channelStatistics(Handle peer, const std::string& label) {
+    const auto items = EnginePeerPair::collectStats(peer);
+    std::string id;
+    for (const auto& item : items)
+        if (item.type == "data-channel" && item.key == "label" && item.value == label)
+            id = item.id;
+    std::map<std::string, std::string> members;
+    for (const auto& item : items)
+        if (!id.empty() && item.id == id)
+            members[item.key] = item.value;
+    return members;
+}
+
+}  // namespace
+
+TEST(PeerConnection, ChannelStatisticsCountTheMessagesOfEachSide) {
+    EnginePeerPair pair;
+    pair.start();
+    ASSERT_TRUE(pair.waitConnected());
+    const Bytes message = patternMessage(0, 100);
+    for (int count = 0; count < 10; ++count)
+        ASSERT_TRUE(RtcEngine::send(pair.offerer.ownChannels[0], message.data(), message.size()));
+    Recorder& record = pair.answerer.record;
+    ASSERT_TRUE(record.waitFor([&] { return record.messages.size() >= 10; }));
+    const std::string label = "DataChannel_" + pair.answerer.name;
+    auto sent = channelStatistics(pair.offerer.peer, label);
+    EXPECT_EQ(sent["messagesSent"], "10");
+    EXPECT_EQ(sent["bytesSent"], "1000");
+    EXPECT_EQ(sent["state"], "open");
+    auto received = channelStatistics(pair.answerer.peer, label);
+    EXPECT_EQ(received["messagesReceived"], "10");
+    EXPECT_EQ(received["bytesReceived"], "1000");
+    // Each side opened its three channels and the other's three.
+    std::map<std::string, std::string> connection;
+    for (const auto& item : EnginePeerPair::collectStats(pair.offerer.peer))
+        if (item.type == "peer-connection")
+            connection[item.key] = item.value;
+    EXPECT_EQ(connection["dataChannelsOpened"], "6");
+    EXPECT_EQ(connection["dataChannelsClosed"], "0");
 }
 
 TEST(PeerConnection, RemoteCandidatesOutsideThePermittedAddressAreRefused) {

@@ -8,10 +8,12 @@
 //            send <channel 0-2> <size> <text|bin> [count]
 //            open-on-message <on|off>     (open a channel from inside receive_message)
 //            send-opened <size>           (send on the channel opened that way)
-//            stats
+//            stats <label>...             (one request per label through the same record, its
+//                                          pc set to the label before each)
 // Events:    loaded   sdp <type> <base64>   cand <mline> <base64 mid> <base64 text>   ice <state>
 //            open <handle>   msg <first byte> <size> <fnv-1a hash>   sent <0|1>   closed
-//            open-on-message <on|off>   opened-from-callback <0|1>   stat <type> <key> <value>   stats-done
+//            open-on-message <on|off>   opened-from-callback <0|1>
+//            stat <label> <type> <key> <value>   stats-done <label>
 //            late <callback>   (a callback after rtc_close returned: the test fails on it)
 
 #include "transport/rtc_library_binding.h"
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -142,14 +145,15 @@ void onOpenChannel(void*, rtc_handle channel) {
     report("open " + std::to_string(channel));
 }
 
-void onStat(void*, void*, const char*, int64_t, const char* type, const char* key, const char* value) {
+void onStat(void*, void* pc, const char*, int64_t, const char* type, const char* key, const char* value) {
     if (!late("get_stats"))
-        report(std::string("stat ") + type + " " + key + " " + (*value ? value : "-"));
+        report(std::string("stat ") + static_cast<const char*>(pc) + " " + type + " " + key + " " +
+               (*value ? value : "-"));
 }
 
-void onStatsComplete(void*, void*) {
+void onStatsComplete(void*, void* pc) {
     if (!late("complete"))
-        report("stats-done");
+        report(std::string("stats-done ") + static_cast<const char*>(pc));
 }
 
 void start(std::istringstream& words) {
@@ -234,7 +238,13 @@ int main(int argc, char** argv) {
             report(std::string("sent ") +
                  (RtcApi().rtc_send_dataByte(GOpenedChannel, message.data(), static_cast<int32_t>(size)) ? "1" : "0"));
         } else if (command == "stats") {
-            RtcApi().rtc_get_stats(GPeer, &GStats);
+            // The labels live as long as the process: items may come after the next command.
+            static std::vector<std::unique_ptr<std::string>> labels;
+            for (std::string label; words >> label;) {
+                labels.push_back(std::make_unique<std::string>(label));
+                GStats.pc = labels.back()->data();
+                RtcApi().rtc_get_stats(GPeer, &GStats);
+            }
         } else if (command == "close") {
             RtcApi().rtc_close(GPeer, 1);
             GClosed = true;

@@ -140,8 +140,12 @@ TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAtTheStandardPeerWithinASecond)
     EXPECT_TRUE(Ours->linesStarting("late").empty()) << Ours->linesStarting("late").front();
 }
 
-// Our side sends the DTLS close_notify (the library logs it), but the standard engine does not
-// report its DTLS transport closed within the time; kept disabled until that is understood.
+// Disabled: the other engine's fault, not ours. Our close_notify reaches it every time (run with
+// DEBUG=werift-dtls* to see its record layer log each alert), but werift 0.23 guesses whether an
+// alert record is encrypted from its first two bytes: when the ciphertext's second byte happens to
+// be a known alert description (two runs of four here), it reads the ciphertext as a plain
+// alert of a random level, throws "alert fatal error" and never closes its transport. When it
+// decrypts the record it reads level 1, description 0 (close_notify) and reports closed at once.
 TEST_F(StandardPeerTest, DISABLED_OurCloseEndsTheStandardPeersDtlsTransportWithinASecond) {
     ASSERT_TRUE(connect(*Ours));
     std::size_t scan = Theirs->lines().size();
@@ -164,11 +168,25 @@ TEST_F(StandardPeerTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
     EXPECT_TRUE(Ours->waitLine("ice ", from, 10ms).empty());
 }
 
-TEST_F(StandardPeerTest, AStandardPeerStoppedForSecondsIsNotGivenUpAndCarriesOn) {
+// The silence limits of this fixture are 0.6 s and 2.5 s. An idle standard peer sends nothing of
+// its own that often: what keeps it heard is its answer to our connectivity checks.
+TEST_F(StandardPeerTest, AnIdleStandardPeerIsNotTakenForSilent) {
     ASSERT_TRUE(connect(*Ours));
+    std::size_t from = Ours->lines().size();
+    EXPECT_TRUE(Ours->waitLine("ice ", from, 3s).empty()) << "an idle peer changed state";
+}
+
+TEST_F(StandardPeerTest, AStandardPeerStoppedBrieflyIsReportedDisconnectedThenConnectedAndCarriesOn) {
+    ASSERT_TRUE(connect(*Ours));
+    std::size_t scan = Ours->lines().size();
+    const auto stoppedAt = std::chrono::steady_clock::now();
     kill(Theirs->pid(), SIGSTOP);
-    std::this_thread::sleep_for(3s);  // beyond the shortened failed limit of this test
+    const std::string silent = Ours->waitLine("ice ", scan, 2s);
+    std::this_thread::sleep_until(stoppedAt + 1200ms);
     kill(Theirs->pid(), SIGCONT);
+    EXPECT_EQ(silent, "ice 5");
+    const std::string back = Ours->waitLine("ice ", scan, 3s);
+    EXPECT_TRUE(back == "ice 2" || back == "ice 3") << back;
     Theirs->send("send 1 1000 bin");
     std::size_t from = 0;
     EXPECT_EQ(Ours->waitLine(messageLine(1, 1000), from), messageLine(1, 1000));
@@ -177,6 +195,19 @@ TEST_F(StandardPeerTest, AStandardPeerStoppedForSecondsIsNotGivenUpAndCarriesOn)
     EXPECT_EQ(Theirs->waitLine(messageLine(2, 1000), from), messageLine(2, 1000));
     for (const auto& state : Ours->linesStarting("ice "))
         EXPECT_TRUE(state != "ice 4" && state != "ice 6") << state;
+}
+
+TEST_F(StandardPeerTest, AStandardPeerStoppedPastTheFailedLimitIsReportedFailed) {
+    ASSERT_TRUE(connect(*Ours));
+    std::size_t scan = Ours->lines().size();
+    kill(Theirs->pid(), SIGSTOP);
+    const std::string first = Ours->waitLine("ice ", scan, 2s);
+    const std::string second = Ours->waitLine("ice ", scan, 4s);
+    kill(Theirs->pid(), SIGCONT);
+    EXPECT_EQ(first, "ice 5");
+    EXPECT_EQ(second, "ice 4");
+    // Failed is final: the peer's return changes nothing.
+    EXPECT_TRUE(Ours->waitLine("ice ", scan, 1s).empty());
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
 #include "native/quol/stats_report.h"
+#include "tests/native/engine_peer_pair.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gst/webrtc/webrtc.h>
 #include <gtest/gtest.h>
@@ -49,6 +54,52 @@ TEST(StatsReport, CandidatesTakeTheirSideFromTheSelectedPairNotFromWebrtcbin) {
     EXPECT_EQ(typeOf["elsewhere"], "local-candidate");  // named by no pair: kept as written
     EXPECT_EQ(typeOf["pair"], "candidate-pair");
     EXPECT_EQ(values["ours.port"], "40000");
-    EXPECT_EQ(values["ours.is-remote"], "false");
-    EXPECT_EQ(values["pair.local-candidate-id"], "ours");
+    EXPECT_EQ(values["ours.isRemote"], "false");
+    EXPECT_EQ(values["pair.localCandidateId"], "ours");
+}
+
+TEST(StatsReport, MembersTakeTheirStandardNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"local-candidate-id", "localCandidateId"}, {"candidate-type", "candidateType"},
+        {"round-trip-time", "roundTripTime"},      {"packets-lost", "packetsLost"},
+        {"ssrc", "ssrc"},                          {"-odd--name-", "oddName"},
+    };
+    for (const auto& [webrtcbin, standard] : cases)
+        EXPECT_EQ(StatsReport::memberName(webrtcbin), standard) << webrtcbin;
+}
+
+TEST(StatsReport, TheTransportNamesTheSelectedPairAndTheReportHoldsEveryItemAsJson) {
+    std::vector<quol::StatsItem> items = {
+        {"pair", 1, "candidate-pair", "localCandidateId", "ours"},
+        {"pair", 1, "candidate-pair", "remoteCandidateId", "theirs"},
+        {"theirs", 1, "remote-candidate", "candidateType", "host"},
+        {"theirs", 1, "remote-candidate", "ip", "127.0.0.1"},
+        {"channel", 1, "data-channel", "label", "quote \" back\\slash\ttab\x01"},
+    };
+    StatsReport::complete(items);
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_EQ(items[5].type, "transport");
+    EXPECT_EQ(items[5].key, "selectedCandidatePairId");
+    EXPECT_EQ(items[5].value, "pair");
+    EXPECT_EQ(items[6].type, "report");
+    EXPECT_EQ(items[6].key, "report");
+    const auto route = quol_test::EnginePeerPair::selectedRoute(items);
+    EXPECT_EQ(route.candidateType, "host");
+    EXPECT_EQ(route.ip, "127.0.0.1");
+    // Every text survives the JSON unchanged.
+    const QJsonArray stats =
+        QJsonDocument::fromJson(QByteArray::fromStdString(items[6].value)).object().value("stats").toArray();
+    ASSERT_EQ(stats.size(), 6);
+    EXPECT_EQ(stats[4].toObject().value("value").toString().toStdString(), items[4].value);
+}
+
+TEST(StatsReport, ATransportWebrtcbinReportedGetsTheSelectedPairAddedToIt) {
+    std::vector<quol::StatsItem> items = {
+        {"transport_1", 1, "transport", "bytesSent", "10"},
+        {"pair", 1, "candidate-pair", "localCandidateId", "ours"},
+    };
+    StatsReport::complete(items);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[2].id, "transport_1");
+    EXPECT_EQ(items[2].key, "selectedCandidatePairId");
 }

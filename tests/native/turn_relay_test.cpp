@@ -17,7 +17,7 @@ namespace {
 std::map<std::string, std::string> selectedCandidateTypes(Handle peer) {
     std::map<std::string, std::string> types;
     for (const auto& item : EnginePeerPair::collectStats(peer))
-        if (item.key == "candidate-type")
+        if (item.key == "candidateType")
             types[item.type] = item.value;
     return types;
 }
@@ -47,6 +47,8 @@ TEST(TurnRelay, PeersThatKnowOnlyEachOthersRelayCandidatesConnectThroughTheRelay
     ASSERT_EQ(types.size(), 2u);
     EXPECT_TRUE(types.at("local-candidate") == "relay" || types.at("remote-candidate") == "relay")
         << types.at("local-candidate") << " / " << types.at("remote-candidate");
+    // The program's route check, over the report item: the peer's side is a relay, so "TURN".
+    EXPECT_EQ(EnginePeerPair::selectedRoute(EnginePeerPair::collectStats(pair.offerer.peer)).candidateType, "relay");
 
     // Closing releases both allocations at once (a refresh with lifetime 0), rather than
     // leaving them on the server until they expire.

@@ -202,3 +202,20 @@ TEST(TwoProcessPeers, PeerSilentForLessThanTheFailedLimitIsDisconnectedThenConne
     for (const auto& state : HelperPair::states(*pair.a))
         EXPECT_NE(state, "ice 4");
 }
+
+// The program reuses one statistics record for its requests and changes its pc between them,
+// while the items of the first are still on their way: each item keeps the pc of its request.
+TEST(TwoProcessPeers, StatisticsRequestsThroughOneReusedRecordKeepTheirOwnPc) {
+    HelperPair pair;
+    ASSERT_TRUE(pair.connect());
+    pair.a->send("stats first second");
+    for (const char* label : {"first", "second"}) {
+        std::size_t from = 0;
+        EXPECT_EQ(pair.a->waitLine(std::string("stats-done ") + label, from), std::string("stats-done ") + label);
+    }
+    const auto first = pair.a->linesStarting("stat first ");
+    const auto second = pair.a->linesStarting("stat second ");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    EXPECT_EQ(first.size() + second.size(), pair.a->linesStarting("stat ").size());
+}

@@ -239,7 +239,7 @@ namespace {
 std::uint64_t bytesSent(quol::Handle peer) {
     std::uint64_t total = 0;
     for (const auto& item : EnginePeerPair::collectStats(peer))
-        if (item.type == "outbound-rtp" && item.key == "bytes-sent")
+        if (item.type == "outbound-rtp" && item.key == "bytesSent")
             total += std::strtoull(item.value.c_str(), nullptr, 10);
     return total;
 }
