@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -27,5 +28,10 @@ void ForEachNote(QByteArrayView bytes, const NoteVisitor& visit);
 // search reads every running program's executable, and unmapping dominated its time). False
 // when the file cannot be opened.
 bool ForEachNoteOfFile(const QString& path, const NoteVisitor& visit);
+
+// The libraries the file asks the dynamic loader for (its DT_NEEDED entries), in file order. Empty
+// when the file cannot be read, is of another kind than this process, has no dynamic section or
+// is malformed. Reads only the headers and the two sections it needs.
+QStringList NeededLibrariesOfFile(const QString& path);
 
 }  // namespace ElfImage

@@ -12,6 +12,7 @@ namespace {
 using ElfHeader = ElfW(Ehdr);
 using SectionHeader = ElfW(Shdr);
 using NoteHeader = ElfW(Nhdr);
+using DynamicEntry = ElfW(Dyn);
 
 // Count items of Size bytes (Size > 0) from Offset lie inside Total bytes; the values come from
 // the file, so the check must not overflow.
@@ -89,26 +90,90 @@ bool VisitNotes(QByteArrayView section, const ElfImage::NoteVisitor& visit) {
     return false;
 }
 
-// The walk over any source of the object's bytes of `total` bytes.
-void WalkNotes(const ByteReader& read, uint64_t total, const ElfImage::NoteVisitor& visit) {
+// The section header table of an object of this process's kind, read through `read`; empty when
+// the object is of another kind or its table does not lie inside its `total` bytes.
+QByteArray ReadSectionTable(const ByteReader& read, uint64_t total) {
     const QByteArray head = read(0, sizeof(ElfHeader));
     if (!ElfImage::IsSameKindAsThisProcess(head))
-        return;
+        return {};
     const auto header = ReadAt<ElfHeader>(head, 0);
     if (header.e_shentsize != sizeof(SectionHeader) || !Fits(header.e_shoff, header.e_shnum, sizeof(SectionHeader), total))
-        return;
-    const QByteArray sections = read(header.e_shoff, uint64_t(header.e_shnum) * sizeof(SectionHeader));
-    if (sections.size() != qsizetype(header.e_shnum * sizeof(SectionHeader)))
-        return;
-    for (uint64_t i = 0; i < header.e_shnum; ++i) {
-        const auto section = ReadAt<SectionHeader>(sections, qsizetype(i * sizeof(SectionHeader)));
-        if (section.sh_type != SHT_NOTE || section.sh_size > ElfImage::kLargestNoteSection ||
-            !Fits(section.sh_offset, section.sh_size, 1, total))
+        return {};
+    const QByteArray table = read(header.e_shoff, uint64_t(header.e_shnum) * sizeof(SectionHeader));
+    return table.size() == qsizetype(header.e_shnum * sizeof(SectionHeader)) ? table : QByteArray();
+}
+
+uint64_t SectionCount(const QByteArray& table) { return uint64_t(table.size()) / sizeof(SectionHeader); }
+
+SectionHeader SectionAt(const QByteArray& table, uint64_t index) {
+    return ReadAt<SectionHeader>(table, index * sizeof(SectionHeader));
+}
+
+// A section's bytes, or empty when they do not lie inside the object.
+QByteArray ReadSection(const ByteReader& read, uint64_t total, const SectionHeader& section) {
+    if (!Fits(section.sh_offset, section.sh_size, 1, total))
+        return {};
+    const QByteArray bytes = read(section.sh_offset, section.sh_size);
+    return bytes.size() == qsizetype(section.sh_size) ? bytes : QByteArray();
+}
+
+// The note walk over any source of the object's bytes of `total` bytes.
+void WalkNotes(const ByteReader& read, uint64_t total, const ElfImage::NoteVisitor& visit) {
+    const QByteArray table = ReadSectionTable(read, total);
+    for (uint64_t i = 0; i < SectionCount(table); ++i) {
+        const auto section = SectionAt(table, i);
+        if (section.sh_type != SHT_NOTE || section.sh_size > ElfImage::kLargestNoteSection)
             continue;
-        const QByteArray notes = read(section.sh_offset, section.sh_size);
-        if (notes.size() == qsizetype(section.sh_size) && VisitNotes(notes, visit))
+        const QByteArray notes = ReadSection(read, total, section);
+        if (!notes.isEmpty() && VisitNotes(notes, visit))
             return;
     }
+}
+
+// The DT_NEEDED names of the first dynamic section, in file order.
+QStringList ReadNeeded(const ByteReader& read, uint64_t total) {
+    QStringList needed;
+    const QByteArray table = ReadSectionTable(read, total);
+    for (uint64_t i = 0; i < SectionCount(table); ++i) {
+        const auto dynamic = SectionAt(table, i);
+        if (dynamic.sh_type != SHT_DYNAMIC || dynamic.sh_link >= SectionCount(table))
+            continue;
+        const QByteArray entries = ReadSection(read, total, dynamic);
+        const QByteArray strings = ReadSection(read, total, SectionAt(table, dynamic.sh_link));
+        for (uint64_t at = 0; at + sizeof(DynamicEntry) <= uint64_t(entries.size()); at += sizeof(DynamicEntry)) {
+            const auto entry = ReadAt<DynamicEntry>(entries, at);
+            if (entry.d_tag == DT_NULL)
+                break;
+            if (entry.d_tag != DT_NEEDED || entry.d_un.d_val >= uint64_t(strings.size()))
+                continue;
+            const char* name = strings.constData() + entry.d_un.d_val;
+            const size_t length = strnlen(name, size_t(strings.size()) - entry.d_un.d_val);
+            needed << QString::fromLocal8Bit(name, qsizetype(length));
+        }
+        return needed;
+    }
+    return needed;
+}
+
+// Runs `walk` over the regular file at `path`, reading only what it asks for (no mapping: the
+// instance search reads every running program's executable, and unmapping dominated its time).
+// False when the file cannot be opened.
+bool WithFileReader(const QString& path, const std::function<void(const ByteReader&, uint64_t)>& walk) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat facts {};
+    if (::fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode)) {
+        walk(
+            [descriptor](uint64_t offset, uint64_t size) {
+                QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+                const ssize_t got = ::pread(descriptor, bytes.data(), size, off_t(offset));
+                return got == ssize_t(size) ? bytes : QByteArray();
+            },
+            uint64_t(facts.st_size));
+    }
+    ::close(descriptor);
+    return true;
 }
 
 }  // namespace
@@ -127,21 +192,13 @@ void ForEachNote(QByteArrayView bytes, const NoteVisitor& visit) {
 }
 
 bool ForEachNoteOfFile(const QString& path, const NoteVisitor& visit) {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    struct stat facts {};
-    if (::fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode)) {
-        WalkNotes(
-            [descriptor](uint64_t offset, uint64_t size) {
-                QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-                const ssize_t got = ::pread(descriptor, bytes.data(), size, off_t(offset));
-                return got == ssize_t(size) ? bytes : QByteArray();
-            },
-            uint64_t(facts.st_size), visit);
-    }
-    ::close(descriptor);
-    return true;
+    return WithFileReader(path, [&](const ByteReader& read, uint64_t total) { WalkNotes(read, total, visit); });
+}
+
+QStringList NeededLibrariesOfFile(const QString& path) {
+    QStringList needed;
+    WithFileReader(path, [&](const ByteReader& read, uint64_t total) { needed = ReadNeeded(read, total); });
+    return needed;
 }
 
 }  // namespace ElfImage
