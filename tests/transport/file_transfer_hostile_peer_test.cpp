@@ -225,6 +225,15 @@ TEST_F(HostilePeerTest, ALinkInsideTheRequestedFolderLeadsNowhere) {
     EXPECT_EQ(pending.first()->GetFileName(), QStringLiteral("C:\\remote\\top\\good.txt"));
 }
 
+// Under AddressSanitizer freed blocks wait in its quarantine (up to 256 MiB) and every block
+// carries shadow and red zones, so resident memory grows more there (~75 MiB against ~4 MiB here);
+// the bound still catches one chunk table of the largest size per announcement (64 MiB each).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kAllowedGrowthKiB = 320 * 1024;
+#else
+constexpr int64_t kAllowedGrowthKiB = 64 * 1024;
+#endif
+
 // Floods cost bounded memory and threads: thousands of set confirmations, announcements far past
 // the cap on open files each with the largest chunk table, and a listing of thousands of folders.
 TEST_F(HostilePeerTest, FloodsStayBoundedInMemoryAndThreads) {
@@ -254,7 +263,7 @@ TEST_F(HostilePeerTest, FloodsStayBoundedInMemoryAndThreads) {
     WaitUntil([] { return false; }, 300);
     const ProcessLoad after = MeasureLoad();
     EXPECT_LE(after.threads - before.threads, 8) << before.threads << " -> " << after.threads;
-    EXPECT_LE(after.residentKiB - before.residentKiB, 64 * 1024) << before.residentKiB << " -> " << after.residentKiB;
+    EXPECT_LE(after.residentKiB - before.residentKiB, kAllowedGrowthKiB) << before.residentKiB << " -> " << after.residentKiB;
 }
 
 }  // namespace
