@@ -25,6 +25,9 @@ struct ChildStart {
     QString workingFolder;                    // empty: the program's
     bool newSession = false;                  // a session of its own, detached from any terminal
     bool dieWithProgram = false;              // killed when the program ends, however it ends
+    // Standard input, output and error on /dev/null instead of the program's: a child that
+    // outlives the program must not hold its terminal or the pipes its caller reads to the end.
+    bool nullStandardStreams = false;
     std::optional<ChildIdentity> identity;    // none: the program's own
 };
 

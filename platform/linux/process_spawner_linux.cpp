@@ -93,6 +93,13 @@ struct PreparedChild {
     }
     if (!child.workingFolder.isEmpty() && ::chdir(child.workingFolder.constData()) != 0)
         fail();
+    if (child.settings.nullStandardStreams) {
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+            fail();
+        if (null > 2)
+            ::close(null);
+    }
     // None of the program's descriptors reach the child's program (the status pipe included).
     ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
     ::execve(child.program.constData(), child.argumentPointers.data(), child.environment());
