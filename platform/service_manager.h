@@ -96,4 +96,11 @@ void setCurrent(IServiceManager* manager);
 // A name usable by both backends: 1 to 128 letters, digits, '_', '-', '.' or '@', not beginning
 // with '.' or '-'.
 bool isValidName(const QString& name);
+// A line break or other control character: no text of a service may hold one (each backend keeps
+// its texts one per line).
+bool hasControlCharacter(const QString& text);
+// What every backend refuses before it touches anything: 5 without root, 123 for a bad name; 0.
+uint32_t controlRefusal(const QString& name);
+// The same for an install, and 87 for a text with a control character, 1057 for an unknown account.
+uint32_t installRefusal(const ServiceConfig& config);
 }  // namespace ServiceManager

@@ -17,4 +17,11 @@ bool isValidName(const QString& name) {
     return true;
 }
 
+bool hasControlCharacter(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
 }  // namespace ServiceManager

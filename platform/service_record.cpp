@@ -13,13 +13,6 @@ QByteArray line(const char* key, int64_t value) { return QByteArray(key) + '=' +
 
 QByteArray line(const char* key, uint64_t value) { return QByteArray(key) + '=' + QByteArray::number(qulonglong(value)) + '\n'; }
 
-bool hasControlCharacter(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    return false;
-}
-
 // Strict decimal: digits only (a leading '-' where allowed), within [low, high].
 template <class Number>
 std::optional<Number> parseNumber(const QString& text, Number low, Number high) {
@@ -118,7 +111,7 @@ std::optional<ServiceRecord> ParseServiceRecord(QByteArrayView bytes) {
             return std::nullopt;
         const QString key = entry.left(equals).toString();
         const QString value = entry.mid(equals + 1).toString();
-        if (hasControlCharacter(key) || hasControlCharacter(value) || !seen.insert(key).second)
+        if (ServiceManager::hasControlCharacter(key) || ServiceManager::hasControlCharacter(value) || !seen.insert(key).second)
             return std::nullopt;
         if (!take(record, key, value))
             return std::nullopt;

@@ -25,13 +25,6 @@ namespace {
 
 constexpr std::chrono::seconds kLockWait{10};
 
-bool HasControlCharacter(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    return false;
-}
-
 // The process's start time in clock ticks after boot (field 22 of its stat line); none when the
 // process is gone. The command name may hold blanks and parentheses: fields count from the last ')'.
 std::optional<uint64_t> ProcessStartTicks(uint32_t processId) {
@@ -90,13 +83,8 @@ public:
     explicit LocalServiceSupervisor(QString recordFolder) : FFolder(std::move(recordFolder)) {}
 
     uint32_t install(const ServiceConfig& config) override {
-        if (const uint32_t refused = checkControl(config.name))
+        if (const uint32_t refused = ServiceManager::installRefusal(config))
             return refused;
-        if (HasControlCharacter(config.displayName) || HasControlCharacter(config.binaryPath) ||
-            HasControlCharacter(config.account))
-            return ServiceError::InvalidParameter;
-        if (!config.account.isEmpty() && !FindUserAccount(config.account))
-            return ServiceError::InvalidAccount;
         if (!QDir().mkpath(FFolder))
             return LastError::fromErrno(errno);
         QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -117,7 +105,7 @@ public:
     }
 
     uint32_t remove(const QString& name) override {
-        if (const uint32_t refused = checkControl(name))
+        if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
         const InterprocessPathLock lock(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
         std::optional<ServiceRecord> record = readExisting(name);
@@ -159,7 +147,7 @@ public:
     }
 
     uint32_t start(const QString& name) override {
-        if (const uint32_t refused = checkControl(name))
+        if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
         const InterprocessPathLock lock(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
         std::optional<ServiceRecord> record = readExisting(name);
@@ -173,7 +161,7 @@ public:
     }
 
     uint32_t stop(const QString& name) override {
-        if (const uint32_t refused = checkControl(name))
+        if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
         const InterprocessPathLock lock(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
         std::optional<ServiceRecord> record = readExisting(name);
@@ -188,13 +176,6 @@ public:
     }
 
 private:
-    // Rights and name, checked before anything is touched.
-    static uint32_t checkControl(const QString& name) {
-        if (::geteuid() != 0)
-            return ServiceError::AccessDenied;
-        return ServiceManager::isValidName(name) ? ServiceError::None : ServiceError::InvalidName;
-    }
-
     QString pathOf(const QString& name) const { return FFolder + u'/' + name + QStringLiteral(".service"); }
 
     // The record, or none when it is missing or no record of ours: a link, a file another user

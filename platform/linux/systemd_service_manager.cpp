@@ -29,13 +29,6 @@ SystemctlOutcome RunMachineSystemctl(const QStringList& arguments) {
     return {systemctl.exitStatus() == QProcess::NormalExit, systemctl.exitCode(), systemctl.readAllStandardOutput()};
 }
 
-bool HasControlCharacter(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    return false;
-}
-
 QMap<QByteArray, QByteArray> ShowProperties(const QByteArray& output) {
     QMap<QByteArray, QByteArray> properties;
     for (const QByteArray& line : output.split('\n')) {
@@ -64,13 +57,8 @@ public:
     }
 
     uint32_t install(const ServiceConfig& config) override {
-        if (const uint32_t refused = checkControl(config.name))
+        if (const uint32_t refused = ServiceManager::installRefusal(config))
             return refused;
-        if (HasControlCharacter(config.displayName) || HasControlCharacter(config.binaryPath) ||
-            HasControlCharacter(config.account))
-            return ServiceError::InvalidParameter;
-        if (!config.account.isEmpty() && !FindUserAccount(config.account))
-            return ServiceError::InvalidAccount;
         // A unit of that name anywhere (ours, or one of the machine's that ours would shadow).
         if (QFile::exists(unitPath(config.name)) || status(config.name).state != ServiceState::Unknown)
             return ServiceError::AlreadyExists;
@@ -93,7 +81,7 @@ public:
     }
 
     uint32_t remove(const QString& name) override {
-        if (const uint32_t refused = checkControl(name))
+        if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
         if (!QFile::exists(unitPath(name)))
             return ServiceError::DoesNotExist;
@@ -132,7 +120,7 @@ public:
     }
 
     uint32_t start(const QString& name) override {
-        if (const uint32_t refused = checkControl(name))
+        if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
         const ServiceStatus now = status(name);
         if (now.state == ServiceState::Unknown)
@@ -144,7 +132,7 @@ public:
     }
 
     uint32_t stop(const QString& name) override {
-        if (const uint32_t refused = checkControl(name))
+        if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
         const ServiceStatus now = status(name);
         if (now.state == ServiceState::Unknown)
@@ -155,12 +143,6 @@ public:
     }
 
 private:
-    static uint32_t checkControl(const QString& name) {
-        if (::geteuid() != 0)
-            return ServiceError::AccessDenied;
-        return ServiceManager::isValidName(name) ? ServiceError::None : ServiceError::InvalidName;
-    }
-
     static QString unitName(const QString& name) { return SystemdUnitName(name); }
     QString unitPath(const QString& name) const { return FSetup.unitFolder + u'/' + unitName(name); }
 

@@ -223,6 +223,8 @@ TEST_F(ServiceUtilsTest, AServiceOutlivesTheProgramThatStartedItAndRunsAsTheSyst
     EXPECT_EQ(facts.value(QStringLiteral("uid")), QStringLiteral("0"));
     EXPECT_EQ(facts.value(QStringLiteral("system")), QStringLiteral("1"));
     EXPECT_EQ(facts.value(QStringLiteral("sessionLeader")), QStringLiteral("1"));
+    // Never the pipe its starter's caller reads to the end.
+    EXPECT_EQ(facts.value(QStringLiteral("output")), QStringLiteral("/dev/null"));
 
     ASSERT_TRUE(SU_StopService({}, kZandrex)) << qPrintable(SU_LastErrorText.get());
     EXPECT_TRUE(WaitUntilEnded(service));

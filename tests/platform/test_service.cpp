@@ -1,6 +1,7 @@
 // The program of a service in the service-manager tests. Arguments:
 //   --report FILE    writes who it runs as: "uid=", "system=" (the system-account seam),
-//                    "sessionLeader=" (a session of its own), one per line
+//                    "sessionLeader=" (a session of its own), "output=" (where its standard
+//                    output goes), one per line
 //   --ignore-term    SIGTERM does not end it
 //   --exit-now       ends at once with code 3
 //   --lifetime S     ends by itself after S seconds (default 120), so that a test that failed
@@ -21,7 +22,8 @@ namespace {
 void Report(const char* path) {
     const QByteArray text = "uid=" + QByteArray::number(::geteuid()) + "\nsystem=" +
                             QByteArray(IProcessInfo::create()->runsAsSystemAccount() ? "1" : "0") +
-                            "\nsessionLeader=" + QByteArray(::getsid(0) == ::getpid() ? "1" : "0") + "\n";
+                            "\nsessionLeader=" + QByteArray(::getsid(0) == ::getpid() ? "1" : "0") +
+                            "\noutput=" + QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/1"))) + "\n";
     const QString target = QString::fromLocal8Bit(path);
     QFile file(target + QStringLiteral(".part"));
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) {
