@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -282,7 +283,10 @@ TEST_F(ServiceUtilsTest, AStopTheServiceIgnoresGivesUpOnceTheBoundHasPassedOnThe
     ASSERT_FALSE(WaitForReport(ready).isEmpty());
     const RacingClock clock(std::chrono::seconds(1));
     const auto realStart = std::chrono::steady_clock::now();
+    bool served = false;  // the thread's events run while it waits
+    QTimer::singleShot(0, [&] { served = true; });
     EXPECT_FALSE(SU_StopService({}, kZandrex));
+    EXPECT_TRUE(served);
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, kServiceWaitBound / 2);
     EXPECT_EQ(SU_LastErrorText.get(), QStringLiteral("The service did not respond to the start or control request in a timely fashion."));
     EXPECT_EQ(SU_GetServiceState({}, kZandrex), kStopPending);
@@ -355,6 +359,24 @@ TEST_F(ServiceUtilsTest, TheInstallerSequenceRunsUnchangedOnTheSystemdBackend) {
     QFile written(units.filePath(unit));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains(QByteArray("\nX-ZandrexBinaryPath=")));
+}
+
+TEST_F(ServiceUtilsTest, AStartThatStaysPendingGivesUpOnceTheBoundHasPassed) {
+    QTemporaryDir units;
+    FakeSystemctl systemctl(units.path());
+    const std::unique_ptr<IServiceManager> systemd = CreateSystemdServiceManager({units.path(), systemctl.runner()});
+    ServiceManager::setCurrent(systemd.get());
+    const RacingClock clock(std::chrono::seconds(1));
+    systemctl.holdStartsPending();
+    const bool installed = SU_InstallService(ServiceCommandLine(), kZandrex, kZandrex, {}, {}, false);
+    const bool started = SU_StartService({}, kZandrex);
+    const QString text = SU_LastErrorText.get();
+    const uint32_t state = SU_GetServiceState({}, kZandrex);
+    ServiceManager::setCurrent(&FFolder->supervisor());
+    ASSERT_TRUE(installed);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(text, QStringLiteral("The service did not respond to the start or control request in a timely fashion."));
+    EXPECT_EQ(state, 2u);
 }
 
 // The last-error variables are written by whichever thread calls.

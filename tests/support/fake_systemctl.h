@@ -29,6 +29,11 @@ public:
         FFailing[verb] = exitCode;
     }
     void timeOutVerb(const QString& verb) { failVerb(verb, kTimesOut); }
+    // Units started from now on stay activating, as a service that never finishes starting.
+    void holdStartsPending() {
+        std::lock_guard lock(FLock);
+        FStartsPending = true;
+    }
     bool enabled(const QString& unit) const {
         std::lock_guard lock(FLock);
         return FEnabled.contains(unit);
@@ -54,6 +59,8 @@ private:
             FEnabled.insert(unit, true);
         else if (verb == u"disable")
             FEnabled.remove(unit);
+        else if (verb == u"start" && FStartsPending)
+            FActivating.insert(unit, true);
         else if (verb == u"start")
             FActiveSince.insert(unit, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count());
         else if (verb == u"stop")
@@ -64,7 +71,8 @@ private:
     QByteArray show(const QString& unit) const {
         const bool loaded = QFile::exists(FUnitFolder + u'/' + unit);
         const bool running = FActiveSince.contains(unit);
-        return QByteArray("LoadState=") + (loaded ? "loaded" : "not-found") + "\nActiveState=" + (running ? "active" : "inactive") +
+        const QByteArray active = FActivating.contains(unit) ? "activating" : running ? "active" : "inactive";
+        return QByteArray("LoadState=") + (loaded ? "loaded" : "not-found") + "\nActiveState=" + active +
                "\nSubState=" + (running ? "running" : "dead") + "\nExecMainStartTimestampMonotonic=" +
                QByteArray::number(FActiveSince.value(unit, 0)) + "\n";
     }
@@ -75,4 +83,6 @@ private:
     QMap<QString, int> FFailing;
     QMap<QString, bool> FEnabled;
     QMap<QString, qint64> FActiveSince;
+    QMap<QString, bool> FActivating;
+    bool FStartsPending = false;
 };
