@@ -90,8 +90,8 @@ public:
         QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                            QFileDevice::ExeOther);
-        const InterprocessPathLock lock(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
-        if (!lock.isLocked())
+        const std::unique_ptr<InterprocessPathLock> lock = lockRecords();
+        if (!lock)
             return ServiceError::RequestTimeout;
         if (const std::optional<ServiceRecord> existing = read(config.name)) {
             if (!existing->deletePending)
@@ -107,7 +107,9 @@ public:
     uint32_t remove(const QString& name) override {
         if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
-        const InterprocessPathLock lock(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
+        const std::unique_ptr<InterprocessPathLock> lock = lockRecords();
+        if (!lock)
+            return QFileInfo(FFolder).isDir() ? ServiceError::RequestTimeout : ServiceError::DoesNotExist;
         std::optional<ServiceRecord> record = readExisting(name);
         if (!record)
             return ServiceError::DoesNotExist;
@@ -149,7 +151,9 @@ public:
     uint32_t start(const QString& name) override {
         if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
-        const InterprocessPathLock lock(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
+        const std::unique_ptr<InterprocessPathLock> lock = lockRecords();
+        if (!lock)
+            return QFileInfo(FFolder).isDir() ? ServiceError::RequestTimeout : ServiceError::DoesNotExist;
         std::optional<ServiceRecord> record = readExisting(name);
         if (!record)
             return ServiceError::DoesNotExist;
@@ -163,7 +167,9 @@ public:
     uint32_t stop(const QString& name) override {
         if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
-        const InterprocessPathLock lock(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
+        const std::unique_ptr<InterprocessPathLock> lock = lockRecords();
+        if (!lock)
+            return QFileInfo(FFolder).isDir() ? ServiceError::RequestTimeout : ServiceError::DoesNotExist;
         std::optional<ServiceRecord> record = readExisting(name);
         if (!record)
             return ServiceError::DoesNotExist;
@@ -176,6 +182,13 @@ public:
     }
 
 private:
+    // Held around every change of a record; none when it could not be taken in time (or there is
+    // no records folder yet).
+    std::unique_ptr<InterprocessPathLock> lockRecords() const {
+        auto lock = std::make_unique<InterprocessPathLock>(FFolder, InterprocessPathLock::Mode::Exclusive, kLockWait);
+        return lock->isLocked() ? std::move(lock) : nullptr;
+    }
+
     QString pathOf(const QString& name) const { return FFolder + u'/' + name + QStringLiteral(".service"); }
 
     // The record, or none when it is missing or no record of ours: a link, a file another user

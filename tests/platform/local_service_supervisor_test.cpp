@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -143,6 +145,25 @@ TEST_F(LocalServiceSupervisorTest, FilesThatAreNoRecordOfOursReadAsNoService) {
     QFile::rename(FFolder.recordPath(kName), elsewhere);
     ASSERT_TRUE(QFile::link(elsewhere, FFolder.recordPath(kName)));
     EXPECT_EQ(FFolder.supervisor().status(kName).error, ServiceError::DoesNotExist);
+}
+
+// Installs of one name at once, as from two programs: the record lock lets exactly one through.
+TEST_F(LocalServiceSupervisorTest, OneOfSeveralInstallsAtOnceWins) {
+    std::atomic<int> installed{0};
+    std::atomic<int> refused{0};
+    {
+        std::vector<std::jthread> installers;
+        for (int i = 0; i < 4; ++i)
+            installers.emplace_back([&] {
+                // Each as a separate program would: a manager of its own over the same folder.
+                const uint32_t code = CreateLocalServiceSupervisor(FFolder.recordFolder())
+                                          ->install({kName, {}, serviceCommandLine(), {}});
+                ++(code == 0 ? installed : refused);
+                EXPECT_TRUE(code == 0 || code == ServiceError::AlreadyExists) << code;
+            });
+    }
+    EXPECT_EQ(installed.load(), 1);
+    EXPECT_EQ(refused.load(), 3);
 }
 
 TEST_F(LocalServiceSupervisorTest, ARunningServiceRemovedGoesWhenItStops) {
