@@ -86,7 +86,7 @@ public:
         if (const uint32_t refused = ServiceManager::installRefusal(config))
             return refused;
         if (!QDir().mkpath(FFolder))
-            return LastError::fromErrno(errno);
+            return ServiceError::AccessDenied;
         QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                            QFileDevice::ExeOther);
