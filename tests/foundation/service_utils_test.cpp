@@ -1,7 +1,9 @@
 #include "foundation/service_utils.h"
 
 #include "foundation/process_service_queries.h"
+#include "platform/process_spawner.h"
 #include "platform/systemd_service_manager.h"
+#include "platform/user_account.h"
 #include "tests/support/fake_systemctl.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/service_test_folder.h"
@@ -11,7 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -73,17 +75,28 @@ protected:
     }
     void TearDown() override { FFolder.reset(); }
 
-    // The probe's two lines: the result and SU_LastErrorText.
-    QStringList runProbe(const QStringList& arguments) {
-        QProcess probe;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZANDREX_DATA_ROOT"), FFolder->root());
-        probe.setProcessEnvironment(environment);
-        probe.start(TestProgram("zr_service_control_probe"), arguments);
-        if (!probe.waitForFinished(30000))
-            probe.kill();
-        probe.waitForFinished();
-        return QString::fromLocal8Bit(probe.readAllStandardOutput()).split(u'\n');
+    // The probe's two lines: the result and SU_LastErrorText. Started through the program's own
+    // spawner (as the account given, else as root), never by a fork of the test's main thread.
+    QStringList runProbe(const QStringList& arguments, const std::optional<QString>& account = std::nullopt) {
+        const QString answer = FFolder->reportFolder() + QStringLiteral("/answer");
+        QFile::remove(answer);
+        QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+        environment << QStringLiteral("ZANDREX_DATA_ROOT=") + FFolder->root();
+        std::optional<ChildIdentity> identity;
+        if (account) {
+            const std::optional<UserAccount> user = FindUserAccount(*account);
+            if (!user)
+                return {};
+            identity = ChildIdentity{user->userId, user->groupId, user->groups};
+        }
+        ProcessSpawner* spawner = ProcessSpawner::instance();
+        const ChildStarted started = spawner->start(
+            {.program = TestProgram("zr_service_control_probe"), .arguments = QStringList{answer} + arguments,
+             .environment = environment, .identity = identity});
+        if (started.processId == 0 || !spawner->waitForExit(started.processId, std::chrono::seconds(30)))
+            return {};
+        QFile file(answer);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n') : QStringList();
     }
 
     uint32_t recordedProcess(const QString& name) const {
@@ -264,14 +277,14 @@ TEST_F(ServiceUtilsTest, OnlyRootControlsServicesButAnyoneQueriesThem) {
     if (!accounts)
         GTEST_SKIP() << qPrintable(whyNot);
     const QString user = accounts->plain.name;
-    const QStringList refused = runProbe({QStringLiteral("--as"), user, QStringLiteral("install"), kZandrex, ServiceCommandLine()});
+    const QStringList refused = runProbe({QStringLiteral("install"), kZandrex, ServiceCommandLine()}, user);
     EXPECT_EQ(refused.value(0), QStringLiteral("0"));
     EXPECT_EQ(refused.value(1), QStringLiteral("Access is denied."));
 
     ASSERT_TRUE(SU_InstallService(ServiceCommandLine(), kZandrex, kZandrex, {}, {}, false));
-    EXPECT_EQ(runProbe({QStringLiteral("--as"), user, QStringLiteral("start"), kZandrex}).value(1), QStringLiteral("Access is denied."));
-    EXPECT_EQ(runProbe({QStringLiteral("--as"), user, QStringLiteral("delete"), kZandrex}).value(0), QStringLiteral("0"));
-    EXPECT_EQ(runProbe({QStringLiteral("--as"), user, QStringLiteral("state"), kZandrex}).value(0), QStringLiteral("1"));
+    EXPECT_EQ(runProbe({QStringLiteral("start"), kZandrex}, user).value(1), QStringLiteral("Access is denied."));
+    EXPECT_EQ(runProbe({QStringLiteral("delete"), kZandrex}, user).value(0), QStringLiteral("0"));
+    EXPECT_EQ(runProbe({QStringLiteral("state"), kZandrex}, user).value(0), QStringLiteral("1"));
 }
 
 TEST_F(ServiceUtilsTest, AStopTheServiceIgnoresGivesUpOnceTheBoundHasPassedOnTheProgramsClock) {
