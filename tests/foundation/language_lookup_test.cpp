@@ -93,6 +93,34 @@ TEST(LanguageLoading, AMissingLanguageLeavesAnEmptyFileSoEveryTextStaysAsWritten
     GV_LanguageIni = nullptr;
 }
 
+TEST(LanguageLoading, AHostileFileLoadsWithoutHarmAndOnlyItsWellFormedLinesCount) {
+    QByteArray hostile("\xFF\xFE", 2);
+    QString text = QStringLiteral("[UNCLOSED\r\n=no key\r\n[MESSAGES_STRINGS]\r\n");
+    text += QString(2 * 1024 * 1024, QLatin1Char('k')) + QStringLiteral("=huge\r\n");
+    text += QStringLiteral("Ends @1=@2 @1 @10 `\r\n");
+    text += QStringLiteral("Nul") + QChar(0) + QStringLiteral("key=nul\r\n");
+    hostile += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    hostile += QByteArray("\x00\xD8\x41\x00=\x00x\x00\r\x00\n\x00", 12);  // a lone high surrogate in a key
+    RcDataResourceFixture resource(QStringLiteral("LangHostile"), hostile);
+    ASSERT_TRUE(resource.ok());
+    GF_LoadLanguageIniFromResources(QStringLiteral("Hostile"));
+
+    EXPECT_TRUE(LF_TradStr(QString(2 * 1024 * 1024, QLatin1Char('k'))) == QLatin1String("huge"));
+    EXPECT_EQ(LF_TradStr(QStringLiteral("Nul") + QChar(0) + QStringLiteral("key")), QStringLiteral("nul"));
+    // Arguments are substituted in ascending order, so a placeholder inside an argument is filled
+    // by a later argument; nothing loops and nothing grows beyond the arguments given.
+    EXPECT_EQ(LF_TradStrArgs(QStringLiteral("Ends @1"), {QStringLiteral("@2"), QStringLiteral("two")}),
+              QStringLiteral("two two two0 '"));
+    EXPECT_EQ(LF_TradStr(QStringLiteral("missing")), QStringLiteral("missing"));
+
+    // Half a code unit at the end: read as 8-bit text, which is no harm either.
+    RcDataResourceFixture odd(QStringLiteral("LangOdd"), hostile + QByteArray("\x41", 1));
+    ASSERT_TRUE(odd.ok());
+    GF_LoadLanguageIniFromResources(QStringLiteral("Odd"));
+    EXPECT_EQ(LF_TradStr(QStringLiteral("missing")), QStringLiteral("missing"));
+    GV_LanguageIni = nullptr;
+}
+
 TEST(LanguageLoading, ATranslatingThreadKeepsItsSnapshotWhileTheLanguageChanges) {
     RcDataResourceFixture first(QStringLiteral("LangOne"), LanguageFile(QStringLiteral("[MESSAGES_STRINGS]\r\nHello=One\r\n")));
     RcDataResourceFixture second(QStringLiteral("LangTwo"), LanguageFile(QStringLiteral("[MESSAGES_STRINGS]\r\nHello=Two\r\n")));
