@@ -26,7 +26,9 @@ QString ProgramFolder() {
 // (the installed copy) otherwise.
 void UseLibraryFolder(const QString& Folder) {
     QString reason;
-    if (IsTrustedLibraryFile(Folder + kRtcLibraryFile, reason)) {
+    if (!QFileInfo(Folder).isAbsolute()) {
+        reason = QStringLiteral("no absolute folder");
+    } else if (IsTrustedLibraryFile(Folder + kRtcLibraryFile, reason)) {
         RtcLibraryFolder = Folder;
         GV_NativeLibFolder = Folder;
         return;

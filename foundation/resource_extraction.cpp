@@ -40,6 +40,9 @@ void RefuseHeldTarget(const QString& Path) {
 
 // Copies the resource into a new file beside Path and renames it over Path.
 void WriteBesideAndReplace(QFile& Resource, const QString& Path) {
+    // A relative path would land in whatever folder the process happens to work in.
+    if (!QFileInfo(Path).isAbsolute())
+        throw std::runtime_error("the target folder is not an absolute path");
     RefuseHeldTarget(Path);
     QTemporaryFile partial(Path + QStringLiteral(".XXXXXX.part"));
     if (!partial.open())

@@ -9,7 +9,8 @@
 // replaced counts as success. The new content goes to a temporary file in the same folder that is
 // then renamed over the target, so a library another process has mapped, or a program it runs,
 // keeps its old content; the copy runs in blocks of 1 MiB. A target held through the advisory
-// lock layer (platform/advisory_file_lock.h) by another open keeps its content. Programs and
+// lock layer (platform/advisory_file_lock.h) by another open keeps its content, and so does a
+// target whose folder is not an absolute path (an empty folder included). Programs and
 // shared libraries (ELF images, scripts) are written with mode 0755, other files 0644.
 // Failures are logged (forced): "[UN_GlobalFunction.GF_ExtractResource] " + resource +
 // " Resource EX " + reason when the program carries no such resource, the same with the path and

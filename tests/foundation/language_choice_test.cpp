@@ -1,6 +1,8 @@
 #include "foundation/global_vars.h"
 #include "foundation/language_choice.h"
 #include "foundation/windows_language_abbreviation.h"
+#include "platform/data_roots.h"
+#include "tests/support/file_helpers.h"
 #include "foundation/db_user.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/scoped_environment.h"
@@ -95,6 +97,24 @@ TEST(UserLanguage, WithoutTheUsersOwnLocaleTheProcessLocalesLanguageIsNamedInEng
         ScopedEnvironment all("LC_ALL", std::string("C"));
         EXPECT_EQ(LF_GetUserLanguage(), QStringLiteral("English"));
     }
+    GV_SessionUserName = QString();
+}
+
+TEST(UserLanguage, TheSessionUsersOwnLocaleGivesTheAbbreviationAndTheCountry) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());  // the user's configuration folder moves into it
+    QDir().mkpath(root.filePath(QStringLiteral("config")));
+    WriteWholeFile(root.filePath(QStringLiteral("config/locale.conf")), "# chosen in the settings\nLANG=\"it_CH.UTF-8\"\n");
+    GV_SessionUserName = QStringLiteral("root");
+    ScopedEnvironment all("LC_ALL", std::string("en_US.UTF-8"));
+    EXPECT_EQ(LF_GetUserLanguage(), QStringLiteral("ITS"));
+    QString nation = QStringLiteral("stale");
+    EXPECT_EQ(LF_GetUserCountry(nation), QStringLiteral("Switzerland"));
+    EXPECT_EQ(nation, QString());
+
+    WriteWholeFile(root.filePath(QStringLiteral("config/locale.conf")), "LC_MESSAGES=tr_TR.UTF-8\nLANG=de_DE.UTF-8\n");
+    EXPECT_EQ(LF_GetUserLanguage(), QStringLiteral("TRK"));
+    DataRoots::setDataRoot(QString());
     GV_SessionUserName = QString();
 }
 

@@ -15,13 +15,7 @@
 
 namespace {
 
-QByteArray RandomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(26);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
+QByteArray RandomBytes(qsizetype size) { return SeededRandomBytes(size, 26); }
 
 mode_t ModeOf(const QString& path) {
     struct stat info {};
@@ -85,6 +79,10 @@ TEST(ResourceExtraction, ATargetHeldThroughTheLockLayerKeepsItsContent) {
             << log.text().toStdString();
     }
     EXPECT_EQ(FolderEntries(dir), QStringList{QStringLiteral("held.dat")});
+    // Without a folder nothing is written into the working folder.
+    EXPECT_FALSE(GF_ExtractResource(QStringLiteral("HELDTEST"), QStringLiteral("zr-no-folder.dat"), QString()));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("zr-no-folder.dat")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("zr-no-folder.dat File EX the target folder is not an absolute path")));
     // Once the holder is gone the next extraction replaces it.
     EXPECT_TRUE(GF_ExtractResource(QStringLiteral("HELDTEST"), QStringLiteral("held.dat"), dir.path()));
     EXPECT_EQ(ReadWholeFile(path), QByteArray("new content"));
