@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +123,19 @@ TEST_F(NativeLibraryExtraction, ALibraryOthersCanWriteIsRefusedAndTheInstalledOn
         EXPECT_EQ(Load(), QStringLiteral("Can not find dll in ") + programFolder + kRtcLibraryFile) << c.what;
         ::chmod(QFile::encodeName(c.path).constData(), before.st_mode & 07777);
     }
+}
+
+TEST_F(NativeLibraryExtraction, ALibraryOfAnotherUserIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const QString debugCopy = FDebug.filePath(kRtcLibraryFile);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZR_FAKE_RTC_FOLDER "/libZandrexQUOL.so"), debugCopy));
+    ASSERT_EQ(::chown(QFile::encodeName(debugCopy).constData(), 65534, 65534), 0);
+    GV_DebugDLLPath = FDebug.path();
+    GF_ExtractDLLs();
+    EXPECT_EQ(RtcLibraryFolder.get(), QString());
+    EXPECT_TRUE(FLog.text().contains(debugCopy + QStringLiteral(" belongs to user id 65534; loading the installed copy")))
+        << FLog.text().toStdString();
 }
 
 }  // namespace
