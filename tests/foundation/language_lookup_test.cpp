@@ -122,10 +122,13 @@ TEST(LanguageLoading, AHostileFileLoadsWithoutHarmAndOnlyItsWellFormedLinesCount
 }
 
 TEST(LanguageLoading, ATranslatingThreadKeepsItsSnapshotWhileTheLanguageChanges) {
-    RcDataResourceFixture first(QStringLiteral("LangOne"), LanguageFile(QStringLiteral("[MESSAGES_STRINGS]\r\nHello=One\r\n")));
-    RcDataResourceFixture second(QStringLiteral("LangTwo"), LanguageFile(QStringLiteral("[MESSAGES_STRINGS]\r\nHello=Two\r\n")));
-    ASSERT_TRUE(first.ok() && second.ok());
-    GF_LoadLanguageIniFromResources(QStringLiteral("One"));
+    // The files are made in memory: what is tested is the hand-over of the loaded file.
+    const auto language = [](const char* value) {
+        auto ini = std::make_shared<MemoryIniFile>();
+        ini->SetStrings({QStringLiteral("[MESSAGES_STRINGS]"), QStringLiteral("Hello=") + QLatin1String(value)});
+        return std::shared_ptr<const MemoryIniFile>(std::move(ini));
+    };
+    GV_LanguageIni = language("One");
     std::atomic<bool> stop{false};
     std::atomic<int> odd{0};
     std::thread reader([&] {
@@ -136,7 +139,7 @@ TEST(LanguageLoading, ATranslatingThreadKeepsItsSnapshotWhileTheLanguageChanges)
         }
     });
     for (int i = 0; i < 200; ++i)
-        GF_LoadLanguageIniFromResources(i % 2 ? QStringLiteral("One") : QStringLiteral("Two"));
+        GV_LanguageIni = language(i % 2 ? "One" : "Two");
     stop = true;
     reader.join();
     EXPECT_EQ(odd.load(), 0);
