@@ -1,8 +1,14 @@
 #include "foundation/ini_document.h"
 
+#include <QSet>
+
 namespace {
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Case folding maps one UTF-16 unit to one, so names of different lengths never match: the
+// length test spares the folding of almost every line a lookup passes.
+bool SameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool HasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -85,8 +91,9 @@ QString IniDocument::text() const {
 }
 
 const IniDocument::Section* IniDocument::findSection(const QString& name) const {
+    const QString wanted = name.trimmed();
     for (const Section& section : FSections) {
-        if (section.hasHeader && SameName(section.name, name.trimmed()))
+        if (section.hasHeader && SameName(section.name, wanted))
             return &section;
     }
     return nullptr;
@@ -98,10 +105,11 @@ IniDocument::Section* IniDocument::findSection(const QString& name) {
 
 std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
     const Section* found = findSection(section);
-    if (!found || key.trimmed().isEmpty())
+    const QString wanted = key.trimmed();
+    if (!found || wanted.isEmpty())
         return std::nullopt;
     for (const Line& line : found->lines) {
-        if (!line.key.isEmpty() && SameName(line.key, key.trimmed()))
+        if (!line.key.isEmpty() && SameName(line.key, wanted))
             return line.value;
     }
     return std::nullopt;
@@ -127,6 +135,28 @@ QStringList IniDocument::keys(const QString& section) const {
         }
     }
     return keys;
+}
+
+void IniDocument::forEachValue(const ValueVisitor& visit) const {
+    QSet<QString> seenSections;
+    for (const Section& section : FSections) {
+        if (!section.hasHeader)
+            continue;
+        const QString folded = section.name.toCaseFolded();
+        if (seenSections.contains(folded))
+            continue;
+        seenSections.insert(folded);
+        QSet<QString> seenKeys;
+        for (const Line& line : section.lines) {
+            if (line.key.isEmpty())
+                continue;
+            const QString key = line.key.toCaseFolded();
+            if (seenKeys.contains(key))
+                continue;
+            seenKeys.insert(key);
+            visit(section.name, line.key, line.value);
+        }
+    }
 }
 
 bool IniDocument::IsStorable(const QString& section, const QString& key, const QString& value) {

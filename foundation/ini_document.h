@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class IniDocument {
@@ -31,6 +32,10 @@ public:
     QStringList sectionNames() const;
     // Key names of the section in file order.
     QStringList keys(const QString& section) const;
+    // Every value a reader can reach, once, in file order: of two equal sections only the first,
+    // of two equal keys in it only the first (what value() answers for that section and key).
+    using ValueVisitor = std::function<void(const QString& section, const QString& key, const QString& value)>;
+    void forEachValue(const ValueVisitor& visit) const;
 
     // Sets key in section: the key's line is rewritten as "key=value", or added after the last
     // line of the section, which is added at the end when missing. Returns false and changes

@@ -1,17 +1,12 @@
 #include "foundation/chunk_compression.h"
+#include "tests/support/file_helpers.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray RandomBytes(int size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
+QByteArray RandomBytes(qsizetype size) { return SeededRandomBytes(size, 7); }
 
 TEST(ChunkCompression, RoundTripsInTheZlibStreamFormat) {
     const QByteArray text = QByteArray("the same line again\n").repeated(3000);

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Writes English.zlf, the English language file, from the program's own texts.
+
+The program is written in English, so the English file maps every message to itself; only the
+Italian keys of the standard dialog captions get English values. Messages are the literal texts
+passed to LF_TradStr and LF_TradStrArgs in the sources. Forms add their sections as they are
+written: a form section lists the form's controls by object name with their English texts.
+
+Run from the repository's root after adding or changing a message: python3 resources/lang/generate_english.py
+"""
+import pathlib
+import re
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+OUTPUT = ROOT / "resources" / "lang" / "English.zlf"
+SOURCE_FOLDERS = ["foundation", "transport", "desktopcontrol", "server", "companions", "ui", "apps"]
+DIALOG_CAPTIONS = [("Attenzione", "Warning"), ("Errore", "Error"), ("Informazione", "Information"),
+                   ("Conferma", "Confirm"), ("Si", "Yes"), ("No", "No"), ("OK", "OK"),
+                   ("Annulla", "Cancel"), ("Riprova", "Retry"), ("Aggiungi variabili", "Add variables")]
+MESSAGE_CALL = re.compile(r'LF_TradStr(?:Args)?\(\s*(?:QStringLiteral|u)\(\s*"((?:[^"\\]|\\.)*)"')
+
+
+def ini_escape(text):
+    return text.replace("[", "&#91;").replace("]", "&#93;").replace("=", "&#61;")
+
+
+def messages():
+    found = []
+    for folder in SOURCE_FOLDERS:
+        for path in sorted((ROOT / folder).rglob("*.cpp")) if (ROOT / folder).exists() else []:
+            for match in MESSAGE_CALL.finditer(path.read_text(encoding="utf-8")):
+                text = bytes(match.group(1), "utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
+                if text and text not in found:
+                    found.append(text)
+    return found
+
+
+def main():
+    lines = ["[MESSAGES_STRINGS]"]
+    keys = set()
+    for key, value in DIALOG_CAPTIONS:
+        lines.append(f"{ini_escape(key)}={value}")
+        keys.add(key.lower())
+    for text in messages():
+        if text.lower() not in keys:
+            lines.append(f"{ini_escape(text)}={ini_escape(text)}")
+            keys.add(text.lower())
+    OUTPUT.write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    main()
