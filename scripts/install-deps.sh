@@ -27,6 +27,8 @@ PACKAGES=(
   # X11: screen, input, monitors, cursor; a virtual display for the tests
   libx11-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev libxi-dev libxss-dev
   libxcomposite-dev libxkbfile-dev xvfb x11-xserver-utils x11-xkb-utils xauth xdotool
+  # the privacy screen's message: Xft over RENDER, and a font to draw it with
+  libxft-dev libxrender-dev fonts-dejavu-core
   # cursor shapes: the theme's images by name, and a theme to read them from; PNG for the images
   libxcursor-dev adwaita-icon-theme libpng-dev
   # rights and credentials: password checks, default access lists on folders
