@@ -68,35 +68,43 @@ XvfbDisplay& display() {
     return instance;
 }
 
-// CPU seconds the X server of our display has used (utime + stime of its process).
+// The fields of /proc/<pid>/stat after the command name (the third field first).
+std::vector<std::string> processStat(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto afterName = text.rfind(')');
+    std::vector<std::string> fields;
+    if (afterName == std::string::npos)
+        return fields;
+    std::istringstream words(text.substr(afterName + 2));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
+}
+
+// CPU seconds the X server of our display has used: the Xvfb this process started.
 double serverCpuSeconds() {
-    static const std::string wanted = display().name().toStdString();
-    static long serverPid = [] {
-        DIR* processes = opendir("/proc");
+    static const long serverPid = [] {
         long found = 0;
+        DIR* processes = opendir("/proc");
         while (dirent* entry = processes ? readdir(processes) : nullptr) {
             const long pid = std::atol(entry->d_name);
-            std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
-            std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            if (pid > 0 && command.rfind("Xvfb", 0) == 0 && command.find(std::string(1, '\0') + wanted + '\0') != std::string::npos)
+            std::ifstream name("/proc/" + std::string(entry->d_name) + "/comm");
+            std::string command;
+            std::getline(name, command);
+            const auto fields = pid > 0 && command == "Xvfb" ? processStat(pid) : std::vector<std::string>{};
+            if (fields.size() > 1 && std::atol(fields[1].c_str()) == static_cast<long>(getpid()))
                 found = pid;
         }
         if (processes)
             closedir(processes);
         return found;
     }();
-    std::ifstream stat("/proc/" + std::to_string(serverPid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto afterName = text.rfind(')');
-    if (serverPid == 0 || afterName == std::string::npos)
+    const auto fields = serverPid ? processStat(serverPid) : std::vector<std::string>{};
+    if (fields.size() < 13)
         return 0;
-    std::istringstream fields(text.substr(afterName + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field && index <= 15; ++index)
-        if (index == 14 || index == 15)
-            ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    // utime and stime, the 14th and 15th fields of the line.
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double percentile(std::vector<double> values, double fraction) {
