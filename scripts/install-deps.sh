@@ -37,6 +37,8 @@ PACKAGES=(
   libcups2-dev
   # network namespaces for tests
   iproute2
+  # a second standard WebRTC engine for the native tests (Python, OpenSSL's DTLS)
+  python3-aiortc
   # TLS and HTTP clients nobody here wrote, for the local service's tests
   curl openssl
 )
