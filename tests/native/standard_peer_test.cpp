@@ -102,6 +102,20 @@ protected:
         return false;
     }
 
+    static std::chrono::milliseconds timeLeft(std::chrono::steady_clock::time_point deadline) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+    }
+    // Every channel of both sides closes at the other engine before `deadline`.
+    void expectTheirChannelsClosed(std::size_t from, std::chrono::steady_clock::time_point deadline) {
+        for (const auto& prefix : ChannelPrefixes)
+            for (const char* side : {"W", "Q"}) {
+                std::size_t scan = from;
+                EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, timeLeft(deadline)).empty())
+                    << prefix << side;
+            }
+    }
+
     QTemporaryDir Logs;
     std::unique_ptr<NetworkNamespace> Namespace;
     std::unique_ptr<HelperProcess> Ours;
@@ -137,15 +151,7 @@ TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAtTheStandardPeerWithinASecond)
     // A second for the close, and one more for the other engine's single event loop, which a
     // loaded machine delays.
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    const auto left = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
-    };
-    for (const auto& prefix : ChannelPrefixes)
-        for (const char* side : {"W", "Q"}) {
-            std::size_t scan = from;
-            EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, left()).empty()) << prefix << side;
-        }
+    expectTheirChannelsClosed(from, deadline);
     EXPECT_TRUE(Ours->linesStarting("late").empty()) << Ours->linesStarting("late").front();
 }
 
@@ -238,19 +244,11 @@ TEST_F(SecondStandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStan
     // A second for the close, and one more for the other engine's single event loop, which a
     // loaded machine delays.
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    const auto left = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
-    };
-    for (const auto& prefix : ChannelPrefixes)
-        for (const char* side : {"W", "Q"}) {
-            std::size_t scan = from;
-            EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, left()).empty()) << prefix << side;
-        }
+    expectTheirChannelsClosed(from, deadline);
     // aiortc reports the end of the connection as its DTLS transport closing (its connection
     // state says "closed" only after a close of its own).
     std::size_t scan = from;
-    EXPECT_EQ(Theirs->waitLine("dtls closed", scan, left()), "dtls closed");
+    EXPECT_EQ(Theirs->waitLine("dtls closed", scan, timeLeft(deadline)), "dtls closed");
 }
 
 TEST_F(SecondStandardPeerTest, TheStandardPeersCloseReachesUsWithinASecond) {
