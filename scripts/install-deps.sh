@@ -27,6 +27,8 @@ PACKAGES=(
   # X11: screen, input, monitors, cursor; a virtual display for the tests
   libx11-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev libxi-dev libxss-dev
   libxcomposite-dev libxkbfile-dev xvfb x11-xserver-utils x11-xkb-utils xauth xdotool
+  # the privacy screen's message: Xft over RENDER, and a font to draw it with
+  libxft-dev libxrender-dev fonts-dejavu-core
   # cursor shapes: the theme's images by name, and a theme to read them from; PNG for the images
   libxcursor-dev adwaita-icon-theme libpng-dev
   # rights and credentials: password checks, default access lists on folders
@@ -35,6 +37,8 @@ PACKAGES=(
   libcups2-dev
   # network namespaces for tests
   iproute2
+  # a second standard WebRTC engine for the native tests (Python, OpenSSL's DTLS)
+  python3-aiortc
   # TLS and HTTP clients nobody here wrote, for the local service's tests
   curl openssl
 )

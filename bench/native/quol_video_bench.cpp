@@ -11,9 +11,17 @@
 //
 // The screen alternates between two full-screen colours five times a second; each change is one
 // latency sample. A summary of the ratios follows the table.
+//
+// The capture alone, as fast as it goes, with the privacy screen off (the plain XShm copy) and on
+// (each frame composed on the server from the windows' contents, the privacy windows left out):
+//   frames/s      frames captured
+//   cpu ms/frame  CPU time of this process and of the X server together, per frame (composing
+//                 costs the server, not us)
 
 #include "native/quol/library_worker.h"
+#include "native/quol/privacy_screen.h"
 #include "native/quol/video_engine.h"
+#include "native/quol/x_composed_grabber.h"
 #include "native/quol/x_shm_grabber.h"
 #include "tests/native/engine_peer_pair.h"
 #include "tests/support/xvfb_display.h"
@@ -28,7 +36,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +66,45 @@ double processCpuSeconds() {
 XvfbDisplay& display() {
     static XvfbDisplay instance(Width, Height);
     return instance;
+}
+
+// The fields of /proc/<pid>/stat after the command name (the third field first).
+std::vector<std::string> processStat(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto afterName = text.rfind(')');
+    std::vector<std::string> fields;
+    if (afterName == std::string::npos)
+        return fields;
+    std::istringstream words(text.substr(afterName + 2));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
+}
+
+// CPU seconds the X server of our display has used: the Xvfb this process started.
+double serverCpuSeconds() {
+    static const long serverPid = [] {
+        long found = 0;
+        DIR* processes = opendir("/proc");
+        while (dirent* entry = processes ? readdir(processes) : nullptr) {
+            const long pid = std::atol(entry->d_name);
+            std::ifstream name("/proc/" + std::string(entry->d_name) + "/comm");
+            std::string command;
+            std::getline(name, command);
+            const auto fields = pid > 0 && command == "Xvfb" ? processStat(pid) : std::vector<std::string>{};
+            if (fields.size() > 1 && std::atol(fields[1].c_str()) == static_cast<long>(getpid()))
+                found = pid;
+        }
+        if (processes)
+            closedir(processes);
+        return found;
+    }();
+    const auto fields = serverPid ? processStat(serverPid) : std::vector<std::string>{};
+    if (fields.size() < 13)
+        return 0;
+    // utime and stime, the 14th and 15th fields of the line.
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double percentile(std::vector<double> values, double fraction) {
@@ -84,6 +135,58 @@ void BM_XShmGetImage(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     GResults[withCopy ? "xshm+copy" : "xshm"] = state.iterations() / seconds;
     state.SetLabel(withCopy ? "grab + copy" : "grab");
+}
+
+// A desktop of a few overlapping windows, and with `privacy` the privacy screen over it: the
+// capture of the whole screen, composed when the privacy screen is up.
+void BM_CaptureWithPrivacy(benchmark::State& state) {
+    const bool privacy = state.range(0) != 0;
+    const std::string name = display().name().toStdString();
+    Display* painter = XOpenDisplay(name.c_str());
+    for (int index = 0; index < 6; ++index) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0x203040UL * static_cast<unsigned long>(index + 1);
+        const Window window = XCreateWindow(painter, DefaultRootWindow(painter), 150 * index, 90 * index, 900, 600, 0,
+                                            CopyFromParent, InputOutput, CopyFromParent,
+                                            CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(painter, window);
+    }
+    XSync(painter, False);
+    quol::PrivacyScreen screen(name);
+    std::unique_ptr<quol::ScreenGrabber> grabber;
+    if (privacy) {
+        screen.activate("The screen is in use by a supporter", "Privacy");
+        while (screen.windows().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        grabber = std::make_unique<quol::XComposedGrabber>(std::make_unique<quol::XShmGrabber>(name),
+                                                           [&] { return screen.windows(); });
+    } else {
+        grabber = std::make_unique<quol::XShmGrabber>(name);
+    }
+    if (!grabber->open() || !grabber->setArea({0, 0, Width, Height})) {
+        state.SkipWithError("no capture");
+        XCloseDisplay(painter);
+        return;
+    }
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(Width) * Height * 4);
+    const double cpuBefore = processCpuSeconds() + serverCpuSeconds();
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        grabber->grab();
+        std::memcpy(copy.data(), grabber->pixels(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = processCpuSeconds() + serverCpuSeconds() - cpuBefore;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frames/s"] = frames / seconds;
+    state.counters["cpu ms/frame"] = cpu * 1000 / frames;
+    GResults[privacy ? "privacy/fps" : "plain/fps"] = frames / seconds;
+    GResults[privacy ? "privacy/cpu" : "plain/cpu"] = cpu * 1000 / frames;
+    state.SetLabel(privacy ? "privacy on: composed" : "privacy off: XShm");
+    grabber.reset();
+    XCloseDisplay(painter);
 }
 
 // Two full-screen colours taking turns; each change is stamped.
@@ -248,6 +351,7 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_XShmGetImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CaptureWithPrivacy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScreenToRemoteRenderer)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
@@ -273,5 +377,10 @@ int main(int argc, char** argv) {
     }
     std::printf("  XShmGetImage alone: %.0f frames/s (%.2f ms each); with the copy the library makes: %.0f frames/s\n",
                 GResults["xshm"], GResults["xshm"] > 0 ? 1000 / GResults["xshm"] : 0, GResults["xshm+copy"]);
+    std::printf("  Capture with the privacy screen off: %.0f frames/s, %.2f ms CPU per frame (ours + X server); on "
+                "(composed): %.0f frames/s (%.0f %% of off), %.2f ms CPU per frame\n",
+                GResults["plain/fps"], GResults["plain/cpu"], GResults["privacy/fps"],
+                GResults["plain/fps"] > 0 ? GResults["privacy/fps"] * 100 / GResults["plain/fps"] : 0,
+                GResults["privacy/cpu"]);
     return 0;
 }

@@ -69,6 +69,13 @@ std::string resolveHost(const std::string& host) {
     return text;
 }
 
+// The transport to a relay server, from its URL ("turns:" is TLS over TCP).
+std::string relayProtocol(const std::string& url) {
+    if (url.rfind("turns:", 0) == 0)
+        return "tls";
+    return url.find("transport=tcp") != std::string::npos ? "tcp" : "udp";
+}
+
 std::string replaceHost(const std::string& url, const std::string& host, const std::string& address) {
     const auto at = url.rfind(host);
     return at == std::string::npos ? url : url.substr(0, at) + address + url.substr(at + host.size());
@@ -109,6 +116,7 @@ struct SetContext {
 struct StatsContext {
     std::weak_ptr<PeerConnection> peer;
     StatsObserver observer;
+    std::vector<RelayServerFacts> relays;
 };
 
 template <typename Action>
@@ -278,6 +286,8 @@ void PeerConnection::addRelayServers(const std::vector<IceServer>& servers) {
         g_signal_emit_by_name(FWebrtc, "add-turn-server", url.c_str(), &added);
         if (!added)
             logWarning("[PeerConnection.addRelayServers] webrtcbin refused the TURN server " + server.url);
+        else
+            FRelayServers.push_back(RelayServerFacts{address, server.url, relayProtocol(server.url)});
     }
 }
 
@@ -493,14 +503,16 @@ void PeerConnection::createKeepAliveChannel() {
 }
 
 void PeerConnection::getStats(StatsObserver observer) {
-    auto* context = new StatsContext{weak_from_this(), std::move(observer)};
+    // The relay servers go with the request: the peer itself is not held on webrtcbin's thread,
+    // where its last release would tear webrtcbin down from inside.
+    auto* context = new StatsContext{weak_from_this(), std::move(observer), FRelayServers};
     GstPromise* promise = gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             shielded("PeerConnection.getStats", [&] {
                 auto* context = static_cast<StatsContext*>(data);
                 const GstStructure* reply =
                     gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED ? gst_promise_get_reply(promise) : nullptr;
-                auto items = StatsReport::items(reply);
+                auto items = StatsReport::items(reply, context->relays);
                 StatsObserver observer = context->observer;
                 postIfAlive(context->peer, [peer = context->peer, observer, items = std::move(items)]() mutable {
                     // webrtcbin 1.22 reports no transport nor channel for a session of data channels
@@ -563,6 +575,20 @@ void PeerConnection::addOwnStats(std::vector<StatsItem>& items) {
             add(id, type, "port", std::to_string(nice_address_get_port(&candidate->addr)));
             add(id, type, "candidateType", nice_candidate_type_to_string(candidate->type));
             add(id, type, "protocol", candidate->transport == NICE_CANDIDATE_TRANSPORT_UDP ? "udp" : "tcp");
+            // One of our relay candidates: the relay server it came from, as the program gave it.
+            if (candidate->type != NICE_CANDIDATE_TYPE_RELAYED || std::string(type) != "local-candidate")
+                return;
+            NiceAddress relayAddress;
+            nice_address_init(&relayAddress);
+            nice_candidate_relay_address(candidate, &relayAddress);
+            gchar server[NICE_ADDRESS_STRING_LEN] = {};
+            nice_address_to_string(&relayAddress, server);
+            for (const auto& relay : FRelayServers)
+                if (relay.address == server) {
+                    add(id, type, "relayProtocol", relay.protocol);
+                    add(id, type, "url", relay.url);
+                    break;
+                }
         };
         const std::string pair = "candidate-pair-" + std::to_string(stream);
         add(pair, "candidate-pair", "localCandidateId", pair + "-local");

@@ -9,6 +9,7 @@
 #include "native/quol/peer_video.h"
 #include "native/quol/ice_server_list.h"
 #include "native/quol/rtc_engine.h"
+#include "native/quol/stats_report.h"
 #include "native/quol/rtc_factory.h"
 #include "native/quol/sdp_rules.h"
 #include "native/quol/sctp_beat.h"
@@ -116,6 +117,9 @@ private:
     GstElement* FWebrtc = nullptr;
     GObject* FIceAgent = nullptr;     // GstWebRTCICE
     GObject* FNiceAgent = nullptr;    // NiceAgent
+    // The relay servers in use, as statistics report them; written while the peer is built,
+    // before any other thread sees it.
+    std::vector<RelayServerFacts> FRelayServers;
     GObject* FSctpTransport = nullptr;
     GObject* FDtlsTransport = nullptr;
     GObject* FIceTransport = nullptr;

@@ -166,11 +166,12 @@ RTC_API void rtc_destroy_constraints(rtc_handle constraints);
 RTC_API int32_t rtc_capturer_count(void);
 /* Screen video source: the first monitor of the session's display (SetSessionNumber, else
  * DISPLAY) at the monitor's own size and fps frames per second, capturing at once; every camera
- * id names the screen, width and height are not used, reserved is passed as 0, force_gdi is
- * accepted and changes nothing; 0 on failure. */
+ * id names the screen, width and height are not used, reserved is passed as 0; force_gdi copies
+ * the screen through the X socket (XGetImage) instead of shared memory; 0 on failure. */
 RTC_API rtc_handle rtc_create_source(int32_t width, int32_t height, int32_t fps, int32_t camera_id,
                                      const void* reserved, uint8_t force_gdi);
-/* As rtc_create_source; the X11 window exclude_window is not left out of the capture. */
+/* As rtc_create_source; the X11 top-level window exclude_window is left out of the capture
+ * (frames are composed from the other windows' contents; needs Composite). */
 RTC_API rtc_handle rtc_create_source_exclude_form(int32_t width, int32_t height, int32_t fps,
                                                   int32_t camera_id, const void* reserved,
                                                   uint64_t exclude_window, uint8_t force_gdi);
@@ -186,13 +187,16 @@ RTC_API int32_t rtc_set_fps(rtc_handle source, int32_t fps);
 /* Monitor captured by a video source (numbered as the desktop control enumerates them); 0 on
  * success, nonzero on failure (unknown source, no such monitor). */
 RTC_API int32_t rtc_set_monitor(rtc_handle source, int32_t monitor);
-/* Blanks the local screen behind a window titled title showing message (both UTF-16); ignored
- * when the source is unknown. */
+/* Blanks every monitor of the source's display with a black window above all others, titled
+ * title and showing message centred (both UTF-16); a second call changes the texts. The stream
+ * keeps showing the desktop without these windows. Returns at once; ignored when the source is
+ * unknown or captures no screen. Destroying the source takes the windows down. */
 RTC_API void rtc_set_activate_BlackScreen(rtc_handle source, const uint16_t* message,
                                           const uint16_t* title);
 /* Removes the black screen of a video source; ignored when there is none. */
 RTC_API void rtc_set_deactivate_BlackScreen(rtc_handle source);
-/* Boolean: the black screen of a video source is on; 0 when the source is unknown. */
+/* Boolean: the black screen of a video source is on (cheap, may be asked per frame); 0 when the
+ * source is unknown, and once a lost X server ended it. */
 RTC_API uint8_t rtc_get_blackScreen_status(rtc_handle source);
 /* Empty local media stream labelled label ("ARDAMS"); 0 on failure. */
 RTC_API rtc_handle rtc_create_stream(rtc_handle factory, const char* label);

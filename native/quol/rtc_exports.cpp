@@ -6,6 +6,7 @@
 
 #include "native/quol/quol_log.h"
 #include "native/quol/rtc_engine.h"
+#include "native/quol/utf16_text.h"
 #include "native/quol/video_engine.h"
 
 #include <algorithm>
@@ -183,13 +184,18 @@ int32_t rtc_capturer_count(void) {
 
 // The screen is captured at the size of its monitor: width and height serve only the virtual
 // source, and every camera id names the screen (there is no camera on this platform).
-rtc_handle rtc_create_source(int32_t, int32_t, int32_t fps, int32_t, const void*, uint8_t) {
-    return guarded(__func__, rtc_handle{0}, [&] { return VideoEngine::createScreenSource(fps); });
+rtc_handle rtc_create_source(int32_t, int32_t, int32_t fps, int32_t, const void*, uint8_t force_gdi) {
+    return guarded(__func__, rtc_handle{0}, [&] {
+        return VideoEngine::createScreenSource(fps, quol::ScreenCaptureOptions{.forceGdi = force_gdi != 0});
+    });
 }
 
-// The window is not left out: the capture copies the screen as it is shown.
-rtc_handle rtc_create_source_exclude_form(int32_t, int32_t, int32_t fps, int32_t, const void*, uint64_t, uint8_t) {
-    return guarded(__func__, rtc_handle{0}, [&] { return VideoEngine::createScreenSource(fps); });
+rtc_handle rtc_create_source_exclude_form(int32_t, int32_t, int32_t fps, int32_t, const void*, uint64_t exclude_window,
+                                          uint8_t force_gdi) {
+    return guarded(__func__, rtc_handle{0}, [&] {
+        return VideoEngine::createScreenSource(
+            fps, quol::ScreenCaptureOptions{.forceGdi = force_gdi != 0, .excludedWindow = exclude_window});
+    });
 }
 
 rtc_handle rtc_create_virtual_source(int32_t width, int32_t height, int32_t fps, VirtualCaptureCallback* callback) {
@@ -216,11 +222,19 @@ int32_t rtc_set_monitor(rtc_handle source, int32_t monitor) {
     return guarded(__func__, int32_t{1}, [&] { return VideoEngine::setMonitor(source, monitor) ? 0 : 1; });
 }
 
-void rtc_set_activate_BlackScreen(rtc_handle, const uint16_t*, const uint16_t*) {}
+void rtc_set_activate_BlackScreen(rtc_handle source, const uint16_t* message, const uint16_t* title) {
+    guarded(__func__, [&] {
+        VideoEngine::activatePrivacy(source, quol::Utf16ToUtf8(message), quol::Utf16ToUtf8(title));
+    });
+}
 
-void rtc_set_deactivate_BlackScreen(rtc_handle) {}
+void rtc_set_deactivate_BlackScreen(rtc_handle source) {
+    guarded(__func__, [&] { VideoEngine::deactivatePrivacy(source); });
+}
 
-uint8_t rtc_get_blackScreen_status(rtc_handle) { return 0; }
+uint8_t rtc_get_blackScreen_status(rtc_handle source) {
+    return guarded(__func__, uint8_t{0}, [&] { return VideoEngine::privacyOn(source) ? 1 : 0; });
+}
 
 rtc_handle rtc_create_stream(rtc_handle factory, const char* label) {
     return guarded(__func__, rtc_handle{0}, [&] { return VideoEngine::createStream(factory, text(label)); });

@@ -1,6 +1,9 @@
 #include "native/quol/screen_source.h"
 
+#include "native/quol/privacy_screen.h"
 #include "native/quol/quol_log.h"
+#include "native/quol/x_composed_grabber.h"
+#include "native/quol/x_get_image_grabber.h"
 #include "native/quol/x_shm_grabber.h"
 #include "platform/x_monitor_list.h"
 
@@ -17,15 +20,16 @@ std::string describe(const MonitorArea& area) {
 
 }  // namespace
 
-std::shared_ptr<ScreenSource> ScreenSource::create(const std::string& display, int fps) {
+std::shared_ptr<ScreenSource> ScreenSource::create(const std::string& display, int fps, ScreenCaptureOptions options) {
     if (ListXMonitors(display).empty()) {
         logError("[ScreenSource.create] display \"" + display + "\" has no monitor (or cannot be opened)");
         return nullptr;
     }
-    return std::shared_ptr<ScreenSource>(new ScreenSource(display, fps));
+    return std::shared_ptr<ScreenSource>(new ScreenSource(display, fps, options));
 }
 
-ScreenSource::ScreenSource(std::string display, int fps) : VideoSource(fps), FDisplay(std::move(display)) {}
+ScreenSource::ScreenSource(std::string display, int fps, ScreenCaptureOptions options)
+    : VideoSource(fps), FDisplay(std::move(display)), FOptions(options), FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)) {}
 
 ScreenSource::~ScreenSource() { stop(); }
 
@@ -40,36 +44,81 @@ bool ScreenSource::setMonitor(int monitor) {
     return true;
 }
 
-bool ScreenSource::beginCapture() {
-    FGrabber = std::make_unique<XShmGrabber>(FDisplay);
-    return FGrabber->open();
+void ScreenSource::activatePrivacy(std::string message, std::string title) {
+    FPrivacy->activate(std::move(message), std::move(title));
 }
 
-void ScreenSource::endCapture() { FGrabber.reset(); }
+void ScreenSource::deactivatePrivacy() { FPrivacy->deactivate(); }
 
-bool ScreenSource::followMonitor() {
+bool ScreenSource::privacyOn() const { return FPrivacy->isOn(); }
+
+std::unique_ptr<XScreenGrabber> ScreenSource::makeReader() const {
+    if (FOptions.forceGdi)
+        return std::make_unique<XGetImageGrabber>(FDisplay);
+    return std::make_unique<XShmGrabber>(FDisplay);
+}
+
+bool ScreenSource::beginCapture() {
+    FPlain = makeReader();
+    return FPlain->open();
+}
+
+void ScreenSource::endCapture() {
+    FCapturing = nullptr;
+    FComposed.reset();
+    FPlain.reset();
+}
+
+ScreenGrabber* ScreenSource::currentGrabber() {
+    const bool compose = FOptions.excludedWindow != 0 || FPrivacy->coversScreen();
+    if (!compose) {
+        // The composing connection goes, and with it the redirection of the windows.
+        FComposed.reset();
+        FComposeRefused = false;
+    } else if (!FComposed && !FComposeRefused) {
+        auto composed = std::make_unique<XComposedGrabber>(makeReader(), [this] {
+            std::vector<unsigned long> excluded = FPrivacy->windows();
+            if (FOptions.excludedWindow)
+                excluded.push_back(FOptions.excludedWindow);
+            return excluded;
+        });
+        if (composed->open())
+            FComposed = std::move(composed);
+        else
+            FComposeRefused = true;  // logged; the screen is copied as shown
+    }
+    ScreenGrabber* grabber = FComposed ? FComposed.get() : FPlain.get();
+    if (grabber != FCapturing) {
+        FCapturing = grabber;
+        FCapturedMonitor = -1;
+    }
+    return grabber;
+}
+
+bool ScreenSource::followMonitor(ScreenGrabber& grabber) {
     const int wanted = FMonitor;
     if (wanted == FCapturedMonitor)
         return true;
-    const auto monitors = FGrabber->monitors();
-    if (static_cast<std::size_t>(wanted) >= monitors.size() || !FGrabber->setArea(monitors[static_cast<std::size_t>(wanted)])) {
+    const auto monitors = grabber.monitors();
+    if (static_cast<std::size_t>(wanted) >= monitors.size() || !grabber.setArea(monitors[static_cast<std::size_t>(wanted)])) {
         FCapturedMonitor = -1;
         return false;
     }
     FCapturedMonitor = wanted;
-    logInfo("[ScreenSource.followMonitor] monitor " + std::to_string(wanted) + ": " + describe(FGrabber->area()));
+    logInfo("[ScreenSource.followMonitor] monitor " + std::to_string(wanted) + ": " + describe(grabber.area()));
     return true;
 }
 
 void ScreenSource::captureFrame() {
-    if (!followMonitor())
+    ScreenGrabber* grabber = currentGrabber();
+    if (!grabber || !followMonitor(*grabber))
         return;
-    if (!FGrabber->grab()) {
+    if (!grabber->grab()) {
         // The screen changed under the image (a mode switch): set the area up again next time.
         FCapturedMonitor = -1;
         return;
     }
-    const MonitorArea& area = FGrabber->area();
+    const MonitorArea& area = grabber->area();
     const gsize rowLength = static_cast<gsize>(area.width) * 4;
     GstBuffer* buffer = newFrameBuffer(rowLength * area.height);
     GstMapInfo map;
@@ -80,8 +129,8 @@ void ScreenSource::captureFrame() {
     }
     // The pixels leave the shared image at once: it is reused for the next frame, while encoders
     // keep a frame for a while.
-    const std::uint8_t* pixels = FGrabber->pixels();
-    const auto stride = static_cast<gsize>(FGrabber->stride());
+    const std::uint8_t* pixels = grabber->pixels();
+    const auto stride = static_cast<gsize>(grabber->stride());
     if (stride == rowLength)
         std::memcpy(map.data, pixels, rowLength * area.height);
     else

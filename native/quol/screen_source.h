@@ -1,7 +1,12 @@
 #pragma once
-// The screen as a video source: one monitor of the session's X display, copied through XShm on
-// the source's capture thread. A change of monitor is picked up by that thread before its next
-// frame, so the capture never runs on an image of another size.
+// The screen as a video source: one monitor of the session's X display, copied on the source's
+// capture thread. A change of monitor is picked up by that thread before its next frame, so the
+// capture never runs on an image of another size.
+//
+// The source owns its privacy screen. While that is up (or when a window is to be left out of
+// the stream) the capture composes each frame from the windows' own contents, so the stream
+// keeps showing the real desktop; otherwise it copies the screen as shown. The capture thread
+// alone switches between the two.
 
 #include "native/quol/video_source.h"
 
@@ -11,28 +16,48 @@
 
 namespace quol {
 
-class XShmGrabber;
+class PrivacyScreen;
+class ScreenGrabber;
+class XScreenGrabber;
+
+struct ScreenCaptureOptions {
+    // Copies through the X socket instead of shared memory.
+    bool forceGdi = false;
+    // An X window kept out of the stream; 0 for none.
+    unsigned long excludedWindow = 0;
+};
 
 class ScreenSource final : public VideoSource {
 public:
     // The first monitor of `display` (":N"; DISPLAY when empty); nullptr when the display has
     // no monitor (logged).
-    static std::shared_ptr<ScreenSource> create(const std::string& display, int fps);
+    static std::shared_ptr<ScreenSource> create(const std::string& display, int fps, ScreenCaptureOptions options = {});
     ~ScreenSource() override;
 
     bool setMonitor(int monitor) override;
+    void activatePrivacy(std::string message, std::string title) override;
+    void deactivatePrivacy() override;
+    bool privacyOn() const override;
 
 private:
-    ScreenSource(std::string display, int fps);
+    ScreenSource(std::string display, int fps, ScreenCaptureOptions options);
     bool beginCapture() override;
     void captureFrame() override;
     void endCapture() override;
-    bool followMonitor();
+    ScreenGrabber* currentGrabber();
+    std::unique_ptr<XScreenGrabber> makeReader() const;
+    bool followMonitor(ScreenGrabber& grabber);
 
     const std::string FDisplay;
+    const ScreenCaptureOptions FOptions;
     std::atomic<int> FMonitor{0};
-    std::unique_ptr<XShmGrabber> FGrabber;  // capture thread only, with FCapturedMonitor
+    const std::unique_ptr<PrivacyScreen> FPrivacy;
+    // Capture thread only, with FCapturedMonitor, FCapturing and FComposeRefused.
+    std::unique_ptr<ScreenGrabber> FPlain;
+    std::unique_ptr<ScreenGrabber> FComposed;
+    ScreenGrabber* FCapturing = nullptr;
     int FCapturedMonitor = -1;
+    bool FComposeRefused = false;
 };
 
 }  // namespace quol

@@ -91,9 +91,26 @@ CandidateIds candidateIds(const GstStructure* reply) {
     return ids;
 }
 
+const RelayServerFacts* relayOf(const GstStructure* entry, const std::vector<RelayServerFacts>& relays) {
+    const std::string url = fieldText(entry, "url");
+    for (const auto& relay : relays)
+        if (relay.address == url || relay.url == url)
+            return &relay;
+    return relays.size() == 1 ? &relays.front() : nullptr;
+}
+
+// What is known of a candidate's relay protocol and url: "" for a member left out.
+std::string relayMember(const std::string& key, const std::string& value, const RelayServerFacts* relay) {
+    if (key == "relayProtocol")
+        return relay ? relay->protocol : value == "none" ? "" : value;
+    if (key == "url" && relay)
+        return relay->url;
+    return value;
+}
+
 }  // namespace
 
-std::vector<StatsItem> StatsReport::items(const GstStructure* reply) {
+std::vector<StatsItem> StatsReport::items(const GstStructure* reply, const std::vector<RelayServerFacts>& relays) {
     std::vector<StatsItem> result;
     if (!reply)
         return result;
@@ -111,6 +128,8 @@ std::vector<StatsItem> StatsReport::items(const GstStructure* reply) {
             else if (ids.remote.count(base.id))
                 base.type = "remote-candidate";
         }
+        const bool localRelay = base.type == "local-candidate" && fieldText(entry, "candidate-type") == "relay";
+        const RelayServerFacts* relay = localRelay ? relayOf(entry, relays) : nullptr;
         const int entryFields = gst_structure_n_fields(entry);
         for (int field = 0; field < entryFields; ++field) {
             const char* name = gst_structure_nth_field_name(entry, field);
@@ -119,7 +138,9 @@ std::vector<StatsItem> StatsReport::items(const GstStructure* reply) {
                 continue;
             StatsItem item = base;
             item.key = StatsReport::memberName(key);
-            item.value = valueText(gst_structure_get_value(entry, name));
+            item.value = relayMember(item.key, valueText(gst_structure_get_value(entry, name)), relay);
+            if (item.value.empty() && item.key == "relayProtocol")
+                continue;
             if (item.key == "address") {
                 StatsItem ip = item;
                 ip.key = "ip";

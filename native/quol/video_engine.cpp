@@ -53,10 +53,10 @@ std::string VideoEngine::displayName() {
 
 int VideoEngine::capturerCount() { return static_cast<int>(ListXMonitors(displayName()).size()); }
 
-Handle VideoEngine::createScreenSource(int fps) {
+Handle VideoEngine::createScreenSource(int fps, const ScreenCaptureOptions& options) {
     if (!RtcFactory::initGStreamer())
         return 0;
-    return addSource(ScreenSource::create(displayName(), fps > 0 ? fps : 30));
+    return addSource(ScreenSource::create(displayName(), fps > 0 ? fps : 30, options));
 }
 
 Handle VideoEngine::createVirtualSource(int width, int height, int fps, CaptureCallbacks callbacks) {
@@ -66,8 +66,31 @@ Handle VideoEngine::createVirtualSource(int width, int height, int fps, CaptureC
 }
 
 void VideoEngine::destroySource(Handle source) {
-    if (const auto found = table().take<VideoSource>(source, HandleKind::VideoSource))
+    // A track may keep the source object alive: its privacy screen goes now, so a stopped stream
+    // never leaves the host's screen black with nothing left to switch it off through.
+    if (const auto found = table().take<VideoSource>(source, HandleKind::VideoSource)) {
+        found->deactivatePrivacy();
         found->stop();
+    }
+}
+
+bool VideoEngine::activatePrivacy(Handle source, std::string message, std::string title) {
+    const auto found = sourceOf(source);
+    if (found)
+        found->activatePrivacy(std::move(message), std::move(title));
+    return found != nullptr;
+}
+
+bool VideoEngine::deactivatePrivacy(Handle source) {
+    const auto found = sourceOf(source);
+    if (found)
+        found->deactivatePrivacy();
+    return found != nullptr;
+}
+
+bool VideoEngine::privacyOn(Handle source) {
+    const auto found = sourceOf(source);
+    return found && found->privacyOn();
 }
 
 bool VideoEngine::setFps(Handle source, int fps) {

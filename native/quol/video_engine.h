@@ -6,6 +6,7 @@
 // remote frames on the receiving peer connection's dispatch thread.
 
 #include "native/quol/handle_table.h"
+#include "native/quol/screen_source.h"
 #include "native/quol/video_sender.h"
 #include "native/quol/virtual_source.h"
 
@@ -23,10 +24,15 @@ public:
     static int capturerCount();
 
     // The first monitor of the session's display at `fps`, capturing at once; 0 on failure.
-    static Handle createScreenSource(int fps);
+    static Handle createScreenSource(int fps, const ScreenCaptureOptions& options = {});
     static Handle createVirtualSource(int width, int height, int fps, CaptureCallbacks callbacks);
-    // Stops the capture; no frame reaches a renderer once it returns.
+    // Takes the source's privacy screen down and stops the capture; no frame reaches a renderer
+    // once it returns.
     static void destroySource(Handle source);
+    // The privacy screen of a screen source (texts in UTF-8); ignored, or false, for any other.
+    static bool activatePrivacy(Handle source, std::string message, std::string title);
+    static bool deactivatePrivacy(Handle source);
+    static bool privacyOn(Handle source);
     static bool setFps(Handle source, int fps);
     static bool setMonitor(Handle source, int monitor);
 

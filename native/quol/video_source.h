@@ -39,6 +39,11 @@ public:
     // Captures monitor `monitor` (numbered as platform/x_monitor_list.h numbers them); false
     // when there is no such monitor or the source captures no screen.
     virtual bool setMonitor(int monitor);
+    // The privacy screen over the local display (texts in UTF-8), which only a screen source
+    // has: elsewhere ignored, and never on. Any thread; returns at once.
+    virtual void activatePrivacy(std::string /*message*/, std::string /*title*/) {}
+    virtual void deactivatePrivacy() {}
+    virtual bool privacyOn() const { return false; }
 
     // Any thread. The sink is held weakly: a closed peer simply stops receiving.
     void addSink(const std::shared_ptr<IFrameSink>& sink);

@@ -8,125 +8,36 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <atomic>
 #include <mutex>
-#include <set>
 
 namespace quol {
-namespace {
-
-// Errors on the library's capture connections are answered here; any other connection's go to
-// the handler that was in place before (the program's own, or Xlib's).
-std::mutex GErrorLock;  // guards GOurDisplays
-std::set<Display*> GOurDisplays;
-std::atomic<XErrorHandler> GPrevious{nullptr};
-std::atomic<XIOErrorHandler> GPreviousIO{nullptr};
-
-bool ours(Display* display) {
-    std::lock_guard guard(GErrorLock);
-    return GOurDisplays.count(display) > 0;
-}
-
-int onXError(Display* display, XErrorEvent* event) {
-    if (ours(display))
-        return 0;
-    const XErrorHandler previous = GPrevious;
-    return previous ? previous(display, event) : 0;
-}
-
-// A lost connection (the X server went away) ends the process in Xlib's default handlers: exit()
-// on the capture thread while every other thread of the program still runs. On our connections
-// both handlers return instead; the connection stays dead, every later call on it fails, and the
-// source delivers no more frames.
-int onXIOError(Display* display) {
-    if (ours(display))
-        return 0;
-    const XIOErrorHandler previous = GPreviousIO;
-    return previous ? previous(display) : 0;
-}
-
-void onConnectionLost(Display* display, void*) {
-    logError(std::string("[XShmGrabber.onConnectionLost] the connection to display \"") + DisplayString(display) +
-             "\" was lost: no more frames from it");
-}
-
-void watchErrors(Display* display, bool add) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        GPrevious = XSetErrorHandler(onXError);
-        GPreviousIO = XSetIOErrorHandler(onXIOError);
-    });
-    if (add)
-        XSetIOErrorExitHandler(display, onConnectionLost, nullptr);
-    std::lock_guard guard(GErrorLock);
-    if (add)
-        GOurDisplays.insert(display);
-    else
-        GOurDisplays.erase(display);
-}
-
-}  // namespace
 
 struct XShmGrabber::Native {
-    Display* display = nullptr;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
 };
 
-XShmGrabber::XShmGrabber(std::string display) : FDisplayName(std::move(display)), FNative(std::make_unique<Native>()) {}
+XShmGrabber::XShmGrabber(std::string display) : XScreenGrabber(std::move(display)), FNative(std::make_unique<Native>()) {}
 
-XShmGrabber::~XShmGrabber() {
-    releaseImage();
-    if (FNative->display) {
-        {
-            std::lock_guard guard(XRandRLock());
-            XCloseDisplay(FNative->display);
-        }
-        watchErrors(FNative->display, false);
-    }
-}
+XShmGrabber::~XShmGrabber() { releaseImage(); }
 
-bool XShmGrabber::open() {
-    Display* display;
-    {
-        std::lock_guard guard(XRandRLock());
-        display = XOpenDisplay(FDisplayName.empty() ? nullptr : FDisplayName.c_str());
-    }
-    if (!display) {
-        logError("[XShmGrabber.open] display \"" + FDisplayName + "\" cannot be opened");
-        return false;
-    }
-    FNative->display = display;
-    watchErrors(display, true);
+bool XShmGrabber::checkServer() {
     // Setting up and taking down the shared-memory images touch libXext's per-display records,
     // which another thread's open, monitor query or close walks (see x_monitor_list.h).
     std::lock_guard guard(XRandRLock());
-    if (!XShmQueryExtension(display)) {
-        logError("[XShmGrabber.open] display \"" + FDisplayName + "\" has no MIT-SHM");
-        return false;
-    }
-    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
-    if (DefaultDepth(display, DefaultScreen(display)) < 24 || visual->red_mask != 0xff0000 || visual->blue_mask != 0xff) {
-        logError("[XShmGrabber.open] display \"" + FDisplayName + "\" is not 24-bit true colour");
+    if (!XShmQueryExtension(display())) {
+        logError("[XShmGrabber.open] display \"" + displayName() + "\" has no MIT-SHM");
         return false;
     }
     return true;
 }
 
-std::vector<MonitorArea> XShmGrabber::monitors() { return ListXMonitors(FNative->display); }
-
-bool XShmGrabber::setArea(const MonitorArea& area) {
-    Display* display = FNative->display;
-    releaseImage();
+bool XShmGrabber::makeImage(int width, int height) {
+    Display* connection = display();
     std::lock_guard guard(XRandRLock());
-    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
-    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
-    if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > screenWidth ||
-        area.y + area.height > screenHeight)
-        return false;
-    const int screen = DefaultScreen(display);
-    XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap,
-                                    nullptr, &FNative->shm, area.width, area.height);
+    const int screen = DefaultScreen(connection);
+    XImage* image = XShmCreateImage(connection, DefaultVisual(connection, screen), DefaultDepth(connection, screen),
+                                    ZPixmap, nullptr, &FNative->shm, width, height);
     if (!image)
         return false;
     FNative->image = image;
@@ -143,20 +54,18 @@ bool XShmGrabber::setArea(const MonitorArea& area) {
     // Marked for removal now: the segment goes with the last detach, even if we crash.
     shmctl(FNative->shm.shmid, IPC_RMID, nullptr);
     FNative->shm.readOnly = False;
-    if (FNative->shm.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(display, &FNative->shm)) {
+    if (FNative->shm.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(connection, &FNative->shm)) {
         releaseImageLocked();
         return false;
     }
-    XSync(display, False);
-    FArea = area;
+    XSync(connection, False);
     return true;
 }
 
-bool XShmGrabber::grab() {
+bool XShmGrabber::grabFrom(unsigned long drawable, int x, int y) {
     if (!FNative->image)
         return false;
-    return XShmGetImage(FNative->display, DefaultRootWindow(FNative->display), FNative->image, FArea.x, FArea.y,
-                        AllPlanes) != 0;
+    return XShmGetImage(display(), drawable, FNative->image, x, y, AllPlanes) != 0;
 }
 
 const std::uint8_t* XShmGrabber::pixels() const {
@@ -177,8 +86,8 @@ void XShmGrabber::releaseImageLocked() {
     FNative->image = nullptr;
     const bool attached = FNative->shm.shmaddr && FNative->shm.shmaddr != reinterpret_cast<char*>(-1);
     if (attached) {
-        XShmDetach(FNative->display, &FNative->shm);
-        XSync(FNative->display, False);
+        XShmDetach(display(), &FNative->shm);
+        XSync(display(), False);
         shmdt(FNative->shm.shmaddr);
     }
     // XDestroyImage frees data and obdata; both are ours (the shared segment, the segment info).
@@ -186,7 +95,6 @@ void XShmGrabber::releaseImageLocked() {
     image->obdata = nullptr;
     XDestroyImage(image);
     FNative->shm = XShmSegmentInfo{};
-    FArea = MonitorArea{};
 }
 
 }  // namespace quol

@@ -26,10 +26,19 @@ const std::vector<std::string> ChannelPrefixes = {"DataChannel_", "DataChannelDE
 
 class StandardPeerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The other engine's command line; empty (with the reason in `missing`) when not installed.
+    virtual std::vector<std::string> engine(std::string& missing) {
         const std::filesystem::path script = ZR_STANDARD_PEER_SCRIPT;
-        if (!std::filesystem::exists(script.parent_path() / "node_modules" / "werift"))
-            GTEST_SKIP() << "the standard peer's Node packages are not installed (scripts/install-deps.sh)";
+        if (std::filesystem::exists(script.parent_path() / "node_modules" / "werift"))
+            return {"node", script.string()};
+        missing = "the standard peer's Node packages are not installed (scripts/install-deps.sh)";
+        return {};
+    }
+    void SetUp() override {
+        std::string missing;
+        const std::vector<std::string> command = engine(missing);
+        if (command.empty())
+            GTEST_SKIP() << missing;
         Namespace = std::make_unique<NetworkNamespace>();
         if (!Namespace->created())
             GTEST_SKIP() << "no network namespace: " << Namespace->failure();
@@ -39,7 +48,7 @@ protected:
                                                {"ZRQUOL_KEEPALIVE_MS", "100,600,2500"},
                                                {"ZRQUOL_LOG_FILE", Logs.filePath("ours.log").toStdString()}},
             relayTo(&Theirs));
-        Theirs = std::make_unique<HelperProcess>(Namespace->inside({"node", script.string()}),
+        Theirs = std::make_unique<HelperProcess>(Namespace->inside(command),
                                                  std::map<std::string, std::string>{}, relayTo(&Ours));
     }
     void TearDown() override {
@@ -93,6 +102,20 @@ protected:
         return false;
     }
 
+    static std::chrono::milliseconds timeLeft(std::chrono::steady_clock::time_point deadline) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+    }
+    // Every channel of both sides closes at the other engine before `deadline`.
+    void expectTheirChannelsClosed(std::size_t from, std::chrono::steady_clock::time_point deadline) {
+        for (const auto& prefix : ChannelPrefixes)
+            for (const char* side : {"W", "Q"}) {
+                std::size_t scan = from;
+                EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, timeLeft(deadline)).empty())
+                    << prefix << side;
+            }
+    }
+
     QTemporaryDir Logs;
     std::unique_ptr<NetworkNamespace> Namespace;
     std::unique_ptr<HelperProcess> Ours;
@@ -128,15 +151,7 @@ TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAtTheStandardPeerWithinASecond)
     // A second for the close, and one more for the other engine's single event loop, which a
     // loaded machine delays.
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    const auto left = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
-    };
-    for (const auto& prefix : ChannelPrefixes)
-        for (const char* side : {"W", "Q"}) {
-            std::size_t scan = from;
-            EXPECT_FALSE(Theirs->waitLine("channel-closed " + prefix + side, scan, left()).empty()) << prefix << side;
-        }
+    expectTheirChannelsClosed(from, deadline);
     EXPECT_TRUE(Ours->linesStarting("late").empty()) << Ours->linesStarting("late").front();
 }
 
@@ -208,6 +223,39 @@ TEST_F(StandardPeerTest, AStandardPeerStoppedPastTheFailedLimitIsReportedFailed)
     EXPECT_EQ(second, "ice 4");
     // Failed is final: the peer's return changes nothing.
     EXPECT_TRUE(Ours->waitLine("ice ", scan, 1s).empty());
+}
+
+// A second engine nobody here wrote, driven the same way: aiortc (Python, from Debian), whose
+// DTLS layer is OpenSSL's and reads our close_notify as the end of the connection.
+class SecondStandardPeerTest : public StandardPeerTest {
+protected:
+    std::vector<std::string> engine(std::string& missing) override {
+        if (std::system("/usr/bin/python3 -c 'import aiortc' 2>/dev/null") == 0)
+            return {"/usr/bin/python3", (std::filesystem::path(ZR_STANDARD_PEER_SCRIPT).parent_path() / "peer.py").string()};
+        missing = "aiortc is not installed (scripts/install-deps.sh)";
+        return {};
+    }
+};
+
+TEST_F(SecondStandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStandardPeerWithinASecond) {
+    ASSERT_TRUE(connect(*Ours));
+    std::size_t from = Theirs->lines().size();
+    Ours->send("close");
+    // A second for the close, and one more for the other engine's single event loop, which a
+    // loaded machine delays.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    expectTheirChannelsClosed(from, deadline);
+    // aiortc reports the end of the connection as its DTLS transport closing (its connection
+    // state says "closed" only after a close of its own).
+    std::size_t scan = from;
+    EXPECT_EQ(Theirs->waitLine("dtls closed", scan, timeLeft(deadline)), "dtls closed");
+}
+
+TEST_F(SecondStandardPeerTest, TheStandardPeersCloseReachesUsWithinASecond) {
+    ASSERT_TRUE(connect(*Theirs));
+    std::size_t from = Ours->lines().size();
+    Theirs->send("close");
+    EXPECT_EQ(Ours->waitLine("ice ", from, 1s), "ice 6");
 }
 
 }  // namespace

@@ -103,3 +103,29 @@ TEST(StatsReport, ATransportWebrtcbinReportedGetsTheSelectedPairAddedToIt) {
     EXPECT_EQ(items[2].id, "transport_1");
     EXPECT_EQ(items[2].key, "selectedCandidatePairId");
 }
+
+TEST(StatsReport, ARelayCandidateOfOursNamesItsRelayAndNoCandidateReadsRelayProtocolNone) {
+    gst_init(nullptr, nullptr);
+    GstStructure* reply = gst_structure_new_empty("application/x-webrtc-stats");
+    GstStructure* pair = entry("pair", GST_WEBRTC_STATS_CANDIDATE_PAIR);
+    gst_structure_set(pair, "local-candidate-id", G_TYPE_STRING, "ours", "remote-candidate-id", G_TYPE_STRING,
+                      "theirs", nullptr);
+    add(reply, pair);
+    // As webrtcbin 1.22 writes them: "none" for every relay protocol, the relay's bare address.
+    for (const char* id : {"ours", "theirs"}) {
+        GstStructure* candidate = entry(id, GST_WEBRTC_STATS_LOCAL_CANDIDATE);
+        gst_structure_set(candidate, "candidate-type", G_TYPE_STRING, "relay", "relay-protocol", G_TYPE_STRING, "none",
+                          "url", G_TYPE_STRING, "127.0.0.2", nullptr);
+        add(reply, candidate);
+    }
+    const std::vector<quol::RelayServerFacts> relays = {{"127.0.0.1", "turn:127.0.0.1:3478", "udp"},
+                                                        {"127.0.0.2", "turn:localhost:5349?transport=tcp", "tcp"}};
+    std::map<std::string, std::string> values;
+    for (const auto& item : StatsReport::items(reply, relays))
+        values[item.id + "." + item.key] = item.value;
+    gst_structure_free(reply);
+    EXPECT_EQ(values["ours.relayProtocol"], "tcp");
+    EXPECT_EQ(values["ours.url"], "turn:localhost:5349?transport=tcp");
+    EXPECT_EQ(values.count("theirs.relayProtocol"), 0u) << "unknown for the peer's candidate";
+    EXPECT_EQ(values["theirs.url"], "127.0.0.2");
+}

@@ -1,0 +1,144 @@
+# A peer of a second standard WebRTC engine (aiortc, Python, from Debian), driven exactly like
+# peer.js: the same commands on standard input, the same events on standard output.
+#
+# aiortc gathers no candidate on loopback and does not trickle: its candidates travel inside its
+# description, and it is told to gather on 127.0.0.1 only (the namespace the tests run it in holds
+# nothing but its loopback interface).
+
+import asyncio
+import base64
+import sys
+
+import aioice.ice
+from aiortc import RTCConfiguration, RTCPeerConnection, RTCSessionDescription
+from aiortc.sdp import candidate_from_sdp
+
+aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
+
+LABELS = ["DataChannel_", "DataChannelDE_", "DataChannelFB_"]
+peer = None
+own_channels = []
+
+
+def report(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def encode(text):
+    return base64.b64encode(text.encode("utf-8")).decode("ascii")
+
+
+def decode(text):
+    return base64.b64decode(text).decode("utf-8")
+
+
+# The same content as the native helper's: the receiver can tell a whole message from a damaged one.
+def pattern_message(channel, size):
+    message = bytearray(size)
+    if size == 0:
+        return bytes(message)
+    message[0] = channel
+    state = (size * 2654435761 + channel) & 0xFFFFFFFF
+    for index in range(1, size):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        message[index] = state >> 24
+    return bytes(message)
+
+
+def fnv1a(data):
+    value = 1469598103934665603
+    for byte in data:
+        value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return str(value)
+
+
+def watch(channel):
+    channel.on("open", lambda: report("open " + channel.label))
+    channel.on("close", lambda: report("channel-closed " + channel.label))
+
+    def on_message(message):
+        data = message.encode("utf-8") if isinstance(message, str) else bytes(message)
+        report("msg %d %d %s" % (data[0] if data else -1, len(data), fnv1a(data)))
+
+    channel.on("message", on_message)
+    if channel.readyState == "open":
+        report("open " + channel.label)
+
+
+def start(remote_id):
+    global peer
+    peer = RTCPeerConnection(RTCConfiguration(iceServers=[]))
+
+    @peer.on("connectionstatechange")
+    def on_state():
+        report("connection " + peer.connectionState)
+        # The DTLS transport exists once connecting: its close is the end of the connection.
+        if peer.connectionState == "connecting" and peer.sctp:
+            dtls = peer.sctp.transport
+            dtls.on("statechange", lambda: report("dtls " + dtls.state))
+
+    peer.on("datachannel", watch)
+    for prefix in LABELS:
+        channel = peer.createDataChannel(prefix + remote_id, ordered=True)
+        own_channels.append(channel)
+        watch(channel)
+    report("started 1")
+
+
+async def describe(kind):
+    description = await (peer.createOffer() if kind == "offer" else peer.createAnswer())
+    await peer.setLocalDescription(description)
+    report("sdp %s %s" % (kind, encode(peer.localDescription.sdp)))
+
+
+async def handle(words):
+    command = words[0] if words else ""
+    if command == "start":
+        start(words[1] if len(words) > 1 else "X")
+    elif command == "offer":
+        await describe("offer")
+    elif command == "remote":
+        await peer.setRemoteDescription(RTCSessionDescription(sdp=decode(words[2]), type=words[1]))
+        if words[1] == "offer":
+            await describe("answer")
+    elif command == "cand":
+        text = decode(words[3])
+        candidate = candidate_from_sdp(text.split(":", 1)[1] if text.startswith("candidate:") else text)
+        candidate.sdpMLineIndex = int(words[1])
+        candidate.sdpMid = decode(words[2])
+        await peer.addIceCandidate(candidate)
+    elif command == "send":
+        channel = own_channels[int(words[1]) % 3]
+        message = pattern_message(int(words[1]), int(words[2]))
+        try:
+            channel.send(message.decode("latin1") if words[3] == "text" else message)
+            report("sent 1")
+        except Exception:
+            report("sent 0")
+    elif command == "close":
+        await peer.close()
+        report("closed")
+    elif command == "quit":
+        sys.exit(0)
+
+
+async def main():
+    loop = asyncio.get_running_loop()
+    reader = asyncio.StreamReader()
+    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
+    report("loaded")
+    # Commands run one after the other, in the order they came.
+    while True:
+        line = await reader.readline()
+        if not line:
+            break
+        try:
+            await handle(line.decode("utf-8").split())
+        except SystemExit:
+            raise
+        except Exception as error:
+            report("error " + " ".join(str(error).split()))
+
+
+asyncio.run(main())
