@@ -31,6 +31,23 @@ function(zr_test_full_leak_stacks test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=${ZR_LSAN_OPTIONS}:fast_unwind_on_malloc=0")
 endfunction()
 
+# How many times slower the sanitizer builds run the same code: the factors of
+# tests/support/sanitizer_slowdown.h, which stretches the waits inside the tests alike.
+if(ZR_SANITIZE_THREAD)
+  set(ZR_SANITIZER_SLOWDOWN 10)
+elseif(ZR_SANITIZE)
+  set(ZR_SANITIZER_SLOWDOWN 4)
+else()
+  set(ZR_SANITIZER_SLOWDOWN 1)
+endif()
+
+# A test's time limit: the seconds it has in the normal build, stretched by that factor in a
+# sanitizer build.
+function(zr_test_timeout test seconds)
+  math(EXPR scaled "${seconds} * ${ZR_SANITIZER_SLOWDOWN}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})
+endfunction()
+
 # zr_folder_tests(LIBS l... [TIMEOUT s] [LABELS l...] [RESOURCE_LOCK r])
 # One executable and one CTest test per *_test.cpp file of the current folder. Each test's
 # environment takes ZR_TEST_ENVIRONMENT as well (a list of NAME=VALUE) when the caller sets it.
@@ -49,8 +66,9 @@ function(zr_folder_tests)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zr_test_support GTest::gmock GTest::gtest)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    set_tests_properties(${exe} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=${ZR_LSAN_OPTIONS};TSAN_OPTIONS=${ZR_TSAN_OPTIONS};${ZR_TEST_ENVIRONMENT}")
+    zr_test_timeout(${exe} ${ARG_TIMEOUT})
     if(ARG_LABELS)
       set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
@@ -77,13 +95,4 @@ endfunction()
 # one at a time, so that a rate one of them expects is not starved by another.
 function(zr_test_takes_media_cores test)
   set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK media_cores)
-endfunction()
-
-# A longer time limit for a test in the sanitizer builds only, where the same work takes several
-# times longer (tests/support/sanitizer_slowdown.h stretches the waits inside by the same
-# measure); the normal build keeps the limit the test was given.
-function(zr_test_sanitizer_timeout test seconds)
-  if(ZR_SANITIZE OR ZR_SANITIZE_THREAD)
-    set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
-  endif()
 endfunction()

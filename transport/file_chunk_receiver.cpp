@@ -23,16 +23,20 @@ void FileChunkReceiver::StartRequestChunks(const QString& idHost, const QString&
                          true);
         return;
     }
-    if (!Compression.isEmpty())
-        record->SetCompression(Compression);
     record->SetTotalChunks(TotalChunks);
-    record->SetChecksum(Chechsum);
     record->SetSize(FSize);
-    record->SetAttribute(FAttr);
-    record->SetLastWriteTime(sLastWrite);
-    if (!record->GetCompression().isEmpty()) {
+    QString compression;
+    record->UpdateState([&](TFileTransferState& state) {
+        if (!Compression.isEmpty())
+            state.Compression = Compression;
+        state.Checksum = Chechsum;
+        state.Attribute = FAttr;
+        state.LastWriteTime = sLastWrite;
+        compression = state.Compression;
+    });
+    if (!compression.isEmpty()) {
         FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestStartFileTransfer  ") + idFile +
-                             QLatin1Char(' ') + record->GetCompression(),
+                             QLatin1Char(' ') + compression,
                          false);
         NoteDataArrived(idFile, CallerType, idHost);
         FEngine.SendRequestStartFileTransfer(idHost, idFile, CallerType);
@@ -45,7 +49,7 @@ void FileChunkReceiver::StartRequestChunks(const QString& idHost, const QString&
 bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk,
                                        TransferCaller CallerType, QString& Compression) {
     const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(CallerType), idFile);
-    if (!record || record->GetId() != idFile) {
+    if (!record || record->Facts().Id != idFile) {
         FEngine.WriteLog(QStringLiteral("[WriteFileChunk] File ") + idFile + QStringLiteral(" not found "), true);
         return false;
     }
@@ -56,10 +60,12 @@ bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& 
         return false;
     }
     const TDateTime now = NowDateTime();
-    if (record->GetDateTineReceivePreviousChunk() != 0)
-        record->SetMSecToReceiveLastChunk(std::llround((now - record->GetDateTineReceivePreviousChunk()) * 86400000.0));
-    record->SetDateTineReceivePreviousChunk(now);
-    Compression = record->GetCompression();
+    record->UpdateState([&](TFileTransferState& state) {
+        if (state.DateTineReceivePreviousChunk != 0)
+            state.MSecToReceiveLastChunk = std::llround((now - state.DateTineReceivePreviousChunk) * 86400000.0);
+        state.DateTineReceivePreviousChunk = now;
+        Compression = state.Compression;
+    });
     int32_t written = 0;
     {
         std::lock_guard lock(FWriteLock);
@@ -75,7 +81,7 @@ bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& 
         return false;
     }
     if (!Compression.isEmpty())
-        NoteDataArrived(idFile, CallerType, record->GetIdPeer());
+        NoteDataArrived(idFile, CallerType, record->Facts().IdPeer);
     ReportWritten(record, idFile, CallerType, written, Buff.size(), Compression);
     return true;
 }
@@ -83,37 +89,38 @@ bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& 
 // The sender of a push hears of every chunk ("ProgFile"); the window of this side sees progress.
 void FileChunkReceiver::ReportWritten(const IFileControlPtr& record, const QString& idFile, TransferCaller CallerType,
                                       int32_t written, qsizetype arrivedLength, const QString& Compression) {
-    const QString peerId = record->GetIdPeer();
+    const QString peerId = record->Facts().IdPeer;
     const int64_t received = record->GetReceivedChunks() == record->GetTotalChunks()
                                  ? record->GetSize()
-                                 : int64_t(record->GetReceivedChunks()) * record->GetChunkSize();
+                                 : int64_t(record->GetReceivedChunks()) * record->Facts().ChunkSize;
     FEngine._BytesReceived.fetch_add(written);
     if (!Compression.isEmpty()) {
         PeerCommand progress;
         progress.Command = PeerCommandType::ProgFile;
         progress.CallerType = CallerType;
-        progress.TransferType = TransferTypeLetter(record->GetTransferType());
+        progress.TransferType = TransferTypeLetter(record->Facts().TransferType);
         progress.FileId = idFile;
-        progress.Fname = record->GetFileName();
+        progress.Fname = record->Facts().FileName;
         progress.FileSize = record->GetSize();
-        progress.DestPath = record->GetDestPath();
+        progress.DestPath = record->Facts().DestPath;
         progress.FileProg = received;
         progress.ByteReceive = written;
-        progress.MSEcToReceiveChunk = record->GetMSecToReceiveLastChunk();
+        progress.MSEcToReceiveChunk = record->State().MSecToReceiveLastChunk;
         progress.RealLengthLastChunk = arrivedLength;
-        progress.OnFileTransfer = record->GetOnFileTransfer();
-        progress.OnClipboard = record->GetOnClipboard();
+        progress.OnFileTransfer = record->Facts().OnFileTransfer;
+        progress.OnClipboard = record->Facts().OnClipboard;
         progress.PeerId = peerId;
         if (!FEngine.Send(peerId, progress))
             FEngine.WriteLog(QStringLiteral("[WriteFileChunk] not set msg to peer ") + peerId, false);
     }
-    if (CallerType == TransferCaller::Receiver && !record->GetOnClipboard())
-        FEngine.SyncOnReceiveBytes(record->GetId(), written, record->GetSize(), received, record->GetOnFileTransfer());
+    if (CallerType == TransferCaller::Receiver && !record->Facts().OnClipboard)
+        FEngine.SyncOnReceiveBytes(record->Facts().Id, written, record->GetSize(), received,
+                                   record->Facts().OnFileTransfer);
     else
-        FEngine.SyncOnHostEventFileTransfer(idFile, peerId, record->GetSize(), record->GetFileName(),
-                                            record->GetDestPath(), record->GetTransferType(), FTS_Transferring, written,
-                                            received, TFT_Progress, record->GetOnClipboard(),
-                                            !record->GetOnClipboard() && !record->GetOnFileTransfer());
+        FEngine.SyncOnHostEventFileTransfer(idFile, peerId, record->GetSize(), record->Facts().FileName,
+                                            record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring,
+                                            written, received, TFT_Progress, record->Facts().OnClipboard,
+                                            !record->Facts().OnClipboard && !record->Facts().OnFileTransfer);
 }
 
 bool FileChunkReceiver::WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType,
@@ -132,14 +139,14 @@ bool FileChunkReceiver::WriteFileSetChunkFromLocal(const QString& idFile, int32_
     if (bytes < 1)
         return false;  // a set this side cannot take: the sender's confirmation is not answered
     IsEof = record->GetReceivedChunks() == record->GetTotalChunks();
-    if (CallerType != TransferCaller::Receiver || record->GetOnClipboard())
-        FEngine.SyncOnHostEventFileTransfer(idFile, record->GetIdPeer(), record->GetSize(), record->GetFileName(),
-                                            record->GetDestPath(), record->GetTransferType(), FTS_Transferring, bytes,
-                                            record->GetFileWritePosition(), TFT_Progress, record->GetOnClipboard(),
-                                            !record->GetOnClipboard() && !record->GetOnFileTransfer());
+    if (CallerType != TransferCaller::Receiver || record->Facts().OnClipboard)
+        FEngine.SyncOnHostEventFileTransfer(
+            idFile, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName, record->Facts().DestPath,
+            record->Facts().TransferType, FTS_Transferring, bytes, record->GetFileWritePosition(), TFT_Progress,
+            record->Facts().OnClipboard, !record->Facts().OnClipboard && !record->Facts().OnFileTransfer);
     else
-        FEngine.SyncOnReceiveBytes(record->GetId(), bytes, record->GetSize(), record->GetFileWritePosition(),
-                                   record->GetOnFileTransfer());
+        FEngine.SyncOnReceiveBytes(record->Facts().Id, bytes, record->GetSize(), record->GetFileWritePosition(),
+                                   record->Facts().OnFileTransfer);
     return true;
 }
 
@@ -180,7 +187,7 @@ void FileChunkReceiver::EndStalledPushes() {
     }
     for (const auto& [idFile, watch] : stalled) {
         const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(watch.callerType), idFile);
-        if (!record || record->GetTransferStatus() != FTS_Transferring)
+        if (!record || record->State().TransferStatus != FTS_Transferring)
             continue;
         FEngine.WriteLog(QStringLiteral("[EndStalledPushes] ") + idFile + QStringLiteral(" no data for ") +
                              QString::number(TZRTCFileTransfer::kPushStallLimit.count()) + QStringLiteral(" ms"),

@@ -89,7 +89,7 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
                              false);
             return State::GivenUp;
         }
-        const TZRTCFileTrasnferStatus status = record->GetTransferStatus();
+        const TZRTCFileTrasnferStatus status = record->State().TransferStatus;
         if (record->IsChunkReceived(request.NumChunk) || status == FTS_Completed || status == FTS_Verifying)
             return State::Answered;
         if (MsSince(request.lastSend) > kResendAfter.count()) {
@@ -119,7 +119,7 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
     PeerCommand command;
     command.Command = PeerCommandType::SendMeChunk;
     command.CallerType = request.CallerType;
-    command.FileId = record->GetId();
+    command.FileId = record->Facts().Id;
     command.ReqChunk = request.NumChunk;
     command.FCheckSum = request.Checksum10Chunk;
     request.lastSendOk = FEngine.Send(request.idDest, command);

@@ -51,6 +51,27 @@ public:
         ReleaseFile(true);
     }
 
+    const TFileControlFacts& Facts() const override { return _facts; }
+
+    int64_t GetSize() const override {
+        std::lock_guard lock(_chunkLock);
+        return _size;
+    }
+    void SetSize(int64_t value) override;
+    int32_t GetTotalChunks() const override {
+        std::lock_guard lock(_chunkLock);
+        return _TotalChunks;
+    }
+    void SetTotalChunks(int32_t value) override;
+    int32_t GetReceivedChunks() const override {
+        std::lock_guard lock(_chunkLock);
+        return _chunks.receivedCount();
+    }
+    bool IsChunkReceived(int32_t numChunk) const override {
+        std::lock_guard lock(_chunkLock);
+        return _chunks.isReceived(numChunk);
+    }
+
     void ReleaseFile(bool Complete) override;
     void CloseMapping() override;
     bool SaveFileFromMemory(const QString& FileName) override;
@@ -63,43 +84,7 @@ public:
     QString CalculateReceivedFileChecksum() override;
     QString GetChechsumSet(int32_t nchunk) override;
     void ResetReadWrite() override;
-    void SetFileTransferStatus(TZRTCFileTrasnferStatus status) override {
-        std::lock_guard lock(_stateLock);
-        _TransferStatus = status;
-        _LastTimeData = NowDateTime();
-    }
-    void IncTrasferChunkAttempt() override {
-        std::lock_guard lock(_stateLock);
-        ++_chunkAttempts;
-        _LastTimeData = NowDateTime();
-    }
-    void IncTransferAttempt() override {
-        std::lock_guard lock(_stateLock);
-        ++_transferAttempts;
-        _LastTimeData = NowDateTime();
-    }
-    bool IsChunkReceived(int32_t numChunk) const override {
-        std::lock_guard lock(_stateLock);
-        return _chunks.isReceived(numChunk);
-    }
-    void StopTransferFile() override { _StopToTransferFile.store(true); }
-
-    // Fixed at construction: read without a lock.
-    QString GetId() const override { return _id; }
-    QString GetFileName() const override { return _FileName; }
-    QString GetDestPath() const override { return _DestPath; }
-    QString GetTempFileName() const override { return _TempFileName; }
-    int32_t GetLastChunkSize() const override { return _lastChunkSize; }
-    bool GetFileExist() const override { return _fileExist; }
-    TTRansferType GetTransferType() const override { return _TransferType; }
-    QString GetIdPeer() const override { return _idPeer; }
-    bool GetFileLocked() const override { return _FileLocked; }
-    bool GetOnFileTransfer() const override { return _OnFileTrasnsfer; }
-    bool GetOnClipboard() const override { return _OnClipboard; }
-    int32_t GetChunkSize() const override { return _ChunkSize; }
-
     bool GetTempFileExist() const override { return _tempFileExist.load(); }
-    bool GetStopToTransferFile() const override { return _StopToTransferFile.load(); }
     int64_t GetFileReadPosition() const override {
         std::lock_guard lock(_ioLock);
         return _FileToRead ? _FileToRead->pos() : 0;
@@ -109,74 +94,10 @@ public:
         return _FileToWrite ? _FileToWrite->pos() : 0;
     }
 
-    int64_t GetSize() const override { return Read(_size); }
-    void SetSize(int64_t value) override;
-    int32_t GetAttribute() const override { return Read(_Attr); }
-    void SetAttribute(int32_t value) override { Assign(_Attr, value); }
-    int32_t GetTotalChunks() const override { return Read(_TotalChunks); }
-    void SetTotalChunks(int32_t value) override;
-    QString GetChecksum() const override { return Read(_checksum); }
-    void SetChecksum(const QString& value) override { Assign(_checksum, value); }
-    TDateTime GetLastTimeData() const override { return Read(_LastTimeData); }
-    int32_t GetChunkAttempts() const override { return Read(_chunkAttempts); }
-    int32_t GetTransferAttempts() const override { return Read(_transferAttempts); }
-    void SetTransferAttempts(int32_t value) override { Assign(_transferAttempts, value); }
-    TZRTCFileTrasnferStatus GetTransferStatus() const override { return Read(_TransferStatus); }
-    uint64_t GetDataChannel() const override { return Read(_dataChannel); }
-    void SetDataChannel(uint64_t value) override { Assign(_dataChannel, value); }
-    QString GetLastWriteTime() const override { return Read(_LastWriteTime); }
-    void SetLastWriteTime(const QString& value) override { Assign(_LastWriteTime, value); }
-    QString GetCompression() const override { return Read(_Compression); }
-    void SetCompression(const QString& value) override { Assign(_Compression, value); }
-    int32_t GetReceivedChunks() const override {
-        std::lock_guard lock(_stateLock);
-        return _chunks.receivedCount();
-    }
-    TDateTime GetDateLastProgressSent() const override { return Read(_DateLastProgressSent); }
-    void SetDateLastProgressSent(TDateTime value) override { Assign(_DateLastProgressSent, value); }
-    int64_t GetMSecToReceiveLastChunk() const override { return Read(_MSecToReceiveLastChunk); }
-    void SetMSecToReceiveLastChunk(int64_t value) override { Assign(_MSecToReceiveLastChunk, value); }
-    TDateTime GetDateTineReceivePreviousChunk() const override { return Read(_DateTineReceivePreviousChunk); }
-    void SetDateTineReceivePreviousChunk(TDateTime value) override { Assign(_DateTineReceivePreviousChunk, value); }
-    int32_t GetSizeLastChunkSended() const override { return Read(_SizeLastChunkSended); }
-    void SetSizeLastChunkSended(int32_t value) override { Assign(_SizeLastChunkSended, value); }
-    int64_t GetBytesOfFileReceived() const override { return Read(_BytesOfFileReceived); }
-    void SetBytesOfFileReceived(int64_t value) override { Assign(_BytesOfFileReceived, value); }
-
-    bool GetLogActive() const override {
-        std::lock_guard lock(_logLock);
-        return _LogActive;
-    }
-    void SetLogActive(bool value) override;
-    QString GetLogPath() const override {
-        std::lock_guard lock(_logLock);
-        return _LogPath;
-    }
-    void SetLogPath(const QString& value) override {
-        std::lock_guard lock(_logLock);
-        _LogPath = value;
-    }
-    bool GetDebugOn() const override {
-        std::lock_guard lock(_logLock);
-        return _debugOn;
-    }
-    void SetDebugOn(bool value) override {
-        std::lock_guard lock(_logLock);
-        _debugOn = value;
-    }
+    void StopTransferFile() override { _StopToTransferFile.store(true); }
+    bool GetStopToTransferFile() const override { return _StopToTransferFile.load(); }
 
 private:
-    template <class T>
-    T Read(const T& field) const {
-        std::lock_guard lock(_stateLock);
-        return field;
-    }
-    template <class T, class V>
-    void Assign(T& field, const V& value) {
-        std::lock_guard lock(_stateLock);
-        field = value;
-    }
-
     void CreateSendingSide(bool CalculateCheckSum);
     void CreateReceivingSide(const QString& TempPath, int64_t FileSize);
     void OpenOlderCopy();
@@ -187,102 +108,71 @@ private:
     QIODevice* SetStreamLocked();
     QString ChecksumSetLocked(int32_t nchunk);
     // The received content lives in the clipboard sections (rather than the temporary file).
-    bool ContentInSectionsLocked() const { return _OnClipboard && _sections.mapped(); }
+    bool ContentInSectionsLocked() const { return _facts.OnClipboard && _sections.mapped(); }
     void Touch() {
-        std::lock_guard lock(_stateLock);
-        _chunkAttempts = 1;
-        _LastTimeData = NowDateTime();
+        UpdateState([](TFileTransferState& state) {
+            state.ChunkAttempts = 1;
+            state.LastTimeData = NowDateTime();
+        });
     }
     void WriteLog(const QString& text, bool forced = false);
 
-    // Locks, always taken in this order when more than one is needed.
+    // Locks, always taken in this order when more than one is needed (the bookkeeping's own lock
+    // is never held while taking another).
     mutable std::mutex _ioLock;     // guards _FileToRead, _FileToWrite, _sections and the bytes behind them
-    mutable std::mutex _stateLock;  // guards the bookkeeping below marked "state"
-    mutable std::mutex _logLock;    // guards _LogActive, _LogPath, _logControl and _debugOn
+    mutable std::mutex _chunkLock;  // guards _size, _TotalChunks and _chunks
+    mutable std::mutex _logLock;    // serialises the lines written to _logControl
 
-    // Fixed once the constructor returns.
-    QString _IdDesktopControl;
-    QString _FileName;
-    QString _DestPath;
-    QString _TempFileName;
-    int32_t _lastChunkSize = 0;
-    QString _id;
-    QString _idPeer;
-    bool _fileExist = false;
-    TTRansferType _TransferType = TTSend;
-    bool _FileLocked = false;
-    int32_t _ChunkSize = 0;
-    QString _DeviceSource;
-    QString _DeviceDest;
-    bool _OnFileTrasnsfer = false;
-    bool _OnClipboard = false;
+    // Written by the constructor only.
+    TFileControlFacts _facts;
+    // The log, fixed at creation (WriteLog only reads it).
+    std::unique_ptr<ZRTC::TTxtFileLog> _logControl;
+    bool _debugOn = false;
 
     // I/O.
     std::unique_ptr<QFile> _FileToRead;
     std::unique_ptr<QFile> _FileToWrite;
     ClipboardFileSections _sections;
 
-    // State.
+    // Size and chunks.
     int32_t _TotalChunks = 1;
     int64_t _size = 0;
-    QString _checksum = QStringLiteral("-1");
-    TDateTime _LastTimeData = 0;
-    int32_t _chunkAttempts = 1;
-    int32_t _transferAttempts = 1;
-    TZRTCFileTrasnferStatus _TransferStatus = FTS_Transferring;
-    int32_t _Attr = 0;
-    uint64_t _dataChannel = 0;
-    QString _LastWriteTime;
-    QString _Compression;
     ReceivedChunkTable _chunks;
-    TDateTime _DateLastProgressSent = 0;
-    TDateTime _DateTineReceivePreviousChunk = 0;
-    int64_t _MSecToReceiveLastChunk = 0;
-    int32_t _SizeLastChunkSended = 0;
-    int64_t _BytesOfFileReceived = 0;
-
-    // Log.
-    bool _LogActive = false;
-    QString _LogPath;
-    std::unique_ptr<ZRTC::TTxtFileLog> _logControl;
-    bool _debugOn = false;
 
     std::atomic<bool> _tempFileExist{false};
     std::atomic<bool> _StopToTransferFile{false};
 };
 
-TFileControl::TFileControl(const FileControlParams& params)
-    : _IdDesktopControl(params.IdDesktopControl),
-      _FileName(params.FileName),
-      _DestPath(params.DestPath),
-      _idPeer(params.IdFromTo),
-      _ChunkSize(params.ChunkSize),
-      _DeviceSource(params.DeviceSource),
-      _DeviceDest(params.DeviceDest),
-      _OnFileTrasnsfer(params.OnFileTransfer),
-      _OnClipboard(params.OnClipboard),
-      _chunks(params.ChunkSize),
-      _LogPath(params.LogPath),
-      _debugOn(params.DebugMode) {
-    _LastTimeData = NowDateTime();
-    _DateLastProgressSent = _LastTimeData;
-    SetLogActive(params.ActiveLog);
+TFileControl::TFileControl(const FileControlParams& params) : _debugOn(params.DebugMode), _chunks(params.ChunkSize) {
+    _facts.FileName = params.FileName;
+    _facts.DestPath = params.DestPath;
+    _facts.IdPeer = params.IdFromTo;
+    _facts.ChunkSize = params.ChunkSize;
+    _facts.OnFileTransfer = params.OnFileTransfer;
+    _facts.OnClipboard = params.OnClipboard;
+    _facts.TransferType = params.Local ? TTSend : TTReceive;
+    UpdateState([](TFileTransferState& state) {
+        state.LastTimeData = NowDateTime();
+        state.DateLastProgressSent = state.LastTimeData;
+    });
+    if (params.ActiveLog && !params.LogPath.isEmpty())
+        _logControl = std::make_unique<ZRTC::TTxtFileLog>(params.LogPath + QStringLiteral("TControlPC"),
+                                                          QStringLiteral(".log"), true);
     const QString bareName = SafeBareFileName(params.FileName);
     if (!params.Id.isEmpty()) {
-        _id = params.Id;
+        _facts.Id = params.Id;
         WriteLog(QStringLiteral("[TFileControl.create] ID File passed <") + bareName + QStringLiteral("> ") + params.Id);
     } else {
-        _id = MakeTransferFileId(params.FileName, params.IdFromTo, params.IdDesktopControl, params.DestPath,
-                                 params.DeviceDest);
+        _facts.Id = MakeTransferFileId(params.FileName, params.IdFromTo, params.IdDesktopControl, params.DestPath,
+                                       params.DeviceDest);
         WriteLog(QStringLiteral("[TFileControl]:create ID File <") + bareName + QStringLiteral("> -IdFromTo:") +
                  params.IdFromTo + QStringLiteral(" -DesktopControl:") + params.IdDesktopControl +
-                 QStringLiteral(" -Id:") + _id + QStringLiteral(" -DestPath:") + params.DestPath +
+                 QStringLiteral(" -Id:") + _facts.Id + QStringLiteral(" -DestPath:") + params.DestPath +
                  QStringLiteral(" -DeviceSource:") + params.DeviceSource + QStringLiteral(" -DeviceDest:") +
                  params.DeviceDest);
     }
     if (params.ChunkSize < 1) {
         // Chunk geometry divides by it: nothing can be read or written with it.
-        _TransferType = params.Local ? TTSend : TTReceive;
         Refuse(QStringLiteral("chunk size ") + QString::number(params.ChunkSize));
         return;
     }
@@ -293,84 +183,85 @@ TFileControl::TFileControl(const FileControlParams& params)
 }
 
 void TFileControl::CreateSendingSide(bool CalculateCheckSum) {
-    _fileExist = true;
-    _TransferType = TTSend;
-    const QString local = ToLocalPath(_FileName);
-    if (CalculateCheckSum) {
-        _checksum = GetFileMD5(local);
-    } else {
-        _checksum = QStringLiteral("-1");
+    _facts.FileExist = true;
+    const QString local = ToLocalPath(_facts.FileName);
+    QString checksum = QStringLiteral("-1");
+    if (CalculateCheckSum)
+        checksum = GetFileMD5(local);
+    else
         WriteLog(QStringLiteral("[TFileControl.create] new version no checksum"));
-    }
-    _Attr = int32_t(ListingAttributes(local));
-    SetSize(GetFileSizeByName(local));
-    if (_size < 1) {
+    UpdateState([&](TFileTransferState& state) {
+        state.Checksum = checksum;
+        state.Attribute = int32_t(ListingAttributes(local));
+    });
+    const int64_t size = GetFileSizeByName(local);
+    SetSize(size);
+    if (size < 1) {
         _TotalChunks = 0;
-        _lastChunkSize = 0;
+        _facts.LastChunkSize = 0;
         return;
     }
-    if (_size > _ChunkSize) {
-        _TotalChunks = int32_t(_size / _ChunkSize);
-        _lastChunkSize = int32_t(_size % _ChunkSize);
-        if (_lastChunkSize > 0)
+    if (size > _facts.ChunkSize) {
+        _TotalChunks = int32_t(size / _facts.ChunkSize);
+        _facts.LastChunkSize = int32_t(size % _facts.ChunkSize);
+        if (_facts.LastChunkSize > 0)
             ++_TotalChunks;
     } else {
         _TotalChunks = 1;
-        _lastChunkSize = int32_t(_size);
+        _facts.LastChunkSize = int32_t(size);
     }
-    _FileLocked = IsFileInUse(local);
-    if (_FileLocked)
+    _facts.FileLocked = IsFileInUse(local);
+    if (_facts.FileLocked)
         return;
     SharedFileOpen source = AdvisoryFileLock::open(local, FileAccess::Read, ShareRead, FileCreation::OpenExisting);
-    _FileLocked = !source;
+    _facts.FileLocked = !source;
     _FileToRead = std::move(source.file);
 }
 
 void TFileControl::CreateReceivingSide(const QString& TempPath, int64_t FileSize) {
-    _TransferType = TTReceive;
-    if (_OnClipboard) {
+    if (_facts.OnClipboard) {
         SetSize(FileSize);
-        GetChunkCount(_ChunkSize, FileSize, _lastChunkSize);
-        const auto chunks = int32_t(ReceivedChunkTable::chunkCountFor(FileSize, _ChunkSize));
-        _sections.open(_id, FileSize, chunks, [this](const QString& line) { WriteLog(line); });
+        GetChunkCount(_facts.ChunkSize, FileSize, _facts.LastChunkSize);
+        const auto chunks = int32_t(ReceivedChunkTable::chunkCountFor(FileSize, _facts.ChunkSize));
+        _sections.open(_facts.Id, FileSize, chunks, [this](const QString& line) { WriteLog(line); });
         return;
     }
-    const QString bareName = SafeBareFileName(_FileName);
+    const QString bareName = SafeBareFileName(_facts.FileName);
     if (bareName.isEmpty()) {
         // A name that is empty or could climb out of the destination folder.
-        Refuse(QStringLiteral("file name <") + _FileName + QLatin1Char('>'));
-        _FileName.clear();
+        Refuse(QStringLiteral("file name <") + _facts.FileName + QLatin1Char('>'));
+        _facts.FileName.clear();
         return;
     }
-    const QString localDest = ToLocalPath(_DestPath);
+    const QString localDest = ToLocalPath(_facts.DestPath);
     if (localDest.isEmpty() || !QDir().mkpath(localDest)) {
-        Refuse(QStringLiteral("destination folder <") + _DestPath + QLatin1Char('>'));
-        _FileName.clear();
+        Refuse(QStringLiteral("destination folder <") + _facts.DestPath + QLatin1Char('>'));
+        _facts.FileName.clear();
         return;
     }
-    _FileName = withTrailingSlash(localDest) + bareName;
+    _facts.FileName = withTrailingSlash(localDest) + bareName;
     const QString localTemp = ToLocalPath(TempPath);
     if (!localTemp.isEmpty() && QDir().mkpath(localTemp))
-        _TempFileName = withTrailingSlash(localTemp) + _id + QStringLiteral(".zrpf");
-    if (QFileInfo::exists(_FileName))
+        _facts.TempFileName = withTrailingSlash(localTemp) + _facts.Id + QStringLiteral(".zrpf");
+    if (QFileInfo::exists(_facts.FileName))
         OpenOlderCopy();
 }
 
 // The engine hears of a file it cannot take as of a locked one, and lists no record for it.
 void TFileControl::Refuse(const QString& what) {
-    WriteLog(QStringLiteral("[TFileControl.create] ") + _id + QStringLiteral(" refused ") + what, true);
-    _FileLocked = true;
-    _TransferStatus = FTS_FileError;
+    WriteLog(QStringLiteral("[TFileControl.create] ") + _facts.Id + QStringLiteral(" refused ") + what, true);
+    _facts.FileLocked = true;
+    UpdateState([](TFileTransferState& state) { state.TransferStatus = FTS_FileError; });
 }
 
 void TFileControl::OpenOlderCopy() {
-    _fileExist = true;
-    _FileLocked = IsFileLocked(_FileName);
-    if (_FileLocked)
+    _facts.FileExist = true;
+    _facts.FileLocked = IsFileLocked(_facts.FileName);
+    if (_facts.FileLocked)
         return;
     SharedFileOpen copy =
-        AdvisoryFileLock::open(_FileName, FileAccess::Read, ShareRead | ShareWrite, FileCreation::OpenExisting);
-    _FileLocked = !copy;
+        AdvisoryFileLock::open(_facts.FileName, FileAccess::Read, ShareRead | ShareWrite, FileCreation::OpenExisting);
+    _facts.FileLocked = !copy;
     _FileToRead = std::move(copy.file);
 }
 
@@ -379,13 +270,15 @@ void TFileControl::OpenOlderCopy() {
 bool TFileControl::EnsureTempFileLocked() {
     if (_FileToWrite)
         return true;
-    if (_TempFileName.isEmpty())
+    if (_facts.TempFileName.isEmpty())
         return false;
-    const bool existed = QFileInfo::exists(_TempFileName);
-    SharedFileOpen temp = AdvisoryFileLock::open(_TempFileName, FileAccess::ReadWrite, ShareNone, FileCreation::OpenAlways);
+    const bool existed = QFileInfo::exists(_facts.TempFileName);
+    SharedFileOpen temp =
+        AdvisoryFileLock::open(_facts.TempFileName, FileAccess::ReadWrite, ShareNone, FileCreation::OpenAlways);
     if (!temp) {
-        WriteLog(QStringLiteral("[TFileControl] ") + _id + QStringLiteral(" temporary file <") + _TempFileName +
-                     QStringLiteral("> not opened: ") + AdvisoryFileLock::errorText(temp.error, temp.systemError),
+        WriteLog(QStringLiteral("[TFileControl] ") + _facts.Id + QStringLiteral(" temporary file <") +
+                     _facts.TempFileName + QStringLiteral("> not opened: ") +
+                     AdvisoryFileLock::errorText(temp.error, temp.systemError),
                  true);
         return false;
     }
@@ -395,33 +288,27 @@ bool TFileControl::EnsureTempFileLocked() {
 }
 
 QIODevice* TFileControl::SetStreamLocked() {
-    if (_fileExist)
+    if (_facts.FileExist)
         return _FileToRead.get();
     return EnsureTempFileLocked() ? _FileToWrite.get() : nullptr;
 }
 
 void TFileControl::WriteLog(const QString& text, bool forced) {
     std::lock_guard lock(_logLock);
-    if (_LogActive && _logControl && (forced || _debugOn))
+    if (_logControl && (forced || _debugOn))
         _logControl->Log(text);
-}
-
-void TFileControl::SetLogActive(bool value) {
-    std::lock_guard lock(_logLock);
-    if (value && !_logControl && !_LogPath.isEmpty())
-        _logControl = std::make_unique<ZRTC::TTxtFileLog>(_LogPath + QStringLiteral("TControlPC"), QStringLiteral(".log"), true);
-    _LogActive = value;
 }
 
 void TFileControl::SetSize(int64_t value) {
     std::lock_guard io(_ioLock);
     {
-        std::lock_guard lock(_stateLock);
+        std::lock_guard lock(_chunkLock);
         _size = value;
         _chunks.setFileSize(value);
     }
     // A temporary file an earlier attempt left longer than the file now is would keep its tail.
-    if (_TransferType == TTReceive && !_FileToWrite && !_TempFileName.isEmpty() && QFileInfo::exists(_TempFileName))
+    if (_facts.TransferType == TTReceive && !_FileToWrite && !_facts.TempFileName.isEmpty() &&
+        QFileInfo::exists(_facts.TempFileName))
         EnsureTempFileLocked();
     if (_FileToWrite && _FileToWrite->size() > value && value >= 0) {
         _FileToWrite->resize(value);
@@ -433,13 +320,13 @@ void TFileControl::SetSize(int64_t value) {
 void TFileControl::SetTotalChunks(int32_t value) {
     bool accepted = false;
     {
-        std::lock_guard lock(_stateLock);
+        std::lock_guard lock(_chunkLock);
         _TotalChunks = value;
         accepted = _chunks.reset(value);
     }
     if (!accepted)
-        WriteLog(QStringLiteral("[TFileControl.SetTotalChunks] ") + _id + QStringLiteral(" refused chunk count ") +
-                     QString::number(value),
+        WriteLog(QStringLiteral("[TFileControl.SetTotalChunks] ") + _facts.Id +
+                     QStringLiteral(" refused chunk count ") + QString::number(value),
                  true);
 }
 
@@ -470,7 +357,7 @@ int32_t TFileControl::GetChunk(QByteArray& Buffer, int32_t nChunk, int32_t& Chun
     Touch();
     const int32_t totalChunks = GetTotalChunks();
     std::lock_guard io(_ioLock);
-    QIODevice* stream = _fileExist ? _FileToRead.get() : _FileToWrite.get();
+    QIODevice* stream = _facts.FileExist ? _FileToRead.get() : _FileToWrite.get();
     if (!stream) {
         ErrorMSG = QStringLiteral("file not open");
         return 0;
@@ -479,19 +366,20 @@ int32_t TFileControl::GetChunk(QByteArray& Buffer, int32_t nChunk, int32_t& Chun
         ErrorMSG = QStringLiteral("chunk %1 outside 1..%2").arg(nChunk).arg(totalChunks);
         return 0;
     }
-    const int64_t offset = int64_t(nChunk - 1) * _ChunkSize;
+    const int64_t offset = int64_t(nChunk - 1) * _facts.ChunkSize;
     if (!Cheksum10.isEmpty() && Cheksum10 == ChecksumSetLocked(nChunk)) {
-        const int64_t skip = std::clamp<int64_t>(stream->size() - offset, 0, int64_t(10) * _ChunkSize);
+        const int64_t skip = std::clamp<int64_t>(stream->size() - offset, 0, int64_t(10) * _facts.ChunkSize);
         stream->seek(offset + skip);
         return -int32_t(skip);
     }
-    const int32_t length = (nChunk == totalChunks && _lastChunkSize > 0) ? _lastChunkSize : _ChunkSize;
+    const int32_t length =
+        (nChunk == totalChunks && _facts.LastChunkSize > 0) ? _facts.LastChunkSize : _facts.ChunkSize;
     QByteArray bytes(length, Qt::Uninitialized);
     const qint64 read = stream->seek(offset) ? stream->read(bytes.data(), length) : -1;
     if (read != length) {
         // The source changed under the transfer; never send a chunk padded or cut short.
         ErrorMSG = QStringLiteral("read %1 of %2 bytes of chunk %3").arg(read).arg(length).arg(nChunk);
-        WriteLog(QStringLiteral("[GetChunk] ") + _id + QLatin1Char(' ') + ErrorMSG, true);
+        WriteLog(QStringLiteral("[GetChunk] ") + _facts.Id + QLatin1Char(' ') + ErrorMSG, true);
         return 0;
     }
     ChunkLenghtUncompressed = length;
@@ -510,36 +398,36 @@ int32_t TFileControl::WriteChunk(const QByteArray& Buff, int32_t nChunk, const Q
     Touch();
     QByteArray data = Buff;
     if (Comression == kZlib)
-        data = DecompressBytes(Buff, _ChunkSize);
+        data = DecompressBytes(Buff, _facts.ChunkSize);
     else if (!Comression.isEmpty() && Comression != kNoCompression)
         data.clear();
     std::lock_guard io(_ioLock);
     QString refusal;
     int64_t offset = 0;
     {
-        std::lock_guard lock(_stateLock);
+        std::lock_guard lock(_chunkLock);
         refusal = _chunks.refusal(nChunk, data.size());
         offset = _chunks.offsetOf(nChunk);
     }
-    if (refusal.isEmpty() && _OnClipboard && data.size() > ClipboardFileSections::kMaxChunkLength)
+    if (refusal.isEmpty() && _facts.OnClipboard && data.size() > ClipboardFileSections::kMaxChunkLength)
         refusal = QStringLiteral("clipboard chunk %1 longer than %2 bytes").arg(nChunk).arg(ClipboardFileSections::kMaxChunkLength);
     if (!refusal.isEmpty()) {
-        WriteLog(QStringLiteral("[WriteChunk] ") + _id + QStringLiteral(" chunk dropped: ") + refusal, true);
+        WriteLog(QStringLiteral("[WriteChunk] ") + _facts.Id + QStringLiteral(" chunk dropped: ") + refusal, true);
         return 0;
     }
     int64_t written = 0;
-    if (_OnClipboard) {
+    if (_facts.OnClipboard) {
         written = _sections.write(nChunk, offset, data) ? data.size() : 0;
     } else if (EnsureTempFileLocked() && _FileToWrite->seek(offset)) {
         written = std::max<int64_t>(_FileToWrite->write(data), 0);
     }
     if (written != data.size()) {
-        WriteLog(QStringLiteral("[WriteChunk] ") + _id + QStringLiteral(" Error not all bytes written: ") +
+        WriteLog(QStringLiteral("[WriteChunk] ") + _facts.Id + QStringLiteral(" Error not all bytes written: ") +
                      QString::number(data.size()) + QStringLiteral(" <> ") + QString::number(written),
                  true);
         return int32_t(written);
     }
-    std::lock_guard lock(_stateLock);
+    std::lock_guard lock(_chunkLock);
     _chunks.markReceived(nChunk);
     return int32_t(written);
 }
@@ -562,7 +450,7 @@ int32_t TFileControl::WriteFileSetChunkFromLocal(int32_t nChunk) {
     int64_t offset = 0;
     int64_t size = 0;
     {
-        std::lock_guard lock(_stateLock);
+        std::lock_guard lock(_chunkLock);
         tableCount = _chunks.count();
         offset = _chunks.offsetOf(nChunk);
         size = _size;
@@ -574,8 +462,8 @@ int32_t TFileControl::WriteFileSetChunkFromLocal(int32_t nChunk) {
         return 0;
     }
     // Never past the end of the file being received.
-    int64_t count = std::clamp<int64_t>(size - offset, 0, int64_t(10) * _ChunkSize);
-    if (_fileExist && _FileToRead) {
+    int64_t count = std::clamp<int64_t>(size - offset, 0, int64_t(10) * _facts.ChunkSize);
+    if (_facts.FileExist && _FileToRead) {
         count = std::min<int64_t>(count, _FileToRead->size() - offset);
         QByteArray bytes;
         if (count > 0 && _FileToRead->seek(offset))
@@ -596,7 +484,7 @@ int32_t TFileControl::WriteFileSetChunkFromLocal(int32_t nChunk) {
         }
         _FileToWrite->seek(offset + count);
     }
-    std::lock_guard lock(_stateLock);
+    std::lock_guard lock(_chunkLock);
     _chunks.markCovered(nChunk, count);
     return int32_t(count);
 }
@@ -622,14 +510,14 @@ QString TFileControl::GetChechsumSet(int32_t nchunk) {
 
 QString TFileControl::ChecksumSetLocked(int32_t nchunk) {
     QIODevice* stream = SetStreamLocked();
-    if (!stream || nchunk < 1 || _ChunkSize < 1)
+    if (!stream || nchunk < 1 || _facts.ChunkSize < 1)
         return {};
     const int64_t size = GetSize();
-    const int64_t start = int64_t(nchunk - 1) * _ChunkSize;
-    int64_t end = _fileExist ? stream->size() : size;
-    if (_fileExist && size > 0)
+    const int64_t start = int64_t(nchunk - 1) * _facts.ChunkSize;
+    int64_t end = _facts.FileExist ? stream->size() : size;
+    if (_facts.FileExist && size > 0)
         end = std::min<int64_t>(end, size);  // an older copy longer than the file now sent
-    const int64_t count = std::clamp<int64_t>(end - start, 0, int64_t(10) * _ChunkSize);
+    const int64_t count = std::clamp<int64_t>(end - start, 0, int64_t(10) * _facts.ChunkSize);
     const qint64 position = stream->pos();
     const QString digest = StreamMD5(*stream, start, count);
     stream->seek(position);
@@ -649,10 +537,10 @@ bool TFileControl::SaveFileFromMemory(const QString& FileName) {
                 failure = AdvisoryFileLock::errorText(out.error, out.systemError);
             else if (out.file->write(content.data(), content.size()) != content.size() || !out.file->flush())
                 failure = out.file->errorString();
-        } else if (!_TempFileName.isEmpty() && QFileInfo::exists(_TempFileName)) {
+        } else if (!_facts.TempFileName.isEmpty() && QFileInfo::exists(_facts.TempFileName)) {
             _FileToWrite.reset();
             int error = 0;
-            const FileOpenError moved = AdvisoryFileLock::move(_TempFileName, target, true, &error);
+            const FileOpenError moved = AdvisoryFileLock::move(_facts.TempFileName, target, true, &error);
             if (moved != FileOpenError::None)
                 failure = AdvisoryFileLock::errorText(moved, error);
         } else {
@@ -679,7 +567,7 @@ bool TFileControl::SaveFileToMap() {
     if (content.isNull() || content.size() != size)
         return false;
     bool created = false;
-    const QString name = QStringLiteral("Shared") + _id;
+    const QString name = QStringLiteral("Shared") + _facts.Id;
     const std::unique_ptr<SharedMemorySection> section = SharedMemorySection::create(name, size, &created);
     if (!section)
         return false;
@@ -691,6 +579,13 @@ bool TFileControl::SaveFileToMap() {
 }
 
 }  // namespace
+
+void IFileControl::SetFileTransferStatus(TZRTCFileTrasnferStatus status) {
+    UpdateState([status](TFileTransferState& state) {
+        state.TransferStatus = status;
+        state.LastTimeData = NowDateTime();
+    });
+}
 
 IFileControlPtr CreateFileControl(const FileControlParams& params) {
     return std::make_shared<TFileControl>(params);

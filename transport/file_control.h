@@ -10,23 +10,101 @@
 // (the wire shape, as the identifier needs it) and translated for the file system. Every open goes
 // through the advisory lock layer. Chunks from the peer are checked before a byte is written.
 //
-// Any thread may call any operation: the record serialises its file access, and its bookkeeping
-// (status, chunk table, counters) is read and written under a lock of its own, so a chunk request
+// Any thread may call any operation: the record serialises its file access. What was fixed when
+// the record was made is one value read without a lock (Facts); the transfer's bookkeeping is one
+// snapshot value (State) changed in place under its lock (UpdateState); the size, the chunk count
+// and the table of chunks that arrived move together under a lock of their own, so a chunk request
 // may ask whether a chunk arrived while the delivery thread writes the next one. No operation
 // throws.
 
 #include "foundation/custom_types.h"
+#include "foundation/guarded_value.h"
 #include "transport/file_transfer_types.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+
+// What a record is, fixed once it is made.
+struct TFileControlFacts {
+    QString Id;
+    // The peer the file goes to or comes from.
+    QString IdPeer;
+    // A local path of this machine: the source (sending side) or where the file lands (receiving
+    // side; empty when the name given was refused).
+    QString FileName;
+    // Kept as given: the wire shape, as the identifier needs it.
+    QString DestPath;
+    // Receiving side: the local temporary file the chunks are written to; empty without one.
+    QString TempFileName;
+    TTRansferType TransferType = TTSend;
+    bool OnFileTransfer = false;
+    bool OnClipboard = false;
+    int32_t ChunkSize = 0;
+    // The length of the last chunk when it is shorter than ChunkSize, else 0.
+    int32_t LastChunkSize = 0;
+    // Sending side: always; receiving side: an older copy of the destination exists.
+    bool FileExist = false;
+    // The file could not be opened (sender: the source; receiver: the existing destination), or
+    // the receiver refused the name it was given.
+    bool FileLocked = false;
+};
+
+// The transfer's bookkeeping, kept for the engine and the push thread. The record stamps
+// LastTimeData (and ChunkAttempts back to 1) on every chunk operation.
+struct TFileTransferState {
+    TZRTCFileTrasnferStatus TransferStatus = FTS_Transferring;
+    TDateTime LastTimeData = 0;
+    int32_t ChunkAttempts = 1;
+    int32_t TransferAttempts = 1;
+    int32_t Attribute = 0;
+    // The whole file's MD5 (older peers check it); "-1" when not computed.
+    QString Checksum = QStringLiteral("-1");
+    uint64_t DataChannel = 0;
+    QString LastWriteTime;
+    QString Compression;  // "", "ZLIB" or "NCOMP"
+    TDateTime DateLastProgressSent = 0;
+    int64_t MSecToReceiveLastChunk = 0;
+    TDateTime DateTineReceivePreviousChunk = 0;
+    int32_t SizeLastChunkSended = 0;
+    int64_t BytesOfFileReceived = 0;
+};
 
 class IFileControl {
 public:
     virtual ~IFileControl() = default;
+    IFileControl(const IFileControl&) = delete;
+    IFileControl& operator=(const IFileControl&) = delete;
 
+    // --- Fixed at creation ---------------------------------------------------------------------
+    virtual const TFileControlFacts& Facts() const = 0;
+
+    // --- Bookkeeping -----------------------------------------------------------------------------
+    // A snapshot; never torn by a writer on another thread.
+    TFileTransferState State() const { return FState.get(); }
+    // Changes the bookkeeping in place under its lock (read-modify-write in one step); Change must
+    // not call back into this record.
+    template <class Change>
+    void UpdateState(Change&& change) {
+        FState.update(std::forward<Change>(change));
+    }
+    // The status, stamped with the time of the change.
+    void SetFileTransferStatus(TZRTCFileTrasnferStatus status);
+
+    // --- Size and chunks -------------------------------------------------------------------------
+    virtual int64_t GetSize() const = 0;
+    // A temporary file longer than the new size (one an earlier attempt left, too) is cut to it.
+    virtual void SetSize(int64_t value) = 0;
+    virtual int32_t GetTotalChunks() const = 0;
+    // Makes the received-chunk table exactly that long, nothing received.
+    virtual void SetTotalChunks(int32_t value) = 0;
+    virtual int32_t GetReceivedChunks() const = 0;
+    // False for a chunk outside the table.
+    virtual bool IsChunkReceived(int32_t numChunk) const = 0;
+
+    // --- Files -----------------------------------------------------------------------------------
     // Frees the temporary-file stream and the read stream (Complete: the rest as well).
     virtual void ReleaseFile(bool Complete) = 0;
     // Unmaps and closes both clipboard sections.
@@ -59,71 +137,19 @@ public:
     // copy or the temporary file (receiver); empty when those bytes cannot be read.
     virtual QString GetChechsumSet(int32_t nchunk) = 0;
     virtual void ResetReadWrite() = 0;
-    virtual void SetFileTransferStatus(TZRTCFileTrasnferStatus status) = 0;
-    virtual void IncTrasferChunkAttempt() = 0;
-    virtual void IncTransferAttempt() = 0;
-    // False for a chunk outside the table.
-    virtual bool IsChunkReceived(int32_t numChunk) const = 0;
-    virtual void StopTransferFile() = 0;
-
-    virtual QString GetId() const = 0;
-    virtual int64_t GetSize() const = 0;
-    // A temporary file longer than the new size (one an earlier attempt left, too) is cut to it.
-    virtual void SetSize(int64_t value) = 0;
-    virtual QString GetFileName() const = 0;
-    virtual QString GetDestPath() const = 0;
-    virtual int32_t GetAttribute() const = 0;
-    virtual void SetAttribute(int32_t value) = 0;
-    virtual QString GetTempFileName() const = 0;
-    virtual int32_t GetTotalChunks() const = 0;
-    // Makes the received-chunk table exactly that long, nothing received.
-    virtual void SetTotalChunks(int32_t value) = 0;
-    virtual QString GetChecksum() const = 0;
-    virtual void SetChecksum(const QString& value) = 0;
-    virtual int32_t GetLastChunkSize() const = 0;
-    virtual bool GetFileExist() const = 0;
+    // The temporary file existed when the record first opened it (an earlier attempt left it).
     virtual bool GetTempFileExist() const = 0;
-    virtual TTRansferType GetTransferType() const = 0;
-    virtual TDateTime GetLastTimeData() const = 0;
-    virtual QString GetIdPeer() const = 0;
     virtual int64_t GetFileReadPosition() const = 0;   // 0 when not open
     virtual int64_t GetFileWritePosition() const = 0;  // 0 when not open
-    virtual int32_t GetChunkAttempts() const = 0;
-    virtual int32_t GetTransferAttempts() const = 0;
-    virtual void SetTransferAttempts(int32_t value) = 0;
-    virtual TZRTCFileTrasnferStatus GetTransferStatus() const = 0;
-    virtual bool GetLogActive() const = 0;
-    // The first activation with a non-empty log path creates the object's text log
-    // (log path + "TControlPC", ".log").
-    virtual void SetLogActive(bool value) = 0;
-    virtual QString GetLogPath() const = 0;
-    virtual void SetLogPath(const QString& value) = 0;
-    virtual bool GetDebugOn() const = 0;
-    virtual void SetDebugOn(bool value) = 0;
-    // The file could not be opened (sender: the source; receiver: the existing destination), or
-    // the receiver refused the name it was given.
-    virtual bool GetFileLocked() const = 0;
-    virtual uint64_t GetDataChannel() const = 0;
-    virtual void SetDataChannel(uint64_t value) = 0;
-    virtual bool GetOnFileTransfer() const = 0;
-    virtual QString GetLastWriteTime() const = 0;
-    virtual void SetLastWriteTime(const QString& value) = 0;
-    virtual bool GetOnClipboard() const = 0;
-    virtual QString GetCompression() const = 0;  // "", "ZLIB" or "NCOMP"
-    virtual void SetCompression(const QString& value) = 0;
-    virtual int32_t GetReceivedChunks() const = 0;
-    virtual int32_t GetChunkSize() const = 0;
+
+    virtual void StopTransferFile() = 0;
     virtual bool GetStopToTransferFile() const = 0;
-    virtual TDateTime GetDateLastProgressSent() const = 0;
-    virtual void SetDateLastProgressSent(TDateTime value) = 0;
-    virtual int64_t GetMSecToReceiveLastChunk() const = 0;
-    virtual void SetMSecToReceiveLastChunk(int64_t value) = 0;
-    virtual TDateTime GetDateTineReceivePreviousChunk() const = 0;
-    virtual void SetDateTineReceivePreviousChunk(TDateTime value) = 0;
-    virtual int32_t GetSizeLastChunkSended() const = 0;
-    virtual void SetSizeLastChunkSended(int32_t value) = 0;
-    virtual int64_t GetBytesOfFileReceived() const = 0;
-    virtual void SetBytesOfFileReceived(int64_t value) = 0;
+
+protected:
+    IFileControl() = default;
+
+private:
+    GuardedValue<TFileTransferState> FState;
 };
 
 using IFileControlPtr = std::shared_ptr<IFileControl>;

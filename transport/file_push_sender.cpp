@@ -35,17 +35,17 @@ bool TTHSendCompleteFile::Stopped(const std::stop_token& stop) const {
 
 void TTHSendCompleteFile::Measure() {
     int64_t maxQueue = 0;
-    const uint64_t channel = _FileToSend->GetDataChannel();
+    const uint64_t channel = _FileToSend->State().DataChannel;
     const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
     if (channel == 0 || !control || !control->GetDcMaxSendQueueSize(channel, maxQueue))
         maxQueue = 0;
-    _thresholds = ComputePushThresholds(_FileToSend->GetChunkSize(), maxQueue);
+    _thresholds = ComputePushThresholds(_FileToSend->Facts().ChunkSize, maxQueue);
 }
 
 // Polls every 5 ms while at least `limit` bytes wait in the channel (an unreadable amount counts
 // as an empty queue). A maxWait of 0 waits as long as it takes.
 void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t limit, std::chrono::milliseconds maxWait) {
-    const uint64_t channel = _FileToSend->GetDataChannel();
+    const uint64_t channel = _FileToSend->State().DataChannel;
     if (channel == 0)
         return;
     const IClock::TimePoint started = Clock::now();
@@ -79,7 +79,8 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
         QByteArray data;
         int32_t uncompressed = 0;
         QString error;
-        const int32_t result = _FileToSend->GetChunk(data, n, uncompressed, error, QString(), _FileToSend->GetCompression());
+        const int32_t result =
+            _FileToSend->GetChunk(data, n, uncompressed, error, QString(), _FileToSend->State().Compression);
         if (result <= 0) {
             Log(kPrefix + QLatin1Char(' ') + _idFile + QStringLiteral(" ERR ilData=") + QString::number(result) +
                     QStringLiteral(" ERR: ") + error,
@@ -89,7 +90,7 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
         WaitWhileQueued(stop, _thresholds.Send, 0ms);
         if (Stopped(stop))
             break;
-        const uint64_t before = _FileToSend->GetDataChannel();
+        const uint64_t before = _FileToSend->State().DataChannel;
         uint64_t channel = before;
         const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
         if (!control || !control->SecureSendPackToPeer(_idDest, PkT_FileChunk, QString(), channel, before == 0,
@@ -105,13 +106,13 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
             break;
         }
         if (channel != before) {
-            _FileToSend->SetDataChannel(channel);
+            _FileToSend->UpdateState([&](TFileTransferState& state) { state.DataChannel = channel; });
             Measure();
         }
         bytesSent += uncompressed;
     }
     if (bytesSent > 0 && _FileTransfer.GetDebugOn()) {
-        WaitWhileQueued(stop, _thresholds.LowWater + _FileToSend->GetChunkSize(), 5000ms);
+        WaitWhileQueued(stop, _thresholds.LowWater + _FileToSend->Facts().ChunkSize, 5000ms);
         const auto elapsed = std::max<int64_t>(
             1, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
         Log(kPrefix + QStringLiteral("***** STATS ******  TIME to send %1 Bytes is %2 sec")

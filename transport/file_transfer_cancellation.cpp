@@ -59,13 +59,13 @@ void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller 
 // running, holding that side's place among the files in progress.
 void TZRTCFileTransfer::StopRunningTransfer(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer) {
     const IFileControlPtr record = TryGetFileInfo(ListType, idFile);
-    if (!record || record->GetId() != idFile) {
+    if (!record || record->Facts().Id != idFile) {
         WriteLog(QStringLiteral("[StopTransferFile] FcP ") + idFile + QStringLiteral(" nil"), false);
         return;
     }
     record->StopTransferFile();
-    const std::shared_ptr<IPeer> peer = FindPeer(record->GetIdPeer());
-    const bool sending = record->GetTransferType() == TTSend;
+    const std::shared_ptr<IPeer> peer = FindPeer(record->Facts().IdPeer);
+    const bool sending = record->Facts().TransferType == TTSend;
     const bool controller = peer && peer->GetPeerType() == TPType_Host;
     const TransferCaller side = sending == controller ? TransferCaller::Sender : TransferCaller::Receiver;
     if (controller) {
@@ -82,12 +82,13 @@ void TZRTCFileTransfer::StopRunningTransfer(const QString& idFile, TransferList 
         stop.Command = PeerCommandType::StopTransferFile;
         stop.FileId = idFile;
         QString text;
-        if (Send(record->GetIdPeer(), stop, &text))
-            WriteLog(QStringLiteral("[StopTransferFile] ") + idFile + QStringLiteral(" send ") + text + QStringLiteral("to ") +
-                         record->GetIdPeer(),
+        if (Send(record->Facts().IdPeer, stop, &text))
+            WriteLog(QStringLiteral("[StopTransferFile] ") + idFile + QStringLiteral(" send ") + text +
+                         QStringLiteral("to ") + record->Facts().IdPeer,
                      false);
         else
-            WriteLog(QStringLiteral("[StopTransferFile] ") + idFile + QStringLiteral(" Err ") + record->GetIdPeer(), true);
+            WriteLog(QStringLiteral("[StopTransferFile] ") + idFile + QStringLiteral(" Err ") + record->Facts().IdPeer,
+                     true);
     }
     WriteLog(QStringLiteral("[StopTransferFile]: DeleteFileFromList FTS_Cancelled ") + idFile, false);
     // Without the peer the file still ends here, so that it never holds its place for good.
@@ -99,13 +100,13 @@ void TZRTCFileTransfer::StopTransferDragAndDropFile(const QString& idFile) {
     LaunchTask([=, this](std::stop_token) {
         const IFileControlPtr record = TryGetFileInfo(TransferList::Request, idFile);
         WriteLog(QStringLiteral("[StopTransferDragAndDropFile] ") + idFile, false);
-        if (!record || record->GetId() != idFile)
+        if (!record || record->Facts().Id != idFile)
             return;
         PeerCommand stop;
         stop.Command = PeerCommandType::STDDFI;
         stop.FileId = idFile;
-        if (!Send(record->GetIdPeer(), stop))
-            WriteLog(QStringLiteral("[StopTransferDragAndDropFile] SendMSGToPeer to ") + record->GetIdPeer() +
+        if (!Send(record->Facts().IdPeer, stop))
+            WriteLog(QStringLiteral("[StopTransferDragAndDropFile] SendMSGToPeer to ") + record->Facts().IdPeer +
                          QStringLiteral(" fails"),
                      true);
     });
@@ -134,22 +135,22 @@ void TZRTCFileTransfer::StopAllQueued() {
     }
     _listFiles.Clear();
     for (const IFileControlPtr& record : _FilesInQueue.ToArray()) {
-        WriteLog(QStringLiteral("[StopSendingAllFiles] ") + record->GetId() + QLatin1Char(' ') + record->GetFileName() +
-                     QStringLiteral(" removed from queue"),
+        WriteLog(QStringLiteral("[StopSendingAllFiles] ") + record->Facts().Id + QLatin1Char(' ') +
+                     record->Facts().FileName + QStringLiteral(" removed from queue"),
                  false);
         record->StopTransferFile();
         PeerCommand stop;
         stop.Command = PeerCommandType::StopTransferFile;
-        stop.FileId = record->GetId();
-        Send(record->GetIdPeer(), stop);
-        SyncOnFileComplete(record->GetId(), record->GetIdPeer(), record->GetSize(), record->GetFileName(),
-                           record->GetAttribute(), FTS_Cancelled, 1, record->GetOnFileTransfer());
-        if (!record->GetOnFileTransfer())
-            SyncOnHostEventFileTransfer(record->GetId(), record->GetIdPeer(), record->GetSize(), record->GetFileName(),
-                                        record->GetDestPath(), record->GetTransferType(), FTS_Cancelled, 0, 0,
-                                        TFT_Complete, false, true);
+        stop.FileId = record->Facts().Id;
+        Send(record->Facts().IdPeer, stop);
+        SyncOnFileComplete(record->Facts().Id, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName,
+                           record->State().Attribute, FTS_Cancelled, 1, record->Facts().OnFileTransfer);
+        if (!record->Facts().OnFileTransfer)
+            SyncOnHostEventFileTransfer(record->Facts().Id, record->Facts().IdPeer, record->GetSize(),
+                                        record->Facts().FileName, record->Facts().DestPath,
+                                        record->Facts().TransferType, FTS_Cancelled, 0, 0, TFT_Complete, false, true);
         _FilesInQueue.Remove(record);
-        _receiver->ForgetDataTime(record->GetId());
+        _receiver->ForgetDataTime(record->Facts().Id);
     }
     SetNumFileInQueue(0);
     WriteLog(QStringLiteral("[StopSendingAllFiles] _numFileInQueue= 0"), false);

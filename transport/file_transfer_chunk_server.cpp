@@ -12,9 +12,9 @@
 // cannot serve as an oracle: a whole set of ten chunks of at least 4 KiB each, inside a file this
 // side agreed to receive (a record exists only for those), at the size the sender described once.
 QString TZRTCFileTransfer::getChecksum10(const IFileControlPtr& record, int32_t chunk) {
-    if (!record || !(record->GetTempFileExist() || record->GetFileExist()))
+    if (!record || !(record->GetTempFileExist() || record->Facts().FileExist))
         return {};
-    const int64_t chunkSize = record->GetChunkSize();
+    const int64_t chunkSize = record->Facts().ChunkSize;
     if (chunkSize < kMinChecksumChunkLength || chunk < 1 || (chunk - 1) % 10 != 0)
         return {};
     if ((int64_t(chunk) - 1 + 10) * chunkSize > record->GetSize())
@@ -46,15 +46,16 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!peer || !control)
         return;
-    if (record->GetDataChannel() == 0) {
+    if (record->State().DataChannel == 0) {
         QString label;
-        record->SetDataChannel(peer->CreateDataChannelOrdered(label, DCP_kVeryLow));
+        const rtc_handle channel = peer->CreateDataChannelOrdered(label, DCP_kVeryLow);
+        record->UpdateState([channel](TFileTransferState& state) { state.DataChannel = channel; });
         WriteLog(QStringLiteral("[SendFileChunk]: dataChannel created ") + label, false);
     }
     QByteArray data;
     int32_t uncompressed = 0;
     QString error;
-    const int32_t result = record->GetChunk(data, Chunk, uncompressed, error, FChekSum, record->GetCompression());
+    const int32_t result = record->GetChunk(data, Chunk, uncompressed, error, FChekSum, record->State().Compression);
     int64_t served = 0;
     if (result < 0) {
         PeerCommand same;
@@ -65,7 +66,7 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
         Send(idDest, same);
         served = -int64_t(result);
     } else if (result > 0) {
-        uint64_t channel = record->GetDataChannel();
+        uint64_t channel = record->State().DataChannel;
         // A lost chunk is asked for again by the receiver, so the send's result is not needed.
         control->SecureSendPackToPeer(idDest, PkT_FileChunk, QString(), channel, false,
                                       BuildFileChunkPacket(CallerType, idFile, Chunk, data), kSecureSendTimeoutMs);
@@ -77,17 +78,17 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
     }
     _BytesSended.fetch_add(served);
     const int64_t position = record->GetFileReadPosition();
-    const bool clipboard = record->GetOnClipboard();
+    const bool clipboard = record->Facts().OnClipboard;
     if (CallerType == TransferCaller::Receiver && !clipboard) {
-        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->GetFileName(), record->GetDestPath(),
-                                    record->GetTransferType(), FTS_Transferring, served, position, TFT_Progress, false,
-                                    !record->GetOnFileTransfer());
+        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->Facts().FileName,
+                                    record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring, served,
+                                    position, TFT_Progress, false, !record->Facts().OnFileTransfer);
     } else if (CallerType == TransferCaller::Sender && clipboard) {
-        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->GetFileName(), record->GetDestPath(),
-                                    record->GetTransferType(), FTS_Transferring, served, position, TFT_Progress, true,
-                                    false);
+        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->Facts().FileName,
+                                    record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring, served,
+                                    position, TFT_Progress, true, false);
     } else if (CallerType == TransferCaller::Sender) {
-        SyncOnSendBytes(idFile, served, record->GetSize(), position, record->GetOnFileTransfer(), true);
+        SyncOnSendBytes(idFile, served, record->GetSize(), position, record->Facts().OnFileTransfer, true);
     }
 }
 

@@ -57,17 +57,17 @@ void FileTransferCompletion::StartVerification(const IFileControlPtr& record, Tr
 // checked against the sender's checksum (when one was sent) and moved there from its temporary
 // file, an empty one included.
 bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QString& failure) {
-    if (record->GetOnClipboard() && !record->GetCompression().isEmpty()) {
+    if (record->Facts().OnClipboard && !record->State().Compression.isEmpty()) {
         record->CloseMapping();
         return true;
     }
-    const QString announced = record->GetChecksum();
+    const QString announced = record->State().Checksum;
     if (!announced.isEmpty() && announced != QLatin1String("-1") && record->GetSize() > 0) {
         const QString received = record->CalculateReceivedFileChecksum();
         if (received.compare(announced, Qt::CaseInsensitive) != 0) {
             failure = QStringLiteral("checksum ") + received + QStringLiteral(" <> ") + announced;
             record->ReleaseFile(false);
-            AdvisoryFileLock::remove(record->GetTempFileName());  // never resumed from
+            AdvisoryFileLock::remove(record->Facts().TempFileName);  // never resumed from
             return false;
         }
     }
@@ -75,14 +75,14 @@ bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QSt
     if (record->GetSize() == 0) {
         // An empty file too is made as a temporary file first: an existing destination is
         // replaced by the rename of a completed transfer, never emptied in place.
-        SharedFileOpen empty =
-            AdvisoryFileLock::open(record->GetTempFileName(), FileAccess::Write, ShareNone, FileCreation::CreateAlways);
+        SharedFileOpen empty = AdvisoryFileLock::open(record->Facts().TempFileName, FileAccess::Write, ShareNone,
+                                                      FileCreation::CreateAlways);
         if (!empty) {
             failure = AdvisoryFileLock::errorText(empty.error, empty.systemError);
             return false;
         }
     }
-    if (!record->SaveFileFromMemory(record->GetFileName())) {
+    if (!record->SaveFileFromMemory(record->Facts().FileName)) {
         failure = QStringLiteral("not saved");
         return false;
     }
@@ -92,23 +92,23 @@ bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QSt
 void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, TransferCaller CallerType) {
     if (!record)
         return;
-    const QString id = record->GetId();
-    const TTRansferType type = record->GetTransferType();
+    const QString id = record->Facts().Id;
+    const TTRansferType type = record->Facts().TransferType;
     record->SetFileTransferStatus(FTS_Verifying);
     FEngine.WriteLog(QStringLiteral("[FinalizeFile] ") + id + QStringLiteral(" ReleaseFile "), false);
     QString failure;
     bool saved = false;
     FEngine._receiver->WithWritesHeld([&] { saved = SaveReceivedFile(record, failure); });
-    const bool clipboard = record->GetOnClipboard();
+    const bool clipboard = record->Facts().OnClipboard;
     if (saved) {
         FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" Completed successfully."), false);
-        if (!(clipboard && !record->GetCompression().isEmpty())) {
-            const QString local = record->GetFileName();
+        if (!(clipboard && !record->State().Compression.isEmpty())) {
+            const QString local = record->Facts().FileName;
             FEngine.WriteLog(SetFolderSecurityInfo(local)
                                  ? QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo success")
                                  : QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo not success"),
                              false);
-            const QString lastWrite = record->GetLastWriteTime();
+            const QString lastWrite = record->State().LastWriteTime;
             if (!lastWrite.isEmpty())
                 FEngine.WriteLog(SetLastWriteTime(local, LastWriteFromText(lastWrite))
                                      ? QStringLiteral("[FinalizeFile]: SetLastWriteTime success ")
@@ -117,10 +117,11 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
         }
         // The time is in place before the sender hears of the end.
         const bool sent =
-            FEngine.SendFileStatusToPeer(record->GetIdPeer(), id, record->GetFileName(), record->GetSize(), type,
-                                         CallerType, FTS_Completed, record->GetOnFileTransfer(), clipboard);
+            FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(), type,
+                                         CallerType, FTS_Completed, record->Facts().OnFileTransfer, clipboard);
         FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" msg to peer ") +
-                             record->GetIdPeer() + (sent ? QStringLiteral(" sended.") : QStringLiteral(" not sended.")),
+                             record->Facts().IdPeer +
+                             (sent ? QStringLiteral(" sended.") : QStringLiteral(" not sended.")),
                          false);
         record->SetFileTransferStatus(FTS_Completed);
         FEngine.WriteLog(QStringLiteral("[FinalizeFile] DeleteFileFromList FTS_Completed ") + id, false);
@@ -128,24 +129,24 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
         return;
     }
     FEngine.WriteLog(QStringLiteral("[FinalizeFile]:") + id + QStringLiteral(" Failed to save file to ") +
-                         record->GetFileName() + QStringLiteral(" - ") + failure,
+                         record->Facts().FileName + QStringLiteral(" - ") + failure,
                      true);
     // A file whose content is wrong failed; one that could not be put in place is taken to be in
     // use there. Either way the sender hears of it, whoever started the transfer.
     const TZRTCFileTrasnferStatus status =
         (clipboard || failure.startsWith(QLatin1String("checksum"))) ? FTS_FileError : FTS_FileInUse;
-    FEngine.SendFileStatusToPeer(record->GetIdPeer(), id, record->GetFileName(), record->GetSize(), type, CallerType,
-                                 status, record->GetOnFileTransfer(), clipboard);
+    FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(), type,
+                                 CallerType, status, record->Facts().OnFileTransfer, clipboard);
     record->SetFileTransferStatus(status);
     FEngine.DeleteFileFromList(id, status, ReceivingListOf(CallerType), CallerType);
 }
 
 void FileTransferCompletion::FailReceivedFile(const IFileControlPtr& record, TransferCaller CallerType) {
-    const QString id = record->GetId();
+    const QString id = record->Facts().Id;
     FEngine.WriteLog(QStringLiteral("[WriteFileChunk] ") + id + QStringLiteral(" chunk refused: the file fails"), true);
-    FEngine.SendFileStatusToPeer(record->GetIdPeer(), id, record->GetFileName(), record->GetSize(),
-                                 record->GetTransferType(), CallerType, FTS_FileError, record->GetOnFileTransfer(),
-                                 record->GetOnClipboard());
+    FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(),
+                                 record->Facts().TransferType, CallerType, FTS_FileError,
+                                 record->Facts().OnFileTransfer, record->Facts().OnClipboard);
     record->SetFileTransferStatus(FTS_FileError);
     FEngine.DeleteFileFromList(id, FTS_FileError, ReceivingListOf(CallerType), CallerType);
 }

@@ -111,7 +111,7 @@ void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCom
     if (c.FileSize == 0 || c.NChunks == 0) {
         // An empty file gets its source's time too.
         if (const IFileControlPtr record = _Engine.TryGetFileInfo(TZRTCFileTransfer::ReceivingList(c.CallerType), c.FileId))
-            record->SetLastWriteTime(c.FLastWrite);
+            record->UpdateState([&](TFileTransferState& state) { state.LastWriteTime = c.FLastWrite; });
         _Engine.Close0kFileTransfer(c.FileId, c.CallerType);
     }
     else if (!c.FileInUse)

@@ -70,10 +70,10 @@ void TZRTCFileTransfer::SyncOnSendBytes(const QString& idFile, int64_t BytesSend
             return;
         }
         if (OnTrasnferFileHostEvent && _RequestFile.TryGetControl(idFile, record))
-            OnTrasnferFileHostEvent(idFile, record->GetIdPeer(), record->GetSize(), record->GetFileName(),
-                                    record->GetDestPath(), record->GetTransferType(), FTS_Transferring, BytesSended,
-                                    TotalBytesSendedOfFile, TFT_Progress, record->GetOnClipboard(),
-                                    !record->GetOnClipboard() && !record->GetOnFileTransfer());
+            OnTrasnferFileHostEvent(idFile, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName,
+                                    record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring,
+                                    BytesSended, TotalBytesSendedOfFile, TFT_Progress, record->Facts().OnClipboard,
+                                    !record->Facts().OnClipboard && !record->Facts().OnFileTransfer);
     };
     if (Sync)
         PostEvent(raise);

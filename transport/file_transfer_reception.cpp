@@ -73,9 +73,11 @@ void TZRTCFileTransfer::AnswerIsVerifyEnded(const QString& idPeer, const QString
 void TZRTCFileTransfer::UpdateFileTransferStats(const QString& idFile, TransferCaller RQType, int64_t MSToReceiveChunk,
                                                 int64_t CompressedPacketSize, int64_t BytesOfFileReceived) {
     const IFileControlPtr record = TryGetFileInfo(SendingList(RQType), idFile);
-    if (!record || record->GetId() != idFile)
+    if (!record || record->Facts().Id != idFile)
         return;
-    record->SetMSecToReceiveLastChunk(MSToReceiveChunk);
-    record->SetSizeLastChunkSended(int32_t(CompressedPacketSize));
-    record->SetBytesOfFileReceived(record->GetBytesOfFileReceived() + BytesOfFileReceived);
+    record->UpdateState([&](TFileTransferState& state) {
+        state.MSecToReceiveLastChunk = MSToReceiveChunk;
+        state.SizeLastChunkSended = int32_t(CompressedPacketSize);
+        state.BytesOfFileReceived += BytesOfFileReceived;
+    });
 }

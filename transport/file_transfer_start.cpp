@@ -137,7 +137,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                            .ActiveLog = _LogActive.load(),
                            .LogPath = LogPath(),
                            .DebugMode = _debugOn.load()});
-    record->SetTransferAttempts(Attempt);
+    record->UpdateState([&](TFileTransferState& state) { state.TransferAttempts = Attempt; });
     if (!folderExisted && CallerType == TransferCaller::Sender && QFileInfo(ToLocalPath(dest)).isDir()) {
         WriteLog(QStringLiteral("[RequestFile]:Send GV_DirCreated ") + dest, false);
         PeerCommand created;
@@ -145,7 +145,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
         created.DestPath = dest;
         Send(idDest, created);
     }
-    if (record->GetFileLocked()) {
+    if (record->Facts().FileLocked) {
         if (CallerType == TransferCaller::Sender) {
             PeerCommand locked;
             locked.Command = PeerCommandType::FileLocked;
@@ -175,7 +175,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     const std::shared_ptr<IPeer> peer = FindPeer(idDest);
     const QString compression =
         FileCompressionFor(FileName, peer != nullptr, peer ? peer->GetDevice() : QString(), peer ? peer->Info().FullversionRemote : 0);
-    record->SetCompression(compression);
+    record->UpdateState([&](TFileTransferState& state) { state.Compression = compression; });
     PeerCommand request;
     request.Command = PeerCommandType::SendMeFile;
     request.CallerType = CallerType;
@@ -239,16 +239,18 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
                            .ActiveLog = _LogActive.load(),
                            .LogPath = LogPath(),
                            .DebugMode = _debugOn.load()});
-    if (!Compression.isEmpty())
-        record->SetCompression(Compression);
-    if (!lastWrite.isEmpty())
-        record->SetLastWriteTime(lastWrite);
-    record->SetTransferAttempts(Attempt);
-    const bool locked = record->GetFileLocked();
+    record->UpdateState([&](TFileTransferState& state) {
+        if (!Compression.isEmpty())
+            state.Compression = Compression;
+        if (!lastWrite.isEmpty())
+            state.LastWriteTime = lastWrite;
+        state.TransferAttempts = Attempt;
+    });
+    const bool locked = record->Facts().FileLocked;
     if (locked) {
         WriteLog(QStringLiteral("[SendFileInfo]:FILE ") + FileName + QStringLiteral(" LOCKED ") + idFile, false);
         if (CallerType == TransferCaller::Sender)
-            SetFileInUse(idFile, idDest, record->GetFileName(), record->GetSize(), OnFileTransfer);
+            SetFileInUse(idFile, idDest, record->Facts().FileName, record->GetSize(), OnFileTransfer);
         if (CallerType == TransferCaller::Sender || !OnClipboard)
             SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend, FTS_FileInUse, 0, 0,
                                         TFT_Complete, OnClipboard, !OnClipboard && !OnFileTransfer);
@@ -267,11 +269,11 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
     info.CallerType = CallerType;
     info.FileId = idFile;
     info.NChunks = record->GetTotalChunks();
-    info.FCheckSum = record->GetChecksum();
+    info.FCheckSum = record->State().Checksum;
     info.FileSize = record->GetSize();
-    info.FLastChunkSize = record->GetLastChunkSize();
+    info.FLastChunkSize = record->Facts().LastChunkSize;
     info.FileInUse = locked;
-    info.FileAttribute = record->GetAttribute();
+    info.FileAttribute = record->State().Attribute;
     info.FLastWrite = lastWrite;
     info.FileCompression = Compression;
     info.OnFileTransfer = OnFileTransfer;
@@ -310,8 +312,7 @@ void TZRTCFileTransfer::RefusePeerRequest(const QString& idPeer, const QString& 
 int32_t TZRTCFileTransfer::OpenRecordsOf(const QString& idPeer) {
     int32_t count = 0;
     for (const TFilesControl* list : {&_FilesInQueue, &_RequestFile})
-        for (const IFileControlPtr& record : list->ToArray())
-            count += record->GetIdPeer() == idPeer ? 1 : 0;
+        for (const IFileControlPtr& record : list->ToArray()) count += record->Facts().IdPeer == idPeer ? 1 : 0;
     return count;
 }
 

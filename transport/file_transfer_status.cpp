@@ -4,10 +4,13 @@
 
 #include "transport/zrtc_file_transfer.h"
 
+#include "foundation/date_time_utils.h"
 #include "platform/advisory_file_lock.h"
 #include "transport/file_chunk_receiver.h"
 #include "transport/file_transfer_completion.h"
 #include "transport/peer_interface.h"
+
+#include <utility>
 
 TZRTCFileTrasnferStatus TZRTCFileTransfer::FileTransferStatus(const QString& idFile, TransferCaller CallerType) {
     const IFileControlPtr record = TryGetFileInfo(ReceivingList(CallerType), idFile);
@@ -15,18 +18,27 @@ TZRTCFileTrasnferStatus TZRTCFileTransfer::FileTransferStatus(const QString& idF
         WriteLog(QStringLiteral("[FileTransferStatus] File not found ") + idFile, false);
         return FTS_Transferring;
     }
-    if (record->GetReceivedChunks() != record->GetTotalChunks() || record->GetTransferStatus() != FTS_Transferring)
-        return record->GetTransferStatus() == FTS_Verifying ? FTS_Verifying : FTS_Transferring;
-    record->SetFileTransferStatus(FTS_Verifying);
+    const bool complete = record->GetReceivedChunks() == record->GetTotalChunks();
+    // Checked and changed in one step, so two threads that see the last chunk start one verification.
+    TZRTCFileTrasnferStatus before = FTS_Transferring;
+    record->UpdateState([&](TFileTransferState& state) {
+        before = state.TransferStatus;
+        if (complete && before == FTS_Transferring) {
+            state.TransferStatus = FTS_Verifying;
+            state.LastTimeData = NowDateTime();
+        }
+    });
+    if (!complete || before != FTS_Transferring)
+        return before == FTS_Verifying ? FTS_Verifying : FTS_Transferring;
     _receiver->ForgetDataTime(idFile);
-    const bool clipboard = record->GetOnClipboard();
-    if (CallerType == TransferCaller::Sender || clipboard)
-        SyncOnHostEventFileTransfer(idFile, record->GetIdPeer(), record->GetSize(), record->GetFileName(),
-                                    record->GetDestPath(), record->GetTransferType(), FTS_Verifying, 0, 0, TFT_Complete,
-                                    clipboard, !clipboard && !record->GetOnFileTransfer());
+    const TFileControlFacts& facts = record->Facts();
+    if (CallerType == TransferCaller::Sender || facts.OnClipboard)
+        SyncOnHostEventFileTransfer(idFile, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath,
+                                    facts.TransferType, FTS_Verifying, 0, 0, TFT_Complete, facts.OnClipboard,
+                                    !facts.OnClipboard && !facts.OnFileTransfer);
     else
-        SyncOnFileComplete(idFile, record->GetIdPeer(), record->GetSize(), record->GetFileName(), 0, FTS_Verifying, 1,
-                           record->GetOnFileTransfer());
+        SyncOnFileComplete(idFile, facts.IdPeer, record->GetSize(), facts.FileName, 0, FTS_Verifying, 1,
+                           facts.OnFileTransfer);
     WriteLog(QStringLiteral("[FileTransferStatus]: FTS_Verifying ") + idFile, false);
     _completion->StartVerification(record, CallerType);
     return FTS_Verifying;
@@ -50,7 +62,7 @@ void TZRTCFileTransfer::Close0kFileTransfer(const QString& idFile, TransferCalle
 void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus,
                                            TransferList ListType, TransferCaller Caller) {
     const IFileControlPtr record = RemoveFileInfo(ListType, idFile);
-    if (!record || record->GetId() != idFile) {
+    if (!record || record->Facts().Id != idFile) {
         WriteLog(QStringLiteral("[DeleteFileFromList] File not found in _FilesInQueue ") + idFile +
                      QStringLiteral(" cause ") + StatusWord(FileStatus),
                  false);
@@ -61,12 +73,12 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
     // A push still running for a file that ended stops here.
     record->StopTransferFile();
     _receiver->ForgetDataTime(idFile);
-    if (FileStatus == FTS_Cancelled && record->GetTransferType() == TTReceive) {
+    if (FileStatus == FTS_Cancelled && record->Facts().TransferType == TTReceive) {
         // A cancelled file leaves no partial copy behind.
         _receiver->WithWritesHeld([&] {
             record->ReleaseFile(true);
-            if (!record->GetTempFileName().isEmpty())
-                AdvisoryFileLock::remove(record->GetTempFileName());
+            if (!record->Facts().TempFileName.isEmpty())
+                AdvisoryFileLock::remove(record->Facts().TempFileName);
         });
     }
     RaiseFinalEvent(record, FileStatus, Caller);
@@ -74,14 +86,16 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
 
 void TZRTCFileTransfer::RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status,
                                         TransferCaller Caller) {
-    const std::shared_ptr<IPeer> peer = FindPeer(record->GetIdPeer());
-    if (peer && record->GetDataChannel() != 0) {
-        peer->CloseDataChannel(record->GetDataChannel());
-        record->SetDataChannel(0);
+    const TFileControlFacts& facts = record->Facts();
+    if (const std::shared_ptr<IPeer> peer = FindPeer(facts.IdPeer)) {
+        uint64_t channel = 0;
+        record->UpdateState([&channel](TFileTransferState& state) { channel = std::exchange(state.DataChannel, 0); });
+        if (channel != 0)
+            peer->CloseDataChannel(channel);
     }
-    RaiseEndEvent(record->GetId(), record->GetIdPeer(), record->GetSize(), record->GetFileName(), record->GetDestPath(),
-                  record->GetTransferType(), record->GetAttribute(), record->GetTransferAttempts(),
-                  record->GetOnFileTransfer(), record->GetOnClipboard(), status, Caller);
+    const TFileTransferState state = record->State();
+    RaiseEndEvent(facts.Id, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath, facts.TransferType,
+                  state.Attribute, state.TransferAttempts, facts.OnFileTransfer, facts.OnClipboard, status, Caller);
 }
 
 void TZRTCFileTransfer::RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size,
@@ -139,17 +153,18 @@ void TZRTCFileTransfer::SetFileInVerifingStatus(const QString& idFile, TransferL
     if (!record)
         return;
     record->SetFileTransferStatus(FTS_Verifying);
-    const std::shared_ptr<IPeer> peer = FindPeer(record->GetIdPeer());
+    const TFileControlFacts& facts = record->Facts();
+    const std::shared_ptr<IPeer> peer = FindPeer(facts.IdPeer);
     if (!peer)
         return;
-    const bool clipboard = record->GetOnClipboard();
+    const bool clipboard = facts.OnClipboard;
     if (peer->GetPeerType() == TPType_Control || (clipboard && Caller == TransferCaller::Receiver))
-        SyncOnHostEventFileTransfer(idFile, record->GetIdPeer(), record->GetSize(), record->GetFileName(),
-                                    record->GetDestPath(), record->GetTransferType(), FTS_Verifying, 0, 0, TFT_Complete,
-                                    clipboard, !clipboard && !record->GetOnFileTransfer());
+        SyncOnHostEventFileTransfer(idFile, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath,
+                                    facts.TransferType, FTS_Verifying, 0, 0, TFT_Complete, clipboard,
+                                    !clipboard && !facts.OnFileTransfer);
     else if (!clipboard)
-        SyncOnFileComplete(idFile, record->GetIdPeer(), record->GetSize(), record->GetFileName(), 0, FTS_Verifying, 1,
-                           record->GetOnFileTransfer());
+        SyncOnFileComplete(idFile, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName, 0,
+                           FTS_Verifying, 1, record->Facts().OnFileTransfer);
 }
 
 bool TZRTCFileTransfer::SendFileStatusToPeer(const QString& idPeer, const QString& idFile, const QString& FileName,

@@ -6,7 +6,7 @@
 #include "transport/insertion_ordered_registry.h"
 
 struct FileControlKey {
-    QString operator()(const IFileControlPtr& control) const { return control->GetId(); }
+    QString operator()(const IFileControlPtr& control) const { return control->Facts().Id; }
 };
 
 class TFilesControl : public InsertionOrderedRegistry<IFileControl, FileControlKey> {

@@ -68,8 +68,7 @@ void TZRTCFileTransfer::DecFilesInProgress(const QString& reason) { _scheduler->
 QStringList TZRTCFileTransfer::IdsIn(TransferList ListType) {
     QStringList ids;
     if (TFilesControl* list = ListFor(ListType))
-        for (const IFileControlPtr& record : list->ToArray())
-            ids.append(record->GetId());
+        for (const IFileControlPtr& record : list->ToArray()) ids.append(record->Facts().Id);
     return ids;
 }
 

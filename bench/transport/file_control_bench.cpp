@@ -122,7 +122,7 @@ void ReceivePushed(benchmark::State& state, const QString& compression) {
                                .DeviceDest = "PC",
                                .DestPath = dir.filePath(QStringLiteral("in")),
                                .FileSize = total});
-        receiver->SetCompression(compression);
+        receiver->UpdateState([&](TFileTransferState& state) { state.Compression = compression; });
         receiver->SetTotalChunks(chunks);
         receiver->SetSize(total);
         for (int32_t n = 1; n <= chunks; ++n) {
@@ -132,7 +132,7 @@ void ReceivePushed(benchmark::State& state, const QString& compression) {
             }
         }
         receiver->ReleaseFile(false);
-        SyncToDisk(receiver->GetTempFileName());
+        SyncToDisk(receiver->Facts().TempFileName);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         if (receiver->GetReceivedChunks() != chunks)

@@ -20,7 +20,7 @@ TEST(PeerConnection, ConnectsAndCarriesMessagesWholeAndInOrderOnThreeChannels) {
     pair.start();
     ASSERT_TRUE(pair.waitConnected());
 
-    const std::size_t sizes[] = {1, 65536, 102463, 1 << 20};
+    const std::size_t sizes[] = {1, 65536, 102463, SanitizerShrunk(1 << 20)};
     std::vector<Bytes> expected;
     for (std::uint8_t channel = 0; channel < 3; ++channel)
         for (const std::size_t size : sizes) {

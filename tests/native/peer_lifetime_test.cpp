@@ -21,14 +21,24 @@ TEST(PeerLifetime, SessionsLeaveNoThreadsFilesOrHandlesBehind) {
         ASSERT_TRUE(EnginePeerPair::runSession(factory));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto before = ProcessResources::now();
-    constexpr int Sessions = 10;
+    // A session costs minutes under the thread sanitizer on a loaded machine: fewer there, still
+    // enough that a leak of one thread per session passes the slack.
+    constexpr int Sessions = kSanitizerSlowdown >= 10 ? 6 : 10;
     for (int round = 0; round < Sessions; ++round)
         ASSERT_TRUE(EnginePeerPair::runSession(factory));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto after = ProcessResources::now();
     // GLib's and GStreamer's thread pools keep a varying few idle threads; a leak would leave at
     // least one thread and several sockets per session.
     constexpr int Slack = Sessions / 2 - 1;
+    // The threads of the last sessions take a moment to end, longer in the sanitizer builds; a
+    // leaked one never does.
+    auto after = ProcessResources::now();
+    for (auto waited = std::chrono::milliseconds(0);
+         waited < SanitizerScaled(std::chrono::seconds(5)) &&
+         (after.threads > before.threads + Slack || after.openFiles > before.openFiles + Slack);
+         waited += std::chrono::milliseconds(100)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        after = ProcessResources::now();
+    }
     EXPECT_LE(after.threads, before.threads + Slack);
     EXPECT_LE(after.openFiles, before.openFiles + Slack);
     for (const HandleKind kind : {HandleKind::PeerConnection, HandleKind::DataChannel, HandleKind::SessionDescription,

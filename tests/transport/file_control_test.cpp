@@ -75,9 +75,10 @@ protected:
 
     // What the engine writes into a receiving record from the sender's "InfoFile".
     static void Describe(const IFileControlPtr& receiver, const IFileControlPtr& sender, const QString& compression = {}) {
-        receiver->SetCompression(compression);
+        receiver->UpdateState([&](TFileTransferState& state) { state.Compression = compression; });
         receiver->SetTotalChunks(sender->GetTotalChunks());
-        receiver->SetChecksum(sender->GetChecksum());
+        const QString checksum = sender->State().Checksum;
+        receiver->UpdateState([&](TFileTransferState& state) { state.Checksum = checksum; });
         receiver->SetSize(sender->GetSize());
     }
 
@@ -115,10 +116,10 @@ TEST_F(FileControlTest, SendingSideGeometryAtTheEdges) {
         ASSERT_TRUE(WriteWholeFile(source, RandomBytes(c.size)));
         const IFileControlPtr sender = Sender();
         EXPECT_EQ(sender->GetTotalChunks(), c.chunks);
-        EXPECT_EQ(sender->GetLastChunkSize(), c.last);
+        EXPECT_EQ(sender->Facts().LastChunkSize, c.last);
         EXPECT_EQ(sender->GetSize(), c.size);
-        EXPECT_FALSE(sender->GetFileLocked());
-        EXPECT_EQ(sender->GetTransferType(), TTSend);
+        EXPECT_FALSE(sender->Facts().FileLocked);
+        EXPECT_EQ(sender->Facts().TransferType, TTSend);
         qsizetype total = 0;
         for (int32_t n = 1; n <= c.chunks; ++n) {
             QByteArray chunk;
@@ -137,7 +138,7 @@ TEST_F(FileControlTest, ChunksCompressAndOutOfRangeRequestsFail) {
     const QByteArray content = QByteArray("compressible text ").repeated(200);
     ASSERT_TRUE(WriteWholeFile(source, content));
     const IFileControlPtr sender = Sender();
-    EXPECT_EQ(sender->GetChecksum(), GetFileMD5(source));
+    EXPECT_EQ(sender->State().Checksum, GetFileMD5(source));
     QByteArray chunk;
     int32_t length = 0;
     QString error;
@@ -151,7 +152,7 @@ TEST_F(FileControlTest, ChunksCompressAndOutOfRangeRequestsFail) {
         EXPECT_EQ(sender->GetChunk(chunk, bad, length, error, QString(), QString()), 0);
         EXPECT_FALSE(error.isEmpty());
     }
-    EXPECT_EQ(Sender(QString(), false)->GetChecksum(), QStringLiteral("-1"));
+    EXPECT_EQ(Sender(QString(), false)->State().Checksum, QStringLiteral("-1"));
 }
 
 TEST_F(FileControlTest, ASourceThatShrankGivesNoPaddedChunk) {
@@ -176,8 +177,8 @@ TEST_F(FileControlTest, AChunkSizeBelowOneIsRefused) {
                                                         .DeviceSource = "PC",
                                                         .DeviceDest = "PC",
                                                         .DestPath = LocalPathToWire(dest)});
-    EXPECT_TRUE(receiver->GetFileLocked());
-    EXPECT_EQ(receiver->GetTransferStatus(), FTS_FileError);
+    EXPECT_TRUE(receiver->Facts().FileLocked);
+    EXPECT_EQ(receiver->State().TransferStatus, FTS_FileError);
     receiver->SetTotalChunks(1);
     receiver->SetSize(10);
     EXPECT_EQ(receiver->WriteChunk(QByteArray(10, 'x'), 1, QString()), 0);
@@ -188,11 +189,12 @@ TEST_F(FileControlTest, PullWritesTheFileAndCountsEveryChunkOnce) {
     ASSERT_TRUE(WriteWholeFile(source, content));
     const IFileControlPtr sender = Sender();
     const IFileControlPtr receiver = Receiver();
-    EXPECT_EQ(receiver->GetId(), sender->GetId()) << "both sides name the transfer alike";
-    EXPECT_EQ(receiver->GetFileName(), dest + QStringLiteral("/report.bin"));
+    EXPECT_EQ(receiver->Facts().Id, sender->Facts().Id) << "both sides name the transfer alike";
+    EXPECT_EQ(receiver->Facts().FileName, dest + QStringLiteral("/report.bin"));
     EXPECT_TRUE(QFileInfo(dest).isDir());
-    EXPECT_EQ(receiver->GetTempFileName(), temp + QStringLiteral("/") + receiver->GetId() + QStringLiteral(".zrpf"));
-    EXPECT_FALSE(receiver->GetFileExist());
+    EXPECT_EQ(receiver->Facts().TempFileName,
+              temp + QStringLiteral("/") + receiver->Facts().Id + QStringLiteral(".zrpf"));
+    EXPECT_FALSE(receiver->Facts().FileExist);
     Describe(receiver, sender);
     Pull(sender, receiver, false);
 
@@ -205,10 +207,10 @@ TEST_F(FileControlTest, PullWritesTheFileAndCountsEveryChunkOnce) {
     EXPECT_TRUE(receiver->IsChunkReceived(8));
     EXPECT_FALSE(receiver->IsChunkReceived(0));
     EXPECT_FALSE(receiver->IsChunkReceived(9));
-    EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), sender->GetChecksum());
+    EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), sender->State().Checksum);
 
     receiver->ReleaseFile(false);
-    EXPECT_EQ(ReadWholeFile(receiver->GetTempFileName()), content);
+    EXPECT_EQ(ReadWholeFile(receiver->Facts().TempFileName), content);
 }
 
 TEST_F(FileControlTest, ChunksThatDoNotBelongAreDroppedUnwritten) {
@@ -244,8 +246,8 @@ TEST_F(FileControlTest, SetChecksumsMatchBetweenSourceAndLocalCopy) {
     ASSERT_TRUE(WriteWholeFile(dest + QStringLiteral("/report.bin"), older));
     const IFileControlPtr sender = Sender();
     const IFileControlPtr receiver = Receiver();
-    ASSERT_TRUE(receiver->GetFileExist());
-    ASSERT_FALSE(receiver->GetFileLocked());
+    ASSERT_TRUE(receiver->Facts().FileExist);
+    ASSERT_FALSE(receiver->Facts().FileLocked);
     Describe(receiver, sender);
     EXPECT_EQ(receiver->GetChechsumSet(1), sender->GetChechsumSet(1));
     EXPECT_NE(receiver->GetChechsumSet(11), sender->GetChechsumSet(11));
@@ -274,9 +276,9 @@ TEST_F(FileControlTest, ResumingFromALocalCopyCompletesWithTheRightBytes) {
     Describe(receiver, sender);
     Pull(sender, receiver, true);
     EXPECT_EQ(receiver->GetReceivedChunks(), receiver->GetTotalChunks());
-    EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), sender->GetChecksum());
+    EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), sender->State().Checksum);
     receiver->ReleaseFile(false);
-    EXPECT_EQ(ReadWholeFile(receiver->GetTempFileName()), content);
+    EXPECT_EQ(ReadWholeFile(receiver->Facts().TempFileName), content);
 }
 
 TEST_F(FileControlTest, ATemporaryFileOfAnEarlierAttemptIsReopenedWithoutTruncation) {
@@ -286,7 +288,7 @@ TEST_F(FileControlTest, ATemporaryFileOfAnEarlierAttemptIsReopenedWithoutTruncat
     {
         const IFileControlPtr first = Receiver();
         QDir().mkpath(temp);
-        ASSERT_TRUE(WriteWholeFile(first->GetTempFileName(), content.left(12 * L + 500)));  // cut off mid-transfer
+        ASSERT_TRUE(WriteWholeFile(first->Facts().TempFileName, content.left(12 * L + 500)));  // cut off mid-transfer
     }
     const IFileControlPtr receiver = Receiver();
     Describe(receiver, sender);
@@ -299,16 +301,16 @@ TEST_F(FileControlTest, ATemporaryFileOfAnEarlierAttemptIsReopenedWithoutTruncat
     Pull(sender, receiver, true);
     EXPECT_EQ(receiver->GetReceivedChunks(), receiver->GetTotalChunks());
     receiver->ReleaseFile(false);
-    EXPECT_EQ(ReadWholeFile(receiver->GetTempFileName()), content);
+    EXPECT_EQ(ReadWholeFile(receiver->Facts().TempFileName), content);
 }
 
 TEST_F(FileControlTest, ANewSizeCutsALongerTemporaryFile) {
     QDir().mkpath(temp);
     const IFileControlPtr receiver = Receiver();
-    ASSERT_TRUE(WriteWholeFile(receiver->GetTempFileName(), RandomBytes(5 * L)));
+    ASSERT_TRUE(WriteWholeFile(receiver->Facts().TempFileName, RandomBytes(5 * L)));
     receiver->SetTotalChunks(3);
     receiver->SetSize(3 * L);
-    EXPECT_EQ(QFileInfo(receiver->GetTempFileName()).size(), 3 * L);
+    EXPECT_EQ(QFileInfo(receiver->Facts().TempFileName).size(), 3 * L);
     EXPECT_EQ(receiver->WriteFileSetChunkFromLocal(1), 3 * L);
     EXPECT_EQ(receiver->GetReceivedChunks(), 3);
     EXPECT_EQ(receiver->GetFileWritePosition(), 3 * L);
@@ -331,13 +333,13 @@ TEST_F(FileControlTest, PushWritesToDiskAndIsPutInPlaceAtTheEnd) {
         EXPECT_EQ(receiver->WriteChunk(chunk, n, QStringLiteral("ZLIB")), length);
     }
     EXPECT_EQ(receiver->GetReceivedChunks(), receiver->GetTotalChunks());
-    EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), sender->GetChecksum());
+    EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), sender->State().Checksum);
     receiver->ReleaseFile(false);
-    EXPECT_EQ(ReadWholeFile(receiver->GetTempFileName()), content) << "the chunks went to the temporary file";
-    EXPECT_TRUE(receiver->SaveFileFromMemory(receiver->GetFileName()));
+    EXPECT_EQ(ReadWholeFile(receiver->Facts().TempFileName), content) << "the chunks went to the temporary file";
+    EXPECT_TRUE(receiver->SaveFileFromMemory(receiver->Facts().FileName));
     EXPECT_EQ(ReadWholeFile(dest + QStringLiteral("/report.bin")), content);
-    EXPECT_FALSE(QFileInfo::exists(receiver->GetTempFileName()));
-    EXPECT_FALSE(receiver->SaveFileFromMemory(receiver->GetFileName())) << "nothing left to save";
+    EXPECT_FALSE(QFileInfo::exists(receiver->Facts().TempFileName));
+    EXPECT_FALSE(receiver->SaveFileFromMemory(receiver->Facts().FileName)) << "nothing left to save";
 }
 
 TEST_F(FileControlTest, ANameFromThePeerNeverLeavesTheDestination) {
@@ -361,12 +363,12 @@ TEST_F(FileControlTest, ANameFromThePeerNeverLeavesTheDestination) {
         SCOPED_TRACE(c.peerName);
         const IFileControlPtr receiver = ReceiverOf(QString::fromLatin1(c.peerName));
         if (*c.stored) {
-            EXPECT_EQ(receiver->GetFileName(), dest + QLatin1Char('/') + QLatin1String(c.stored));
-            EXPECT_FALSE(receiver->GetFileLocked());
+            EXPECT_EQ(receiver->Facts().FileName, dest + QLatin1Char('/') + QLatin1String(c.stored));
+            EXPECT_FALSE(receiver->Facts().FileLocked);
         } else {
-            EXPECT_TRUE(receiver->GetFileName().isEmpty());
-            EXPECT_TRUE(receiver->GetFileLocked());
-            EXPECT_EQ(receiver->GetTransferStatus(), FTS_FileError);
+            EXPECT_TRUE(receiver->Facts().FileName.isEmpty());
+            EXPECT_TRUE(receiver->Facts().FileLocked);
+            EXPECT_EQ(receiver->State().TransferStatus, FTS_FileError);
             receiver->SetTotalChunks(1);
             receiver->SetSize(10);
             EXPECT_EQ(receiver->WriteChunk(QByteArray(10, 'x'), 1, QString()), 0);
@@ -380,12 +382,12 @@ TEST_F(FileControlTest, FilesHeldByAnotherProcessAreReportedLocked) {
     {
         FileLockHolderProcess writer(source, QStringLiteral("rw"), QStringLiteral("rw"));
         ASSERT_TRUE(writer.holds());
-        EXPECT_TRUE(Sender()->GetFileLocked());
+        EXPECT_TRUE(Sender()->Facts().FileLocked);
     }
     {
         FileLockHolderProcess reader(source, QStringLiteral("r"), QStringLiteral("r"));
         ASSERT_TRUE(reader.holds());
-        EXPECT_FALSE(Sender()->GetFileLocked()) << "another reader does not stop a send";
+        EXPECT_FALSE(Sender()->Facts().FileLocked) << "another reader does not stop a send";
     }
     QDir().mkpath(dest);
     const QString existing = dest + QStringLiteral("/report.bin");
@@ -393,8 +395,8 @@ TEST_F(FileControlTest, FilesHeldByAnotherProcessAreReportedLocked) {
     FileLockHolderProcess holder(existing, QStringLiteral("r"), QStringLiteral("r"));
     ASSERT_TRUE(holder.holds());
     const IFileControlPtr receiver = Receiver();
-    EXPECT_TRUE(receiver->GetFileExist());
-    EXPECT_TRUE(receiver->GetFileLocked());
+    EXPECT_TRUE(receiver->Facts().FileExist);
+    EXPECT_TRUE(receiver->Facts().FileLocked);
 }
 
 class ClipboardReceiveTest : public FileControlTest {
@@ -433,8 +435,8 @@ TEST_F(ClipboardReceiveTest, ChunksGoToTheSectionsAnotherProcessPrepared) {
     const auto lengths = Prepare(ClipboardFileSections::lengthSectionName(id), 3 * 2);
     ASSERT_TRUE(data && lengths);
     const IFileControlPtr receiver = ClipboardReceiver(id, content.size());
-    EXPECT_EQ(receiver->GetLastChunkSize(), 300);
-    receiver->SetCompression(QStringLiteral("ZLIB"));
+    EXPECT_EQ(receiver->Facts().LastChunkSize, 300);
+    receiver->UpdateState([&](TFileTransferState& state) { state.Compression = QStringLiteral("ZLIB"); });
     receiver->SetTotalChunks(3);
     for (int32_t n = 1; n <= 3; ++n) {
         const QByteArray piece = content.mid((n - 1) * L, L);

@@ -109,7 +109,7 @@ TEST_F(PushSenderTest, FirstChunkOpensTheChannelAndTheRestUseIt) {
     EXPECT_FALSE(sent.at(1).createdChannel);
     EXPECT_EQ(sent.at(2).channel, 7u);
     EXPECT_EQ(sent.at(2).packet.size(), kChunkPacketHeaderLength + 5);
-    EXPECT_EQ(engine.TryGetFileInfo(TransferList::Queue, id)->GetDataChannel(), 7u);
+    EXPECT_EQ(engine.TryGetFileInfo(TransferList::Queue, id)->State().DataChannel, 7u);
 }
 
 TEST_F(PushSenderTest, FileWithoutChunksSendsNothing) {

@@ -164,13 +164,19 @@ TEST_F(SchedulingTest, BrokenLinkMidPushEndsTheFileOnBothSidesWithinTheWatchdogT
         return true;
     });
     Push({Source(QStringLiteral("cut.bin"), 9 * L)});
+    // The clock moves with each look, but never near the receiver's limit however slow the build
+    // (a sanitizer build looks many more times before the sender's end arrives).
+    std::chrono::milliseconds advanced{0};
     ASSERT_TRUE(WaitUntil([&] {
-        clock.advance(50ms);
+        if (advanced < 10s) {
+            clock.advance(50ms);
+            advanced += 50ms;
+        }
         return chunks.load() >= 3 && a->Ends().size() == 1;
     }));
     EXPECT_EQ(a->EndCount(FTS_FileError), 1);  // the sender saw the link go
     EXPECT_EQ(a->Running(), 0);
-    clock.advance(29s);
+    clock.advance(29s - advanced);
     WaitUntil([] { return false; }, 100);
     EXPECT_EQ(b->Ends().size(), 0);
     ASSERT_TRUE(WaitUntil([&] {

@@ -26,18 +26,18 @@ TEST(TFilesControl, KeepsOneRecordPerIdentifierInOrderOfAddition) {
     const IFileControlPtr a = Record(dir, "a.bin");
     const IFileControlPtr b = Record(dir, "b.bin");
     const IFileControlPtr aAgain = Record(dir, "a.bin");
-    ASSERT_EQ(a->GetId(), aAgain->GetId());
+    ASSERT_EQ(a->Facts().Id, aAgain->Facts().Id);
     running.AddOrReplace(a);
     running.AddOrReplace(b);
     running.AddOrReplace(aAgain);
     EXPECT_EQ(running.Count(), 2);
     EXPECT_EQ(running.ToArray(), QList<IFileControlPtr>({aAgain, b}));
     IFileControlPtr found;
-    EXPECT_TRUE(running.TryGetControl(b->GetId(), found));
+    EXPECT_TRUE(running.TryGetControl(b->Facts().Id, found));
     EXPECT_EQ(found, b);
     EXPECT_FALSE(running.Remove(Record(dir, "never-added.bin")));
     EXPECT_TRUE(running.Remove(b));
-    EXPECT_FALSE(running.TryGetControl(b->GetId(), found));
+    EXPECT_FALSE(running.TryGetControl(b->Facts().Id, found));
 }
 
 TEST(TFilesControl, ReadersAndWritersShareIt) {
@@ -52,7 +52,8 @@ TEST(TFilesControl, ReadersAndWritersShareIt) {
         while (!stop) {
             for (const IFileControlPtr& record : running.ToArray())
                 seen += record ? 1 : 0;
-            running.WithFileControl(records[0]->GetId(), [&](const IFileControlPtr& r) { seen += r->GetChunkSize() > 0; });
+            running.WithFileControl(records[0]->Facts().Id,
+                                    [&](const IFileControlPtr& r) { seen += r->Facts().ChunkSize > 0; });
         }
     });
     for (int round = 0; round < 100; ++round) {
