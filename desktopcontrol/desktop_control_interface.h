@@ -5,7 +5,7 @@
 // list and the viewer. Holders that may outlive the component keep a std::weak_ptr, which reads
 // empty once the component's destruction has begun: a worker that cannot lock it skips its call.
 //
-// The operations keep their order; each is specified with the component (zrtc_desktop_control.h).
+// The operations keep their order; each is described with the component (zrtc_desktop_control.h).
 // No operation throws: a failure is logged "[Name] EX ..." and the failure value returned.
 
 #include "desktopcontrol/control_pc.h"

@@ -1,7 +1,6 @@
-// The operations whose work arrives with the parts of the component still to be built (peer
-// commands, admission and streaming, monitors, input lock, files, printing, viewers). Until then
-// each logs its name (debug only) and gives its failure value, so that every caller already
-// reaches the component through its final interface.
+// The operations whose work is still to come (peer commands, admission and streaming, monitors,
+// input lock, files, printing, viewers). Until then each logs its name (debug only) and gives its
+// failure value, so that every caller already reaches the component through its final interface.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
@@ -13,16 +12,15 @@ using TPeerRef = std::shared_ptr<IPeer>;
 
 QString PeerText(const TPeerRef& Sender) { return Sender ? Sender->GetIdPeer() : QStringLiteral("(none)"); }
 
-}  // namespace
-
-// --- The client's events ---------------------------------------------------------------------
 // What arrived is logged (debug only): the peer and the size, so that a session can be followed
 // in the log until each handler does its work.
-namespace {
 QString ReceivedLine(const char* Handler, const TPeerRef& Sender, qsizetype Size) {
     return QStringLiteral("[%1] %2 %3 bytes").arg(QLatin1String(Handler), PeerText(Sender)).arg(Size);
 }
+
 }  // namespace
+
+// --- The client's events ---------------------------------------------------------------------
 
 void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveData", Sender, Data.size()), false, false);

@@ -4,6 +4,9 @@
 
 #include "tests/support/desktop_control_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using ClientBinding = DesktopControlFixture;
@@ -108,6 +111,38 @@ TEST_F(ClientBinding, AComponentDestroyedFirstIsUnhooked) {
     taken->OnReceiveChatMessage(peer, QByteArray("late"));
     taken->OnStatusChanged(peer, TWebrtcState::CONNECTED);
     Rtc()->DeliverMessage(Rtc()->ChannelByLabel("DataChannel_444555666"), "5late");
+}
+
+// Library threads deliver messages while the main thread rebinds between two clients and at last
+// destroys the component: each event finds a bound component or nothing (see the sanitizer runs).
+TEST_F(ClientBinding, EventsDuringRebindingAndDestruction) {
+    LogEverything();
+    const auto first = MakeClient();
+    const auto second = MakeClient();
+    ASSERT_NE(AddPeer(*first, QStringLiteral("444555666")), nullptr);
+    ASSERT_NE(AddPeer(*second, QStringLiteral("777888999")), nullptr);
+    const rtc_handle channels[] = {Rtc()->ChannelByLabel("DataChannel_444555666"),
+                                   Rtc()->ChannelByLabel("DataChannel_777888999")};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> library;
+    for (const rtc_handle channel : channels)
+        library.emplace_back([&, channel] {
+            while (!stop.load())
+                Rtc()->DeliverMessage(channel, "5x");
+        });
+    for (int i = 0; i < 200; ++i) {
+        Control->SetClientWebRTC(i % 2 == 0 ? first : second);
+        EXPECT_EQ(Control->GetCountPeers(), 1);
+        EXPECT_FALSE(Control->InStreaming());
+    }
+    EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveChatMessage] 777888999 1 bytes")));
+    Control.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.store(true);
+    for (std::thread& thread : library)
+        thread.join();
+    ExpectAllHooked(*first->Events(), false);
+    ExpectAllHooked(*second->Events(), false);
 }
 
 }  // namespace
