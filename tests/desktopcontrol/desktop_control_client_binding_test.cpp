@@ -117,6 +117,7 @@ TEST_F(ClientBinding, AComponentDestroyedFirstIsUnhooked) {
 // destroys the component: each event finds a bound component or nothing (see the sanitizer runs).
 TEST_F(ClientBinding, EventsDuringRebindingAndDestruction) {
     LogEverything();
+    Control->SetDebugOn(false);  // the flood below is not logged: the log would never catch up
     const auto first = MakeClient();
     const auto second = MakeClient();
     ASSERT_NE(AddPeer(*first, QStringLiteral("444555666")), nullptr);
@@ -124,18 +125,29 @@ TEST_F(ClientBinding, EventsDuringRebindingAndDestruction) {
     const rtc_handle channels[] = {Rtc()->ChannelByLabel("DataChannel_444555666"),
                                    Rtc()->ChannelByLabel("DataChannel_777888999")};
     std::atomic<bool> stop{false};
+    std::atomic<bool> slow{false};
     std::vector<std::thread> library;
     for (const rtc_handle channel : channels)
         library.emplace_back([&, channel] {
-            while (!stop.load())
+            while (!stop.load()) {
                 Rtc()->DeliverMessage(channel, "5x");
+                if (slow.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         });
     for (int i = 0; i < 200; ++i) {
         Control->SetClientWebRTC(i % 2 == 0 ? first : second);
         EXPECT_EQ(Control->GetCountPeers(), 1);
         EXPECT_FALSE(Control->InStreaming());
     }
+    // The last binding is the one the messages reach.
+    slow.store(true);
+    Control->SetDebugOn(true);
     EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveChatMessage] 777888999 1 bytes")));
+    // A handler of the old binding already under way when it ended may still finish; nothing
+    // raised after it reaches the component.
+    EXPECT_LE(LogText().count(QStringLiteral("[ClientWebRTCReceiveChatMessage] 444555666")), 1);
+    slow.store(false);
     Control.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stop.store(true);

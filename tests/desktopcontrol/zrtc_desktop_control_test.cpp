@@ -38,6 +38,11 @@ TEST_F(DesktopControl, ValuesAtCreation) {
     EXPECT_EQ(Control->GetPeer(QStringLiteral("444555666")), nullptr);
     EXPECT_EQ(Control->GetControls().Count(), 0);
     EXPECT_TRUE(LogFiles().isEmpty());
+    EXPECT_TRUE(Control->GetID().isEmpty());
+    Control->SetID(QStringLiteral("111222333"));
+    Control->SetPassword(QStringLiteral("secret"));
+    EXPECT_EQ(Control->GetID(), QStringLiteral("111222333"));
+    EXPECT_EQ(Control->GetPassword(), QStringLiteral("secret"));
 }
 
 TEST_F(DesktopControl, TheLogNeedsItsFolderBeforeItIsSwitchedOn) {

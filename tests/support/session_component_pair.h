@@ -39,6 +39,11 @@ protected:
         Rtc->Relay(Host.Peer->GetPc(), Controller.Peer->GetPc());
     }
     void TearDown() override {
+        // No delivery may still hold a component when it is let go: the last reference would then
+        // fall on the delivery thread, and with it the client the component's destruction holds
+        // for a moment, whose destruction unloads the library from inside its own callback.
+        if (Rtc != nullptr)
+            Rtc->StopRelay();
         Host.Control.reset();
         Controller.Control.reset();
         Host.Client.reset();
