@@ -1,7 +1,7 @@
 #include "transport/file_push_sender.h"
 
 #include "platform/clock.h"
-#include "transport/desktop_control.h"
+#include "transport/transfer_session.h"
 #include "transport/file_chunk_packet.h"
 #include "transport/zrtc_file_transfer.h"
 
@@ -36,7 +36,7 @@ bool TTHSendCompleteFile::Stopped(const std::stop_token& stop) const {
 void TTHSendCompleteFile::Measure() {
     int64_t maxQueue = 0;
     const uint64_t channel = _FileToSend->State().DataChannel;
-    const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
+    const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
     if (channel == 0 || !control || !control->GetDcMaxSendQueueSize(channel, maxQueue))
         maxQueue = 0;
     _thresholds = ComputePushThresholds(_FileToSend->Facts().ChunkSize, maxQueue);
@@ -50,7 +50,7 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
         return;
     const IClock::TimePoint started = Clock::now();
     while (!Stopped(stop)) {
-        const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
+        const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
         if (!control || control->GetDCBufferedAmount(channel) < limit)
             return;
         if (maxWait.count() > 0 && Clock::now() - started >= maxWait)
@@ -92,7 +92,7 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
             break;
         const uint64_t before = _FileToSend->State().DataChannel;
         uint64_t channel = before;
-        const std::shared_ptr<IDesktopControl> control = _DesktopControl.lock();
+        const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
         if (!control || !control->SecureSendPackToPeer(_idDest, PkT_FileChunk, QString(), channel, before == 0,
                                                        BuildFileChunkPacket(_CallerType, _idFile, n, data),
                                                        kSecureSendTimeoutMs)) {

@@ -31,7 +31,7 @@ private:
 
     IFileTransfer& _FileTransfer;
     // Locked for each use only: the push never keeps the session component alive.
-    std::weak_ptr<IDesktopControl> _DesktopControl;
+    std::weak_ptr<ITransferSession> _DesktopControl;
     const QString _idDest;
     const QString _idFile;
     const TransferCaller _CallerType;

@@ -43,7 +43,7 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
         return;
     }
     const std::shared_ptr<IPeer> peer = FindPeer(idDest);
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     if (!peer || !control)
         return;
     if (record->State().DataChannel == 0) {

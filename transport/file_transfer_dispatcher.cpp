@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-FileTransferDispatcher::FileTransferDispatcher(TZRTCFileTransfer& Engine, IDesktopControl& DesktopControl)
+FileTransferDispatcher::FileTransferDispatcher(TZRTCFileTransfer& Engine, ITransferSession& DesktopControl)
     : _Engine(Engine), _DesktopControl(DesktopControl) {}
 
 QString FileTransferDispatcher::PeerDevice(const QString& idPeer) {

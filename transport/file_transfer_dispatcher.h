@@ -7,7 +7,7 @@
 // Every handler runs on the thread that delivers the message (never the main thread), never
 // throws, and drops (with a log line) what it cannot read.
 
-#include "transport/desktop_control.h"
+#include "transport/transfer_session.h"
 #include "transport/peer_command.h"
 
 #include <QByteArray>
@@ -20,7 +20,7 @@ public:
     // The most lines of a folder listing taken; the rest is dropped with a log line.
     static constexpr int kMaxListingLines = 100000;
 
-    FileTransferDispatcher(TZRTCFileTransfer& Engine, IDesktopControl& DesktopControl);
+    FileTransferDispatcher(TZRTCFileTransfer& Engine, ITransferSession& DesktopControl);
 
     // A text from the command channel. True when it was a file-transfer command of the catalogue
     // (handled or dropped); false for other text, which the caller handles.
@@ -41,5 +41,5 @@ private:
     QString PeerDevice(const QString& idPeer);
 
     TZRTCFileTransfer& _Engine;
-    IDesktopControl& _DesktopControl;
+    ITransferSession& _DesktopControl;
 };

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 
-class IDesktopControl;
+class ITransferSession;
 
 enum TFT_Event : uint8_t { TFT_Add, TFT_Progress, TFT_Complete };
 
@@ -74,7 +74,7 @@ public:
     virtual int32_t GetnumFileInQueue() = 0;
     virtual bool GetDebugOn() = 0;
     // Null once the session component is gone; the caller holds it only for the work at hand.
-    virtual std::shared_ptr<IDesktopControl> GetDesktopControl() = 0;
+    virtual std::shared_ptr<ITransferSession> GetDesktopControl() = 0;
     // Takes the file out of ListType with its final status, frees its place among the files in
     // progress and raises the final event; a second removal only logs.
     virtual void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, TransferList ListType,

@@ -52,7 +52,7 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
                  QStringLiteral(" To host <") + idHost + QStringLiteral("> dest path ") + DestPath,
              false);
     PreparingFlag preparing(_PreparingQueue);
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     const QString ownId = control ? control->GetID() : QString();
     for (const QString& entry : FilesList) {
         const QString local = ToLocalPath(entry);
@@ -116,7 +116,7 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
 void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
                                                     const QString& DestPath, const QString& DeviceType,
                                                     bool OnFileTransfer, bool OnClipboard, int32_t Attempt) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     const QString ownId = control ? control->GetID() : QString();
     // The folder here, in the shape both sides compute the identifier from.
     const QString dest = WireFolder(DestPath);

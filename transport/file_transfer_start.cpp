@@ -82,7 +82,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                                     const QString& DestPath, int32_t Attempt, TransferCaller CallerType,
                                     const QString& DeviceSource, const QString& DeviceDest, bool OnFileTransfer,
                                     bool OnClipboard) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     if (!control)
         return;
     const bool json = control->PeerAcceptJSON(idDest);
@@ -199,7 +199,7 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
                                      const QString& idFile, const QString& DestPath, TransferCaller CallerType,
                                      bool OnFileTransfer, bool OnClipboard, const QString& DeviceSource,
                                      const QString& Compression, int32_t Attempt) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     if (!control)
         return;
     const bool json = control->PeerAcceptJSON(idDest);
@@ -344,7 +344,7 @@ void TZRTCFileTransfer::AnswerFolderRequest(const QString& idPeer, const QString
 }
 
 void TZRTCFileTransfer::WalkRequestedFolder(const QString& idPeer, const QString& Folder, const QString& DestPath) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     if (!control || !control->GetPeer(idPeer))
         return;
     QStringList lines;

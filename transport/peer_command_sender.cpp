@@ -1,6 +1,6 @@
 #include "transport/peer_command_sender.h"
 
-bool SendPeerCommand(IDesktopControl& desktopControl, const QString& idPeer, const PeerCommand& command,
+bool SendPeerCommand(ITransferSession& desktopControl, const QString& idPeer, const PeerCommand& command,
                      PeerCommandForm form, QString* sentText) {
     const bool json = form == PeerCommandForm::AsPeerTakes && desktopControl.PeerAcceptJSON(idPeer);
     const QString text = PeerCommandForPeer(command, json);

@@ -2,7 +2,7 @@
 // Sending one peer command the way every file-transfer sender does: in the form the peer takes,
 // as a text packet on the command channel, retried for up to three seconds.
 
-#include "transport/desktop_control.h"
+#include "transport/transfer_session.h"
 #include "transport/peer_command.h"
 
 #include <QString>
@@ -15,5 +15,5 @@ enum class PeerCommandForm { AsPeerTakes, Text };
 // single form) and sends it with SecureSendPackToPeer (PkT_TXT, kSecureSendTimeoutMs).
 // `sentText`, when given, receives the text written, for the caller's log. False without sending
 // when the command cannot be written; otherwise the result of the send.
-bool SendPeerCommand(IDesktopControl& desktopControl, const QString& idPeer, const PeerCommand& command,
+bool SendPeerCommand(ITransferSession& desktopControl, const QString& idPeer, const PeerCommand& command,
                      PeerCommandForm form = PeerCommandForm::AsPeerTakes, QString* sentText = nullptr);

@@ -138,13 +138,13 @@ IFileControlPtr TZRTCFileTransfer::RemoveFileInfo(TransferList ListType, const Q
 }
 
 std::shared_ptr<IPeer> TZRTCFileTransfer::FindPeer(const QString& idPeer) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     return control ? control->GetPeer(idPeer) : nullptr;
 }
 
 bool TZRTCFileTransfer::Send(const QString& idPeer, const PeerCommand& command, QString* sentText,
                              PeerCommandForm form) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    const std::shared_ptr<ITransferSession> control = DesktopControl();
     return control && SendPeerCommand(*control, idPeer, command, form, sentText);
 }
 

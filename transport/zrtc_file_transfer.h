@@ -2,7 +2,7 @@
 // The file-transfer engine: moves files between the two peers of a session, in both directions,
 // chunk by chunk, pulled one request at a time or pushed whole (optionally zlib-compressed),
 // resuming from an older local copy with ten-chunk checksums. The same engine runs on both peers;
-// it reaches peers only through the session component (IDesktopControl) and is driven by the
+// it reaches peers only through the session component (ITransferSession) and is driven by the
 // session component's dispatchers (file_transfer_dispatcher.h), its scheduler thread and the
 // user's requests.
 //
@@ -23,7 +23,7 @@
 // the engine (the main thread) queued through its event loop.
 
 #include "foundation/task_group.h"
-#include "transport/desktop_control.h"
+#include "transport/transfer_session.h"
 #include "transport/file_transfer_interface.h"
 #include "transport/files_control.h"
 #include "transport/files_info.h"
@@ -73,7 +73,7 @@ public:
     // --- Properties -------------------------------------------------------------------------
     QString Version() const { return _version; }
     // The engine keeps only a weak reference: a session component that is gone is seen as none.
-    void SetDesktopControl(const std::weak_ptr<IDesktopControl>& value) {
+    void SetDesktopControl(const std::weak_ptr<ITransferSession>& value) {
         std::lock_guard lock(_controlLock);
         _DesktopControl = value;
     }
@@ -135,7 +135,7 @@ public:
     void WriteLog(const QString& msg, bool Error) override;
     int32_t GetnumFileInQueue() override;
     bool GetDebugOn() override { return _debugOn.load(); }
-    std::shared_ptr<IDesktopControl> GetDesktopControl() override { return DesktopControl(); }
+    std::shared_ptr<ITransferSession> GetDesktopControl() override { return DesktopControl(); }
     void DeleteFileFromList(const QString& idFile, TZRTCFileTrasnferStatus FileStatus, TransferList ListType,
                             TransferCaller Caller) override;
     void FinalizeFile(const IFileControlPtr& FileControl, TransferCaller CallerType) override;
@@ -258,7 +258,7 @@ private:
     friend class FileTransferScheduler;
     friend class FileTransferCompletion;
 
-    std::shared_ptr<IDesktopControl> DesktopControl() const {
+    std::shared_ptr<ITransferSession> DesktopControl() const {
         std::lock_guard lock(_controlLock);
         return _DesktopControl.lock();
     }
@@ -291,7 +291,7 @@ private:
                           TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard);
 
     mutable std::mutex _controlLock;                 // guards _DesktopControl
-    std::weak_ptr<IDesktopControl> _DesktopControl;  // the session component may go first
+    std::weak_ptr<ITransferSession> _DesktopControl;  // the session component may go first
     // The lists and counters are internally synchronised (registries with their own reader-writer
     // locks, atomics).
     TFilesInfo _listFiles;        // pending files

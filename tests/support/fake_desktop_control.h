@@ -3,14 +3,14 @@
 // the real session component exists. Which peers take JSON and whether sends succeed is the
 // test's choice.
 
-#include "transport/desktop_control.h"
+#include "transport/transfer_session.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <mutex>
 
-class FakeDesktopControl final : public IDesktopControl {
+class FakeDesktopControl final : public ITransferSession {
 public:
     struct SentPacket {
         QString idPeer;

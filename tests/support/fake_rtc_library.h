@@ -11,12 +11,16 @@
 
 #include "native/quol/rtc.h"
 
+#include <condition_variable>
+#include <deque>
 #include <dlfcn.h>
 #include <functional>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +50,16 @@ struct FakeRtcSent {
     bool AsBytes = false;  // rtc_send_dataByte rather than rtc_send_data
 };
 
+// The deliveries to one paired connection (relay mode), guarded by the state's lock.
+struct FakeRtcRelayLink {
+    std::deque<std::pair<std::string, std::string>> Queue;  // label, message
+    std::condition_variable Wake;
+    std::condition_variable Idle;
+    bool Stopping = false;
+    bool Delivering = false;
+    std::thread Thread;
+};
+
 struct FakeRtcState {
     std::mutex Lock;  // guards everything below; never held while a callback runs
     rtc_handle NextHandle = 1;
@@ -66,11 +80,16 @@ struct FakeRtcState {
     std::map<rtc_handle, std::vector<VideoRendererCallback*>> Renderers;    // by track
     std::vector<FakeRtcSent> Sent;
 
+    // Relay mode: each paired connection's partner, and the deliveries to each.
+    std::map<rtc_handle, rtc_handle> RelayPartner;
+    std::map<rtc_handle, std::unique_ptr<FakeRtcRelayLink>> RelayLinks;
+
     // Called with the journal when the library is unloaded.
     void (*UnloadHook)(void* Context, const std::vector<std::string>& Journal) = nullptr;
     void* UnloadContext = nullptr;
 
     ~FakeRtcState() {
+        StopRelay();
         if (UnloadHook != nullptr)
             UnloadHook(UnloadContext, Journal);
     }
@@ -220,7 +239,106 @@ struct FakeRtcState {
             callback->get_stats(callback->arg, callback->pc, Id, Timestamp, Type, Key, Value);
     }
 
+    // --- Relay mode -----------------------------------------------------------------------------
+    // Pairs two connections: what either sends reaches the other (see the top of this file).
+    void Relay(rtc_handle PcA, rtc_handle PcB) {
+        std::lock_guard lock(Lock);
+        RelayPartner[PcA] = PcB;
+        RelayPartner[PcB] = PcA;
+        StartRelayLink(PcA);
+        StartRelayLink(PcB);
+    }
+    // Ends every pairing and its delivery threads (also done when the library is unloaded).
+    void StopRelay() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(Lock);
+            RelayPartner.clear();
+            for (auto& [pc, link] : RelayLinks) {
+                link->Stopping = true;
+                link->Wake.notify_all();
+                threads.push_back(std::move(link->Thread));
+            }
+        }
+        for (std::thread& thread : threads)
+            if (thread.joinable())
+                thread.join();
+        std::lock_guard lock(Lock);
+        RelayLinks.clear();
+    }
+    // Called by a send under Lock: queues the message for the partner of the channel's connection.
+    void RelaySent(const FakeRtcChannel& Channel, const std::string& Message) {
+        const auto partner = RelayPartner.find(Channel.Pc);
+        if (partner == RelayPartner.end())
+            return;
+        const auto link = RelayLinks.find(partner->second);
+        if (link == RelayLinks.end() || link->second->Stopping)
+            return;
+        link->second->Queue.emplace_back(Channel.Label, Message);
+        link->second->Wake.notify_all();
+    }
+    // Called by rtc_close under Lock (held in `lock`): drops what waits for Pc and waits for a
+    // delivery to it in progress, unless that delivery is the caller.
+    void CloseRelayLink(rtc_handle Pc, std::unique_lock<std::mutex>& lock) {
+        const auto found = RelayLinks.find(Pc);
+        if (found == RelayLinks.end())
+            return;
+        FakeRtcRelayLink& link = *found->second;
+        link.Queue.clear();
+        if (link.Thread.get_id() != std::this_thread::get_id())
+            link.Idle.wait(lock, [&] { return !link.Delivering; });
+    }
+
 private:
+    void StartRelayLink(rtc_handle Pc) {
+        std::unique_ptr<FakeRtcRelayLink>& link = RelayLinks[Pc];
+        if (link)
+            return;
+        link = std::make_unique<FakeRtcRelayLink>();
+        link->Thread = std::thread([this, Pc, current = link.get()] { RelayLoop(Pc, *current); });
+    }
+    // The receiving side's channel of that label, opened as the remote side's when it has none;
+    // 0 when the connection is closed. Under Lock.
+    rtc_handle RemoteChannel(rtc_handle Pc, const std::string& Label, bool& Opened) {
+        if (PeerConnections[Pc].Closed)
+            return 0;
+        for (const auto& [handle, channel] : Channels)
+            if (channel.Pc == Pc && channel.Label == Label && channel.OpenedByRemote)
+                return channel.Closed ? 0 : handle;
+        const rtc_handle channel = NewHandle();
+        Channels[channel] = {Pc, Label, nullptr, 0, true, false};
+        Opened = true;
+        return channel;
+    }
+    void RelayLoop(rtc_handle Pc, FakeRtcRelayLink& Link) {
+        std::unique_lock lock(Lock);
+        for (;;) {
+            Link.Wake.wait(lock, [&] { return Link.Stopping || !Link.Queue.empty(); });
+            if (Link.Stopping)
+                return;
+            auto [label, message] = std::move(Link.Queue.front());
+            Link.Queue.pop_front();
+            bool opened = false;
+            const rtc_handle channel = RemoteChannel(Pc, label, opened);
+            if (channel == 0)
+                continue;
+            PeerConnectionCallback* connection = PeerConnections[Pc].Callback;
+            Link.Delivering = true;
+            lock.unlock();
+            if (opened && connection != nullptr && connection->open_datachannel != nullptr)
+                connection->open_datachannel(connection->arg, channel);
+            lock.lock();
+            DCCallback* callback = Channels[channel].Callback;
+            lock.unlock();
+            if (callback != nullptr && callback->receive_message != nullptr)
+                callback->receive_message(callback->arg, reinterpret_cast<const uint8_t*>(message.data()),
+                                          int32_t(message.size()));
+            lock.lock();
+            Link.Delivering = false;
+            Link.Idle.notify_all();
+        }
+    }
+
     PeerConnectionCallback* PeerCallback(rtc_handle Pc) {
         std::lock_guard lock(Lock);
         const auto found = PeerConnections.find(Pc);

@@ -6,7 +6,7 @@
 // cut, so tests can play a lost chunk, a broken connection or a stalled sender.
 
 #include "tests/support/fake_peer.h"
-#include "transport/desktop_control.h"
+#include "transport/transfer_session.h"
 #include "transport/file_transfer_dispatcher.h"
 
 #include <QByteArray>
@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-class LoopbackDesktopControl final : public IDesktopControl {
+class LoopbackDesktopControl final : public ITransferSession {
 public:
     struct Message {
         TPackType kind = PkT_TXT;

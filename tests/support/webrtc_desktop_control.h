@@ -5,7 +5,7 @@
 // in arrival order on a delivery thread of its own, never on the library's callback thread.
 // For the two-process tests and benchmarks until the real session component exists.
 
-#include "transport/desktop_control.h"
+#include "transport/transfer_session.h"
 #include "transport/file_transfer_dispatcher.h"
 #include "transport/peer_interface.h"
 #include "transport/webrtc_client_vcl.h"
@@ -17,7 +17,7 @@
 #include <mutex>
 #include <thread>
 
-class WebrtcDesktopControl final : public IDesktopControl {
+class WebrtcDesktopControl final : public ITransferSession {
 public:
     enum class Kind : uint8_t { Text, Chunk, FileList };
 

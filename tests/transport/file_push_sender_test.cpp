@@ -36,7 +36,7 @@ TEST(PushThresholds, FollowTheChannelsQueue) {
 
 // The push itself, against a session component whose channel queue the test fills.
 
-class QueueingDesktopControl final : public IDesktopControl {
+class QueueingDesktopControl final : public ITransferSession {
 public:
     std::atomic<int64_t> buffered{0};
     std::atomic<bool> sendSucceeds{true};

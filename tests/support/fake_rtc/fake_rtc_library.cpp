@@ -44,6 +44,7 @@ uint8_t Send(const char* Name, rtc_handle Channel, const void* Data, int32_t Siz
     if (!State.AcceptSends || found == State.Channels.end() || found->second.Closed || Size < 0)
         return 0;
     State.Sent.push_back({Channel, std::string(static_cast<const char*>(Data), size_t(Size)), AsBytes});
+    State.RelaySent(found->second, State.Sent.back().Data);
     return 1;
 }
 
@@ -333,13 +334,14 @@ void rtc_get_stats(rtc_handle pc, StatsCallback* callback) {
         found->second.Stats = callback;
 }
 void rtc_close(rtc_handle pc, uint8_t last_connection) {
-    std::lock_guard lock(State.Lock);
+    std::unique_lock lock(State.Lock);
     Note("rtc_close", Arg("pc", pc), Arg("last", int32_t(last_connection)));
     if (const auto found = State.PeerConnections.find(pc); found != State.PeerConnections.end())
         found->second.Closed = true;
     for (auto& [handle, channel] : State.Channels)
         if (channel.Pc == pc)
             channel.Closed = true;
+    State.CloseRelayLink(pc, lock);
 }
 rtc_handle rtc_create_datachannel(rtc_handle pc, const char* label, DCCallback* callback, int32_t ordered,
                                   int32_t priority) {

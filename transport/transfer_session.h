@@ -1,6 +1,7 @@
 #pragma once
 // What the transport needs of the session component: the component implements this interface
-// and hands itself to the file-transfer engine, which reaches peers only through it.
+// (its full interface, IDesktopControl, derives from it one folder up) and hands itself to the
+// file-transfer engine, which reaches peers only through it.
 
 #include <QByteArray>
 #include <QString>
@@ -19,9 +20,9 @@ enum TPackType : uint8_t {
 // The time-out every sender of the file transfer passes to SecureSendPackToPeer.
 constexpr int kSecureSendTimeoutMs = 3000;
 
-class IDesktopControl {
+class ITransferSession {
 public:
-    virtual ~IDesktopControl() = default;
+    virtual ~ITransferSession() = default;
 
     // The session component's own identifier. Any thread.
     virtual QString GetID() = 0;

@@ -1,0 +1,323 @@
+#include "desktopcontrol/zrtc_desktop_control.h"
+
+#include "desktopcontrol/desktop_control_unit_state.h"
+#include "foundation/cursor_table.h"
+#include "foundation/exception_text.h"
+#include "foundation/program_log.h"
+#include "foundation/program_version.h"
+#include "transport/peer_interface.h"
+#include "transport/webrtc_client_vcl.h"
+#include "transport/zrtc_file_transfer.h"
+
+namespace {
+
+QString VersionText() {
+    const CT_ProgramVersionInfo version = OwnProgramVersion();
+    return QStringLiteral("%1.%2.%3.%4").arg(version.Major).arg(version.Minor).arg(version.Release).arg(version.Build);
+}
+
+// The drop detector's paths as the text of a string list: each path ended by CR LF.
+QString PathLines(const QStringList& Paths) {
+    QString text;
+    for (const QString& path : Paths)
+        text += path + QStringLiteral("\r\n");
+    return text;
+}
+
+}  // namespace
+
+TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
+    : FInputInjector(Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault()),
+      FDropPathSource(Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
+      FVersion(VersionText()) {
+    TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
+    unit.ActiveMonitor.store(0);
+    unit.FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
+}
+
+std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Services) {
+    std::shared_ptr<TZRTCDesktopControl> control(new TZRTCDesktopControl(std::move(Services)));
+    control->Start();
+    return control;
+}
+
+void TZRTCDesktopControl::Start() {
+    FDropPathSource->SetDesktopPath(FDesktopPath);
+    FDropPathSource->SetOnData([weak = weak_from_this()](const QStringList& Paths) {
+        if (const auto control = weak.lock())
+            control->SetLastClipPath(PathLines(Paths));
+    });
+}
+
+TZRTCDesktopControl::~TZRTCDesktopControl() {
+    FStopAllThread.store(true);
+    // From here on no handler of this component does anything, whichever table raised it.
+    FBinding.store(0);
+    std::shared_ptr<TWebRtcClientVcl> client;
+    std::shared_ptr<TZRTCFileTransfer> engine;
+    {
+        std::lock_guard lock(FBindingLock);
+        client = FClient.lock();
+        engine = FFileTransfer.lock();
+        FClient.reset();
+        FFileTransfer.reset();
+    }
+    try {
+        if (engine)
+            engine->SetDesktopControl({});
+        if (client)
+            UnhookClient(*client);
+    } catch (...) {
+        GF_WriteLog(QStringLiteral("[TZRTCDesktopControl.Destroy] EX ") + CurrentExceptionText(), true);
+    }
+    RemoveAllControls();
+    RemoveAllViewers(true);
+    FControls.Clear();
+    TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
+    FDropPathSource->SetOnData({});
+    std::shared_ptr<ZRTC::TTxtFileLog> log;
+    {
+        std::lock_guard lock(FLogLock);
+        log = std::move(FLogControl);
+    }
+    if (log)
+        log->Drain(std::chrono::milliseconds(2000));
+}
+
+// --- Events ----------------------------------------------------------------------------------
+
+TZRTCDesktopControlEventsPtr TZRTCDesktopControl::Events() const {
+    std::lock_guard lock(FEventsLock);
+    return FEvents;
+}
+
+void TZRTCDesktopControl::SetEvents(const TZRTCDesktopControlEvents& Events) {
+    auto table = std::make_shared<const TZRTCDesktopControlEvents>(Events);
+    std::lock_guard lock(FEventsLock);
+    FEvents = std::move(table);
+}
+
+void TZRTCDesktopControl::EditEvents(const std::function<void(TZRTCDesktopControlEvents&)>& Edit) {
+    std::lock_guard edit(FEventsEditLock);
+    TZRTCDesktopControlEvents table = *Events();
+    Edit(table);
+    SetEvents(table);
+}
+
+// --- Binding the engine ----------------------------------------------------------------------
+
+void TZRTCDesktopControl::SetFileTransfer(const std::shared_ptr<TZRTCFileTransfer>& Value) {
+    if (!Value)
+        return;
+    Guarded("SetFileTransfer", [&] {
+        {
+            std::lock_guard lock(FBindingLock);
+            FFileTransfer = Value;
+        }
+        Value->SetDesktopControl(std::weak_ptr<ITransferSession>(weak_from_this()));
+    });
+}
+
+std::shared_ptr<TZRTCFileTransfer> TZRTCDesktopControl::FileTransfer() const {
+    std::lock_guard lock(FBindingLock);
+    return FFileTransfer.lock();
+}
+
+void TZRTCDesktopControl::UseFileTransferCalls(const std::shared_ptr<IFileTransfer>& Calls) {
+    std::lock_guard lock(FBindingLock);
+    FFileTransferCalls = Calls;
+}
+
+std::shared_ptr<IFileTransfer> TZRTCDesktopControl::getFileTransfer() {
+    std::lock_guard lock(FBindingLock);
+    if (std::shared_ptr<IFileTransfer> calls = FFileTransferCalls.lock())
+        return calls;
+    return FFileTransfer.lock();
+}
+
+// --- Session state ---------------------------------------------------------------------------
+
+void TZRTCDesktopControl::Connect() {
+    WriteLog(QStringLiteral("[TZRTCDesktopControl.Connect] "), false, false);
+    MonitorInfo();
+    if (CurrentCursorTable()->CursorTable.empty()) {
+        try {
+            const int count = UT_LoadOEMCursorList2();
+            WriteLog(QStringLiteral("[TZRTCDesktopControl.Connect] Standard Cursors loaded %1").arg(count), false, false);
+        } catch (...) {
+            WriteLog(QStringLiteral("[TZRTCDesktopControl.Connect] UT_LoadOEMCursorList2 EX ") + CurrentExceptionText(),
+                     true, false);
+        }
+    }
+    FConnected.store(true);
+    std::lock_guard lock(FViewersLock);
+    FDesktopViewers.clear();
+}
+
+void TZRTCDesktopControl::Disconnect() {
+    FConnected.store(false);
+    RemoveAllControls();
+    RemoveAllViewers(false);
+}
+
+int32_t TZRTCDesktopControl::GetCountPeers() {
+    int32_t count = 0;
+    Guarded("GetCountPeers", [&] {
+        if (const auto client = GetClientWebRTC())
+            count = client->CountPeer();
+    });
+    return count;
+}
+
+bool TZRTCDesktopControl::InStreaming() {
+    const auto client = GetClientWebRTC();
+    return client && client->InStreaming();
+}
+
+void TZRTCDesktopControl::GetStats(const QString& id) {
+    Guarded("GetStats", [&] {
+        if (const auto client = GetClientWebRTC())
+            client->GetStats(id);
+    });
+}
+
+IDesktopControl::TPeerRef TZRTCDesktopControl::GetPeer(const QString& id) {
+    TPeerRef peer;
+    Guarded("GetPeer", [&] {
+        if (const auto client = GetClientWebRTC(); !client || !client->GetPeer(id, peer))
+            peer = nullptr;
+    });
+    return peer;
+}
+
+std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() {
+    std::lock_guard lock(FBindingLock);
+    return FClient.lock();
+}
+
+int32_t TZRTCDesktopControl::GetActiveMonitor() { return TDesktopControlUnitState::Instance().ActiveMonitor.load(); }
+
+bool TZRTCDesktopControl::PeerAcceptJSON(const QString& idPeer) {
+    const TPeerRef peer = GetPeer(idPeer);
+    return peer && peer->GetAllowJSONFileTransfer();
+}
+
+int64_t TZRTCDesktopControl::GetDCBufferedAmount(uint64_t datachannel) {
+    int64_t amount = -2;
+    Guarded("GetDCBufferedAmount", [&] {
+        if (const auto client = GetClientWebRTC())
+            amount = client->GetDCBufferedAmount(datachannel);
+    });
+    return amount;
+}
+
+bool TZRTCDesktopControl::GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) {
+    bool read = false;
+    Guarded("GetDcMaxSendQueueSize", [&] {
+        int32_t sent = 0, received = 0;
+        int64_t bytesSent = 0, bytesReceived = 0;
+        if (const auto client = GetClientWebRTC())
+            read = client->GetDcStatistics(datachannel, MaxSendQueueSize, sent, received, bytesSent, bytesReceived);
+    });
+    return read;
+}
+
+// --- Properties ------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::SetDesktopPath(const QString& Value) {
+    FDesktopPath = Value;
+    FDropPathSource->SetDesktopPath(Value);
+}
+
+void TZRTCDesktopControl::SetLogActive(bool Value) {
+    FLogActive.store(Value);
+    const QString path = FLogPath;
+    if (!path.isEmpty()) {
+        std::lock_guard lock(FLogLock);
+        if (!FLogControl)
+            FLogControl = std::make_shared<ZRTC::TTxtFileLog>(path + QStringLiteral("ZRTC_DControl"),
+                                                               QStringLiteral(".log"), true);
+    }
+    ApplyLogSettingsToEngine();
+}
+
+void TZRTCDesktopControl::ApplyLogSettingsToEngine() {
+    Guarded("SetLogActive", [&] {
+        if (const std::shared_ptr<TZRTCFileTransfer> engine = FileTransfer()) {
+            engine->SetLogPath(FLogPath);
+            engine->SetLogActive(FLogActive.load());
+            engine->SetDebugOn(FDebugOn.load());
+        }
+    });
+}
+
+bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) {
+    std::shared_ptr<ZRTC::TTxtFileLog> log;
+    {
+        std::lock_guard lock(FLogLock);
+        log = FLogControl;
+    }
+    return !log || log->Drain(limit);
+}
+
+void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
+    if (!FLogActive.load() || !(FDebugOn.load() || Error || WriteHovewer))
+        return;
+    std::shared_ptr<ZRTC::TTxtFileLog> log;
+    {
+        std::lock_guard lock(FLogLock);
+        log = FLogControl;
+    }
+    if (!log)
+        return;
+    try {
+        log->Log(msg);
+    } catch (...) {
+        // a log that cannot write loses the line, never the caller
+    }
+}
+
+// --- Controllers -----------------------------------------------------------------------------
+
+void TZRTCDesktopControl::SetControlAlive(const QString& idPeer) {
+    Guarded("SetControlAlive", [&] {
+        IControlPCPtr control;
+        if (FControls.TryGetControl(idPeer, control))
+            control->SetAlive();
+    });
+}
+
+// --- Event raisers ---------------------------------------------------------------------------
+
+void TZRTCDesktopControl::DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) {
+    Guarded("DoOnReceiveCMDAppMessage", [&] {
+        if (const auto events = Events(); events->OnReceiveCMDAppMessage)
+            events->OnReceiveCMDAppMessage(idPeer, MSG);
+    });
+}
+
+void TZRTCDesktopControl::DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) {
+    Guarded("DoOnReceiveClipboard", [&] {
+        const auto events = Events();
+        if (!events->OnReceiveClipboard)
+            return;
+        if (const TPeerRef peer = GetPeer(idPeer))
+            events->OnReceiveClipboard(peer, ClipboardFormat, QString());
+    });
+}
+
+void TZRTCDesktopControl::DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) {
+    Guarded("DoOnPeerEvent", [&] {
+        const auto events = Events();
+        if (!events->OnPeerEvent)
+            return;
+        FInputInjector->DE_MouseClick(TMouseButton::Left, -1, -1);
+        events->OnPeerEvent(idPerr, PeerEvent);
+    });
+}
+
+// --- Helpers ---------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::NotYet(const char* Operation) {
+    WriteLog(QStringLiteral("[%1] not handled by this build").arg(QLatin1String(Operation)), false, false);
+}

@@ -1,0 +1,340 @@
+#pragma once
+// The session component: sits between the real-time client and the rest of the program, on both
+// sides of a session. On the host it keeps the registry of the controllers (controls.h); it
+// receives every peer message the client delivers and sends through one guarded routine
+// (SecureSendPackToPeer). The program has one, owned through std::shared_ptr by the main window;
+// everything that may outlive it (worker threads, the cursor feed, the file-transfer engine,
+// viewers) holds a std::weak_ptr and skips its call once that reads empty.
+//
+// Binding: the client and the engine belong to the main window; the component refers to them
+// weakly, so a client or engine that is destroyed first simply reads as none. The client's
+// fifteen events that carry peer traffic are hooked to the component's handlers through the
+// client's handler table, replaced as a whole; a rebinding or the component's destruction
+// unhooks them, and a handler an event had already taken checks that its binding is still the
+// current one, so a late event of an old client, or of a destroyed component, reaches nothing.
+//
+// Threads: the component is used from the main thread (binding, properties, signalling), from
+// the client's threads (peer messages and frames), from its workers and from the cursor feed.
+// Every property is a snapshot under a lock or an atomic. No operation lets an exception escape:
+// each logs "[Name] EX ..." and returns its failure value.
+
+#include "desktopcontrol/controls.h"
+#include "desktopcontrol/desktop_control_events.h"
+#include "desktopcontrol/desktop_control_interface.h"
+#include "desktopcontrol/drop_path_source.h"
+#include "desktopcontrol/input_injector.h"
+#include "foundation/exception_text.h"
+#include "foundation/guarded_value.h"
+#include "foundation/zrtc_txt_file_log.h"
+
+#include <QHash>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TZRTCFileTransfer;
+
+class TZRTCDesktopControl final : public IDesktopControl, public std::enable_shared_from_this<TZRTCDesktopControl> {
+public:
+    // What the component uses of the host and leaves replaceable; an empty member takes the
+    // program's own.
+    struct TServices {
+        std::shared_ptr<IInputInjector> InputInjector;
+        std::shared_ptr<IDropPathSource> DropPathSource;
+    };
+
+    // Made with nothing bound, not connected, no log, nothing streaming. Main thread.
+    static std::shared_ptr<TZRTCDesktopControl> Create(TServices Services = {});
+    // Stops what runs for the component, gives the engine its session back, unhooks the client,
+    // drains and frees the log, marks the controllers disconnected. Runs on the thread that drops
+    // the last reference (the owner's, as a rule).
+    ~TZRTCDesktopControl() override;
+    TZRTCDesktopControl(const TZRTCDesktopControl&) = delete;
+    TZRTCDesktopControl& operator=(const TZRTCDesktopControl&) = delete;
+
+    // --- Events ------------------------------------------------------------------------------
+    TZRTCDesktopControlEventsPtr Events() const;
+    void SetEvents(const TZRTCDesktopControlEvents& Events);
+    void EditEvents(const std::function<void(TZRTCDesktopControlEvents&)>& Edit);
+
+    // --- Binding -----------------------------------------------------------------------------
+    // Null while nothing is bound or once the bound client is gone.
+    std::shared_ptr<TWebRtcClientVcl> ClientWebRTC() { return GetClientWebRTC(); }
+    // The engine: null is ignored; otherwise the engine gets this component as its session and
+    // the component's log settings. Main thread.
+    void SetFileTransfer(const std::shared_ptr<TZRTCFileTransfer>& Value);
+    std::shared_ptr<TZRTCFileTransfer> FileTransfer() const;
+    // What the component's own operations call (getFileTransfer): the bound engine, unless a
+    // stand-in is put here (tests record the component's calls this way); null restores the
+    // engine.
+    void UseFileTransferCalls(const std::shared_ptr<IFileTransfer>& Calls);
+
+    // --- Session state -----------------------------------------------------------------------
+    // Loads the monitor table and, once, the standard cursors; then connected, viewers forgotten.
+    void Connect();
+    // Not connected; every controller marked disconnected, every viewer failed.
+    void Disconnect();
+    bool Connected() const { return FConnected.load(); }
+    void SetID(const QString& idRemote) { FID = idRemote; }
+    // The client's peer count; 0 without a client or when the count fails.
+    int32_t GetCountPeers();
+    // The client's InStreaming; false without a client.
+    bool InStreaming();
+    void GetStats(const QString& id);
+    // Re-enumerates the monitors at each read.
+    std::vector<ZRTCMonitor> MonitorInfo();
+
+    // --- Properties --------------------------------------------------------------------------
+    QString Version() const { return FVersion; }
+    QString Password() const { return FPassword; }
+    void SetPassword(const QString& Value) { FPassword = Value; }
+    QString TemporaryPath() const { return FTemporaryPath; }
+    void SetTemporaryPath(const QString& Value) { FTemporaryPath = Value; }
+    QString TemporaryClipPath() const { return FTemporaryClipPath; }
+    void SetTemporaryClipPath(const QString& Value) { FTemporaryClipPath = Value; }
+    // The paths the drop detector found last, one per line.
+    QString LastClipPath() const { return FLastClipPath; }
+    void SetLastClipPath(const QString& Value) { FLastClipPath = Value; }
+    QString DesktopPath() const { return FDesktopPath; }
+    // Also the drop detector's desktop folder.
+    void SetDesktopPath(const QString& Value);
+    QString WinUserName() const { return FWinUserName; }
+    void SetWinUserName(const QString& Value) { FWinUserName = Value; }
+    QString ClipboardOnLogon() const { return FClipboardOnLogon; }
+    void SetClipboardOnLogon(const QString& Value) { FClipboardOnLogon = Value; }
+    bool DebugOn() const { return FDebugOn.load(); }
+    void SetDebugOn(bool Value) { FDebugOn.store(Value); }
+    // Folder of the log file, with its trailing separator.
+    QString LogPath() const { return FLogPath; }
+    void SetLogPath(const QString& Value) { FLogPath = Value; }
+    bool LogActive() const { return FLogActive.load(); }
+    // Switching on with a LogPath creates the log LogPath + "ZRTC_DControl_yyyymmdd.log" once;
+    // switching off keeps it and writes nothing. A bound engine gets LogPath, the value and
+    // DebugOn.
+    void SetLogActive(bool Value);
+    bool AllowChangeResolution() const { return FAllowChangeResolution.load(); }
+    void SetAllowChangeResolution(bool Value) { FAllowChangeResolution.store(Value); }
+    bool LockLocalInput() const { return FLockLocalInput.load(); }
+    void SetLockLocalInput(bool Value);
+    bool SendFileControlPrinterStopped() const { return FStopSendFileControlPrinter.load(); }
+    QString IDControlLastAction() const { return FIDControlLastAction; }
+    // Waits at most `limit` for the log's queued lines to reach the file.
+    bool DrainLog(std::chrono::milliseconds limit);
+
+    // --- Recorder library --------------------------------------------------------------------
+    void SetVideoRecorderDLLPath(const QString& path);
+
+    // --- The client's events (hooked by SetClientWebRTC) -----------------------------------------
+    void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State);
+    void ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveFilesDeleted(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveFilesListFOO(const TPeerRef& Sender, QChar ListType, const QByteArray& Data);
+    void ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString& idfile, int32_t chunk,
+                                        int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
+                                        const QByteArray& data);
+
+    // --- ITransferSession beyond IDesktopControl ----------------------------------------------
+    int64_t GetDCBufferedAmount(uint64_t datachannel) override;
+    bool GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) override;
+
+    // --- IDesktopControl ---------------------------------------------------------------------
+    QString GetID() override { return FID; }
+    QString GetPassword() override { return FPassword; }
+    TPeerRef GetPeer(const QString& id) override;
+    std::shared_ptr<IFileTransfer> getFileTransfer() override;
+    std::shared_ptr<TWebRtcClientVcl> GetClientWebRTC() override;
+    TControls& GetControls() override { return FControls; }
+    int32_t GetActiveMonitor() override;
+    bool ResetCalltoReconnect(const QString& id, bool SendClosingMSG) override;
+    bool VideRecorderDLL_Loaded() override { return FVideRecorderDLLLoaded.load(); }
+    QPoint TranslateCoordinatesOnActiveMonitor(int32_t X, int32_t Y) override;
+    bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
+                        QString& Compression) override;
+    TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType) override;
+    bool SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt,
+                              uint64_t& datachannel, bool CreateDataChannel, const QByteArray& msg_data,
+                              int MSTimeOut) override;
+    void GetFileList(const QString& IdRemte, const QString& Folder) override;
+    void RenameFileOrDir(const QString& idDest, const QString& OldName, const QString& NewName) override;
+    void DeleteFileOrDir(const QString& idDest, const QString& FilePath) override;
+    void DeleteFilesOrDirectory(const QString& idDest, const QStringList& ListTodelete) override;
+    void DeleteFilesOrDirectoryOO(const QString& idDest, const QStringList& ListTodelete) override;
+    void Makedir(const QString& idDest, const QString& Dir) override;
+    void RequestFile(const TRequestFileArgs& Args) override;
+    // Binds the client (see the top of this file); null unbinds. Main thread.
+    void SetClientWebRTC(const std::shared_ptr<TWebRtcClientVcl>& Value) override;
+    void ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) override;
+    void ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json& JSON) override;
+    void ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame, int32_t Rotation,
+                                 const QString& id, int32_t width, int32_t height) override;
+    void ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) override;
+    void ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) override;
+    void SendRotateScreen(const TPeerRef& Peer) override;
+    void SendLockToDevice(const TPeerRef& Peer) override;
+    void SendBackToDevice(const TPeerRef& Peer) override;
+    void SendRecentsToDevice(const TPeerRef& Peer) override;
+    void SendVolumeUpToDevice(const TPeerRef& Peer) override;
+    void SendVolumeDownToDevice(const TPeerRef& Peer) override;
+    void SendPowerToDevice(const TPeerRef& Peer) override;
+    void SendSettingsToDevice(const TPeerRef& Peer) override;
+    void SendHomeToDevice(const TPeerRef& Peer) override;
+    // With an OnPeerEvent handler: one left click where the pointer is (it finishes a drag of
+    // files a controller dropped here), then the event. Without one: nothing at all.
+    void DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) override;
+    // Written only while LogActive, a log exists, and DebugOn, Error or WriteHovewer holds.
+    void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
+    void ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType,
+                      int32_t NumChunk) override;
+    void SendMonitorResolutions(const QString& idPeer) override;
+    void SetScreenResolutions(const QString& idPeer,
+                              const std::vector<TZRTCScreenResolution>& ScreenResolutions) override;
+    void SendMonitorsUpdate(int32_t ActiveMonitor) override;
+    bool ChangeDisplayMode(int32_t numon, int32_t idSetting, const TZRTCScreenResolution& ScreenResolution) override;
+    void ViewerOnChangeMonitorResolution(const QString& idPeer, int32_t Width, int32_t Height) override;
+    // The controller's SetAlive; an id that is not registered changes nothing.
+    void SetControlAlive(const QString& idPeer) override;
+    void SetGUIState(const QString& idPeer, bool isOn) override;
+    void SendGUIStatus(const QString& idPeer) override;
+    void RestartStreaming() override;
+    void HostCloseConnection(const QString& idPeer, TReasonsToDisconnect Reason) override;
+    void SendHostInfo(const QString& idPeer) override;
+    void ReqCloseCall(const QString& id) override;
+    void DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) override;
+    void SetCursorView(const QString& idPeer, const TCursorView& View) override;
+    void SendDirecotryFilesListToPeer(const QString& idPeer, const QString& NameFolder) override;
+    void SendDirectoryFilesListToPeerOO(const QString& idPeer, const QString& NameFolder) override;
+    void FileRename(const QString& idPeer, const QString& OldName, const QString& NewName) override;
+    void FileIsRemoved(const QString& idPeer, const QString& FileName) override;
+    void FilesIsRemoved(const QString& idPeer, const QString& FileList) override;
+    void DeleteFiles(const QString& idPeer, const QString& FileList) override;
+    void CreateDirectory(const QString& idPeer, const QString& DirName) override;
+    void DirIsCreated(const QString& idPeer, const QString& DirName) override;
+    void DoRequestChunkFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize,
+                                   int32_t NChunks) override;
+    void DoRequestFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks) override;
+    void DoSendChunkOfFileToPrint(const QString& idPeer, const QString& idFile, int32_t ActChunk) override;
+    void DoAbortFilteToPrint(const QString& idPeer) override;
+    void DoOnSendFileToPrint(const QString& idPeer, const QString& idFile, bool Aborted, bool Error) override;
+    void DoSendFileInfo(const TSendFileInfoArgs& Args) override;
+    void DoSendMeDir(const QString& idPeer, const QString& FileName, const QString& DestPath) override;
+    void DoRequestFile(const TDoRequestFileArgs& Args) override;
+    void DoSetFileInUse(const TSetFileInUseArgs& Args) override;
+    void DoStartRequestChunks(const TStartRequestChunksArgs& Args) override;
+    void DoSendFileChunk(const QString& idPeer, const QString& IdFile, int32_t ReqChunk, const QString& FChekSum,
+                         TransferCaller RQType) override;
+    void DoCheckusumSetOK(const QString& idPeer, const QString& IdFile, int32_t ReqChunk,
+                          TransferCaller RQType) override;
+    void DoFileTransferComplete(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
+    void DoSetFileInVerifingStatus(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
+    void DoVerFileFailed(const QString& idPeer, const QString& IdFile, bool FileInUse, TransferCaller RQType) override;
+    void DoStopTransferFile(const QString& idPeer, const QString& IdFile) override;
+    void DoIsVerifyEnded(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
+    void DoFileTransferInError(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
+    void DoSendFile(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
+    void DoSetFileTrasferProgres(const TFileTransferProgress& Progress) override;
+    void DoSendPathToForm(const QString& idPeer, const QString& DropPath) override;
+    void DoSendClipboard(const QString& idPeer) override;
+    // Raises OnReceiveClipboard with the client's peer of that id, the format and no value; nothing
+    // for a peer the client does not hold.
+    void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override;
+    void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override;
+    bool IsNewProcedure() override { return FNewProcedure.load(); }
+    QByteArray GetClibBoard() override;
+    bool PeerAcceptJSON(const QString& idPeer) override;
+    bool SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) override;
+    bool SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) override;
+    std::shared_ptr<TTFileToPrint> GetFileToPrint(const QString& idFile) override;
+    bool AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override;
+    bool EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override;
+    bool DeleteFileToPrintID(const QString& idFile, QString& FileName) override;
+    bool RemoveAllFileToPrint() override;
+    bool RemoveAllFileToPrintToPeer(const QString& idPeer) override;
+    void SendEndFileToPrint(const QString& idFile, const TPeerRef& peer, QChar Opt) override;
+    void DoOnReceiveFileToPrint(const QString& PeerId, const QString& IDFile, const QString& TitleDoc,
+                                TFileToPrintStatus Status, const QByteArray& Data) override;
+    void DoOnRemoveControl(const IControlPCPtr& ControlRemoved) override;
+    void DoOnSendingfileToPrint(const QString& id, const QString& idFile, TFileToPrintStatus Status, int32_t Progress,
+                                int32_t ToSend, int32_t Sending) override;
+    bool GetStopAllThread() override { return FStopAllThread.load(); }
+    void StopStreaming() override;
+    std::shared_ptr<IWinViewer> IViewer(const QString& id) override;
+    QByteArray MakePakToSendList(const QStringList& data, QChar ListType) override;
+    QByteArray MakePakToSendList00(const QStringList& data, QChar ListType) override;
+
+private:
+    explicit TZRTCDesktopControl(TServices Services);
+    // The steps of creation that need the component's own weak reference.
+    void Start();
+    // An operation whose work is not built yet: logs its name (debug only).
+    void NotYet(const char* Operation);
+    // Runs Body; an exception is logged "[Operation] EX " + its message, as an error.
+    template <class Body>
+    void Guarded(const char* Operation, Body&& body);
+    // The client's fifteen handlers bound to this component under binding number Binding.
+    void HookClient(TWebRtcClientVcl& Client, uint64_t Binding);
+    static void UnhookClient(TWebRtcClientVcl& Client);
+    void ApplyLogSettingsToEngine();
+    void RemoveAllControls();
+    void RemoveAllViewers(bool Free);
+
+    const std::shared_ptr<IInputInjector> FInputInjector;
+    const std::shared_ptr<IDropPathSource> FDropPathSource;
+    const QString FVersion;
+
+    mutable std::mutex FEventsLock;  // guards FEvents (the pointer; a table never changes once set)
+    TZRTCDesktopControlEventsPtr FEvents = std::make_shared<const TZRTCDesktopControlEvents>();
+    std::mutex FEventsEditLock;      // serialises EditEvents
+
+    mutable std::mutex FBindingLock;  // guards the three bindings below
+    std::weak_ptr<TWebRtcClientVcl> FClient;
+    std::weak_ptr<TZRTCFileTransfer> FFileTransfer;
+    std::weak_ptr<IFileTransfer> FFileTransferCalls;
+    // Which binding of the client is current; a handler of another one does nothing. 0 = none.
+    std::atomic<uint64_t> FBinding{0};
+
+    std::mutex FLogLock;  // guards FLogControl
+    std::shared_ptr<ZRTC::TTxtFileLog> FLogControl;
+
+    TControls FControls;
+    std::mutex FViewersLock;  // guards FDesktopViewers
+    QHash<QString, std::shared_ptr<IWinViewer>> FDesktopViewers;
+
+    GuardedValue<QString> FID;
+    GuardedValue<QString> FPassword;
+    GuardedValue<QString> FTemporaryPath;
+    GuardedValue<QString> FTemporaryClipPath;
+    GuardedValue<QString> FLastClipPath;
+    GuardedValue<QString> FDesktopPath;
+    GuardedValue<QString> FWinUserName;
+    GuardedValue<QString> FClipboardOnLogon;
+    GuardedValue<QString> FLogPath;
+    GuardedValue<QString> FIDControlLastAction;
+    std::atomic<bool> FConnected{false};
+    std::atomic<bool> FDebugOn{false};
+    std::atomic<bool> FLogActive{false};
+    std::atomic<bool> FAllowChangeResolution{true};
+    std::atomic<bool> FLockLocalInput{false};
+    std::atomic<bool> FStopSendFileControlPrinter{false};
+    std::atomic<int32_t> FFileToPrintTotalToSend{0};
+    std::atomic<int32_t> FFileToPrintActualSending{0};
+    std::atomic<bool> FStopAllThread{false};
+    std::atomic<bool> FVideRecorderDLLLoaded{false};
+    std::atomic<bool> FNewProcedure{false};
+    std::atomic<bool> FPrivactMode{false};
+};
+
+template <class Body>
+void TZRTCDesktopControl::Guarded(const char* Operation, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        WriteLog(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), true, false);
+    }
+}
