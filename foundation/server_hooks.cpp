@@ -34,4 +34,3 @@ void install(IServerHooks* hooks) { Slot().install(hooks); }
 
 void GF_SetHostPassword(const QString& Password, bool MachineBound) { ServerHooks::current().SetHostPassword(Password, MachineBound); }
 QString GF_GetHostPassword(bool Flag) { return ServerHooks::current().GetHostPassword(Flag); }
-QString NF_GetServerAddressFromTableCode(const QString& Role) { return ServerHooks::current().GetServerAddressFromTableCode(Role); }

@@ -45,7 +45,7 @@ IServerHooks& current();
 void install(IServerHooks* hooks);
 }  // namespace ServerHooks
 
-// The system's names for the hooks, as the rest of the foundation calls them.
+// The system's names for the hooks, as the rest of the foundation calls them. The server address
+// lookup keeps its name in server/ (network_functions.h); below it, ask ServerHooks::current().
 void GF_SetHostPassword(const QString& Password, bool MachineBound);
 QString GF_GetHostPassword(bool Flag);
-QString NF_GetServerAddressFromTableCode(const QString& Role);

@@ -14,7 +14,7 @@ TEST(HookSlot, WithoutTheirPartsTheHooksLogAndGiveNeutralResults) {
     ProgramLogCapture log;
     GF_SetHostPassword(QStringLiteral("pw"), true);
     EXPECT_EQ(GF_GetHostPassword(true), QString());
-    EXPECT_EQ(NF_GetServerAddressFromTableCode(QStringLiteral("API")), QString());
+    EXPECT_EQ(ServerHooks::current().GetServerAddressFromTableCode(QStringLiteral("API")), QString());
     EXPECT_EQ(ServerHooks::current().CreateRestThread(oGetZandrexLastVersion), nullptr);
     EXPECT_FALSE(GF_ShowHideWallpaper(true));
     EXPECT_FALSE(GF_OpenURL(QStringLiteral("https://example.invalid")));
@@ -36,7 +36,7 @@ TEST(HookSlot, WithoutTheirPartsTheHooksLogAndGiveNeutralResults) {
 TEST(HookSlot, ServerFakeRecordsTheCallsInOrder) {
     RecordingServerHooks server;
     GF_SetHostPassword(QStringLiteral("preset"), true);
-    EXPECT_EQ(NF_GetServerAddressFromTableCode(QStringLiteral("SOCKET")), QStringLiteral("server-for-socket"));
+    EXPECT_EQ(ServerHooks::current().GetServerAddressFromTableCode(QStringLiteral("SOCKET")), QStringLiteral("server-for-socket"));
     EXPECT_EQ(GF_GetHostPassword(false), QStringLiteral("preset"));
     EXPECT_EQ(server.Journal.calls(),
               (QStringList{"SetHostPassword(preset,true)", "GetServerAddressFromTableCode(SOCKET)", "GetHostPassword(false)"}));
