@@ -34,7 +34,7 @@ enum CT_TThreadOperation : uint8_t {
     oGetFilteredComputers, oControlDisconnectHost, oUpdateHost, oDownloadUpdate, oUnzipUpdater,
     oGetMarketingMessageList, oGetGroupsDesktopView, oRequestEnableMFA, oEnableMFA, oDisableMFA, oOtpTokenMFA,
     oTestLogin, oGetGroupsComputersList, oGetOTP, oGetUserOPT_Code, oGetHostInHistoryStatus, oReportLogError,
-    oGetCoturnURLs, oGetGroups2, oSetStats, oEndStat
+    oGetCoturnURLs, oGetGroups2, oSetStats, oEndStat, oOtpTokenMFALogin
 };
 
 // The state of one outgoing connection attempt.

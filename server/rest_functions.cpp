@@ -92,12 +92,17 @@ void TRestFunctions2_0::fail(const char* operation, const QString& id, const QSt
     GF_WriteLog(Tag(operation) + QStringLiteral(" EX ") + message, forced);
 }
 
-std::optional<WebApiReply> TRestFunctions2_0::send(const char* operation, const QByteArray& verb, const QString& url,
-                                                   const QByteArray& body, bool quietly) {
-    WebApiReply reply = FExchange.send(verb, QUrl(url), body);
+WebApiReply TRestFunctions2_0::transfer(const QByteArray& verb, const QUrl& url, const QByteArray& body) {
+    WebApiReply reply = FExchange.send(verb, url, body);
     // A failure without any answer keeps the previous status, and with it its description.
     if (reply.status != 0)
         _statusCode = reply.status;
+    return reply;
+}
+
+std::optional<WebApiReply> TRestFunctions2_0::send(const char* operation, const QByteArray& verb, const QString& url,
+                                                   const QByteArray& body, bool quietly) {
+    WebApiReply reply = transfer(verb, QUrl(url), body);
     if (reply.succeeded())
         return reply;
     fail(operation, kExcept, reply.error, !quietly);

@@ -2,10 +2,13 @@
 // The program's client of the web API: one object per call or short series of calls, used on
 // one worker thread (never the main thread). Each operation blocks until its answer or failure,
 // catches everything of its own and reports through its result, `_errID`/`_errDes` and the
-// fields it fills; the status of the last answer stays in `_statusCode`. This part holds the
-// operations on hosts, connections and services.
+// fields it fills; the status of the last answer stays in `_statusCode`. rest_functions.cpp holds
+// the operations on hosts, connections and services; rest_functions_account.cpp those on accounts
+// and the second factor, rest_functions_address_book.cpp the address book.
 
 #include "foundation/custom_types.h"
+#include "server/account_answer_readers.h"
+#include "server/address_book_records.h"
 #include "server/web_api_exchange.h"
 
 #include <QMap>
@@ -71,6 +74,36 @@ public:
     void setToken(const QString& value) { _token = value; }
     QString AccessTokenRestApi() const { return _access_token_rest_api; }
     void setAccessTokenRestApi(const QString& value) { _access_token_rest_api = value; }
+    int32_t ITokenRestApi() const { return _itoken_exiper_rest_api; }
+    void ITokenRestApi(int32_t seconds) { _itoken_exiper_rest_api = seconds; }
+
+    // account, as the logins fill it
+    int32_t getTokenExpires() const { return _token_expires; }
+    void setTokenExpires(int32_t value) { _token_expires = value; }
+    QString getRole() const { return FAccount._role; }
+    QString getIdUser() const { return FAccount._id_user; }
+    void SetIdUser(const QString& value) { FAccount._id_user = value; }
+    QString getIDMasterAccount() const { return FAccount._id_master_accout; }
+    QString getMaUsername() const { return FAccount._ma_username; }
+    void setMaUsername(const QString& value) { FAccount._ma_username = value; }
+    QString getFirstname() const { return FAccount._firstname; }
+    void setFirstname(const QString& value) { FAccount._firstname = value; }
+    QString getLastname() const { return FAccount._lastname; }
+    void setLastname(const QString& value) { FAccount._lastname = value; }
+    QString getAccountUsername() const { return FAccount._account_username; }
+    void setAccountUsername(const QString& value) { FAccount._account_username = value; }
+    const TRestAccount& Account() const { return FAccount; }
+
+    // second factor: what the operations that follow redirects keep, and what the caller hands
+    // to the follow-up operation
+    QString CookieNameRF() const { return _cookieNameRF; }
+    void CookieNameRF(const QString& value) { _cookieNameRF = value; }
+    QString CookieValueRF() const { return _cookieValueRF; }
+    void CookieValueRF(const QString& value) { _cookieValueRF = value; }
+    QString RedirectUrlRF() const { return _redirectUrlRF; }
+    void RedirectUrlRF(const QString& value) { _redirectUrlRF = value; }
+    QString ReguireMfa() const { return _require_mfa; }
+    void ReguireMfa(const QString& value) { _require_mfa = value; }
 
     // results
     const TRestHostDescription& HostDescription() const { return FHost; }
@@ -89,6 +122,8 @@ public:
     const std::shared_ptr<TMarketingMessagesList>& MarketingMessageList() const { return _marketingMessageList; }
     const std::shared_ptr<TClientsSameLanList>& ClientsSameLanList() const { return _clientsSameLan; }
     void SetList(const QString& jsonArray) { _list = jsonArray; }
+    const TGroupLiteList& GroupLiteList() const { return _groupLiteList; }
+    QString JsonResultTXT() const { return _jsonResultTXT; }
 
     // operations
     bool WhereIsHost(const QString& id_remote, const QString& password_remote, const QString& remote_guid,
@@ -130,7 +165,29 @@ public:
     bool GetCoturn();
     bool ReportLogError();
 
+    // accounts and the second factor
+    bool TestLogin(const QString& username, const QString& password);
+    bool RequestOtpTokenMFALogin(const QString& otp_code);
+    bool GetOTP(const QString& username, const QString& password, const QString& requester,
+                const QString& grant_type);
+    QString RequestOtpTokenMFA(const QString& guid, const QString& id, const QString& otp_code);
+    QString RequestEnableMFA(const QString& guid, const QString& id);
+    bool sendEnableMFA(const QString& authcode);
+    bool sendDisableMFA(const QString& id_pc, const QString& id_remote, const QString& crc);
+    bool login(const QString& username, const QString& password);
+    bool isClientAccountExist(const QString& username, const QString& password);
+
+    // address book
+    TGroup2_0List getOnlyGroups(int online, int notindefgroup);
+    TComputer2_0List getComputerByGroupID(const QString& id_group, int online);
+    TListCostResult getComputerByFilterString(const QString& filter, int online, int notindefgroup);
+    bool getOnlyGroups2();
+    bool getOnlyGroups();
+    TGroupList getGroupsDetail();
+
 private:
+    // The request as sent, `_statusCode` updated from its answer.
+    WebApiReply transfer(const QByteArray& verb, const QUrl& url, const QByteArray& body);
     // The request's outcome: the answer, or a failure already reported ("EXCEPT", a log line
     // forced unless `quietly`).
     std::optional<WebApiReply> send(const char* operation, const QByteArray& verb, const QString& url,
@@ -143,6 +200,19 @@ private:
     // The common shape: send, then read; false when either fails.
     bool exchange(const char* operation, const QByteArray& verb, const QString& url, const QByteArray& body,
                   const std::function<bool(const WebApiAnswer&)>& read);
+    // A request whose redirects the client follows itself: each location goes into
+    // `_redirectUrlRF` and is asked for with a GET; the cookies of the answers are kept in the
+    // second-factor fields, the last one set remaining. Failures are left to the caller.
+    WebApiReply transferFollowingRedirects(const QByteArray& verb, const QString& url, const QByteArray& body);
+    enum class SecondFactorTransfer { Plain, SendingCookie, FollowingRedirects };
+    // The shape of the second-factor operations: a POST to the account path whose answer `read`
+    // takes; a failure is "EXCEPT" and a forced " EX: " line.
+    bool exchangeSecondFactor(const char* operation, const QString& path, const QByteArray& body,
+                              SecondFactorTransfer how, const std::function<bool(const WebApiAnswer&)>& read);
+    void keepLogin(const TRestLogin& login);
+    // GET of the bare group list with the account token; `take` reads the answer's text. A
+    // failure is "EXCEPT" and a forced "[TRestFunctions2_0.<operation>()] EX:" line.
+    bool bareGroups(const char* operation, const std::function<void(const QByteArray&)>& take);
     QString apiUrl(const QString& path) const { return _host_url + path; }
     QString accountPathUrl(const QString& path) const;
     // GV_RestApiURL with the configured API port and the account path, for the two operations that
@@ -162,4 +232,11 @@ private:
     std::shared_ptr<TMarketingMessagesList> _marketingMessageList;
     std::shared_ptr<TClientsSameLanList> _clientsSameLan;
     QString _list = QStringLiteral("[]");
+
+    int32_t _itoken_exiper_rest_api = 0;
+    int32_t _token_expires = 0;
+    TRestAccount FAccount;
+    QString _cookieNameRF, _cookieValueRF, _redirectUrlRF, _require_mfa;
+    TGroupLiteList _groupLiteList;
+    QString _jsonResultTXT;
 };

@@ -24,10 +24,19 @@ WebApiReply WebApiExchange::send(const QByteArray& verb, const QUrl& url, const 
     request.setRawHeader("From", "Zandrex Remote " + GV_IDRemote.get().toUtf8());
     if (FAuthorization)
         request.setRawHeader("Authorization", *FAuthorization);
+    if (FCookie)
+        request.setRawHeader("Cookie", *FCookie);
 
     std::unique_ptr<QNetworkReply> reply(FManager->sendCustomRequest(request, verb, body));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&reply, &tooLarge] {
+        if (reply->bytesAvailable() <= kMaxAnswerBytes)
+            return;
+        tooLarge = true;
+        reply->abort();
+    });
     if (!reply->isFinished())
         loop.exec();
 
@@ -35,7 +44,11 @@ WebApiReply WebApiExchange::send(const QByteArray& verb, const QUrl& url, const 
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->isOpen() ? reply->readAll() : QByteArray();
     answer.headers = reply->rawHeaderPairs();
-    if (reply->error() != QNetworkReply::NoError)
+    if (tooLarge) {
+        answer.body.clear();
+        answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes);
+    } else if (reply->error() != QNetworkReply::NoError) {
         answer.error = reply->errorString();
+    }
     return answer;
 }

@@ -2,6 +2,8 @@
 // HTTPS on loopback: what each request carries on the wire, how each answer is read, the
 // failures, the status texts and the network settings every request obeys.
 
+#include "local_web_api_fixture.h"
+
 #include "foundation/global_vars.h"
 #include "foundation/xor_hex_scrambler.h"
 #include "server/network_settings.h"
@@ -25,45 +27,13 @@ using ordered_json = nlohmann::ordered_json;
 
 constexpr char kOwnId[] = "111222333";
 
-class RestFunctionsTest : public ::testing::Test {
+class RestFunctionsTest : public LocalWebApiTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Service.start()) << Service.errorString().toStdString();
-        ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
-                                                      .caFilePath = Service.caFilePath()}));
-        SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
-        GV_IDRemote = QString::fromLatin1(kOwnId);
-        GV_RestApiURL = QStringLiteral("https://127.0.0.1");
-        GV_RestApiPort = Service.port();
-        GV_RestAPIAuthPath = QStringLiteral("/rest");
+        LocalWebApiTest::SetUp();
         Rest.SetHostURL(Base());
     }
-    void TearDown() override { SharedNetworkSettings::setProgramFolderForTests(QString()); }
 
-    QString Base() const { return QStringLiteral("https://127.0.0.1:%1").arg(Service.port()); }
-
-    // The last request the service received.
-    JournalEntry LastRequest() {
-        const auto entries = Service.journal().entriesFrom();
-        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-            if (entry->kind == JournalKind::Request)
-                return *entry;
-        return {};
-    }
-
-    static QByteArray Header(const JournalEntry& entry, const QByteArray& name) {
-        for (const auto& [key, value] : entry.headers)
-            if (key.compare(name, Qt::CaseInsensitive) == 0)
-                return value;
-        return "(absent)";
-    }
-
-    void Answer(const QString& verb, const QString& path, const QByteArray& body, int status = 200) {
-        Service.setOverride(verb, path, {.status = status, .body = body});
-    }
-
-    LocalService Service;
-    QTemporaryDir ProgramFolder;
     TRestFunctions2_0 Rest;
 };
 
