@@ -1,5 +1,7 @@
 #include "foundation/global_vars.h"
 
+#include "foundation/deployment_endpoints.h"
+
 // Initial values hold from program load, before any code runs.
 GuardedValue<QString> GV_AppFileName;
 std::atomic<bool> GV_StartedAsService{false};
@@ -86,15 +88,16 @@ std::atomic<TTxtFileLog*> GV_ErrorLog{nullptr};
 std::atomic<TDBUser*> GV_SystemDB{nullptr};
 std::atomic<TDBUser*> GV_UserDB{nullptr};
 GuardedValue<QMap<QString, CT_IceServer>> GV_IceServers;
-GuardedValue<QString> GV_WebSocketHost;
-std::atomic<int32_t> GV_WebSocketPort{0};
-GuardedValue<QString> GV_WebSocketPath;
-GuardedValue<QString> GV_RestApiURL;
-std::atomic<int32_t> GV_RestApiPort{0};
+// The deployment's global host until GF_GetWebSocketPort decides the endpoints.
+GuardedValue<QString> GV_WebSocketHost{Deployment::defaults().globalSignallingHost};
+std::atomic<int32_t> GV_WebSocketPort{443};
+GuardedValue<QString> GV_WebSocketPath{QStringLiteral("/socket/websocket")};
+GuardedValue<QString> GV_RestApiURL{QStringLiteral("https://") + Deployment::defaults().globalSignallingHost};
+std::atomic<int32_t> GV_RestApiPort{443};
 GuardedValue<QString> GV_RestApiPath;
-GuardedValue<QString> GV_RestAPIAuthURL;
-std::atomic<int32_t> GV_RestAPIAuthPort{0};
-GuardedValue<QString> GV_RestAPIAuthPath;
+GuardedValue<QString> GV_RestAPIAuthURL{QStringLiteral("https://") + Deployment::defaults().globalSignallingHost};
+std::atomic<int32_t> GV_RestAPIAuthPort{443};
+GuardedValue<QString> GV_RestAPIAuthPath{QStringLiteral("/rest")};
 std::atomic<bool> GV_CustomIceServers{false};
 GuardedValue<QString> GV_CompanyNameOrganization;
 GuardedValue<QString> GV_ComputerDescr;
