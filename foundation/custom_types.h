@@ -1,6 +1,8 @@
 #pragma once
 // Program-wide records and enumerations shared by every subsystem.
 
+#include "foundation/computer_class_2_0.h"
+#include "foundation/group_class_2_0.h"
 #include "foundation/video_quality.h"
 
 #include <QList>
@@ -195,3 +197,9 @@ struct InboxInvite {
     QString needApprovation;
 };
 using CT_PInboxInvite = InboxInvite*;
+
+// The address book of the web API's cost-list answer.
+struct TListCostResult {
+    QList<TComputer2_0> ComputerList;
+    QList<TGroup2_0> GroupList;
+};

@@ -16,6 +16,8 @@ PACKAGES=(
   libqt6opengl6-dev libgl-dev
   # storage, crypto, compression, formats
   libsqlcipher-dev sqlcipher sqlite3 libssl-dev zlib1g-dev libzip-dev libqrencode-dev
+  # an archiver nobody here wrote, to read back the log archives in the tests
+  7zip
   nlohmann-json3-dev
   # real-time media
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
