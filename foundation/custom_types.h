@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 // Days since 1899-12-30, the fraction being the time of day.
 using TDateTime = double;
@@ -198,8 +200,11 @@ struct InboxInvite {
 };
 using CT_PInboxInvite = InboxInvite*;
 
-// The address book of the web API's cost-list answer.
+// The address book of the web API's cost-list answer. A list is absent when the request failed or
+// the answer lacked it, which callers tell apart from an empty list.
+using TComputer2_0List = std::optional<std::vector<TComputer2_0>>;
+using TGroup2_0List = std::optional<std::vector<TGroup2_0>>;
 struct TListCostResult {
-    QList<TComputer2_0> ComputerList;
-    QList<TGroup2_0> GroupList;
+    TComputer2_0List ComputerList;
+    TGroup2_0List GroupList;
 };

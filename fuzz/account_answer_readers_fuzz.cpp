@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::abort();
     });
     Tolerating([&] { ReadGroupLites(answer); });
-    const TGroupList details = ReadGroupsDetail(answer);
+    const TGroupDetailList details = ReadGroupsDetail(answer);
     if (details.has_value() != answer.has("groups"))
         std::abort();
     return 0;

@@ -53,52 +53,52 @@ const TextMember<TGroup2_0> kGroupTexts[] = {{"id_group", &TGroup2_0::id_group},
 const IntegerMember<TGroup2_0> kGroupIntegers[] = {{"num_computers", &TGroup2_0::num_computers}};
 
 // The older model renames members; where two keys fill one field, the later one wins when present.
-const TextMember<TGroup> kDetailGroupTexts[] = {
-    {"id_group", &TGroup::_id},
-    {"name_group", &TGroup::_name},
-    {"address_group", &TGroup::_address},
-    {"email", &TGroup::_email},
-    {"phone_number", &TGroup::_phone_number},
-    {"phone_number_group", &TGroup::_phone_number},
-    {"attribute_group", &TGroup::_attribute},
-    {"video_colordepth_group", &TGroup::_video_colordepth},
-    {"video_framerate_group", &TGroup::_video_framerate},
-    {"video_resolution_group", &TGroup::_video_resolution},
-    {"video_scale_group", &TGroup::_video_scale},
-    {"notes_group", &TGroup::_notes},
-    {"status", &TGroup::_status},
+const TextMember<TGroupDetail> kDetailGroupTexts[] = {
+    {"id_group", &TGroupDetail::_id},
+    {"name_group", &TGroupDetail::_name},
+    {"address_group", &TGroupDetail::_address},
+    {"email", &TGroupDetail::_email},
+    {"phone_number", &TGroupDetail::_phone_number},
+    {"phone_number_group", &TGroupDetail::_phone_number},
+    {"attribute_group", &TGroupDetail::_attribute},
+    {"video_colordepth_group", &TGroupDetail::_video_colordepth},
+    {"video_framerate_group", &TGroupDetail::_video_framerate},
+    {"video_resolution_group", &TGroupDetail::_video_resolution},
+    {"video_scale_group", &TGroupDetail::_video_scale},
+    {"notes_group", &TGroupDetail::_notes},
+    {"status", &TGroupDetail::_status},
 };
-const TextMember<TComputer> kDetailComputerTexts[] = {
-    {"id_computer", &TComputer::_id},
-    {"pc_name", &TComputer::_name},
-    {"name", &TComputer::_customName},
-    {"computer_descr", &TComputer::_description},
-    {"description", &TComputer::_description},
-    {"ipaddress_lan", &TComputer::_ipaddress_lan},
-    {"ipaddress_public", &TComputer::_ipaddress_public},
-    {"id_remote", &TComputer::_id_remote},
-    {"country", &TComputer::_country},
-    {"os_version_number", &TComputer::_os_version_number},
-    {"os_version_full", &TComputer::_os_version_full},
-    {"organization_name", &TComputer::_organization_name},
-    {"attribute", &TComputer::_attribute},
-    {"device", &TComputer::_device},
-    {"language", &TComputer::_language},
-    {"password_remote", &TComputer::_password},
-    {"id_settings", &TComputer::_id_setting},
-    {"id_group", &TComputer::_idGroup},
-    {"group_name", &TComputer::_group_name},
+const TextMember<TComputerDetail> kDetailComputerTexts[] = {
+    {"id_computer", &TComputerDetail::_id},
+    {"pc_name", &TComputerDetail::_name},
+    {"name", &TComputerDetail::_customName},
+    {"computer_descr", &TComputerDetail::_description},
+    {"description", &TComputerDetail::_description},
+    {"ipaddress_lan", &TComputerDetail::_ipaddress_lan},
+    {"ipaddress_public", &TComputerDetail::_ipaddress_public},
+    {"id_remote", &TComputerDetail::_id_remote},
+    {"country", &TComputerDetail::_country},
+    {"os_version_number", &TComputerDetail::_os_version_number},
+    {"os_version_full", &TComputerDetail::_os_version_full},
+    {"organization_name", &TComputerDetail::_organization_name},
+    {"attribute", &TComputerDetail::_attribute},
+    {"device", &TComputerDetail::_device},
+    {"language", &TComputerDetail::_language},
+    {"password_remote", &TComputerDetail::_password},
+    {"id_settings", &TComputerDetail::_id_setting},
+    {"id_group", &TComputerDetail::_idGroup},
+    {"group_name", &TComputerDetail::_group_name},
     // A null reads as empty, which leaves these as a new computer has them.
-    {"custom_password", &TComputer::_custom_password},
-    {"last_login_time", &TComputer::_last_conn},
-    {"version_remote", &TComputer::_version_remote},
-    {"last_connection_received", &TComputer::_last_connection_received},
+    {"custom_password", &TComputerDetail::_custom_password},
+    {"last_login_time", &TComputerDetail::_last_conn},
+    {"version_remote", &TComputerDetail::_version_remote},
+    {"last_connection_received", &TComputerDetail::_last_connection_received},
 };
-const IntegerMember<TComputer> kDetailComputerIntegers[] = {
-    {"service_remote", &TComputer::_service_remote},
-    {"pc_status", &TComputer::_status},
-    {"is_protected", &TComputer::_is_protected},
-    {"is_host_connected", &TComputer::_is_online},
+const IntegerMember<TComputerDetail> kDetailComputerIntegers[] = {
+    {"service_remote", &TComputerDetail::_service_remote},
+    {"pc_status", &TComputerDetail::_status},
+    {"is_protected", &TComputerDetail::_is_protected},
+    {"is_host_connected", &TComputerDetail::_is_online},
 };
 
 template <class Record>
@@ -163,25 +163,25 @@ std::vector<TGroup2_0> ReadGroups2_0(const WebApiAnswer& answer, const char* key
     return groups;
 }
 
-TGroupLiteList ReadGroupLites(const WebApiAnswer& answer) {
-    TGroupLiteList groups;
+TGroupLites ReadGroupLites(const WebApiAnswer& answer) {
+    TGroupLites groups;
     for (const WebApiAnswer& element : answer.objects("groups"))
         groups.push_back({element.text("id_group"), element.text("name_group")});
     return groups;
 }
 
-TGroupList ReadGroupsDetail(const WebApiAnswer& answer) {
+TGroupDetailList ReadGroupsDetail(const WebApiAnswer& answer) {
     if (!answer.has("groups"))
         return std::nullopt;
-    std::vector<TGroup> groups;
+    std::vector<TGroupDetail> groups;
     try {
         for (const WebApiAnswer& element : answer.objects("groups")) {
-            groups.push_back(ReadByName<TGroup>(element, kDetailGroupTexts));
+            groups.push_back(ReadByName<TGroupDetail>(element, kDetailGroupTexts));
             if (!element.has("computers"))
                 continue;
             for (const WebApiAnswer& computer : element.objects("computers"))
                 groups.back()._computers.push_back(
-                    ReadByName<TComputer>(computer, kDetailComputerTexts, kDetailComputerIntegers));
+                    ReadByName<TComputerDetail>(computer, kDetailComputerTexts, kDetailComputerIntegers));
         }
     } catch (const WebApiAnswerError&) {
         // The details are a best effort: what was read before the fault is kept.

@@ -43,8 +43,8 @@ TGroup2_0 ReadGroup2_0(const WebApiAnswer& element);
 std::vector<TComputer2_0> ReadComputers2_0(const WebApiAnswer& answer, const char* key = "computers");
 std::vector<TGroup2_0> ReadGroups2_0(const WebApiAnswer& answer, const char* key = "groups");
 // The light groups of "groups" (which must be present), each with "id_group" and "name_group".
-TGroupLiteList ReadGroupLites(const WebApiAnswer& answer);
+TGroupLites ReadGroupLites(const WebApiAnswer& answer);
 
 // The older group details: no list without "groups"; otherwise the groups with their computers,
 // every member optional, ending silently at the first part that does not read.
-TGroupList ReadGroupsDetail(const WebApiAnswer& answer);
+TGroupDetailList ReadGroupsDetail(const WebApiAnswer& answer);

@@ -5,35 +5,20 @@
 // them hands them to its caller, which owns them. "No list" (a failed request, a missing array)
 // is an absent optional, which callers tell apart from an empty list.
 
+#include "foundation/address_book_record_lists.h"
+#include "foundation/computer_class_2_0.h"
+#include "foundation/custom_types.h"
+#include "foundation/group_class_2_0.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-struct TComputer2_0 {
-    QString id_remote, attribute, pc_status, id_computer, password_remote;
-    int32_t is_protected = 0;
-    QString name, cpu, organization_name, id_group, description;
-    int32_t status = 0;
-    QString device, last_login_time, version_remote, pc_name, language, device_guid, os_version_number,
-        ipaddress_public, master_account_id, country, os_version_full, organization, custom_password, ipaddress_lan,
-        id_setting, last_conn;
-    int32_t is_host_connected = 0;
-    int32_t service_remote = 0;
-    QString mac_address;
-};
-
-struct TGroup2_0 {
-    QString id_group, name_group;
-    int32_t num_computers = 0;
-};
-
-struct TGroupLite {
-    QString id_group, name_group;
-};
-
-// The older computer object, as the group details answer fills it.
-struct TComputer {
+// The older computer object as the group-details answer carries it: a plain record. The
+// address book's own TComputerDetail/TGroupDetail (foundation/) hold their members by reference; whoever
+// shows the answer makes those from these records.
+struct TComputerDetail {
     QString _id, _name, _customName, _description, _ipaddress_lan, _ipaddress_public, _id_remote, _version_remote,
         _country, _os_version_number, _os_version_full, _organization_name, _password, _id_setting, _attribute,
         _custom_password;
@@ -43,20 +28,12 @@ struct TComputer {
     QString _device, _language, _last_connection_received;
 };
 
-// The older group object with its computers.
-struct TGroup {
+// The older group object with its computers, as the group-details answer carries it.
+struct TGroupDetail {
     QString _id, _name, _address, _email, _notes, _phone_number, _video_colordepth, _video_framerate,
         _video_resolution, _video_scale, _attribute, _status;
-    std::vector<TComputer> _computers;
+    std::vector<TComputerDetail> _computers;
 };
 
-using TComputer2_0List = std::optional<std::vector<TComputer2_0>>;
-using TGroup2_0List = std::optional<std::vector<TGroup2_0>>;
-using TGroupLiteList = std::vector<TGroupLite>;
-using TGroupList = std::optional<std::vector<TGroup>>;
-
-// The computer search: the computers found and their groups, both absent after a failure.
-struct TListCostResult {
-    TComputer2_0List ComputerList;
-    TGroup2_0List GroupList;
-};
+using TGroupLites = std::vector<TGroupLite>;
+using TGroupDetailList = std::optional<std::vector<TGroupDetail>>;

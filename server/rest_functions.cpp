@@ -361,7 +361,7 @@ bool TRestFunctions2_0::GetAllMarketingMessage(const QString& version_remote, in
             GF_WriteLog(Tag("GetAllMarketingMessage") + QStringLiteral(" nothing found"), false);
             return true;
         }
-        _marketingMessageList = std::make_shared<TMarketingMessagesList>();
+        _marketingMessageList = std::make_shared<std::vector<TMarketingMessages>>();
         for (const WebApiAnswer& element : elements) {
             _marketingMessageList->push_back(readMarketingMessage(element));
             GF_WriteLog(Tag("GetAllMarketingMessage") + QStringLiteral(" found id ") + _marketingMessageList->back().id,
@@ -382,7 +382,7 @@ bool TRestFunctions2_0::GetAllClientSameLan(const QString& address_public, const
             GF_WriteLog(Tag("GetAllClientSameLan") + QStringLiteral(" nothing found"), false);
             return true;
         }
-        _clientsSameLan = std::make_shared<TClientsSameLanList>();
+        _clientsSameLan = std::make_shared<std::vector<TClientsSameLan>>();
         const QString ownId = GV_IDRemote.get();
         for (const WebApiAnswer& host : hosts) {
             TClientsSameLan client;

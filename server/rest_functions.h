@@ -20,20 +20,6 @@
 
 class WebApiAnswer;
 
-struct TMarketingMessages {
-    TDateTime dt_end_utc = 0;
-    TDateTime dt_start_utc = 0;
-    bool enabled = false;
-    QString event_code, id, scheduling, url, version_remote_end, version_remote_start;
-    int32_t message_type = 0, priority = 0, receiver_type = 0, occurrences = 0;
-};
-using TMarketingMessagesList = std::vector<TMarketingMessages>;
-
-struct TClientsSameLan {
-    QString id_remote, mac_address, ipaddress_lan;
-};
-using TClientsSameLanList = std::vector<TClientsSameLan>;
-
 // What ControlConnecthost, Whois and the host-registration operations tell of a computer.
 struct TRestHostDescription {
     QString _computer_descr, _computer_name, _country, _ipaddress_lan, _ipaddress_public, _language,
@@ -119,10 +105,10 @@ public:
     const CT_ProgramVersionInfo& GetVersionInfo() const { return _version_info; }
     const TRestCoturn& Coturn() const { return FCoturn; }
     QString GetIdStats() const { return _id_stats; }
-    const std::shared_ptr<TMarketingMessagesList>& MarketingMessageList() const { return _marketingMessageList; }
-    const std::shared_ptr<TClientsSameLanList>& ClientsSameLanList() const { return _clientsSameLan; }
+    const std::shared_ptr<std::vector<TMarketingMessages>>& MarketingMessageList() const { return _marketingMessageList; }
+    const std::shared_ptr<std::vector<TClientsSameLan>>& ClientsSameLanList() const { return _clientsSameLan; }
     void SetList(const QString& jsonArray) { _list = jsonArray; }
-    const TGroupLiteList& GroupLiteList() const { return _groupLiteList; }
+    const TGroupLites& GroupLiteList() const { return _groupLiteList; }
     QString JsonResultTXT() const { return _jsonResultTXT; }
 
     // operations
@@ -183,7 +169,7 @@ public:
     TListCostResult getComputerByFilterString(const QString& filter, int online, int notindefgroup);
     bool getOnlyGroups2();
     bool getOnlyGroups();
-    TGroupList getGroupsDetail();
+    TGroupDetailList getGroupsDetail();
 
 private:
     // The request as sent, `_statusCode` updated from its answer.
@@ -229,14 +215,14 @@ private:
     CT_ProgramVersionInfo _version_info;
     TRestCoturn FCoturn;
     QString _id_stats;
-    std::shared_ptr<TMarketingMessagesList> _marketingMessageList;
-    std::shared_ptr<TClientsSameLanList> _clientsSameLan;
+    std::shared_ptr<std::vector<TMarketingMessages>> _marketingMessageList;
+    std::shared_ptr<std::vector<TClientsSameLan>> _clientsSameLan;
     QString _list = QStringLiteral("[]");
 
     int32_t _itoken_exiper_rest_api = 0;
     int32_t _token_expires = 0;
     TRestAccount FAccount;
     QString _cookieNameRF, _cookieValueRF, _redirectUrlRF, _require_mfa;
-    TGroupLiteList _groupLiteList;
+    TGroupLites _groupLiteList;
     QString _jsonResultTXT;
 };

@@ -106,10 +106,10 @@ bool TRestFunctions2_0::getOnlyGroups() {
            !_groupLiteList.empty();
 }
 
-TGroupList TRestFunctions2_0::getGroupsDetail() {
+TGroupDetailList TRestFunctions2_0::getGroupsDetail() {
     ResetErrors();
     FExchange.setBearer(_token);
-    TGroupList groups;
+    TGroupDetailList groups;
     exchange("getGroupsDetail", "GET", apiUrl(QStringLiteral("/api/groups/")), {},
              [&groups](const WebApiAnswer& answer) {
                  groups = ReadGroupsDetail(answer);

@@ -7,7 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-GuardedValue<TMarketingMessagesList> GV_MarketingMessages;
+GuardedValue<std::vector<TMarketingMessages>> GV_MarketingMessages;
 
 namespace {
 

@@ -24,7 +24,7 @@
 class QEventLoop;
 
 // The program-wide marketing messages, replaced by each successful fetch.
-extern GuardedValue<TMarketingMessagesList> GV_MarketingMessages;
+extern GuardedValue<std::vector<TMarketingMessages>> GV_MarketingMessages;
 
 class TRestThread final : public IRestThread {
 public:
@@ -173,7 +173,7 @@ public:
     CT_ProgramVersionInfo GetVersionInfo() const { return FVersion.info; }
 
     // address book and lists
-    const TGroupList& get_Groups() const { return _Groups; }
+    const TGroupDetailList& get_Groups() const { return _Groups; }
     const TGroup2_0List& get_Groups2_0() const { return _GroupsLite; }
     const TComputer2_0List& get_Computers2_0() const { return _Computers; }
     void SetIdGroup(const QString& v) { _id_group = v; }
@@ -335,7 +335,7 @@ private:
         CT_ProgramVersionInfo info;
     } FVersion;
 
-    TGroupList _Groups;
+    TGroupDetailList _Groups;
     TGroup2_0List _GroupsLite;
     TComputer2_0List _Computers;
     QString _id_group, _filter;

@@ -239,7 +239,7 @@ bool TRestThread::opGetMarketingMessageList(TRestFunctions2_0& rest) {
     if (ok) {
         // "Nothing found" brings no list: the previous messages go all the same.
         const auto& list = rest.MarketingMessageList();
-        GV_MarketingMessages = list ? *list : TMarketingMessagesList{};
+        GV_MarketingMessages = list ? *list : std::vector<TMarketingMessages>{};
     }
     return StatusTextOnFailure(rest, ok);
 }

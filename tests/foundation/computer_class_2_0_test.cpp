@@ -48,7 +48,8 @@ TEST(ComputerClass2_0, GroupsFillTheSameWayAndTheCostListHoldsBoth) {
     EXPECT_EQ(group.name_group, "Office");
     EXPECT_EQ(group.num_computers, 4);
     TListCostResult result;
-    result.GroupList.append(group);
-    result.ComputerList.append(TComputer2_0{});
-    EXPECT_EQ(result.GroupList.front().num_computers, 4);
+    EXPECT_FALSE(result.GroupList.has_value());
+    result.GroupList.emplace().push_back(group);
+    result.ComputerList.emplace().push_back(TComputer2_0{});
+    EXPECT_EQ(result.GroupList->front().num_computers, 4);
 }

@@ -206,11 +206,11 @@ TEST_F(RestFunctionsAddressBookTest, BareGroupListsRawAndRead) {
 TEST_F(RestFunctionsAddressBookTest, GroupDetailsTakeWhatReadsAndStopAtTheFirstFault) {
     BookClient rest(AccountBase(), Token);
     rest.setToken(Token);
-    const TGroupList groups = rest.getGroupsDetail();
+    const TGroupDetailList groups = rest.getGroupsDetail();
     EXPECT_EQ(Header(LastRequest(), "Authorization"), "Bearer " + Token.toLatin1());
     ASSERT_TRUE(groups.has_value());
     ASSERT_EQ(groups->size(), 2u);
-    const TGroup& office = groups->front();
+    const TGroupDetail& office = groups->front();
     EXPECT_EQ(office._name, "Büro");
     EXPECT_EQ(office._address, "Hof 1");
     EXPECT_EQ(office._phone_number, "2") << "the group's own number wins";
@@ -225,7 +225,7 @@ TEST_F(RestFunctionsAddressBookTest, GroupDetailsTakeWhatReadsAndStopAtTheFirstF
                   {{{"id_group", "1"},
                     {"computers", {{{"id_computer", "a"}, {"version_remote", nullptr}}, {{"pc_status", "busy"}}}}},
                    {{"id_group", "2"}}}}}));
-    const TGroupList partial = rest.getGroupsDetail();
+    const TGroupDetailList partial = rest.getGroupsDetail();
     ASSERT_TRUE(partial.has_value());
     ASSERT_EQ(partial->size(), 1u) << "the list ends at the computer that does not read";
     ASSERT_EQ(partial->front()._computers.size(), 1u);
