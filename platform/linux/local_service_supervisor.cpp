@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,20 +106,14 @@ public:
     }
 
     uint32_t remove(const QString& name) override {
-        if (const uint32_t refused = ServiceManager::controlRefusal(name))
-            return refused;
-        const std::unique_ptr<InterprocessPathLock> lock = lockRecords();
-        if (!lock)
-            return QFileInfo(FFolder).isDir() ? ServiceError::RequestTimeout : ServiceError::DoesNotExist;
-        std::optional<ServiceRecord> record = readExisting(name);
-        if (!record)
-            return ServiceError::DoesNotExist;
-        if (record->deletePending)
-            return ServiceError::MarkedForDelete;
-        if (!RunsRecordedProcess(*record))
-            return erase(name);
-        record->deletePending = true;
-        return write(*record);
+        return changeRecord(name, [&](ServiceRecord& record) -> uint32_t {
+            if (record.deletePending)
+                return ServiceError::MarkedForDelete;
+            if (!RunsRecordedProcess(record))
+                return erase(name);
+            record.deletePending = true;
+            return write(record);
+        });
     }
 
     ServiceStatus status(const QString& name) const override {
@@ -149,22 +144,30 @@ public:
     }
 
     uint32_t start(const QString& name) override {
-        if (const uint32_t refused = ServiceManager::controlRefusal(name))
-            return refused;
-        const std::unique_ptr<InterprocessPathLock> lock = lockRecords();
-        if (!lock)
-            return QFileInfo(FFolder).isDir() ? ServiceError::RequestTimeout : ServiceError::DoesNotExist;
-        std::optional<ServiceRecord> record = readExisting(name);
-        if (!record)
-            return ServiceError::DoesNotExist;
-        if (record->deletePending)
-            return ServiceError::MarkedForDelete;
-        if (RunsRecordedProcess(*record))
-            return ServiceError::AlreadyRunning;
-        return spawn(*record);
+        return changeRecord(name, [&](ServiceRecord& record) -> uint32_t {
+            if (record.deletePending)
+                return ServiceError::MarkedForDelete;
+            if (RunsRecordedProcess(record))
+                return ServiceError::AlreadyRunning;
+            return spawn(record);
+        });
     }
 
     uint32_t stop(const QString& name) override {
+        return changeRecord(name, [&](ServiceRecord& record) -> uint32_t {
+            if (!RunsRecordedProcess(record))
+                return ServiceError::NotActive;
+            if (::kill(pid_t(record.processId), SIGTERM) != 0)
+                return LastError::fromErrno(errno);
+            record.stopRequested = true;
+            return write(record);
+        });
+    }
+
+private:
+    // A control request on an existing record: the caller's right and the name checked, the
+    // records locked, the record read, then `change` decides under the lock.
+    uint32_t changeRecord(const QString& name, const std::function<uint32_t(ServiceRecord&)>& change) {
         if (const uint32_t refused = ServiceManager::controlRefusal(name))
             return refused;
         const std::unique_ptr<InterprocessPathLock> lock = lockRecords();
@@ -173,15 +176,9 @@ public:
         std::optional<ServiceRecord> record = readExisting(name);
         if (!record)
             return ServiceError::DoesNotExist;
-        if (!RunsRecordedProcess(*record))
-            return ServiceError::NotActive;
-        if (::kill(pid_t(record->processId), SIGTERM) != 0)
-            return LastError::fromErrno(errno);
-        record->stopRequested = true;
-        return write(*record);
+        return change(*record);
     }
 
-private:
     // Held around every change of a record; none when it could not be taken in time (or there is
     // no records folder yet).
     std::unique_ptr<InterprocessPathLock> lockRecords() const {
