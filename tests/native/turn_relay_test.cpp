@@ -47,8 +47,12 @@ TEST(TurnRelay, PeersThatKnowOnlyEachOthersRelayCandidatesConnectThroughTheRelay
     ASSERT_EQ(types.size(), 2u);
     EXPECT_TRUE(types.at("local-candidate") == "relay" || types.at("remote-candidate") == "relay")
         << types.at("local-candidate") << " / " << types.at("remote-candidate");
-    // The program's route check, over the report item: the peer's side is a relay, so "TURN".
-    EXPECT_EQ(EnginePeerPair::selectedRoute(EnginePeerPair::collectStats(pair.offerer.peer)).candidateType, "relay");
+    // The program's route check, over the report item, names the peer's side of the pair. A relayed
+    // check can reach us before the peer's relay candidate does over the signalling; the agent
+    // then knows that address as peer-reflexive and keeps the name.
+    const std::string remoteType =
+        EnginePeerPair::selectedRoute(EnginePeerPair::collectStats(pair.offerer.peer)).candidateType;
+    EXPECT_TRUE(remoteType == "relay" || remoteType == "prflx") << remoteType;
 
     // Closing releases both allocations at once (a refresh with lifetime 0), rather than
     // leaving them on the server until they expire.
