@@ -150,9 +150,11 @@ TEST_F(DbUserTest, EngineIsSqlCipherAndNoBinaryLinksPlainSqlite) {
     EXPECT_TRUE(raw.Value("SELECT sqlite_version()").startsWith("3."));
     EXPECT_FALSE(ReadWholeFile("/proc/self/maps").contains("libsqlite3"));
 
+    // The programs and benchmarks; the test programs beside this one are not shipped, and loading
+    // each of them into ldd would take minutes on a busy machine.
     const QString binDir = QCoreApplication::applicationDirPath();
     int checked = 0;
-    for (const QString& dir : {binDir, binDir + "/../bin", binDir + "/../bench"}) {
+    for (const QString& dir : {binDir + "/../bin", binDir + "/../bench"}) {
         QDirIterator it(dir, QDir::Files | QDir::Executable);
         while (it.hasNext()) {
             const QString binary = it.next();
