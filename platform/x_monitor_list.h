@@ -29,6 +29,6 @@ std::mutex& XRandRLock();
 
 // The monitors of an open display; empty on failure. Any thread that owns the connection.
 std::vector<MonitorArea> ListXMonitors(_XDisplay* display);
-// Opens displayName (DISPLAY when empty) for the query and closes it again, all under the lock;
-// empty when it cannot be opened.
+// Opens displayName (DISPLAY when empty) on a guarded connection for the query and closes it
+// again; empty when it cannot be opened or its server goes away meanwhile.
 std::vector<MonitorArea> ListXMonitors(const std::string& displayName);

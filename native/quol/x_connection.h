@@ -1,11 +1,7 @@
 #pragma once
-// The library's own X connections: opened and closed under the process-wide XRandR lock, their
-// errors answered here instead of by the program's handlers, and a lost server survived.
-//
-// Xlib's default answer to a lost connection is exit() on whatever thread noticed it, with every
-// other thread of the program still running. On our connections the handlers return instead:
-// the connection stays dead, every later call on it fails, and `lost` (when given) turns true so
-// the owner can stop using it.
+// The library's own X connections: guarded ones (platform/x_guarded_display.h), so a lost server
+// is logged and survived: the connection stays dead, every later call on it fails, and `lost`
+// (when given) turns true so the owner can stop using it.
 
 #include <atomic>
 #include <string>

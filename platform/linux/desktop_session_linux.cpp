@@ -43,14 +43,10 @@ public:
     }
 
     QList<QRect> monitors() const override {
-        // Opening and closing a connection that asked XRandR happen under its lock.
-        std::unique_lock randr(XRandRLock());
         const XDisplayConnection connection(FDisplayName);
-        randr.unlock();
         QList<QRect> rectangles;
         for (const MonitorArea& area : ListXMonitors(connection.get()))
             rectangles.append(QRect(area.x, area.y, area.width, area.height));
-        randr.lock();
         if (connection.lost())
             rectangles.clear();
         return rectangles;

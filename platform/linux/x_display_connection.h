@@ -1,13 +1,8 @@
 #pragma once
 // An X connection for one query, closed when it goes. Every X connection the platform opens is
-// one of these, because Xlib would otherwise end the process on its own: on any protocol error
-// (a window that vanished between two requests) and when the X server goes away (its I/O error
-// path calls exit() on whichever thread noticed). Here a protocol error is only counted, and a lost
-// server marks the connection lost, logs one line and lets the query fail.
-//
-// Xlib gives no hook for a server lost inside XOpenDisplay's own first requests; such an open is
-// rare (the server must die within the open) and still ends the process. A lost connection is
-// never closed through Xlib (see the source); its socket is.
+// one of these: a guarded connection (platform/x_guarded_display.h), whose protocol errors show
+// only in the failing call's result and whose lost server marks it lost, logs one line and lets
+// the query fail.
 
 #include <QString>
 #include <atomic>
@@ -35,6 +30,6 @@ private:
     static void onConnectionLost(_XDisplay* display, void* self);
 
     QString FName;
+    std::atomic<bool> FLost{false};  // before FDisplay: the open hands its address on
     _XDisplay* FDisplay = nullptr;
-    std::atomic<bool> FLost{false};
 };

@@ -2,6 +2,7 @@
 
 #include "platform/desktop_attachment.h"
 #include "platform/desktop_session.h"
+#include "platform/x_monitor_list.h"
 #include "tests/support/platform_log_capture.h"
 #include "tests/support/x_server_cutter.h"
 #include "tests/support/xvfb_display.h"
@@ -45,6 +46,18 @@ TEST(XDisplayConnectionTest, AServerKilledDuringTheMonitorQueryGivesNoMonitors) 
     EXPECT_TRUE(IDesktopSession::create(cutter.displayName())->monitors().isEmpty());
     EXPECT_TRUE(cutter.serverKilled());
     EXPECT_TRUE(log.text().contains(QStringLiteral("went away"))) << log.text().toStdString();
+}
+
+// The query by display name opens a connection of its own; the native real-time library lists
+// monitors this way while it captures, so a server lost at that moment must not end the process.
+TEST(XDisplayConnectionTest, AServerKilledDuringAMonitorQueryByNameGivesNoMonitors) {
+    XvfbDisplay xvfb(320, 240);
+    ASSERT_TRUE(xvfb.started());
+    XServerCutter cutter(xvfb, XServerCutter::onExtensionQuery("RANDR"));
+    ASSERT_TRUE(cutter.listening());
+
+    EXPECT_TRUE(ListXMonitors(cutter.displayName().toStdString()).empty());
+    EXPECT_TRUE(cutter.serverKilled());
 }
 
 TEST(XDisplayConnectionTest, AServerKilledDuringTheAttachmentProbeLeavesTheDisplayAlone) {

@@ -1,5 +1,7 @@
 #include "platform/x_monitor_list.h"
 
+#include "platform/x_guarded_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -23,13 +25,13 @@ std::vector<MonitorArea> ListXMonitors(Display* display) {
 }
 
 std::vector<MonitorArea> ListXMonitors(const std::string& displayName) {
-    std::unique_lock guard(XRandRLock());
-    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    std::atomic<bool> lost{false};
+    Display* display = OpenGuardedXDisplay(displayName, &lost);
     if (!display)
         return {};
-    guard.unlock();
     auto monitors = ListXMonitors(display);
-    guard.lock();
-    XCloseDisplay(display);
+    CloseGuardedXDisplay(display);
+    if (lost)
+        monitors.clear();
     return monitors;
 }
