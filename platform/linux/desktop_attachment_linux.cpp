@@ -1,6 +1,6 @@
 #include "platform/desktop_attachment.h"
 
-#include "platform/linux/x_display_connection.h"
+#include "platform/linux/x_server_probe.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -18,6 +18,7 @@ struct AttachmentState {
     QString ProcessDisplay;          // chosen by an attachment; empty = $DISPLAY
     std::optional<QString> Saved;    // the display the latest attachment found the process on
     QString XSocketFolder = DefaultXSocketFolder;
+    XServerProbe Probe;
 };
 
 AttachmentState& State() {
@@ -35,11 +36,6 @@ thread_local QString ThreadDisplay;
 
 QString ProcessDisplayLocked(const AttachmentState& state) {
     return state.ProcessDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : state.ProcessDisplay;
-}
-
-// The X server of that display accepts a connection and answers a request on it.
-bool Answers(const QString& Display) {
-    return !Display.isEmpty() && XDisplayConnection(Display).answers();
 }
 
 // Display numbers of the local X sockets, lowest first.
@@ -64,11 +60,11 @@ void AttachToInteractiveWindowStation() {
     std::lock_guard lock(state.Lock);
     const QString current = ProcessDisplayLocked(state);
     state.Saved = current;
-    if (Answers(current))
+    if (state.Probe.answers(current))
         return;
     for (const int number : LocalDisplayNumbers(state.XSocketFolder)) {
         const QString candidate = QStringLiteral(":%1").arg(number);
-        if (Answers(candidate)) {
+        if (state.Probe.answers(candidate)) {
             state.ProcessDisplay = candidate;
             return;
         }

@@ -74,7 +74,7 @@ TEST(XDisplayConnectionTest, AServerKilledDuringTheAttachmentProbeLeavesTheDispl
     DesktopAttachment::AttachToInteractiveWindowStation();
     EXPECT_TRUE(cutter.serverKilled());
     EXPECT_EQ(DesktopAttachment::ProcessDisplayName(), cutter.displayName());
-    EXPECT_TRUE(log.text().contains(QStringLiteral("[XDisplayConnection] the X server of display \"%1\" went away")
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[XServerProbe] the X server of display \"%1\" went away")
                                         .arg(cutter.displayName())))
         << log.text().toStdString();
 
