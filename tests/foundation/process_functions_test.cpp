@@ -149,9 +149,11 @@ protected:
 };
 
 // Waits until the probes run their program with its arguments and environment in place: the
-// executable link changes early in an exec, the arguments and environment only later.
-void WaitUntilRunningTheirProgram(std::initializer_list<const SpawnedChild*> children, const QString& name) {
-    for (int step = 0; step < 500; ++step) {
+// executable link changes early in an exec, the arguments and environment only later. A busy
+// machine can take seconds to start them.
+bool RunningTheirProgram(std::initializer_list<const SpawnedChild*> children, const QString& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
         bool all = true;
         for (const SpawnedChild* child : children) {
             const std::optional<ProcessEntry> process = ReadProcess(child->id());
@@ -159,9 +161,10 @@ void WaitUntilRunningTheirProgram(std::initializer_list<const SpawnedChild*> chi
                   !ReadWholeFile(QStringLiteral("/proc/%1/cmdline").arg(child->id())).isEmpty();
         }
         if (all)
-            return;
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return false;
 }
 
 TEST_F(ProbeCopies, FindsTheCopiesOfTheProgramWithTheirSessions) {
@@ -170,7 +173,7 @@ TEST_F(ProbeCopies, FindsTheCopiesOfTheProgramWithTheirSessions) {
     const SpawnedChild impostor(copy(TestProgram("zr_other_probe"), base), {wait}, QByteArray(":62"));
     const SpawnedChild first(probe(base), {wait}, QByteArray(":61"));
     const SpawnedChild second(probe(base), {wait}, QByteArray(":62.0"));
-    WaitUntilRunningTheirProgram({&impostor, &first, &second}, base);
+    ASSERT_TRUE(RunningTheirProgram({&impostor, &first, &second}, base));
     EXPECT_EQ(PF_GetSessionIdOfProcess(first.id()), 62u);
     EXPECT_EQ(PF_GetSessionIdOfProcess(second.id()), 63u);
     EXPECT_EQ(PF_GetSessionIdOfProcess(0), kUnknownSessionId);
@@ -210,8 +213,8 @@ TEST_F(ProbeCopies, KillByNameEndsTheNameAndItsLeftoverCopy) {
     SpawnedChild skipped(probe(base), wait, std::nullopt);
     // Without a version block: spared while only version 4 and later is asked.
     SpawnedChild unversioned(copy(QStringLiteral("/usr/bin/sleep"), base), {QStringLiteral("60")}, std::nullopt);
-    WaitUntilRunningTheirProgram({&current, &skipped, &unversioned}, base);
-    WaitUntilRunningTheirProgram({&leftover}, leftoverName);
+    ASSERT_TRUE(RunningTheirProgram({&current, &skipped, &unversioned}, base));
+    ASSERT_TRUE(RunningTheirProgram({&leftover}, leftoverName));
 
     EXPECT_TRUE(PF_KillProcessesByName(skipped.id(), base + QStringLiteral(".exe"), true));
     EXPECT_EQ(current.collectSignal(), SIGKILL);
@@ -232,7 +235,7 @@ TEST_F(ProbeCopies, KillByNameGoesOnPastAProcessItCannotRead) {
     // Root's copy comes first in the walk; the asker, running as nobody, cannot read it.
     SpawnedChild unreadable(probe(base), {QStringLiteral("wait")}, std::nullopt);
     SpawnedChild readable(probe(base), {QStringLiteral("--as"), nobody, QStringLiteral("wait")}, std::nullopt);
-    WaitUntilRunningTheirProgram({&unreadable, &readable}, base);
+    ASSERT_TRUE(RunningTheirProgram({&unreadable, &readable}, base));
     ASSERT_LT(unreadable.id(), readable.id()) << "process ids wrapped around; the order of the walk is not the one tested";
 
     EXPECT_EQ(ask(TestProgram("zr_instance_probe"), {QStringLiteral("--as"), nobody, QStringLiteral("kill"), QStringLiteral("0"), base,
