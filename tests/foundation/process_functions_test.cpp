@@ -116,6 +116,12 @@ protected:
                                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup));
         base = QStringLiteral("zrprobe%1").arg(::getpid());
         GV_PID = int32_t(::getpid());
+        // The copies find our shared library where the programs do: beside them in ../bin.
+        const QString libraries = folder.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(libraries));
+        QFile::setPermissions(libraries, QFile::permissions(folder.path()));
+        const QString monitors = QStringLiteral("/libzr_platform_monitors.so");
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("ZR_BUILD_BIN") + monitors, libraries + monitors));
     }
     // A copy of `program` named `name` in a sub-folder of its own (two copies may share a name).
     QString copy(const QString& program, const QString& name) {
