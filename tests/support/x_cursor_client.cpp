@@ -27,9 +27,16 @@ XCursorClient::~XCursorClient() {
 }
 
 bool XCursorClient::showThemed(const char* name) {
-    const Cursor cursor = XcursorLibraryLoadCursor(FDisplay, name);
+    // Only the first image: an animated theme cursor (the wait shapes) would move on to its
+    // next frame, an unnamed cursor of its own, whenever a reading comes later than one frame.
+    XcursorImages* images = XcursorLibraryLoadImages(name, XcursorGetTheme(FDisplay), XcursorGetDefaultSize(FDisplay));
+    if (!images)
+        return false;
+    const Cursor cursor = images->nimage > 0 ? XcursorImageLoadCursor(FDisplay, images->images[0]) : None;
+    XcursorImagesDestroy(images);
     if (cursor == None)
         return false;
+    XFixesSetCursorName(FDisplay, cursor, name);
     show(cursor);
     return true;
 }

@@ -17,8 +17,8 @@ public:
     XCursorClient& operator=(const XCursorClient&) = delete;
 
     bool opened() const { return FDisplay != nullptr && FWindow != 0; }
-    // A cursor of the theme by name, loaded the way toolkits load it (XFixes then names it);
-    // false when the theme has no such cursor.
+    // A cursor of the theme by name, still (its first image) and named through XFixes as
+    // toolkits name it; false when the theme has no such cursor.
     bool showThemed(const char* name);
     // An ARGB cursor of premultiplied pixels; unnamed unless a name is given.
     void showImage(int width, int height, int xHot, int yHot, const std::vector<uint32_t>& pixels,
