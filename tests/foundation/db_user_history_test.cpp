@@ -230,14 +230,25 @@ TEST_F(HistoryTest, MostUsageTypeControlOrHost) {
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 hosts, %2 connections").arg(c.historyRows).arg(c.recentConnects).toStdString());
         ClearTables();
+        // Written in one transaction: row by row, each synchronous commit would take its own flush.
+        RawDatabase raw(File());
+        raw.Execute("BEGIN");
+        const auto action = [&](const char* stamp, const char* description) {
+            SqlCipherQuery insert(raw.Connection(), "INSERT INTO History_Control(Control_id, Action_datetime, "
+                                                    "Action_description) VALUES ('333333333', :stamp, :description)");
+            insert.bind(":stamp", QString(stamp)).bind(":description", QString(description)).execute();
+        };
         for (int i = 0; i < c.historyRows; ++i)
-            database->InsertHistoryHostConnection(Host(QString::number(100000000 + i)));
+            raw.Execute(QStringLiteral("INSERT INTO History(Host_id, Last_connection_datetime) VALUES ('%1', '%2')")
+                            .arg(100000000 + i)
+                            .arg(kNowStamp));
         for (int i = 0; i < c.recentConnects; ++i)
-            database->InsertControlAction(Action("333333333", i % 2 ? "20250916100000" : kNowStamp, "CONNECT"));
+            action(i % 2 ? "20250916100000" : kNowStamp, "CONNECT");  // the oldest moment still counted
         for (int i = 0; i < c.otherActions; ++i) {
-            database->InsertControlAction(Action("333333333", "20250916095959", "CONNECT"));
-            database->InsertControlAction(Action("333333333", kNowStamp, "DISCONNECT"));
+            action("20250916095959", "CONNECT");
+            action(kNowStamp, "DISCONNECT");
         }
+        raw.Execute("COMMIT");
         EXPECT_EQ(database->CheckMostUsageTypeControlOrHost(), c.expected);
     }
 }
