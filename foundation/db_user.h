@@ -200,6 +200,7 @@ public:
         QString inv_NeedApprovation;
     };
     // Stores the invitation in place of the sender's earlier one, unviewed, arrived now.
+    // These two also run unconnected: they then fail like a statement (logged, false).
     bool InsertInviteToSession(const SessionInvitation& invitation);
     // Deletes the invitations whose expiry lies before the current second.
     bool DeleteExpiredInvite();
