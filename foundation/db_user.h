@@ -13,13 +13,18 @@
 // thrown to the caller. Values always travel as bound parameters. Texts keep every Unicode
 // character.
 
+#include "foundation/custom_types.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SqlCipherConnection;
 class SqlCipherError;
@@ -93,6 +98,139 @@ public:
     // Deletes every row of the key. True when done; a failure is logged and gives false.
     bool DeleteAllRercordByKey(const QString& key);
 
+    // --- History of hosts controlled from here, controllers' actions here, aliases ------------
+    // (user database; time stamps are "yyyymmddhhnnss" local time, passed already formatted)
+
+    // What a host reported about itself when a controller session to it was registered.
+    struct HistoryHostConnection {
+        QString host_id;
+        QString Host_computername;
+        QString Host_computerdescr;
+        QString Host_companyorganization;
+        QString Host_password;
+        QString Host_ip;
+        QString Host_lanip;
+        QString Host_language;
+        QString Host_country;
+        QString Host_osversion;
+        QString Host_username;
+        QString Host_versionremote;
+        QString Host_screenw;
+        QString Host_screenh;
+        QString Last_connection_datetime;
+        QString Last_connection_pid;
+        int32_t Last_connection_duration = 0;
+        QString mac_address;
+    };
+    // A screen of 24-bit pixels, red, green, blue, top row first; kept at its size.
+    struct RgbScreenshot {
+        const uint8_t* Screenshot = nullptr;
+        int64_t buffer_length = 0;
+        int32_t SCR_width = 0;
+        int32_t SCR_Height = 0;
+    };
+    // A frame of 32-bit pixels, blue, green, red and an ignored byte, top row first, of
+    // SCR_width x SCR_Height; scaled to the history thumbnail size.
+    struct BgraScreenshot {
+        const uint8_t* Screenshot = nullptr;
+        int32_t SCR_width = 0;
+        int32_t SCR_Height = 0;
+    };
+    // A controller's connection or disconnection on this computer.
+    struct ControlAction {
+        QString Control_id;
+        QString Control_username;
+        QString Control_computername;
+        QString Control_computerdescr;
+        QString Control_companyorganization;
+        QString Control_ip;
+        QString Control_lanip;
+        QString Control_country;
+        QString Control_versionremote;
+        QString Action_datetime;
+        QString Action_description;  // "CONNECT" or "DISCONNECT"
+    };
+
+    // Replaces the host's row (one per host) by a new one without a thumbnail; a failure is logged.
+    void InsertHistoryHostConnection(const HistoryHostConnection& connection);
+    void UpdateConnectionDuration(const QString& host_id, int32_t duration);
+    // Stores the screen as the host's thumbnail (a 24-bit BMP file image) with SCR_width and
+    // SCR_Height, and the duration when it is at least 1. False, the row unchanged, when the
+    // pixels cannot be converted or the statement fails (logged).
+    bool UpdateHystory(const QString& host_id, int32_t duration, const RgbScreenshot& screen);
+    bool UpdateHystory(const QString& host_id, int32_t duration, const BgraScreenshot& screen);
+    // Deletes the rows whose last connection lies more than 180 days before now.
+    void DeleteOldHistoryRercord();
+    void DeleteAllHistoryRercord();
+    void DeleteHistoryRercordByID(const QString& idremote);
+    // The later of the last controller action here and the last connection from here; 0 when
+    // nothing is recorded or nothing can be read.
+    TDateTime getLastInOutConnectTime();
+    // "C" when this computer mostly controls others, "H" when it is mostly a host.
+    QString CheckMostUsageTypeControlOrHost();
+    void InsertControlAction(const ControlAction& action);
+    // Gives the host this alias: the alias leaves any other host, and the host's former alias goes.
+    bool InsertAlias(const QString& idRemote, const QString& Alias);
+    // Empty when there is none and on a failure (logged), a busy database included.
+    QString GetIdFromAlias(const QString& Alias);
+    QString GetAliasFromId(const QString& Id);
+
+    // --- Tokens (system database), stored under the machine-bound key -------------------------
+    // One row per user name (in any letter case) and scope; Validity = the 32-bit millisecond
+    // tick count now + expired_in.
+    void InsertToken(const QString& user, const QString& token, int32_t expired_in, const QString& scope);
+    // The same with Validity = expired_in and dtStart = now.
+    void InsertTokenRestApi(const QString& user, const QString& token, int32_t expired_in, const QString& scope);
+    // The newest token of the user name (in any letter case) and scope; empty when there is none
+    // or it does not decrypt on this machine.
+    QString GetToken(const QString& user, const QString& scope);
+    // The same with its validity and start; a token that does not decrypt reads (empty, 0, 0).
+    CT_TTokenRestApiInfo GetTokenRestApi(const QString& user, const QString& scope);
+
+    // --- Session invitations (user database): one row per sender ------------------------------
+    struct SessionInvitation {
+        QString id;
+        QString code;
+        QString note;
+        QString remoteIdFrom;
+        TDateTime dtScad = 0;  // expiry, local time
+        QString inv_AllowFileSharing;
+        QString inv_AllowOnlyVieving;
+        QString inv_ShareClipboard;
+        QString inv_NeedApprovation;
+    };
+    // Stores the invitation in place of the sender's earlier one, unviewed, arrived now.
+    // These two also run unconnected: they then fail like a statement (logged, false).
+    bool InsertInviteToSession(const SessionInvitation& invitation);
+    // Deletes the invitations whose expiry lies before the current second.
+    bool DeleteExpiredInvite();
+    // The unviewed invitations that expire after the current second, in the engine's order.
+    QList<InboxInvite> GetAllInboxInvite();
+    int32_t CountNotViewedInvite();
+    bool UpdateInviteAsViewed(const QString& id);
+    bool DeleteInviteById(const QString& id);
+    bool DeleteAllInvite();
+
+    // --- Addresses allowed to connect (system database) ---------------------------------------
+    bool ResetRestrictedIDIP();
+    // Stores an entry under this installation's own identifier (GV_IDRemote).
+    bool InsertRestrictedIDIP(const QString& IDIP, int32_t Allowed);
+    // Empties the list, fills it with every allowed entry, and tells whether the restriction
+    // ("ConnectionRestricted" NValue 1) is on; the entries are loaded either way.
+    bool LoadRestrictedIDIP(QStringList& list);
+
+    // --- Settings per remote host (user database) ---------------------------------------------
+    QString GetHostConfigValueS(const QString& Host, const QString& Key);
+    // Updates the host's key or inserts it; true when stored, a failure is logged.
+    bool SetHostConfigValue(const QString& Host, const QString& Key, const QString& SValue);
+
+    // --- Marketing messages shown (user database) and the log table ---------------------------
+    // Counts one more showing of the message (1 for a new one) and keeps now as its last.
+    bool UpdateMarketingMessage(const QString& id);
+    QList<MarketingMessageShown> GetAllMarketingMessage();
+    // Empties the table Logs; a failure is logged.
+    void ClearLog();
+
     // How long a statement waits for a file that another connection holds locked, for every
     // instance created afterwards.
     static std::atomic<std::chrono::milliseconds> BusyTimeout;
@@ -120,6 +258,13 @@ private:
     void AddColumnIfMissing(const QString& table, const QString& column, const QString& declaration);
     void InsertDefaultIfNoRow(const QString& key, const QString& svalue, int nvalue);
     bool RebuildTable(const QString& statements);
+
+    // For the operations that run without the connection check: they fail at their statement.
+    void RequireConnected() const;
+    bool WriteHistoryScreenshot(const char* logPrefix, const QString& host_id, int32_t duration,
+                                const QByteArray& image, int32_t width, int32_t height);
+    // One statement on InviteToSession, with the invitation's id when it takes one.
+    bool ExecuteForInvitation(const char* operation, const QString& sql, const std::optional<QString>& id);
 
     QString DatabaseFile() const { return _pathDB + DatabaseFileName; }
 

@@ -86,48 +86,53 @@ SqlCipherQuery::~SqlCipherQuery() { sqlite3_finalize(FStatement); }
 
 void SqlCipherQuery::fail(int code) const { throw SqlCipherError(code, ErrorText(FHandle, code)); }
 
-int SqlCipherQuery::parameterIndex(const char* name) const {
-    const int index = sqlite3_bind_parameter_index(FStatement, name);
-    if (index == 0)
+// Every parameter whose name matches without regard to case: one statement may spell a value
+// ":Host" in one place and ":host" in another, and both take it.
+template <class BindOne>
+void SqlCipherQuery::bindEach(const char* name, BindOne bindOne) {
+    bool found = false;
+    const int count = sqlite3_bind_parameter_count(FStatement);
+    for (int index = 1; index <= count; ++index) {
+        const char* parameter = sqlite3_bind_parameter_name(FStatement, index);
+        if (!parameter || sqlite3_stricmp(parameter, name) != 0)
+            continue;
+        found = true;
+        const int result = bindOne(index);
+        if (result != SQLITE_OK)
+            fail(result);
+    }
+    if (!found)
         throw SqlCipherError(SQLITE_RANGE, QStringLiteral("no parameter %1").arg(QLatin1String(name)));
-    return index;
 }
 
 SqlCipherQuery& SqlCipherQuery::bind(const char* name, const QString& value) {
     // UTF-16 in native byte order, as QString holds it: no character is lost on the way.
-    const int result = sqlite3_bind_text16(FStatement, parameterIndex(name), value.utf16(),
-                                           static_cast<int>(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    if (result != SQLITE_OK)
-        fail(result);
+    bindEach(name, [&](int index) {
+        return sqlite3_bind_text16(FStatement, index, value.utf16(), static_cast<int>(value.size() * sizeof(char16_t)),
+                                   SQLITE_TRANSIENT);
+    });
     return *this;
 }
 
 SqlCipherQuery& SqlCipherQuery::bind(const char* name, double value) {
-    const int result = sqlite3_bind_double(FStatement, parameterIndex(name), value);
-    if (result != SQLITE_OK)
-        fail(result);
+    bindEach(name, [&](int index) { return sqlite3_bind_double(FStatement, index, value); });
     return *this;
 }
 
 SqlCipherQuery& SqlCipherQuery::bind(const char* name, qint64 value) {
-    const int result = sqlite3_bind_int64(FStatement, parameterIndex(name), value);
-    if (result != SQLITE_OK)
-        fail(result);
+    bindEach(name, [&](int index) { return sqlite3_bind_int64(FStatement, index, value); });
     return *this;
 }
 
 SqlCipherQuery& SqlCipherQuery::bindBlob(const char* name, const QByteArray& value) {
-    const int result = sqlite3_bind_blob(FStatement, parameterIndex(name), value.constData(),
-                                         static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    if (result != SQLITE_OK)
-        fail(result);
+    bindEach(name, [&](int index) {
+        return sqlite3_bind_blob(FStatement, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    });
     return *this;
 }
 
 SqlCipherQuery& SqlCipherQuery::bindNull(const char* name) {
-    const int result = sqlite3_bind_null(FStatement, parameterIndex(name));
-    if (result != SQLITE_OK)
-        fail(result);
+    bindEach(name, [&](int index) { return sqlite3_bind_null(FStatement, index); });
     return *this;
 }
 

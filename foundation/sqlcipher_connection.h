@@ -57,7 +57,8 @@ private:
     sqlite3* FHandle = nullptr;
 };
 
-// One prepared statement. Parameters are bound by name (":key"); columns are read by name.
+// One prepared statement. Parameters are bound by name (":key"); columns are read by name; both
+// without regard to case.
 class SqlCipherQuery {
 public:
     SqlCipherQuery(SqlCipherConnection& connection, const QString& sql);
@@ -65,7 +66,8 @@ public:
     SqlCipherQuery(const SqlCipherQuery&) = delete;
     SqlCipherQuery& operator=(const SqlCipherQuery&) = delete;
 
-    // Texts keep every Unicode character. A parameter the statement does not have is an error.
+    // Names match without regard to case, and every parameter of that name takes the value. Texts
+    // keep every Unicode character. A parameter the statement does not have is an error.
     SqlCipherQuery& bind(const char* name, const QString& value);
     SqlCipherQuery& bind(const char* name, double value);
     SqlCipherQuery& bind(const char* name, qint64 value);
@@ -92,7 +94,8 @@ public:
     bool isNullAt(int index) const;
 
 private:
-    int parameterIndex(const char* name) const;
+    template <class BindOne>
+    void bindEach(const char* name, BindOne bindOne);
     int columnIndex(const char* column) const;
     int checkedIndex(int index) const;
     [[noreturn]] void fail(int code) const;
