@@ -2,6 +2,7 @@
 
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
+#include "foundation/main_thread_call.h"
 #include "foundation/process_user.h"
 #include "foundation/program_folders.h"
 #include "foundation/program_log.h"
@@ -13,9 +14,7 @@
 #include "platform/last_error.h"
 #include "platform/user_account.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 #include <exception>
 
 namespace {
@@ -171,11 +170,5 @@ void GF_GetSessionInfo(bool OnLogon) {
 }
 
 void GF_SetUserInfo(const QString& User, const QString& Desktop, const QString& Temp, const QString& LocalAppData) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() != application->thread()) {
-        QMetaObject::invokeMethod(
-            application, [&] { SetUserInfoHere(User, Desktop, Temp, LocalAppData); }, Qt::BlockingQueuedConnection);
-        return;
-    }
-    SetUserInfoHere(User, Desktop, Temp, LocalAppData);
+    RunOnMainThreadAndWait([&] { SetUserInfoHere(User, Desktop, Temp, LocalAppData); });
 }

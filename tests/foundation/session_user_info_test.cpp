@@ -128,6 +128,9 @@ TEST_F(SessionUserInfoTest, AUsersFoldersDatabaseSettingsAndEndpoints) {
 }
 
 TEST_F(SessionUserInfoTest, FromAWorkerItRunsOnTheMainThreadAndReturnsAfterIt) {
+    // The start-up's own call, on the main thread, comes first; a user logs on later.
+    GF_SetUserInfo(GV_ProcessUserName.get(), Under("desktop"), Under("tmp"), root.path());
+    GV_UserInfoSet = false;
     ThreadNotingUiHooks window;
     std::atomic<bool> returned{false};
     bool setWhenReturned = false;
