@@ -11,6 +11,7 @@ public:
     bool MainFormExists() override { return false; }
     bool MainFormShowing() override { return false; }
     void SetAllSettingsFields(const QString&) override { LogMissing("TPrimaryForm.SetAllSettingsFields"); }
+    void ImpostaLingua() override { LogMissing("LF_ImpostaLingua"); }
     void CreateLangMenu() override { LogMissing("TPrimaryForm.CreateLangMenu"); }
     void LanguageChange() override { LogMissing("TPrimaryForm.scGPComboBox_LanguageChange"); }
     QString RequestClientCustomPassword() override {

@@ -23,6 +23,8 @@ public:
     virtual bool MainFormShowing() = 0;
     // Fills every settings page from the configuration store; Caller names the caller in the log.
     virtual void SetAllSettingsFields(const QString& Caller) = 0;
+    // LF_ImpostaLingua on the main window: selects and loads the language of the session user.
+    virtual void ImpostaLingua() = 0;
     virtual void CreateLangMenu() = 0;
     // Stores the chosen language, translates the whole interface again, rebuilds its menus.
     virtual void LanguageChange() = 0;

@@ -43,9 +43,10 @@ TEST(ZandrexRemoteProgram, StartLineIsOnDiskWhenTheProgramEnds) {
             << files.first().toStdString();
 
         const QByteArray text = ReadWholeFile(logs + QLatin1Char('/') + files.first());
+        // The start line is the first; the rest of the start-up writes its own lines after it.
         const QRegularExpression line(
             QStringLiteral("^<%1> \\[%2\\|\\d+\\|[^|]*\\|[^|\\]]*\\]\\d+\\.\\d+\\.\\d+\\.\\d+ - "
-                           "\\d\\d:\\d\\d\\.\\d\\d\\.\\d\\d\\d - %3\\r\\n$")
+                           "\\d\\d:\\d\\d\\.\\d\\d\\.\\d\\d\\d - %3\\r\\n")
                 .arg(QLatin1String(c.prefix), QString::number(pid),
                      QRegularExpression::escape(QLatin1String(c.text))));
         EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF"));

@@ -19,6 +19,7 @@ public:
         return FormShowing;
     }
     void SetAllSettingsFields(const QString& Caller) override { Journal.record(QStringLiteral("SetAllSettingsFields(%1)").arg(Caller)); }
+    void ImpostaLingua() override { Journal.record(QStringLiteral("ImpostaLingua")); }
     void CreateLangMenu() override { Journal.record(QStringLiteral("CreateLangMenu")); }
     void LanguageChange() override { Journal.record(QStringLiteral("LanguageChange")); }
     QString RequestClientCustomPassword() override {

@@ -1,0 +1,84 @@
+#include "foundation/start_up_databases.h"
+
+#include "foundation/db_user.h"
+#include "foundation/global_vars.h"
+#include "foundation/program_log.h"
+
+#include <QDir>
+#include <exception>
+
+namespace {
+
+const QString kEnabled = QStringLiteral("1");
+
+void Log(const QString& text, bool always) { GF_WriteLog(QStringLiteral("[GF_ConnectToDatabases]: ") + text, always); }
+
+// Puts a new connection on the folder in place of the old one, which goes first (both belong to
+// the main thread); the connection error, empty on success.
+QString Reopen(std::atomic<TDBUser*>& database, const QString& folder) {
+    delete database.exchange(nullptr);
+    auto* opened = new TDBUser(folder);
+    database = opened;
+    return opened->ConnectDB();
+}
+
+bool SameFolder(const QString& a, const QString& b) { return QDir::cleanPath(a) == QDir::cleanPath(b); }
+
+bool ConnectSystemDatabase() {
+    const QString folder = GV_ProgramDataFolder.get();
+    Log(QStringLiteral("open system DB at ") + folder, true);
+    // An unknown folder would put the database beside whatever the current folder is.
+    const QString error = folder.isEmpty() ? QStringLiteral("no program data folder") : Reopen(GV_SystemDB, folder);
+    if (!error.isEmpty()) {
+        Log(QStringLiteral("error to connect system DB ") + error, true);
+        return false;
+    }
+    if (!GV_DebugMode)
+        GV_DebugMode = GV_SystemDB.load()->GetConfigValueS(QStringLiteral("DebugMode")) == kEnabled;
+    return true;
+}
+
+bool ConnectUserDatabase() {
+    const QString folder = GV_UserFolder.get();
+    Log(QStringLiteral("open user DB at ") + folder, false);
+    const QString error = folder.isEmpty() ? QStringLiteral("no user folder") : Reopen(GV_UserDB, folder);
+    if (!error.isEmpty()) {
+        Log(QStringLiteral("error to connect user DB ") + error, true);
+        return false;
+    }
+    ApplyUserDatabaseUpgrades(*GV_UserDB.load());
+    GF_LoadDBSettings();
+    return true;
+}
+
+bool Flag(TDBUser& database, const QString& key) { return database.GetConfigValueS(key) == kEnabled; }
+
+}  // namespace
+
+bool GF_ConnectToDatabases() {
+    try {
+        if (!ConnectSystemDatabase())
+            return false;
+        const TDBUser* userDatabase = GV_UserDB.load();
+        if (userDatabase && SameFolder(userDatabase->_pathDB, GV_UserFolder.get()))
+            return true;
+        return ConnectUserDatabase();
+    } catch (const std::exception& error) {
+        Log(QStringLiteral("EX to connect DB ") + QString::fromLocal8Bit(error.what()), true);
+        return false;
+    }
+}
+
+void GF_LoadDBSettings() {
+    TDBUser* database = GV_UserDB.load();
+    if (!database)
+        return;
+    GV_CompanyNameOrganization = database->GetConfigValueS(QStringLiteral("CompanyNameOrganization"));
+    GV_ComputerDescr = database->GetConfigValueS(QStringLiteral("ComputerDescr"));
+    GV_NotAllowAddAddressBook = Flag(*database, QStringLiteral("NotAllowAddAddressBook"));
+    GV_AllowOnlyViewing = Flag(*database, QStringLiteral("AllowOnlyViewing"));
+    GV_AllowChangeResolution = Flag(*database, QStringLiteral("AllowChangeResolution"));
+    GV_PreventSystemSleep = Flag(*database, QStringLiteral("PreventSystemSleep"));
+    GV_BlockScreenOnEndSession = Flag(*database, QStringLiteral("BlockScreenOnEndSession"));
+    GV_BetaChannel = Flag(*database, QStringLiteral("BetaChannel"));
+}
