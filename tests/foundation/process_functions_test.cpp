@@ -173,6 +173,19 @@ bool RunningTheirProgram(std::initializer_list<const SpawnedChild*> children, co
     return false;
 }
 
+// Whether the process has taken the given user as all its user ids (a probe started with "--as"
+// switches only once it runs, and until then it is root's process).
+bool RunsAs(const SpawnedChild& child, const QString& uid) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const QByteArray wanted = QStringLiteral("Uid:\t%1\t%1\t%1\t%1").arg(uid).toLatin1();
+    while (std::chrono::steady_clock::now() < until) {
+        if (ReadWholeFile(QStringLiteral("/proc/%1/status").arg(child.id())).contains(wanted))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 TEST_F(ProbeCopies, FindsTheCopiesOfTheProgramWithTheirSessions) {
     const QString wait = QStringLiteral("wait");
     // A same-named program with another original file name, started first (its id is lower).
@@ -242,6 +255,7 @@ TEST_F(ProbeCopies, KillByNameGoesOnPastAProcessItCannotRead) {
     SpawnedChild unreadable(probe(base), {QStringLiteral("wait")}, std::nullopt);
     SpawnedChild readable(probe(base), {QStringLiteral("--as"), nobody, QStringLiteral("wait")}, std::nullopt);
     ASSERT_TRUE(RunningTheirProgram({&unreadable, &readable}, base));
+    ASSERT_TRUE(RunsAs(readable, nobody));
     ASSERT_LT(unreadable.id(), readable.id()) << "process ids wrapped around; the order of the walk is not the one tested";
 
     EXPECT_EQ(ask(TestProgram("zr_instance_probe"), {QStringLiteral("--as"), nobody, QStringLiteral("kill"), QStringLiteral("0"), base,
