@@ -98,7 +98,8 @@ TEST_F(SignallingHubTest, AnEmptyLoginFrameIsLoggedAndNothingSent) {
     ASSERT_TRUE(PumpUntil([&] { return log.text().contains(QStringLiteral("[WebSocketConnect]: ERR Message login void ")); }));
     EXPECT_TRUE(Hub->isConnected());
     PumpFor(200ms);
-    EXPECT_EQ(Service.journal().entriesFrom(1).size(), 0u);
+    EXPECT_EQ(LoginsAfter(0), 0);
+    EXPECT_EQ(Hub->linkCounters().sent, 0u);
 }
 
 TEST_F(SignallingHubTest, PingIsAnsweredOnTheLinkThreadAndEverythingElseReachesTheDispatcher) {
@@ -339,7 +340,7 @@ TEST_F(SignallingHubTest, LosingOnlyTheServiceKeepsARunningSession) {
     StartAndLogIn();
     TPeerValues values;
     values.Device = QStringLiteral("PC");
-    ASSERT_NE(Rtc->AddPeer(QStringLiteral("peer-1"), Rtc->FindEndPoint(), true, values), nullptr);
+    ASSERT_NE(Rtc->AddPeer(QStringLiteral("peer-1"), Rtc->FindEndPoint(), false, values), nullptr);
     Control->Connect();
     ASSERT_TRUE(Control->Connected());
     ASSERT_TRUE(Service.closeConnection(Id(), QWebSocketProtocol::CloseCodeGoingAway));
@@ -367,7 +368,7 @@ TEST_F(SignallingHubTest, LosingTheInternetEndsEverySession) {
     StartAndLogIn();
     TPeerValues values;
     values.Device = QStringLiteral("PC");
-    ASSERT_NE(Rtc->AddPeer(QStringLiteral("peer-1"), Rtc->FindEndPoint(), true, values), nullptr);
+    ASSERT_NE(Rtc->AddPeer(QStringLiteral("peer-1"), Rtc->FindEndPoint(), false, values), nullptr);
     Control->Connect();
     GV_OperatorInfo.update([](CT_TOperatorInfo& info) { info.sToken = QStringLiteral("token"); });
     Online.setConnected(false);
@@ -433,6 +434,7 @@ TEST_F(SignallingHubTest, AProxyOfTheEnvironmentIsNotUsed) {
     ScopedEnvironment https("https_proxy", "http://127.0.0.1:9");
     ScopedEnvironment upper("HTTPS_PROXY", "http://127.0.0.1:9");
     ScopedEnvironment all("all_proxy", "http://127.0.0.1:9");
+    ScopedEnvironment plain("http_proxy", "http://127.0.0.1:9");
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     StartAndLogIn();
     QNetworkProxyFactory::setUseSystemConfiguration(false);

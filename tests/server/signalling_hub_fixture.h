@@ -56,6 +56,8 @@ protected:
         SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
         PointAt(Service.port());
         GV_LastMessageTime = 0;
+        // Every line logged, so that tests can read the ordinary ones too.
+        GV_DebugMode = true;
         GV_MultiUser = false;
         GV_PreventSystemSleep = false;
         GV_NewConnectionParam = TNewConnectionParam{};
