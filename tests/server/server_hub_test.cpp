@@ -4,6 +4,7 @@
 #include "tools/localservice/connect_proxy.h"
 #include "tools/localservice/fault_relay.h"
 #include "foundation/date_time_utils.h"
+#include "tests/support/qt_gtest_printers.h"
 
 #include <QNetworkProxyFactory>
 
@@ -104,6 +105,8 @@ TEST_F(SignallingHubTest, AnEmptyLoginFrameIsLoggedAndNothingSent) {
 
 TEST_F(SignallingHubTest, PingIsAnsweredOnTheLinkThreadAndEverythingElseReachesTheDispatcher) {
     StartAndLogIn();
+    ASSERT_TRUE(PumpUntil([&] { return Dispatched.size() == 1; })) << "the login answer";
+    Dispatched.clear();
     const QString id = Id();
     // The main thread does not run while the service pings: the link answers by itself.
     uint64_t before = Service.journal().lastSequence();
@@ -221,6 +224,7 @@ TEST_F(SignallingHubRelayTest, LossesShareOneCountUntilAnAuthorisedLoginResetsIt
     Clock.advance(60s);
     ASSERT_TRUE(PumpUntil([&] { return Hub->isConnected(); }));
     Hub->ResetWatchdog();
+    GV_LastMessageTime = QDateTimeToDateTime(Clock.currentDateTime().addSecs(-5));
     Relay->refuseFor(24h);
     LoseConnection();
     ExpectTriesAfter({3, 3, 3, 60});
@@ -417,7 +421,7 @@ TEST_F(SignallingHubTest, AServiceCertificateOutsideTheCaFileIsRefused) {
     Hub->StartSocketConnection();
     ASSERT_TRUE(PumpUntil([&] { return Hub->linkCounters().failedOpens == 1; }));
     EXPECT_FALSE(Hub->isConnected());
-    EXPECT_TRUE(log.text().contains(QStringLiteral("[WebSocketError]: ")));
+    EXPECT_TRUE(PumpUntil([&] { return log.text().contains(QStringLiteral("[WebSocketError]: ")); }));
     EXPECT_EQ(LoginsAfter(0), 0);
 }
 
