@@ -152,20 +152,22 @@ private:
         ++FLink.FCounters.pongs;
     }
 
-    // The socket reached the unconnected state: a lost connection, or a try that failed.
+    // The socket reached the unconnected state: a lost connection, or a try that failed. The
+    // next try is scheduled before anyone hears of the end, so that whoever reacts to it (a test
+    // moving its clock) finds the watchdog already set.
     void onEnded() {
         const Phase was = FPhase;
         const int code = FSocket ? int(FSocket->closeCode()) : 0;
         discardSocket();
+        if (FWatchdogOn) {
+            if (was == Phase::Open)
+                setWatchdogFromActivity();
+            FNextTry = Clock::now() + std::chrono::seconds(FBackoff.intervalSeconds());
+        }
         if (was == Phase::Open)
             report([events = &FEvents, code] { events->linkDisconnected(code); });
         else
             ++FLink.FCounters.failedOpens;
-        if (!FWatchdogOn)
-            return;
-        if (was == Phase::Open)
-            setWatchdogFromActivity();
-        FNextTry = Clock::now() + std::chrono::seconds(FBackoff.intervalSeconds());
     }
 
     // Aborts the socket; its end is handled as the socket's own, once, even if no state change comes.
