@@ -151,6 +151,25 @@ TEST_F(SignallingHubRelayTest, AWithheldPongDropsTheLinkAfterFifteenAndThreeSeco
     EXPECT_TRUE(PumpUntil([&] { return Hub->isConnected() && !Hub->disconnected(); }));
 }
 
+TEST_F(SignallingHubRelayTest, AnOpeningThatHangsIsAbandonedAfterFiveSecondsAndTriedAgain) {
+    // The service never hears the handshake.
+    Relay->holdToServer(true);
+    MakeHub();
+    Hub->StartSocketConnection();
+    ASSERT_TRUE(PumpUntil([&] { return Relay->tunnelCount() == 1; }));
+    Clock.advance(4s);
+    PumpFor(200ms);
+    EXPECT_EQ(Hub->linkCounters().failedOpens, 0u);
+    Clock.advance(1s);
+    ASSERT_TRUE(PumpUntil([&] { return Hub->linkCounters().failedOpens == 1; }));
+    EXPECT_FALSE(Hub->disconnected()) << "a try that never connected is no loss";
+
+    Relay->holdToServer(false);
+    const uint64_t before = Service.journal().lastSequence();
+    Clock.advance(3s);
+    EXPECT_TRUE(AwaitLogin(before));
+}
+
 TEST_F(SignallingHubTest, TheHeartbeatNudgesThePointerOnlyWhenSleepIsPreventedAndTheUserIsIdle) {
     StartAndLogIn();
     struct Step {
