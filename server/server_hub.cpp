@@ -13,7 +13,7 @@
 #include <thread>
 
 ServerHub::ServerHub(ServerHubParts parts)
-    : FParts(std::move(parts)), FLink(new SignallingLink(static_cast<ISignallingLinkEvents&>(*this), &FMainThread)) {
+    : FParts(std::move(parts)), FLink(new SignallingLink(static_cast<ISignallingLinkEvents&>(*this), FMainThread)) {
     if (!FParts.idleSeconds)
         FParts.idleSeconds = [] { return GetIdleSeconds(); };
 }

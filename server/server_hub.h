@@ -92,7 +92,7 @@ private:
     QString signallingHost() const;
 
     ServerHubParts FParts;
-    QObject FMainThread;  // the link's events are queued here; they stop when the hub goes
+    ThreadEventQueue FMainThread;  // the link's events wait here; they stop when the hub goes
     std::unique_ptr<SignallingLink> FLink;
     std::atomic<CT_TClientState> FClientState{CT_TClientState::Disconnected};
     std::atomic<bool> FTerminating{false};

@@ -11,6 +11,7 @@
 #include <QSslError>
 #include <QTimer>
 #include <QWebSocket>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,8 +31,8 @@ QString DateTimeText(TDateTime value) {
 // Lives on the link's thread and owns everything there; no member is touched from elsewhere.
 class SignallingLinkWorker : public QObject {
 public:
-    SignallingLinkWorker(SignallingLink& link, ISignallingLinkEvents& events, QObject* eventContext)
-        : FLink(link), FEvents(events), FEventContext(eventContext) {}
+    SignallingLinkWorker(SignallingLink& link, ISignallingLinkEvents& events, ThreadEventQueue& eventQueue)
+        : FLink(link), FEvents(events), FEventQueue(eventQueue) {}
 
     void initialise() {
         FTimer = new QTimer(this);
@@ -85,10 +86,7 @@ public:
 private:
     enum class Phase { Idle, Connecting, Open };
 
-    template <typename Call>
-    void report(Call&& call) {
-        QMetaObject::invokeMethod(FEventContext, std::forward<Call>(call), Qt::QueuedConnection);
-    }
+    void report(std::function<void()> call) { FEventQueue.Post(std::move(call)); }
 
     void open() {
         FSocket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
@@ -259,7 +257,7 @@ private:
 
     SignallingLink& FLink;
     ISignallingLinkEvents& FEvents;
-    QObject* FEventContext;
+    ThreadEventQueue& FEventQueue;
     SignallingLinkSettings FSettings;
     QTimer* FTimer = nullptr;
     QWebSocket* FSocket = nullptr;
@@ -272,37 +270,41 @@ private:
     std::chrono::steady_clock::time_point FNextHeartbeat{};
 };
 
-SignallingLink::SignallingLink(ISignallingLinkEvents& events, QObject* eventContext) {
+SignallingLink::SignallingLink(ISignallingLinkEvents& events, ThreadEventQueue& eventQueue) {
     FThread.setObjectName(QStringLiteral("SignallingLink"));
-    FWorker = new SignallingLinkWorker(*this, events, eventContext);
+    FWorker = new SignallingLinkWorker(*this, events, eventQueue);
     FWorker->moveToThread(&FThread);
+    FCommands.moveToThread(&FThread);
+    // Both run on the link's thread itself: the worker is made ready as the thread begins and
+    // freed, with its socket, as the thread ends.
+    QObject::connect(&FThread, &QThread::started, &FThread, [worker = FWorker] { worker->initialise(); },
+                     Qt::DirectConnection);
+    QObject::connect(&FThread, &QThread::finished, &FThread, [worker = FWorker] {
+        worker->shutDown();
+        delete worker;
+    }, Qt::DirectConnection);
     FThread.start();
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->initialise(); }, Qt::QueuedConnection);
 }
 
 SignallingLink::~SignallingLink() {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] {
-        worker->shutDown();
-        delete worker;
-    }, Qt::BlockingQueuedConnection);
     FThread.quit();
     FThread.wait();
 }
 
 void SignallingLink::start(const SignallingLinkSettings& settings) {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker, settings] { worker->start(settings); }, Qt::QueuedConnection);
+    FCommands.Post([worker = FWorker, settings] { worker->start(settings); });
 }
 
 void SignallingLink::stop() {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->stop(); }, Qt::QueuedConnection);
+    FCommands.Post([worker = FWorker] { worker->stop(); });
 }
 
 void SignallingLink::resetWatchdog() {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->resetWatchdog(); }, Qt::QueuedConnection);
+    FCommands.Post([worker = FWorker] { worker->resetWatchdog(); });
 }
 
 void SignallingLink::send(const QString& text) {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker, text] { worker->send(text); }, Qt::QueuedConnection);
+    FCommands.Post([worker = FWorker, text] { worker->send(text); });
 }
 
 SignallingLinkCounters SignallingLink::counters() const {

@@ -11,12 +11,15 @@
 // Every one of these times is read from the replaceable clock (Clock::now), checked in short
 // real-time steps, so a test moves them by advancing its clock.
 //
-// The events reach the owner's thread in order, as queued calls on `eventContext`; they stop
-// when that object goes. Sends never block their caller: each text is queued to the link's thread
-// and written there as one text message, or dropped when the socket is not open.
+// The events reach the owner's thread in order through the owner's event queue; they stop when
+// that queue goes. Sends never block their caller: each text is queued to the link's thread and
+// written there as one text message, or dropped when the socket is not open. Both ways the values
+// travel in queues of ours under a standard mutex (ThreadEventQueue), so the thread sanitizer
+// sees every hand-over.
 
 #include "server/network_settings.h"
 #include "server/reconnect_backoff.h"
+#include "transport/thread_event_queue.h"
 
 #include <QString>
 #include <QThread>
@@ -24,10 +27,9 @@
 #include <atomic>
 #include <cstdint>
 
-class QObject;
 class SignallingLinkWorker;
 
-// What the link reports; every call runs on the thread of the `eventContext` object.
+// What the link reports; every call runs on the thread of the owner's event queue.
 class ISignallingLinkEvents {
 public:
     virtual ~ISignallingLinkEvents() = default;
@@ -68,9 +70,10 @@ public:
     // A text message from the service may be this long; a longer one ends the connection.
     static constexpr qint64 kMaxIncomingMessageBytes = 16 << 20;
 
-    // Starts the link's thread; nothing is opened until start(). `events` and `eventContext`
-    // must outlive the link (the owner destroys the link first).
-    SignallingLink(ISignallingLinkEvents& events, QObject* eventContext);
+    // Starts the link's thread; nothing is opened until start(). `events` and `eventQueue` (made
+    // on the thread that is to hear the events) must outlive the link: the owner destroys the
+    // link first.
+    SignallingLink(ISignallingLinkEvents& events, ThreadEventQueue& eventQueue);
     // Closes the socket without reporting it and ends the thread.
     ~SignallingLink();
     SignallingLink(const SignallingLink&) = delete;
@@ -98,6 +101,7 @@ private:
     };
 
     QThread FThread;
+    ThreadEventQueue FCommands;  // lives on FThread; carries every call to the worker
     SignallingLinkWorker* FWorker = nullptr;
     std::atomic<bool> FConnected{false};
     Counters FCounters;

@@ -41,7 +41,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 // One installation's link, with the texts it received kept in order.
 class LinkEnd final : public ISignallingLinkEvents {
 public:
-    explicit LinkEnd(const QString& guid) : FGuid(guid), Link(*this, &Context) {}
+    explicit LinkEnd(const QString& guid) : FGuid(guid), Link(*this, Context) {}
 
     void linkConnected() override { Connected = true; }
     void linkText(const QString& text) override { Texts.push_back(text); }
@@ -68,7 +68,7 @@ public:
     }
 
     QString FGuid;
-    QObject Context;
+    ThreadEventQueue Context;
     SignallingLink Link;
     bool Connected = false;
     std::deque<QString> Texts;

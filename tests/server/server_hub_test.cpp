@@ -26,6 +26,7 @@ protected:
 
     // Ends the hub's connection at the relay and waits for the hub to see the loss.
     void LoseConnection() {
+        ASSERT_TRUE(PumpUntil([&] { return Hub->isConnected() && !Hub->disconnected(); })) << "not connected";
         Relay->resetAll();
         ASSERT_TRUE(PumpUntil([&] { return Hub->disconnected(); })) << "the loss never reached the hub";
     }
@@ -241,7 +242,7 @@ TEST_F(SignallingHubRelayTest, LossesShareOneCountUntilAnAuthorisedLoginResetsIt
     // What the authorised login answer does: the next loss starts counting again.
     Relay->refuseFor(0ms);
     Clock.advance(60s);
-    ASSERT_TRUE(PumpUntil([&] { return Hub->isConnected(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Hub->isConnected() && !Hub->disconnected(); }));
     Hub->ResetWatchdog();
     GV_LastMessageTime = QDateTimeToDateTime(Clock.currentDateTime().addSecs(-5));
     Relay->refuseFor(24h);
