@@ -279,9 +279,10 @@ SignallingLink::SignallingLink(ISignallingLinkEvents& events, ThreadEventQueue& 
     // freed, with its socket, as the thread ends.
     QObject::connect(&FThread, &QThread::started, &FThread, [worker = FWorker] { worker->initialise(); },
                      Qt::DirectConnection);
-    QObject::connect(&FThread, &QThread::finished, &FThread, [worker = FWorker] {
+    QObject::connect(&FThread, &QThread::finished, &FThread, [this, worker = FWorker] {
         worker->shutDown();
         delete worker;
+        std::lock_guard ended(FEndLock);
     }, Qt::DirectConnection);
     FThread.start();
 }
@@ -289,6 +290,7 @@ SignallingLink::SignallingLink(ISignallingLinkEvents& events, ThreadEventQueue& 
 SignallingLink::~SignallingLink() {
     FThread.quit();
     FThread.wait();
+    std::lock_guard ended(FEndLock);
 }
 
 void SignallingLink::start(const SignallingLinkSettings& settings) {

@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class SignallingLinkWorker;
 
@@ -105,4 +106,8 @@ private:
     SignallingLinkWorker* FWorker = nullptr;
     std::atomic<bool> FConnected{false};
     Counters FCounters;
+    // Taken by the link's thread as its very last step and by the destructor after the thread
+    // ended: the end of the thread becomes visible to the thread sanitizer, which cannot see
+    // inside QThread::wait, and with it everything the thread left behind.
+    std::mutex FEndLock;
 };
