@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "server/network_functions.h"
 
-#include <QMetaObject>
 #include <QNetworkRequest>
 #include <QSslError>
 #include <QTimer>
@@ -187,7 +186,7 @@ private:
         FSocket = nullptr;
     }
 
-    // Ends the current socket; a lost open connection is reported when `report` is set.
+    // Ends the current socket; a lost open connection is reported when `reportLoss` is set.
     void closeSocket(bool reportLoss) {
         if (!FSocket)
             return;
