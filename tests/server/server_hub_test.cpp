@@ -310,6 +310,18 @@ TEST_F(SignallingHubTest, EightThreadsSendingAThousandFramesEachArriveWhole) {
     EXPECT_EQ(Hub->linkCounters().dropped, 0u);
 }
 
+TEST_F(SignallingHubTest, AnOversizedMessageFromTheServiceEndsTheConnectionAndTheWatchdogRecovers) {
+    StartAndLogIn();
+    ASSERT_TRUE(PumpUntil([&] { return Dispatched.size() == 1; })) << "the login answer";
+    const QString huge(int(SignallingLink::kMaxIncomingMessageBytes) + 1024, QLatin1Char('x'));
+    ASSERT_TRUE(Service.sendText(Id(), huge));
+    ASSERT_TRUE(PumpUntil([&] { return Hub->disconnected(); }));
+    EXPECT_EQ(Dispatched.size(), 1);
+    const uint64_t before = Service.journal().lastSequence();
+    Clock.advance(10s);
+    EXPECT_TRUE(AwaitLogin(before));
+}
+
 TEST_F(SignallingHubTest, AFrameSentWhileNotConnectedIsDropped) {
     MakeHub();
     Hub->SendToSocketServer(QStringLiteral("{\"msg\":\"early\"}"));
