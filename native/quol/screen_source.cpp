@@ -136,9 +136,10 @@ void ScreenSource::captureFrame() {
         FCapturedMonitor = -1;
         return;
     }
+    const bool sinkAdded = takeSinkAdded();
     if (!FChanged.empty())
         deliverImage(*grabber);
-    else if (FLastFrame && std::chrono::steady_clock::now() - FLastDelivery >= FRepeatInterval)
+    else if (FLastFrame && (sinkAdded || std::chrono::steady_clock::now() - FLastDelivery >= FRepeatInterval))
         repeatLastFrame();
 }
 

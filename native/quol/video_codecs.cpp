@@ -4,16 +4,26 @@
 
 #include <gst/sdp/sdp.h>
 
+#include <algorithm>
 #include <memory>
 #include <strings.h>
+#include <thread>
 
 namespace quol {
 namespace {
 
 // A key frame at least this often, so a decoder that lost its way recovers by itself.
-constexpr int KeyFrameInterval = 120;
+constexpr int KeyFrameInterval = 300;
 // Limited range, BT.601 matrix.
 constexpr const char* PinnedColorimetry = "bt601";
+
+// Threads for the conversion and for the VP8/VP9 encoders: half the cores, at most four. More
+// threads than that only spin waiting for each other (libvpx's threads wait on one another row
+// by row), and the other half of the machine is the user's.
+int codingThreads() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(cores / 2, 1, 4);
+}
 
 bool installed(const char* element) {
     GstElementFactory* factory = gst_element_factory_find(element);
@@ -31,13 +41,20 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
     // The matrix is BT.601 whatever the size: VP8 defines it, VP9 and H.264 receivers assume it
     // when the stream names none, and x264 names it in the stream. Left open, the framework
     // picks BT.709 for frames taller than 576 lines and every colour shifts at the receiver.
-    std::string chain = std::string("videoconvert n-threads=4 ! video/x-raw,format=I420,colorimetry=") + PinnedColorimetry + " ! ";
+    const std::string threads = std::to_string(codingThreads());
+    std::string chain = "videoconvert n-threads=" + threads + " dither=none ! video/x-raw,format=I420,colorimetry=" +
+                        PinnedColorimetry + " ! ";
     const std::string name = codec.name;
     if (name == "VP8" || name == "VP9") {
         const std::string element = name == "VP8" ? "vp8enc" : "vp9enc";
-        // The fastest real-time settings.
-        chain += element + " name=encoder deadline=1 end-usage=cbr lag-in-frames=0 threads=4 keyframe-max-dist=" + key +
-                 " target-bitrate=" + bits + (name == "VP9" ? " cpu-used=9 row-mt=true" : " cpu-used=16");
+        // The fastest real-time settings: no look-ahead, the real-time deadline and speed, a
+        // frame decodable after a lost one (error resilience), and a rate buffer of under a
+        // second so a burst after a still screen does not queue behind itself. A screen is
+        // mostly still between frames: blocks that barely changed are skipped, not re-coded.
+        chain += element + " name=encoder deadline=1 end-usage=cbr lag-in-frames=0 error-resilient=default threads=" +
+                 threads + " keyframe-max-dist=" + key + " target-bitrate=" + bits +
+                 " buffer-size=600 buffer-initial-size=300 buffer-optimal-size=400 static-threshold=1" +
+                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=16 token-partitions=2");
         chain += std::string(" ! ") + (name == "VP8" ? "rtpvp8pay" : "rtpvp9pay") + " picture-id-mode=15-bit pt=" + pt;
         return chain;
     }
