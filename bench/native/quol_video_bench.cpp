@@ -354,7 +354,8 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
             }
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
             const double cpu = processCpuSeconds() - cpuBefore;
-            const double kilobytes = static_cast<double>(bytesSent(pair.offerer.peer) - bytesBefore) / 1000;
+            const std::uint64_t bytesAfter = bytesSent(pair.offerer.peer);
+            const double kilobytes = bytesAfter > bytesBefore ? static_cast<double>(bytesAfter - bytesBefore) / 1000 : 0;
             // The last change gets a little time to arrive.
             const int lastChange = [&] { std::lock_guard g(flipper.lock); return flipper.changes; }();
             for (int wait = 0; wait < 40 && remote.lastSeen() < lastChange; ++wait)

@@ -47,14 +47,18 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
     const std::string name = codec.name;
     if (name == "VP8" || name == "VP9") {
         const std::string element = name == "VP8" ? "vp8enc" : "vp9enc";
-        // The fastest real-time settings: no look-ahead, the real-time deadline and speed, a
-        // frame decodable after a lost one (error resilience), and a rate buffer of under a
-        // second so a burst after a still screen does not queue behind itself. A screen is
-        // mostly still between frames: blocks that barely changed are skipped, not re-coded.
+        // The fastest real-time settings: no look-ahead, the real-time deadline and speed, and a
+        // frame decodable after a lost one (error resilience). A screen is mostly still between
+        // frames: blocks that barely changed are skipped, not re-coded. (A rate buffer shorter
+        // than the default made VP8 drop a whole 1080p picture: the default stays.)
+        // VP8 encodes on one thread: libvpx's VP8 threads wait for each other's rows in busy
+        // loops, and on a machine with other work running 1080p then fell from 30 to 3-13 frames
+        // a second while burning more than a core; one thread keeps 30 at less CPU. VP9's
+        // row-based threads do not suffer from it.
         chain += element + " name=encoder deadline=1 end-usage=cbr lag-in-frames=0 error-resilient=default threads=" +
-                 threads + " keyframe-max-dist=" + key + " target-bitrate=" + bits +
-                 " buffer-size=600 buffer-initial-size=300 buffer-optimal-size=400 static-threshold=1" +
-                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=16 token-partitions=2");
+                 (name == "VP8" ? "1" : threads) + " keyframe-max-dist=" + key + " target-bitrate=" + bits +
+                 " static-threshold=1" +
+                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=16");
         chain += std::string(" ! ") + (name == "VP8" ? "rtpvp8pay" : "rtpvp9pay") + " picture-id-mode=15-bit pt=" + pt;
         return chain;
     }
@@ -72,7 +76,7 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
 std::string decoderDescription(const VideoCodec& codec) {
     const std::string name = codec.name;
     if (name == "VP8")
-        return "rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec name=decoder threads=4";
+        return "rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec name=decoder threads=1";  // busy waits as in the encoder
     if (name == "VP9")
         return "rtpvp9depay request-keyframe=true wait-for-keyframe=true ! vp9dec name=decoder threads=4";
     return std::string("rtph264depay request-keyframe=true wait-for-keyframe=true ! h264parse ! ") +
