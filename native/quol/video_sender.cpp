@@ -229,6 +229,10 @@ void VideoSender::repeatLastFrame() {
 }
 
 void VideoSender::pushLastFrame(GstElement* source) {
+    // One push at a time from taking the frame to the queue: a repeat taken just before a new
+    // frame arrived must not land behind it (the queue keeps the newest only, which would then
+    // be the older picture).
+    std::lock_guard pushing(FPushLock);
     GstBuffer* buffer = nullptr;
     GstCaps* newCaps = nullptr;
     {

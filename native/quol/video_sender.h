@@ -68,6 +68,7 @@ private:
     GstElement* const FPipeline;
     GstElement* const FRtpFilter;
     GObject* const FTransceiver;
+    std::mutex FPushLock;      // one pushLastFrame() at a time; taken before FLock
     mutable std::mutex FLock;  // guards everything below
     GstElement* FSource = nullptr;   // appsrc, once the codec is chosen
     GstElement* FEncoder = nullptr;  // encoder and payloader
