@@ -3,14 +3,15 @@
 // fast XShmGetImage copies that desktop.
 //
 //   frames/s      frames delivered to the controller's remote renderer
-//   screen->local time from a change on the screen to the captured frame reaching the host's
-//                 local renderer (includes waiting for the next capture tick)
-//   capture->render  from that captured frame to the same picture reaching the remote renderer
-//                 (encode, packetise, DTLS/SRTP, loopback, jitter buffer, decode, BGRA)
-//   cpu ms/frame  CPU time of the whole process (sender and receiver) per delivered frame
+//   cores         CPU time of the whole process (sender and receiver) over the wall time
+//   kB/s          RTP bytes the host sent per second
+//   capture->render  from a change reaching the host's local renderer to the same picture
+//                 reaching the remote renderer (encode, packetise, DTLS/SRTP, loopback, jitter
+//                 buffer, decode, BGRA)
 //
-// The screen alternates between two full-screen colours five times a second; each change is one
-// latency sample. A summary of the ratios follows the table.
+// Three screens: full motion (the whole screen changes every frame), typing (a 200x30 patch
+// changes ten times a second) and still (one change, then nothing for 10 s). Each change is one
+// latency sample. A summary follows the table.
 //
 // The capture alone, as fast as it goes, with the privacy screen off (the plain XShm copy) and on
 // (each frame composed on the server from the windows' contents, the privacy windows left out):
@@ -52,8 +53,6 @@ namespace {
 
 constexpr int Width = 1920;
 constexpr int Height = 1080;
-constexpr auto RunTime = std::chrono::seconds(8);
-constexpr auto ChangeEvery = std::chrono::milliseconds(200);
 
 std::map<std::string, double> GResults;
 
@@ -189,20 +188,26 @@ void BM_CaptureWithPrivacy(benchmark::State& state) {
     XCloseDisplay(painter);
 }
 
-// Two full-screen colours taking turns; each change is stamped.
+// A patch of the screen (an override-redirect window) that takes the next of eight colours at
+// each change; each change is stamped. Eight colours let a watcher tell which change a frame
+// shows even when frames lag a few changes behind.
 class ScreenFlipper {
 public:
     struct Colour {
         int red, green, blue;
     };
-    static constexpr Colour Colours[2] = {{220, 40, 30}, {30, 50, 210}};
+    static constexpr int ColourCount = 8;
+    static constexpr Colour Colours[ColourCount] = {{220, 40, 30}, {30, 50, 210}, {40, 200, 60}, {230, 220, 40},
+                                                     {200, 40, 200}, {40, 210, 220}, {120, 120, 120}, {250, 140, 30}};
 
-    ScreenFlipper() : FDisplay(XOpenDisplay(display().name().toLocal8Bit().constData())) {
+    ScreenFlipper(int x, int y, int width, int height)
+        : centreX(x + width / 2), centreY(y + height / 2), FDisplay(XOpenDisplay(display().name().toLocal8Bit().constData())) {
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = pixel(0);
-        FWindow = XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, Width, Height, 0, CopyFromParent, InputOutput,
-                                CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        FWindow = XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), x, y, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &attributes);
         XMapRaised(FDisplay, FWindow);
         XSync(FDisplay, False);
     }
@@ -211,22 +216,17 @@ public:
         XCloseDisplay(FDisplay);
     }
     void flip() {
-        const int next = (FCurrent + 1) % 2;
-        XSetWindowBackground(FDisplay, FWindow, pixel(next));
+        std::lock_guard guard(lock);
+        ++changes;
+        XSetWindowBackground(FDisplay, FWindow, pixel(changes % ColourCount));
         XClearWindow(FDisplay, FWindow);
         XSync(FDisplay, False);
-        std::lock_guard guard(lock);
-        FCurrent = next;
-        changedAt = Clock::now();
-        ++changes;
-    }
-    int current() {
-        std::lock_guard guard(lock);
-        return FCurrent;
+        changedAt[changes] = Clock::now();
     }
 
-    std::mutex lock;  // guards changedAt, changes and FCurrent
-    Clock::time_point changedAt;
+    const int centreX, centreY;
+    std::mutex lock;  // guards changedAt and changes
+    std::map<int, Clock::time_point> changedAt;
     int changes = 0;
 
 private:
@@ -235,7 +235,6 @@ private:
     }
     Display* FDisplay;
     Window FWindow = 0;
-    int FCurrent = 0;
 };
 
 // When a renderer first shows the picture of each change.
@@ -246,21 +245,31 @@ public:
         quol::VideoRenderer renderer;
         renderer.frame = [this](const std::uint8_t* frame, int width, int height) {
             const auto now = Clock::now();
-            const std::uint8_t* pixel = frame + (static_cast<std::size_t>(height / 2) * width + width / 2) * 4;
+            if (width != Width || height != Height)
+                return;
+            const std::uint8_t* pixel = frame + (static_cast<std::size_t>(FFlipper.centreY) * width + FFlipper.centreX) * 4;
             std::lock_guard flipGuard(FFlipper.lock);
             std::lock_guard guard(lock);
             ++frames;
-            const auto& colour = ScreenFlipper::Colours[FFlipper.changes % 2];
-            const bool shows = std::abs(pixel[2] - colour.red) < 90 && std::abs(pixel[1] - colour.green) < 90 &&
-                               std::abs(pixel[0] - colour.blue) < 90;
-            if (shows && FFlipper.changes > FSeen) {
-                FSeen = FFlipper.changes;
-                seenAt[FSeen] = now;
+            // The newest change whose colour the frame shows.
+            for (int change = FFlipper.changes; change > FFlipper.changes - ScreenFlipper::ColourCount && change > FSeen;
+                 --change) {
+                const auto& colour = ScreenFlipper::Colours[change % ScreenFlipper::ColourCount];
+                if (std::abs(pixel[2] - colour.red) < 40 && std::abs(pixel[1] - colour.green) < 40 &&
+                    std::abs(pixel[0] - colour.blue) < 40) {
+                    FSeen = change;
+                    seenAt[change] = now;
+                    break;
+                }
             }
         };
         return renderer;
     }
-    std::mutex lock;  // guards frames and seenAt
+    int lastSeen() {
+        std::lock_guard guard(lock);
+        return FSeen;
+    }
+    std::mutex lock;  // guards frames, seenAt and FSeen
     int frames = 0;
     std::map<int, Clock::time_point> seenAt;  // change number -> first frame showing it
 
@@ -269,16 +278,46 @@ private:
     int FSeen = 0;
 };
 
+std::uint64_t bytesSent(quol::Handle peer) {
+    std::uint64_t total = 0;
+    for (const auto& item : EnginePeerPair::collectStats(peer))
+        if (item.type == "outbound-rtp" && item.key == "bytesSent")
+            total += std::strtoull(item.value.c_str(), nullptr, 10);
+    return total;
+}
+
+// What the screen does while it is streamed.
+struct Scene {
+    const char* name;
+    int x, y, width, height;         // the patch that changes
+    std::chrono::milliseconds every;  // how often it changes; 0: once, before the measurement
+    std::chrono::seconds runTime;
+};
+const Scene Scenes[] = {
+    {"motion", 0, 0, Width, Height, std::chrono::milliseconds(33), std::chrono::seconds(8)},
+    {"typing", 860, 525, 200, 30, std::chrono::milliseconds(100), std::chrono::seconds(8)},
+    {"still", 0, 0, Width, Height, std::chrono::milliseconds(0), std::chrono::seconds(10)},
+};
+
+// The screen under a scene, streamed at 30 fps asked from the host to the controller.
+//   frames/s   frames delivered to the controller's remote renderer
+//   cores      CPU of the whole process (both ends) over the wall time
+//   kB/s       RTP bytes the host sent
+//   capture->render  from a change reaching the host's local renderer to it reaching the remote one
+//   last seen  1 when the remote renderer shows the last change at the end
 void BM_ScreenToRemoteRenderer(benchmark::State& state) {
     static const char* Codecs[] = {"VP8", "VP9", "H264"};
     const std::string codec = Codecs[state.range(0)];
+    const Scene& scene = Scenes[state.range(1)];
+    const std::string key = codec + "/" + scene.name;
     setenv("DISPLAY", display().name().toLocal8Bit().constData(), 1);
     setenv("ZRQUOL_KEEPALIVE_MS", "200,4000,8000", 1);
     quol::RtcEngine::setDebugLevel(1);
     for (auto _ : state) {
-        ScreenFlipper flipper;
+        // A still desktop behind the patch.
+        ScreenFlipper background(0, 0, Width, Height);
+        ScreenFlipper flipper(scene.x, scene.y, scene.width, scene.height);
         ChangeWatcher local(flipper), remote(flipper);
-        std::map<int, Clock::time_point> changedAt;
         const quol::Handle source = VideoEngine::createScreenSource(30);
         {
             EnginePeerPair pair;
@@ -299,50 +338,59 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
             }
             VideoEngine::addRenderer(VideoEngine::streamTrack(record.streams.front(), 0), remote.renderer());
             VideoEngine::addRenderer(track, local.renderer());
+            if (scene.every.count() == 0)
+                flipper.flip();
             std::this_thread::sleep_for(std::chrono::seconds(1));  // first key frame, warm caches
             const int framesBefore = [&] { std::lock_guard g(remote.lock); return remote.frames; }();
+            const std::uint64_t bytesBefore = bytesSent(pair.offerer.peer);
             const double cpuBefore = processCpuSeconds();
             const auto start = Clock::now();
-            while (Clock::now() - start < RunTime) {
+            if (scene.every.count() == 0)
+                std::this_thread::sleep_for(scene.runTime);
+            for (auto next = start; Clock::now() - start < scene.runTime && scene.every.count() > 0;) {
                 flipper.flip();
-                {
-                    std::lock_guard guard(flipper.lock);
-                    changedAt[flipper.changes] = flipper.changedAt;
-                }
-                std::this_thread::sleep_for(ChangeEvery);
+                next += scene.every;
+                std::this_thread::sleep_until(next);
             }
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
             const double cpu = processCpuSeconds() - cpuBefore;
-            std::vector<double> toLocal, captureToRender, glass;
+            const std::uint64_t bytesAfter = bytesSent(pair.offerer.peer);
+            const double kilobytes = bytesAfter > bytesBefore ? static_cast<double>(bytesAfter - bytesBefore) / 1000 : 0;
+            // The last change gets a little time to arrive.
+            const int lastChange = [&] { std::lock_guard g(flipper.lock); return flipper.changes; }();
+            for (int wait = 0; wait < 40 && remote.lastSeen() < lastChange; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<double> captureToRender;
             {
+                std::lock_guard guardFlipper(flipper.lock);
                 std::lock_guard guardRemote(remote.lock);
                 std::lock_guard guardLocal(local.lock);
                 const int frames = remote.frames - framesBefore;
-                for (const auto& [change, at] : changedAt) {
+                for (const auto& [change, at] : flipper.changedAt) {
                     const auto seenLocal = local.seenAt.find(change);
                     const auto seenRemote = remote.seenAt.find(change);
-                    if (seenLocal == local.seenAt.end() || seenRemote == remote.seenAt.end())
-                        continue;
-                    toLocal.push_back(std::chrono::duration<double, std::milli>(seenLocal->second - at).count());
-                    captureToRender.push_back(
-                        std::chrono::duration<double, std::milli>(seenRemote->second - seenLocal->second).count());
-                    glass.push_back(std::chrono::duration<double, std::milli>(seenRemote->second - at).count());
+                    if (seenLocal != local.seenAt.end() && seenRemote != remote.seenAt.end())
+                        captureToRender.push_back(
+                            std::chrono::duration<double, std::milli>(seenRemote->second - seenLocal->second).count());
                 }
                 state.counters["frames/s"] = frames / wall;
-                state.counters["cpu ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
                 state.counters["cores"] = cpu / wall;
-                GResults[codec + "/fps"] = frames / wall;
-                GResults[codec + "/cpu"] = frames > 0 ? cpu * 1000 / frames : 0;
+                state.counters["kB/s"] = kilobytes / wall;
+                state.counters["changes"] = lastChange;
+                state.counters["seen"] = static_cast<double>(captureToRender.size());
+                GResults[key + "/fps"] = frames / wall;
+                GResults[key + "/cores"] = cpu / wall;
+                GResults[key + "/kBps"] = kilobytes / wall;
+                GResults[key + "/changes"] = lastChange;
+                GResults[key + "/seen"] = static_cast<double>(captureToRender.size());
             }
-            state.counters["changes seen"] = static_cast<double>(captureToRender.size());
-            state.counters["screen->local ms"] = percentile(toLocal, 0.5);
+            state.counters["last seen"] = remote.lastSeen() == lastChange ? 1 : 0;
             state.counters["capture->render p50"] = percentile(captureToRender, 0.5);
             state.counters["capture->render p95"] = percentile(captureToRender, 0.95);
-            state.counters["screen->render p50"] = percentile(glass, 0.5);
-            state.counters["screen->render p95"] = percentile(glass, 0.95);
-            GResults[codec + "/c2r50"] = percentile(captureToRender, 0.5);
-            GResults[codec + "/c2r95"] = percentile(captureToRender, 0.95);
-            state.SetLabel(codec);
+            GResults[key + "/last"] = remote.lastSeen() == lastChange ? 1 : 0;
+            GResults[key + "/c2r50"] = percentile(captureToRender, 0.5);
+            GResults[key + "/c2r95"] = percentile(captureToRender, 0.95);
+            state.SetLabel(key);
             pair.closeAll();
         }
         VideoEngine::destroySource(source);
@@ -352,7 +400,7 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
 
 BENCHMARK(BM_XShmGetImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CaptureWithPrivacy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ScreenToRemoteRenderer)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScreenToRemoteRenderer)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -365,16 +413,18 @@ int main(int argc, char** argv) {
     quol::RtcEngine::init();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nSummary (30 fps asked, 1920x1080):\n");
-    for (const char* codec : {"VP8", "VP9", "H264"}) {
-        if (!GResults.count(std::string(codec) + "/fps"))
-            continue;
-        std::printf("  %-4s %5.1f frames/s delivered (%.0f %% of the 30 asked), capture->render %.1f ms median, %.1f ms p95, "
-                    "%.1f ms CPU per frame\n",
-                    codec, GResults[std::string(codec) + "/fps"], GResults[std::string(codec) + "/fps"] * 100 / 30,
-                    GResults[std::string(codec) + "/c2r50"], GResults[std::string(codec) + "/c2r95"],
-                    GResults[std::string(codec) + "/cpu"]);
-    }
+    std::printf("\nSummary (30 fps asked, 1920x1080; CPU of both ends in this process):\n");
+    for (const char* codec : {"VP8", "VP9", "H264"})
+        for (const auto& scene : Scenes) {
+            const std::string key = std::string(codec) + "/" + scene.name;
+            if (!GResults.count(key + "/fps"))
+                continue;
+            std::printf("  %-4s %-6s %5.1f frames/s, %4.2f cores, %7.1f kB/s, capture->render %5.1f ms median %5.1f ms p95, "
+                        "%.0f of %.0f changes seen, last %s\n",
+                        codec, scene.name, GResults[key + "/fps"], GResults[key + "/cores"], GResults[key + "/kBps"],
+                        GResults[key + "/c2r50"], GResults[key + "/c2r95"], GResults[key + "/seen"],
+                        GResults[key + "/changes"], GResults[key + "/last"] > 0 ? "seen" : "MISSING");
+        }
     std::printf("  XShmGetImage alone: %.0f frames/s (%.2f ms each); with the copy the library makes: %.0f frames/s\n",
                 GResults["xshm"], GResults["xshm"] > 0 ? 1000 / GResults["xshm"] : 0, GResults["xshm+copy"]);
     std::printf("  Capture with the privacy screen off: %.0f frames/s, %.2f ms CPU per frame (ours + X server); on "

@@ -8,10 +8,19 @@
 #include "platform/x_monitor_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace quol {
 namespace {
+
+// The slowest the stream goes while nothing changes: a second, unless ZRQUOL_STILL_REPEAT_MS says
+// otherwise (tests that watch a still screen send nothing at all).
+std::chrono::milliseconds repeatInterval() {
+    const char* text = std::getenv("ZRQUOL_STILL_REPEAT_MS");
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return std::chrono::milliseconds(value > 0 ? value : 1000);
+}
 
 std::string describe(const MonitorArea& area) {
     return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
@@ -29,7 +38,11 @@ std::shared_ptr<ScreenSource> ScreenSource::create(const std::string& display, i
 }
 
 ScreenSource::ScreenSource(std::string display, int fps, ScreenCaptureOptions options)
-    : VideoSource(fps), FDisplay(std::move(display)), FOptions(options), FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)) {}
+    : VideoSource(fps),
+      FDisplay(std::move(display)),
+      FOptions(options),
+      FRepeatInterval(repeatInterval()),
+      FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)) {}
 
 ScreenSource::~ScreenSource() { stop(); }
 
@@ -64,6 +77,9 @@ bool ScreenSource::beginCapture() {
 }
 
 void ScreenSource::endCapture() {
+    if (FLastFrame)
+        gst_sample_unref(FLastFrame);
+    FLastFrame = nullptr;
     FCapturing = nullptr;
     FComposed.reset();
     FPlain.reset();
@@ -89,6 +105,8 @@ ScreenGrabber* ScreenSource::currentGrabber() {
     }
     ScreenGrabber* grabber = FComposed ? FComposed.get() : FPlain.get();
     if (grabber != FCapturing) {
+        if (grabber != FPlain.get() && FPlain)
+            FPlain->idle();
         FCapturing = grabber;
         FCapturedMonitor = -1;
     }
@@ -113,12 +131,20 @@ void ScreenSource::captureFrame() {
     ScreenGrabber* grabber = currentGrabber();
     if (!grabber || !followMonitor(*grabber))
         return;
-    if (!grabber->grab()) {
+    if (!grabber->grabChanges(FChanged)) {
         // The screen changed under the image (a mode switch): set the area up again next time.
         FCapturedMonitor = -1;
         return;
     }
-    const MonitorArea& area = grabber->area();
+    const bool sinkAdded = takeSinkAdded();
+    if (!FChanged.empty())
+        deliverImage(*grabber);
+    else if (FLastFrame && (sinkAdded || std::chrono::steady_clock::now() - FLastDelivery >= FRepeatInterval))
+        repeatLastFrame();
+}
+
+void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
+    const MonitorArea& area = grabber.area();
     const gsize rowLength = static_cast<gsize>(area.width) * 4;
     GstBuffer* buffer = newFrameBuffer(rowLength * area.height);
     GstMapInfo map;
@@ -127,10 +153,10 @@ void ScreenSource::captureFrame() {
             gst_buffer_unref(buffer);
         return;
     }
-    // The pixels leave the shared image at once: it is reused for the next frame, while encoders
-    // keep a frame for a while.
-    const std::uint8_t* pixels = grabber->pixels();
-    const auto stride = static_cast<gsize>(grabber->stride());
+    // The pixels leave the grabber's image at once: it is updated for the next frame, while
+    // encoders keep a frame for a while.
+    const std::uint8_t* pixels = grabber.pixels();
+    const auto stride = static_cast<gsize>(grabber.stride());
     if (stride == rowLength)
         std::memcpy(map.data, pixels, rowLength * area.height);
     else
@@ -141,8 +167,15 @@ void ScreenSource::captureFrame() {
     GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
     gst_caps_unref(caps);
     gst_buffer_unref(buffer);
-    deliver(sample);
-    gst_sample_unref(sample);
+    if (FLastFrame)
+        gst_sample_unref(FLastFrame);
+    FLastFrame = sample;
+    repeatLastFrame();
+}
+
+void ScreenSource::repeatLastFrame() {
+    FLastDelivery = std::chrono::steady_clock::now();
+    deliver(FLastFrame);
 }
 
 }  // namespace quol

@@ -7,12 +7,20 @@
 // the stream) the capture composes each frame from the windows' own contents, so the stream
 // keeps showing the real desktop; otherwise it copies the screen as shown. The capture thread
 // alone switches between the two.
+//
+// Either way the capture follows what changed: a tick with nothing changed copies nothing and
+// hands no frame on (once a second the last frame goes again, so a stream never falls silent and
+// its picture keeps sharpening); a small change copies only its rectangles into the image the
+// grabber keeps.
 
 #include "native/quol/video_source.h"
+#include "native/quol/x_damage_watch.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quol {
 
@@ -47,9 +55,12 @@ private:
     ScreenGrabber* currentGrabber();
     std::unique_ptr<XScreenGrabber> makeReader() const;
     bool followMonitor(ScreenGrabber& grabber);
+    void deliverImage(const ScreenGrabber& grabber);
+    void repeatLastFrame();
 
     const std::string FDisplay;
     const ScreenCaptureOptions FOptions;
+    const std::chrono::milliseconds FRepeatInterval;
     std::atomic<int> FMonitor{0};
     const std::unique_ptr<PrivacyScreen> FPrivacy;
     // Capture thread only, with FCapturedMonitor, FCapturing and FComposeRefused.
@@ -58,6 +69,9 @@ private:
     ScreenGrabber* FCapturing = nullptr;
     int FCapturedMonitor = -1;
     bool FComposeRefused = false;
+    std::vector<ChangedRect> FChanged;
+    GstSample* FLastFrame = nullptr;
+    std::chrono::steady_clock::time_point FLastDelivery;
 };
 
 }  // namespace quol

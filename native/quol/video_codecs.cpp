@@ -4,16 +4,26 @@
 
 #include <gst/sdp/sdp.h>
 
+#include <algorithm>
 #include <memory>
 #include <strings.h>
+#include <thread>
 
 namespace quol {
 namespace {
 
 // A key frame at least this often, so a decoder that lost its way recovers by itself.
-constexpr int KeyFrameInterval = 120;
+constexpr int KeyFrameInterval = 300;
 // Limited range, BT.601 matrix.
 constexpr const char* PinnedColorimetry = "bt601";
+
+// Threads for the conversion and for the VP8/VP9 encoders: half the cores, at most four. More
+// threads than that only spin waiting for each other (libvpx's threads wait on one another row
+// by row), and the other half of the machine is the user's.
+int codingThreads() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(cores / 2, 1, 4);
+}
 
 bool installed(const char* element) {
     GstElementFactory* factory = gst_element_factory_find(element);
@@ -31,13 +41,24 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
     // The matrix is BT.601 whatever the size: VP8 defines it, VP9 and H.264 receivers assume it
     // when the stream names none, and x264 names it in the stream. Left open, the framework
     // picks BT.709 for frames taller than 576 lines and every colour shifts at the receiver.
-    std::string chain = std::string("videoconvert n-threads=4 ! video/x-raw,format=I420,colorimetry=") + PinnedColorimetry + " ! ";
+    const std::string threads = std::to_string(codingThreads());
+    std::string chain = "videoconvert n-threads=" + threads + " dither=none ! video/x-raw,format=I420,colorimetry=" +
+                        PinnedColorimetry + " ! ";
     const std::string name = codec.name;
     if (name == "VP8" || name == "VP9") {
         const std::string element = name == "VP8" ? "vp8enc" : "vp9enc";
-        // The fastest real-time settings.
-        chain += element + " name=encoder deadline=1 end-usage=cbr lag-in-frames=0 threads=4 keyframe-max-dist=" + key +
-                 " target-bitrate=" + bits + (name == "VP9" ? " cpu-used=9 row-mt=true" : " cpu-used=16");
+        // The fastest real-time settings: no look-ahead, the real-time deadline and speed, and a
+        // frame decodable after a lost one (error resilience). A screen is mostly still between
+        // frames: blocks that barely changed are skipped, not re-coded. (A rate buffer shorter
+        // than the default made VP8 drop a whole 1080p picture: the default stays.)
+        // VP8 encodes on one thread: libvpx's VP8 threads wait for each other's rows in busy
+        // loops, and on a machine with other work running 1080p then fell from 30 to 3-13 frames
+        // a second while burning more than a core; one thread keeps 30 at less CPU. VP9's
+        // row-based threads do not suffer from it.
+        chain += element + " name=encoder deadline=1 end-usage=cbr lag-in-frames=0 error-resilient=default threads=" +
+                 (name == "VP8" ? "1" : threads) + " keyframe-max-dist=" + key + " target-bitrate=" + bits +
+                 " static-threshold=1" +
+                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=16");
         chain += std::string(" ! ") + (name == "VP8" ? "rtpvp8pay" : "rtpvp9pay") + " picture-id-mode=15-bit pt=" + pt;
         return chain;
     }
@@ -55,7 +76,7 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
 std::string decoderDescription(const VideoCodec& codec) {
     const std::string name = codec.name;
     if (name == "VP8")
-        return "rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec name=decoder threads=4";
+        return "rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec name=decoder threads=1";  // busy waits as in the encoder
     if (name == "VP9")
         return "rtpvp9depay request-keyframe=true wait-for-keyframe=true ! vp9dec name=decoder threads=4";
     return std::string("rtph264depay request-keyframe=true wait-for-keyframe=true ! h264parse ! ") +

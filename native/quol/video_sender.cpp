@@ -3,6 +3,7 @@
 #include "native/quol/quol_log.h"
 
 #include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
@@ -51,6 +52,10 @@ VideoSender::VideoSender(GstElement* pipeline, GstElement* filter, GObject* tran
 
 VideoSender::~VideoSender() {
     g_object_unref(FTransceiver);
+    if (FKeptFrame)
+        gst_sample_unref(FKeptFrame);
+    if (FEncoded)
+        gst_object_unref(FEncoded);
     if (FLastCaps)
         gst_caps_unref(FLastCaps);
 }
@@ -64,7 +69,7 @@ void VideoSender::negotiated(const std::string& answer) {
         logWarning("[VideoSender.negotiated] the answer accepts none of our video codecs: no video is sent");
         return;
     }
-    std::lock_guard guard(FLock);
+    std::unique_lock guard(FLock);
     if (FCodec || FDetached)
         return;
     GstElement* encoder = VideoCodecs::makeEncoder(*codec, payload, computeTarget());
@@ -75,16 +80,18 @@ void VideoSender::negotiated(const std::string& answer) {
                 gst_object_unref(element);
         return;
     }
-    // A live source that keeps only the newest frames: a slow encoder skips frames rather than
-    // falling behind the screen.
+    // A live source that keeps only the newest frame: a slow encoder skips frames rather than
+    // falling behind the screen, and a new frame never waits behind an old one.
     g_object_set(source, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "max-buffers",
-                 static_cast<guint64>(2), "leaky-type", 2 /* downstream: drop the oldest */, nullptr);
+                 static_cast<guint64>(1), "leaky-type", 2 /* downstream: drop the oldest */, nullptr);
     GstCaps* caps = VideoCodecs::rtpCaps(*codec, payload);
     g_object_set(FRtpFilter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     gst_bin_add_many(GST_BIN(FPipeline), source, encoder, nullptr);
     if (!gst_element_link_many(source, encoder, FRtpFilter, nullptr))
         logError("[VideoSender.negotiated] the encoder of " + std::string(codec->name) + " does not link");
+    watchKeyFrameRequests(encoder);
+    watchTransport();
     for (GstElement* element : {encoder, source})
         gst_element_sync_state_with_parent(element);
     FSource = source;
@@ -92,6 +99,11 @@ void VideoSender::negotiated(const std::string& answer) {
     FCodec = codec;
     logInfo("[VideoSender.negotiated] sending " + std::string(codec->name) + " as payload " + std::to_string(payload) +
             " at " + std::to_string(computeTarget()) + " bit/s");
+    // A still screen hands on no new frame: the encoder starts from the last one it missed.
+    gst_object_ref(source);
+    guard.unlock();
+    pushLastFrame(source);
+    gst_object_unref(source);
 }
 
 void VideoSender::setSenderLimits(int minBitrate, int maxBitrate, int maxFramerate) {
@@ -149,6 +161,111 @@ bool VideoSender::tooSoon() {
     return false;
 }
 
+namespace {
+
+using WeakSender = std::weak_ptr<VideoSender>;
+
+}  // namespace
+
+void VideoSender::watchKeyFrameRequests(GstElement* encoder) {
+    GstElement* element = gst_bin_get_by_name(GST_BIN(encoder), "encoder");
+    if (!element)
+        return;
+    GstPad* pad = gst_element_get_static_pad(element, "src");
+    // The request passes on to the encoder, which makes the next frame it gets a key frame.
+    FEncoded = static_cast<GstPad*>(gst_object_ref(pad));
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (event && gst_video_event_is_force_key_unit(event))
+                if (auto sender = static_cast<WeakSender*>(data)->lock())
+                    sender->repeatLastFrame();
+            return GST_PAD_PROBE_OK;
+        },
+        new WeakSender(weak_from_this()), [](gpointer data) { delete static_cast<WeakSender*>(data); });
+    gst_object_unref(pad);
+    gst_object_unref(element);
+}
+
+void VideoSender::watchTransport() {
+    GstWebRTCRTPSender* rtpSender = nullptr;
+    g_object_get(FTransceiver, "sender", &rtpSender, nullptr);
+    if (!rtpSender)
+        return;
+    GstWebRTCDTLSTransport* transport = nullptr;
+    g_object_get(rtpSender, "transport", &transport, nullptr);
+    gst_object_unref(rtpSender);
+    if (!transport)
+        return;
+    // Frames pushed before DTLS is up are dropped on the way out; on a still screen no other
+    // frame would follow until the source repeats its last one. (The receiver may still be
+    // finishing its own handshake: the repeat remains the fallback.)
+    g_signal_connect_data(
+        transport, "notify::state", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer data) {
+            GstWebRTCDTLSTransportState state = GST_WEBRTC_DTLS_TRANSPORT_STATE_NEW;
+            g_object_get(object, "state", &state, nullptr);
+            if (state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CONNECTED)
+                if (auto sender = static_cast<WeakSender*>(data)->lock())
+                    sender->repeatLastFrame();
+        }),
+        new WeakSender(weak_from_this()), [](gpointer data, GClosure*) { delete static_cast<WeakSender*>(data); },
+        static_cast<GConnectFlags>(0));
+    gst_object_unref(transport);
+}
+
+void VideoSender::repeatLastFrame() {
+    GstElement* source;
+    {
+        std::lock_guard guard(FLock);
+        if (!FSource)
+            return;
+        source = static_cast<GstElement*>(gst_object_ref(FSource));
+    }
+    // The frame goes through the source's queue and the conversion before it reaches the
+    // encoder: by then the request, handled on this thread after this returns, is in place.
+    pushLastFrame(source);
+    gst_object_unref(source);
+}
+
+void VideoSender::pushLastFrame(GstElement* source) {
+    // One push at a time from taking the frame to the queue: a repeat taken just before a new
+    // frame arrived must not land behind it (the queue keeps the newest only, which would then
+    // be the older picture).
+    std::lock_guard pushing(FPushLock);
+    GstBuffer* buffer = nullptr;
+    GstCaps* newCaps = nullptr;
+    {
+        std::lock_guard guard(FLock);
+        if (!FKeptFrame)
+            return;
+        // A buffer of its own (the pixels are shared): the source stamps what it is given.
+        buffer = gst_buffer_copy(gst_sample_get_buffer(FKeptFrame));
+        GstCaps* caps = gst_sample_get_caps(FKeptFrame);
+        if (!FLastCaps || !gst_caps_is_equal(FLastCaps, caps)) {
+            gst_caps_replace(&FLastCaps, caps);
+            newCaps = gst_caps_ref(caps);
+        }
+    }
+    if (newCaps) {
+        gst_app_src_set_caps(GST_APP_SRC(source), newCaps);
+        gst_caps_unref(newCaps);
+    }
+    gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+}
+
+void VideoSender::requestKeyFrame() {
+    GstPad* pad;
+    {
+        std::lock_guard guard(FLock);
+        if (!FEncoded || FDetached)
+            return;
+        pad = static_cast<GstPad*>(gst_object_ref(FEncoded));
+    }
+    gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+    gst_object_unref(pad);
+}
+
 void VideoSender::detach() {
     std::lock_guard guard(FLock);
     FDetached = true;
@@ -156,27 +273,33 @@ void VideoSender::detach() {
 }
 
 void VideoSender::pushFrame(GstSample* sample) {
-    GstElement* source;
-    bool newCaps = false;
     GstCaps* caps = gst_sample_get_caps(sample);
-    {
-        std::lock_guard guard(FLock);
-        if (!FSource || !caps || tooSoon())
-            return;
-        source = static_cast<GstElement*>(gst_object_ref(FSource));
-        if (!FLastCaps || !gst_caps_is_equal(FLastCaps, caps)) {
-            gst_caps_replace(&FLastCaps, caps);
-            newCaps = true;
-        }
-    }
-    if (newCaps)
-        gst_app_src_set_caps(GST_APP_SRC(source), caps);
+    if (!caps)
+        return;
     // Same pixels, times of this pipeline: the appsrc stamps the copy as it arrives (the duration
     // stays, set by the source from its rate).
     GstBuffer* buffer = gst_buffer_copy(gst_sample_get_buffer(sample));
     GST_BUFFER_PTS(buffer) = GST_CLOCK_TIME_NONE;
     GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
-    gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+    GstSample* frame = gst_sample_new(buffer, caps, nullptr, nullptr);
+    gst_buffer_unref(buffer);
+    GstElement* source = nullptr;
+    {
+        std::lock_guard guard(FLock);
+        if (FDetached || (FSource && tooSoon())) {
+            gst_sample_unref(frame);
+            return;
+        }
+        // Kept before the encoder exists too: it is the first frame the encoder gets.
+        std::swap(FKeptFrame, frame);
+        if (FSource)
+            source = static_cast<GstElement*>(gst_object_ref(FSource));
+    }
+    if (frame)
+        gst_sample_unref(frame);
+    if (!source)
+        return;
+    pushLastFrame(source);
     gst_object_unref(source);
 }
 

@@ -3,6 +3,10 @@
 // announces every codec we can encode on a sink pad of webrtcbin; once an answer is applied it
 // builds the encoder of the first codec the answer lists (the negotiated order) and frames flow.
 // Bit rates and the maximum frame rate may change at any time and apply to the running encoder.
+//
+// A source hands on frames only when its picture changed. A key frame the receiver asks for
+// (a lost packet, a decoder starting over) is therefore made from the last frame again, at once,
+// instead of waiting for the screen to change.
 
 #include "native/quol/video_codecs.h"
 #include "native/quol/video_source.h"
@@ -22,7 +26,7 @@ struct BitrateLimits {
     int max = 0;
 };
 
-class VideoSender final : public IFrameSink {
+class VideoSender final : public IFrameSink, public std::enable_shared_from_this<VideoSender> {
 public:
     // Adds the sender to `pipeline` on a new sink pad of `webrtc`; nullptr on failure (logged).
     static std::shared_ptr<VideoSender> attach(GstElement* pipeline, GstElement* webrtc);
@@ -41,6 +45,9 @@ public:
     std::string codecName() const;
     // No frame passes once it returns. Any thread.
     void detach();
+    // Asks the encoder for a key frame, as a receiver's request reaching the RTP session does.
+    // Any thread.
+    void requestKeyFrame();
 
     void pushFrame(GstSample* sample) override;
 
@@ -50,15 +57,26 @@ private:
     void applyLimits();
     // The sender's maximum frame rate drops frames that follow the last one too soon.
     bool tooSoon();
+    void watchKeyFrameRequests(GstElement* encoder);
+    // Once DTLS is up, the last frame goes again.
+    void watchTransport();
+    // Streaming thread of the RTP session: the receiver asked for a key frame.
+    void repeatLastFrame();
+    // Gives the encoder's source (`source`) the last frame, and its caps when they changed.
+    void pushLastFrame(GstElement* source);
 
     GstElement* const FPipeline;
     GstElement* const FRtpFilter;
     GObject* const FTransceiver;
+    std::mutex FPushLock;      // one pushLastFrame() at a time; taken before FLock
     mutable std::mutex FLock;  // guards everything below
     GstElement* FSource = nullptr;   // appsrc, once the codec is chosen
     GstElement* FEncoder = nullptr;  // encoder and payloader
+    GstPad* FEncoded = nullptr;      // the encoder's source pad, where key-frame requests arrive
     const VideoCodec* FCodec = nullptr;
-    GstCaps* FLastCaps = nullptr;
+    GstCaps* FLastCaps = nullptr;  // the caps the encoder's source was given last
+    // The last frame given, to start a new encoder with and to encode again as a key frame.
+    GstSample* FKeptFrame = nullptr;
     BitrateLimits FConnection;
     int FSenderMin = 0;
     int FSenderMax = 0;

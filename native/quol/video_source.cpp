@@ -38,6 +38,7 @@ void VideoSource::addSink(const std::shared_ptr<IFrameSink>& sink) {
     std::lock_guard guard(FLock);
     std::erase_if(FSinks, [](const auto& weak) { return weak.expired(); });
     FSinks.push_back(sink);
+    FSinkAdded = true;
 }
 
 void VideoSource::addRenderer(VideoRenderer renderer) { FRenderers->add(std::move(renderer)); }

@@ -64,6 +64,9 @@ protected:
     int fps() const { return FFps; }
     // Hands a captured frame to every sink and renderer. Called on the capture thread.
     void deliver(GstSample* sample);
+    // True once after a sink was added: a source that hands on frames only when its picture
+    // changes gives that sink its last frame at once.
+    bool takeSinkAdded() { return FSinkAdded.exchange(false); }
     // Caps of raw frames. They carry the rate: an encoder given a variable rate holds each frame
     // until the next one arrives to learn its duration, a whole frame of delay.
     static GstCaps* sourceCaps(const char* format, int width, int height, int fps);
@@ -74,6 +77,7 @@ private:
     void run(std::stop_token stop);
 
     std::atomic<int> FFps;
+    std::atomic<bool> FSinkAdded{false};
     DispatchThread FRenderThread;
     std::shared_ptr<FrameRenderers> FRenderers;
     std::mutex FLock;  // guards FSinks, FStopped and FThread

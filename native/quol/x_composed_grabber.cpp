@@ -47,6 +47,7 @@ XComposedGrabber::XComposedGrabber(std::unique_ptr<XScreenGrabber> reader, Exclu
     : FReader(std::move(reader)), FExclusions(std::move(exclusions)) {}
 
 XComposedGrabber::~XComposedGrabber() {
+    FWatch.reset();
     releaseCanvas();
     Display* display = FReader->display();
     if (FRedirected && display) {
@@ -72,11 +73,15 @@ bool XComposedGrabber::open() {
     XCompositeRedirectSubwindows(display, rootOf(display), CompositeRedirectAutomatic);
     XSync(display, False);
     FRedirected = true;
+    auto watch = std::make_unique<XDamageWatch>(display);
+    if (watch->open(true))
+        FWatch = std::move(watch);
     return true;
 }
 
 bool XComposedGrabber::setArea(const MonitorArea& area) {
     releaseCanvas();
+    FWhole = true;
     if (!FReader->setArea(area))
         return false;
     Display* display = FReader->display();
@@ -99,6 +104,44 @@ bool XComposedGrabber::grab() {
     paintBackground();
     composeWindows();
     return FReader->grabFrom(FCanvas, 0, 0);
+}
+
+bool XComposedGrabber::grabChanges(std::vector<ChangedRect>& changed) {
+    changed.clear();
+    if (!FCanvas || FReader->lost())
+        return false;
+    std::vector<ChangedRect> drawn;
+    const bool whole = !collectDrawn(drawn) || FWhole;
+    if (!whole && drawn.empty())
+        return true;
+    paintBackground();
+    composeWindows();
+    if (!FReader->copyDrawn(FCanvas, 0, 0, drawn, whole, changed))
+        return false;
+    FWhole = false;
+    return true;
+}
+
+bool XComposedGrabber::collectDrawn(std::vector<ChangedRect>& drawn) {
+    if (!FWatch)
+        return false;
+    const DrawableChanges changes = FWatch->collect();
+    if (changes.structure || changes.overflow)
+        return false;
+    const MonitorArea& area = FReader->area();
+    const unsigned long root = rootOf(FReader->display());
+    for (const auto& [drawable, rects] : changes.drawn) {
+        std::pair<int, int> origin{0, 0};
+        if (drawable != root) {
+            const auto found = FOrigins.find(drawable);
+            if (found == FOrigins.end())
+                return false;  // a window not composed yet
+            origin = found->second;
+        }
+        for (const ChangedRect& rect : rects)
+            drawn.push_back({rect.x + origin.first - area.x, rect.y + origin.second - area.y, rect.width, rect.height});
+    }
+    return true;
 }
 
 void XComposedGrabber::paintBackground() {
@@ -130,6 +173,7 @@ void XComposedGrabber::composeWindows() {
     unsigned count = 0;
     if (!XQueryTree(display, rootOf(display), &rootReturn, &parent, &children, &count))
         return;
+    FOrigins.clear();
     for (unsigned index = 0; index < count; ++index) {
         const Window window = children[index];
         if (std::find(excluded.begin(), excluded.end(), window) != excluded.end())
@@ -141,6 +185,10 @@ void XComposedGrabber::composeWindows() {
         XRenderPictFormat* format = XRenderFindVisualFormat(display, attributes.visual);
         if (!format)
             continue;
+        // Watched before its contents are read: a drawing after this read is reported.
+        if (FWatch)
+            FWatch->watch(window);
+        FOrigins[window] = {attributes.x + attributes.border_width, attributes.y + attributes.border_width};
         // A window unmapped since the query makes these fail on the server; the error is
         // swallowed (x_connection.h) and the window is simply missing from this frame.
         const Pixmap pixmap = XCompositeNameWindowPixmap(display, window);
@@ -157,6 +205,12 @@ void XComposedGrabber::composeWindows() {
     }
     if (children)
         XFree(children);
+    if (FWatch) {
+        std::vector<unsigned long> composed;
+        for (const auto& [window, origin] : FOrigins)
+            composed.push_back(window);
+        FWatch->keepOnly(composed);
+    }
 }
 
 void XComposedGrabber::releaseCanvas() {

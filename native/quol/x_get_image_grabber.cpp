@@ -40,8 +40,9 @@ bool XGetImageGrabber::grabFrom(unsigned long drawable, int x, int y) {
     XImage* image = FNative->image;
     if (!image)
         return false;
-    return XGetSubImage(display(), drawable, x, y, static_cast<unsigned>(image->width),
-                        static_cast<unsigned>(image->height), AllPlanes, ZPixmap, image, 0, 0) != nullptr;
+    // XGetSubImage would place the pixels one call per pixel; rows copied whole are many times
+    // faster.
+    return grabRect(drawable, x, y, {0, 0, image->width, image->height});
 }
 
 const std::uint8_t* XGetImageGrabber::pixels() const {

@@ -4,15 +4,22 @@
 #include "native/quol/x_connection.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace quol {
 
 XScreenGrabber::XScreenGrabber(std::string display) : FDisplayName(std::move(display)) {}
 
-XScreenGrabber::~XScreenGrabber() { CloseXConnection(FDisplay); }
+XScreenGrabber::~XScreenGrabber() {
+    FWatch.reset();  // its damage objects go while the connection is open
+    CloseXConnection(FDisplay);
+}
 
 bool XScreenGrabber::open() {
-    FDisplay = OpenXConnection(FDisplayName, "XScreenGrabber.open");
+    FDisplay = OpenXConnection(FDisplayName, "XScreenGrabber.open", &FLost);
     if (!FDisplay)
         return false;
     const int screen = DefaultScreen(FDisplay);
@@ -31,6 +38,7 @@ bool XScreenGrabber::setArea(const MonitorArea& area) {
         return false;
     releaseImage();
     FArea = MonitorArea{};
+    FWhole = true;
     const int screenWidth = DisplayWidth(FDisplay, DefaultScreen(FDisplay));
     const int screenHeight = DisplayHeight(FDisplay, DefaultScreen(FDisplay));
     if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > screenWidth ||
@@ -46,6 +54,100 @@ bool XScreenGrabber::grab() {
     if (!FDisplay || FArea.width <= 0)
         return false;
     return grabFrom(DefaultRootWindow(FDisplay), FArea.x, FArea.y);
+}
+
+bool XScreenGrabber::grabChanges(std::vector<ChangedRect>& changed) {
+    changed.clear();
+    // A lost connection reads no event: it would pass for a still screen.
+    if (!FDisplay || FLost || FArea.width <= 0)
+        return false;
+    if (!FWatchTried) {
+        FWatchTried = true;
+        auto watch = std::make_unique<XDamageWatch>(FDisplay);
+        if (watch->open(false))
+            FWatch = std::move(watch);
+    }
+    // The events are read before the copy: a drawing after them is copied again next time.
+    bool whole = FWhole || !FWatch;
+    std::vector<ChangedRect> drawn;
+    if (FWatch) {
+        DrawableChanges changes = FWatch->collect();
+        whole = whole || changes.overflow || changes.structure;
+        for (const ChangedRect& rect : changes.drawn[DefaultRootWindow(FDisplay)])
+            drawn.push_back({rect.x - FArea.x, rect.y - FArea.y, rect.width, rect.height});
+    }
+    if (!copyDrawn(DefaultRootWindow(FDisplay), FArea.x, FArea.y, drawn, whole, changed))
+        return false;
+    FWhole = false;
+    return true;
+}
+
+void XScreenGrabber::idle() {
+    FWatch.reset();
+    FWatchTried = false;
+    FWhole = true;
+}
+
+namespace {
+
+// What of `rect` lies on an area of width x height; empty when nothing.
+ChangedRect clipped(const ChangedRect& rect, int width, int height) {
+    const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
+    const int right = std::min(rect.x + rect.width, width), bottom = std::min(rect.y + rect.height, height);
+    if (right <= left || bottom <= top)
+        return {};
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+bool XScreenGrabber::copyDrawn(unsigned long drawable, int x, int y, const std::vector<ChangedRect>& drawn, bool whole,
+                               std::vector<ChangedRect>& changed) {
+    changed.clear();
+    // Rectangles through the socket cost per pixel, the shared image per frame: past a quarter of
+    // the area the whole copy is cheaper.
+    constexpr std::size_t MostRects = 64;
+    long long covered = 0;
+    for (const ChangedRect& rect : drawn) {
+        const ChangedRect part = clipped(rect, FArea.width, FArea.height);
+        if (part.width <= 0)
+            continue;
+        covered += static_cast<long long>(part.width) * part.height;
+        changed.push_back(part);
+    }
+    whole = whole || changed.size() > MostRects || covered * 4 > static_cast<long long>(FArea.width) * FArea.height;
+    if (!whole) {
+        for (const ChangedRect& rect : changed)
+            if (!grabRect(drawable, x, y, rect)) {
+                whole = true;  // a window gone between two requests: the whole copy tells
+                break;
+            }
+        if (!whole)
+            return true;
+    }
+    changed.clear();
+    if (!grabFrom(drawable, x, y))
+        return false;
+    changed.push_back({0, 0, FArea.width, FArea.height});
+    return true;
+}
+
+bool XScreenGrabber::grabRect(unsigned long drawable, int x, int y, const ChangedRect& rect) {
+    std::uint8_t* bits = imageBits();
+    if (!bits)
+        return false;
+    XImage* part = XGetImage(FDisplay, drawable, x + rect.x, y + rect.y, static_cast<unsigned>(rect.width),
+                             static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    if (!part)
+        return false;
+    const bool fits = part->bits_per_pixel == 32 && part->width == rect.width && part->height == rect.height;
+    const auto rowLength = static_cast<std::size_t>(rect.width) * 4;
+    const auto lineStride = static_cast<std::size_t>(stride());
+    for (int row = 0; fits && row < rect.height; ++row)
+        std::memcpy(bits + lineStride * (rect.y + row) + static_cast<std::size_t>(rect.x) * 4,
+                    part->data + static_cast<std::size_t>(part->bytes_per_line) * row, rowLength);
+    XDestroyImage(part);
+    return fits;
 }
 
 }  // namespace quol

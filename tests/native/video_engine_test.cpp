@@ -3,10 +3,12 @@
 
 #include "native/quol/handle_table.h"
 #include "native/quol/library_worker.h"
+#include "native/quol/media_stream.h"
 #include "native/quol/video_engine.h"
 #include "platform/x_monitor_list.h"
 #include "tests/native/engine_peer_pair.h"
 #include "tests/native/process_resources.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/x_command.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
@@ -122,6 +124,11 @@ protected:
     // The offerer streams `source` to the answerer; the answer on its way back is reordered
     // with `preference`, as the host's client does with its codec setting.
     void connect(quol::Handle videoSource, const TVideoCodecPreference& preference = {"VP8", "H264", "VP9", "AV1"}) {
+        connectPeers(videoSource, preference);
+        if (!HasFatalFailure())
+            receive();
+    }
+    void connectPeers(quol::Handle videoSource, const TVideoCodecPreference& preference = {"VP8", "H264", "VP9", "AV1"}) {
         pair = std::make_unique<EnginePeerPair>();
         stream = VideoEngine::createStream(pair->offerer.factory, "ARDAMS");
         track = VideoEngine::createVideoTrack(pair->offerer.factory, videoSource, "ARDAMSv0");
@@ -138,6 +145,9 @@ protected:
         pair->answerInTransit = reorder;
         pair->start();
         ASSERT_TRUE(pair->waitConnected());
+    }
+    // The answerer's renderer on the stream it was sent, once the stream is announced.
+    void receive() {
         Recorder& record = pair->answerer.record;
         ASSERT_TRUE(record.waitFor([&] { return !record.streams.empty(); }));
         const quol::Handle remoteTrack = VideoEngine::streamTrack(record.streams.front(), 0);
@@ -231,6 +241,46 @@ TEST_F(VideoEngineTest, EachCodecIsChosenByTheHostsPreferenceAndCarriesThePictur
         EXPECT_EQ(remote.width, ScreenWidth);
         EXPECT_EQ(remote.height, ScreenHeight);
     }
+}
+
+TEST_F(VideoEngineTest, AStillScreenSendsNothingWhileAChangeAndAKeyFrameRequestAreAnswered) {
+    // No repeat of the last frame while the screen is still: every frame counted below is one
+    // the test caused.
+    const ScopedEnvironment noRepeat("ZRQUOL_STILL_REPEAT_MS", "600000");
+    const Colour grey{90, 90, 90};
+    const Colour red{230, 30, 30};
+    painter.fill(0, 0, ScreenWidth, ScreenHeight, grey.red, grey.green, grey.blue);
+    source = VideoEngine::createScreenSource(30);
+    ASSERT_NE(source, 0u);
+    connectPeers(source);
+    // The remote stream is announced by its first packets: changes until it is.
+    Recorder& record = pair->answerer.record;
+    for (int step = 0; step < 100 && !record.waitFor([&] { return !record.streams.empty(); }, 200ms); ++step)
+        painter.fill(0, 0, 8, 8, step % 2 ? 255 : 0, 0, 0);
+    receive();
+    painter.fill(0, 0, ScreenWidth, ScreenHeight, grey.red, grey.green, grey.blue);
+    ASSERT_TRUE(remote.waitFor([&] { return remote.frames > 0 && remote.shows(grey); }));
+    std::this_thread::sleep_for(1s);
+    const auto stillFrom = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(remote.framesSince(stillFrom), 0) << "30 frames a second asked of a still screen";
+
+    // A change in the middle of the screen: its frame comes, and nothing after it.
+    painter.fill(ScreenWidth / 2 - 20, ScreenHeight / 2 - 10, 40, 20, red.red, red.green, red.blue);
+    EXPECT_TRUE(remote.waitFor([&] { return remote.shows(red); }))
+        << "centre " << remote.centre.red << "," << remote.centre.green << "," << remote.centre.blue;
+    std::this_thread::sleep_for(1s);
+    const int afterChange = [&] { std::lock_guard guard(remote.lock); return remote.frames; }();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(remote.framesSince(std::chrono::steady_clock::now() - 1500ms), 0);
+
+    // The receiver asks for a key frame: it is made from the last frame, without a change.
+    const auto rtpSender = quol::HandleTable::instance().find<quol::RtpSender>(sender, quol::HandleKind::RtpSender);
+    ASSERT_TRUE(rtpSender);
+    const auto videoSender = rtpSender->sender.lock();
+    ASSERT_TRUE(videoSender);
+    videoSender->requestKeyFrame();
+    EXPECT_TRUE(remote.waitFor([&] { return remote.frames > afterChange && remote.shows(red); }));
 }
 
 namespace {
