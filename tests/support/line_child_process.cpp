@@ -1,6 +1,4 @@
-#include "tests/native/helper_process.h"
-
-#include "tests/native/engine_peer_pair.h"
+#include "tests/support/line_child_process.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -10,21 +8,12 @@
 
 extern char** environ;
 
-namespace quol_test {
+LineChildProcess::LineChildProcess(const std::string& program, const std::map<std::string, std::string>& environment,
+                                   std::function<void(const std::string& line)> onLine)
+    : LineChildProcess(std::vector<std::string>{program}, environment, std::move(onLine)) {}
 
-std::string messageLine(std::uint8_t channel, std::size_t size) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (const auto byte : patternMessage(channel, size))
-        hash = (hash ^ byte) * 1099511628211ull;
-    return "msg " + std::to_string(channel) + " " + std::to_string(size) + " " + std::to_string(hash);
-}
-
-HelperProcess::HelperProcess(const std::string& program, const std::map<std::string, std::string>& environment,
-                             std::function<void(const std::string& line)> onLine)
-    : HelperProcess(std::vector<std::string>{program}, environment, std::move(onLine)) {}
-
-HelperProcess::HelperProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-                             std::function<void(const std::string& line)> onLine)
+LineChildProcess::LineChildProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
+                                   std::function<void(const std::string& line)> onLine)
     : FOnLine(std::move(onLine)) {
     int input[2];
     int output[2];
@@ -62,7 +51,7 @@ HelperProcess::HelperProcess(const std::vector<std::string>& command, const std:
     FReader = std::thread([this] { readLoop(); });
 }
 
-HelperProcess::~HelperProcess() {
+LineChildProcess::~LineChildProcess() {
     if (FInput >= 0)
         close(FInput);
     if (FPid > 0) {
@@ -81,7 +70,7 @@ HelperProcess::~HelperProcess() {
         close(FOutput);
 }
 
-void HelperProcess::send(const std::string& line) {
+void LineChildProcess::send(const std::string& line) {
     std::lock_guard guard(FWriteLock);
     const std::string text = line + "\n";
     std::size_t written = 0;
@@ -93,7 +82,7 @@ void HelperProcess::send(const std::string& line) {
     }
 }
 
-void HelperProcess::readLoop() {
+void LineChildProcess::readLoop() {
     std::string pending;
     char buffer[65536];
     while (true) {
@@ -116,7 +105,7 @@ void HelperProcess::readLoop() {
     }
 }
 
-std::string HelperProcess::waitLine(const std::string& prefix, std::size_t& from, std::chrono::milliseconds timeout) {
+std::string LineChildProcess::waitLine(const std::string& prefix, std::size_t& from, std::chrono::milliseconds timeout) {
     std::unique_lock guard(FLock);
     std::string found;
     FChanged.wait_for(guard, timeout, [&] {
@@ -130,12 +119,20 @@ std::string HelperProcess::waitLine(const std::string& prefix, std::size_t& from
     return found;
 }
 
-std::vector<std::string> HelperProcess::lines() {
+std::vector<std::string> LineChildProcess::lines() {
     std::lock_guard guard(FLock);
     return FLines;
 }
 
-std::vector<std::string> HelperProcess::linesStarting(const std::string& prefix) {
+std::vector<std::string> LineChildProcess::linesAfter(std::size_t from, std::chrono::milliseconds wait) {
+    std::unique_lock guard(FLock);
+    FChanged.wait_for(guard, wait, [&] { return FLines.size() > from; });
+    if (FLines.size() <= from)
+        return {};
+    return {FLines.begin() + std::ptrdiff_t(from), FLines.end()};
+}
+
+std::vector<std::string> LineChildProcess::linesStarting(const std::string& prefix) {
     std::vector<std::string> result;
     for (const auto& line : lines())
         if (line.rfind(prefix, 0) == 0)
@@ -143,14 +140,14 @@ std::vector<std::string> HelperProcess::linesStarting(const std::string& prefix)
     return result;
 }
 
-void HelperProcess::kill() {
+void LineChildProcess::kill() {
     if (FPid > 0) {
         FKilled = true;
         ::kill(FPid, SIGKILL);
     }
 }
 
-int HelperProcess::finish(std::chrono::milliseconds timeout) {
+int LineChildProcess::finish(std::chrono::milliseconds timeout) {
     {
         // The other helper's reader thread may be writing to this one.
         std::lock_guard guard(FWriteLock);
@@ -164,7 +161,7 @@ int HelperProcess::finish(std::chrono::milliseconds timeout) {
     return FPid > 0 ? -1 : FExitCode;
 }
 
-bool HelperProcess::exited() {
+bool LineChildProcess::exited() {
     if (FPid <= 0)
         return true;
     int status = 0;
@@ -176,5 +173,3 @@ bool HelperProcess::exited() {
     }
     return false;
 }
-
-}  // namespace quol_test

@@ -2,6 +2,11 @@
 // A child process the test talks to in lines: commands to its standard input, events from its
 // standard output, collected by a reader thread. The destructor closes the child's input, gives it
 // a moment to leave, then kills it by its pid and reaps it.
+//
+// Started with a plain fork and exec, never through QProcess: Qt starts its children with clone()
+// sharing the parent's memory until exec (as vfork does), which the thread sanitizer's runtime does
+// not follow; the child's intercepted calls in that window corrupt the parent's race-detection
+// state, and false reports on locked data follow.
 
 #include <chrono>
 #include <condition_variable>
@@ -13,22 +18,16 @@
 #include <thread>
 #include <vector>
 
-namespace quol_test {
-
-// The line a helper reports for a message of patternMessage(channel, size) that arrived whole:
-// "msg <first byte> <size> <fnv-1a hash>".
-std::string messageLine(std::uint8_t channel, std::size_t size);
-
-class HelperProcess {
+class LineChildProcess {
 public:
     // `onLine` sees each line on the reader thread as it arrives (the two-process harness
     // forwards offers and candidates from there).
-    HelperProcess(const std::string& program, const std::map<std::string, std::string>& environment,
-                  std::function<void(const std::string& line)> onLine = nullptr);
+    LineChildProcess(const std::string& program, const std::map<std::string, std::string>& environment,
+                     std::function<void(const std::string& line)> onLine = nullptr);
     // `command`: the program's path, then its arguments.
-    HelperProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-                  std::function<void(const std::string& line)> onLine = nullptr);
-    ~HelperProcess();
+    LineChildProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
+                     std::function<void(const std::string& line)> onLine = nullptr);
+    ~LineChildProcess();
 
     void send(const std::string& line);
     // The first line from `from` on (an index into lines()) that starts with `prefix`; "" on
@@ -36,6 +35,8 @@ public:
     std::string waitLine(const std::string& prefix, std::size_t& from,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
     std::vector<std::string> lines();
+    // Waits up to `wait` for lines past the first `from`, and returns those there are then.
+    std::vector<std::string> linesAfter(std::size_t from, std::chrono::milliseconds wait);
     // Lines starting with `prefix`, so far.
     std::vector<std::string> linesStarting(const std::string& prefix);
     // Kills the child at once (SIGKILL), as a crash or a pulled cable would.
@@ -62,5 +63,3 @@ private:
     std::function<void(const std::string& line)> FOnLine;
     std::thread FReader;
 };
-
-}  // namespace quol_test
