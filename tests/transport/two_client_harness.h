@@ -144,8 +144,8 @@ public:
         }
     }
 
-    template <class Predicate>
     // The timeout is the normal build's; the sanitizer builds stretch it.
+    template <class Predicate>
     bool PumpUntil(Predicate done, std::chrono::milliseconds timeout = 20s) {
         timeout = SanitizerScaled(timeout);
         const auto deadline = Clock::now() + timeout;
