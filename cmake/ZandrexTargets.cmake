@@ -21,8 +21,16 @@ endfunction()
 set(ZR_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan_suppressions.txt")
 
 # The thread-sanitizer build: reports inside GLib and GStreamer that the sanitizer cannot judge
-# are suppressed (the file says why, one by one); any other report fails the test.
-set(ZR_TSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/tsan_suppressions.txt:second_deadlock_stack=1:halt_on_error=0:exitcode=66")
+# are suppressed (the file says why, one by one); any other report fails the test (exit code 66,
+# after every report of the run is printed).
+#
+# ignore_noninstrumented_modules: the copies, compares and frees that libraries built without the
+# sanitizer make through its interceptors (GStreamer's SCTP and DTLS elements copy every packet)
+# are not checked. Checked, they raised a report on nearly every packet, each dropped by the
+# suppressions only after the sanitizer had searched its ever-growing list of racy addresses:
+# SCTP moved MiB-sized messages at a few KB/s and the two-peer tests ran out of time. Every access
+# of our own code is still checked, and locks and threads are still followed in every library.
+set(ZR_TSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/tsan_suppressions.txt:ignore_noninstrumented_modules=1:second_deadlock_stack=1:halt_on_error=0:exitcode=66")
 
 # Tests that run GLib code need full stacks for a leak report (GLib is built without frame
 # pointers, so the fast unwinder stops inside it and the suppression above could not match).

@@ -18,7 +18,7 @@ void FileChunkReceiver::StartRequestChunks(const QString& idHost, const QString&
     }
     // The sender describes a file once: a second description could move the set checksums over
     // other bytes of the local copy, or grow the table after chunks were counted.
-    if (!FirstDescription(idFile) || FSize < 0 || TotalChunks < 0) {
+    if (!FirstDescription(record) || FSize < 0 || TotalChunks < 0) {
         FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] ") + idFile + QStringLiteral(" description refused"),
                          true);
         return;
@@ -158,15 +158,15 @@ void FileChunkReceiver::NoteDataArrived(const QString& idFile, TransferCaller Ca
 void FileChunkReceiver::ForgetDataTime(const QString& idFile) {
     std::lock_guard lock(FWatchLock);
     FLastData.remove(idFile);
-    FDescribed.remove(idFile);
 }
 
-bool FileChunkReceiver::FirstDescription(const QString& idFile) {
-    std::lock_guard lock(FWatchLock);
-    if (FDescribed.contains(idFile))
-        return false;
-    FDescribed.insert(idFile);
-    return true;
+bool FileChunkReceiver::FirstDescription(const IFileControlPtr& record) {
+    bool first = false;
+    record->UpdateState([&](TFileTransferState& state) {
+        first = !state.Described;
+        state.Described = true;
+    });
+    return first;
 }
 
 // A push whose sender stopped (its thread ended, the connection broke) would otherwise stay

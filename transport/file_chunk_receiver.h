@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <mutex>
@@ -43,8 +42,9 @@ public:
     }
 
 private:
-    // True the first time a file is described; later descriptions are refused.
-    bool FirstDescription(const QString& idFile);
+    // True the first time a record is described; later descriptions are refused. Kept in the
+    // record, so a file sent again under the same identifier after its record ended starts anew.
+    static bool FirstDescription(const IFileControlPtr& record);
     void ReportWritten(const IFileControlPtr& record, const QString& idFile, TransferCaller CallerType,
                        int32_t written, qsizetype arrivedLength, const QString& Compression);
 
@@ -56,7 +56,6 @@ private:
 
     TZRTCFileTransfer& FEngine;
     std::mutex FWriteLock;  // held around every chunk write and around a removed record's release
-    std::mutex FWatchLock;  // guards FLastData and FDescribed
+    std::mutex FWatchLock;  // guards FLastData
     QHash<QString, PushedFileWatch> FLastData;  // pushed files being received here, by identifier
-    QSet<QString> FDescribed;  // files whose sender's description was taken, until they end
 };

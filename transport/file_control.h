@@ -70,6 +70,8 @@ struct TFileTransferState {
     TDateTime DateTineReceivePreviousChunk = 0;
     int32_t SizeLastChunkSended = 0;
     int64_t BytesOfFileReceived = 0;
+    // Receiving side: the sender's description (size, chunk count) was taken; it is taken once.
+    bool Described = false;
 };
 
 class IFileControl {

@@ -75,11 +75,6 @@ TEST_F(ConnectedPair, RefusesWhatWouldTakeTheQueueAboveSixteenMebibytes) {
     ASSERT_TRUE(send(whole));
     // Right after, most of the 16 MiB still waits in the queue.
     EXPECT_FALSE(send(quarter));
-    // The thread sanitizer's build moves 16 MiB through SCTP in far more than a test may take (tens of
-    // minutes on a loaded machine); there the cap alone is checked, the delivery of a large message
-    // whole by the tests beside this one.
-    if (kSanitizerSlowdown >= 10)
-        return;
     ASSERT_TRUE(waitDrained(channel()));
     EXPECT_TRUE(send(patternMessage(0, 10)));
     ASSERT_TRUE(waitReceived(2));

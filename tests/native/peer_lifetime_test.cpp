@@ -21,9 +21,7 @@ TEST(PeerLifetime, SessionsLeaveNoThreadsFilesOrHandlesBehind) {
         ASSERT_TRUE(EnginePeerPair::runSession(factory));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto before = ProcessResources::now();
-    // A session costs minutes under the thread sanitizer on a loaded machine: fewer there, still
-    // enough that a leak of one thread per session passes the slack.
-    constexpr int Sessions = kSanitizerSlowdown >= 10 ? 6 : 10;
+    constexpr int Sessions = 10;
     for (int round = 0; round < Sessions; ++round)
         ASSERT_TRUE(EnginePeerPair::runSession(factory));
     // GLib's and GStreamer's thread pools keep a varying few idle threads; a leak would leave at

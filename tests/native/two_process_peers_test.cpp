@@ -173,7 +173,9 @@ TEST(TwoProcessPeers, NoCallbackAfterCloseAndTheOtherSideSeesThePeerGoAtOnce) {
 }
 
 TEST(TwoProcessPeers, KilledPeerIsReportedDisconnectedThenFailed) {
-    HelperPair pair;
+    // Stretched in the sanitizer builds: packets B sent just before it died, still queued in this
+    // slower code, must not count as B heard again after the silence was reported.
+    HelperPair pair(SanitizerScaledKeepAlive(100, 600, 1200));
     ASSERT_TRUE(pair.connect());
     pair.b->kill();
     std::size_t fromA = 0;

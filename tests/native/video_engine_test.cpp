@@ -163,6 +163,9 @@ protected:
     quol::Handle track = 0;
     quol::Handle sender = 0;
     FrameProbe remote;
+    // The local track's renderer: outlives the source (TearDown destroys it), whose render thread
+    // calls it until then.
+    FrameProbe local;
     // Outlives the source (TearDown destroys it), whose capture thread calls it until then.
     NoiseCapture capture;
 };
@@ -188,7 +191,6 @@ TEST_F(VideoEngineTest, TheControllerRendersTheHostsMonitorAsBgraAndFollowsAMoni
     ASSERT_TRUE(VideoEngine::setMonitor(source, left));
     connect(source);
     // Local frames: the captured monitor itself, uncompressed.
-    FrameProbe local;
     ASSERT_TRUE(VideoEngine::addRenderer(track, local.renderer()));
     ASSERT_TRUE(local.waitFor([&] { return local.frames > 0; }));
     {
@@ -231,8 +233,12 @@ TEST_F(VideoEngineTest, EachCodecIsChosenByTheHostsPreferenceAndCarriesThePictur
     ASSERT_NE(source, 0u);
     for (const auto& item : cases) {
         SCOPED_TRACE(item.codec);
-        remote.frames = 0;
-        remote.centre = Colour{-1, -1, -1};
+        {
+            // The previous case's frames may still be rendered while this one starts.
+            std::lock_guard guard(remote.lock);
+            remote.frames = 0;
+            remote.centre = Colour{-1, -1, -1};
+        }
         connect(source, item.preference);
         EXPECT_TRUE(remote.waitFor([&] { return remote.frames > 0 && remote.shows(green); }))
             << "centre " << remote.centre.red << "," << remote.centre.green << "," << remote.centre.blue;
@@ -325,7 +331,9 @@ TEST_F(VideoEngineTest, FrameRateAndBitRateChangesTakeEffectWhileStreaming) {
     auto from = std::chrono::steady_clock::now();
     const int fast = capturedOver(2s);
     EXPECT_LE(slow, 14) << "at 5 fps";
-    EXPECT_GE(fast, 40) << "at 30 fps";
+    // The thread sanitizer's build checks every access and cannot keep a source at 30 fps on a
+    // busy machine: there the rate must clearly rise with the setting.
+    EXPECT_GE(fast, kSanitizerSlowdown >= 10 ? 2 * slow : 40) << "at 30 fps";
     EXPECT_GT(remote.framesSince(from), slow / 2) << "frames keep reaching the remote side";
 
     // Maximum frame rate of the sender.

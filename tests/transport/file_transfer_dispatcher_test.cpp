@@ -173,9 +173,15 @@ TEST_F(FileTransferPairTest, StalledPushEndsOnBothSidesAfterTheWatchdogTime) {
     });
     a->engine->PrepareToTransferLocalFiles({source}, QStringLiteral("200"), WireFolder(b->root + QStringLiteral("/in")),
                                            QStringLiteral("PC"), QStringLiteral("PC"), true, false, 1);
-    // Let the scheduler start the file and the push run dry.
+    // Let the scheduler start the file and the push run dry. The clock moves with each look, but
+    // never near the receiver's limit however slow the build (a sanitizer build looks many more
+    // times before the sender has tried its chunks).
+    std::chrono::milliseconds advanced{0};
     ASSERT_TRUE(WaitUntil([&] {
-        clock.advance(std::chrono::milliseconds(100));
+        if (advanced < std::chrono::seconds(5)) {
+            clock.advance(std::chrono::milliseconds(100));
+            advanced += std::chrono::milliseconds(100);
+        }
         return chunks.load() >= 8;
     }));
     clock.advance(std::chrono::seconds(20));

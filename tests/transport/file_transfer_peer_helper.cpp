@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -126,10 +127,12 @@ int main(int argc, char** argv) {
     // Standard input is read on a thread of its own; each line runs on the main thread.
     std::thread reader([&] {
         for (std::string line; std::getline(std::cin, line);) {
-            bool more = true;
+            // The answer comes back through a promise, whose hand-over the thread sanitizer sees
+            // (Qt's blocking connection waits on a semaphore of its own it cannot see).
+            std::promise<bool> more;
             QMetaObject::invokeMethod(
-                &app, [&, line] { more = RunCommand(client, line, peerId, extra); }, Qt::BlockingQueuedConnection);
-            if (!more)
+                &app, [&, line] { more.set_value(RunCommand(client, line, peerId, extra)); }, Qt::QueuedConnection);
+            if (!more.get_future().get())
                 break;
         }
         QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);

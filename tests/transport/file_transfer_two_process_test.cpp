@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -28,7 +29,11 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         KeepChunkPayloads = false;
         ASSERT_TRUE(StartHarness(QStringLiteral(ZR_FILE_TRANSFER_PEER_HELPER)));
-        Endpoint = std::make_unique<FileTransferEndpoint>(*Client, OwnId, Dir.filePath(QStringLiteral("temp/")));
+        {
+            auto endpoint = std::make_unique<FileTransferEndpoint>(*Client, OwnId, Dir.filePath(QStringLiteral("temp/")));
+            std::lock_guard lock(EndpointLock);
+            Endpoint = std::move(endpoint);
+        }
         if (qEnvironmentVariableIsSet("ZR_TRANSFER_LOG")) {  // a look at what happened
             Dir.setAutoRemove(false);
             Endpoint->Engine().SetLogPath(Dir.path() + QLatin1Char('/'));
@@ -37,10 +42,18 @@ protected:
         }
     }
     void TearDown() override {
-        Endpoint.reset();
+        // Taken out under the lock, so that no event of the library's threads still uses it, and
+        // destroyed outside it.
+        std::unique_ptr<FileTransferEndpoint> ending;
+        {
+            std::lock_guard lock(EndpointLock);
+            ending = std::move(Endpoint);
+        }
+        ending.reset();
         EXPECT_EQ(StopHarness(), "");
     }
     void Received(const std::string& event, const QByteArray& payload, const TWebRtcClientVcl::TPeerRef& peer) override {
+        std::lock_guard lock(EndpointLock);
         if (Endpoint)
             Endpoint->Forward(event, payload, peer);
     }
@@ -86,6 +99,9 @@ protected:
     }
 
     QTemporaryDir Dir;
+    // Set and cleared by the test's thread; the events of the library's threads read it under the
+    // lock.
+    std::mutex EndpointLock;
     std::unique_ptr<FileTransferEndpoint> Endpoint;
 };
 
@@ -106,7 +122,7 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     size_t from = HelperLines.size();
     Endpoint->Engine().AcceptFilesInto(HelperId, in);  // the controller chose where the host's files go
     Send("push " + Base64(top.toUtf8()) + " " + Base64(LocalPathToWire(in).toUtf8()));
-    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, SanitizerScaled(240s)))
+    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, 240s))
         << "controller completed " << Endpoint->Completed() << ", host " << HostEnded(" 1", from);
     ExpectSameFolder(top, in + QStringLiteral("/top"), files);
 
@@ -118,7 +134,7 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     const QString back = Dir.filePath(QStringLiteral("controller/back"));
     Endpoint->Engine().PrepareToRequestRemoteFiles({QStringLiteral(".") + LocalPathToWire(top) + QStringLiteral("|0")}, HelperId,
                                         back, QStringLiteral("PC"), true, false, 1);
-    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, SanitizerScaled(300s)))
+    ASSERT_TRUE(RunUntil([&] { return Endpoint->Completed() == count && HostEnded(" 1", from) == count; }, 300s))
         << "controller completed " << Endpoint->Completed() << ", host " << HostEnded(" 1", from);
     ExpectSameFolder(top, back + QStringLiteral("/top"), files);
 }

@@ -5,14 +5,17 @@
 
 #include "foundation/global_vars.h"
 #include "tests/support/client_event_sink.h"
+#include "tests/support/line_child_process.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "transport/peer.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <chrono>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -37,34 +40,37 @@ public:
     bool StartHarness(const QString& helper) {
         const QString bin = QFileInfo(helper).absolutePath();
         qputenv("ZRQUOL_ICE_ADDRESS", "127.0.0.1");
-        qputenv("ZRQUOL_KEEPALIVE_MS", "100,600,1200");
+        // Stretched in the sanitizer builds: a peer that is merely slow there must not look vanished.
+        qputenv("ZRQUOL_KEEPALIVE_MS", QByteArray::fromStdString(SanitizerScaledKeepAlive(100, 600, 1200)));
         RtcLibraryFolder = bin;
         Client = std::make_unique<TWebRtcClientVcl>();
         if (!Client->ReadyForConnection())
             return false;
         ConnectEvents();
 
-        Helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        Helper.start(helper, {});
-        return Helper.waitForStarted(10000) && WaitForLine("loaded ") == "loaded 1";
+        // The helper's standard error stays this process's.
+        Helper = std::make_unique<LineChildProcess>(QFile::encodeName(helper).toStdString(),
+                                                    std::map<std::string, std::string>{});
+        return Helper->pid() > 0 && WaitForLine("loaded ") == "loaded 1";
     }
 
     // Ends the helper and this process's client; what went wrong on the way, "" when nothing did.
     std::string StopHarness() {
         std::string problem;
-        if (Helper.state() != QProcess::NotRunning) {
+        if (Helper && !Helper->exited()) {
             Send("quit");
-            Helper.closeWriteChannel();
-            if (!Helper.waitForFinished(15000)) {
+            const int code = Helper->finish(SanitizerScaled(15s));
+            if (!Helper->exited()) {
                 problem = "the helper did not leave after quit";
-                Helper.kill();  // our own child, by its handle
-                Helper.waitForFinished(5000);
-            } else if (Helper.exitStatus() != QProcess::NormalExit || Helper.exitCode() != 0) {
+                Helper->kill();  // our own child, by its pid
+            } else if (code != 0) {
                 // The helper runs under this process's sanitizer options: a leak or fault it
-                // reports as it leaves fails the test, as it would in this process.
-                problem = "the helper ended with " + std::to_string(Helper.exitCode());
+                // reports as it leaves fails the test, as it would in this process (-1: it died
+                // of a signal).
+                problem = "the helper ended with " + std::to_string(code);
             }
         }
+        Helper.reset();
         Client.reset();
         RtcLibraryFolder = QString();
         return problem;
@@ -103,7 +109,10 @@ public:
     }
     // Every event of this process's client, on the library's thread, after it was recorded.
     virtual void Received(const std::string&, const QByteArray&, const TWebRtcClientVcl::TPeerRef&) {}
-    void Send(const std::string& line) { Helper.write(QByteArray::fromStdString(line + "\n")); }
+    void Send(const std::string& line) {
+        if (Helper)
+            Helper->send(line);
+    }
 
     // Moves signalling both ways and collects the helper's lines for a short while.
     void Pump(std::chrono::milliseconds wait = 20ms) {
@@ -114,10 +123,10 @@ public:
         }
         for (const std::string& line : outgoing)
             Send(line);
-        Helper.waitForBytesWritten(1000);
-        Helper.waitForReadyRead(int(wait.count()));
-        while (Helper.canReadLine()) {
-            const std::string line = Helper.readLine().trimmed().toStdString();
+        if (!Helper)
+            return;
+        for (const std::string& read : Helper->linesAfter(HelperLines.size(), wait)) {
+            const std::string line = QByteArray::fromStdString(read).trimmed().toStdString();
             HelperLines.push_back(line);
             std::istringstream words(line);
             std::string kind;
@@ -135,8 +144,10 @@ public:
         }
     }
 
+    // The timeout is the normal build's; the sanitizer builds stretch it.
     template <class Predicate>
     bool PumpUntil(Predicate done, std::chrono::milliseconds timeout = 20s) {
+        timeout = SanitizerScaled(timeout);
         const auto deadline = Clock::now() + timeout;
         while (!done()) {
             if (Clock::now() > deadline)
@@ -228,7 +239,7 @@ public:
     // False where gigabytes of chunks pass: they are handed on (Received), not kept.
     bool KeepChunkPayloads = true;
     std::unique_ptr<TWebRtcClientVcl> Client;
-    QProcess Helper;
+    std::unique_ptr<LineChildProcess> Helper;
     std::vector<std::string> HelperLines;
     std::mutex Lock;  // guards Outgoing and Events
     std::deque<std::string> Outgoing;
