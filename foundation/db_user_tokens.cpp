@@ -31,6 +31,17 @@ int32_t TickCountPlus(int32_t milliseconds) {
     return static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(milliseconds));
 }
 
+// Removes the user's earlier row of the scope, in any letter case. A failure is logged and the
+// insert still runs: it fails on its own when the table is unusable.
+void DeleteTokenRows(SqlCipherConnection& db, const QString& user, const QString& scope, const QString& caller) {
+    try {
+        SqlCipherQuery remove(db, QStringLiteral("DELETE FROM Tokens WHERE lower(Username)=:username AND Scope=:scope"));
+        remove.bind(":username", EngineLower(user)).bind(":scope", scope).execute();
+    } catch (const std::exception& error) {
+        Failure(QStringLiteral("[%1] delete: ").arg(caller), error, false);
+    }
+}
+
 const char kReadToken[] =
     "SELECT Token,Validity,dtStart FROM Tokens WHERE lower(Username)=:username AND Scope=:scope ORDER BY rowid DESC";
 
@@ -42,12 +53,7 @@ void TDBUser::InsertToken(const QString& user, const QString& token, int32_t exp
     const int32_t validity = TickCountPlus(expired_in);
     if (!IsOpen())
         return;
-    try {
-        SqlCipherQuery remove(*dbRemote, QStringLiteral("DELETE FROM Tokens WHERE lower(Username)=:username AND Scope=:scope"));
-        remove.bind(":username", EngineLower(user)).bind(":scope", scope).execute();
-    } catch (const std::exception& error) {
-        Failure(QStringLiteral("[InsertToken] delete: "), error, false);
-    }
+    DeleteTokenRows(*dbRemote, user, scope, QStringLiteral("InsertToken"));
     try {
         SqlCipherQuery insert(*dbRemote, QStringLiteral("INSERT INTO Tokens(Username,Token,Validity,Scope) VALUES "
                                                         "(:username,:token,:validity,:scope)"));
@@ -64,12 +70,7 @@ void TDBUser::InsertToken(const QString& user, const QString& token, int32_t exp
 void TDBUser::InsertTokenRestApi(const QString& user, const QString& token, int32_t expired_in, const QString& scope) {
     if (!IsOpen())
         return;
-    try {
-        SqlCipherQuery remove(*dbRemote, QStringLiteral("DELETE FROM Tokens WHERE lower(Username)=:username AND Scope=:scope"));
-        remove.bind(":username", EngineLower(user)).bind(":scope", scope).execute();
-    } catch (const std::exception& error) {
-        Failure(QStringLiteral("[InsertTokenRestApi] delete: "), error, false);
-    }
+    DeleteTokenRows(*dbRemote, user, scope, QStringLiteral("InsertTokenRestApi"));
     try {
         SqlCipherQuery insert(*dbRemote, QStringLiteral("INSERT INTO Tokens(Username,Token,Validity,Scope,dtStart) VALUES "
                                                         "(:username,:token,:validity,:scope, :dtStart)"));
