@@ -34,7 +34,14 @@ inline constexpr std::string_view kSignallingControlSalt = "vX3#qL9!mRt2&zKe7";
 inline constexpr std::string_view kTwoFactorDisableSeparator = "|~|";
 inline constexpr std::string_view kTwoFactorDisableSalt = "Kd8!wQz#4mVr@2LxN";
 
+// Appended to the lower-cased program-files folder before hashing it into the two check values an
+// installer passes with "-INSTALLSERVICE" (the third and the fourth argument).
+inline constexpr std::string_view kServiceInstallCheckSuffixA = "qT7#";
+inline constexpr std::string_view kServiceInstallCheckSuffixB = "w9!K";
+
 static_assert(kMachineKeySuffix.size() == 2);
+static_assert(kServiceInstallCheckSuffixA.size() == 4);
+static_assert(kServiceInstallCheckSuffixB.size() == 4);
 static_assert(kFixedMigrationPassPhrase.size() == 20);
 static_assert(kInvitationPassPhrase.size() == 17);
 static_assert(kConsolePassPhrase.size() == 17);
