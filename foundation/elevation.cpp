@@ -38,6 +38,7 @@ bool IsOwnerOnlyFolder(const QString& folder) {
 }
 
 bool MakeOwnerOnlyFolder(const QString& folder) {
+    QDir().mkpath(QFileInfo(QDir::cleanPath(folder)).absolutePath());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return false;
