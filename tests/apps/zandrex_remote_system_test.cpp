@@ -5,6 +5,8 @@
 #include "apps/zandrex_remote_system/system_companion_request.h"
 #include "apps/zandrex_remote_system/system_companion_runner.h"
 #include "foundation/elevation.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/spawned_child.h"
 #include "tests/support/test_programs.h"
 
@@ -12,6 +14,10 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -68,20 +74,41 @@ TEST(SystemCompanionRequest, MalformedRequestsAreRefused) {
 
 QString Companion() { return qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/ZandrexRemoteSystem"); }
 
+// Runs the companion program with the arguments, its standard error into errorFile; its exit
+// code, -1 when it did not exit. Started without QProcess: a QProcess child before the spawner's
+// first start confuses the thread sanitizer about the spawner's lock.
+int RunCompanion(const QStringList& arguments, const QString& errorFile) {
+    std::vector<QByteArray> words{Companion().toLocal8Bit()};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    const QByteArray errorPath = QFile::encodeName(errorFile);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // The real program: a malformed request ends with its own code and starts nothing.
 TEST(SystemCompanionProgram, MalformedRequestStartsNothing) {
     QTemporaryDir folder;
     const QString report = folder.filePath(QStringLiteral("report"));
-    QProcess companion;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZR_PROBE_REPORT"), report);
-    companion.setProcessEnvironment(environment);
-    companion.start(Companion(), QProcess::splitCommand(QStringLiteral("+Caller=RPA +ProgramName=\"") +
-                                                        TestProgram("zr_started_copy_probe") +
-                                                        QStringLiteral("\" +Session=1 +UIA=0 +Parameters:-SYSNAE")));
-    ASSERT_TRUE(companion.waitForFinished(30000));
-    EXPECT_EQ(companion.exitCode(), kCompanionMalformed);
-    EXPECT_TRUE(companion.readAllStandardError().contains("malformed request"));
+    ScopedEnvironment reportVariable("ZR_PROBE_REPORT", report.toStdString());
+    const QString errors = folder.filePath(QStringLiteral("errors"));
+    const QStringList arguments = QProcess::splitCommand(QStringLiteral("+Caller=RPA +ProgramName=\"") +
+                                                         TestProgram("zr_started_copy_probe") +
+                                                         QStringLiteral("\" +Session=1 +UIA=0 +Parameters:-SYSNAE"));
+    EXPECT_EQ(RunCompanion(arguments, errors), kCompanionMalformed);
+    EXPECT_TRUE(ReadWholeFile(errors).contains("malformed request"));
     EXPECT_FALSE(QFileInfo::exists(report));
 }
 
