@@ -58,13 +58,15 @@ protected:
 };
 
 TEST_F(SimpleThreadPool, HandlesQuickAddsInOrderAndSurvivesAThrowingHandler) {
-    TSimpleThreadPool<CountedItem> pool([&](std::unique_ptr<CountedItem> item) { Log.Handle(*item); });
-    pool.Add(Item(1));
-    pool.Add(Item(2));
-    pool.Add(Item(3));
-    pool.Add(Item(-4));  // throws
-    pool.Add(Item(5));
-    ASSERT_TRUE(Log.WaitFor([&] { return Log.Handled.size() == 5; }));
+    {
+        TSimpleThreadPool<CountedItem> pool([&](std::unique_ptr<CountedItem> item) { Log.Handle(*item); });
+        pool.Add(Item(1));
+        pool.Add(Item(2));
+        pool.Add(Item(3));
+        pool.Add(Item(-4));  // throws
+        pool.Add(Item(5));
+        ASSERT_TRUE(Log.WaitFor([&] { return Log.Handled.size() == 5; }));
+    }
     EXPECT_EQ(Log.Handled, (std::vector<int>{1, 2, 3, -4, 5}));
     EXPECT_EQ(Released.load(), 5);  // the handler owned each item, the failed one too
 }
