@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,13 +94,17 @@ TEST_F(SecureSendBetweenProcesses, EveryKindArrivesAtItsEventAndAChunkOpensOneCh
     }
     EXPECT_EQ(LogCount(QStringLiteral("[SecureSendPackToPeer]: dataChannel created ")), 1);
 
-    // Clipboard text in pieces, rejoined by the helper's client.
-    QByteArray text(126001, 'x');
+    // Clipboard text (UTF-16LE) in pieces of 63000, 63000 and 2 bytes, rejoined by the helper's
+    // client into one event.
+    QString text(63001, QLatin1Char('x'));
     for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = char('a' + i % 26);
+        text[i] = QChar(char16_t(u'a' + i % 26));
+    text[63000] = QChar(0x00E8);
+    const QByteArray bytes = QStringEncoder(QStringEncoder::Utf16LE)(text);
+    ASSERT_EQ(bytes.size(), 126002);
     const size_t from = HelperLines.size();
-    ASSERT_TRUE(Control->SecureSendClipboardToPeer(HelperId, text, kSecureSendTimeoutMs));
-    EXPECT_FALSE(WaitForLine("event CliBoard ", from).empty());
+    ASSERT_TRUE(Control->SecureSendClipboardToPeer(HelperId, bytes, kSecureSendTimeoutMs));
+    EXPECT_EQ(WaitForLine("event CliBoard ", from), "event CliBoard " + Base64(bytes));
 }
 
 }  // namespace
