@@ -4,6 +4,9 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/one_shot_threads.h"
+#include "transport/peer_command_json.h"
 #include "transport/peer_interface.h"
 
 namespace {
@@ -22,14 +25,31 @@ QString ReceivedLine(const char* Handler, const TPeerRef& Sender, qsizetype Size
 
 // --- The client's events ---------------------------------------------------------------------
 
+// A call that arrives on the main thread is handed to a one-shot thread, which makes it again.
 void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) {
+    if (const auto json = JSON_ParseText(Data); json && json->is_object()) {
+        ClientWebRTCReceiveDataJSON(Sender, *json);
+        return;
+    }
+    if (IsMainThread()) {
+        StartOneShot(TTHReceiveDataThreadOLD(weak_from_this(), Sender, Data));
+        return;
+    }
     WriteLog(ReceivedLine("ClientWebRTCReceiveData", Sender, Data.size()), false, false);
 }
-void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json&) {
+void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json& JSON) {
+    if (IsMainThread()) {
+        StartOneShot(TTHReceiveDataThread(weak_from_this(), Sender, QString::fromStdString(JSON.dump())));
+        return;
+    }
     WriteLog(ReceivedLine("ClientWebRTCReceiveDataJSON", Sender, 0), false, false);
 }
-void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl*, bool Local, bool, int32_t, const QString& id,
-                                                  int32_t width, int32_t height) {
+void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame,
+                                                  int32_t Rotation, const QString& id, int32_t width, int32_t height) {
+    if (IsMainThread()) {
+        StartOneShot(TZRTCRenderFrameThread(weak_from_this(), {Sender, Local, YuvFrame, Rotation, id, width, height}));
+        return;
+    }
     WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] %1 %2 %3x%4").arg(id).arg(Local).arg(width).arg(height), false,
              false);
 }
@@ -90,7 +110,14 @@ void TZRTCDesktopControl::RemoveAllViewers(bool Free) {
 bool TZRTCDesktopControl::ResetCalltoReconnect(const QString&, bool) { NotYet("ResetCalltoReconnect"); return false; }
 void TZRTCDesktopControl::RestartStreaming() { NotYet("RestartStreaming"); }
 void TZRTCDesktopControl::HostCloseConnection(const QString&, TReasonsToDisconnect) { NotYet("HostCloseConnection"); }
-void TZRTCDesktopControl::ReqCloseCall(const QString&) { NotYet("ReqCloseCall"); }
+void TZRTCDesktopControl::ReqCloseCall(const QString& id) {
+    // Closing may wait for the main thread (OnDeleteControl): never joined from there.
+    if (IsMainThread()) {
+        StartOneShot(TTHCloseCall(weak_from_this(), id));
+        return;
+    }
+    NotYet("ReqCloseCall");
+}
 void TZRTCDesktopControl::DoOnRemoveControl(const IControlPCPtr&) { NotYet("DoOnRemoveControl"); }
 void TZRTCDesktopControl::StopStreaming() { NotYet("StopStreaming"); }
 std::shared_ptr<IWinViewer> TZRTCDesktopControl::IViewer(const QString&) { NotYet("IViewer"); return nullptr; }
@@ -141,17 +168,6 @@ void TZRTCDesktopControl::SetVideoRecorderDLLPath(const QString& path) {
     WriteLog(QStringLiteral("[TZRTCDesktopControl.SetVideoRecorderDLLPath] Error InitializeWrapper in ") + path +
                  QStringLiteral(" : no recorder in this build"),
              false, false);
-}
-
-// --- Sending ---------------------------------------------------------------------------------
-QByteArray TZRTCDesktopControl::GetClibBoard() { NotYet("GetClibBoard"); return {}; }
-bool TZRTCDesktopControl::SendLogonInfoStatusMessage(const QString&, const QString&) {
-    NotYet("SendLogonInfoStatusMessage");
-    return false;
-}
-bool TZRTCDesktopControl::SendSimulateInput(const QString&, const QString&, const QString&) {
-    NotYet("SendSimulateInput");
-    return false;
 }
 
 // --- Remote files ------------------------------------------------------------------------------

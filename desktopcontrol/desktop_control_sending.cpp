@@ -1,51 +1,125 @@
-// The guarded send every sender of the component goes through.
+// Everything the component sends to a peer goes through the guarded send (secure_pack_send.h);
+// the small senders on top of it, and the local clipboard the host sends from.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/pack_sender.h"
-#include "platform/clock.h"
+#include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/one_shot_threads.h"
+#include "desktopcontrol/secure_pack_send.h"
+#include "foundation/main_thread_call.h"
+#include "platform/clipboard.h"
+#include "transport/peer_command.h"
 #include "transport/peer_interface.h"
 
-namespace {
-
-constexpr std::chrono::milliseconds kRetryInterval{50};
-
-bool ConnectionGone(TPeerConnectionStatus Status) {
-    return Status == pcCLOSED || Status == pcDISCONNECTED || Status == pcFAILED;
+TSecureSendLink TZRTCDesktopControl::SendLink() {
+    return TSecureSendLink{[this](const QString& idPeer) { return GetPeer(idPeer); },
+                           [this](const QString& Line, bool Error) { WriteLog(Line, Error, false); }};
 }
-
-}  // namespace
 
 bool TZRTCDesktopControl::SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt,
                                                uint64_t& datachannel, bool CreateDataChannel,
                                                const QByteArray& msg_data, int MSTimeOut) {
-    if (size_t(SendType) > size_t(PkT_FileListOO))
+    const TSecurePack pack{.idPeer = idPeer,
+                           .SendType = SendType,
+                           .msg_txt = msg_txt,
+                           .CreateDataChannel = CreateDataChannel,
+                           .msg_data = msg_data,
+                           .MSTimeOut = MSTimeOut};
+    return SecureSendPack(SendLink(), pack, datachannel);
+}
+
+bool TZRTCDesktopControl::SecureSendClipboardToPeer(const QString& idPeer, const QByteArray& data, int MSTimeOut) {
+    return SecureSendClipboard(SendLink(), idPeer, data, MSTimeOut);
+}
+
+bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) {
+    try {
+        uint64_t channel = 0;
+        return SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
+    } catch (...) {
+        WriteLog(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), ErrorLine, false);
         return false;
-    const IClock::TimePoint started = Clock::now();
-    // A chunk's channel is opened once per send: opening one on every retry left a channel per
-    // failed attempt open on both peers.
-    bool channelOpened = false;
-    for (bool first = true;; first = false) {
-        if (!first) {
-            if (Clock::now() - started > std::chrono::milliseconds(MSTimeOut))
-                return false;
-            Clock::sleepFor(kRetryInterval);
-        }
-        const TPeerRef peer = GetPeer(idPeer);
-        if (!peer)
-            return false;
-        try {
-            if (CreateDataChannel && SendType == PkT_FileChunk && !channelOpened) {
-                QString label;
-                datachannel = peer->CreateDataChannelOrdered(label, DPC_kLow);
-                channelOpened = true;
-                WriteLog(QStringLiteral("[SecureSendPackToPeer]: dataChannel created ") + label, false, false);
-            }
-            if (ConnectionGone(peer->GetConnectionStatus()))
-                return false;
-            if (SendPackOnce(*peer, SendType, msg_txt, datachannel, msg_data))
-                return true;
-        } catch (...) {
-            WriteLog(QStringLiteral("[SecureSendPackToPeer]: EX ") + CurrentExceptionText(), true, false);
-        }
     }
+}
+
+bool TZRTCDesktopControl::SendContactToControl(const QString& idControl) {
+    return SendText("SendContactToControl", idControl, QStringLiteral("|ARUAL|"), false);
+}
+
+bool TZRTCDesktopControl::ResponceContactToHost(const QString& idHost) {
+    return SendText("ResponceContactToHost", idHost, QStringLiteral("|IAMAL|"), false);
+}
+
+void TZRTCDesktopControl::SendActiveSpecialPaste(const TPeerRef& Peer) {
+    if (Peer)
+        SendText("SendActiveSpecialPaste", Peer->GetIdPeer(), QStringLiteral("|ACSPEPASTE|"), true);
+}
+
+void TZRTCDesktopControl::SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod) {
+    if (!GetClientWebRTC() || !GetPeer(idHost))
+        return;
+    SendText("SendLoginCMD", idHost, QStringLiteral("|CLogin|") + Username + QLatin1Char('|') + Passwrod + QLatin1Char('|'),
+             true);
+}
+
+void TZRTCDesktopControl::SendChatMessage(const QString& idDest, const QString& Msg) {
+    if (!GetClientWebRTC())
+        return;
+    // Only sends, never waits for the main thread: the component's destruction may wait for it.
+    StartOneShot(FOneShotTasks, TTHSendChatMessage(weak_from_this(), idDest, Msg));
+}
+
+bool TZRTCDesktopControl::PeerAcceptJSON(const QString& idPeer) {
+    const TPeerRef peer = GetPeer(idPeer);
+    return peer && peer->GetAllowJSONFileTransfer();
+}
+
+bool TZRTCDesktopControl::SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) {
+    if (!PeerAcceptJSON(idPeer))
+        return false;
+    const QString command = PeerCommandForPeer(PeerCommand{.Command = PeerCommandType::LogonActive, .Text = Value}, true);
+    return !command.isEmpty() && SendText("SendLogonInfoStatusMessage", idPeer, command, true);
+}
+
+bool TZRTCDesktopControl::SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) {
+    if (value.isEmpty())
+        return false;
+    const QString command = PeerCommandForPeer(
+        PeerCommand{.Command = PeerCommandType::SimulateInput, .Value = value, .KeyboardLayout = KeyboardLayout}, true);
+    return !command.isEmpty() && SendText("SendSimulateInput", idPeer, command, true);
+}
+
+// --- The local clipboard ---------------------------------------------------------------------
+
+QByteArray TZRTCDesktopControl::ReadClipboardText(IClipboard& Clipboard) {
+    QByteArray text;
+    if (!Clipboard.Open()) {
+        WriteLog(QStringLiteral("[GetClibBoard] EX2: the clipboard cannot be opened"), true, false);
+        return text;
+    }
+    try {
+        text = Clipboard.Text().toUtf8();
+    } catch (...) {
+        WriteLog(QStringLiteral("[GetClibBoard] EX1: ") + CurrentExceptionText(), true, false);
+        text.clear();
+    }
+    try {
+        Clipboard.Close();
+    } catch (...) {
+        WriteLog(QStringLiteral("[GetClibBoard] EX2: ") + CurrentExceptionText(), true, false);
+    }
+    return text;
+}
+
+QByteArray TZRTCDesktopControl::GetClibBoard() {
+    const std::shared_ptr<IClipboard> clipboard = ProgramClipboard::get();
+    if (!clipboard) {
+        WriteLog(QStringLiteral("[GetClibBoard] EX2: no clipboard in this process"), true, false);
+        return {};
+    }
+    // A windowing clipboard is read on the main thread; the caller, a worker as a rule, waits.
+    if (!clipboard->RunsOnMainThread() || IsMainThread())
+        return ReadClipboardText(*clipboard);
+    QByteArray text;
+    RunOnMainThreadAndWait([&] { text = ReadClipboardText(*clipboard); });
+    return text;
 }

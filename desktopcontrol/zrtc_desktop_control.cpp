@@ -42,6 +42,7 @@ std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Servi
 }
 
 void TZRTCDesktopControl::Start() {
+    _TReceiveDataBytesEvent = std::make_unique<TTReceiveDataBytesEvent>(weak_from_this());
     FDropPathSource->SetDesktopPath(FDesktopPath);
     FDropPathSource->SetOnData([weak = weak_from_this()](const QStringList& Paths) {
         if (const auto control = weak.lock())
@@ -51,6 +52,10 @@ void TZRTCDesktopControl::Start() {
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
     FStopAllThread.store(true);
+    // No worker can still be inside a call (each held the component for it); what waits to start
+    // finds it gone.
+    FOneShotTasks.StopAndWait();
+    _TReceiveDataBytesEvent.reset();
     // From here on no handler of this component does anything, whichever table raised it.
     FBinding.store(0);
     std::shared_ptr<TWebRtcClientVcl> client;
@@ -196,11 +201,6 @@ std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() {
 }
 
 int32_t TZRTCDesktopControl::GetActiveMonitor() { return TDesktopControlUnitState::Instance().ActiveMonitor.load(); }
-
-bool TZRTCDesktopControl::PeerAcceptJSON(const QString& idPeer) {
-    const TPeerRef peer = GetPeer(idPeer);
-    return peer && peer->GetAllowJSONFileTransfer();
-}
 
 int64_t TZRTCDesktopControl::GetDCBufferedAmount(uint64_t datachannel) {
     int64_t amount = -2;

@@ -16,15 +16,19 @@
 // Threads: the component is used from the main thread (binding, properties, signalling), from
 // the client's threads (peer messages and frames), from its workers and from the cursor feed.
 // Every property is a snapshot under a lock or an atomic. No operation lets an exception escape:
-// each logs "[Name] EX ..." and returns its failure value.
+// each logs "[Name] EX ..." and returns its failure value. Peer work does not run on the main
+// thread: a handler that finds itself there hands its call to a one-shot thread
+// (one_shot_threads.h), which calls it again through the weak interface.
 
 #include "desktopcontrol/controls.h"
 #include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/drop_path_source.h"
 #include "desktopcontrol/input_injector.h"
+#include "desktopcontrol/receive_data_bytes_event.h"
 #include "foundation/exception_text.h"
 #include "foundation/guarded_value.h"
+#include "foundation/task_group.h"
 #include "foundation/zrtc_txt_file_log.h"
 
 #include <QHash>
@@ -33,7 +37,9 @@
 #include <memory>
 #include <mutex>
 
+class IClipboard;
 class TZRTCFileTransfer;
+struct TSecureSendLink;
 
 class TZRTCDesktopControl final : public IDesktopControl, public std::enable_shared_from_this<TZRTCDesktopControl> {
 public:
@@ -139,6 +145,20 @@ public:
     void ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString& idfile, int32_t chunk,
                                         int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
                                         const QByteArray& data);
+
+    // --- Sending (every sender blocks its caller for up to its time-out) -----------------------
+    // The clipboard text in 63000-byte pieces (secure_pack_send.h); true when every piece went.
+    bool SecureSendClipboardToPeer(const QString& idPeer, const QByteArray& data, int MSTimeOut);
+    // The liveness probe to a controller ("|ARUAL|") and its answer to a host ("|IAMAL|").
+    bool SendContactToControl(const QString& idControl);
+    bool ResponceContactToHost(const QString& idHost);
+    // "|ACSPEPASTE|" to the peer; nothing for none.
+    void SendActiveSpecialPaste(const TPeerRef& Peer);
+    // "|CLogin|" + user + "|" + password + "|" to a host the bound client holds.
+    void SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod);
+    // The chat text as UTF-8 from a thread of its own; returns at once, the result is not told.
+    // Nothing without a bound client.
+    void SendChatMessage(const QString& idDest, const QString& Msg);
 
     // --- ITransferSession beyond IDesktopControl ----------------------------------------------
     int64_t GetDCBufferedAmount(uint64_t datachannel) override;
@@ -246,9 +266,15 @@ public:
     void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override;
     void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override;
     bool IsNewProcedure() override { return FNewProcedure.load(); }
+    // The local clipboard's plain text as UTF-8; empty when it holds none or cannot be read
+    // (logged "[GetClibBoard] EX1: " or "EX2: "). Read on the main thread: a caller on another
+    // thread waits for it there, so the main thread must not be waiting for that caller.
     QByteArray GetClibBoard() override;
+    // The peer's own rule (device "PC", full version above 40704005); false for an unknown peer.
     bool PeerAcceptJSON(const QString& idPeer) override;
+    // "LogonActive" with Text = Value, only to a peer that takes JSON (else false, nothing sent).
     bool SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) override;
+    // "SimulateInput" with Value and KeyboardLayout; false and nothing sent for an empty value.
     bool SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) override;
     std::shared_ptr<TTFileToPrint> GetFileToPrint(const QString& idFile) override;
     bool AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override;
@@ -283,6 +309,11 @@ private:
     void ApplyLogSettingsToEngine();
     void RemoveAllControls();
     void RemoveAllViewers(bool Free);
+    // What the guarded sends use of the component: its peer lookup and its log.
+    TSecureSendLink SendLink();
+    // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
+    bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
+    QByteArray ReadClipboardText(IClipboard& Clipboard);
 
     const std::shared_ptr<IInputInjector> FInputInjector;
     const std::shared_ptr<IDropPathSource> FDropPathSource;
@@ -328,6 +359,11 @@ private:
     std::atomic<bool> FVideRecorderDLLLoaded{false};
     std::atomic<bool> FNewProcedure{false};
     std::atomic<bool> FPrivactMode{false};
+
+    // The component's workers, stopped first by its destruction: the one-shot threads that never
+    // wait for the main thread, and the serial queue of the byte packets of newer peers.
+    TaskGroup FOneShotTasks;
+    std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
 };
 
 template <class Body>

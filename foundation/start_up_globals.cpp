@@ -1,6 +1,7 @@
 #include "foundation/start_up_globals.h"
 
 #include "foundation/account_rights.h"
+#include "foundation/clipboard_received.h"
 #include "foundation/debug_start_up.h"
 #include "foundation/exe_version.h"
 #include "foundation/global_vars.h"
@@ -33,6 +34,7 @@ void FillProcessFacts(const IProcessInfo& process) {
     GV_SessionID = ISessionDirectory::create()->currentSessionId();
     GV_AppExeName = QFileInfo(GV_AppFileName.get()).fileName();
     GV_ExeFileName = QFileInfo(process.executablePath()).fileName();
+    GV_ClipBoardReceived.Clear();
     GV_DebugViewerActive = false;
 }
 

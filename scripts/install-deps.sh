@@ -29,6 +29,8 @@ PACKAGES=(
   # X11: screen, input, monitors, cursor; a virtual display for the tests
   libx11-dev libxcb1-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev libxi-dev libxss-dev
   libxcomposite-dev libxdamage-dev libxkbfile-dev xvfb x11-xserver-utils x11-xkb-utils xauth xdotool
+  # a clipboard reader of another process, for the clipboard tests
+  xclip
   # the privacy screen's message: Xft over RENDER, and a font to draw it with
   libxft-dev libxrender-dev fonts-dejavu-core
   # cursor shapes: the theme's images by name, and a theme to read them from; PNG for the images

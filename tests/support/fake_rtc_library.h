@@ -69,6 +69,7 @@ struct FakeRtcState {
     int32_t CapturerCount = 1;
     int32_t DestroyFactoryResult = 0;
     bool AcceptSends = true;
+    int32_t RefuseSends = 0;  // the next this many sends are refused, then AcceptSends holds again
     uint64_t BufferedAmount = 0;
 
     std::set<rtc_handle> Factories;

@@ -18,6 +18,13 @@ QDateTime ManualClock::currentDateTime() const {
 
 void ManualClock::sleepFor(std::chrono::milliseconds duration) {
     std::unique_lock lock(FLock);
+    if (FAdvancingSleeper == std::this_thread::get_id()) {
+        FNow += duration;
+        FDateTime = FDateTime.addMSecs(duration.count());
+        lock.unlock();
+        FMoved.notify_all();
+        return;
+    }
     const TimePoint deadline = FNow + duration;
     FMoved.wait_for(lock, std::chrono::milliseconds(2), [&] { return FNow >= deadline; });
 }
@@ -34,4 +41,9 @@ void ManualClock::advance(std::chrono::milliseconds step) {
 void ManualClock::setDateTime(const QDateTime& dateTime) {
     std::lock_guard lock(FLock);
     FDateTime = dateTime;
+}
+
+void ManualClock::advanceWhenSleeping(std::thread::id sleeper) {
+    std::lock_guard lock(FLock);
+    FAdvancingSleeper = sleeper;
 }

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 class ManualClock final : public IClock {
 public:
@@ -21,10 +22,16 @@ public:
 
     void advance(std::chrono::milliseconds step);
     void setDateTime(const QDateTime& dateTime);
+    // From now on, every sleep of that thread moves the clock on by what it sleeps and returns at
+    // once, as a lone thread would see a real clock: a loop that retries on a deadline runs its
+    // whole course without real waiting, and the same way every run. Other threads' sleeps are
+    // unchanged. A default id ends it.
+    void advanceWhenSleeping(std::thread::id sleeper);
 
 private:
     mutable std::mutex FLock;
     std::condition_variable FMoved;
     TimePoint FNow;
     QDateTime FDateTime;
+    std::thread::id FAdvancingSleeper;
 };

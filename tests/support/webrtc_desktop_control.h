@@ -1,17 +1,19 @@
 #pragma once
 // A session component reduced to what the file transfer needs, over a real real-time client:
-// packets go out through the client's peer with the retries of SecureSendPackToPeer, and what
-// the peer sends (commands, chunk packets, folder listings) reaches the file-transfer dispatcher
-// in arrival order on a delivery thread of its own, never on the library's callback thread.
-// For the two-process tests and benchmarks until the real session component exists.
+// packets go out through the session component's own guarded send (desktopcontrol/
+// secure_pack_send.h: the same retries, cut and channel handling), and what the peer sends
+// (commands, chunk packets, folder listings) reaches the file-transfer dispatcher in arrival
+// order on a delivery thread of its own, never on the library's callback thread. For the
+// two-process tests and benchmarks until the session component's receiving side routes to the
+// engine.
 
+#include "desktopcontrol/secure_pack_send.h"
 #include "transport/transfer_session.h"
 #include "transport/file_transfer_dispatcher.h"
 #include "transport/peer_interface.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -82,36 +84,18 @@ public:
     }
     bool SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt, uint64_t& datachannel,
                               bool CreateDataChannel, const QByteArray& msg_data, int MSTimeOut) override {
-        const std::shared_ptr<IPeer> peer = GetPeer(idPeer);
-        if (!peer)
-            return false;
-        if (SendType == PkT_FileChunk && CreateDataChannel) {
-            QString label;
-            datachannel = peer->CreateDataChannelOrdered(label, DPC_kLow);
-        }
-        const auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            const TPeerConnectionStatus status = peer->GetConnectionStatus();
-            if (status == pcCLOSED || status == pcDISCONNECTED || status == pcFAILED)
-                return false;
-            if (SendOnce(*peer, SendType, msg_txt, datachannel, msg_data))
-                return true;
-            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(MSTimeOut))
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const TSecureSendLink link{[this](const QString& id) { return GetPeer(id); }, [](const QString&, bool) {}};
+        return SecureSendPack(link,
+                              TSecurePack{.idPeer = idPeer,
+                                          .SendType = SendType,
+                                          .msg_txt = msg_txt,
+                                          .CreateDataChannel = CreateDataChannel,
+                                          .msg_data = msg_data,
+                                          .MSTimeOut = MSTimeOut},
+                              datachannel);
     }
 
 private:
-    static bool SendOnce(IPeer& peer, TPackType SendType, const QString& text, uint64_t channel, const QByteArray& data) {
-        switch (SendType) {
-        case PkT_TXT: return peer.SendDataToPeer(text);
-        case PkT_FileChunk: return channel != 0 && peer.SendDataToPeer(data, channel);
-        case PkT_FileList: return peer.SendFileListToPeer(data);
-        default: return false;
-        }
-    }
-
     struct Message {
         Kind kind;
         QString idPeer;

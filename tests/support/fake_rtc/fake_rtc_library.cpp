@@ -41,6 +41,10 @@ uint8_t Send(const char* Name, rtc_handle Channel, const void* Data, int32_t Siz
     std::lock_guard lock(State.Lock);
     Note(Name, Arg("dc", Channel), Arg("size", Size));
     const auto found = State.Channels.find(Channel);
+    if (State.RefuseSends > 0) {
+        --State.RefuseSends;
+        return 0;
+    }
     if (!State.AcceptSends || found == State.Channels.end() || found->second.Closed || Size < 0)
         return 0;
     State.Sent.push_back({Channel, std::string(static_cast<const char*>(Data), size_t(Size)), AsBytes});

@@ -1,0 +1,106 @@
+// The clipboard helpers on a real X server: what the program writes, another program (xclip)
+// reads from the X selection, and what another program put there the program reads. This test
+// program starts its own virtual display before its application object, on the xcb platform.
+
+#include "ui/clipboard_functions.h"
+
+#include "tests/support/xvfb_display.h"
+#include "ui/clipboard_qt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+XvfbDisplay* TestDisplay = nullptr;
+
+// Runs xclip with the arguments and the input, keeping the event loop running meanwhile (the
+// program serves the selection from it); its output, or nothing when it did not end in time.
+QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), arguments);
+    if (!xclip.waitForStarted(10000))
+        return "(xclip did not start)";
+    xclip.write(input);
+    xclip.closeWriteChannel();
+    QElapsedTimer waited;
+    waited.start();
+    while (xclip.state() != QProcess::NotRunning && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        xclip.waitForFinished(20);
+    }
+    if (xclip.state() != QProcess::NotRunning) {
+        xclip.kill();  // our own child
+        xclip.waitForFinished(5000);
+        return "(xclip did not end)";
+    }
+    return xclip.readAllStandardOutput();
+}
+
+TEST(ClipboardFunctions, AnotherProgramReadsTheTextWritten) {
+    ASSERT_TRUE(TestDisplay->started());
+    const QString text = QStringLiteral("ID 123 456 789 \u00e8\u20ac");
+    GF_WriteTXTToClipoard(text);
+    EXPECT_EQ(QString::fromUtf8(RunXclip({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")})),
+              text);
+    // The clipboard was closed again: it opens at the first attempt.
+    ASSERT_TRUE(GF_TryOpenClipboard(1, 50));
+    GF_ProgramClipboard()->Close();
+}
+
+TEST(ClipboardFunctions, TextAnotherProgramPutIsRead) {
+    ASSERT_TRUE(TestDisplay->started());
+    // xclip keeps the selection while it runs in the foreground (-quiet); ended by its pid.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard")});
+    ASSERT_TRUE(xclip.waitForStarted(10000));
+    xclip.write("from another program");
+    xclip.closeWriteChannel();
+    const std::shared_ptr<IClipboard> clipboard = GF_ProgramClipboard();
+    // Until xclip has taken the selection, the program's own earlier text is read.
+    const QString expected = QStringLiteral("from another program");
+    QString read;
+    QElapsedTimer waited;
+    waited.start();
+    while (read != expected && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(clipboard->Open());
+        read = clipboard->Text();
+        clipboard->Close();
+    }
+    xclip.kill();
+    xclip.waitForFinished(5000);
+    EXPECT_EQ(read, expected);
+}
+
+TEST(ClipboardFunctions, OpeningIsOneHolderAtATime) {
+    EXPECT_FALSE(GF_TryOpenClipboard(0, 50));
+    ASSERT_TRUE(GF_TryOpenClipboard(1, 50));
+    // Held: further attempts fail, a write leaves the clipboard alone.
+    EXPECT_FALSE(GF_TryOpenClipboard(3, 10));
+    GF_ProgramClipboard()->SetText(QStringLiteral("held"));
+    GF_WriteTXTToClipoard(QStringLiteral("not written"));
+    EXPECT_EQ(GF_ProgramClipboard()->Text(), QStringLiteral("held"));
+    GF_ProgramClipboard()->Close();
+    EXPECT_TRUE(GF_TryOpenClipboard(1, 50));
+    GF_ProgramClipboard()->Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    XvfbDisplay display(640, 480);
+    TestDisplay = &display;
+    if (display.started()) {
+        qputenv("DISPLAY", display.name().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    return result;
+}
