@@ -12,11 +12,14 @@
 // Each routine prints "CALL <name>" when called; the installation also prints the description
 // and organisation stored by then ("STORED <description>|<organisation>"). Once the window exists
 // the probe prints "WINDOW visible=<0|1> width=<w> design=<GV_MainFormWidth>" and ends its message
-// loop, unless ZR_PROBE_STAY=1 keeps it running until a termination signal.
+// loop, unless ZR_PROBE_STAY=1 keeps it running until a termination signal. ZR_PROBE_REBRANDED=1
+// gives the probe a partner's rebranding resource that shows the information panel ("ro").
 
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "ui/main_block.h"
+#include "tests/support/rcdata_resource_fixture.h"
+#include "tests/support/rebranding_resource.h"
 #include "ui/primary_form.h"
 
 #include <QCoreApplication>
@@ -24,6 +27,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -102,4 +106,15 @@ void WindowReady(TPrimaryForm& window) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) { GF_RunMainBlock(argc, argv, MainBlockSeams{&Replace, &WindowReady}); }
+int main(int argc, char* argv[]) {
+    std::unique_ptr<RcDataResourceFixture> rebranding;
+    if (qEnvironmentVariable("ZR_PROBE_REBRANDED") == QLatin1String("1")) {
+        rebranding = std::make_unique<RcDataResourceFixture>(
+            QStringLiteral("REBR"), RebrandingResource({{QStringLiteral("an"), QStringLiteral("Partner Remote")},
+                                                        {QStringLiteral("ci"), QStringLiteral("Partner|site|mail|phone")},
+                                                        {QStringLiteral("ro"), QStringLiteral("x|1")}}));
+        if (!rebranding->ok())
+            Print(QStringLiteral("REBRANDING FAILED ") + rebranding->error());
+    }
+    GF_RunMainBlock(argc, argv, MainBlockSeams{&Replace, &WindowReady});
+}

@@ -194,6 +194,18 @@ TEST(MainBlock, EachOutcomeActsLogsAndEndsWithExitCodeZero) {
     }
 }
 
+// A partner's build that shows its information panel opens at half the window's design width.
+TEST(MainBlock, ARebrandedBuildWithTheInformationPanelOpensAtHalfWidth) {
+    QTemporaryDir root;
+    qputenv("ZR_PROBE_REBRANDED", "1");
+    Probe probe(root.path(), {QStringLiteral("-DEBUGMODE")}, QString());
+    qunsetenv("ZR_PROBE_REBRANDED");
+    ASSERT_TRUE(probe.started());
+    EXPECT_EQ(probe.finish(), 0);
+    EXPECT_EQ(probe.output().filter(QRegularExpression(QStringLiteral("^(WINDOW|REBRANDING) "))),
+              QStringList{QStringLiteral("WINDOW visible=1 width=500 design=1000")});
+}
+
 // Two starts on one data root: the second finds the lock held and hands over (its pipe listening
 // meanwhile); on another data root a start finds no lock and becomes an instance of its own. The
 // running instance ends on a termination signal with exit code 0 and that line last on disk.
