@@ -189,8 +189,9 @@ TEST(MainBlock, EachOutcomeActsLogsAndEndsWithExitCodeZero) {
         // The last step's line is the last on disk: nothing was lost at the end.
         ASSERT_FALSE(texts.isEmpty());
         EXPECT_EQ(texts.last(), row.lines.last());
-        if (!row.window)
+        if (!row.window) {
             EXPECT_FALSE(texts.contains(QStringLiteral("[ZandrexRemote] Set dimension")));
+        }
     }
 }
 

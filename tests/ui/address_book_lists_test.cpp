@@ -24,10 +24,11 @@ TEST(AddressBookLists, FindComparesWholeIdentifiersCaseSensitivelyAndTheFirstMat
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const TComputer2_0* found = computers.Find(QString::fromLatin1(c.id));
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(found, nullptr);
-        else
+        } else {
             EXPECT_TRUE(found && found->name == QLatin1String(c.found));
+        }
     }
     EXPECT_EQ(TRemoteComputerList2_0().Find(QStringLiteral("a1")), nullptr);
 }
@@ -42,8 +43,12 @@ TEST(AddressBookLists, GroupListsFindByTheirOwnIdentifier) {
     EXPECT_EQ(TRemoteGroupList2_0().Find(QString()), nullptr);
 
     TRemoteGroupList older;
-    older.push_back(TGroup(TGroupFields{QStringLiteral("7"), QStringLiteral("Home")}));
-    older.push_back(TGroup(TGroupFields{QStringLiteral("7"), QStringLiteral("Again")}));
+    for (const char* name : {"Home", "Again"}) {
+        TGroup group;
+        group.setID(QStringLiteral("7"));
+        group.setName(QString::fromLatin1(name));
+        older.push_back(group);
+    }
     ASSERT_NE(older.Find(QStringLiteral("7")), nullptr);
     EXPECT_EQ(older.Find(QStringLiteral("7"))->getName(), QStringLiteral("Home"));
     EXPECT_EQ(older.Find(QStringLiteral("70")), nullptr);
