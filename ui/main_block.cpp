@@ -2,12 +2,14 @@
 
 #include "companions/companion_part.h"
 #include "companions/pipe_server.h"
+#include "foundation/app_exception_handler.h"
 #include "foundation/app_exit.h"
 #include "foundation/command_line_switches.h"
 #include "foundation/companion_hooks.h"
 #include "foundation/db_user.h"
 #include "foundation/debug_start_up.h"
 #include "foundation/elevation.h"
+#include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/native_library_extraction.h"
 #include "foundation/program_log.h"
@@ -18,6 +20,8 @@
 #include "ui/primary_form.h"
 #include "ui/single_instance_lock.h"
 #include "ui/termination_signals.h"
+
+#include <memory>
 
 namespace {
 
@@ -100,6 +104,21 @@ void PlaceWindow(TPrimaryForm& window) {
     }
 }
 
+// The window, placed and shown (or hidden); a failure while it is made goes to the application's
+// exception handler, as one in the message loop would, and gives no window.
+std::unique_ptr<TPrimaryForm> CreateWindow(const MainBlockSeams& seams) {
+    try {
+        auto window = std::make_unique<TPrimaryForm>();
+        PlaceWindow(*window);
+        if (seams.windowReady)
+            seams.windowReady(*window);
+        return window;
+    } catch (...) {
+        AppExceptionHandler(nullptr, CurrentExceptionText());
+    }
+    return nullptr;
+}
+
 [[noreturn]] void End(SingleInstanceLock& lock) {
     lock.release();
     AppExit(0);
@@ -127,10 +146,11 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
 
     PrepareRunningInstance();
     GF_QuitLoopOnTerminationSignals();
-    TPrimaryForm window;
-    PlaceWindow(window);
-    if (Seams.windowReady)
-        Seams.windowReady(window);
+    // A service-started instance keeps running with no visible window.
+    QApplication::setQuitOnLastWindowClosed(!GV_StartedAsService);
+    std::unique_ptr<TPrimaryForm> window = CreateWindow(Seams);
+    if (!window)
+        End(lock);
     Log(QStringLiteral(": GF_StartAllPipes"));
     GF_StartAllPipes();
     Log(QStringLiteral(": Run"));
