@@ -223,7 +223,8 @@ TEST(MainBlock, ASecondStartOnTheSameDataRootHandsOverWhileItsPipeListens) {
     {
         // The pipe of the process that is handing over exists while it does.
         DataRoots::setDataRoot(root.path());
-        PipeClient client;
+        // No reader thread: connecting is all this needs.
+        PipeClient client(PipeClientOptions{.delivery = PipeDelivery::CallingThread});
         EXPECT_TRUE(client.connect(QStringLiteral("clientremotepipeipworks%1").arg(second.pid()), 5000ms))
             << client.errorText().toStdString();
         DataRoots::setDataRoot(QString());
