@@ -12,22 +12,21 @@
 // Each routine prints "CALL <name>" when called; the installation also prints the description
 // and organisation stored by then ("STORED <description>|<organisation>"). Once the window exists
 // the probe prints "WINDOW visible=<0|1> width=<w> design=<GV_MainFormWidth>" and ends its message
-// loop, unless ZR_PROBE_STAY=1 keeps it running until a termination signal. ZR_PROBE_REBRANDED=1
-// gives the probe a partner's rebranding resource that shows the information panel ("ro").
+// loop, unless ZR_PROBE_STAY=1 keeps it running until a termination signal.
+// ZR_PROBE_RESOURCES names a compiled resource bundle the probe carries as if built in (a partner's
+// rebranding values, for one).
 
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "ui/main_block.h"
-#include "tests/support/rcdata_resource_fixture.h"
-#include "tests/support/rebranding_resource.h"
 #include "ui/primary_form.h"
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QResource>
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -107,14 +106,8 @@ void WindowReady(TPrimaryForm& window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    std::unique_ptr<RcDataResourceFixture> rebranding;
-    if (qEnvironmentVariable("ZR_PROBE_REBRANDED") == QLatin1String("1")) {
-        rebranding = std::make_unique<RcDataResourceFixture>(
-            QStringLiteral("REBR"), RebrandingResource({{QStringLiteral("an"), QStringLiteral("Partner Remote")},
-                                                        {QStringLiteral("ci"), QStringLiteral("Partner|site|mail|phone")},
-                                                        {QStringLiteral("ro"), QStringLiteral("x|1")}}));
-        if (!rebranding->ok())
-            Print(QStringLiteral("REBRANDING FAILED ") + rebranding->error());
-    }
+    const QString resources = qEnvironmentVariable("ZR_PROBE_RESOURCES");
+    if (!resources.isEmpty() && !QResource::registerResource(resources))
+        Print(QStringLiteral("RESOURCES NOT REGISTERED ") + resources);
     GF_RunMainBlock(argc, argv, MainBlockSeams{&Replace, &WindowReady});
 }

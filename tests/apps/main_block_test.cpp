@@ -6,6 +6,8 @@
 #include "platform/interprocess_path_lock.h"
 #include "platform/pipe_client.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/rcdata_resource_fixture.h"
+#include "tests/support/rebranding_resource.h"
 
 #include <QDir>
 #include <QProcess>
@@ -198,12 +200,17 @@ TEST(MainBlock, EachOutcomeActsLogsAndEndsWithExitCodeZero) {
 // A partner's build that shows its information panel opens at half the window's design width.
 TEST(MainBlock, ARebrandedBuildWithTheInformationPanelOpensAtHalfWidth) {
     QTemporaryDir root;
-    qputenv("ZR_PROBE_REBRANDED", "1");
+    const RcDataResourceFixture rebranding(
+        QStringLiteral("REBR"), RebrandingResource({{QStringLiteral("an"), QStringLiteral("Partner Remote")},
+                                                    {QStringLiteral("ci"), QStringLiteral("Partner|site|mail|phone")},
+                                                    {QStringLiteral("ro"), QStringLiteral("x|1")}}));
+    ASSERT_TRUE(rebranding.ok()) << rebranding.error().toStdString();
+    qputenv("ZR_PROBE_RESOURCES", rebranding.bundlePath().toLocal8Bit());
     Probe probe(root.path(), {QStringLiteral("-DEBUGMODE")}, QString());
-    qunsetenv("ZR_PROBE_REBRANDED");
+    qunsetenv("ZR_PROBE_RESOURCES");
     ASSERT_TRUE(probe.started());
     EXPECT_EQ(probe.finish(), 0);
-    EXPECT_EQ(probe.output().filter(QRegularExpression(QStringLiteral("^(WINDOW|REBRANDING) "))),
+    EXPECT_EQ(probe.output().filter(QRegularExpression(QStringLiteral("^(WINDOW|RESOURCES) "))),
               QStringList{QStringLiteral("WINDOW visible=1 width=500 design=1000")});
 }
 
