@@ -1,5 +1,29 @@
 #!/usr/bin/env bash
-# Runs the program from a build folder, as far as it exists today.
+# Runs the program from a build folder, as far as it exists today. Without a display of its own
+# (no DISPLAY and no WAYLAND_DISPLAY) the program runs on a virtual X display, and a picture of
+# that display is saved as <build>/run-screenshot.png once the window is up. Ctrl-C ends it.
 set -euo pipefail
 build_dir=${1:-build}
-exec "$build_dir/bin/ZandrexRemote" "${@:2}"
+program="$build_dir/bin/ZandrexRemote"
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$program" "${@:2}"
+fi
+
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null &
+xvfb_pid=$!
+read -r -t 20 -u "$display_fd" display_number
+export DISPLAY=":$display_number"
+"$program" "${@:2}" &
+program_pid=$!
+stop() {
+  kill -TERM "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap stop EXIT INT TERM
+sleep 5
+if "$build_dir/bin/ZandrexScreenGrab" "$build_dir/run-screenshot.png"; then
+  echo "The program runs on the virtual display $DISPLAY; its picture: $build_dir/run-screenshot.png (Ctrl-C ends it)"
+fi
+wait "$program_pid"

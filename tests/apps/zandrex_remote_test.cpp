@@ -1,23 +1,37 @@
 #include "tests/support/file_helpers.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The program's start, as `make run` runs it, below a data root of its own: its forced start line
-// must be on disk when it has ended, with the origin tag of the way it was started.
-TEST(ZandrexRemoteProgram, StartLineIsOnDiskWhenTheProgramEnds) {
+// Whether the program has recorded itself for its session in "ini_pid.ini" (UTF-16), which it
+// does just before its message loop runs.
+bool RecordedInPidIni(const QString& root, qint64 pid) {
+    const QByteArray bytes = ReadWholeFile(root + QStringLiteral("/machine/ini_pid.ini"));
+    if (bytes.size() < 2)
+        return false;
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return text.contains(QStringLiteral("=%1").arg(pid));
+}
+
+// The program's start, as `make run` runs it, below a data root of its own: it runs its message
+// loop until the end of the session (a termination signal), and then its forced start line is
+// the first on disk, with the origin tag of the way it was started, and the end of the session
+// the last.
+TEST(ZandrexRemoteProgram, StartAndEndLinesAreOnDiskWhenTheProgramEnds) {
     const struct {
         QStringList arguments;
         const char* prefix;
         const char* text;
     } cases[] = {
-        {{}, "PROGRAM", "[GF_InitializeGlobalVariables]: Started by user "},
+        {{"-NOAUTOELEV"}, "PROGRAM", "[GF_InitializeGlobalVariables]: Started by user "},
         {{"-SERVICE"}, "AUTO", "[GF_InitializeGlobalVariables]: Started by service "},
         {{"-service", "-DEBUGMODE"}, "AUTO", "[GF_InitializeGlobalVariables]: Started by service "},
     };
@@ -31,7 +45,13 @@ TEST(ZandrexRemoteProgram, StartLineIsOnDiskWhenTheProgramEnds) {
         program.start(QStringLiteral(ZR_PROGRAM), c.arguments);
         ASSERT_TRUE(program.waitForStarted(10000));
         const qint64 pid = program.processId();
+        const QDeadlineTimer running(60000);
+        while (!RecordedInPidIni(root.path(), pid) && !running.hasExpired() && program.state() == QProcess::Running)
+            program.waitForFinished(100);
+        ASSERT_TRUE(RecordedInPidIni(root.path(), pid));
+        ::kill(pid_t(pid), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
 
         const QString logs = root.filePath(QStringLiteral("machine/Logs"));
@@ -51,6 +71,7 @@ TEST(ZandrexRemoteProgram, StartLineIsOnDiskWhenTheProgramEnds) {
                      QRegularExpression::escape(QLatin1String(c.text))));
         EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF"));
         EXPECT_TRUE(line.match(QString::fromUtf8(text.mid(3))).hasMatch()) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(" - [ZandrexRemote]: end of session (signal 15)\r\n")) << text.toStdString();
     }
 }
 

@@ -18,6 +18,9 @@ public:
     bool ok() const { return FRegistered; }
     // What went wrong when ok() is false.
     QString error() const { return FError; }
+    // The compiled bundle, for another process to register (QResource::registerResource); it
+    // lives as long as the fixture.
+    QString bundlePath() const { return FBundlePath; }
 
 private:
     QTemporaryDir FFolder;

@@ -1,0 +1,37 @@
+#include "companions/companion_part.h"
+
+#include "companions/pipe_server.h"
+#include "foundation/global_vars.h"
+#include "foundation/ini_helpers.h"
+#include "foundation/program_log.h"
+
+CompanionPart::~CompanionPart() {
+    if (FInstalled)
+        CompanionHooks::install(nullptr);
+}
+
+void CompanionPart::install() {
+    CompanionHooks::install(this);
+    FInstalled = true;
+}
+
+void CompanionPart::StartAndConfigurePipeServer() { GF_StartAndConfigurePipeServer(); }
+
+bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) {
+    Error = false;
+    return false;
+}
+
+bool CompanionPart::WakeUpandStartRemoteSessionAsUser(bool& Error) {
+    Error = false;
+    return false;
+}
+
+void CompanionPart::StartAllPipes() {
+    const QString folder = GV_ProgramDataFolder.get();
+    if (folder.isEmpty())
+        return;
+    if (!IniReadOrWriteValue(folder + QStringLiteral("ini_pid.ini"), QStringLiteral("PIDS"),
+                             QString::number(GV_SessionID.load()), QString::number(GV_PID.load()), false))
+        GF_WriteLog(QStringLiteral("[GF_StartAllPipes] ini_pid.ini not written"), false);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// This part's answers to the foundation's companion hooks, installed by the start-up for the life
+// of the process. What exists so far: the local pipe server and the process's entry in
+// "ini_pid.ini". The hand-over to a running instance and the console-ordered update are slots
+// that answer "no instance" and "not started" until they are built; the pipe bridge's requests
+// report that nothing was sent.
+
+#include "foundation/companion_hooks.h"
+
+class CompanionPart : public ICompanionHooks {
+public:
+    CompanionPart() = default;
+    ~CompanionPart() override;
+    CompanionPart(const CompanionPart&) = delete;
+    CompanionPart& operator=(const CompanionPart&) = delete;
+
+    // Installs this object as the companion hooks (until it is destroyed).
+    void install();
+
+    void StartAndConfigurePipeServer() override;
+    void ClosePipe() override {}
+    bool ShowHideWallpaper(bool) override { return false; }
+    bool OpenURL(const QString&) override { return false; }
+    // No running instance is found yet: false, without error.
+    bool WakeUpandStartRemoteSessionAsSystem(bool& Error) override;
+    bool WakeUpandStartRemoteSessionAsUser(bool& Error) override;
+    // No console-ordered update is started yet.
+    bool AutoUpdateFromConsole() override { return false; }
+    void CheckCMDFromConsole() override {}
+    // Records this process for its session: "ini_pid.ini", section "PIDS", key the session id,
+    // value the process id.
+    void StartAllPipes() override;
+
+private:
+    bool FInstalled = false;
+};

@@ -1,0 +1,274 @@
+// The program's start-up as a process runs it: the main block with the start decision's routines
+// answering as each row says, below a data root of its own. Every outcome ends with exit code 0
+// and its last log line on disk; only a running instance creates its window.
+
+#include "platform/data_roots.h"
+#include "platform/interprocess_path_lock.h"
+#include "platform/pipe_client.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/rcdata_resource_fixture.h"
+#include "tests/support/rebranding_resource.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kLockFile = QStringLiteral("run/ZandrexRemoteMainApp.lock");
+
+// The texts one process wrote to the program log, in order.
+QStringList LogTexts(const QString& root, qint64 pid) {
+    const QString folder = root + QStringLiteral("/machine/Logs/");
+    static const QRegularExpression line(
+        QStringLiteral("^<\\w+> \\[(\\d+)\\|[^\\]]*\\]\\S* - \\d\\d:\\d\\d\\.\\d\\d\\.\\d\\d\\d - (.*)$"));
+    QStringList texts;
+    for (const QString& file : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        QString text = QString::fromUtf8(ReadWholeFile(folder + file));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        for (const QString& entry : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch match = line.match(entry);
+            if (match.hasMatch() && match.captured(1).toLongLong() == pid)
+                texts << match.captured(2);
+        }
+    }
+    return texts;
+}
+
+// Whether `expected` occurs in `texts` in this order (other lines between them).
+::testing::AssertionResult InOrder(const QStringList& texts, const QStringList& expected) {
+    qsizetype at = 0;
+    for (const QString& want : expected) {
+        while (at < texts.size() && texts[at] != want)
+            ++at;
+        if (at == texts.size())
+            return ::testing::AssertionFailure() << "missing or out of order: \"" << want.toStdString() << "\" in\n"
+                                                 << texts.join('\n').toStdString();
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class Probe {
+public:
+    Probe(const QString& root, const QStringList& arguments, const QString& routines, bool stay = false) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZANDREX_DATA_ROOT"), root);
+        environment.insert(QStringLiteral("ZR_PROBE_ROUTINES"), routines);
+        environment.insert(QStringLiteral("ZR_PROBE_STAY"), stay ? QStringLiteral("1") : QStringLiteral("0"));
+        FProcess.setProcessEnvironment(environment);
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(QStringLiteral(ZR_MAIN_BLOCK_PROBE), arguments);
+    }
+    ~Probe() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(10000);
+        }
+    }
+
+    qint64 pid() const { return FPid ? FPid : FProcess.processId(); }
+    bool started() {
+        const bool ok = FProcess.waitForStarted(10000);
+        FPid = FProcess.processId();
+        return ok;
+    }
+    // Waits for a line of output beginning with `start` and returns it (empty after 30 s).
+    QString waitForLine(const QString& start) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (FProcess.canReadLine()) {
+                const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
+                FOutput << line;
+                if (line.startsWith(start))
+                    return line;
+            }
+            if (FProcess.state() == QProcess::NotRunning)
+                break;
+            FProcess.waitForReadyRead(200);
+        }
+        return {};
+    }
+    // Waits for the end; its exit code, -1 when it did not end normally.
+    int finish() {
+        if (!FProcess.waitForFinished(60000))
+            return -1;
+        FOutput << QString::fromUtf8(FProcess.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    }
+    QStringList output() const { return FOutput; }
+    QProcess& process() { return FProcess; }
+
+private:
+    QProcess FProcess;
+    qint64 FPid = 0;
+    QStringList FOutput;
+};
+
+QStringList Calls(const QStringList& output) { return output.filter(QRegularExpression(QStringLiteral("^(CALL|STORED) "))); }
+
+TEST(MainBlock, EachOutcomeActsLogsAndEndsWithExitCodeZero) {
+    const QString Z = QStringLiteral("[ZandrexRemote]: ");
+    const struct Row {
+        const char* outcome;
+        QStringList arguments;
+        const char* routines;
+        bool otherInstance;  // the single-instance lock is held by someone else
+        QStringList calls;
+        QStringList lines;  // in this order
+        const char* window;  // nullptr: no window
+    } rows[] = {
+        {"elevated restart (-CUIA)", {"-CUIA"}, "elevate=started", false, {"CALL EelevateApplication"},
+         {Z + "DIRECT elevate application to change UI Access", Z + "Close Application "}, nullptr},
+        {"elevated restart (-TOELEVATE)", {"-TOELEVATE", "-TOKILL=1"}, "elevate=failed", false, {"CALL EelevateApplication"},
+         {Z + "DIRECT elevate application ", Z + "Close Application "}, nullptr},
+        {"running instance woken", {}, "handover=found", true, {"CALL WakeUpandStartRemoteSessionAsUser"},
+         {Z + "GF_WakeUpandStartRemoteSessionAsUser ", Z + "Close Application "}, nullptr},
+        {"woken as the system account", {}, "handover=found;system=1", true, {"CALL WakeUpandStartRemoteSessionAsSystem"},
+         {Z + "GF_WakeUpandStartRemoteSessionAsSystem ", Z + "Close Application "}, nullptr},
+        {"hand-over failed", {}, "handover=error", true, {"CALL WakeUpandStartRemoteSessionAsUser"},
+         {Z + "GF_WakeUpandStartRemoteSessionAsUser in error close application ", Z + "Close Application "}, nullptr},
+        {"console update started", {"-RUNAUTOUPDATE"}, "update=started", true, {"CALL AutoUpdateFromConsole"},
+         {"[ZandrexRemote]:chek if update from console ", Z + "Close Application "}, nullptr},
+        {"service installed", {"-INSTALLSERVICE", "@DES=FrontDesk", "@ORG=Acme"}, "install=installed", true,
+         {"CALL IstallZandrexService", "STORED FrontDesk|Acme"},
+         {"[ZandrexRemote]  Set Description by cmdl FrontDesk", "[ZandrexRemote]  Set Oragnization by cmdl Acme",
+          Z + "going to other checks ", Z + "GF_IstallZandrexService "},
+         nullptr},
+        {"automatic elevation started", {}, "needelevate=1;elevate=started", false, {"CALL EelevateApplication"},
+         {Z + "going to other checks ", Z + "not started by service ", Z + "try to elevate application "}, nullptr},
+        {"elevation refused by the user", {}, "needelevate=1;elevate=refused", false, {"CALL EelevateApplication"},
+         {Z + "try to elevate application ", Z + "operation aborted by user "}, nullptr},
+        {"running instance", {}, "", false, {},
+         {Z + "going to other checks ", Z + "not started by service ", Z + "GF_RemoveRemoteSystemExs", Z + "GF_ExtractDLLs",
+          Z + "GF_SetPriorityHight", "[===================================]", "[ZandrexRemote] Pipe assigned",
+          "[ZandrexRemote] Set dimension", Z + "GF_StartAllPipes", Z + "Run"},
+         "WINDOW visible=1 width=1000 design=1000"},
+        {"running instance after a refused installation", {"-INSTALLSERVICE", "@DES=FrontDesk", "@ORG=Acme"},
+         "install=refused", true, {"CALL IstallZandrexService", "STORED FrontDesk|Acme"},
+         {"[ZandrexRemote]  Set Description by cmdl FrontDesk", Z + "GF_IstallZandrexService ", Z + "GF_ExtractDLLs",
+          Z + "Run"},
+         "WINDOW visible=1 width=1000 design=1000"},
+        {"running instance after a failed elevation and no instance to hand over to", {}, "needelevate=1;elevate=failed",
+         false, {"CALL EelevateApplication", "CALL WakeUpandStartRemoteSessionAsUser"},
+         {Z + "ElevateApplication failed ", Z + "GF_WakeUpandStartRemoteSessionAsUser ", Z + "Run"},
+         "WINDOW visible=1 width=1000 design=1000"},
+        {"running instance of a restart while the old one holds the lock", {"-REBOOT"}, "handover=found", true, {},
+         {Z + "going to other checks ", Z + "Run"}, "WINDOW visible=1 width=1000 design=1000"},
+        {"running instance started by the service", {"-SERVICE"}, "needelevate=1", false, {},
+         {Z + "going to other checks ", "[ZandrexRemote] Set dimension", "[ZandrexRemote] hide ", Z + "Run"},
+         "WINDOW visible=0 width=1000 design=1000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.outcome);
+        QTemporaryDir root;
+        ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("run"))));
+        std::unique_ptr<InterprocessPathLock> held;
+        if (row.otherInstance) {
+            held = std::make_unique<InterprocessPathLock>(root.filePath(kLockFile), InterprocessPathLock::Mode::Exclusive,
+                                                          0ms, true);
+            ASSERT_TRUE(held->isLocked());
+        }
+        Probe probe(root.path(), QStringList{QStringLiteral("-DEBUGMODE")} + row.arguments,
+                    QString::fromLatin1(row.routines));
+        ASSERT_TRUE(probe.started());
+        ASSERT_EQ(probe.finish(), 0) << probe.output().join('\n').toStdString();
+
+        EXPECT_EQ(Calls(probe.output()), row.calls);
+        const QStringList windows = probe.output().filter(QRegularExpression(QStringLiteral("^WINDOW ")));
+        EXPECT_EQ(windows, row.window ? QStringList{QString::fromLatin1(row.window)} : QStringList());
+        const QStringList texts = LogTexts(root.path(), probe.pid());
+        EXPECT_TRUE(InOrder(texts, row.lines));
+        // The last step's line is the last on disk: nothing was lost at the end.
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.last(), row.lines.last());
+        if (!row.window) {
+            EXPECT_FALSE(texts.contains(QStringLiteral("[ZandrexRemote] Set dimension")));
+        }
+    }
+}
+
+// A partner's build that shows its information panel opens at half the window's design width.
+TEST(MainBlock, ARebrandedBuildWithTheInformationPanelOpensAtHalfWidth) {
+    QTemporaryDir root;
+    const RcDataResourceFixture rebranding(
+        QStringLiteral("REBR"), RebrandingResource({{QStringLiteral("an"), QStringLiteral("Partner Remote")},
+                                                    {QStringLiteral("ci"), QStringLiteral("Partner|site|mail|phone")},
+                                                    {QStringLiteral("ro"), QStringLiteral("x|1")}}));
+    ASSERT_TRUE(rebranding.ok()) << rebranding.error().toStdString();
+    qputenv("ZR_PROBE_RESOURCES", rebranding.bundlePath().toLocal8Bit());
+    Probe probe(root.path(), {QStringLiteral("-DEBUGMODE")}, QString());
+    qunsetenv("ZR_PROBE_RESOURCES");
+    ASSERT_TRUE(probe.started());
+    EXPECT_EQ(probe.finish(), 0);
+    EXPECT_EQ(probe.output().filter(QRegularExpression(QStringLiteral("^(WINDOW|RESOURCES) "))),
+              QStringList{QStringLiteral("WINDOW visible=1 width=500 design=1000")});
+}
+
+// Two starts on one data root: the second finds the lock held and hands over (its pipe listening
+// meanwhile); on another data root a start finds no lock and becomes an instance of its own. The
+// running instance ends on a termination signal with exit code 0 and that line last on disk.
+TEST(MainBlock, ASecondStartOnTheSameDataRootHandsOverWhileItsPipeListens) {
+    QTemporaryDir root, otherRoot;
+    Probe first(root.path(), {QStringLiteral("-DEBUGMODE")}, QStringLiteral("handover=found-wait"), true);
+    ASSERT_TRUE(first.started());
+    ASSERT_FALSE(first.waitForLine(QStringLiteral("WINDOW visible=1")).isEmpty()) << first.output().join('\n').toStdString();
+
+    Probe second(root.path(), {QStringLiteral("-DEBUGMODE")}, QStringLiteral("handover=found-wait"));
+    ASSERT_TRUE(second.started());
+    const QString handOver = second.waitForLine(QStringLiteral("HANDOVER "));
+    ASSERT_EQ(handOver, QStringLiteral("HANDOVER %1").arg(second.pid())) << second.output().join('\n').toStdString();
+    {
+        // The pipe of the process that is handing over exists while it does.
+        DataRoots::setDataRoot(root.path());
+        // No reader thread: connecting is all this needs.
+        PipeClient client(PipeClientOptions{.delivery = PipeDelivery::CallingThread});
+        EXPECT_TRUE(client.connect(QStringLiteral("clientremotepipeipworks%1").arg(second.pid()), 5000ms))
+            << client.errorText().toStdString();
+        DataRoots::setDataRoot(QString());
+    }
+    second.process().write("go\n");
+    EXPECT_EQ(second.finish(), 0);
+    EXPECT_TRUE(second.output().filter(QStringLiteral("WINDOW")).isEmpty()) << second.output().join('\n').toStdString();
+    EXPECT_EQ(LogTexts(root.path(), second.pid()).last(), QStringLiteral("[ZandrexRemote]: Close Application "));
+
+    Probe elsewhere(otherRoot.path(), {QStringLiteral("-DEBUGMODE")}, QStringLiteral("handover=found-wait"));
+    ASSERT_TRUE(elsewhere.started());
+    EXPECT_EQ(elsewhere.finish(), 0);
+    EXPECT_EQ(Calls(elsewhere.output()), QStringList());
+    EXPECT_EQ(elsewhere.output().filter(QStringLiteral("WINDOW")).size(), 1) << elsewhere.output().join('\n').toStdString();
+
+    ::kill(pid_t(first.pid()), SIGTERM);
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(Calls(first.output()), QStringList());
+    const QStringList texts = LogTexts(root.path(), first.pid());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QStringLiteral("[ZandrexRemote]: end of session (signal 15)"));
+}
+
+// A service-started instance runs its loop with the window hidden until it is stopped.
+TEST(MainBlock, AServiceStartedInstanceRunsHidden) {
+    QTemporaryDir root;
+    Probe probe(root.path(), {QStringLiteral("-SERVICE")}, QString(), true);
+    ASSERT_TRUE(probe.started());
+    ASSERT_EQ(probe.waitForLine(QStringLiteral("WINDOW")), QStringLiteral("WINDOW visible=0 width=1000 design=1000"));
+    std::this_thread::sleep_for(300ms);  // the loop runs: the process stays
+    EXPECT_EQ(probe.process().state(), QProcess::Running);
+    ::kill(pid_t(probe.pid()), SIGTERM);
+    EXPECT_EQ(probe.finish(), 0);
+    const QStringList texts = LogTexts(root.path(), probe.pid());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("[GF_InitializeGlobalVariables]: Started by service "));
+    EXPECT_EQ(texts.last(), QStringLiteral("[ZandrexRemote]: end of session (signal 15)"));
+}
+
+}  // namespace

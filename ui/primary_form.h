@@ -1,0 +1,158 @@
+#pragma once
+// The program's main window. For now a bare window: it implements the whole main-window interface,
+// keeps the fields behind the interface's accessors and the identifier list, and leaves every
+// other operation without effect (neutral results) until the parts that give them bodies exist.
+// Callers reach it only through handles (handle()), which find no window once it is gone.
+//
+// Threads: created, shown and destroyed on the main thread. The accessors, SetIdList, ResetIDList
+// and idList() may be used from any thread.
+
+#include "foundation/guarded_value.h"
+#include "mainform/main_form_interface.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <atomic>
+
+class TPrimaryForm final : public QWidget, public IMainFormInterface {
+    Q_OBJECT
+public:
+    // The window's size as designed; the start-up keeps the width in GV_MainFormWidth.
+    static constexpr int kDesignWidth = 1000;
+    static constexpr int kDesignHeight = 640;
+
+    explicit TPrimaryForm(QWidget* parent = nullptr);
+    ~TPrimaryForm() override;
+
+    // The operations of the server half go to `serverHalf` once the window has one (the window's
+    // signalling link); until then a message is dropped and leaving the gateway has nothing to do.
+    // Main thread.
+    void setServerHalf(IRemoteMainForm* serverHalf) { FServerHalf = serverHalf; }
+
+    // The identifier list as it is now. Any thread.
+    QStringList idList() const { return IDLIst.get(); }
+
+    // IRemoteMainForm (server half)
+    void SendToSocketServer(const QString& msg) override;
+    bool DisconnectFromGateway(CT_TReasonsToDisconnect reason) override;
+
+    // IAddressBookRole
+    void SetGroupIndex(int32_t aValue) override { _groupIndex = aValue; }
+    int32_t GetGroupIndex() const override { return _groupIndex; }
+    void SetGroupOffSet(int32_t aValue) override { _groupOffset = aValue; }
+    int32_t GetGroupOffSet() const override { return _groupOffset; }
+    void SetComputerIndex(int32_t value) override { _computerIndex = value; }
+    int32_t GetComputerIndex() const override { return _computerIndex; }
+    void SetComputerOffSet(int32_t value) override { _computerOffset = value; }
+    int32_t GetComputerOffSet() const override { return _computerOffset; }
+    void ConnectToHost(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
+                       const QString&, const QString&) override {}
+    QString GetLastHostPwd(const QString&) override { return {}; }
+    void ConnectToAddressBookComputer(const QString&) override {}
+    void ToggleComputerDetailsPanel(const QString&) override {}
+    void RemoveHostFromAddressBook(const QString&) override {}
+    void RemoveHostFromHistory(const QString&, const QString&) override {}
+    void wakeonlan(QObject*, const QString&, bool) override {}
+    void WakeOnLanAddBookCardClick(const QString&, const QString&, const QString&) override {}
+    void PopulateScrollBoxGroups() override {}
+    void PopulateScrollBoxComputer(const QString&) override {}
+    void StartLoadAddressBook(const QString&) override {}
+    void StartLoadComputersInGroup() override {}
+    bool SendInviteToSession(const QStringList&, CT_TimeUnit, int64_t, const QString&, bool, bool, bool,
+                             bool) override {
+        return false;
+    }
+    void ResetIDList() override;
+    void SetIdList(QStringList Value) override;
+    void PopulateChrono() override {}
+
+    // IStatusRole
+    void EnableDisableToggleEnable2FA(int32_t) override {}
+    void EnableDisable2FASavedLogin(int32_t) override {}
+    void ShowThreadBar() override {}
+    bool GetUpdateAccountLabels() override { return false; }
+    void SetUpdateLabelStatus(bool value) override { _updateLabelStatus = value; }
+    void TextForLabelsAccount(const QString&) override {}
+    void SetFormInormationforShow() override {}
+    CT_TClientState GetClientStatus() const override { return _clientStatus; }
+    bool IsVisible() const override { return isVisible(); }
+    void SetFormStatus(CT_TClientState, bool) override {}
+    bool AddHostToAddressBookFromRebranding(const QString&, const QString&, const QString&) override { return false; }
+    void CheckAndGetAutomaticConnect() override {}
+    bool GetUpdateStatus() const override { return _updateStatus; }
+    bool GetUpdateLabelStatus() const override { return _updateLabelStatus; }
+    void ShowInvite(int32_t) override {}
+
+    // IPrintingRole
+    void PrintRecivedFile(const QString&, const QString&) override {}
+    void SendingfileToPrint(const QString&, int32_t, int32_t, int32_t) override {}
+    void SendFileToControlPrinter(const QString&) override {}
+    bool IsSendFileControlPrinterStopped() override { return false; }
+    void ShowRemotePrinterWindow(int32_t, int32_t, int32_t, int32_t) override {}
+
+    // IMarketingRole
+    bool GetAllowDownloadMarketingMessageList() const override { return _AllowDownloadMarketingMessageList; }
+    bool GetMorningMarketingMessage() const override { return _morningMarketingMessage; }
+    bool GetAfternoonMarketingMessage() const override { return _afternoonMarketingMessage; }
+    void SetAfternoonMarketingMessage(bool value) override { _afternoonMarketingMessage = value; }
+    void SetMorningMarketingMessage(bool value) override { _morningMarketingMessage = value; }
+    TDateTime GetDayCheckMarketingMessage() const override { return _dayCheckMarketingMessage; }
+    void SetDayCheckMarketingMessage(TDateTime value) override { _dayCheckMarketingMessage = value; }
+    bool ShowMarketingMessage() override { return false; }
+    void ShowMarketingMessageForm(const QString&, bool) override {}
+
+    // IPipeServicesRole
+    void disablePromptFotNoteAtTheEndOfsession() override {}
+    void Answer(const QString&, TZRTCVideoQualty) override {}
+    void SetAppInForeground(uint64_t) override {}
+    void SendDisconnectHostToServer(const QString&, const QString&, const QString&) override {}
+    void RemovePipeViewer(const QString&) override {}
+    bool AddNoteToSession(const QString&, const QString&) override { return false; }
+    bool AddHostToAddressBook2(const QString&, const QString&, const QString&) override { return false; }
+    void SendInviteToConnect2(const QString&) override {}
+    void BringAppToFront(bool) override {}
+    void CloseFromTaskBar() override {}
+    void ManageZandrexService() override {}
+    void AutoLogoff() override {}
+    void SendClipBoardTXTToPeers(const QString&) override {}
+    void SendClipBoardFileToPeers(const QString&, const QString&) override {}
+    bool GetPeer(const QString&, std::shared_ptr<IPeer>& Peer) override {
+        Peer.reset();
+        return false;
+    }
+    void RebootPCinSafeMode() override {}
+    bool SecureSendPackToPeer(const QString&, TPackType, const QString&, uint64_t&, bool, const QByteArray&,
+                              int32_t) override {
+        return false;
+    }
+    void StopTransferFile(const QString&, QChar, QChar) override {}
+    void StopTransferDragAndDropFile(const QString&) override {}
+    void StartThreadPrepareToRequestRemoteFiles(const QStringList&, const QString&, const QString&, const QString&,
+                                                bool, bool) override {}
+    void Seted_IDTargetHost(const QString&) override {}
+    void ClickConnettiButton(QObject*) override {}
+
+protected:
+    std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
+
+private:
+    MainFormLifetimeKeeper FLifetime;
+    IRemoteMainForm* FServerHalf = nullptr;
+
+    // Paging of the address-book cards.
+    std::atomic<int32_t> _groupIndex{0};
+    std::atomic<int32_t> _groupOffset{0};
+    std::atomic<int32_t> _computerIndex{0};
+    std::atomic<int32_t> _computerOffset{0};
+    // The status thread's flags and the link state it shows.
+    std::atomic<CT_TClientState> _clientStatus{CT_TClientState::Disconnected};
+    std::atomic<bool> _updateStatus{false};
+    std::atomic<bool> _updateLabelStatus{false};
+    // Marketing messages.
+    std::atomic<bool> _AllowDownloadMarketingMessageList{false};
+    std::atomic<bool> _morningMarketingMessage{false};
+    std::atomic<bool> _afternoonMarketingMessage{false};
+    std::atomic<TDateTime> _dayCheckMarketingMessage{0};
+    // Online states of the history's hosts, "id=state" per line.
+    GuardedValue<QStringList> IDLIst;
+};
