@@ -2,6 +2,7 @@
 
 #include "native/quol/privacy_screen.h"
 #include "native/quol/quol_log.h"
+#include "native/quol/video_codecs.h"
 #include "native/quol/x_composed_grabber.h"
 #include "native/quol/x_get_image_grabber.h"
 #include "native/quol/x_shm_grabber.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace quol {
 namespace {
@@ -42,7 +44,8 @@ ScreenSource::ScreenSource(std::string display, int fps, ScreenCaptureOptions op
       FDisplay(std::move(display)),
       FOptions(options),
       FRepeatInterval(repeatInterval()),
-      FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)) {}
+      FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)),
+      FToPlanar(VideoCodecs::codingThreads()) {}
 
 ScreenSource::~ScreenSource() { stop(); }
 
@@ -77,9 +80,9 @@ bool ScreenSource::beginCapture() {
 }
 
 void ScreenSource::endCapture() {
-    if (FLastFrame)
-        gst_sample_unref(FLastFrame);
-    FLastFrame = nullptr;
+    for (GstSample** sample : {&FLastFrame, &FLastShown})
+        if (*sample)
+            gst_sample_unref(std::exchange(*sample, nullptr));
     FCapturing = nullptr;
     FComposed.reset();
     FPlain.reset();
@@ -144,6 +147,35 @@ void ScreenSource::captureFrame() {
 }
 
 void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
+    GstSample* planar = planarSample(grabber);
+    if (!planar)
+        return;
+    GstSample* packed = rendered() ? packedSample(grabber) : nullptr;
+    for (GstSample** sample : {&FLastFrame, &FLastShown})
+        if (*sample)
+            gst_sample_unref(*sample);
+    FLastFrame = planar;
+    FLastShown = packed;
+    repeatLastFrame();
+}
+
+GstSample* ScreenSource::planarSample(const ScreenGrabber& grabber) {
+    const MonitorArea& area = grabber.area();
+    FToPlanar.convert(grabber.pixels(), grabber.stride(), area.width, area.height, FChanged, FPlanar);
+    // A buffer of its own: encoders keep a frame for a while, and the picture changes under it.
+    GstBuffer* buffer = newFrameBuffer(FPlanar.bytes.size());
+    if (!buffer)
+        return nullptr;
+    gst_buffer_fill(buffer, 0, FPlanar.bytes.data(), FPlanar.bytes.size());
+    GstCaps* caps = sourceCaps("I420", area.width, area.height, fps());
+    gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, VideoCodecs::colorimetry(), nullptr);
+    GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+    gst_caps_unref(caps);
+    gst_buffer_unref(buffer);
+    return sample;
+}
+
+GstSample* ScreenSource::packedSample(const ScreenGrabber& grabber) {
     const MonitorArea& area = grabber.area();
     const gsize rowLength = static_cast<gsize>(area.width) * 4;
     GstBuffer* buffer = newFrameBuffer(rowLength * area.height);
@@ -151,10 +183,8 @@ void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
     if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
         if (buffer)
             gst_buffer_unref(buffer);
-        return;
+        return nullptr;
     }
-    // The pixels leave the grabber's image at once: it is updated for the next frame, while
-    // encoders keep a frame for a while.
     const std::uint8_t* pixels = grabber.pixels();
     const auto stride = static_cast<gsize>(grabber.stride());
     if (stride == rowLength)
@@ -167,15 +197,15 @@ void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
     GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
     gst_caps_unref(caps);
     gst_buffer_unref(buffer);
-    if (FLastFrame)
-        gst_sample_unref(FLastFrame);
-    FLastFrame = sample;
-    repeatLastFrame();
+    return sample;
 }
 
 void ScreenSource::repeatLastFrame() {
     FLastDelivery = std::chrono::steady_clock::now();
-    deliver(FLastFrame);
+    // A renderer added since the last change: the grabber's image still holds that picture.
+    if (!FLastShown && FCapturing && rendered())
+        FLastShown = packedSample(*FCapturing);
+    deliver(FLastFrame, FLastShown ? FLastShown : FLastFrame);
 }
 
 }  // namespace quol

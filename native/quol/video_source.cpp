@@ -63,7 +63,7 @@ void VideoSource::stop() {
     FRenderThread.close();
 }
 
-void VideoSource::deliver(GstSample* sample) {
+void VideoSource::deliver(GstSample* sample, GstSample* shown) {
     std::vector<std::shared_ptr<IFrameSink>> sinks;
     {
         std::lock_guard guard(FLock);
@@ -75,7 +75,7 @@ void VideoSource::deliver(GstSample* sample) {
     }
     for (const auto& sink : sinks)
         sink->pushFrame(sample);
-    FRenderers->offer(sample);
+    FRenderers->offer(shown);
 }
 
 GstCaps* VideoSource::sourceCaps(const char* format, int width, int height, int fps) {

@@ -63,7 +63,11 @@ protected:
 
     int fps() const { return FFps; }
     // Hands a captured frame to every sink and renderer. Called on the capture thread.
-    void deliver(GstSample* sample);
+    void deliver(GstSample* sample) { deliver(sample, sample); }
+    // The same picture in two forms: `sample` for the sinks, `shown` for the local renderers.
+    void deliver(GstSample* sample, GstSample* shown);
+    // True when local renderers take the frames.
+    bool rendered() const { return !FRenderers->empty(); }
     // True once after a sink was added: a source that hands on frames only when its picture
     // changes gives that sink its last frame at once.
     bool takeSinkAdded() { return FSinkAdded.exchange(false); }
