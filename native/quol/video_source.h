@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -75,12 +76,17 @@ protected:
     // until the next one arrives to learn its duration, a whole frame of delay.
     static GstCaps* sourceCaps(const char* format, int width, int height, int fps);
     // A buffer for one frame, its duration set from the rate; nullptr when memory runs out.
-    GstBuffer* newFrameBuffer(gsize size) const;
+    // Capture thread. The buffers come from a pool per size: a frame's worth of fresh memory
+    // each time cost page faults and zeroing in the kernel, more than the copy into it.
+    GstBuffer* newFrameBuffer(gsize size);
 
 private:
     void run(std::stop_token stop);
 
+    void dropPools();
+
     std::atomic<int> FFps;
+    std::map<gsize, GstBufferPool*> FPools;  // capture thread
     std::atomic<bool> FSinkAdded{false};
     DispatchThread FRenderThread;
     std::shared_ptr<FrameRenderers> FRenderers;
