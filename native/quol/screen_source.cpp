@@ -24,6 +24,13 @@ std::chrono::milliseconds repeatInterval() {
     return std::chrono::milliseconds(value > 0 ? value : 1000);
 }
 
+// The conversion to the encoders' format runs on the capture thread alone. Split over four
+// threads, 1080p in full motion on a busy machine went from 29 to 27 frames a second and its
+// capture-to-render p95 from 27 to 75 ms: the helpers took the cores the encoder needed. One
+// pass on one thread converts a whole 1080p frame in a few milliseconds, and a change only
+// its rectangles.
+constexpr int PlanarThreads = 1;
+
 std::string describe(const MonitorArea& area) {
     return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
            std::to_string(area.y);
@@ -45,7 +52,7 @@ ScreenSource::ScreenSource(std::string display, int fps, ScreenCaptureOptions op
       FOptions(options),
       FRepeatInterval(repeatInterval()),
       FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)),
-      FToPlanar(VideoCodecs::codingThreads()) {}
+      FToPlanar(PlanarThreads) {}
 
 ScreenSource::~ScreenSource() { stop(); }
 
