@@ -39,17 +39,19 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
-#include <sstream>
-#include <unistd.h>
 #include <memory>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace quol_test;
 using Clock = std::chrono::steady_clock;
