@@ -1,13 +1,16 @@
 // Screen video of the real-time library on a 1920x1080 desktop (a private Xvfb), host and
-// controller in this one process over 127.0.0.1, beside the limit of the X server itself: how
-// fast XShmGetImage copies that desktop.
+// controller each a process of its own (the two-process tests' helper, which loads the library as
+// the program does), introduced to each other over pipes through this process and connected over
+// 127.0.0.1, beside the limit of the X server itself: how fast XShmGetImage copies that desktop.
 //
 //   frames/s      frames delivered to the controller's remote renderer
-//   cores         CPU time of the whole process (sender and receiver) over the wall time
+//   sender, receiver  CPU time of the host's and of the controller's process over the wall time
+//   X             CPU time of the X server over the wall time (the copies it makes for the host,
+//                 and the painting of the scene)
 //   kB/s          RTP bytes the host sent per second
 //   capture->render  from a change reaching the host's local renderer to the same picture
 //                 reaching the remote renderer (encode, packetise, DTLS/SRTP, loopback, jitter
-//                 buffer, decode, BGRA)
+//                 buffer, decode, BGRA); both stamped on the machine's monotonic clock
 //
 // Three screens: full motion (the whole screen changes every frame), typing (a 200x30 patch
 // changes ten times a second) and still (one change, then nothing for 10 s). Each change is one
@@ -18,35 +21,39 @@
 //   frames/s      frames captured
 //   cpu ms/frame  CPU time of this process and of the X server together, per frame (composing
 //                 costs the server, not us)
+//
+// ZR_VIDEO_BENCH_HELPER names another build of the helper (with its library beside it), to
+// measure an older library in the same run.
 
-#include "native/quol/library_worker.h"
 #include "native/quol/privacy_screen.h"
-#include "native/quol/video_engine.h"
 #include "native/quol/x_composed_grabber.h"
 #include "native/quol/x_shm_grabber.h"
-#include "tests/native/engine_peer_pair.h"
+#include "tests/native/helper_process.h"
 #include "tests/support/xvfb_display.h"
 #include "transport/sdp_codec_utils.h"
+
+#include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
-#include <unistd.h>
-#include <mutex>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace quol_test;
-using quol::VideoEngine;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -189,8 +196,8 @@ void BM_CaptureWithPrivacy(benchmark::State& state) {
 }
 
 // A patch of the screen (an override-redirect window) that takes the next of eight colours at
-// each change; each change is stamped. Eight colours let a watcher tell which change a frame
-// shows even when frames lag a few changes behind.
+// each change; each change is stamped when it is issued. Eight colours let a watcher tell which
+// change a frame shows even when frames lag a few changes behind.
 class ScreenFlipper {
 public:
     struct Colour {
@@ -216,18 +223,20 @@ public:
         XCloseDisplay(FDisplay);
     }
     void flip() {
-        std::lock_guard guard(lock);
-        ++changes;
-        XSetWindowBackground(FDisplay, FWindow, pixel(changes % ColourCount));
+        issuedAt.push_back(Clock::now());
+        const int change = static_cast<int>(issuedAt.size());
+        XSetWindowBackground(FDisplay, FWindow, pixel(change % ColourCount));
         XClearWindow(FDisplay, FWindow);
         XSync(FDisplay, False);
-        changedAt[changes] = Clock::now();
+    }
+    int changes() const { return static_cast<int>(issuedAt.size()); }
+    static bool shows(int change, int red, int green, int blue) {
+        const Colour& colour = Colours[change % ColourCount];
+        return std::abs(red - colour.red) < 40 && std::abs(green - colour.green) < 40 && std::abs(blue - colour.blue) < 40;
     }
 
     const int centreX, centreY;
-    std::mutex lock;  // guards changedAt and changes
-    std::map<int, Clock::time_point> changedAt;
-    int changes = 0;
+    std::vector<Clock::time_point> issuedAt;  // change n (from 1) at [n - 1]
 
 private:
     static unsigned long pixel(int index) {
@@ -237,54 +246,140 @@ private:
     Window FWindow = 0;
 };
 
-// When a renderer first shows the picture of each change.
-class ChangeWatcher {
-public:
-    explicit ChangeWatcher(ScreenFlipper& flipper) : FFlipper(flipper) {}
-    quol::VideoRenderer renderer() {
-        quol::VideoRenderer renderer;
-        renderer.frame = [this](const std::uint8_t* frame, int width, int height) {
-            const auto now = Clock::now();
-            if (width != Width || height != Height)
-                return;
-            const std::uint8_t* pixel = frame + (static_cast<std::size_t>(FFlipper.centreY) * width + FFlipper.centreX) * 4;
-            std::lock_guard flipGuard(FFlipper.lock);
-            std::lock_guard guard(lock);
-            ++frames;
-            // The newest change whose colour the frame shows.
-            for (int change = FFlipper.changes; change > FFlipper.changes - ScreenFlipper::ColourCount && change > FSeen;
-                 --change) {
-                const auto& colour = ScreenFlipper::Colours[change % ScreenFlipper::ColourCount];
-                if (std::abs(pixel[2] - colour.red) < 40 && std::abs(pixel[1] - colour.green) < 40 &&
-                    std::abs(pixel[0] - colour.blue) < 40) {
-                    FSeen = change;
-                    seenAt[change] = now;
-                    break;
-                }
-            }
-        };
-        return renderer;
-    }
-    int lastSeen() {
-        std::lock_guard guard(lock);
-        return FSeen;
-    }
-    std::mutex lock;  // guards frames, seenAt and FSeen
-    int frames = 0;
-    std::map<int, Clock::time_point> seenAt;  // change number -> first frame showing it
-
-private:
-    ScreenFlipper& FFlipper;
-    int FSeen = 0;
+// A frame a helper reported: "local|frame <monotonic us> <width> <height> <red> <green> <blue>".
+struct FrameSeen {
+    Clock::time_point at;
+    int width = 0, height = 0, red = 0, green = 0, blue = 0;
 };
 
-std::uint64_t bytesSent(quol::Handle peer) {
-    std::uint64_t total = 0;
-    for (const auto& item : EnginePeerPair::collectStats(peer))
-        if (item.type == "outbound-rtp" && item.key == "bytesSent")
-            total += std::strtoull(item.value.c_str(), nullptr, 10);
-    return total;
+std::vector<FrameSeen> framesReported(HelperProcess& helper, const std::string& kind) {
+    std::vector<FrameSeen> frames;
+    for (const auto& line : helper.linesStarting(kind + " ")) {
+        std::istringstream words(line.substr(kind.size() + 1));
+        long long micros = 0;
+        FrameSeen frame;
+        if (words >> micros >> frame.width >> frame.height >> frame.red >> frame.green >> frame.blue) {
+            frame.at = Clock::time_point(std::chrono::microseconds(micros));
+            frames.push_back(frame);
+        }
+    }
+    return frames;
 }
+
+// When each change was first shown in `frames`: a frame shows the newest change issued before it
+// arrived whose colour it has, among the last eight, if that one is newer than the last shown.
+std::map<int, Clock::time_point> firstShown(const std::vector<FrameSeen>& frames, const ScreenFlipper& flipper) {
+    std::map<int, Clock::time_point> shown;
+    int seen = 0;
+    for (const auto& frame : frames) {
+        if (frame.width != Width || frame.height != Height)
+            continue;
+        const int latest = static_cast<int>(std::upper_bound(flipper.issuedAt.begin(), flipper.issuedAt.end(), frame.at) -
+                                            flipper.issuedAt.begin());
+        for (int change = latest; change > latest - ScreenFlipper::ColourCount && change > seen; --change)
+            if (ScreenFlipper::shows(change, frame.red, frame.green, frame.blue)) {
+                seen = change;
+                shown[change] = frame.at;
+                break;
+            }
+    }
+    return shown;
+}
+
+// Host and controller, each a helper process of its own, introduced through this process the way
+// the signalling service introduces two computers; the host's offer names `codec` first, as the
+// program's codec ordering makes it.
+class VideoPeers {
+public:
+    explicit VideoPeers(const std::string& codec) : FCodec(codec) {
+        const char* other = std::getenv("ZR_VIDEO_BENCH_HELPER");
+        const std::string helper = other && *other ? other : ZR_QUOL_PEER_HELPER;
+        const std::map<std::string, std::string> environment = {{"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
+                                                                {"ZRQUOL_KEEPALIVE_MS", "200,4000,8000"},
+                                                                {"ZRQUOL_LOG_FILE", "/dev/null"},
+                                                                {"DISPLAY", display().name().toStdString()}};
+        sender = std::make_unique<HelperProcess>(helper, environment, relay(&receiver, true));
+        receiver = std::make_unique<HelperProcess>(helper, environment, relay(&sender, false));
+    }
+    ~VideoPeers() {
+        for (HelperProcess* side : {sender.get(), receiver.get()}) {
+            side->send("close");
+            side->send("quit");
+        }
+        sender->finish();
+        receiver->finish();
+    }
+
+    // The host streams the screen at `fps`, probed locally at the patch's centre; true once
+    // connected and the controller has the stream.
+    bool connect(int fps, const ScreenFlipper& patch) {
+        std::size_t fromSender = 0, fromReceiver = 0;
+        if (sender->waitLine("loaded", fromSender).empty() || receiver->waitLine("loaded", fromReceiver).empty())
+            return false;
+        sender->send("start C");
+        receiver->send("start H");
+        receiver->send("probe " + std::to_string(patch.centreX) + " " + std::to_string(patch.centreY));
+        sender->send("screen " + std::to_string(fps) + " " + std::to_string(patch.centreX) + " " +
+                     std::to_string(patch.centreY));
+        sender->send("limits 4000000 0 0");
+        if (sender->waitLine("streaming ", fromSender) != "streaming 1")
+            return false;
+        sender->send("offer");
+        if (receiver->waitLine("video ", fromReceiver).empty())
+            return false;
+        for (std::string line; !(line = sender->waitLine("ice ", fromSender)).empty();)
+            if (line == "ice 2" || line == "ice 3")
+                return true;
+        return false;
+    }
+
+    // What each side said, on standard error (after a failure).
+    void tell() {
+        for (HelperProcess* side : {sender.get(), receiver.get()})
+            for (const auto& line : side->lines())
+                std::fprintf(stderr, "%s %s\n", side == sender.get() ? "sender:  " : "receiver:", line.substr(0, 120).c_str());
+    }
+
+    static double cpuSeconds(HelperProcess& side) {
+        std::size_t from = side.lines().size();
+        side.send("cpu");
+        const std::string line = side.waitLine("cpu ", from);
+        return line.empty() ? 0 : std::stod(line.substr(4));
+    }
+
+    // RTP bytes the host has sent.
+    std::uint64_t bytesSent() {
+        const std::string label = "b" + std::to_string(++FStatsAsked);
+        std::size_t from = sender->lines().size();
+        sender->send("stats " + label);
+        if (sender->waitLine("stats-done " + label, from).empty())
+            return 0;
+        std::uint64_t total = 0;
+        for (const auto& line : sender->linesStarting("stat " + label + " outbound-rtp bytesSent "))
+            total += std::strtoull(line.substr(line.rfind(' ') + 1).c_str(), nullptr, 10);
+        return total;
+    }
+
+    std::unique_ptr<HelperProcess> sender;
+    std::unique_ptr<HelperProcess> receiver;
+
+private:
+    std::function<void(const std::string&)> relay(std::unique_ptr<HelperProcess>* other, bool fromSender) {
+        return [this, other, fromSender](const std::string& line) {
+            if (line.rfind("sdp offer ", 0) == 0 && fromSender) {
+                const TVideoCodecPreference preference = {FCodec.c_str(), "H264", "VP9", "VP8"};
+                const QString offer = QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(line.substr(10))));
+                (*other)->send("remote offer " + ReorderVideoCodecs(offer, preference).toUtf8().toBase64().toStdString());
+            } else if (line.rfind("sdp ", 0) == 0) {
+                (*other)->send("remote " + line.substr(4));
+            } else if (line.rfind("cand ", 0) == 0) {
+                (*other)->send(line);
+            }
+        };
+    }
+    std::string FCodec;
+    int FStatsAsked = 0;
+};
 
 // What the screen does while it is streamed.
 struct Scene {
@@ -300,101 +395,77 @@ const Scene Scenes[] = {
 };
 
 // The screen under a scene, streamed at 30 fps asked from the host to the controller.
-//   frames/s   frames delivered to the controller's remote renderer
-//   cores      CPU of the whole process (both ends) over the wall time
-//   kB/s       RTP bytes the host sent
-//   capture->render  from a change reaching the host's local renderer to it reaching the remote one
-//   last seen  1 when the remote renderer shows the last change at the end
 void BM_ScreenToRemoteRenderer(benchmark::State& state) {
     static const char* Codecs[] = {"VP8", "VP9", "H264"};
     const std::string codec = Codecs[state.range(0)];
     const Scene& scene = Scenes[state.range(1)];
     const std::string key = codec + "/" + scene.name;
-    setenv("DISPLAY", display().name().toLocal8Bit().constData(), 1);
-    setenv("ZRQUOL_KEEPALIVE_MS", "200,4000,8000", 1);
-    quol::RtcEngine::setDebugLevel(1);
     for (auto _ : state) {
         // A still desktop behind the patch.
         ScreenFlipper background(0, 0, Width, Height);
         ScreenFlipper flipper(scene.x, scene.y, scene.width, scene.height);
-        ChangeWatcher local(flipper), remote(flipper);
-        const quol::Handle source = VideoEngine::createScreenSource(30);
-        {
-            EnginePeerPair pair;
-            const quol::Handle stream = VideoEngine::createStream(pair.offerer.factory, "ARDAMS");
-            const quol::Handle track = VideoEngine::createVideoTrack(pair.offerer.factory, source, "ARDAMSv0");
-            VideoEngine::addTrack(stream, track);
-            VideoEngine::addStream(pair.offerer.peer, stream);
-            VideoEngine::setConnectionLimits(pair.offerer.peer, {4000000, 0, 0});
-            const TVideoCodecPreference preference = {codec.c_str(), "H264", "VP9", "VP8"};
-            pair.offerInTransit = [&](const std::string& text) {
-                return ReorderVideoCodecs(QString::fromStdString(text), preference).toStdString();
-            };
-            pair.start();
-            Recorder& record = pair.answerer.record;
-            if (!pair.waitConnected() || !record.waitFor([&] { return !record.streams.empty(); })) {
-                state.SkipWithError("no connection");
-                break;
-            }
-            VideoEngine::addRenderer(VideoEngine::streamTrack(record.streams.front(), 0), remote.renderer());
-            VideoEngine::addRenderer(track, local.renderer());
-            if (scene.every.count() == 0)
-                flipper.flip();
-            std::this_thread::sleep_for(std::chrono::seconds(1));  // first key frame, warm caches
-            const int framesBefore = [&] { std::lock_guard g(remote.lock); return remote.frames; }();
-            const std::uint64_t bytesBefore = bytesSent(pair.offerer.peer);
-            const double cpuBefore = processCpuSeconds();
-            const auto start = Clock::now();
-            if (scene.every.count() == 0)
-                std::this_thread::sleep_for(scene.runTime);
-            for (auto next = start; Clock::now() - start < scene.runTime && scene.every.count() > 0;) {
-                flipper.flip();
-                next += scene.every;
-                std::this_thread::sleep_until(next);
-            }
-            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            const double cpu = processCpuSeconds() - cpuBefore;
-            const std::uint64_t bytesAfter = bytesSent(pair.offerer.peer);
-            const double kilobytes = bytesAfter > bytesBefore ? static_cast<double>(bytesAfter - bytesBefore) / 1000 : 0;
-            // The last change gets a little time to arrive.
-            const int lastChange = [&] { std::lock_guard g(flipper.lock); return flipper.changes; }();
-            for (int wait = 0; wait < 40 && remote.lastSeen() < lastChange; ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::vector<double> captureToRender;
-            {
-                std::lock_guard guardFlipper(flipper.lock);
-                std::lock_guard guardRemote(remote.lock);
-                std::lock_guard guardLocal(local.lock);
-                const int frames = remote.frames - framesBefore;
-                for (const auto& [change, at] : flipper.changedAt) {
-                    const auto seenLocal = local.seenAt.find(change);
-                    const auto seenRemote = remote.seenAt.find(change);
-                    if (seenLocal != local.seenAt.end() && seenRemote != remote.seenAt.end())
-                        captureToRender.push_back(
-                            std::chrono::duration<double, std::milli>(seenRemote->second - seenLocal->second).count());
-                }
-                state.counters["frames/s"] = frames / wall;
-                state.counters["cores"] = cpu / wall;
-                state.counters["kB/s"] = kilobytes / wall;
-                state.counters["changes"] = lastChange;
-                state.counters["seen"] = static_cast<double>(captureToRender.size());
-                GResults[key + "/fps"] = frames / wall;
-                GResults[key + "/cores"] = cpu / wall;
-                GResults[key + "/kBps"] = kilobytes / wall;
-                GResults[key + "/changes"] = lastChange;
-                GResults[key + "/seen"] = static_cast<double>(captureToRender.size());
-            }
-            state.counters["last seen"] = remote.lastSeen() == lastChange ? 1 : 0;
-            state.counters["capture->render p50"] = percentile(captureToRender, 0.5);
-            state.counters["capture->render p95"] = percentile(captureToRender, 0.95);
-            GResults[key + "/last"] = remote.lastSeen() == lastChange ? 1 : 0;
-            GResults[key + "/c2r50"] = percentile(captureToRender, 0.5);
-            GResults[key + "/c2r95"] = percentile(captureToRender, 0.95);
-            state.SetLabel(key);
-            pair.closeAll();
+        VideoPeers peers(codec);
+        if (!peers.connect(30, flipper)) {
+            peers.tell();
+            state.SkipWithError("no connection");
+            break;
         }
-        VideoEngine::destroySource(source);
-        quol::LibraryWorker::instance().drain();
+        if (scene.every.count() == 0)
+            flipper.flip();
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // first key frame, warm caches
+        const std::uint64_t bytesBefore = peers.bytesSent();
+        const double senderBefore = VideoPeers::cpuSeconds(*peers.sender);
+        const double receiverBefore = VideoPeers::cpuSeconds(*peers.receiver);
+        const double serverBefore = serverCpuSeconds();
+        const auto start = Clock::now();
+        if (scene.every.count() == 0)
+            std::this_thread::sleep_for(scene.runTime);
+        for (auto next = start; Clock::now() - start < scene.runTime && scene.every.count() > 0;) {
+            flipper.flip();
+            next += scene.every;
+            std::this_thread::sleep_until(next);
+        }
+        const auto end = Clock::now();
+        const double wall = std::chrono::duration<double>(end - start).count();
+        const double senderCpu = VideoPeers::cpuSeconds(*peers.sender) - senderBefore;
+        const double receiverCpu = VideoPeers::cpuSeconds(*peers.receiver) - receiverBefore;
+        const double serverCpu = serverCpuSeconds() - serverBefore;
+        const std::uint64_t bytesAfter = peers.bytesSent();
+        const double kilobytes = bytesAfter > bytesBefore ? static_cast<double>(bytesAfter - bytesBefore) / 1000 : 0;
+        // The last change gets a little time to arrive.
+        const int lastChange = flipper.changes();
+        std::map<int, Clock::time_point> remote;
+        for (int wait = 0; wait < 40; ++wait) {
+            remote = firstShown(framesReported(*peers.receiver, "frame"), flipper);
+            if (remote.count(lastChange))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const auto local = firstShown(framesReported(*peers.sender, "local"), flipper);
+        std::vector<double> captureToRender;
+        for (const auto& [change, at] : remote)
+            if (const auto captured = local.find(change); captured != local.end())
+                captureToRender.push_back(std::chrono::duration<double, std::milli>(at - captured->second).count());
+        const auto received = framesReported(*peers.receiver, "frame");
+        const auto frames = std::count_if(received.begin(), received.end(),
+                                          [&](const FrameSeen& frame) { return frame.at >= start && frame.at < end; });
+        const std::map<std::string, double> figures = {
+            {"frames/s", static_cast<double>(frames) / wall},
+            {"sender", senderCpu / wall},
+            {"receiver", receiverCpu / wall},
+            {"X", serverCpu / wall},
+            {"kB/s", kilobytes / wall},
+            {"changes", lastChange},
+            {"seen", static_cast<double>(remote.size())},
+            {"last seen", remote.count(lastChange) ? 1 : 0},
+            {"capture->render p50", percentile(captureToRender, 0.5)},
+            {"capture->render p95", percentile(captureToRender, 0.95)},
+        };
+        for (const auto& [name, value] : figures) {
+            state.counters[name] = value;
+            GResults[key + "/" + name] = value;
+        }
+        state.SetLabel(key);
     }
 }
 
@@ -410,20 +481,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    quol::RtcEngine::init();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nSummary (30 fps asked, 1920x1080; CPU of both ends in this process):\n");
+    std::printf("\nSummary (30 fps asked, 1920x1080; cores: the sender's process, the receiver's, the X server):\n");
     for (const char* codec : {"VP8", "VP9", "H264"})
         for (const auto& scene : Scenes) {
-            const std::string key = std::string(codec) + "/" + scene.name;
-            if (!GResults.count(key + "/fps"))
+            const std::string key = std::string(codec) + "/" + scene.name + "/";
+            if (!GResults.count(key + "frames/s"))
                 continue;
-            std::printf("  %-4s %-6s %5.1f frames/s, %4.2f cores, %7.1f kB/s, capture->render %5.1f ms median %5.1f ms p95, "
-                        "%.0f of %.0f changes seen, last %s\n",
-                        codec, scene.name, GResults[key + "/fps"], GResults[key + "/cores"], GResults[key + "/kBps"],
-                        GResults[key + "/c2r50"], GResults[key + "/c2r95"], GResults[key + "/seen"],
-                        GResults[key + "/changes"], GResults[key + "/last"] > 0 ? "seen" : "MISSING");
+            std::printf("  %-4s %-6s %5.1f frames/s, cores %4.2f sender %4.2f receiver %4.2f X, %7.1f kB/s, "
+                        "capture->render %5.1f ms median %5.1f ms p95, %.0f of %.0f changes seen, last %s\n",
+                        codec, scene.name, GResults[key + "frames/s"], GResults[key + "sender"],
+                        GResults[key + "receiver"], GResults[key + "X"], GResults[key + "kB/s"],
+                        GResults[key + "capture->render p50"], GResults[key + "capture->render p95"],
+                        GResults[key + "seen"], GResults[key + "changes"], GResults[key + "last seen"] > 0 ? "seen" : "MISSING");
         }
     std::printf("  XShmGetImage alone: %.0f frames/s (%.2f ms each); with the copy the library makes: %.0f frames/s\n",
                 GResults["xshm"], GResults["xshm"] > 0 ? 1000 / GResults["xshm"] : 0, GResults["xshm+copy"]);

@@ -2,6 +2,7 @@
 
 #include "native/quol/privacy_screen.h"
 #include "native/quol/quol_log.h"
+#include "native/quol/video_codecs.h"
 #include "native/quol/x_composed_grabber.h"
 #include "native/quol/x_get_image_grabber.h"
 #include "native/quol/x_shm_grabber.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace quol {
 namespace {
@@ -21,6 +23,13 @@ std::chrono::milliseconds repeatInterval() {
     const long value = text ? std::strtol(text, nullptr, 10) : 0;
     return std::chrono::milliseconds(value > 0 ? value : 1000);
 }
+
+// The conversion to the encoders' format runs on the capture thread alone. Split over four
+// threads, 1080p in full motion on a busy machine went from 29 to 27 frames a second and its
+// capture-to-render p95 from 27 to 75 ms: the helpers took the cores the encoder needed. One
+// pass on one thread converts a whole 1080p frame in a few milliseconds, and a change only
+// its rectangles.
+constexpr int PlanarThreads = 1;
 
 std::string describe(const MonitorArea& area) {
     return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
@@ -42,7 +51,8 @@ ScreenSource::ScreenSource(std::string display, int fps, ScreenCaptureOptions op
       FDisplay(std::move(display)),
       FOptions(options),
       FRepeatInterval(repeatInterval()),
-      FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)) {}
+      FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)),
+      FToPlanar(PlanarThreads) {}
 
 ScreenSource::~ScreenSource() { stop(); }
 
@@ -77,9 +87,9 @@ bool ScreenSource::beginCapture() {
 }
 
 void ScreenSource::endCapture() {
-    if (FLastFrame)
-        gst_sample_unref(FLastFrame);
-    FLastFrame = nullptr;
+    for (GstSample** sample : {&FLastFrame, &FLastShown})
+        if (*sample)
+            gst_sample_unref(std::exchange(*sample, nullptr));
     FCapturing = nullptr;
     FComposed.reset();
     FPlain.reset();
@@ -144,6 +154,35 @@ void ScreenSource::captureFrame() {
 }
 
 void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
+    GstSample* planar = planarSample(grabber);
+    if (!planar)
+        return;
+    GstSample* packed = rendered() ? packedSample(grabber) : nullptr;
+    for (GstSample** sample : {&FLastFrame, &FLastShown})
+        if (*sample)
+            gst_sample_unref(*sample);
+    FLastFrame = planar;
+    FLastShown = packed;
+    repeatLastFrame();
+}
+
+GstSample* ScreenSource::planarSample(const ScreenGrabber& grabber) {
+    const MonitorArea& area = grabber.area();
+    FToPlanar.convert(grabber.pixels(), grabber.stride(), area.width, area.height, FChanged, FPlanar);
+    // A buffer of its own: encoders keep a frame for a while, and the picture changes under it.
+    GstBuffer* buffer = newFrameBuffer(FPlanar.bytes.size());
+    if (!buffer)
+        return nullptr;
+    gst_buffer_fill(buffer, 0, FPlanar.bytes.data(), FPlanar.bytes.size());
+    GstCaps* caps = sourceCaps("I420", area.width, area.height, fps());
+    gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, VideoCodecs::colorimetry(), nullptr);
+    GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+    gst_caps_unref(caps);
+    gst_buffer_unref(buffer);
+    return sample;
+}
+
+GstSample* ScreenSource::packedSample(const ScreenGrabber& grabber) {
     const MonitorArea& area = grabber.area();
     const gsize rowLength = static_cast<gsize>(area.width) * 4;
     GstBuffer* buffer = newFrameBuffer(rowLength * area.height);
@@ -151,10 +190,8 @@ void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
     if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
         if (buffer)
             gst_buffer_unref(buffer);
-        return;
+        return nullptr;
     }
-    // The pixels leave the grabber's image at once: it is updated for the next frame, while
-    // encoders keep a frame for a while.
     const std::uint8_t* pixels = grabber.pixels();
     const auto stride = static_cast<gsize>(grabber.stride());
     if (stride == rowLength)
@@ -167,15 +204,15 @@ void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
     GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
     gst_caps_unref(caps);
     gst_buffer_unref(buffer);
-    if (FLastFrame)
-        gst_sample_unref(FLastFrame);
-    FLastFrame = sample;
-    repeatLastFrame();
+    return sample;
 }
 
 void ScreenSource::repeatLastFrame() {
     FLastDelivery = std::chrono::steady_clock::now();
-    deliver(FLastFrame);
+    // A renderer added since the last change: the grabber's image still holds that picture.
+    if (!FLastShown && FCapturing && rendered())
+        FLastShown = packedSample(*FCapturing);
+    deliver(FLastFrame, FLastShown ? FLastShown : FLastFrame);
 }
 
 }  // namespace quol

@@ -11,8 +11,10 @@
 // Either way the capture follows what changed: a tick with nothing changed copies nothing and
 // hands no frame on (once a second the last frame goes again, so a stream never falls silent and
 // its picture keeps sharpening); a small change copies only its rectangles into the image the
-// grabber keeps.
+// grabber keeps, and converts only those into the planar picture the encoders take. Local
+// renderers get the copied pixels as they are (a copy is made only while there are any).
 
+#include "native/quol/bgrx_to_i420.h"
 #include "native/quol/video_source.h"
 #include "native/quol/x_damage_watch.h"
 
@@ -56,6 +58,8 @@ private:
     std::unique_ptr<XScreenGrabber> makeReader() const;
     bool followMonitor(ScreenGrabber& grabber);
     void deliverImage(const ScreenGrabber& grabber);
+    GstSample* planarSample(const ScreenGrabber& grabber);
+    GstSample* packedSample(const ScreenGrabber& grabber);
     void repeatLastFrame();
 
     const std::string FDisplay;
@@ -70,7 +74,10 @@ private:
     int FCapturedMonitor = -1;
     bool FComposeRefused = false;
     std::vector<ChangedRect> FChanged;
-    GstSample* FLastFrame = nullptr;
+    BgrxToI420 FToPlanar;
+    I420Image FPlanar;  // the grabber's image as the encoders take it
+    GstSample* FLastFrame = nullptr;  // planar, for the sinks
+    GstSample* FLastShown = nullptr;  // packed, for local renderers; nullptr while there are none
     std::chrono::steady_clock::time_point FLastDelivery;
 };
 

@@ -17,14 +17,6 @@ constexpr int KeyFrameInterval = 300;
 // Limited range, BT.601 matrix.
 constexpr const char* PinnedColorimetry = "bt601";
 
-// Threads for the conversion and for the VP8/VP9 encoders: half the cores, at most four. More
-// threads than that only spin waiting for each other (libvpx's threads wait on one another row
-// by row), and the other half of the machine is the user's.
-int codingThreads() {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(cores / 2, 1, 4);
-}
-
 bool installed(const char* element) {
     GstElementFactory* factory = gst_element_factory_find(element);
     if (!factory)
@@ -41,7 +33,7 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
     // The matrix is BT.601 whatever the size: VP8 defines it, VP9 and H.264 receivers assume it
     // when the stream names none, and x264 names it in the stream. Left open, the framework
     // picks BT.709 for frames taller than 576 lines and every colour shifts at the receiver.
-    const std::string threads = std::to_string(codingThreads());
+    const std::string threads = std::to_string(VideoCodecs::codingThreads());
     std::string chain = "videoconvert n-threads=" + threads + " dither=none ! video/x-raw,format=I420,colorimetry=" +
                         PinnedColorimetry + " ! ";
     const std::string name = codec.name;
@@ -51,6 +43,9 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
         // frame decodable after a lost one (error resilience). A screen is mostly still between
         // frames: blocks that barely changed are skipped, not re-coded. (A rate buffer shorter
         // than the default made VP8 drop a whole 1080p picture: the default stays.)
+        // VP8's speed is fixed (a negative cpu-used): a positive one lets libvpx pick the speed
+        // from how long its last frames took, so on a busy machine the same solid-colour
+        // picture came out at 100 bytes or at 80 kB depending on what else ran at that moment.
         // VP8 encodes on one thread: libvpx's VP8 threads wait for each other's rows in busy
         // loops, and on a machine with other work running 1080p then fell from 30 to 3-13 frames
         // a second while burning more than a core; one thread keeps 30 at less CPU. VP9's
@@ -58,7 +53,7 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
         chain += element + " name=encoder deadline=1 end-usage=cbr lag-in-frames=0 error-resilient=default threads=" +
                  (name == "VP8" ? "1" : threads) + " keyframe-max-dist=" + key + " target-bitrate=" + bits +
                  " static-threshold=1" +
-                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=16");
+                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=-16");
         chain += std::string(" ! ") + (name == "VP8" ? "rtpvp8pay" : "rtpvp9pay") + " picture-id-mode=15-bit pt=" + pt;
         return chain;
     }
@@ -120,6 +115,15 @@ GstElement* makeBin(const std::string& description, const char* what) {
 }
 
 }  // namespace
+
+// More threads than that only spin waiting for each other (libvpx's threads wait on one another
+// row by row), and the other half of the machine is the user's.
+int VideoCodecs::codingThreads() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(cores / 2, 1, 4);
+}
+
+const char* VideoCodecs::colorimetry() { return PinnedColorimetry; }
 
 const std::vector<VideoCodec>& VideoCodecs::all() {
     static const std::vector<VideoCodec> codecs = {{"VP8", 96}, {"VP9", 98}, {"H264", 102}};

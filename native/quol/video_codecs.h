@@ -25,13 +25,18 @@ public:
     // RTP caps of one codec under the negotiated payload type.
     static GstCaps* rtpCaps(const VideoCodec& codec, int payload);
     // Encoder and payloader in one bin (sink: raw video of any format, src: RTP); nullptr when
-    // an element is not installed (logged).
+    // an element is not installed (logged). I420 caps naming the matrix of rawCaps() pass
+    // through unconverted.
     static GstElement* makeEncoder(const VideoCodec& codec, int payload, int bitrate);
     // Changes the target bit rate (bits per second) of an encoder bin made above.
     static void setBitrate(GstElement* encoder, int bitrate);
     // Depayloader and decoder in one bin (sink: RTP of the codec, src: I420 whose caps name the
     // colour matrix to convert it by); nullptr when an element is not installed (logged).
     static GstElement* makeDecoder(const VideoCodec& codec);
+    // Threads for a frame's conversion and for the VP9 encoder: half the cores, at most four.
+    static int codingThreads();
+    // The colorimetry of the planar frames the encoders take ("bt601").
+    static const char* colorimetry();
     // The first codec of m-line `mline` of `sdp` that we support, with its payload type there.
     static bool firstSupported(const std::string& sdp, int mline, const VideoCodec*& codec, int& payload);
 };

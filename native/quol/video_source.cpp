@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 
 namespace quol {
 namespace {
@@ -63,7 +64,7 @@ void VideoSource::stop() {
     FRenderThread.close();
 }
 
-void VideoSource::deliver(GstSample* sample) {
+void VideoSource::deliver(GstSample* sample, GstSample* shown) {
     std::vector<std::shared_ptr<IFrameSink>> sinks;
     {
         std::lock_guard guard(FLock);
@@ -75,7 +76,7 @@ void VideoSource::deliver(GstSample* sample) {
     }
     for (const auto& sink : sinks)
         sink->pushFrame(sample);
-    FRenderers->offer(sample);
+    FRenderers->offer(shown);
 }
 
 GstCaps* VideoSource::sourceCaps(const char* format, int width, int height, int fps) {
@@ -83,11 +84,38 @@ GstCaps* VideoSource::sourceCaps(const char* format, int width, int height, int 
                                G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, fps, 1, nullptr);
 }
 
-GstBuffer* VideoSource::newFrameBuffer(gsize size) const {
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
-    if (buffer)
-        GST_BUFFER_DURATION(buffer) = GST_SECOND / std::max(1, FFps.load());
+GstBuffer* VideoSource::newFrameBuffer(gsize size) {
+    GstBufferPool*& pool = FPools[size];
+    if (!pool) {
+        pool = gst_buffer_pool_new();
+        GstStructure* config = gst_buffer_pool_get_config(pool);
+        gst_buffer_pool_config_set_params(config, nullptr, static_cast<guint>(size), 2, 0);
+        if (!gst_buffer_pool_set_config(pool, config) || !gst_buffer_pool_set_active(pool, TRUE)) {
+            gst_object_unref(pool);
+            FPools.erase(size);
+            return nullptr;
+        }
+    }
+    GstBuffer* buffer = nullptr;
+    if (gst_buffer_pool_acquire_buffer(pool, &buffer, nullptr) != GST_FLOW_OK || !buffer)
+        return nullptr;
+    GST_BUFFER_DURATION(buffer) = GST_SECOND / std::max(1, FFps.load());
+    // Sizes of monitors left behind are not kept for ever.
+    if (FPools.size() > 4) {
+        auto kept = FPools.extract(size);
+        dropPools();
+        FPools.insert(std::move(kept));
+    }
     return buffer;
+}
+
+void VideoSource::dropPools() {
+    // A buffer still out holds its pool until it comes back.
+    for (auto& [size, pool] : FPools) {
+        gst_buffer_pool_set_active(pool, FALSE);
+        gst_object_unref(pool);
+    }
+    FPools.clear();
 }
 
 void VideoSource::run(std::stop_token stop) {
@@ -96,8 +124,11 @@ void VideoSource::run(std::stop_token stop) {
     if (!ready)
         return;
     // One frame per tick; a slow frame delays the next one instead of making them come in a
-    // burst, and the sleep goes in short steps so a stop is noticed at once.
+    // burst. The wait ends at the tick or at a stop, nothing in between: on a still screen the
+    // ticks are most of what the capture costs.
     using Clock = std::chrono::steady_clock;
+    std::mutex lock;
+    std::condition_variable_any stopped;
     auto next = Clock::now();
     while (!stop.stop_requested()) {
         shielded("VideoSource.run", [&] { captureFrame(); });
@@ -105,10 +136,11 @@ void VideoSource::run(std::stop_token stop) {
         const auto now = Clock::now();
         if (next < now)
             next = now;
-        while (!stop.stop_requested() && Clock::now() < next)
-            std::this_thread::sleep_for(std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(5)));
+        std::unique_lock guard(lock);
+        stopped.wait_until(guard, stop, next, [] { return false; });
     }
     shielded("VideoSource.run", [&] { endCapture(); });
+    dropPools();
 }
 
 }  // namespace quol

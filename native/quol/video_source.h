@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -63,7 +64,11 @@ protected:
 
     int fps() const { return FFps; }
     // Hands a captured frame to every sink and renderer. Called on the capture thread.
-    void deliver(GstSample* sample);
+    void deliver(GstSample* sample) { deliver(sample, sample); }
+    // The same picture in two forms: `sample` for the sinks, `shown` for the local renderers.
+    void deliver(GstSample* sample, GstSample* shown);
+    // True when local renderers take the frames.
+    bool rendered() const { return !FRenderers->empty(); }
     // True once after a sink was added: a source that hands on frames only when its picture
     // changes gives that sink its last frame at once.
     bool takeSinkAdded() { return FSinkAdded.exchange(false); }
@@ -71,12 +76,17 @@ protected:
     // until the next one arrives to learn its duration, a whole frame of delay.
     static GstCaps* sourceCaps(const char* format, int width, int height, int fps);
     // A buffer for one frame, its duration set from the rate; nullptr when memory runs out.
-    GstBuffer* newFrameBuffer(gsize size) const;
+    // Capture thread. The buffers come from a pool per size: a frame's worth of fresh memory
+    // each time cost page faults and zeroing in the kernel, more than the copy into it.
+    GstBuffer* newFrameBuffer(gsize size);
 
 private:
     void run(std::stop_token stop);
 
+    void dropPools();
+
     std::atomic<int> FFps;
+    std::map<gsize, GstBufferPool*> FPools;  // capture thread
     std::atomic<bool> FSinkAdded{false};
     DispatchThread FRenderThread;
     std::shared_ptr<FrameRenderers> FRenderers;

@@ -10,11 +10,20 @@
 //            send-opened <size>           (send on the channel opened that way)
 //            stats <label>...             (one request per label through the same record, its
 //                                          pc set to the label before each)
+//            screen <fps> <x> <y>         (send the display's first monitor at fps; before the
+//                                          offer. Local frames are reported, probed at x,y)
+//            limits <start> <min> <max>   (bit rates of the connection, bits per second)
+//            probe <x> <y>                (where remote frames are probed)
+//            cpu                          (CPU time this process has used)
 // Events:    loaded   sdp <type> <base64>   cand <mline> <base64 mid> <base64 text>   ice <state>
 //            open <handle>   msg <first byte> <size> <fnv-1a hash>   sent <0|1>   closed
 //            open-on-message <on|off>   opened-from-callback <0|1>
 //            stat <label> <type> <key> <value>   stats-done <label>
 //            late <callback>   (a callback after rtc_close returned: the test fails on it)
+//            local|frame <monotonic us> <width> <height> <red> <green> <blue>
+//                              (a local or a remote frame: when it reached its renderer, and the
+//                               colour at the probe point)
+//            streaming <0|1>   video <stream handle>   cpu <seconds>
 
 #include "transport/rtc_library_binding.h"
 
@@ -22,7 +31,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -41,6 +53,13 @@ rtc_handle GServers = 0;
 rtc_handle GOwnChannels[3] = {};
 std::atomic<rtc_handle> GOpenedChannel{0};
 std::atomic<bool> GOpenOnMessage{false};
+rtc_handle GSource = 0;
+
+// Probe points of the local and the remote frames.
+struct Probe {
+    std::atomic<int> x{0}, y{0};
+};
+Probe GLocalProbe, GRemoteProbe;
 
 void report(const std::string& line) {
     std::lock_guard guard(GOutputLock);
@@ -156,6 +175,57 @@ void onStatsComplete(void*, void* pc) {
         report(std::string("stats-done ") + static_cast<const char*>(pc));
 }
 
+// Frames after the close are not reported (the source outlives the connection). Frames are
+// stamped on the monotonic clock, which every process of the machine shares: the
+// test compares a frame's arrival here with its capture in the other process.
+void reportFrame(const char* kind, const Probe& probe, const uint8_t* frame, int32_t width, int32_t height) {
+    if (GClosed || width <= 0 || height <= 0)
+        return;
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    const int x = std::clamp(probe.x.load(), 0, width - 1), y = std::clamp(probe.y.load(), 0, height - 1);
+    const uint8_t* pixel = frame + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4;
+    std::ostringstream line;
+    line << kind << " " << micros << " " << width << " " << height << " " << int(pixel[2]) << " " << int(pixel[1])
+         << " " << int(pixel[0]);
+    report(line.str());
+}
+
+VideoRendererCallback GLocalFrames{nullptr, nullptr, [](void*, const uint8_t* frame, int32_t width, int32_t height) {
+                                       reportFrame("local", GLocalProbe, frame, width, height);
+                                   }};
+VideoRendererCallback GRemoteFrames{nullptr, nullptr, [](void*, const uint8_t* frame, int32_t width, int32_t height) {
+                                        reportFrame("frame", GRemoteProbe, frame, width, height);
+                                    }};
+
+void onAddStream(void*, rtc_handle stream) {
+    if (late("add_stream"))
+        return;
+    RtcApi().rtc_add_renderer(RtcApi().rtc_get_videotrack(stream, 0), &GRemoteFrames);
+    report("video " + std::to_string(stream));
+}
+
+// The screen as the host sends it: one source, a stream with its video track, on the connection.
+void screen(std::istringstream& words) {
+    int fps = 30, x = 0, y = 0;
+    words >> fps >> x >> y;
+    GLocalProbe.x = x;
+    GLocalProbe.y = y;
+    GSource = RtcApi().rtc_create_source(0, 0, fps, 0, nullptr, 0);
+    const rtc_handle stream = RtcApi().rtc_create_stream(GFactory, "ARDAMS");
+    const rtc_handle track = RtcApi().rtc_create_videotrack(GFactory, GSource, "ARDAMSv0");
+    RtcApi().rtc_add_videotrack(stream, track);
+    RtcApi().rtc_add_renderer(track, &GLocalFrames);
+    RtcApi().rtc_add_stream(GPeer, stream);
+    report(std::string("streaming ") + (GSource != 0 && track != 0 ? "1" : "0"));
+}
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void start(std::istringstream& words) {
     std::string remoteId, turnUrl, user, password;
     words >> remoteId >> turnUrl >> user >> password;
@@ -197,7 +267,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     GMessages = {nullptr, onMessage};
-    GEvents = {nullptr, nullptr, nullptr, onOpenChannel, onIceState, onCandidate, nullptr};
+    GEvents = {nullptr, onAddStream, nullptr, onOpenChannel, onIceState, onCandidate, nullptr};
     GSdp = {nullptr, onCreateSdp, onSetSdp};
     GStats = {nullptr, nullptr, onStat, onStatsComplete};
     RtcApi().rtc_init();
@@ -245,6 +315,19 @@ int main(int argc, char** argv) {
                 GStats.pc = labels.back()->data();
                 RtcApi().rtc_get_stats(GPeer, &GStats);
             }
+        } else if (command == "screen") {
+            screen(words);
+        } else if (command == "limits") {
+            int32_t startRate = 0, minRate = 0, maxRate = 0;
+            words >> startRate >> minRate >> maxRate;
+            RtcApi().rtc_setBitrate(GPeer, startRate, minRate, maxRate);
+        } else if (command == "probe") {
+            int x = 0, y = 0;
+            words >> x >> y;
+            GRemoteProbe.x = x;
+            GRemoteProbe.y = y;
+        } else if (command == "cpu") {
+            report("cpu " + std::to_string(cpuSeconds()));
         } else if (command == "close") {
             RtcApi().rtc_close(GPeer, 1);
             GClosed = true;
@@ -255,6 +338,8 @@ int main(int argc, char** argv) {
     }
     if (!GClosed && GPeer != 0)
         RtcApi().rtc_close(GPeer, 1);
+    if (GSource != 0)
+        RtcApi().rtc_destroy_video_source(GSource);
     RtcApi().rtc_destroy_iceservers(GServers);
     RtcApi().rtc_destroy_factory(GFactory);
     return 0;

@@ -6,7 +6,11 @@
 
 #include "tests/native/helper_process.h"
 #include "tests/native/network_namespace.h"
+#include "tests/support/x_screen_painter.h"
+#include "tests/support/xvfb_display.h"
+#include "transport/sdp_codec_utils.h"
 
+#include <QByteArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include <iostream>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 using namespace quol_test;
@@ -44,12 +49,16 @@ protected:
             GTEST_SKIP() << "no network namespace: " << Namespace->failure();
         Ours = std::make_unique<HelperProcess>(
             Namespace->inside({ZR_QUOL_PEER_HELPER}),
-            std::map<std::string, std::string>{{"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
-                                               {"ZRQUOL_KEEPALIVE_MS", "100,600,2500"},
-                                               {"ZRQUOL_LOG_FILE", Logs.filePath("ours.log").toStdString()}},
-            relayTo(&Theirs));
+            ourEnvironment(), relayTo(&Theirs));
         Theirs = std::make_unique<HelperProcess>(Namespace->inside(command),
                                                  std::map<std::string, std::string>{}, relayTo(&Ours));
+    }
+    std::map<std::string, std::string> ourEnvironment() const {
+        std::map<std::string, std::string> environment = {{"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
+                                                           {"ZRQUOL_KEEPALIVE_MS", "100,600,2500"},
+                                                           {"ZRQUOL_LOG_FILE", Logs.filePath("ours.log").toStdString()}};
+        environment.insert(MoreOfOurEnvironment.begin(), MoreOfOurEnvironment.end());
+        return environment;
     }
     void TearDown() override {
         if (HasFailure())
@@ -65,10 +74,15 @@ protected:
         Namespace.reset();
     }
 
-    // What the signalling service would carry to the other side.
-    static std::function<void(const std::string&)> relayTo(std::unique_ptr<HelperProcess>* other) {
-        return [other](const std::string& line) {
-            if (line.rfind("sdp ", 0) == 0)
+    // What the signalling service would carry to the other side; our offers name FirstCodec
+    // first when it is set, as the program's codec ordering makes them.
+    std::function<void(const std::string&)> relayTo(std::unique_ptr<HelperProcess>* other) {
+        return [this, other](const std::string& line) {
+            if (line.rfind("sdp offer ", 0) == 0 && other == &Theirs && !FirstCodec.empty()) {
+                const TVideoCodecPreference preference = {FirstCodec.c_str(), "VP8", "VP9", "H264"};
+                const QString offer = QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(line.substr(10))));
+                (*other)->send("remote offer " + ReorderVideoCodecs(offer, preference).toUtf8().toBase64().toStdString());
+            } else if (line.rfind("sdp ", 0) == 0)
                 (*other)->send("remote " + line.substr(4));
             else if (line.rfind("cand ", 0) == 0)
                 (*other)->send(line);
@@ -84,6 +98,9 @@ protected:
         Ours->send("start W");
         Theirs->send("start Q");
         if (Ours->waitLine("started 1", fromOurs).empty() || Theirs->waitLine("started 1", fromTheirs).empty())
+            return false;
+        beforeOffer();
+        if (HasFatalFailure())
             return false;
         offerer.send("offer");
         for (int channel = 0; channel < 3; ++channel)
@@ -116,7 +133,11 @@ protected:
             }
     }
 
+    virtual void beforeOffer() {}
+
     QTemporaryDir Logs;
+    std::map<std::string, std::string> MoreOfOurEnvironment;
+    std::string FirstCodec;
     std::unique_ptr<NetworkNamespace> Namespace;
     std::unique_ptr<HelperProcess> Ours;
     std::unique_ptr<HelperProcess> Theirs;
@@ -257,5 +278,87 @@ TEST_F(SecondStandardPeerTest, TheStandardPeersCloseReachesUsWithinASecond) {
     Theirs->send("close");
     EXPECT_EQ(Ours->waitLine("ice ", from, 1s), "ice 6");
 }
+
+// Our screen through the other engine's own decoder and its own conversion to RGB (BT.601, as
+// VP8 defines it and as it reads an H.264 stream that names no matrix), on a display taller than
+// 576 lines, where a guessed matrix would be the other one.
+class StandardPeerVideo : public SecondStandardPeerTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    struct Patch {
+        int x, y, red, green, blue;
+    };
+    static constexpr int Width = 1280, Height = 720;
+    static constexpr int Tolerance = 8;
+
+    void SetUp() override {
+        if (!Screen.started())
+            GTEST_SKIP() << "Xvfb did not start";
+        MoreOfOurEnvironment["DISPLAY"] = Screen.name().toStdString();
+        FirstCodec = GetParam();
+        SecondStandardPeerTest::SetUp();
+    }
+    void beforeOffer() override {
+        std::string probes;
+        for (const auto& patch : Patches)
+            probes += " " + std::to_string(patch.x + Width / 4) + " " + std::to_string(patch.y + Height / 4);
+        Theirs->send("probe" + probes);
+        std::size_t from = 0;
+        Ours->send("screen 30 0 0");
+        ASSERT_EQ(Ours->waitLine("streaming ", from), "streaming 1");
+    }
+    void paint() {
+        for (const auto& patch : Patches)
+            Painter.fill(patch.x, patch.y, Width / 2, Height / 2, patch.red, patch.green, patch.blue);
+    }
+    // The first frame the other engine decoded from `from` on that shows every patch in its
+    // colour; "" when none did within the time. `last` gets the last frame seen.
+    std::string waitForPatches(std::size_t& from, std::string& last) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (std::string line; !(line = Theirs->waitLine("frame ", from, timeLeft(deadline))).empty();) {
+            last = line;
+            if (showsPatches(line))
+                return line;
+        }
+        return "";
+    }
+    bool showsPatches(const std::string& line) const {
+        std::istringstream words(line.substr(6));
+        int width = 0, height = 0;
+        words >> width >> height;
+        if (width != Width || height != Height)
+            return false;
+        for (const auto& patch : Patches) {
+            int red = -1, green = -1, blue = -1;
+            char comma;
+            if (!(words >> red >> comma >> green >> comma >> blue) || std::abs(red - patch.red) > Tolerance ||
+                std::abs(green - patch.green) > Tolerance || std::abs(blue - patch.blue) > Tolerance)
+                return false;
+        }
+        return true;
+    }
+
+    XvfbDisplay Screen{Width, Height};
+    XScreenPainter Painter{Screen.name()};
+    std::vector<Patch> Patches = {{0, 0, 200, 40, 40},
+                                  {Width / 2, 0, 40, 180, 60},
+                                  {0, Height / 2, 30, 60, 200},
+                                  {Width / 2, Height / 2, 235, 235, 235}};
+};
+
+TEST_P(StandardPeerVideo, OurScreenDecodesThereInItsColoursAndAChangeOnAStillScreenFollows) {
+    paint();
+    ASSERT_TRUE(connect(*Ours));
+    std::size_t from = 0;
+    std::string last;
+    EXPECT_FALSE(waitForPatches(from, last).empty()) << "last frame: " << last;
+    // Nothing else moves: the change alone tells the capture there is a new picture.
+    Patches[0] = {0, 0, 250, 200, 30};
+    Patches[3] = {Width / 2, Height / 2, 20, 20, 20};
+    paint();
+    EXPECT_FALSE(waitForPatches(from, last).empty()) << "last frame: " << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codec, StandardPeerVideo, ::testing::Values("VP8", "H264"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

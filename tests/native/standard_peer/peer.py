@@ -4,6 +4,10 @@
 # aiortc gathers no candidate on loopback and does not trickle: its candidates travel inside its
 # description, and it is told to gather on 127.0.0.1 only (the namespace the tests run it in holds
 # nothing but its loopback interface).
+#
+# It also receives video, which peer.js does not decode: "probe <x> <y>..." names points of the
+# picture, and each decoded frame is reported as "frame <width> <height> <r,g,b>...", the colour
+# at each point as the engine's own decoder and its converter to RGB (BT.601) give it.
 
 import asyncio
 import base64
@@ -18,6 +22,7 @@ aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
 LABELS = ["DataChannel_", "DataChannelDE_", "DataChannelFB_"]
 peer = None
 own_channels = []
+probes = []
 
 
 def report(line):
@@ -66,6 +71,23 @@ def watch(channel):
         report("open " + channel.label)
 
 
+async def watch_video(track):
+    while True:
+        try:
+            frame = await track.recv()
+        except Exception:  # the track ended
+            return
+        picture = frame.reformat(format="rgb24")
+        plane = picture.planes[0]
+        pixels = bytes(plane)
+        colours = []
+        for x, y in probes:
+            if x < picture.width and y < picture.height:
+                at = y * plane.line_size + x * 3
+                colours.append("%d,%d,%d" % (pixels[at], pixels[at + 1], pixels[at + 2]))
+        report("frame %d %d %s" % (picture.width, picture.height, " ".join(colours)))
+
+
 def start(remote_id):
     global peer
     peer = RTCPeerConnection(RTCConfiguration(iceServers=[]))
@@ -79,6 +101,13 @@ def start(remote_id):
             dtls.on("statechange", lambda: report("dtls " + dtls.state))
 
     peer.on("datachannel", watch)
+
+    @peer.on("track")
+    def on_track(track):
+        if track.kind == "video":
+            report("video 1")
+            asyncio.ensure_future(watch_video(track))
+
     for prefix in LABELS:
         channel = peer.createDataChannel(prefix + remote_id, ordered=True)
         own_channels.append(channel)
@@ -116,6 +145,9 @@ async def handle(words):
             report("sent 1")
         except Exception:
             report("sent 0")
+    elif command == "probe":
+        numbers = [int(word) for word in words[1:]]
+        probes[:] = list(zip(numbers[0::2], numbers[1::2]))
     elif command == "close":
         await peer.close()
         report("closed")
