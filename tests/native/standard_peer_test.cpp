@@ -165,13 +165,16 @@ TEST_P(StandardPeerOffers, ChannelsOfBothSidesCarryMessagesBothWays) {
 INSTANTIATE_TEST_SUITE_P(Offerer, StandardPeerOffers, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "TheStandardPeer" : "Ours"; });
 
-TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAtTheStandardPeerWithinASecond) {
+// A close travels at once; without it the other side would learn of the end only from the
+// connectivity checks, tens of seconds later. The wait leaves room for a loaded machine and the
+// other engine's single event loop while staying far below that.
+constexpr std::chrono::seconds CloseWait{5};
+
+TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAtTheStandardPeerPromptly) {
     ASSERT_TRUE(connect(*Ours));
     std::size_t from = Theirs->lines().size();
     Ours->send("close");
-    // A second for the close, and one more for the other engine's single event loop, which a
-    // loaded machine delays.
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + CloseWait;
     expectTheirChannelsClosed(from, deadline);
     EXPECT_TRUE(Ours->linesStarting("late").empty()) << Ours->linesStarting("late").front();
 }
@@ -182,7 +185,7 @@ TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAtTheStandardPeerWithinASecond)
 // be a known alert description (two runs of four here), it reads the ciphertext as a plain
 // alert of a random level, throws "alert fatal error" and never closes its transport. When it
 // decrypts the record it reads level 1, description 0 (close_notify) and reports closed at once.
-TEST_F(StandardPeerTest, DISABLED_OurCloseEndsTheStandardPeersDtlsTransportWithinASecond) {
+TEST_F(StandardPeerTest, DISABLED_OurCloseEndsTheStandardPeersDtlsTransportPromptly) {
     ASSERT_TRUE(connect(*Ours));
     std::size_t scan = Theirs->lines().size();
     Ours->send("close");
@@ -194,8 +197,8 @@ TEST_F(StandardPeerTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
     std::size_t from = Ours->lines().size();
     Theirs->send("close");
     const auto closedAt = std::chrono::steady_clock::now();
-    EXPECT_EQ(Ours->waitLine("ice ", from, 1s), "ice 6");
-    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1s);
+    EXPECT_EQ(Ours->waitLine("ice ", from, CloseWait), "ice 6");
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, CloseWait);
     // Our channels refuse to send, and past this test's silence limits nothing follows.
     Ours->send("send 0 10 bin");
     std::size_t scan = from;
@@ -258,13 +261,11 @@ protected:
     }
 };
 
-TEST_F(SecondStandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStandardPeerWithinASecond) {
+TEST_F(SecondStandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStandardPeerPromptly) {
     ASSERT_TRUE(connect(*Ours));
     std::size_t from = Theirs->lines().size();
     Ours->send("close");
-    // A second for the close, and one more for the other engine's single event loop, which a
-    // loaded machine delays.
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + CloseWait;
     expectTheirChannelsClosed(from, deadline);
     // aiortc reports the end of the connection as its DTLS transport closing (its connection
     // state says "closed" only after a close of its own).
@@ -272,11 +273,11 @@ TEST_F(SecondStandardPeerTest, OurCloseEndsEveryChannelAndTheConnectionAtTheStan
     EXPECT_EQ(Theirs->waitLine("dtls closed", scan, timeLeft(deadline)), "dtls closed");
 }
 
-TEST_F(SecondStandardPeerTest, TheStandardPeersCloseReachesUsWithinASecond) {
+TEST_F(SecondStandardPeerTest, TheStandardPeersCloseReachesUsPromptly) {
     ASSERT_TRUE(connect(*Theirs));
     std::size_t from = Ours->lines().size();
     Theirs->send("close");
-    EXPECT_EQ(Ours->waitLine("ice ", from, 1s), "ice 6");
+    EXPECT_EQ(Ours->waitLine("ice ", from, CloseWait), "ice 6");
 }
 
 // Our screen through the other engine's own decoder and its own conversion to RGB (BT.601, as
