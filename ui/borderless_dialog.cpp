@@ -40,6 +40,8 @@ TBorderlessDialog::TBorderlessDialog(QWidget* Owner, const QString& FormName, co
     FCloseButton->setText(QStringLiteral("\u2715"));
     FCloseButton->setAutoRaise(true);
     connect(FCloseButton, &QToolButton::clicked, this, [this] { CloseButtonClicked(); });
+    // The title panel shows the window caption, which translation sets from the form's name.
+    connect(this, &QWidget::windowTitleChanged, FTitleLabel, &QLabel::setText);
 
     auto* titleLayout = new QHBoxLayout(FTitlePanel);
     titleLayout->setContentsMargins(8, 0, 4, 0);
@@ -56,10 +58,7 @@ TBorderlessDialog::TBorderlessDialog(QWidget* Owner, const QString& FormName, co
     outer->addLayout(FBodyLayout, 1);
 }
 
-void TBorderlessDialog::SetTitleText(const QString& Text) {
-    FTitleLabel->setText(Text);
-    setWindowTitle(Text);
-}
+void TBorderlessDialog::SetTitleText(const QString& Text) { setWindowTitle(Text); }
 
 QString TBorderlessDialog::TitleText() const { return FTitleLabel->text(); }
 
