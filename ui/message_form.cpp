@@ -33,6 +33,22 @@ QPixmap CircledGlyph(QChar Glyph, const QColor& Colour) {
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(Glyph));
     return pixmap;
 }
+// A padlock: a shackle over a body.
+QPixmap LockGlyph(const QColor& Colour) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Colour, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRect(9, 3, 14, 18), 0, 180 * 16);
+    painter.drawLine(9, 12, 9, 15);
+    painter.drawLine(23, 12, 23, 15);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Colour);
+    painter.drawRoundedRect(QRect(5, 14, 22, 16), 3, 3);
+    return pixmap;
+}
 }  // namespace
 
 TMessageForm::TMessageForm(int DelayMs)
@@ -69,7 +85,8 @@ TMessageForm::TMessageForm(int DelayMs)
     });
     LockImage = new QLabel(scEdit_Input);
     LockImage->setObjectName(QStringLiteral("scGPCharImage_LockInsAccount"));
-    LockImage->setText(QStringLiteral("\U0001F512"));
+    LockImage->setScaledContents(true);
+    LockImage->setPixmap(LockGlyph(palette().color(QPalette::Highlight)));
     LockImage->hide();
     auto* middleLayout = new QVBoxLayout(MiddleContainer);
     middleLayout->setContentsMargins(10, 25, 40, 0);
@@ -116,6 +133,14 @@ void TMessageForm::CentreSingleButton() {
     layout->setContentsMargins(10, 8, 10, 12);
 }
 
+void TMessageForm::MoveOkToSecondButtonPlace() {
+    // Centred, then shifted left by the hidden button's width and the gap: an empty space of
+    // twice that on its right keeps the pair centred with the button where the other one was.
+    auto* layout = static_cast<QHBoxLayout*>(FButtonBar->layout());
+    const int shift = btnAnnulla->sizeHint().width() + layout->spacing();
+    layout->insertSpacing(layout->indexOf(OkButton) + 1, 2 * shift);
+}
+
 void TMessageForm::SetKind(int Kind) {
     const QColor highlight = palette().color(QPalette::Highlight);
     const QColor red(0xFF, 0x40, 0x40);
@@ -133,7 +158,9 @@ void TMessageForm::SetKind(int Kind) {
     case 3:
         SetIcon(QLatin1Char('!'), amber);
         OkButton->setText(LF_TradStr(QStringLiteral("Ok")));
-        break;
+        CentreSingleButton();
+        MoveOkToSecondButtonPlace();
+        return;
     case 5:
         SetIcon(QLatin1Char('!'), amber);
         OkButton->setText(LF_TradStr(QStringLiteral("OK")));

@@ -42,6 +42,7 @@ protected:
 private:
     void SetIcon(QChar Glyph, const QColor& Colour);
     void CentreSingleButton();
+    void MoveOkToSecondButtonPlace();
 
     QWidget* FButtonBar;
     TTHCloseForm* _TTHCloseForm = nullptr;

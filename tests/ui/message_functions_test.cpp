@@ -70,8 +70,10 @@ TEST_F(MessageFunctions, EachKindShowsItsButtonsIconAndTranslatedTexts) {
         QString title, text, ok, no;
         bool secondShown = false, iconShown = false;
         QColor colour, highlight;
+        int okCentreFromMiddle = 0;
         onDialog(kForm, [&](QWidget* form) {
             auto* dialog = static_cast<TMessageForm*>(form);
+            okCentreFromMiddle = dialog->OkButton->mapTo(dialog, dialog->OkButton->rect().center()).x() - dialog->width() / 2;
             title = dialog->TitleText();
             text = dialog->MessageLabel->text();
             ok = dialog->OkButton->text();
@@ -93,6 +95,14 @@ TEST_F(MessageFunctions, EachKindShowsItsButtonsIconAndTranslatedTexts) {
         EXPECT_EQ(secondShown, c.secondButton);
         if (c.secondButton) EXPECT_EQ(no, QStringLiteral("Nein"));
         EXPECT_TRUE(iconShown);
+        // One button sits in the middle; the warning's is moved to the second button's place,
+        // the two buttons of a question sit on the right.
+        if (c.kind == 1)
+            EXPECT_GT(okCentreFromMiddle, 100);
+        else if (c.kind == 3)
+            EXPECT_LT(okCentreFromMiddle, -40);
+        else
+            EXPECT_NEAR(okCentreFromMiddle, 0, 6);
         EXPECT_EQ(colour.rgb(), (c.iconColour.isValid() ? c.iconColour : highlight).rgb());
     }
 }
