@@ -6,6 +6,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/rcdata_resource_fixture.h"
 #include "tests/ui/dialog_test_support.h"
+#include "tests/ui/main_thread_dispatch.h"
 #include "ui/borderless_dialog.h"
 #include "ui/message_form.h"
 
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 using namespace dialog_test;
 
@@ -245,6 +248,28 @@ TEST_F(MessageFunctions, ThePasswordBoxEmptiesOnItsFirstFocusOnly) {
     form.scEdit_Input->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(form.scEdit_Input->text(), QStringLiteral("kept"));
+}
+
+// A worker ends the dialog through a call queued to the main thread, with no user input, and
+// the modal loop notices; a blocking dispatch from the main thread itself is refused.
+TEST_F(MessageFunctions, AWorkerEndsAModalDialogThroughTheMainThread) {
+    EXPECT_FALSE(runOnMainBlocking([] {}));
+    std::atomic<bool> stop{false}, finished{false};
+    std::thread worker([&] {
+        while (!stop) {
+            runOnMainBlocking([] {
+                if (QWidget* form = shownForm(kForm)) static_cast<QDialog*>(form)->done(1);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        finished = true;
+    });
+    const int result = MU_AskConfirm(QStringLiteral("T"), QStringLiteral("M"));
+    stop = true;
+    // The worker may be waiting for the main thread: keep serving it until it is done.
+    EXPECT_TRUE(waitPumping([&] { return finished.load(); }));
+    worker.join();
+    EXPECT_EQ(result, 1);
 }
 
 TEST(BorderlessDialogShape, TopCornersAreRoundedAndBottomCornersSquare) {
