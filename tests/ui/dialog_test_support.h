@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -58,11 +60,19 @@ inline void answerNextDialog(const QString& FormName, const QString& ButtonName)
     });
 }
 
-// Saves a picture of the widget for the reviewer under the test output folder.
+// Saves a picture of the widget for the reviewer in the temporary folder's "zr_dialog_pictures",
+// cut to the window's shape (the offscreen platform keeps the shape but does not apply it).
 inline bool grabToPng(QWidget* Widget, const QString& FileName) {
     const QString folder = QDir::temp().filePath(QStringLiteral("zr_dialog_pictures"));
     QDir().mkpath(folder);
-    return Widget->grab().save(QDir(folder).filePath(FileName), "PNG");
+    const QPixmap shot = Widget->grab();
+    QImage picture(shot.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    if (!Widget->mask().isEmpty()) painter.setClipRegion(Widget->mask());
+    painter.drawPixmap(0, 0, shot);
+    painter.end();
+    return picture.save(QDir(folder).filePath(FileName), "PNG");
 }
 
 }  // namespace dialog_test
