@@ -1,7 +1,9 @@
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
 
 #include <QAction>
+#include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,6 +43,24 @@ TEST(PasswordEdit, TheFirstKeyEmptiesALoadedPasswordAndOnlyThenOffersReveal) {
     EXPECT_EQ(edit.text(), QStringLiteral("newer"));
     edit.RevealAction()->trigger();
     EXPECT_EQ(edit.echoMode(), QLineEdit::Normal);
+}
+
+TEST(FlowLayout, ItemsWrapToANewRowWhenTheWidthRunsOut) {
+    QWidget host;
+    auto* layout = new FlowLayout(&host, 10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QList<QWidget*> tiles;
+    for (int i = 0; i < 5; ++i) {
+        auto* tile = new QWidget(&host);
+        tile->setFixedSize(100, 40);
+        layout->addWidget(tile);
+        tiles << tile;
+    }
+    layout->setGeometry(QRect(0, 0, 330, 200));  // three fit in a row: 100 + 10 + 100 + 10 + 100
+    EXPECT_EQ(tiles[2]->geometry().topLeft(), QPoint(220, 0));
+    EXPECT_EQ(tiles[3]->geometry().topLeft(), QPoint(0, 50));
+    EXPECT_EQ(layout->heightForWidth(330), 90);
+    EXPECT_EQ(layout->heightForWidth(100), 5 * 40 + 4 * 10);
 }
 
 }  // namespace
