@@ -1,3 +1,4 @@
+#include "ui/kit/circled_progress_bar.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
@@ -61,6 +62,22 @@ TEST(FlowLayout, ItemsWrapToANewRowWhenTheWidthRunsOut) {
     EXPECT_EQ(tiles[3]->geometry().topLeft(), QPoint(0, 50));
     EXPECT_EQ(layout->heightForWidth(330), 90);
     EXPECT_EQ(layout->heightForWidth(100), 5 * 40 + 4 * 10);
+}
+
+TEST(CircledProgressBar, TheShareDoneStaysWithinTheRange) {
+    CircledProgressBar bar;
+    bar.SetRange(10, 30);
+    struct Case {
+        int value, percent;
+    };
+    for (const Case& c : {Case{20, 50}, Case{-5, 0}, Case{99, 100}, Case{15, 25}}) {
+        bar.SetValue(c.value);
+        EXPECT_EQ(bar.Percent(), c.percent) << c.value;
+    }
+    bar.SetRange(5, 5);  // undetermined: no share, no division by an empty range
+    EXPECT_TRUE(bar.IsUndetermined());
+    EXPECT_EQ(bar.Percent(), 0);
+    EXPECT_FALSE(bar.grab().isNull());
 }
 
 }  // namespace
