@@ -1,9 +1,12 @@
 #include "ui/kit/circled_progress_bar.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +81,20 @@ TEST(CircledProgressBar, TheShareDoneStaysWithinTheRange) {
     EXPECT_TRUE(bar.IsUndetermined());
     EXPECT_EQ(bar.Percent(), 0);
     EXPECT_FALSE(bar.grab().isNull());
+}
+
+TEST(GlyphButton, AGlyphInsideAnEditClicksLikeAButton) {
+    QLineEdit edit;
+    edit.resize(200, 30);
+    QAction* search = GlyphButton::AddToEdit(&edit, QChar(0x2315));
+    QSignalSpy clicks(search, &QAction::triggered);
+    edit.show();
+    auto* button = edit.findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    GlyphButton close(QChar(0x2715));
+    EXPECT_FALSE(close.icon().isNull());
 }
 
 }  // namespace
