@@ -33,6 +33,8 @@ PACKAGES=(
   xclip
   # the privacy screen's message: Xft over RENDER, and a font to draw it with
   libxft-dev libxrender-dev fonts-dejavu-core
+  # the font every form and dialog asks for
+  fonts-roboto-unhinted
   # cursor shapes: the theme's images by name, and a theme to read them from; PNG for the images
   libxcursor-dev adwaita-icon-theme libpng-dev
   # rights and credentials: password checks, default access lists on folders
