@@ -112,9 +112,12 @@ TTHSendMouseCursorInfo::TPassEnd TTHSendMouseCursorInfo::Pass(IDesktopControl& C
             QString error;
             if (!UT_GetMouseCursorInfo2(FRecord, error))
                 Log(Control, QStringLiteral("UT_GetMouseCursorInfo2 failed ") + error, true);
-            bool capsSeen = Caps.Active();
+            // Caps Lock is told when it differs from what the controllers were last told, so a
+            // toggle reaches them without the pointer moving.
+            const bool caps = Caps.Active();
             QStringList removal;
-            Visit(Control, Caps, capsSeen, removal);
+            Visit(Control, caps, removal);
+            FCapsSent = caps;
             RemoveListed(Control, removal);
         }
         if (controls.Count() == 0) {
@@ -125,8 +128,7 @@ TTHSendMouseCursorInfo::TPassEnd TTHSendMouseCursorInfo::Pass(IDesktopControl& C
     return AskedToEnd(Control) ? TPassEnd::Asked : TPassEnd::Go;
 }
 
-void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, TCapsLockState& Caps, bool& CapsSeen,
-                                   QStringList& Removal) {
+void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringList& Removal) {
     const std::shared_ptr<TWebRtcClientVcl> client = Control.GetClientWebRTC();
     const std::vector<IControlPCPtr> snapshot = Control.GetControls().ToArray();
     try {
@@ -137,7 +139,7 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, TCapsLockState& Cap
                 Removal.append(id);
                 continue;
             }
-            if (!FRecord.Changed && Caps.Active() == CapsSeen)
+            if (!FRecord.Changed && Caps == FCapsSent)
                 continue;
             if (!client || !client->ContainPeer(id)) {
                 if (control->GetConnectionTimeMs() <= kLostPeerGraceMs)
@@ -148,7 +150,7 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, TCapsLockState& Cap
             }
             if (_kill.load())
                 break;
-            if (!SendTo(Control, id, Caps, CapsSeen)) {
+            if (!SendTo(Control, id, Caps)) {
                 control->SetDisconnected(true);
                 Log(Control, QStringLiteral("close connection with control ") + id +
                                  QStringLiteral(" because fail to send msg "));
@@ -163,8 +165,7 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, TCapsLockState& Cap
     }
 }
 
-bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id, TCapsLockState& Caps,
-                                    bool& CapsSeen) {
+bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id, bool Caps) {
     QString name = FRecord.Name;
     uint64_t channel = 0;
     if (FRecord.Custom) {
@@ -180,8 +181,7 @@ bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id,
     const auto y = int32_t(uint32_t(uint64_t(packed) >> 32));
     bool shell = false;
     FLastGUI = IsInteractiveDesktopActive(shell);
-    CapsSeen = Caps.Active();
-    const QString message = MakePositionMessage(x, y, name, FLastGUI, CapsSeen, shell);
+    const QString message = MakePositionMessage(x, y, name, FLastGUI, Caps, shell);
     channel = 0;
     return Control.SecureSendPackToPeer(Id, TPackType::PkT_TXT, message, channel, false, QByteArray(), kSendTimeoutMs);
 }

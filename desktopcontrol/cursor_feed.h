@@ -46,9 +46,9 @@ private:
     void Execute();
     bool AskedToEnd(IDesktopControl& Control) const;
     TPassEnd Pass(IDesktopControl& Control, TCapsLockState& Caps);
-    void Visit(IDesktopControl& Control, TCapsLockState& Caps, bool& CapsSeen, QStringList& Removal);
+    void Visit(IDesktopControl& Control, bool Caps, QStringList& Removal);
     // Sends to one controller; false when the position message did not go.
-    bool SendTo(IDesktopControl& Control, const QString& Id, TCapsLockState& Caps, bool& CapsSeen);
+    bool SendTo(IDesktopControl& Control, const QString& Id, bool Caps);
     void RemoveListed(IDesktopControl& Control, QStringList& Removal);
     // After an exception: every controller closed and removed, the last removal stopping the stream.
     void CloseEveryControl(IDesktopControl& Control);
@@ -57,7 +57,8 @@ private:
     std::atomic<bool> _kill{false};
     std::atomic<bool> FTerminated{false};
     TScreenInfoIcon FRecord;
-    bool FLastGUI = false;  // the desktop state the last message told
+    bool FLastGUI = false;
+    bool FCapsSent = false;  // the Caps Lock state the controllers were last told  // the desktop state the last message told
 };
 
 using TCursorFeedPtr = std::shared_ptr<TTHSendMouseCursorInfo>;
