@@ -40,6 +40,7 @@ protected:
     }
     void TearDown() override {
         Release.set_value();
+        EndComponent();
         Control.reset();
         DesktopControlFixture::TearDown();
     }
@@ -64,6 +65,16 @@ protected:
         return Seen->OnMain;
     }
     // Runs the main thread's events until Done holds, for up to ten seconds.
+    // The component goes and its feed, which nobody joins, is seen to end: nothing of it may
+    // run on into the next test or the clock it reads.
+    void EndComponent() {
+        if (!Control)
+            return;
+        const auto feed = Control->CursorFeed();
+        Control.reset();
+        if (feed)
+            EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
+    }
     template <class Pred>
     bool PumpUntil(Pred&& Done) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -54,6 +54,7 @@ protected:
         });
     }
     void TearDown() override {
+        EndComponent();
         Control.reset();
         DesktopControlFixture::TearDown();
         Pointer.reset();
@@ -64,6 +65,16 @@ protected:
         TPeerValues values;
         values.Device = QStringLiteral("PC");
         ASSERT_NE(Control->AddPeer(id, Client->FindEndPoint(), true, Streamed, values, false), nullptr);
+    }
+    // The component goes and its feed, which nobody joins, is seen to end: nothing of it may
+    // run on into the next test or the clock it reads.
+    void EndComponent() {
+        if (!Control)
+            return;
+        const auto feed = Control->CursorFeed();
+        Control.reset();
+        if (feed)
+            EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
     }
     template <class Pred>
     bool PumpUntil(Pred&& Done, std::chrono::seconds limit = 15s) {
@@ -205,6 +216,7 @@ TEST_F(CursorFeed, AControllerTheClientLostStaysForItsFirstFiveSeconds) {
     ASSERT_TRUE(PumpUntil([&] { return DeletedIds().contains(QStringLiteral("c1")); }));
     EXPECT_EQ(Control->GetControls().Count(), 0);
     EXPECT_FALSE(Control->InStreaming());
+    EndComponent();  // before the clock goes
 }
 
 TEST_F(CursorFeed, ALostDisplayEndsTheFeedAndTheProcessGoesOn) {
