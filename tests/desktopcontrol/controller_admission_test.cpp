@@ -74,6 +74,10 @@ protected:
         Control.reset();
         if (feed)
             EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
+        // A closing worker may still hold the client for a moment; the client must go here, on
+        // the main thread, where the next test loads the library again.
+        if (Client)
+            EXPECT_TRUE(PumpUntil([&] { return Client.use_count() <= 2; }));
     }
     template <class Pred>
     bool PumpUntil(Pred&& Done) {

@@ -75,6 +75,10 @@ protected:
         Control.reset();
         if (feed)
             EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
+        // A closing worker may still hold the client for a moment; the client must go here, on
+        // the main thread, where the next test loads the library again.
+        if (Client)
+            EXPECT_TRUE(PumpUntil([&] { return Client.use_count() <= 2; }));
     }
     template <class Pred>
     bool PumpUntil(Pred&& Done, std::chrono::seconds limit = 15s) {
@@ -216,7 +220,10 @@ TEST_F(CursorFeed, AControllerTheClientLostStaysForItsFirstFiveSeconds) {
     ASSERT_TRUE(PumpUntil([&] { return DeletedIds().contains(QStringLiteral("c1")); }));
     EXPECT_EQ(Control->GetControls().Count(), 0);
     EXPECT_FALSE(Control->InStreaming());
-    EndComponent();  // before the clock goes
+    // Before the clock goes: no more log lines (their writer reads the clock), then no feed.
+    Control->SetLogActive(false);
+    EXPECT_TRUE(Control->DrainLog(5s));
+    EndComponent();
 }
 
 TEST_F(CursorFeed, ALostDisplayEndsTheFeedAndTheProcessGoesOn) {
