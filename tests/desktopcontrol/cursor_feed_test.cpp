@@ -205,8 +205,14 @@ TEST_F(CursorFeed, AControllerAMessageDoesNotReachIsClosedAndRemovedStoppingTheS
     }
 }
 
-TEST_F(CursorFeed, AControllerTheClientLostStaysForItsFirstFiveSeconds) {
+// The controllers' ages on a clock the test moves; it outlives the component (TearDown ends the
+// component and its feed first).
+class CursorFeedOnManualClock : public CursorFeed {
+protected:
     ManualClock clock;
+};
+
+TEST_F(CursorFeedOnManualClock, AControllerTheClientLostStaysForItsFirstFiveSeconds) {
     Admit(QStringLiteral("c1"));
     Client->CloseCall(QStringLiteral("c1"), false);
     for (int step = 0; step < 5; ++step) {
@@ -220,10 +226,6 @@ TEST_F(CursorFeed, AControllerTheClientLostStaysForItsFirstFiveSeconds) {
     ASSERT_TRUE(PumpUntil([&] { return DeletedIds().contains(QStringLiteral("c1")); }));
     EXPECT_EQ(Control->GetControls().Count(), 0);
     EXPECT_FALSE(Control->InStreaming());
-    // Before the clock goes: no more log lines (their writer reads the clock), then no feed.
-    Control->SetLogActive(false);
-    EXPECT_TRUE(Control->DrainLog(5s));
-    EndComponent();
 }
 
 TEST_F(CursorFeed, ALostDisplayEndsTheFeedAndTheProcessGoesOn) {
