@@ -28,7 +28,14 @@ void Log(IDesktopControl& Control, const QString& Text, bool Error = false) {
 
 std::shared_ptr<TTHSendMouseCursorInfo> TTHSendMouseCursorInfo::Create(TDesktopControlRef DesktopControl) {
     std::shared_ptr<TTHSendMouseCursorInfo> feed(new TTHSendMouseCursorInfo(std::move(DesktopControl)));
-    std::thread([feed] { feed->Execute(); }).detach();
+    // Terminated means the thread's X connections are closed too: the pointer reading keeps one
+    // per thread, closed only when that thread ends, so the passes run on an inner thread that
+    // the outer one (which nobody joins) waits for.
+    std::thread([feed] {
+        std::thread passes([feed] { feed->Execute(); });
+        passes.join();
+        feed->FTerminated.store(true);
+    }).detach();
     return feed;
 }
 
@@ -102,7 +109,6 @@ void TTHSendMouseCursorInfo::Execute() {
             Log(control, QStringLiteral("asked to end "));
         Log(control, QStringLiteral("Termninated "));
     });
-    FTerminated.store(true);
 }
 
 TTHSendMouseCursorInfo::TPassEnd TTHSendMouseCursorInfo::Pass(IDesktopControl& Control, TCapsLockState& Caps) {

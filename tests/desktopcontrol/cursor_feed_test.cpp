@@ -205,11 +205,20 @@ TEST_F(CursorFeed, AControllerAMessageDoesNotReachIsClosedAndRemovedStoppingTheS
     }
 }
 
-// The controllers' ages on a clock the test moves; it outlives the component (TearDown ends the
-// component and its feed first).
+// The controllers' ages on a clock the test moves. The clock is put out of use after the test but
+// never freed: a log line queued during the tear-down may still read it on the log's own thread.
 class CursorFeedOnManualClock : public CursorFeed {
 protected:
-    ManualClock clock;
+    void TearDown() override {
+        CursorFeed::TearDown();
+        Clock::setClock(nullptr);
+    }
+    static ManualClock& KeptClock() {
+        static std::vector<std::unique_ptr<ManualClock>> clocks;
+        clocks.push_back(std::make_unique<ManualClock>());
+        return *clocks.back();
+    }
+    ManualClock& clock = KeptClock();
 };
 
 TEST_F(CursorFeedOnManualClock, AControllerTheClientLostStaysForItsFirstFiveSeconds) {
