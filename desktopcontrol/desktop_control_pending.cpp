@@ -1,5 +1,5 @@
-// The operations whose work is still to come (peer commands, admission and streaming, monitors,
-// input lock, files, printing, viewers). Until then each logs its name (debug only) and gives its
+// The operations whose work is still to come (peer commands, monitors,
+// input lock, files, printing). Until then each logs its name (debug only) and gives its
 // failure value, so that every caller already reaches the component through its final interface.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
@@ -93,34 +93,6 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
                                                          int32_t, const QString&, const QByteArray& data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveFileToPrint", Sender, data.size()), false, false);
 }
-
-// --- Admission, streaming and closing ----------------------------------------------------------
-// Until closing is built, the controllers are only marked.
-void TZRTCDesktopControl::RemoveAllControls() {
-    for (const IControlPCPtr& control : FControls.ToArray())
-        control->SetDisconnected(true);
-}
-void TZRTCDesktopControl::RemoveAllViewers(bool Free) {
-    NotYet("RemoveAllViewers");
-    if (!Free)
-        return;
-    std::lock_guard lock(FViewersLock);
-    FDesktopViewers.clear();
-}
-bool TZRTCDesktopControl::ResetCalltoReconnect(const QString&, bool) { NotYet("ResetCalltoReconnect"); return false; }
-void TZRTCDesktopControl::RestartStreaming() { NotYet("RestartStreaming"); }
-void TZRTCDesktopControl::HostCloseConnection(const QString&, TReasonsToDisconnect) { NotYet("HostCloseConnection"); }
-void TZRTCDesktopControl::ReqCloseCall(const QString& id) {
-    // Closing may wait for the main thread (OnDeleteControl): never joined from there.
-    if (IsMainThread()) {
-        StartOneShot(TTHCloseCall(weak_from_this(), id));
-        return;
-    }
-    NotYet("ReqCloseCall");
-}
-void TZRTCDesktopControl::DoOnRemoveControl(const IControlPCPtr&) { NotYet("DoOnRemoveControl"); }
-void TZRTCDesktopControl::StopStreaming() { NotYet("StopStreaming"); }
-std::shared_ptr<IWinViewer> TZRTCDesktopControl::IViewer(const QString&) { NotYet("IViewer"); return nullptr; }
 
 // --- Monitors, display modes, host status ------------------------------------------------------
 std::vector<ZRTCMonitor> TZRTCDesktopControl::MonitorInfo() {

@@ -52,6 +52,10 @@ void TZRTCDesktopControl::Start() {
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
     FStopAllThread.store(true);
+    // The feed is never joined (a pass may wait for the main thread): asked to end, it finds the
+    // component gone through its weak reference and ends by itself.
+    if (const auto feed = CursorFeed())
+        feed->killthread();
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.
     FOneShotTasks.StopAndWait();
@@ -75,7 +79,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     } catch (...) {
         GF_WriteLog(QStringLiteral("[TZRTCDesktopControl.Destroy] EX ") + CurrentExceptionText(), true);
     }
-    RemoveAllControls();
+    MarkAllControlsDisconnected();
     RemoveAllViewers(true);
     FControls.Clear();
     TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();

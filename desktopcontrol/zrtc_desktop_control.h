@@ -21,6 +21,7 @@
 // (one_shot_threads.h), which calls it again through the weak interface.
 
 #include "desktopcontrol/controls.h"
+#include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/drop_path_source.h"
@@ -127,6 +128,26 @@ public:
     QString IDControlLastAction() const { return FIDControlLastAction; }
     // Waits at most `limit` for the log's queued lines to reach the file.
     bool DrainLog(std::chrono::milliseconds limit);
+
+    // --- Admission, streaming and closing (host side) -------------------------------------------
+    // Registers a controlling peer (before streaming starts, so the cursor feed finds it), starts
+    // streaming for the first one, then hands the peer to the client; the client's peer, or null
+    // (logged "[AddPeer] EX "). Main thread.
+    TPeerRef AddPeer(const QString& id, int32_t endpoint, bool isControl, int32_t AtiveMonitor,
+                     const TPeerValues& PeerValues, bool ForceCGICapture);
+    // Registers (or replaces) the controller at once; OnAddControl follows on a worker thread
+    // when the registry grew by one. Nothing without a bound client. Any thread.
+    void AddControl(const IControlPCPtr& ControlConnected);
+    // The client's stream, a new cursor feed (the previous one asked to end), OnStartStreaming.
+    void StartStreaming(int32_t ActiveMonitor);
+    // Controller side: "|Exec|CCall|" when asked, the call closed, the viewer taken out (the
+    // caller owns it); null without a bound client.
+    std::shared_ptr<IWinViewer> CloseViewerCall(const QString& id, bool SendCloseMSG);
+    std::shared_ptr<IWinViewer> getViewer(const QString& id);
+    int32_t getViewersCount();
+    std::shared_ptr<IWinViewer> RemoveViewer(const QString& id);
+    // The running cursor feed, null when none; tests follow its life with it.
+    std::shared_ptr<TTHSendMouseCursorInfo> CursorFeed();
 
     // --- Recorder library --------------------------------------------------------------------
     void SetVideoRecorderDLLPath(const QString& path);
@@ -308,6 +329,9 @@ private:
     static void UnhookClient(TWebRtcClientVcl& Client);
     void ApplyLogSettingsToEngine();
     void RemoveAllControls();
+    // Every controller marked disconnected, from the last to the first; the feed removes them.
+    void MarkAllControlsDisconnected();
+    void RaiseDeleteControl(const IControlPCPtr& ControlRemoved);
     void RemoveAllViewers(bool Free);
     // What the guarded sends use of the component: its peer lookup and its log.
     TSecureSendLink SendLink();
@@ -359,6 +383,9 @@ private:
     std::atomic<bool> FVideRecorderDLLLoaded{false};
     std::atomic<bool> FNewProcedure{false};
     std::atomic<bool> FPrivactMode{false};
+
+    std::mutex FStreamingLock;  // serialises StartStreaming and StopStreaming; guards FCursorFeed
+    std::shared_ptr<TTHSendMouseCursorInfo> FCursorFeed;
 
     // The component's workers, stopped first by its destruction: the one-shot threads that never
     // wait for the main thread, and the serial queue of the byte packets of newer peers.

@@ -376,8 +376,12 @@ TEST_F(SecureSend, CallsThatArriveOnTheMainThreadAreMadeAgainOffIt) {
     EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCReceiveDataJSON] %1 ").arg(ControllerId)));
     Host.Control->ClientWebRTCRenderFrame(nullptr, false, true, 0, ControllerId, 640, 480);
     EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCRenderFrame] %1 0 640x480").arg(ControllerId)));
+    // Closing returns at once and closes the call from a thread of its own.
     Host.Control->ReqCloseCall(ControllerId);
-    EXPECT_TRUE(LogShows(Host, QStringLiteral("[ReqCloseCall] not handled by this build")));
+    const auto closing = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Host.Client->ContainPeer(ControllerId) && std::chrono::steady_clock::now() < closing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(Host.Client->ContainPeer(ControllerId));
     // The threads let the component go before the fixture does.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Host.Control.use_count() > 1 && std::chrono::steady_clock::now() < deadline)

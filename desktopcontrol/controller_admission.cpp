@@ -1,0 +1,310 @@
+// Host side: controllers admitted, streamed to, closed and removed. Controller side: the viewer
+// registry and the closing of a call to a host.
+#include "desktopcontrol/zrtc_desktop_control.h"
+
+#include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/one_shot_threads.h"
+#include "foundation/main_thread_call.h"
+#include "platform/clock.h"
+#include "transport/peer_interface.h"
+#include "transport/webrtc_client_vcl.h"
+
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds kAfterRemovalPause{50};
+constexpr std::chrono::milliseconds kRestartPause{50};
+const QString kCloseCallCommand = QStringLiteral("|Exec|CCall|");
+
+// OnAddControl, raised on a thread nobody joins: its handler may wait for the main thread.
+class TTHAddControlEvent {
+public:
+    TTHAddControlEvent(TZRTCDesktopControlEventsPtr Events, IControlPCPtr Control)
+        : FEvents(std::move(Events)), FControl(std::move(Control)) {}
+    void Execute() const {
+        try {
+            FEvents->OnAddControl(FControl);
+        } catch (...) {
+        }
+    }
+
+private:
+    TZRTCDesktopControlEventsPtr FEvents;
+    IControlPCPtr FControl;
+};
+
+}  // namespace
+
+// --- Admission -------------------------------------------------------------------------------
+
+IDesktopControl::TPeerRef TZRTCDesktopControl::AddPeer(const QString& id, int32_t endpoint, bool isControl,
+                                                       int32_t AtiveMonitor, const TPeerValues& PeerValues,
+                                                       bool ForceCGICapture) {
+    try {
+        const std::shared_ptr<TWebRtcClientVcl> client = GetClientWebRTC();
+        if (isControl) {
+            const IControlPCPtr control = TControlPC::Create(
+                {id, PeerValues.Ipaddress_public, PeerValues.Ipaddress_lan, PeerValues.Computer_name,
+                 PeerValues.Computer_descr, PeerValues.Organization_name, PeerValues.VersionRemote,
+                 PeerValues.Device, PeerValues.FullRemoteVersion});
+            WriteLog(QStringLiteral("[TZRTCDesktopControl.AddPeer] AddControl ") + id, false, false);
+            AddControl(control);
+            if (ForceCGICapture)
+                WriteLog(QStringLiteral("[TZRTCDesktopControl.AddPeer] ForceGDI Active "), false, false);
+            if (client)
+                client->SetForceCGICapture(ForceCGICapture);
+            if (!InStreaming()) {
+                WriteLog(QStringLiteral("[TZRTCDesktopControl.AddPeer] Start streaming "), false, false);
+                StartStreaming(AtiveMonitor);
+            } else {
+                WriteLog(QStringLiteral("[TZRTCDesktopControl.AddPeer] InStreaming "), false, false);
+            }
+        } else {
+            WriteLog(QStringLiteral("[TZRTCDesktopControl.AddPeer] ") + id, false, false);
+        }
+        if (!client)
+            throw std::runtime_error("no real-time client");
+        return client->AddPeer(id, endpoint, isControl, PeerValues);
+    } catch (...) {
+        WriteLog(QStringLiteral("[AddPeer] EX ") + CurrentExceptionText(), true, false);
+        return nullptr;
+    }
+}
+
+// The entry is written on the caller's thread, so that a cursor feed started right after finds
+// it; only the event, whose handler may take its time, goes to a worker.
+void TZRTCDesktopControl::AddControl(const IControlPCPtr& ControlConnected) {
+    if (!GetClientWebRTC() || !ControlConnected)
+        return;
+    try {
+        const int32_t before = FControls.Count();
+        FControls.AddOrReplace(ControlConnected);
+        const int32_t after = FControls.Count();
+        const auto events = Events();
+        if (after == before + 1 && events->OnAddControl)
+            StartOneShot(TTHAddControlEvent(events, ControlConnected));
+    } catch (...) {
+        WriteLog(QStringLiteral("[AddControl]: EX") + CurrentExceptionText(), true, false);
+    }
+}
+
+// --- Streaming -------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::StartStreaming(int32_t ActiveMonitor) {
+    Guarded("StartStreaming", [&] {
+        std::lock_guard lock(FStreamingLock);
+        FStopAllThread.store(false);
+        TDesktopControlUnitState::Instance().ActiveMonitor.store(ActiveMonitor);
+        if (const auto client = GetClientWebRTC())
+            client->StartStreaming();
+        if (FCursorFeed) {
+            if (!FCursorFeed->IsTerminated())
+                FCursorFeed->killthread();
+            WriteLog(QStringLiteral("[StartStreaming] nil thread send mouse cursor "), false, false);
+            FCursorFeed.reset();
+        }
+        FCursorFeed = TTHSendMouseCursorInfo::Create(weak_from_this());
+        // The input hooks come with the local input lock; nothing to install before it.
+        if (const auto events = Events(); events->OnStartStreaming)
+            events->OnStartStreaming(ActiveMonitor);
+    });
+}
+
+void TZRTCDesktopControl::StopStreaming() {
+    Guarded("StopStreaming", [&] {
+        std::lock_guard lock(FStreamingLock);
+        WriteLog(QStringLiteral("[StopStreaming] start"), false, false);
+        FStopAllThread.store(true);
+        SetLockLocalInput(false);
+        WriteLog(QStringLiteral("[StopStreaming] _ClientWebRTC StopStreaming"), false, false);
+        if (const auto client = GetClientWebRTC(); client && client->InStreaming())
+            client->StopStreaming();
+        WriteLog(QStringLiteral("[StopStreaming] _ClientWebRTC StopStreaming done"), false, false);
+        if (const auto events = Events(); events->OnStopStreaming) {
+            WriteLog(QStringLiteral("[StopStreaming]  OnStopStreaming"), false, false);
+            events->OnStopStreaming(GetActiveMonitor());
+        }
+    });
+}
+
+void TZRTCDesktopControl::RestartStreaming() {
+    try {
+        StopStreaming();
+        Clock::sleepFor(kRestartPause);
+        StartStreaming(GetActiveMonitor());
+    } catch (...) {
+        WriteLog(QStringLiteral("[RestartStreaming] EX ") + CurrentExceptionText(), true, false);
+    }
+}
+
+std::shared_ptr<TTHSendMouseCursorInfo> TZRTCDesktopControl::CursorFeed() {
+    std::lock_guard lock(FStreamingLock);
+    return FCursorFeed;
+}
+
+// --- Closing ---------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::ReqCloseCall(const QString& id) {
+    const auto client = GetClientWebRTC();
+    if (!client || id.isEmpty())
+        return;
+    // Closing may wait for the main thread (OnDeleteControl): never joined from there.
+    if (IsMainThread()) {
+        StartOneShot(TTHCloseCall(weak_from_this(), id));
+        return;
+    }
+    Guarded("ReqCloseCall", [&] {
+        const bool held = client->CloseCall(id, FControls.Count() == 1);
+        if (held) {
+            IControlPCPtr control;
+            if (FControls.TryGetControl(id, control))
+                control->SetDisconnected(true);
+            return;
+        }
+        WriteLog(QStringLiteral("[ReqCloseCall] peer not found ") + id, false, false);
+        const IControlPCPtr removed = FControls.RemoveById(id);
+        WriteLog(QStringLiteral("[ReqCloseCall] DoOnRemoveControl"), false, false);
+        if (removed)
+            DoOnRemoveControl(removed);
+    });
+}
+
+void TZRTCDesktopControl::DoOnRemoveControl(const IControlPCPtr& ControlRemoved) {
+    Guarded("DoOnRemoveControl", [&] {
+        if (FControls.Count() == 0) {
+            WriteLog(QStringLiteral("[DoOnRemoveControl]: StopStreaming "), false, false);
+            StopStreaming();
+        }
+        if (IsMainThread()) {
+            RaiseDeleteControl(ControlRemoved);
+            return;
+        }
+        RunOnMainThreadAndWait([&] { RaiseDeleteControl(ControlRemoved); });
+        Clock::sleepFor(kAfterRemovalPause);
+    });
+}
+
+void TZRTCDesktopControl::RaiseDeleteControl(const IControlPCPtr& ControlRemoved) {
+    Guarded("DoOnRemoveControl", [&] {
+        if (const auto events = Events(); events->OnDeleteControl)
+            events->OnDeleteControl(ControlRemoved);
+    });
+}
+
+// Marking only sets flags and never waits, so it runs on the caller's thread, the main thread
+// included; the removal itself is the cursor feed's.
+void TZRTCDesktopControl::RemoveAllControls() { MarkAllControlsDisconnected(); }
+
+void TZRTCDesktopControl::MarkAllControlsDisconnected() {
+    Guarded("RemoveAllControls", [&] {
+        const std::vector<IControlPCPtr> controls = FControls.ToArray();
+        for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+            (*it)->SetDisconnected(true);
+    });
+}
+
+// --- Viewers (controller side) ------------------------------------------------------------------
+
+std::shared_ptr<IWinViewer> TZRTCDesktopControl::getViewer(const QString& id) {
+    if (!GetClientWebRTC())
+        return nullptr;
+    std::lock_guard lock(FViewersLock);
+    return FDesktopViewers.value(id);
+}
+
+std::shared_ptr<IWinViewer> TZRTCDesktopControl::IViewer(const QString& id) { return getViewer(id); }
+
+int32_t TZRTCDesktopControl::getViewersCount() {
+    if (!GetClientWebRTC())
+        return 0;
+    std::lock_guard lock(FViewersLock);
+    return int32_t(FDesktopViewers.size());
+}
+
+std::shared_ptr<IWinViewer> TZRTCDesktopControl::RemoveViewer(const QString& id) {
+    WriteLog(QStringLiteral("[RemoveViewer] try to remove viewer: ") + id, false, false);
+    std::shared_ptr<IWinViewer> viewer;
+    {
+        std::lock_guard lock(FViewersLock);
+        viewer = FDesktopViewers.take(id);
+        FDesktopViewers.squeeze();
+    }
+    if (viewer)
+        WriteLog(QStringLiteral("[RemoveViewer] viewer removed: ") + id, false, false);
+    return viewer;
+}
+
+void TZRTCDesktopControl::RemoveAllViewers(bool Free) {
+    // A viewer that is not freed is told its connection failed by the viewer itself; nothing in
+    // this program registers one.
+    if (!Free)
+        return;
+    std::lock_guard lock(FViewersLock);
+    for (auto it = FDesktopViewers.begin(); it != FDesktopViewers.end();) {
+        WriteLog(QStringLiteral("[RemoveAllViewers] Removed ") + it.key(), false, false);
+        it = FDesktopViewers.erase(it);
+    }
+}
+
+std::shared_ptr<IWinViewer> TZRTCDesktopControl::CloseViewerCall(const QString& id, bool SendCloseMSG) {
+    const auto client = GetClientWebRTC();
+    if (!client)
+        return nullptr;
+    try {
+        if (client->ContainPeer(id)) {
+            try {
+                if (SendCloseMSG) {
+                    uint64_t channel = 0;
+                    SecureSendPackToPeer(id, TPackType::PkT_TXT, kCloseCallCommand, channel, false, {}, 3000);
+                }
+                WriteLog(QStringLiteral("[CloseCall]: Perr ") + id + QStringLiteral(" removed"), false, false);
+                if (!client->CloseCall(id, false))
+                    WriteLog(QStringLiteral("[CloseCall]: not done ") + id, false, false);
+            } catch (...) {
+            }
+        } else {
+            WriteLog(QStringLiteral("[CloseCall]: Perr ") + id + QStringLiteral(" not found"), false, false);
+        }
+        return RemoveViewer(id);
+    } catch (...) {
+        WriteLog(QStringLiteral("[CloseCall] EX: ") + CurrentExceptionText(), true, false);
+        return nullptr;
+    }
+}
+
+bool TZRTCDesktopControl::ResetCalltoReconnect(const QString& id, bool SendClosingMSG) {
+    const auto client = GetClientWebRTC();
+    if (!client)
+        return false;
+    try {
+        TPeerRef peer;
+        if (client->GetPeer(id, peer) && peer) {
+            try {
+                if (SendClosingMSG)
+                    peer->SendDataToPeer(kCloseCallCommand);
+                client->CloseCall(id, false);
+            } catch (...) {
+            }
+        } else {
+            WriteLog(QStringLiteral("[ResetCalltoReconnect]: Perr ") + id + QStringLiteral(" not found"), false, false);
+        }
+    } catch (...) {
+        WriteLog(QStringLiteral("[ResetCalltoReconnect] EX: ") + CurrentExceptionText(), true, false);
+    }
+    return false;
+}
+
+void TZRTCDesktopControl::HostCloseConnection(const QString& idPeer, TReasonsToDisconnect) {
+    try {
+        if (getViewer(idPeer))
+            WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: DView ") + idPeer +
+                         QStringLiteral(" set HostCloseConnection"),
+                     false, false);
+        else
+            WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: DView not found ") + idPeer, false, false);
+    } catch (...) {
+        WriteLog(QStringLiteral("[ClientWebRTCReceiveData] EX ") + CurrentExceptionText(), true, false);
+    }
+}

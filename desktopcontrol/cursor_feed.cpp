@@ -1,0 +1,217 @@
+#include "desktopcontrol/cursor_feed.h"
+
+#include "desktopcontrol/caps_lock_state.h"
+#include "desktopcontrol/controls.h"
+#include "foundation/cursor_table.h"
+#include "foundation/exception_text.h"
+#include "foundation/mouse_cursor_info.h"
+#include "foundation/screen_info_messages.h"
+#include "foundation/session_desktop_tests.h"
+#include "platform/clock.h"
+#include "platform/desktop_attachment.h"
+#include "transport/webrtc_client_vcl.h"
+
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds kPassPause{100};
+constexpr std::chrono::milliseconds kRemovalPause{100};
+constexpr int64_t kLostPeerGraceMs = 5000;
+constexpr int kSendTimeoutMs = 3000;
+
+void Log(IDesktopControl& Control, const QString& Text, bool Error = false) {
+    Control.WriteLog(QStringLiteral("[TTHSendMouseCursorInfo.execute]: ") + Text, Error, false);
+}
+
+}  // namespace
+
+std::shared_ptr<TTHSendMouseCursorInfo> TTHSendMouseCursorInfo::Create(TDesktopControlRef DesktopControl) {
+    std::shared_ptr<TTHSendMouseCursorInfo> feed(new TTHSendMouseCursorInfo(std::move(DesktopControl)));
+    // Terminated means the thread's X connections are closed too: the pointer reading keeps one
+    // per thread, closed only when that thread ends, so the passes run on an inner thread that
+    // the outer one (which nobody joins) waits for.
+    std::thread([feed] {
+        std::thread passes([feed] { feed->Execute(); });
+        passes.join();
+        feed->FTerminated.store(true);
+    }).detach();
+    return feed;
+}
+
+TTHSendMouseCursorInfo::TTHSendMouseCursorInfo(TDesktopControlRef DesktopControl)
+    : _DesktopControl(std::move(DesktopControl)), FRecord(FindScreenInfoIcon(QStringLiteral("OCR_NORMAL"))) {
+    FRecord.Changed = false;
+    FRecord.Custom = false;
+}
+
+QByteArray TTHSendMouseCursorInfo::MakeIconPacket(const TScreenInfoIcon& Record) {
+    if (Record.Img.isEmpty())
+        return {};
+    QByteArray packet("CUSTOM");
+    const auto put16 = [&](uint32_t value) {
+        packet.append(char((value >> 8) & 0xFF));
+        packet.append(char(value & 0xFF));
+    };
+    put16(Record.IconInfo.xHotspot);
+    put16(Record.IconInfo.yHotspot);
+    packet.append(Record.Img);
+    return packet;
+}
+
+QString TTHSendMouseCursorInfo::MakePositionMessage(int32_t X, int32_t Y, const QString& Name, bool GUI, bool Caps,
+                                                    bool Shell) {
+    return QStringLiteral("|Mouse|Position|%1|%2|%3|%4|0|%5|%6|1|")
+        .arg(X)
+        .arg(Y)
+        .arg(Name, GUI ? QStringLiteral("GUI") : QStringLiteral("NoGUI"))
+        .arg(Caps ? 1 : 0)
+        .arg(Shell ? 1 : 0);
+}
+
+bool TTHSendMouseCursorInfo::AskedToEnd(IDesktopControl& Control) const {
+    return _kill.load() || Control.GetStopAllThread();
+}
+
+void TTHSendMouseCursorInfo::Execute() {
+    // The thread works on the session's display: its pointer readings and its own connection.
+    DesktopAttachment::AttachToInputDesktop();
+    TCapsLockState caps;
+    bool asked = false;
+    bool failed = false;
+    WithDesktopControl(_DesktopControl, [&](IDesktopControl& control) { Log(control, QStringLiteral("START ")); });
+    while (!_kill.load()) {
+        TPassEnd end = TPassEnd::Asked;
+        bool gone = true;
+        WithDesktopControl(_DesktopControl, [&](IDesktopControl& control) {
+            gone = false;
+            try {
+                end = Pass(control, caps);
+            } catch (...) {
+                Log(control, QStringLiteral("EX ") + CurrentExceptionText());
+                failed = true;
+            }
+            if (!failed && end == TPassEnd::Go && caps.Lost()) {
+                Log(control, QStringLiteral("display lost, feed ends "), true);
+                end = TPassEnd::Asked;
+            }
+        });
+        if (gone || failed || end != TPassEnd::Go) {
+            asked = gone || end == TPassEnd::Asked;
+            break;
+        }
+        Clock::sleepFor(kPassPause);
+    }
+    WithDesktopControl(_DesktopControl, [&](IDesktopControl& control) {
+        if (failed)
+            CloseEveryControl(control);
+        else if (asked || _kill.load())
+            Log(control, QStringLiteral("asked to end "));
+        Log(control, QStringLiteral("Termninated "));
+    });
+}
+
+TTHSendMouseCursorInfo::TPassEnd TTHSendMouseCursorInfo::Pass(IDesktopControl& Control, TCapsLockState& Caps) {
+    if (Control.GetClientWebRTC()) {
+        TControls& controls = Control.GetControls();
+        if (controls.Count() > 0) {
+            QString error;
+            if (!UT_GetMouseCursorInfo2(FRecord, error))
+                Log(Control, QStringLiteral("UT_GetMouseCursorInfo2 failed ") + error, true);
+            // Caps Lock is told when it differs from what the controllers were last told, so a
+            // toggle reaches them without the pointer moving.
+            const bool caps = Caps.Active();
+            QStringList removal;
+            Visit(Control, caps, removal);
+            FCapsSent = caps;
+            RemoveListed(Control, removal);
+        }
+        if (controls.Count() == 0) {
+            Log(Control, QStringLiteral("all controls disconnected "));
+            return TPassEnd::Empty;
+        }
+    }
+    return AskedToEnd(Control) ? TPassEnd::Asked : TPassEnd::Go;
+}
+
+void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringList& Removal) {
+    const std::shared_ptr<TWebRtcClientVcl> client = Control.GetClientWebRTC();
+    const std::vector<IControlPCPtr> snapshot = Control.GetControls().ToArray();
+    try {
+        for (auto it = snapshot.rbegin(); it != snapshot.rend() && !_kill.load(); ++it) {
+            const IControlPCPtr& control = *it;
+            const QString id = control->GetIdRemote();
+            if (control->GetDisconnected()) {
+                Removal.append(id);
+                continue;
+            }
+            if (!FRecord.Changed && Caps == FCapsSent)
+                continue;
+            if (!client || !client->ContainPeer(id)) {
+                if (control->GetConnectionTimeMs() <= kLostPeerGraceMs)
+                    continue;
+                control->SetDisconnected(true);
+                Removal.append(id);
+                continue;
+            }
+            if (_kill.load())
+                break;
+            if (!SendTo(Control, id, Caps)) {
+                control->SetDisconnected(true);
+                Log(Control, QStringLiteral("close connection with control ") + id +
+                                 QStringLiteral(" because fail to send msg "));
+                Control.ReqCloseCall(id);
+                Removal.append(id);
+            } else {
+                control->SetIsGUIActive(FLastGUI);
+            }
+        }
+    } catch (...) {
+        Log(Control, QStringLiteral("while Ex ") + CurrentExceptionText());
+    }
+}
+
+bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id, bool Caps) {
+    QString name = FRecord.Name;
+    uint64_t channel = 0;
+    if (FRecord.Custom) {
+        name = QStringLiteral("CUSTOM");
+        const QByteArray packet = MakeIconPacket(FRecord);
+        if (packet.isEmpty())
+            name = QStringLiteral("OCR_NORMAL");
+        else
+            Control.SecureSendPackToPeer(Id, TPackType::PkT_Icon, QString(), channel, false, packet, kSendTimeoutMs);
+    }
+    const int64_t packed = ScreenToMonitorPoint(FRecord.Position.x(), FRecord.Position.y(), Control.GetActiveMonitor());
+    const auto x = int32_t(uint32_t(uint64_t(packed) & 0xFFFFFFFFu));
+    const auto y = int32_t(uint32_t(uint64_t(packed) >> 32));
+    bool shell = false;
+    FLastGUI = IsInteractiveDesktopActive(shell);
+    const QString message = MakePositionMessage(x, y, name, FLastGUI, Caps, shell);
+    channel = 0;
+    return Control.SecureSendPackToPeer(Id, TPackType::PkT_TXT, message, channel, false, QByteArray(), kSendTimeoutMs);
+}
+
+void TTHSendMouseCursorInfo::RemoveListed(IDesktopControl& Control, QStringList& Removal) {
+    for (const QString& id : Removal) {
+        if (_kill.load())
+            break;
+        if (const IControlPCPtr removed = Control.GetControls().RemoveById(id))
+            Control.DoOnRemoveControl(removed);
+        Clock::sleepFor(kRemovalPause);
+    }
+    Removal.clear();
+}
+
+void TTHSendMouseCursorInfo::CloseEveryControl(IDesktopControl& Control) {
+    for (const IControlPCPtr& control : Control.GetControls().ToArray()) {
+        const QString id = control->GetIdRemote();
+        try {
+            Control.ReqCloseCall(id);
+        } catch (...) {
+            Log(Control, QStringLiteral("EX ") + CurrentExceptionText());
+        }
+        if (const IControlPCPtr removed = Control.GetControls().RemoveById(id))
+            Control.DoOnRemoveControl(removed);
+    }
+}
