@@ -2,6 +2,7 @@
 
 #include "companions/pipe_server.h"
 
+#include "companions/clip_change_documents.h"
 #include "foundation/app_exit.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
@@ -183,52 +184,15 @@ void TPipeServer::onConnectToHost(const PipeJsonReader& json) {
     });
 }
 
-// Two documents: MSGJson with every kept entry for peers that take JSON file transfer, and the
-// older form with only the plain files ("F"), which is what older peers can fetch.
 void TPipeServer::onClipChange(const PipeJsonReader& json) {
     if (primaryForm().expired() || !json.has("$.files"))
         return;
-    const std::size_t n = json.childCount("$.files");
-    if (n == 0)
+    const ClipChangeDocuments documents = BuildClipChangeDocuments(json);
+    if (documents.inputCount == 0)
         return;
-    PipeJson::Object current = PipeJson::command(QStringLiteral("CLIPCHANGE"));
-    PipeJson::setNumber(current, "numfiles", qint64(n));
-    PipeJson::Object older = current;
-    int kept = 0;
-    int plainFiles = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::string at = "$.files[" + std::to_string(k) + "].";
-        auto value = [&](const char* key) { return json.textOr(at + key); };
-        const QString filename = value("filename"), relativepath = value("relativepath"), folder = value("Folder"),
-                      type = value("type"), lastWrite = value("lastWrite");
-        const QString fSize = json.text(at + "fSize").value_or(QStringLiteral("0"));
-        const bool keep = (!filename.isEmpty() && IntOrZero(fSize) >= 1) || (type == QLatin1String("D") && !folder.isEmpty());
-        if (!keep)
-            continue;
-        if (type == QLatin1String("F")) {
-            PipeJson::Object entry = PipeJson::Object::object();
-            PipeJson::setText(entry, "filename", filename);
-            PipeJson::setText(entry, "type", type);
-            PipeJson::setText(entry, "fSize", fSize);
-            PipeJson::setText(entry, "lastWrite", lastWrite);
-            older["file" + std::to_string(plainFiles++)] = std::move(entry);
-        }
-        PipeJson::Object entry = PipeJson::Object::object();
-        PipeJson::setText(entry, "filename", filename);
-        if (!folder.isEmpty())
-            PipeJson::setText(entry, "folder", folder);
-        if (!relativepath.isEmpty())
-            PipeJson::setText(entry, "relativepath", relativepath);
-        PipeJson::setText(entry, "type", type);
-        PipeJson::setText(entry, "fSize", fSize);
-        PipeJson::setText(entry, "lastWrite", lastWrite);
-        current["file" + std::to_string(kept++)] = std::move(entry);
-    }
-    const QString currentText = PipeJson::write(current);
-    const QString olderText = plainFiles > 0 ? PipeJson::write(older) : QString();
-    if (currentText.isEmpty()) {
+    if (documents.current.isEmpty()) {
         Log(QStringLiteral("[CLIPCHANGE] EX message not built"), true);
         return;
     }
-    withForm([&](IMainFormInterface& form) { form.SendClipBoardFileToPeers(currentText, olderText); });
+    withForm([&](IMainFormInterface& form) { form.SendClipBoardFileToPeers(documents.current, documents.older); });
 }
