@@ -39,7 +39,7 @@ void PipeOutboundQueue::enqueue(int connectionId, const QString& line) {
 
 std::size_t PipeOutboundQueue::pending() const {
     std::lock_guard lock(FLock);
-    return FItems.size();
+    return FItems.size() + FInFlight;
 }
 
 // The first item that is due and has no earlier item of its connection ahead of it: an item
@@ -54,6 +54,7 @@ bool PipeOutboundQueue::takeDue(Item& item) {
         if (it->nextTry <= now) {
             item = std::move(*it);
             FItems.erase(it);
+            ++FInFlight;
             return true;
         }
         heldBack.insert(it->connectionId);
@@ -77,6 +78,13 @@ void PipeOutboundQueue::loop() {
 }
 
 void PipeOutboundQueue::sendOne(Item item) {
+    struct Done {
+        PipeOutboundQueue& queue;
+        ~Done() {
+            std::lock_guard lock(queue.FLock);
+            --queue.FInFlight;
+        }
+    } done{*this};
     PipeSendResult result;
     try {
         result = FSend(item.connectionId, item.data);

@@ -61,6 +61,7 @@ private:
     std::condition_variable FWake;
     std::deque<Item> FItems;
     bool FSignalled = false;
+    std::size_t FInFlight = 0;  // taken by the sender thread and not yet sent, re-queued or dropped
     std::atomic<bool> FStopping{false};
     std::thread FThread;
 };
