@@ -67,7 +67,7 @@ TEST_F(PipeServerClientsTest, PrintCommandsComeOnlyFromThePrinterProgram) {
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    const int before = int(form.Journal.calls().size());
+    const int before = int(journal().size());
     printer->send(QStringLiteral(R"({"command":"PRINT","PATH":"%1"})").arg(existing));
     printer->send(QStringLiteral(R"({"command":"SPOOLERSTART"})"));
     printer->send(QStringLiteral(R"({"command":"SPOOLEREND"})"));

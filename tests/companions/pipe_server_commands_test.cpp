@@ -17,6 +17,7 @@ TEST_F(PipeServerCommandsTest, EachCommandMakesItsWindowCallAndNothingElse) {
     const std::vector<CommandCase> cases = {
         {"wake up with a handle", R"({"command":"WAKEUPME","handle":"4711"})", {"SetAppInForeground(4711)"}},
         {"wake up with no number", R"({"command":"WAKEUPME","handle":"abc"})", {}},
+        {"wake up", R"({"command":"WAKEUP"})", {"BringAppToFront(false)"}},
         {"quit", R"({"command":"REQQUIT"})", {"CloseFromTaskBar()"}},
         {"service", R"({"command":"REQDISERVICE"})", {"ManageZandrexService()"}},
         {"logout", R"({"command":"REQLOGOUT"})", {"AutoLogoff()"}},
@@ -34,7 +35,7 @@ TEST_F(PipeServerCommandsTest, EachCommandMakesItsWindowCallAndNothingElse) {
     };
     auto client = connectClient();
     for (const CommandCase& c : cases) {
-        const int before = int(form.Journal.calls().size());
+        const int before = int(journal().size());
         client->send(QString::fromUtf8(c.line));
         const QStringList calls = callsAfterHandling(*client).mid(before);
         EXPECT_EQ(calls, c.calls) << c.name;
@@ -43,11 +44,9 @@ TEST_F(PipeServerCommandsTest, EachCommandMakesItsWindowCallAndNothingElse) {
 
 TEST_F(PipeServerCommandsTest, AnswersAndRequestsAreKept) {
     auto client = connectClient();
-    client->send(QStringLiteral(R"({"command":"COMMANDLINE","cmdln":"-connect 1"})"));
     client->send(QStringLiteral(R"({"command":"REQMOTCB","peer":"p1","droppath":"/home/u/Desktop"})"));
     client->send(QStringLiteral(R"({"command":"PROXYINFO","found":"1","proxy_port":"3128"})"));
     callsAfterHandling(*client);
-    EXPECT_EQ(server->ResultCMD.get(), QStringLiteral("-connect 1"));
     EXPECT_EQ(server->IdPeer.get(), QStringLiteral("p1"));
     EXPECT_EQ(server->DropPath.get(), QStringLiteral("/home/u/Desktop"));
     EXPECT_EQ(server->ProxyFound.load(), -1) << "found without a host stays waiting";
@@ -62,6 +61,9 @@ TEST_F(PipeServerCommandsTest, AnswersAndRequestsAreKept) {
     client->send(QStringLiteral(R"({"command":"PROXYINFO","found":"0"})"));
     callsAfterHandling(*client);
     EXPECT_EQ(server->ProxyFound.load(), 0);
+
+    client->send(QStringLiteral(R"({"command":"COMMANDLINE","cmdln":"-connect 1"})"));
+    EXPECT_TRUE(waitUntil([&] { return server->ResultCMD.get() == QLatin1String("-connect 1"); }));
 }
 
 TEST_F(PipeServerCommandsTest, ConnectToHostWithoutPasswordStoresTheIdentifierOnly) {
@@ -75,9 +77,7 @@ TEST_F(PipeServerCommandsTest, WithoutTheWindowCommandsDoNothing) {
     server->setPrimaryForm({});
     auto client = connectClient();
     client->send(QStringLiteral(R"({"command":"REQQUIT"})"));
-    client->send(QStringLiteral(R"({"command":"COMMANDLINE","cmdln":"x"})"));
-    ASSERT_TRUE(waitUntil([&] { return server->ResultCMD.get() == QLatin1String("x"); }));
-    EXPECT_TRUE(form.Journal.calls().isEmpty());
+    EXPECT_TRUE(callsAfterHandling(*client).isEmpty());
 }
 
 TEST_F(PipeServerCommandsTest, PiecesJoinUntilTheLineEndsAndATailDiesWithItsConnection) {
@@ -117,7 +117,7 @@ TEST_F(PipeServerCommandsTest, ClipboardFilesBuildBothDocuments) {
     EXPECT_EQ(calls[0], QStringLiteral("SendClipBoardFileToPeers(%1,%2)").arg(current, older));
 
     client->send(QStringLiteral(R"({"command":"CLIPCHANGE","files":[{"Folder":"/d","type":"D"}]})"));
-    EXPECT_EQ(callsAfterHandling(*client).mid(2),
+    EXPECT_EQ(callsAfterHandling(*client).mid(1),
               QStringList(QStringLiteral(R"(SendClipBoardFileToPeers({"command":"CLIPCHANGE","numfiles":"1","file0":{"filename":"","folder":"/d","type":"D","fSize":"0","lastWrite":""}},))")))
         << "no plain file: the older form is passed empty";
 }

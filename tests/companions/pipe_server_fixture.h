@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // A companion program: a pipe client with its own recorder of what it receives.
 struct CompanionClient {
@@ -36,6 +37,7 @@ protected:
     }
     void TearDown() override {
         server.reset();
+        FSnapshots.clear();
         DataRoots::setDataRoot(QString());
     }
 
@@ -44,16 +46,20 @@ protected:
         EXPECT_TRUE(client->connect(server->pipeName()));
         return client;
     }
-    // Commands of one connection are handled in order: once WAKEUP's call is recorded, everything
-    // sent before it has been handled. Returns the calls recorded before that mark.
+    // Commands of one connection are handled in order: once the marker COMMANDLINE is handled,
+    // everything sent before it has been. Returns the calls recorded so far.
     QStringList callsAfterHandling(CompanionClient& client) {
-        const int marks = int(form.Journal.calls().count(QStringLiteral("BringAppToFront(false)")));
-        client.send(QStringLiteral(R"({"command":"WAKEUP"})"));
-        const bool handled = waitUntil([&] { return form.Journal.calls().count(QStringLiteral("BringAppToFront(false)")) > marks; });
-        EXPECT_TRUE(handled);
-        QStringList calls = form.Journal.calls();
-        calls.removeLast();
-        return calls;
+        const QString mark = QStringLiteral("mark-%1").arg(++FMarks);
+        client.send(QStringLiteral(R"({"command":"COMMANDLINE","cmdln":"%1"})").arg(mark));
+        EXPECT_TRUE(waitUntil([&] { return server->ResultCMD.get() == mark; }));
+        return journal();
+    }
+    // The calls so far. Every copy is kept until the test ends: a copy freed on this thread while
+    // the pipe's thread grows the journal is reported by the thread sanitizer, which cannot see
+    // Qt's own reference counting.
+    QStringList journal() {
+        FSnapshots.push_back(form.Journal.calls());
+        return FSnapshots.back();
     }
     template <class Condition>
     static bool waitUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -69,4 +75,6 @@ protected:
     QTemporaryDir FRoot;
     RecordingMainForm form;
     std::unique_ptr<TPipeServer> server;
+    int FMarks = 0;
+    std::vector<QStringList> FSnapshots;
 };
