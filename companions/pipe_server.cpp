@@ -1,6 +1,7 @@
 #include "companions/pipe_server.h"
 
 #include "foundation/global_vars.h"
+#include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
 
 #include <atomic>
@@ -16,9 +17,18 @@ QString PipeName(uint32_t processId) { return QLatin1String(TPipeServer::kPipeNa
 TPipeServer::TPipeServer(uint32_t processId) {
     PipeServerOptions options;
     options.pipeName = PipeName(processId);
-    options.events.dataIn = [this](int connectionId, const QString& text, bool eol) { lineIn(connectionId, text, eol); };
+    options.events.connected = [this](int connectionId) { PipeServerOnConnected(connectionId); };
+    options.events.dataIn = [this](int connectionId, const QString& text, bool eol) { PipeServerOnDataIn(connectionId, text, eol); };
+    options.events.disconnected = [this](int connectionId) { PipeServerOnDisconnected(connectionId); };
     options.log = [](const QString& text) { GF_WriteLog(text, false); };
     FServer = std::make_unique<PipeServer>(std::move(options));
+    FOutbound = std::make_unique<PipeOutboundQueue>(
+        [this](int connectionId, const QString& line) { return FServer->SendLine(connectionId, line); });
+}
+
+TPipeServer::~TPipeServer() {
+    FOutbound.reset();
+    FServer->stop();
 }
 
 bool TPipeServer::listen() { return FServer->listen(); }
@@ -33,10 +43,90 @@ MainFormHandle<IMainFormInterface> TPipeServer::primaryForm() const {
     return FPrimaryForm;
 }
 
-void TPipeServer::lineIn(int connectionId, const QString& text, bool eol) {
-    if (eol)
-        GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] %1 no command table: %2").arg(connectionId).arg(text.left(200)),
-                    false);
+void TPipeServer::AddClient(int32_t id, CT_ClientType type) { FClients.add(id, type); }
+
+void TPipeServer::RemoveClient(int32_t id) {
+    for (CT_ClientType type : FClients.remove(id))
+        GF_WriteLog(QStringLiteral("[TPipeServer.RemoveClient] %1 %2").arg(id).arg(ClientTypeLogName(type)), false);
+}
+
+bool TPipeServer::SendMsgToConn(int32_t connectionId, const QString& MsgTXT) {
+    FOutbound->enqueue(connectionId, MsgTXT);
+    return true;
+}
+
+bool TPipeServer::SendMSgToClient(CT_ClientType type, const QString& MsgTXT) {
+    const int32_t id = GetIdClientType(type);
+    if (id >= 0)
+        return SendMsgToConn(id, MsgTXT);
+    GF_WriteLog(QStringLiteral("[TPipeServer.SendMSgToClient] client %1 not found %2")
+                    .arg(ClientTypeEnumName(type), PipeJsonReader(MsgTXT).textOr("$.command")),
+                true);
+    return false;
+}
+
+void TPipeServer::SendREcivedToVARivozov() {
+    const QString line = PipeJson::write(PipeJson::command(QStringLiteral("RECIVED")));
+    if (line.isEmpty()) {
+        GF_WriteLog(QStringLiteral("[SendREcivedToVARivozov] EX message not built"), true);
+        return;
+    }
+    SendMSgToClient(TCT_ZRPRINT, line);
+}
+
+void TPipeServer::addPendingPrintFile(const QString& path) {
+    std::lock_guard lock(FPrintLock);
+    FPendingPrintFiles.push_back(path);
+}
+
+QStringList TPipeServer::pendingPrintFiles() const {
+    std::lock_guard lock(FPrintLock);
+    return QStringList(FPendingPrintFiles.begin(), FPendingPrintFiles.end());
+}
+
+void TPipeServer::PipeServerOnConnected(int connectionId) {
+    GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnConnected] PipeClient %1 has connected.").arg(connectionId), false);
+    std::lock_guard lock(FInboundLock);
+    FInbound.insert(connectionId, QString());
+}
+
+void TPipeServer::PipeServerOnDisconnected(int connectionId) {
+    GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDisconnected] Client disconnected %1").arg(connectionId), false);
+    {
+        // An unterminated tail goes with the connection.
+        std::lock_guard lock(FInboundLock);
+        FInbound.remove(connectionId);
+    }
+    RemoveClient(connectionId);
+}
+
+void TPipeServer::PipeServerOnDataIn(int connectionId, const QString& text, bool eol) {
+    QString message;
+    {
+        std::lock_guard lock(FInboundLock);
+        QString& buffer = FInbound[connectionId];
+        buffer += text;
+        if (!eol || buffer.isEmpty())
+            return;
+        message.swap(buffer);
+    }
+    handleMessage(connectionId, message);
+}
+
+void TPipeServer::handleMessage(int connectionId, const QString& message) {
+    try {
+        const PipeJsonReader json(message);
+        if (!json.isObject()) {
+            GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] EX not a JSON object MSG=") + message, true);
+            return;
+        }
+        const std::optional<QString> command = json.text("$.command");
+        if (command)
+            dispatch(connectionId, *command, json, message);
+    } catch (const std::exception& e) {
+        GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] EX ") + QString::fromLocal8Bit(e.what()) + QStringLiteral(" MSG=") + message,
+                    true);
+    }
 }
 
 TPipeServer* GV_PipeServer() { return PipeServerInstance.load(); }

@@ -1,20 +1,29 @@
 #pragma once
 // The program's local pipe server, "clientremotepipeipworks" + own process id: the companion
-// programs and other instances of the program connect to it. It listens from early in the
-// start-up, before the process decides whether it goes on, so that a process that only hands its
-// request over has it too; the start-up hands it the main window once the window exists. The
-// table of commands comes with the companion programs: until then each line is logged (debug)
-// and dropped.
+// programs and other instances of the program connect to it, say who they are (WHOIAM) and
+// exchange one JSON object per line with it. It listens from early in the start-up, before the
+// process decides whether it goes on, so that a process that only hands its request over has it
+// too; the start-up hands it the main window once the window exists, and the commands that need
+// the window do nothing until then. Every line to a companion goes through the outbound queue.
 //
-// Threads: made and started on the main thread; events on the pipe's own thread; the window
-// handle may be set and read from any thread.
+// Threads: made and started on the main thread; commands are handled on the pipe's own thread;
+// sending, the registry, the window handle and the answers to enquiries are for any thread.
 
+#include "companions/client_registry.h"
+#include "companions/pipe_outbound_queue.h"
+#include "foundation/guarded_value.h"
 #include "mainform/main_form_interface.h"
 #include "platform/pipe_server.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
+
+class PipeJsonReader;
 
 class TPipeServer {
 public:
@@ -22,6 +31,8 @@ public:
     static constexpr const char* kPipeNamePrefix = "clientremotepipeipworks";
 
     explicit TPipeServer(uint32_t processId);
+    // Stops the queue (lines still queued are dropped), then the pipe.
+    ~TPipeServer();
     TPipeServer(const TPipeServer&) = delete;
     TPipeServer& operator=(const TPipeServer&) = delete;
 
@@ -31,21 +42,69 @@ public:
     QString errorText() const { return FServer->errorText(); }
     QString pipeName() const { return FServer->pipeName(); }
 
-    // The main window (PrimaryForm); an empty handle until the start-up hands it over, and commands
-    // that need the window do nothing while it is empty.
+    // The main window (PrimaryForm); an empty handle until the start-up hands it over.
     void setPrimaryForm(MainFormHandle<IMainFormInterface> form);
     MainFormHandle<IMainFormInterface> primaryForm() const;
 
+    // The registry of companion programs.
+    void AddClient(int32_t id, CT_ClientType type);
+    void RemoveClient(int32_t id);
+    int32_t GetIdClientType(CT_ClientType type) const { return FClients.idOf(type); }
+    const ClientRegistry& clients() const { return FClients; }
+
+    // Queue a line for a connection; never blocks. Always true.
+    bool SendMsgToConn(int32_t connectionId, const QString& MsgTXT);
+    // Queue a line for the first registration of a type; false (logged) when none is registered.
+    bool SendMSgToClient(CT_ClientType type, const QString& MsgTXT);
+    // {"command":"RECIVED"} to the printer program.
+    void SendREcivedToVARivozov();
+
+    // Print files received and not yet asked for by the preview (WHTOPRINT), oldest first.
+    void addPendingPrintFile(const QString& path);
+    QStringList pendingPrintFiles() const;
+
+    // What the commands leave behind, polled by the senders that wait for an answer.
+    GuardedValue<QString> ResultCMD;
+    std::atomic<int32_t> ProxyFound{0};
+    GuardedValue<QString> ProxyHost;
+    std::atomic<int32_t> ProxyPort{0};
+    GuardedValue<QString> IdPeer;
+    GuardedValue<QString> DropPath;
+    // A connection request handed over by another instance (CONNTOHOST).
+    GuardedValue<QString> PendingTargetId;
+    GuardedValue<QString> PendingTargetPassword;
+
 private:
-    void lineIn(int connectionId, const QString& text, bool eol);
+    void PipeServerOnConnected(int connectionId);
+    void PipeServerOnDataIn(int connectionId, const QString& text, bool eol);
+    void PipeServerOnDisconnected(int connectionId);
+    void handleMessage(int connectionId, const QString& message);
+    // The command table (pipe_server_commands.cpp).
+    void dispatch(int connectionId, const QString& command, const PipeJsonReader& json, const QString& message);
+    void onWhoIAm(int connectionId, const PipeJsonReader& json);
+    void onProxyInfo(const PipeJsonReader& json);
+    void onPrint(int connectionId, const QString& command, const PipeJsonReader& json, const QString& message);
+    void onWhatToPrint();
+    void onConnectToHost(const PipeJsonReader& json);
+    void onClipChange(const PipeJsonReader& json);
+    void onTerminate();
+    template <class Call>
+    void withForm(Call&& call) const { primaryForm().with(std::forward<Call>(call)); }
 
     std::unique_ptr<PipeServer> FServer;
+    std::mutex FInboundLock;
+    QHash<int, QString> FInbound;
+    ClientRegistry FClients;
     mutable std::mutex FFormLock;
     MainFormHandle<IMainFormInterface> FPrimaryForm;
+    mutable std::mutex FPrintLock;
+    std::deque<QString> FPendingPrintFiles;
+    // Last: stopped first, while the pipe it sends on still exists.
+    std::unique_ptr<PipeOutboundQueue> FOutbound;
 };
 
-// The process's pipe server, made by GF_StartPipeServer; null before. It lives until the process
-// ends. Any thread.
+// The process's pipe server, made by GF_StartAndConfigurePipeServer; null before. It lives until
+// the process ends. Any thread.
 TPipeServer* GV_PipeServer();
 
 // Creates the process's pipe server and starts it listening (once; later calls do nothing);

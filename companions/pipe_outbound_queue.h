@@ -1,0 +1,67 @@
+#pragma once
+// The queue of lines for the companion programs and the thread that sends them: callers never
+// wait on a pipe. A client whose pipe is full ("would block") gets the line again later, with a
+// growing delay, and is dropped after kMaxRetries; meanwhile its later lines wait behind it so a
+// client always reads its lines in the order they were queued, while other clients go on
+// receiving. Times come from the program's replaceable clock.
+//
+// Threads: enqueue from any thread; the send function runs on the queue's own thread only.
+
+#include "platform/clock.h"
+#include "platform/pipe_types.h"
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class PipeOutboundQueue {
+public:
+    using SendFunction = std::function<PipeSendResult(int connectionId, const QString& line)>;
+
+    static constexpr int kMaxRetries = 400;
+    static constexpr std::chrono::milliseconds kWakeLimit{50};
+    static constexpr std::chrono::milliseconds kPassPause{5};
+
+    // The delay before retry number `attempts` (1 = after the first failure): 10 ms shifted left by
+    // attempts / 8 (at most 6 places), at most 500 ms.
+    static std::chrono::milliseconds retryDelay(int attempts);
+    // A send failure that means "try again later": the text holds "413" or "would block".
+    static bool isWouldBlockError(const QString& errorText);
+
+    // Starts the sender thread.
+    explicit PipeOutboundQueue(SendFunction send);
+    // Stops the thread; lines still queued are dropped.
+    ~PipeOutboundQueue();
+    PipeOutboundQueue(const PipeOutboundQueue&) = delete;
+    PipeOutboundQueue& operator=(const PipeOutboundQueue&) = delete;
+
+    void enqueue(int connectionId, const QString& line);
+    // Lines still waiting (being sent or for a retry). Any thread.
+    std::size_t pending() const;
+
+private:
+    struct Item {
+        int connectionId = 0;
+        QString data;
+        int attempts = 0;
+        IClock::TimePoint nextTry{};
+    };
+
+    void loop();
+    bool takeDue(Item& item);
+    void sendOne(Item item);
+
+    SendFunction FSend;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<Item> FItems;
+    bool FSignalled = false;
+    std::size_t FInFlight = 0;  // taken by the sender thread and not yet sent, re-queued or dropped
+    std::atomic<bool> FStopping{false};
+    std::thread FThread;
+};

@@ -1,0 +1,146 @@
+#include "companions/pipe_outbound_queue.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/program_log_capture.h"
+#include "tests/support/qt_gtest_printers.h"
+
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Attempt {
+    int connectionId;
+    QString line;
+    IClock::TimePoint at;
+    bool sent;
+};
+
+// The pipe as the sender thread sees it: each connection refuses ("would block") as many sends as
+// the test asks, then takes them. The sender thread's sleeps move the manual clock, so the back-off
+// runs its whole course at once and the same way every run.
+class ScriptedPipe {
+public:
+    explicit ScriptedPipe(ManualClock& clock) : FClock(clock) {}
+
+    void refuse(int connectionId, int times, PipeSendResult answer = {PipeSendStatus::WouldBlock, QStringLiteral("would block")}) {
+        std::lock_guard lock(FLock);
+        FRefusals[connectionId] = {times, answer};
+    }
+    PipeSendResult send(int connectionId, const QString& line) {
+        std::lock_guard lock(FLock);
+        if (!FClockTaken) {
+            FClock.advanceWhenSleeping(std::this_thread::get_id());
+            FClockTaken = true;
+        }
+        auto& refusal = FRefusals[connectionId];
+        const bool sent = refusal.first <= 0;
+        if (!sent)
+            --refusal.first;
+        FAttempts.push_back({connectionId, line, Clock::now(), sent});
+        return sent ? PipeSendResult{} : refusal.second;
+    }
+    std::vector<Attempt> attempts() const {
+        std::lock_guard lock(FLock);
+        return FAttempts;
+    }
+    QStringList delivered(int connectionId) const {
+        QStringList lines;
+        for (const Attempt& a : attempts())
+            if (a.sent && a.connectionId == connectionId)
+                lines << a.line;
+        return lines;
+    }
+
+private:
+    ManualClock& FClock;
+    mutable std::mutex FLock;
+    bool FClockTaken = false;
+    std::map<int, std::pair<int, PipeSendResult>> FRefusals;
+    std::vector<Attempt> FAttempts;
+};
+
+template <class Condition>
+bool WaitUntil(Condition done, std::chrono::milliseconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST(PipeOutboundQueueTest, RetryDelaysFollowTheTableAndThe401stFailureDrops) {
+    EXPECT_EQ(PipeOutboundQueue::retryDelay(1), 10ms);
+    EXPECT_EQ(PipeOutboundQueue::retryDelay(7), 10ms);
+    EXPECT_EQ(PipeOutboundQueue::retryDelay(8), 20ms);
+    EXPECT_EQ(PipeOutboundQueue::retryDelay(40), 320ms);
+    EXPECT_EQ(PipeOutboundQueue::retryDelay(48), 500ms);
+    EXPECT_EQ(PipeOutboundQueue::retryDelay(400), 500ms);
+
+    ProgramLogCapture log;
+    ManualClock clock;
+    ScriptedPipe pipe(clock);
+    pipe.refuse(7, 1000);
+    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); });
+    queue.enqueue(7, QStringLiteral("stuck"));
+    ASSERT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
+
+    const std::vector<Attempt> attempts = pipe.attempts();
+    ASSERT_EQ(attempts.size(), 401u);
+    for (std::size_t k = 1; k < attempts.size(); ++k)
+        ASSERT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(attempts[k].at - attempts[k - 1].at),
+                  PipeOutboundQueue::retryDelay(int(k)))
+            << "delay after failure " << k;
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[PipeOut] drop after retries (413) conn=7")));
+}
+
+TEST(PipeOutboundQueueTest, OtherFailuresDropAtOnce) {
+    ProgramLogCapture log;
+    ManualClock clock;
+    ScriptedPipe pipe(clock);
+    pipe.refuse(3, 1, {PipeSendStatus::Failed, QStringLiteral("no such connection")});
+    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); });
+    queue.enqueue(3, QStringLiteral("lost"));
+    queue.enqueue(3, QStringLiteral("next"));
+    ASSERT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
+    EXPECT_EQ(pipe.attempts().size(), 2u);
+    EXPECT_EQ(pipe.delivered(3), QStringList(QStringLiteral("next")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[PipeOut] SendLine EX conn=3 no such connection")));
+}
+
+// A viewer must never read "COMPLETED" before an earlier progress line that was retried; another
+// connection goes on receiving meanwhile.
+TEST(PipeOutboundQueueTest, OrderHoldsPerConnectionDuringRetries) {
+    ManualClock clock;
+    ScriptedPipe pipe(clock);
+    pipe.refuse(1, 20);
+    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); });
+    queue.enqueue(1, QStringLiteral("TRANSFERING 40%"));
+    queue.enqueue(2, QStringLiteral("B1"));
+    queue.enqueue(1, QStringLiteral("COMPLETED"));
+    queue.enqueue(2, QStringLiteral("B2"));
+    ASSERT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
+
+    EXPECT_EQ(pipe.delivered(1), QStringList({"TRANSFERING 40%", "COMPLETED"}));
+    EXPECT_EQ(pipe.delivered(2), QStringList({"B1", "B2"}));
+    const std::vector<Attempt> attempts = pipe.attempts();
+    const auto firstOfOne = std::find_if(attempts.begin(), attempts.end(), [](const Attempt& a) { return a.sent && a.connectionId == 1; });
+    const auto lastOfTwo = std::find_if(attempts.rbegin(), attempts.rend(), [](const Attempt& a) { return a.sent && a.connectionId == 2; });
+    EXPECT_LT(lastOfTwo->at, firstOfOne->at) << "the other connection was not held up";
+    for (const Attempt& a : attempts)
+        EXPECT_FALSE(a.connectionId == 1 && a.line == QLatin1String("COMPLETED") && a.at < firstOfOne->at)
+            << "a later line was tried while the first waited";
+}
+
+TEST(PipeOutboundQueueTest, WouldBlockIsRecognisedByEitherMark) {
+    EXPECT_TRUE(PipeOutboundQueue::isWouldBlockError(QStringLiteral("Error 413")));
+    EXPECT_TRUE(PipeOutboundQueue::isWouldBlockError(QStringLiteral("Operation Would Block")));
+    EXPECT_FALSE(PipeOutboundQueue::isWouldBlockError(QStringLiteral("connection closed")));
+}
+
+}  // namespace

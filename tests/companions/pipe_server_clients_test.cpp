@@ -1,0 +1,95 @@
+#include "tests/companions/pipe_server_fixture.h"
+#include "tests/support/program_log_capture.h"
+
+#include <QFile>
+
+namespace {
+
+class PipeServerClientsTest : public PipeServerFixture {
+protected:
+    void registerAs(CompanionClient& client, const char* type) {
+        client.send(QStringLiteral(R"({"command":"WHOIAM","clienttype":"%1"})").arg(QLatin1String(type)));
+        callsAfterHandling(client);
+    }
+};
+
+TEST_F(PipeServerClientsTest, RepeatedRegistrationLeavesNothingBehindItsConnection) {
+    {
+        auto first = connectClient();
+        registerAs(*first, "CLICHAT");
+        registerAs(*first, "CLICHAT");
+        registerAs(*first, "INBOX");
+        EXPECT_EQ(server->clients().entries().size(), 2u) << "a repeated pair is not added again";
+    }
+    ASSERT_TRUE(waitUntil([&] { return server->clients().entries().empty(); })) << "disconnect removes every entry";
+
+    auto again = connectClient();
+    registerAs(*again, "CLICHAT");
+    EXPECT_TRUE(server->SendMSgToClient(TCT_Chat, QStringLiteral(R"({"command":"PING"})")));
+    ASSERT_TRUE(again->waitForLines(1));
+    EXPECT_EQ(again->lines(), QStringList(QStringLiteral(R"({"command":"PING"})")));
+}
+
+TEST_F(PipeServerClientsTest, ATypesMessagesGoToItsFirstRegistrationAndUnknownTypesAreLogged) {
+    ProgramLogCapture log;
+    auto first = connectClient();
+    auto second = connectClient();
+    registerAs(*first, "CLIREW");
+    registerAs(*second, "CLIREW");
+    registerAs(*second, "NOSUCHTYPE");
+    EXPECT_EQ(server->clients().entries().size(), 2u);
+
+    EXPECT_TRUE(server->SendMSgToClient(TCT_CLIREW, QStringLiteral(R"({"command":"ONE"})")));
+    ASSERT_TRUE(first->waitForLines(1));
+    EXPECT_FALSE(server->SendMSgToClient(TCT_ZRPRPRW, QStringLiteral(R"({"command":"PRTHIFI"})")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[TPipeServer.SendMSgToClient] client TCT_ZRPRPRW not found PRTHIFI")));
+    EXPECT_TRUE(second->lines().isEmpty());
+}
+
+// Printing: only the printer program may order it; RECIVED goes to the printer program whatever
+// happens to the file; each pending file is offered to the preview once.
+TEST_F(PipeServerClientsTest, PrintCommandsComeOnlyFromThePrinterProgram) {
+    ProgramLogCapture log;
+    auto stranger = connectClient();
+    stranger->send(QStringLiteral(R"({"command":"PRINT","PATH":"/etc/shadow"})"));
+    stranger->send(QStringLiteral(R"({"command":"SPOOLERSTART"})"));
+    EXPECT_EQ(callsAfterHandling(*stranger), QStringList());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("PRINT ignored")));
+
+    auto printer = connectClient();
+    registerAs(*printer, "ZRPRINT");
+    const QString missing = FRoot.filePath(QStringLiteral("missing.pdf"));
+    printer->send(QStringLiteral(R"({"command":"PRINT","PATH":"%1"})").arg(missing));
+    ASSERT_TRUE(printer->waitForLines(1));
+    EXPECT_EQ(printer->lines(), QStringList(QStringLiteral(R"({"command":"RECIVED"})")));
+
+    const QString existing = FRoot.filePath(QStringLiteral("job.pdf"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const int before = int(journal().size());
+    printer->send(QStringLiteral(R"({"command":"PRINT","PATH":"%1"})").arg(existing));
+    printer->send(QStringLiteral(R"({"command":"SPOOLERSTART"})"));
+    printer->send(QStringLiteral(R"({"command":"SPOOLEREND"})"));
+    EXPECT_EQ(callsAfterHandling(*printer).mid(before),
+              QStringList({"IsSendFileControlPrinterStopped()", "SendFileToControlPrinter(" + existing + ")",
+                           "IsSendFileControlPrinterStopped()", "ShowRemotePrinterWindow(0,0,0,0)"}));
+    ASSERT_TRUE(printer->waitForLines(4));
+}
+
+TEST_F(PipeServerClientsTest, EachPendingPrintFileIsOfferedOnce) {
+    ProgramLogCapture log;
+    auto preview = connectClient();
+    registerAs(*preview, "ZRPRPRW");
+    server->addPendingPrintFile(QStringLiteral("/tmp/first.pdf"));
+    server->addPendingPrintFile(QStringLiteral("/tmp/second.pdf"));
+    for (int i = 0; i < 3; ++i)
+        preview->send(QStringLiteral(R"({"command":"WHTOPRINT"})"));
+    callsAfterHandling(*preview);
+    ASSERT_TRUE(preview->waitForLines(2));
+    EXPECT_EQ(preview->lines(), QStringList({R"({"command":"PRTHIFI","file":"/tmp/first.pdf"})",
+                                             R"({"command":"PRTHIFI","file":"/tmp/second.pdf"})"}));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("GC_WHTOPRINT file to print void")));
+}
+
+}  // namespace
