@@ -239,7 +239,12 @@ TEST(MainBlock, ASecondStartOnTheSameDataRootHandsOverWhileItsPipeListens) {
     second.process().write("go\n");
     EXPECT_EQ(second.finish(), 0);
     EXPECT_TRUE(second.output().filter(QStringLiteral("WINDOW")).isEmpty()) << second.output().join('\n').toStdString();
-    EXPECT_EQ(LogTexts(root.path(), second.pid()).last(), QStringLiteral("[ZandrexRemote]: Close Application "));
+    // The pipe server notes our probe client's departure on its own thread, which may come after
+    // the close line; the close must still be the last line of the program's own ending.
+    QStringList ending = LogTexts(root.path(), second.pid());
+    ending.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("[TPipeServer.")); });
+    ASSERT_FALSE(ending.isEmpty());
+    EXPECT_EQ(ending.last(), QStringLiteral("[ZandrexRemote]: Close Application "));
 
     Probe elsewhere(otherRoot.path(), {QStringLiteral("-DEBUGMODE")}, QStringLiteral("handover=found-wait"));
     ASSERT_TRUE(elsewhere.started());
