@@ -69,8 +69,8 @@ std::optional<ServerFrame> ReadServerFrame(const QString& text) {
     return ServerFrame{std::move(*read.value)};
 }
 
-OperatorAnswer ReadOperatorAnswer(const ServerFrame& frame) {
-    OperatorAnswer answer;
+SignallingOperatorAnswer ReadOperatorAnswer(const ServerFrame& frame) {
+    SignallingOperatorAnswer answer;
     answer.accessToken = frame.text("access_token");
     const QString expiresIn = frame.text("expires_in");
     answer.expiresInGiven = !expiresIn.isEmpty();
@@ -85,8 +85,8 @@ OperatorAnswer ReadOperatorAnswer(const ServerFrame& frame) {
     return answer;
 }
 
-LoginAnswer ReadSignallingLoginAnswer(const ServerFrame& frame) {
-    LoginAnswer answer;
+SignallingLoginAnswer ReadSignallingLoginAnswer(const ServerFrame& frame) {
+    SignallingLoginAnswer answer;
     answer.authorized = frame.text("result") == QLatin1String("authorized");
     answer.idRemote = frame.text("id_remote");
     answer.guidRemote = frame.text("guid_remote");

@@ -21,7 +21,7 @@ struct ServerFrame {
 std::optional<ServerFrame> ReadServerFrame(const QString& text);
 
 // The operator members of the login and account answers.
-struct OperatorAnswer {
+struct SignallingOperatorAnswer {
     QString accessToken;  // empty: no operator session in the answer
     bool expiresInGiven = false;
     int32_t expiresIn = 0;  // 0 when not numeric
@@ -34,17 +34,17 @@ struct OperatorAnswer {
     QString username;
 };
 
-struct LoginAnswer {
+struct SignallingLoginAnswer {
     bool authorized = false;
     QString idRemote;
     QString guidRemote;
     std::optional<QString> yourIp;
-    OperatorAnswer operatorAnswer;
+    SignallingOperatorAnswer operatorAnswer;
     QList<CT_inAddresBookEl> addressBooks;
     bool iceServersGiven = false;
     QList<CT_IceServer> iceServers;  // every element; the caller keeps the regional host's
     std::optional<CT_ProgramVersionInfo> latestVersion;  // the last element
 };
 
-LoginAnswer ReadSignallingLoginAnswer(const ServerFrame& frame);
-OperatorAnswer ReadOperatorAnswer(const ServerFrame& frame);
+SignallingLoginAnswer ReadSignallingLoginAnswer(const ServerFrame& frame);
+SignallingOperatorAnswer ReadOperatorAnswer(const ServerFrame& frame);

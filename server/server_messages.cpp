@@ -62,7 +62,7 @@ void ServerMessages::ResetOperatorInfo() {
 
 void ServerMessages::LoginAnswerReceived(const ServerFrame& frame) {
     GV_TokenRestApiInfo = CT_TTokenRestApiInfo{};
-    const LoginAnswer answer = ReadSignallingLoginAnswer(frame);
+    const SignallingLoginAnswer answer = ReadSignallingLoginAnswer(frame);
     if (!answer.authorized)
         return;
     if (!answer.idRemote.isEmpty()) {
@@ -86,7 +86,7 @@ void ServerMessages::LoginAnswerReceived(const ServerFrame& frame) {
     FParts.resetWatchdog();
 }
 
-void ServerMessages::ApplyIdentity(const LoginAnswer& answer) {
+void ServerMessages::ApplyIdentity(const SignallingLoginAnswer& answer) {
     const QString ownId = GV_IDRemote;
     if (ownId.isEmpty() || ownId != answer.idRemote || answer.guidRemote != GV_GuidRemote.get()) {
         GV_IDRemote = answer.idRemote;
@@ -123,7 +123,7 @@ void ServerMessages::SetRemoteIDAndGUID_InIniPerZOV() {
     }
 }
 
-void ServerMessages::ApplyOperatorSession(const OperatorAnswer& answer) {
+void ServerMessages::ApplyOperatorSession(const SignallingOperatorAnswer& answer) {
     try {
         const QString user = GV_OperatorUser;
         TDBUser* tokens = FParts.stores->machine();
@@ -152,7 +152,7 @@ void ServerMessages::ApplyOperatorSession(const OperatorAnswer& answer) {
     }
 }
 
-void ServerMessages::ApplyIceServers(const LoginAnswer& answer) {
+void ServerMessages::ApplyIceServers(const SignallingLoginAnswer& answer) {
     if (!answer.iceServersGiven || GV_CustomIceServers.load())
         return;
     const QString relayHost = NF_GetServerAddress(QStringLiteral("COTURN"));
@@ -187,7 +187,7 @@ void ServerMessages::AccountAnswerReceived(const ServerFrame& frame) {
     try {
         ResetOperatorInfo();
         GV_TokenRestApiInfo = CT_TTokenRestApiInfo{};
-        const OperatorAnswer answer = ReadOperatorAnswer(frame);
+        const SignallingOperatorAnswer answer = ReadOperatorAnswer(frame);
         const QString refused = FParts.window->useMasterAccountSwitch() ? QStringLiteral("KO") : QStringLiteral("VOID");
         if (answer.accessToken.isEmpty()) {
             FParts.window->ShowAccountVerified(refused);
@@ -249,7 +249,8 @@ void ServerMessages::ExecuteServerCommand(const ServerFrame& frame) {
         GF_WriteLog(QStringLiteral("[PrimaryForm.ClientMessage] command disconnect"), false);
         FParts.window->disconnectViewersOnNotice();
     } else if (verb == QLatin1String("terminate")) {
-        FParts.hub->DisconnectFromGateway(CT_TReasonsToDisconnect::toDisconnect);
+        if (FParts.hub)
+            FParts.hub->DisconnectFromGateway(CT_TReasonsToDisconnect::toDisconnect);
         if (FParts.exitProcess)
             FParts.exitProcess(0);
         else

@@ -58,9 +58,9 @@ private:
     void LoginAnswerReceived(const ServerFrame& frame);
     void AccountAnswerReceived(const ServerFrame& frame);
     void NotificationReceived(const ServerFrame& frame);
-    void ApplyIdentity(const LoginAnswer& answer);
-    void ApplyOperatorSession(const OperatorAnswer& answer);
-    void ApplyIceServers(const LoginAnswer& answer);
+    void ApplyIdentity(const SignallingLoginAnswer& answer);
+    void ApplyOperatorSession(const SignallingOperatorAnswer& answer);
+    void ApplyIceServers(const SignallingLoginAnswer& answer);
     void PrepareHostSide();
     void SendToControllers(const QString& text);
 
