@@ -78,7 +78,6 @@ void ServerMessages::LoginAnswerReceived(const ServerFrame& frame) {
             GV_LatestVersion = *answer.latestVersion;
         if (GV_StartedAsService.load() || GV_LatestVersion.get().Priority == 0)
             PrepareHostSide();
-        GV_PromoAllowed = true;
         FParts.window->refreshAccountAndLabels();
     }
     FModified = false;

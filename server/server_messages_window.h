@@ -18,8 +18,9 @@ public:
     virtual bool useMasterAccountSwitch() const = 0;
     // The home page's address-book list (populateScrollBoxAddressBookRelation), when visible.
     virtual void populateScrollBoxAddressBookRelation() = 0;
-    // The account and update labels, the identifier and password, the recording settings
-    // (TextForLabelsAccount, SetIDAndPasswordLabels, LoadRecordingSettings); each guarded.
+    // The account and update labels, the promotions download allowed, the identifier and
+    // password, the recording settings (TextForLabelsAccount, _AllowDownloadMarketingMessageList,
+    // SetIDAndPasswordLabels, LoadRecordingSettings); each guarded.
     virtual void refreshAccountAndLabels() = 0;
     virtual void trayBalloon(const QString& title, const QString& text) = 0;
     // "addtobook" answered: the viewer pipe of `idRemote` learns it is in a book ("TABADD"), or

@@ -4,7 +4,7 @@
 #include "foundation/deployment_endpoints.h"
 #include "foundation/ini_file.h"
 #include "foundation/string_encryption.h"
-#include "server/login_frames.h"
+#include "server/update_login.h"
 #include "tests/server/recording_server_messages_window.h"
 #include "tests/server/signalling_hub_fixture.h"
 #include "tests/support/fake_machine_identity.h"
@@ -71,7 +71,9 @@ protected:
             .window = &Window,
             .rtcClient = Rtc,
             .desktopControl = Control,
-            .loginFrame = [](const QString& user) { return CrateJoinMessageStr(CurrentLoginFacts(user, {})); },
+            .loginFrame = [this](const QString& user) {
+                return LoginFrameForConnect(user, {.userDB = User.get(), .machineDB = Machine.get()});
+            },
             .clientMessage = [this](const QString& text) {
                 ++Answers;
                 Messages->ClientMessage(text);
