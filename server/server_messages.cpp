@@ -2,6 +2,7 @@
 
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/app_exit.h"
+#include "foundation/companion_hooks.h"
 #include "foundation/date_time_utils.h"
 #include "foundation/db_user.h"
 #include "foundation/deployment_endpoints.h"
@@ -12,12 +13,14 @@
 #include "server/network_functions.h"
 #include "transport/webrtc_client_vcl.h"
 
-#include <QRegularExpression>
+#include <thread>
 
 namespace {
 
 constexpr int32_t kDefaultTokenValidity = 604800;  // a week, when the service names none
 constexpr int kControllerNoticeTimeoutMs = 3000;
+// Lets the link's closing frame leave before the pipe bridge and the process go.
+constexpr std::chrono::milliseconds kTerminateCloseWait{100};
 
 bool IsLoginAnswer(const ServerFrame& frame, const char* type) {
     return frame.text("msg") == QLatin1String("response") && frame.text("type") == QLatin1String(type);
@@ -250,6 +253,8 @@ void ServerMessages::ExecuteServerCommand(const ServerFrame& frame) {
     } else if (verb == QLatin1String("terminate")) {
         if (FParts.hub)
             FParts.hub->DisconnectFromGateway(CT_TReasonsToDisconnect::toDisconnect);
+        std::this_thread::sleep_for(kTerminateCloseWait);
+        GF_ClosePipe();
         if (FParts.exitProcess)
             FParts.exitProcess(0);
         else
