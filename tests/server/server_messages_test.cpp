@@ -4,6 +4,7 @@
 #include "foundation/deployment_endpoints.h"
 #include "foundation/ini_file.h"
 #include "foundation/string_encryption.h"
+#include "server/display_settings_update.h"
 #include "server/update_login.h"
 #include "tests/server/recording_server_messages_window.h"
 #include "tests/server/signalling_hub_fixture.h"
@@ -197,3 +198,23 @@ TEST_P(PriorityUpdate, LeavesAUserStartedInstanceUnpreparedAndPreparesTheService
 INSTANTIATE_TEST_SUITE_P(Instances, PriorityUpdate,
                          ::testing::Values(PriorityCase{.service = false, .prepared = false},
                                            PriorityCase{.service = true, .prepared = true}));
+
+TEST_F(ServerMessagesTest, DisplaySettingsReachTheServiceOnlyWhileConnected) {
+    UseStores();
+    MakeMessagesAndHub();
+    const uint64_t start = Service.journal().lastSequence();
+    UpdateDisplaySettings(*Hub);  // not connected yet: nothing
+    Hub->StartSocketConnection();
+    ASSERT_TRUE(PumpUntil([&] { return Answers > 0; }));
+    GV_ScreenWidth = 1600;
+    GV_ScreenHeight = 900;
+    UpdateDisplaySettings(*Hub);
+    const QString expected = UpdateDisplaySettingsFrame(CurrentLoginFacts(QString(), {}));
+    EXPECT_TRUE(expected.contains(QStringLiteral("\"screen_width\":\"1600\"")));
+    EXPECT_TRUE(ServiceReceived(expected, start));
+    int received = 0;
+    for (const JournalEntry& entry : Service.journal().entriesFrom(start + 1))
+        if (entry.kind == JournalKind::FrameIn && entry.text.contains(QStringLiteral("updatedisplaysettings")))
+            ++received;
+    EXPECT_EQ(received, 1);
+}
