@@ -13,7 +13,7 @@ LineChildProcess::LineChildProcess(const std::string& program, const std::map<st
     : LineChildProcess(std::vector<std::string>{program}, environment, std::move(onLine)) {}
 
 LineChildProcess::LineChildProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-                                   std::function<void(const std::string& line)> onLine)
+                                   std::function<void(const std::string& line)> onLine, EnvironmentBase base)
     : FOnLine(std::move(onLine)) {
     int input[2];
     int output[2];
@@ -21,7 +21,7 @@ LineChildProcess::LineChildProcess(const std::vector<std::string>& command, cons
         return;
     // Everything the child needs is built before fork: only async-signal-safe calls after it.
     std::vector<std::string> variables;
-    for (char** item = environ; *item; ++item) {
+    for (char** item = environ; base == EnvironmentBase::Inherited && *item; ++item) {
         const std::string variable = *item;
         if (!environment.count(variable.substr(0, variable.find('='))))
             variables.push_back(variable);
@@ -155,10 +155,22 @@ int LineChildProcess::finish(std::chrono::milliseconds timeout) {
             close(FInput);
         FInput = -1;
     }
+    return waitForExit(timeout).value_or(-1);
+}
+
+std::optional<int> LineChildProcess::waitForExit(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!exited() && std::chrono::steady_clock::now() < deadline)
         usleep(10000);
-    return FPid > 0 ? -1 : FExitCode;
+    if (FPid > 0)
+        return std::nullopt;
+    return FExitCode;
+}
+
+std::optional<int> LineChildProcess::terminate(std::chrono::milliseconds timeout) {
+    if (FPid > 0)
+        ::kill(FPid, SIGTERM);
+    return waitForExit(timeout);
 }
 
 bool LineChildProcess::exited() {
