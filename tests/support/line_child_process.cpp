@@ -1,8 +1,10 @@
 #include "tests/support/line_child_process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,8 @@ LineChildProcess::LineChildProcess(const std::vector<std::string>& command, cons
     close(output[1]);
     FInput = input[1];
     FOutput = output[0];
+    if (pipe2(FStop, O_CLOEXEC) != 0)
+        FStop[0] = FStop[1] = -1;
     FReader = std::thread([this] { readLoop(); });
 }
 
@@ -64,10 +68,15 @@ LineChildProcess::~LineChildProcess() {
             waitpid(FPid, nullptr, 0);
         }
     }
+    // A grandchild that inherited the output pipe would keep the reader waiting for an end that
+    // never comes: it is told to stop instead.
+    if (FStop[1] >= 0)
+        close(FStop[1]);
     if (FReader.joinable())
         FReader.join();
-    if (FOutput >= 0)
-        close(FOutput);
+    for (int fd : {FOutput, FStop[0]})
+        if (fd >= 0)
+            close(fd);
 }
 
 void LineChildProcess::send(const std::string& line) {
@@ -86,6 +95,14 @@ void LineChildProcess::readLoop() {
     std::string pending;
     char buffer[65536];
     while (true) {
+        pollfd watched[2] = {{FOutput, POLLIN, 0}, {FStop[0], POLLIN, 0}};
+        if (poll(watched, FStop[0] >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (watched[1].revents != 0)
+            break;
         const ssize_t count = read(FOutput, buffer, sizeof buffer);
         if (count <= 0)
             break;

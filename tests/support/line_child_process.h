@@ -69,6 +69,7 @@ private:
     bool FKilled = false;
     int FInput = -1;
     int FOutput = -1;
+    int FStop[2] = {-1, -1};  // closing the write end stops the reader
     std::mutex FWriteLock;
     std::mutex FLock;  // guards FLines
     std::condition_variable FChanged;
