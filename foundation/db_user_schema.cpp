@@ -136,40 +136,45 @@ bool TDBUser::CheckColumnExistsInTable(const QString& table, const QString& colu
     }
 }
 
+// One transaction for the whole step: a fresh file costs one sync instead of one per statement,
+// and a step that fails part-way leaves the file as it found it (the next connect tries again).
+// Immediate, so that the write lock is waited for at the start, where the busy timeout applies.
 void TDBUser::CreateTables() {
-    const bool first = !TableExists(QStringLiteral("Configs"));
-    Execute(QLatin1String(kCreateLogs));
-    Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Logs_id ON Logs(id)"));
-    Execute(QLatin1String(kCreateConfigs));
-    Execute(QLatin1String(kCreatePCAlias));
-    // A History table of an earlier form (without Host_screenw) is dropped with its rows. Only a
-    // table seen without the column is dropped: a failing check stops here instead.
-    const QString createHistory = QStringLiteral("CREATE TABLE IF NOT EXISTS History (%1)").arg(QLatin1String(kHistoryColumns));
-    if (ColumnStateOf(QStringLiteral("History"), QStringLiteral("Host_screenw")) == ColumnState::Missing)
-        Execute(QStringLiteral(" DROP TABLE IF EXISTS History; ") + createHistory);
-    else
-        Execute(createHistory);
-    Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS History_Control (%1)").arg(QLatin1String(kHistoryControlColumns)));
-    for (const char* index : kHistoryIndexes)
-        Execute(QLatin1String(index));
-    Execute(QLatin1String(kCreateHostsConfigs));
-    Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS HostsConfigs_idRemote_Key_idx ON HostsConfigs(Host,Key)"));
-    if (first)
-        InsertDefaultIfNoRow(QStringLiteral("DBPatch"), QStringLiteral("2"), 2);
-    Execute(QLatin1String(kCreateTokens));
-    Execute(QLatin1String(kCreateMarketingMessage));
-    Execute(QLatin1String(kCreateInviteToSession));
-    Execute(QLatin1String(kCreateConnectionRestrictions));
-    for (const char* index : kInviteToSessionIndexes)
-        Execute(QLatin1String(index));
-    for (const char* key : kDefaultFlagsOn)
-        InsertDefaultIfNoRow(QLatin1String(key), QStringLiteral("1"), 1);
-    AddColumnIfMissing(QStringLiteral("History"), QStringLiteral("mac_address"), QStringLiteral("NVARCHAR(100)"));
-    InsertDefaultIfNoRow(QStringLiteral("NotShareClipboardd"), QStringLiteral("0"), 0);
-    for (const LaterColumn& column : kInviteToSessionLaterColumns)
-        AddColumnIfMissing(QStringLiteral("InviteToSession"), QLatin1String(column.name), QLatin1String(column.declaration));
-    for (const LaterColumn& column : kTokensLaterColumns)
-        AddColumnIfMissing(QStringLiteral("Tokens"), QLatin1String(column.name), QLatin1String(column.declaration));
+    RunInTransaction(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"), [this] {
+        const bool first = !TableExists(QStringLiteral("Configs"));
+        Execute(QLatin1String(kCreateLogs));
+        Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Logs_id ON Logs(id)"));
+        Execute(QLatin1String(kCreateConfigs));
+        Execute(QLatin1String(kCreatePCAlias));
+        // A History table of an earlier form (without Host_screenw) is dropped with its rows. Only a
+        // table seen without the column is dropped: a failing check stops here instead.
+        const QString createHistory = QStringLiteral("CREATE TABLE IF NOT EXISTS History (%1)").arg(QLatin1String(kHistoryColumns));
+        if (ColumnStateOf(QStringLiteral("History"), QStringLiteral("Host_screenw")) == ColumnState::Missing)
+            Execute(QStringLiteral(" DROP TABLE IF EXISTS History; ") + createHistory);
+        else
+            Execute(createHistory);
+        Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS History_Control (%1)").arg(QLatin1String(kHistoryControlColumns)));
+        for (const char* index : kHistoryIndexes)
+            Execute(QLatin1String(index));
+        Execute(QLatin1String(kCreateHostsConfigs));
+        Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS HostsConfigs_idRemote_Key_idx ON HostsConfigs(Host,Key)"));
+        if (first)
+            InsertDefaultIfNoRow(QStringLiteral("DBPatch"), QStringLiteral("2"), 2);
+        Execute(QLatin1String(kCreateTokens));
+        Execute(QLatin1String(kCreateMarketingMessage));
+        Execute(QLatin1String(kCreateInviteToSession));
+        Execute(QLatin1String(kCreateConnectionRestrictions));
+        for (const char* index : kInviteToSessionIndexes)
+            Execute(QLatin1String(index));
+        for (const char* key : kDefaultFlagsOn)
+            InsertDefaultIfNoRow(QLatin1String(key), QStringLiteral("1"), 1);
+        AddColumnIfMissing(QStringLiteral("History"), QStringLiteral("mac_address"), QStringLiteral("NVARCHAR(100)"));
+        InsertDefaultIfNoRow(QStringLiteral("NotShareClipboardd"), QStringLiteral("0"), 0);
+        for (const LaterColumn& column : kInviteToSessionLaterColumns)
+            AddColumnIfMissing(QStringLiteral("InviteToSession"), QLatin1String(column.name), QLatin1String(column.declaration));
+        for (const LaterColumn& column : kTokensLaterColumns)
+            AddColumnIfMissing(QStringLiteral("Tokens"), QLatin1String(column.name), QLatin1String(column.declaration));
+    });
 }
 
 bool TDBUser::RebuildTable(const QString& statements) {

@@ -1,11 +1,11 @@
 #include "foundation/db_user.h"
 #include "platform/interprocess_path_lock.h"
 #include "tests/foundation/db_test_support.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QProcess>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <thread>
@@ -45,16 +45,9 @@ struct ToolResult {
 };
 
 ToolResult RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(10000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+    const FinishedChild tool = RunChildToEnd(
+        program, arguments, {.input = input.toStdString(), .timeout = std::chrono::seconds(10), .mergeErrors = true});
+    return {tool.exitCode, QString::fromStdString(tool.output)};
 }
 
 // A database with History rows of the current form and the given extra statements, without

@@ -4,6 +4,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/ui_hooks.h"
 #include "platform/clock.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -68,10 +68,8 @@ int sevenZipTest(const QString& archive, const QString& password) {
     const QString tool = QStandardPaths::findExecutable("7zz");
     if (tool.isEmpty())
         return -1;
-    QProcess process;
-    process.start(tool, {"t", "-p" + password, archive});
-    process.waitForFinished(60000);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 255;
+    const int exitCode = RunChildToEnd(tool, {"t", "-p" + password, archive}, {.timeout = std::chrono::seconds(60)}).exitCode;
+    return exitCode < 0 ? 255 : exitCode;
 }
 
 class ThrowingZipper final : public IFolderZipper {

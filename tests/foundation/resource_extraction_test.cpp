@@ -1,12 +1,12 @@
 #include "foundation/resource_extraction.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/file_lock_holder_process.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/rcdata_resource_fixture.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -100,9 +100,8 @@ TEST(ResourceExtraction, AMappedLibraryAndARunningProgramKeepTheirOldContentWhil
         ASSERT_TRUE(GF_ExtractResource(QStringLiteral("PROGTEST"), QStringLiteral("companion"), dir.path()));
     }
     // The old copy runs in another process and is mapped here, as the loader maps a library.
-    QProcess running;
-    running.start(path, {QStringLiteral("30")});
-    ASSERT_TRUE(running.waitForStarted(10000));
+    LineChildProcess running(std::vector<std::string>{path.toStdString(), "30"}, {});
+    ASSERT_GT(running.pid(), 0);
     QFile mapped(path);
     ASSERT_TRUE(mapped.open(QIODevice::ReadOnly));
     void* view = ::mmap(nullptr, size_t(sleepProgram.size()), PROT_READ, MAP_PRIVATE, mapped.handle(), 0);
@@ -115,11 +114,10 @@ TEST(ResourceExtraction, AMappedLibraryAndARunningProgramKeepTheirOldContentWhil
     EXPECT_EQ(ReadWholeFile(path), trueProgram);
     EXPECT_EQ(QByteArray(static_cast<const char*>(view), sleepProgram.size()), sleepProgram)
         << "the mapping still shows the old library";
-    EXPECT_EQ(running.state(), QProcess::Running) << "the old program still runs";
+    EXPECT_FALSE(running.exited()) << "the old program still runs";
     EXPECT_FALSE(log.text().contains(QStringLiteral(" EX "))) << log.text().toStdString();
     ::munmap(view, size_t(sleepProgram.size()));
-    running.kill();
-    running.waitForFinished(10000);
+    running.kill();  // collected when it goes
 }
 
 }  // namespace

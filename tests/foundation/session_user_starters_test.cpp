@@ -5,13 +5,13 @@
 #include "platform/process_list.h"
 #include "platform/user_account.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/test_programs.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/test_accounts.h"
 #include "tests/support/xvfb_display.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -79,14 +79,11 @@ TEST_F(StartedForAUser, RunInteractiveStartsTheProgramAsTheSessionOwner) {
     const XvfbDisplay display(640, 480, owner.name);
     ASSERT_TRUE(display.started());
 
-    QProcess harness;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("ZR_TEST_OWN_VARIABLE"), QStringLiteral("1"));
-    harness.setProcessEnvironment(environment);
-    harness.start(TestProgram("zr_instance_probe"), {QStringLiteral("run-interactive"), probe, QLatin1Char('"') + report + QLatin1Char('"')});
-    ASSERT_TRUE(harness.waitForReadyRead(20000));
-    const uint32_t child = harness.readLine().trimmed().toUInt();
+    LineChildProcess harness({TestProgram("zr_instance_probe").toStdString(), "run-interactive", probe.toStdString(),
+                              ('"' + report + '"').toStdString()},
+                             {{"DISPLAY", display.name().toStdString()}, {"ZR_TEST_OWN_VARIABLE", "1"}});
+    std::size_t from = 0;
+    const uint32_t child = QString::fromStdString(harness.waitLine("", from, 20s)).trimmed().toUInt();
     ASSERT_NE(child, 0u);
     started.push_back(child);
 
@@ -103,21 +100,20 @@ TEST_F(StartedForAUser, RunInteractiveStartsTheProgramAsTheSessionOwner) {
         << sid.toStdString();
 
     // It dies with the program that started it.
-    ::kill(pid_t(harness.processId()), SIGKILL);
-    harness.waitForFinished(10000);
+    harness.kill();
+    harness.waitForExit(10s);
     EXPECT_TRUE(WaitUntilEnded(child));
 }
 
 TEST_F(StartedForAUser, RunInteractiveNeedsRoot) {
     if (::geteuid() == 0) {
         // Asked from a process of an ordinary user.
-        QProcess harness;
-        harness.start(TestProgram("zr_instance_probe"),
-                      {QStringLiteral("--as"), QStringLiteral("65534"), QStringLiteral("run-interactive"), probe, report});
-        ASSERT_TRUE(harness.waitForReadyRead(20000));
-        EXPECT_EQ(harness.readLine().trimmed(), QByteArray("0"));
+        LineChildProcess harness({TestProgram("zr_instance_probe").toStdString(), "--as", "65534", "run-interactive",
+                                  probe.toStdString(), report.toStdString()},
+                                 {});
+        std::size_t from = 0;
+        EXPECT_EQ(QString::fromStdString(harness.waitLine("", from, 20s)).trimmed(), QStringLiteral("0"));
         harness.kill();
-        harness.waitForFinished();
         return;
     }
     ProgramLogCapture log;
@@ -166,12 +162,12 @@ TEST_F(StartedForAUser, RunProcessAsUserFromAnOrdinaryUser) {
         GTEST_SKIP() << whyNot.toStdString();
     const UserAccount caller = *FindUserAccount(accounts->admin.name);
     const UserAccount user = *FindUserAccount(accounts->plain.name);
-    QProcess harness;
-    harness.start(TestProgram("zr_instance_probe"),
-                  {QStringLiteral("--as"), QString::number(caller.userId), QStringLiteral("run-as-user"), probe,
-                   QLatin1Char('"') + report + QLatin1Char('"'), user.name, accounts->plain.password});
-    ASSERT_TRUE(harness.waitForFinished(30000));
-    const QList<QByteArray> answer = harness.readAllStandardOutput().trimmed().split(' ');
+    LineChildProcess harness({TestProgram("zr_instance_probe").toStdString(), "--as", std::to_string(caller.userId),
+                              "run-as-user", probe.toStdString(), ('"' + report + '"').toStdString(),
+                              user.name.toStdString(), accounts->plain.password.toStdString()},
+                             {});
+    std::size_t from = 0;
+    const QList<QByteArray> answer = QByteArray::fromStdString(harness.waitLine("", from, 30s)).trimmed().split(' ');
     ASSERT_EQ(answer.size(), 2);
     EXPECT_EQ(answer[1], QByteArray("0"));
     started.push_back(answer[0].toUInt());

@@ -3,12 +3,12 @@
 #include "foundation/last_error_text.h"
 #include "platform/last_error.h"
 #include "platform/desktop_attachment.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/x_server_cutter.h"
 #include "tests/support/xvfb_display.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
@@ -75,10 +75,9 @@ TEST(SystemInformationTest, TheFactsOfThisMachineAreFilledIn) {
 
     // The address is one an interface really holds, never the name-resolution stand-in 127.0.1.1.
     EXPECT_NE(info.IpLan, QStringLiteral("127.0.1.1"));
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("show")});
-    ASSERT_TRUE(ip.waitForFinished(10000));
-    EXPECT_TRUE(QString::fromLocal8Bit(ip.readAllStandardOutput()).contains(QStringLiteral(" inet ") + info.IpLan + QLatin1Char('/')))
+    const FinishedChild ip = RunChildToEnd({"ip", "-o", "-4", "addr", "show"}, {.timeout = std::chrono::seconds(10)});
+    ASSERT_EQ(ip.exitCode, 0);
+    EXPECT_TRUE(QString::fromStdString(ip.output).contains(QStringLiteral(" inet ") + info.IpLan + QLatin1Char('/')))
         << info.IpLan.toStdString();
 
     const QStringList macs = GetLocalMacAddresses();

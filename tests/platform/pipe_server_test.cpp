@@ -3,10 +3,11 @@
 #include "platform/pipe_client.h"
 #include "platform/pipe_server.h"
 #include "tests/support/fake_session_directory.h"
+#include "tests/support/finished_child_process.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/pipe_event_recorder.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
@@ -47,23 +48,14 @@ protected:
 
     // Runs the pipe_peer helper to its end and returns its exit code.
     int runPeer(const QString& mode, const QString& pipeName) {
-        QProcess peer;
-        peer.setProcessEnvironment(peerEnvironment());
-        peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zr_pipe_peer"), {mode, pipeName});
-        if (!peer.waitForFinished(30000)) {
-            peer.kill();
-            peer.waitForFinished();
-            return -1;
-        }
-        if (peer.exitCode() != 0)
-            ADD_FAILURE() << peer.readAllStandardError().toStdString();
-        return peer.exitCode();
+        const FinishedChild peer = RunChildToEnd(peerProgram(), {mode, pipeName},
+                                                 {.environment = peerEnvironment(), .timeout = std::chrono::seconds(30)});
+        if (peer.exitCode != 0)
+            ADD_FAILURE() << peer.errors;
+        return peer.exitCode;
     }
-    QProcessEnvironment peerEnvironment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZANDREX_DATA_ROOT"), FRoot.path());
-        return environment;
-    }
+    static QString peerProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/zr_pipe_peer"); }
+    std::map<std::string, std::string> peerEnvironment() const { return {{"ZANDREX_DATA_ROOT", FRoot.path().toStdString()}}; }
 
     QTemporaryDir FRoot;
     PipeEventRecorder FEvents;
@@ -280,17 +272,15 @@ TEST_F(PipeServerTest, HandlerExceptionsStayInsideAndIdsAreNeverReused) {
 
 TEST_F(PipeServerTest, AKilledServersNameIsFreeAtOnceAndDataRootsKeepNamesApart) {
     const QString name = QStringLiteral("remotepipeservice");
-    QProcess peer;
-    peer.setProcessEnvironment(peerEnvironment());
-    peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zr_pipe_peer"), {"serve", name});
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
-    ASSERT_EQ(peer.readLine().trimmed(), "READY");
+    LineChildProcess peer({peerProgram().toStdString(), "serve", name.toStdString()}, peerEnvironment());
+    std::size_t from = 0;
+    ASSERT_EQ(peer.waitLine("", from, 10s), "READY");
 
     PipeServer taken({.pipeName = name, .log = FLog.sink()});
     EXPECT_FALSE(taken.listen());
     EXPECT_TRUE(taken.errorText().contains("in use")) << taken.errorText().toStdString();
-    ::kill(pid_t(peer.processId()), SIGKILL);
-    ASSERT_TRUE(peer.waitForFinished(10000));
+    peer.kill();
+    ASSERT_TRUE(peer.waitForExit(10s).has_value());
     PipeServer rebound({.pipeName = name, .log = FLog.sink()});
     EXPECT_TRUE(rebound.listen()) << rebound.errorText().toStdString();
 

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -43,23 +45,30 @@ CompanionProcess::CompanionProcess(CompanionStart start) : FWord(start.word), FR
         QFile::remove(FProgramPath);
         QFile::link(start.program, FProgramPath);
     }
+    if (!QFileInfo(FProgramPath).isExecutable())
+        return;
     start.environment.insert(QStringLiteral("ZR_COMPANION_RECORDS"), start.recordsFolder);
     start.environment.insert(QStringLiteral("ZR_COMPANION_SCRIPT"), start.script);
-    FProcess.setProcessEnvironment(start.environment);
-    FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-    FProcess.start(FProgramPath, start.arguments);
-    if (FProcess.waitForStarted(10000))
-        FPid = FProcess.processId();
+    std::map<std::string, std::string> environment;
+    for (const QString& name : start.environment.keys())
+        environment[name.toStdString()] = start.environment.value(name).toStdString();
+    std::vector<std::string> command{FProgramPath.toStdString()};
+    for (const QString& argument : start.arguments)
+        command.push_back(argument.toStdString());
+    const auto forward = [](const std::string& line) {
+        const std::string text = line + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    };
+    FProcess = std::make_unique<LineChildProcess>(command, environment, forward,
+                                                  LineChildProcess::EnvironmentBase::Empty);
+    FPid = FProcess->pid();
 }
 
 CompanionProcess::~CompanionProcess() {
-    if (FProcess.state() == QProcess::NotRunning)
+    if (!FProcess || FProcess->exited())
         return;
-    ::kill(pid_t(FPid), SIGTERM);
-    if (!FProcess.waitForFinished(3000)) {
-        ::kill(pid_t(FPid), SIGKILL);
-        FProcess.waitForFinished(3000);
-    }
+    if (!FProcess->terminate(3s))
+        FProcess->kill();  // collected by its destructor
 }
 
 QString CompanionProcess::recordPath(const QString& suffix) const {
@@ -86,7 +95,7 @@ bool CompanionProcess::waitForLog(const QString& part, std::chrono::milliseconds
 }
 
 std::optional<int> CompanionProcess::waitForExit(std::chrono::milliseconds timeout) {
-    if (!FProcess.waitForFinished(int(timeout.count())) && FProcess.state() != QProcess::NotRunning)
-        return std::nullopt;
-    return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    if (!FProcess)
+        return -1;
+    return FProcess->waitForExit(timeout);
 }

@@ -3,13 +3,17 @@
 // (so it takes that folder's role) or with "--role=", with a script and a records folder of the
 // test's own. The child is ended by its process id when the fixture goes, also after a failed
 // assertion. Records are read from the files the companion writes (see companion_records.h).
+// What it prints goes on to the test's output. Started with fork and exec (LineChildProcess),
+// never through QProcess, for the reason line_child_process.h gives.
 
-#include <QProcess>
+#include "tests/support/line_child_process.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct CompanionStart {
@@ -19,7 +23,7 @@ struct CompanionStart {
     QStringList arguments;   // after the program path
     QString script;          // ZR_COMPANION_SCRIPT
     QString recordsFolder;   // ZR_COMPANION_RECORDS, also where the start folder is made
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();  // the child's whole environment
 };
 
 class CompanionProcess {
@@ -51,7 +55,7 @@ public:
 private:
     QString recordPath(const QString& suffix) const;
 
-    QProcess FProcess;
+    std::unique_ptr<LineChildProcess> FProcess;
     QString FWord;
     QString FRecordsFolder;
     QString FProgramPath;

@@ -1,8 +1,10 @@
 #include "tests/support/line_child_process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +15,7 @@ LineChildProcess::LineChildProcess(const std::string& program, const std::map<st
     : LineChildProcess(std::vector<std::string>{program}, environment, std::move(onLine)) {}
 
 LineChildProcess::LineChildProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-                                   std::function<void(const std::string& line)> onLine)
+                                   std::function<void(const std::string& line)> onLine, EnvironmentBase base)
     : FOnLine(std::move(onLine)) {
     int input[2];
     int output[2];
@@ -21,7 +23,7 @@ LineChildProcess::LineChildProcess(const std::vector<std::string>& command, cons
         return;
     // Everything the child needs is built before fork: only async-signal-safe calls after it.
     std::vector<std::string> variables;
-    for (char** item = environ; *item; ++item) {
+    for (char** item = environ; base == EnvironmentBase::Inherited && *item; ++item) {
         const std::string variable = *item;
         if (!environment.count(variable.substr(0, variable.find('='))))
             variables.push_back(variable);
@@ -48,6 +50,8 @@ LineChildProcess::LineChildProcess(const std::vector<std::string>& command, cons
     close(output[1]);
     FInput = input[1];
     FOutput = output[0];
+    if (pipe2(FStop, O_CLOEXEC) != 0)
+        FStop[0] = FStop[1] = -1;
     FReader = std::thread([this] { readLoop(); });
 }
 
@@ -64,10 +68,15 @@ LineChildProcess::~LineChildProcess() {
             waitpid(FPid, nullptr, 0);
         }
     }
+    // A grandchild that inherited the output pipe would keep the reader waiting for an end that
+    // never comes: it is told to stop instead.
+    if (FStop[1] >= 0)
+        close(FStop[1]);
     if (FReader.joinable())
         FReader.join();
-    if (FOutput >= 0)
-        close(FOutput);
+    for (int fd : {FOutput, FStop[0]})
+        if (fd >= 0)
+            close(fd);
 }
 
 void LineChildProcess::send(const std::string& line) {
@@ -86,6 +95,14 @@ void LineChildProcess::readLoop() {
     std::string pending;
     char buffer[65536];
     while (true) {
+        pollfd watched[2] = {{FOutput, POLLIN, 0}, {FStop[0], POLLIN, 0}};
+        if (poll(watched, FStop[0] >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (watched[1].revents != 0)
+            break;
         const ssize_t count = read(FOutput, buffer, sizeof buffer);
         if (count <= 0)
             break;
@@ -155,10 +172,22 @@ int LineChildProcess::finish(std::chrono::milliseconds timeout) {
             close(FInput);
         FInput = -1;
     }
+    return waitForExit(timeout).value_or(-1);
+}
+
+std::optional<int> LineChildProcess::waitForExit(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!exited() && std::chrono::steady_clock::now() < deadline)
         usleep(10000);
-    return FPid > 0 ? -1 : FExitCode;
+    if (FPid > 0)
+        return std::nullopt;
+    return FExitCode;
+}
+
+std::optional<int> LineChildProcess::terminate(std::chrono::milliseconds timeout) {
+    if (FPid > 0)
+        ::kill(FPid, SIGTERM);
+    return waitForExit(timeout);
 }
 
 bool LineChildProcess::exited() {

@@ -14,19 +14,27 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class LineChildProcess {
 public:
+    // What the `environment` given to the constructor is laid over.
+    enum class EnvironmentBase {
+        Inherited,  // the test's own environment
+        Empty,      // nothing: `environment` is the child's whole environment
+    };
+
     // `onLine` sees each line on the reader thread as it arrives (the two-process harness
     // forwards offers and candidates from there).
     LineChildProcess(const std::string& program, const std::map<std::string, std::string>& environment,
                      std::function<void(const std::string& line)> onLine = nullptr);
     // `command`: the program's path, then its arguments.
     LineChildProcess(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-                     std::function<void(const std::string& line)> onLine = nullptr);
+                     std::function<void(const std::string& line)> onLine = nullptr,
+                     EnvironmentBase base = EnvironmentBase::Inherited);
     ~LineChildProcess();
 
     void send(const std::string& line);
@@ -46,6 +54,11 @@ public:
     // Closes the child's input and waits up to `timeout` for it to leave: its exit code, or -1
     // when it died of a signal or is still running (the destructor then kills it).
     int finish(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Waits up to `timeout` for the child to leave by itself (its input stays open): its exit
+    // code, -1 when it died of a signal, nothing when it still runs.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    // SIGTERM, then waitForExit(`timeout`); a child still running then is left to the destructor.
+    std::optional<int> terminate(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     int pid() const { return FPid; }
 
 private:
@@ -56,6 +69,7 @@ private:
     bool FKilled = false;
     int FInput = -1;
     int FOutput = -1;
+    int FStop[2] = {-1, -1};  // closing the write end stops the reader
     std::mutex FWriteLock;
     std::mutex FLock;  // guards FLines
     std::condition_variable FChanged;

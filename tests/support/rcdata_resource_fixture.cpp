@@ -1,10 +1,10 @@
 #include "tests/support/rcdata_resource_fixture.h"
 
 #include "tests/support/file_helpers.h"
+#include "tests/support/finished_child_process.h"
 
 #include <QDir>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QResource>
 
 RcDataResourceFixture::RcDataResourceFixture(const QString& name, const QByteArray& bytes) {
@@ -18,12 +18,12 @@ RcDataResourceFixture::RcDataResourceFixture(const QString& name, const QByteArr
         return;
     }
     const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
-    QProcess compiler;
-    compiler.setWorkingDirectory(FFolder.path());
-    // No compression: the fixture must hand the program exactly the bytes it was given.
-    compiler.start(rcc, {QStringLiteral("--binary"), QStringLiteral("--no-compress"), QStringLiteral("-o"), FBundlePath, listPath});
-    if (!compiler.waitForFinished(30000) || compiler.exitStatus() != QProcess::NormalExit || compiler.exitCode() != 0) {
-        FError = rcc + QStringLiteral(" failed: ") + QString::fromLocal8Bit(compiler.readAllStandardError()) + compiler.errorString();
+    // No compression: the fixture must hand the program exactly the bytes it was given. The list
+    // names its file relative to itself, so the compiler needs no working folder.
+    const FinishedChild compiler =
+        RunChildToEnd(rcc, {QStringLiteral("--binary"), QStringLiteral("--no-compress"), QStringLiteral("-o"), FBundlePath, listPath});
+    if (compiler.exitCode != 0) {
+        FError = rcc + QStringLiteral(" failed (exit %1): ").arg(compiler.exitCode) + QString::fromStdString(compiler.errors);
         return;
     }
     FRegistered = QResource::registerResource(FBundlePath);

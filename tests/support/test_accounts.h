@@ -2,7 +2,8 @@
 // The two local accounts the rights tests use (made by the test_users fixture when the tests run
 // as root), and the second process that takes their identities.
 
-#include <QProcess>
+#include "tests/support/finished_child_process.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,10 +38,7 @@ inline std::optional<TestAccounts> FindTestAccounts(QString& whyNot) {
 
 // Runs the rights probe with the arguments; its standard output, trimmed ("" when it failed).
 inline QString RunRightsProbe(const QStringList& arguments) {
-    QProcess probe;
-    probe.start(qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/../tests/zr_rights_probe"), arguments);
-    if (!probe.waitForFinished(30000))
-        probe.kill();
-    probe.waitForFinished();
-    return QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+    const FinishedChild probe =
+        RunChildToEnd(qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/../tests/zr_rights_probe"), arguments);
+    return QString::fromLocal8Bit(QByteArray::fromStdString(probe.output)).trimmed();
 }

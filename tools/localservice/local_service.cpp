@@ -6,7 +6,7 @@
 
 LocalService::LocalService(LocalServiceOptions options) : FOptions(std::move(options)) {
     FThread.setObjectName(QStringLiteral("LocalService"));
-    FAnchor.moveToThread(&FThread);
+    FCalls.moveToThread(&FThread);
 }
 
 LocalService::~LocalService() { stop(); }
@@ -16,8 +16,7 @@ bool LocalService::start() {
         return true;
     FThread.start();
     // Made on the service thread: the HTTP server's own web-socket server would not follow a move.
-    QMetaObject::invokeMethod(
-        &FAnchor, [this] { FCore = new LocalServiceCore(FOptions, FJournal); }, Qt::BlockingQueuedConnection);
+    FCalls.run([this] { FCore = new LocalServiceCore(FOptions, FJournal); });
     const bool started = onServiceThread([this](LocalServiceCore& core) { return core.start(FError); });
     if (!started) {
         stop();
@@ -32,13 +31,10 @@ void LocalService::stop() {
     if (FCore) {
         // Deleted on its own thread, where its sockets live. OpenSSL's state for the thread goes
         // with it here: its own clean-up at the thread's exit may come after the process's.
-        QMetaObject::invokeMethod(
-            FCore,
-            [core = FCore] {
-                delete core;
-                OPENSSL_thread_stop();
-            },
-            Qt::BlockingQueuedConnection);
+        FCalls.run([core = FCore] {
+            delete core;
+            OPENSSL_thread_stop();
+        });
         FCore = nullptr;
     }
     FThread.quit();

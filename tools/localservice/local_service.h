@@ -7,8 +7,8 @@
 #include "tools/localservice/local_service_core.h"
 #include "tools/localservice/service_journal.h"
 #include "tools/localservice/service_options.h"
+#include "tools/localservice/thread_call_queue.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <QUrl>
 #include <QWebSocketProtocol>
@@ -52,26 +52,22 @@ public:
     void setOverride(const QString& verb, const QString& path, const HttpAnswer& answer);
     void clearOverrides();
 
-    // Runs `work` with the core on the service thread and returns its result.
+    // Runs `work` with the core on the service thread and returns its result (a default value
+    // when the service is not running).
     template <typename Work>
     auto onServiceThread(Work&& work) -> std::invoke_result_t<Work, LocalServiceCore&> {
         using Result = std::invoke_result_t<Work, LocalServiceCore&>;
-        if constexpr (std::is_void_v<Result>) {
-            if (FCore)
-                QMetaObject::invokeMethod(FCore, [&] { work(*FCore); }, Qt::BlockingQueuedConnection);
-        } else {
-            Result result{};
-            if (FCore)
-                QMetaObject::invokeMethod(FCore, [&] { result = work(*FCore); }, Qt::BlockingQueuedConnection);
-            return result;
-        }
+        if (!FCore)
+            return Result();
+        LocalServiceCore& core = *FCore;
+        return FCalls.call([&]() -> Result { return work(core); });
     }
 
 private:
     LocalServiceOptions FOptions;
     ServiceJournal FJournal;
     QThread FThread;
-    QObject FAnchor;  // lives on the service thread, where the core is made
+    ThreadCallQueue FCalls;  // lives on the service thread: every call reaches the core through it
     LocalServiceCore* FCore = nullptr;
     QString FError;
     quint16 FPort = 0;

@@ -1,11 +1,12 @@
 #pragma once
 // Runs one QObject on a thread of its own and lets other threads call into it, waiting for the
 // answer. For the loopback helpers that tests start in-process, so that a test blocking its own
-// thread never stalls them.
+// thread never stalls them. Calls go through a queue of ours (ThreadCallQueue), so the thread
+// sanitizer sees their values pass.
 
-#include <QMetaObject>
+#include "tools/localservice/thread_call_queue.h"
+
 #include <QThread>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -17,13 +18,12 @@ public:
     template <typename... Args>
     explicit OwnThread(const QString& name, Args&&... args) {
         FThread.setObjectName(name);
-        FAnchor.moveToThread(&FThread);
+        FCalls.moveToThread(&FThread);
         FThread.start();
-        QMetaObject::invokeMethod(
-            &FAnchor, [&] { FCore = new Core(std::forward<Args>(args)...); }, Qt::BlockingQueuedConnection);
+        FCalls.run([&] { FCore = new Core(std::forward<Args>(args)...); });
     }
     ~OwnThread() {
-        QMetaObject::invokeMethod(FCore, [core = FCore] { delete core; }, Qt::BlockingQueuedConnection);
+        FCalls.run([core = FCore] { delete core; });
         FThread.quit();
         FThread.wait();
     }
@@ -34,17 +34,12 @@ public:
     template <typename Work>
     auto run(Work&& work) -> std::invoke_result_t<Work, Core&> {
         using Result = std::invoke_result_t<Work, Core&>;
-        if constexpr (std::is_void_v<Result>) {
-            QMetaObject::invokeMethod(FCore, [&] { work(*FCore); }, Qt::BlockingQueuedConnection);
-        } else {
-            Result result{};
-            QMetaObject::invokeMethod(FCore, [&] { result = work(*FCore); }, Qt::BlockingQueuedConnection);
-            return result;
-        }
+        Core& core = *FCore;
+        return FCalls.call([&]() -> Result { return work(core); });
     }
 
 private:
     QThread FThread;
-    QObject FAnchor;  // lives on the thread, so that work can be sent there before the object exists
+    ThreadCallQueue FCalls;  // lives on the thread, so that work can be sent there before the object exists
     Core* FCore = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "tests/support/signalling_client/scripted_signalling_client.h"
 
 #include "tools/localservice/control_value.h"
+#include "tools/localservice/thread_call_queue.h"
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -99,31 +100,26 @@ private:
 };
 
 ScriptedSignallingClient::ScriptedSignallingClient(SignallingClientOptions options)
-    : FShared(std::make_shared<Shared>()), FThread(std::make_unique<QThread>()) {
+    : FShared(std::make_shared<Shared>()), FThread(std::make_unique<QThread>()), FCalls(std::make_unique<ThreadCallQueue>()) {
     // Made on its thread, with its socket.
-    auto* anchor = new QObject;
-    anchor->moveToThread(FThread.get());
+    FCalls->moveToThread(FThread.get());
     FThread->start();
-    QMetaObject::invokeMethod(
-        anchor, [&] { FWorker = new Worker(options, FShared); anchor->deleteLater(); }, Qt::BlockingQueuedConnection);
+    FCalls->run([&] { FWorker = new Worker(options, FShared); });
 }
 
 ScriptedSignallingClient::~ScriptedSignallingClient() {
     // OpenSSL's state for the thread goes with the socket: its own clean-up at the thread's exit
     // may come after the process's.
-    QMetaObject::invokeMethod(
-        FWorker,
-        [worker = FWorker] {
-            delete worker;
-            OPENSSL_thread_stop();
-        },
-        Qt::BlockingQueuedConnection);
+    FCalls->run([worker = FWorker] {
+        delete worker;
+        OPENSSL_thread_stop();
+    });
     FThread->quit();
     FThread->wait();
 }
 
 bool ScriptedSignallingClient::open(std::chrono::milliseconds timeout) {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->open(); });
+    FCalls->post([worker = FWorker] { worker->open(); });
     return FShared->waitUntil(timeout, [this] { return FShared->connected || FShared->closed; }) && isOpen();
 }
 
@@ -138,7 +134,7 @@ bool ScriptedSignallingClient::isOpen() const {
 }
 
 void ScriptedSignallingClient::send(const QString& text) {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker, text] { worker->send(text); });
+    FCalls->post([worker = FWorker, text] { worker->send(text); });
 }
 
 std::optional<QString> ScriptedSignallingClient::awaitText(const std::function<bool(const QString&)>& match,
@@ -243,12 +239,12 @@ bool ScriptedSignallingClient::heartbeat(std::chrono::milliseconds timeout) {
         std::lock_guard guard(FShared->lock);
         before = FShared->pongs;
     }
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->ping(); });
+    FCalls->post([worker = FWorker] { worker->ping(); });
     return FShared->waitUntil(timeout, [&] { return FShared->pongs > before; });
 }
 
 void ScriptedSignallingClient::close(QWebSocketProtocol::CloseCode code) {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker, code] { worker->close(code); });
+    FCalls->post([worker = FWorker, code] { worker->close(code); });
 }
 
 std::optional<int> ScriptedSignallingClient::awaitClosed(std::chrono::milliseconds timeout) {

@@ -3,7 +3,8 @@
 // only the CA file it is given, or only the system store), logs in with the frame an
 // installation sends, sends any text and waits for the frames it expects. It runs on a thread of
 // its own and answers "ping" with "pong" as the program does, so a test may block between steps.
-// Every method may be called from any thread but its own.
+// Every method may be called from any thread but its own; the calls reach its thread through a
+// queue of ours, so the thread sanitizer sees what they carry.
 
 #include <QNetworkProxy>
 #include <QString>
@@ -93,6 +94,7 @@ private:
     struct Shared;
     std::shared_ptr<Shared> FShared;
     std::unique_ptr<class QThread> FThread;
+    std::unique_ptr<class ThreadCallQueue> FCalls;  // lives on FThread; carries every call to the worker
     Worker* FWorker = nullptr;
     QString FId;
 };

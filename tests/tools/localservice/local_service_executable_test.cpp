@@ -1,4 +1,5 @@
 #include "foundation/ini_file.h"
+#include "tests/support/line_child_process.h"
 #include "tests/tools/localservice/local_service_fixture.h"
 
 #include <QFile>
@@ -12,29 +13,24 @@ using ordered_json = nlohmann::ordered_json;
 // One run of the service program, ended by SIGTERM when the test leaves.
 class ServiceProgram {
 public:
-    explicit ServiceProgram(const QStringList& arguments) {
-        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess.start(qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/ZandrexLocalService"), arguments);
-        if (FProcess.waitForStarted(5000) && FProcess.waitForReadyRead(10000))
-            FPort = quint16(FProcess.readLine().trimmed().toUInt());
+    explicit ServiceProgram(const QStringList& arguments) : FProcess(Command(arguments), {}) {
+        std::size_t from = 0;
+        FPort = quint16(QString::fromStdString(FProcess.waitLine("", from, std::chrono::seconds(10))).trimmed().toUInt());
     }
-    ~ServiceProgram() { terminate(); }
 
     quint16 port() const { return FPort; }
-    // SIGTERM; the exit code, or -1 when it did not end in time (then it is killed).
-    int terminate() {
-        if (FProcess.state() == QProcess::NotRunning)
-            return FProcess.exitCode();
-        FProcess.terminate();
-        if (FProcess.waitForFinished(5000))
-            return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
-        FProcess.kill();  // our own child, by its handle
-        FProcess.waitForFinished(3000);
-        return -1;
-    }
+    // SIGTERM; the exit code, or -1 when it did not end in time (the destructor then kills it).
+    int terminate() { return FProcess.terminate(std::chrono::seconds(5)).value_or(-1); }
 
 private:
-    QProcess FProcess;
+    static std::vector<std::string> Command(const QStringList& arguments) {
+        std::vector<std::string> command{(qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/ZandrexLocalService")).toStdString()};
+        for (const QString& argument : arguments)
+            command.push_back(argument.toStdString());
+        return command;
+    }
+
+    LineChildProcess FProcess;
     quint16 FPort = 0;
 };
 
@@ -186,13 +182,9 @@ TEST(LocalServiceProgram, RefusesAMalformedAccountsFile) {
     ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
     accounts.write(R"({"accounts":[{"username":"no password"}]})");
     accounts.close();
-    QProcess program;
-    program.start(qEnvironmentVariable("ZR_BUILD_BIN") + "/ZandrexLocalService", {"--accounts", accounts.fileName()});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitCode(), 2);
-    program.start(qEnvironmentVariable("ZR_BUILD_BIN") + "/ZandrexLocalService", {"--accounts", folder.filePath("none")});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitCode(), 2);
+    const QString program = qEnvironmentVariable("ZR_BUILD_BIN") + "/ZandrexLocalService";
+    EXPECT_EQ(RunChildToEnd(program, {"--accounts", accounts.fileName()}, {.timeout = std::chrono::seconds(10)}).exitCode, 2);
+    EXPECT_EQ(RunChildToEnd(program, {"--accounts", folder.filePath("none")}, {.timeout = std::chrono::seconds(10)}).exitCode, 2);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // A local service on its own thread for each test, clients that trust its CA file, and curl as
 // the HTTPS client nobody here wrote.
 
+#include "tests/support/finished_child_process.h"
 #include "tests/support/signalling_client/scripted_signalling_client.h"
 #include "tools/localservice/local_service.h"
 #include "tools/localservice/signalling_server.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -20,15 +20,15 @@ struct CurlAnswer {
 
 // Runs curl with `arguments` and the URL last; the status and the body it printed.
 inline CurlAnswer Curl(const QStringList& arguments) {
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), QStringList{"-sS", "--max-time", "10", "-w", "\n%{http_code}"} + arguments);
-    curl.waitForFinished(15000);
+    const FinishedChild curl = RunChildToEnd(
+        QStringLiteral("curl"), QStringList{"-sS", "--max-time", "10", "-w", "\n%{http_code}"} + arguments,
+        {.timeout = std::chrono::seconds(15)});
     CurlAnswer answer;
-    QByteArray output = curl.readAllStandardOutput();
+    const QByteArray output = QByteArray::fromStdString(curl.output);
     const qsizetype split = output.lastIndexOf('\n');
     answer.status = output.mid(split + 1).toInt();
     answer.body = output.left(std::max<qsizetype>(split, 0));
-    answer.error = QString::fromLocal8Bit(curl.readAllStandardError());
+    answer.error = QString::fromStdString(curl.errors);
     return answer;
 }
 
@@ -48,6 +48,9 @@ protected:
     explicit LocalServiceTest(LocalServiceOptions options = {}) : Service(std::move(options)) {}
 
     void SetUp() override { ASSERT_TRUE(Service.start()) << Service.errorString().toStdString(); }
+    // The service thread ends before the members of a derived fixture go: a manual clock, a
+    // folder or a route's captures are still in use by a request the service is answering.
+    void TearDown() override { Service.stop(); }
 
     std::unique_ptr<ScriptedSignallingClient> Client(std::optional<QNetworkProxy> proxy = std::nullopt) {
         return std::make_unique<ScriptedSignallingClient>(

@@ -128,12 +128,11 @@ TEST_F(SignallingLoginTest, OnlyTheCaFileMakesTheServiceTrusted) {
 // What OpenSSL's own client reports when it offers only `version` (low security levels allowed,
 // so that a refusal is the service's, not the client's).
 QString OpenSslHandshake(quint16 port, const QString& version) {
-    QProcess client;
-    client.start(QStringLiteral("openssl"), {"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(port), version,
-                                             "-cipher", "DEFAULT:@SECLEVEL=0"});
-    client.closeWriteChannel();
-    client.waitForFinished(15000);
-    return QString::fromLocal8Bit(client.readAllStandardOutput() + client.readAllStandardError());
+    const FinishedChild client =
+        RunChildToEnd(QStringLiteral("openssl"),
+                      {"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(port), version, "-cipher", "DEFAULT:@SECLEVEL=0"},
+                      {.timeout = std::chrono::seconds(15), .mergeErrors = true});
+    return QString::fromStdString(client.output);
 }
 
 TEST_F(SignallingLoginTest, OnlyTlsOnePointTwoAndThreeAreAccepted) {
