@@ -69,7 +69,7 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
         return;
     }
     if (ListType == TransferList::Queue)
-        DecFilesInProgress(QStringLiteral("[DeleteFileFromList] ") + idFile);
+        DecFilesInProgress(idFile, QStringLiteral("[DeleteFileFromList] ") + idFile);
     // A push still running for a file that ended stops here.
     record->StopTransferFile();
     _receiver->ForgetDataTime(idFile);
@@ -140,7 +140,7 @@ void TZRTCFileTransfer::SetFileInUse(const QString& FileID, const QString& IDPee
         WriteLog(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
                      QStringLiteral(") REMOVED from _FilesInQueue "),
                  false);
-    DecFilesInProgress(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
+    DecFilesInProgress(FileID, QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
                        QLatin1Char(')'));
 }
 

@@ -17,15 +17,17 @@
 // (SendFile, RequestFile, SendFileInfo), file_transfer_chunk_server.cpp (serving chunks),
 // file_transfer_cancellation.cpp, file_transfer_events.cpp.
 //
-// Threads: one scheduler thread passing every 400 ms (on the replaceable clock), one chunk-request
-// worker per peer, and one-shot threads (preparation, push, finalisation, stops) that belong to
-// the engine: its destruction stops and waits for them all. Events reach the thread that created
+// Threads: one scheduler thread, woken when a file is prepared or ends and passing every 400 ms
+// (on the replaceable clock), one chunk-request worker per peer, a few long-lived workers for the
+// per-file work (pushes, verifications, push starts), and one-shot threads (preparation, stops);
+// all belong to the engine: its destruction stops and waits for them all. Events reach the thread that created
 // the engine (the main thread) queued through its event loop.
 
 #include "foundation/task_group.h"
 #include "transport/transfer_session.h"
 #include "transport/file_transfer_interface.h"
 #include "transport/files_control.h"
+#include "transport/file_transfer_workers.h"
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
 #include "transport/peer_command_sender.h"
@@ -64,6 +66,8 @@ class TZRTCFileTransfer final : public IFileTransfer {
 public:
     // The time a pushed file may go without data before its receiver gives it up.
     static constexpr std::chrono::milliseconds kPushStallLimit{30000};
+    // Files in progress toward a peer older than the JSON commands (or not a "PC"); our own peers
+    // take FileTransferScheduler::kFilesInFlightPerPeer per direction.
     static constexpr int32_t kFilesInProgressLimit = 1;
 
     // StartScheduler false leaves files pending until StartScheduler (tests).
@@ -268,7 +272,9 @@ private:
     std::shared_ptr<IPeer> FindPeer(const QString& idPeer);
     void LaunchTask(std::function<void(std::stop_token)> task);
     void PostEvent(std::function<void()> event);
-    void DecFilesInProgress(const QString& reason);
+    void DecFilesInProgress(const QString& idFile, const QString& reason);
+    // A pending file was added: the scheduler looks at once.
+    void PendingAdded();
     // The final event of a file, by who controls whom (nothing for an unknown peer).
     void RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status, TransferCaller Caller);
     void RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size, const QString& fileName,
@@ -312,6 +318,8 @@ private:
 
     PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
 
+    // Threads that push whole files at once: more pushes wait for a free one.
+    static constexpr int kPushThreads = 32;
     std::unique_ptr<ThreadEventQueue> _eventContext;  // lives on the creating thread; queued events die with it
     TaskGroup _tasks;                                 // one-shot threads
     PeerRequestWorkers _folderWalks{std::chrono::milliseconds(20)};  // "SendMeDir" answers, one worker per peer
@@ -321,4 +329,8 @@ private:
     std::unique_ptr<FileChunkRequests> _chunkRequests;
     std::unique_ptr<FileChunkReceiver> _receiver;
     std::unique_ptr<FileTransferCompletion> _completion;
+    // Pushes of whole files, one task per file on a few long-lived threads.
+    FileTransferWorkers _pushes{kPushThreads};
+    // Short per-file steps (the request that starts a push).
+    FileTransferWorkers _steps{4};
 };
