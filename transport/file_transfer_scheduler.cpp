@@ -91,6 +91,7 @@ void FileTransferScheduler::Loop(std::stop_token stop) {
         StartPending(pass);
         if (pass) {
             FEngine.EndStalledPushes();
+            FEngine.EndFilesOfLostPeers();
             ForgetLostFlights();
         }
     }
@@ -144,7 +145,7 @@ void FileTransferScheduler::TakePlace(const IFileInfoPtr& entry) {
     if (FFlights.contains(entry->GetID()))
         return;  // the same file again: it holds one place, which its one end gives back
     const QString share = ShareOf(entry->GetHost(), entry->GetTransferType());
-    FFlights.insert(entry->GetID(), Flight{share, Clock::now()});
+    FFlights.insert(entry->GetID(), Flight{share, Clock::now(), entry});
     ++FShares[share];
 }
 
@@ -182,18 +183,30 @@ void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {
 
 // A file that holds a place reaches a list of this side within a round trip of its start (the
 // peer's "SendMeFile" for a push, at once for a pull). One that is in neither list long after its
-// start ended on a path that never gave its place back; the place is freed so its peer's other
-// files are not held up for good.
+// start was never taken up by the peer (the link broke after the announcement): it ends with an
+// error, and its place is freed so its peer's other files are not held up for good.
 void FileTransferScheduler::ForgetLostFlights() {
-    QStringList lost;
+    QList<IFileInfoPtr> late;
     {
         std::lock_guard lock(FLock);
         const IClock::TimePoint now = Clock::now();
-        for (auto flight = FFlights.constBegin(); flight != FFlights.constEnd(); ++flight)
-            if (now - flight->started > TZRTCFileTransfer::kPushStallLimit)
-                lost.append(flight.key());
+        for (const Flight& flight : std::as_const(FFlights))
+            if (now - flight.started > TZRTCFileTransfer::kPushStallLimit)
+                late.append(flight.entry);
     }
-    for (const QString& id : lost)
-        if (!FEngine.TryGetFileInfo(TransferList::Queue, id) && !FEngine.TryGetFileInfo(TransferList::Request, id))
-            Release(id, QStringLiteral("[TTHStartTransfer] ") + id + QStringLiteral(" lost, its place freed"));
+    for (const IFileInfoPtr& entry : late) {
+        const QString id = entry->GetID();
+        if (FEngine.TryGetFileInfo(TransferList::Queue, id) || FEngine.TryGetFileInfo(TransferList::Request, id))
+            continue;
+        {
+            std::lock_guard lock(FLock);
+            if (!FFlights.contains(id))
+                continue;  // it ended meanwhile
+        }
+        Release(id, QStringLiteral("[TTHStartTransfer] ") + id + QStringLiteral(" never taken up, its place freed"));
+        FEngine.RaiseEndEvent(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
+                              entry->GetTransferType(), 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
+                              entry->GetOnClipboard(), FTS_FileError,
+                              entry->GetTransferType() == TTSend ? TransferCaller::Sender : TransferCaller::Receiver);
+    }
 }

@@ -53,6 +53,7 @@ private:
     struct Flight {
         QString share;  // peer and direction
         IClock::TimePoint started;
+        IFileInfoPtr entry;  // what was started
     };
 
     void Loop(std::stop_token stop);
@@ -61,7 +62,8 @@ private:
     bool MayStart(const IFileInfoPtr& entry, bool pass, bool& olderStartedThisPass);
     void StartEntry(const IFileInfoPtr& entry);
     void TakePlace(const IFileInfoPtr& entry);
-    // Places held by files that never reached either list long after their start are given back.
+    // Files that never reached either list long after their start end with an error and give
+    // their places back.
     void ForgetLostFlights();
     static QString ShareOf(const QString& idPeer, TTRansferType direction);
 

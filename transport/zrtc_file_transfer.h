@@ -35,6 +35,7 @@
 #include "transport/peer_request_workers.h"
 #include "transport/thread_event_queue.h"
 
+#include <QHash>
 #include <QObject>
 #include <atomic>
 #include <chrono>
@@ -208,6 +209,9 @@ public:
     // Ends, on both sides, every pushed file received here whose data stopped for longer than
     // kPushStallLimit. The scheduler calls it on every pass.
     void EndStalledPushes();
+    // Ends every running file whose peer is gone or whose connection closed or failed (or stayed
+    // disconnected longer than kPushStallLimit). The scheduler calls it on every pass.
+    void EndFilesOfLostPeers();
 
     // --- Completion, errors, status ---------------------------------------------------------
     TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType);
@@ -316,6 +320,8 @@ private:
     QString _tempPath;
     QString _version;
 
+    std::mutex _peersDownLock;                           // guards _peersDownSince
+    QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;  // peers seen disconnected, since when
     PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
 
     // Threads that push whole files at once: more pushes wait for a free one.
