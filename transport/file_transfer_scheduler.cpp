@@ -49,7 +49,9 @@ void FileTransferScheduler::Release(const QString& idFile, const QString& reason
         std::lock_guard lock(FLock);
         const auto flight = FFlights.constFind(idFile);
         if (flight != FFlights.constEnd()) {
-            if (--FShares[flight->share] <= 0)
+            Share& share = FShares[flight->share];
+            share.bytes -= flight->entry->GetSize();
+            if (--share.files <= 0)
                 FShares.remove(flight->share);
             FFlights.erase(flight);
         }
@@ -60,7 +62,7 @@ void FileTransferScheduler::Release(const QString& idFile, const QString& reason
 
 int32_t FileTransferScheduler::InFlight(const QString& idPeer, TTRansferType direction) const {
     std::lock_guard lock(FLock);
-    return FShares.value(ShareOf(idPeer, direction));
+    return FShares.value(ShareOf(idPeer, direction)).files;
 }
 
 QString FileTransferScheduler::ShareOf(const QString& idPeer, TTRansferType direction) {
@@ -92,6 +94,7 @@ void FileTransferScheduler::Loop(std::stop_token stop) {
         if (pass) {
             FEngine.EndStalledPushes();
             FEngine.EndFilesOfLostPeers();
+            FEngine.CloseEndedChannels(false);
             ForgetLostFlights();
         }
     }
@@ -133,10 +136,12 @@ bool FileTransferScheduler::MayStart(const IFileInfoPtr& entry, bool pass, bool&
         // One file toward that peer, whatever its direction.
         int32_t held = 0;
         for (auto share = FShares.constBegin(); share != FShares.constEnd(); ++share)
-            held += share.key().startsWith(entry->GetHost() + QLatin1Char('|')) ? share.value() : 0;
+            held += share.key().startsWith(entry->GetHost() + QLatin1Char('|')) ? share.value().files : 0;
         return held < 1;
     }
-    return FShares.value(ShareOf(entry->GetHost(), entry->GetTransferType())) < kFilesInFlightPerPeer;
+    const Share share = FShares.value(ShareOf(entry->GetHost(), entry->GetTransferType()));
+    return share.files == 0 ||
+           (share.files < kFilesInFlightPerPeer && share.bytes + entry->GetSize() <= kBytesInFlightPerPeer);
 }
 
 void FileTransferScheduler::TakePlace(const IFileInfoPtr& entry) {
@@ -146,7 +151,9 @@ void FileTransferScheduler::TakePlace(const IFileInfoPtr& entry) {
         return;  // the same file again: it holds one place, which its one end gives back
     const QString share = ShareOf(entry->GetHost(), entry->GetTransferType());
     FFlights.insert(entry->GetID(), Flight{share, Clock::now(), entry});
-    ++FShares[share];
+    Share& held = FShares[share];
+    ++held.files;
+    held.bytes += entry->GetSize();
 }
 
 void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {

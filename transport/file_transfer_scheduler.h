@@ -24,8 +24,14 @@ class TZRTCFileTransfer;
 
 class FileTransferScheduler {
 public:
-    // Files in flight toward one of our own peers, per direction.
+    // Files in flight toward one of our own peers, per direction: enough to keep the channel
+    // busy while each small file waits out its round trips, and below the records a receiver
+    // keeps open per peer (TZRTCFileTransfer::kMaxOpenRecordsPerPeer) with room for files that
+    // ended here and are still being closed there.
     static constexpr int32_t kFilesInFlightPerPeer = 16;
+    // Bytes of those files together: a pushed file is held in memory until it is put in place,
+    // so large files run fewer at once. A file larger than this runs alone.
+    static constexpr int64_t kBytesInFlightPerPeer = int64_t(16) << 20;
     // Pending entries looked at per start round: a long queue of one peer's files costs no more.
     static constexpr int kLookAhead = 64;
 
@@ -55,6 +61,10 @@ private:
         IClock::TimePoint started;
         IFileInfoPtr entry;  // what was started
     };
+    struct Share {
+        int32_t files = 0;
+        int64_t bytes = 0;
+    };
 
     void Loop(std::stop_token stop);
     // Starts what may start now; `pass` is true on the timed pass.
@@ -74,6 +84,6 @@ private:
     std::condition_variable_any FWake;
     bool FWoken = false;
     QHash<QString, Flight> FFlights;  // files holding a place, by identifier
-    QHash<QString, int32_t> FShares;  // places held per peer and direction
+    QHash<QString, Share> FShares;    // places held per peer and direction
     std::jthread FThread;             // started and stopped only by the engine's own thread
 };

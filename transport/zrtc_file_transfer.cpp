@@ -46,6 +46,7 @@ TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
 TZRTCFileTransfer::~TZRTCFileTransfer() {
     _StopTransfer.store(true);
     _scheduler->Stop();
+    CloseEndedChannels(true);
     _chunkRequests->StopAndWait();
     _pushes.StopAndWait();
     _steps.StopAndWait();

@@ -212,6 +212,9 @@ public:
     // Ends every running file whose peer is gone or whose connection closed or failed (or stayed
     // disconnected longer than kPushStallLimit). The scheduler calls it on every pass.
     void EndFilesOfLostPeers();
+    // Closes the channels of ended files whose delay ran out (all of them with `all`). The
+    // scheduler calls it on every pass; the engine's destruction with `all`.
+    void CloseEndedChannels(bool all);
 
     // --- Completion, errors, status ---------------------------------------------------------
     TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType);
@@ -320,6 +323,15 @@ private:
     QString _tempPath;
     QString _version;
 
+    static constexpr std::chrono::milliseconds kChannelCloseDelay{1000};
+    struct ClosingChannel {
+        QString idPeer;
+        uint64_t channel = 0;
+        std::chrono::steady_clock::time_point due;
+    };
+    void CloseChannelSoon(const QString& idPeer, uint64_t channel);
+    std::mutex _closingLock;  // guards _closingChannels
+    QList<ClosingChannel> _closingChannels;
     std::mutex _peersDownLock;                           // guards _peersDownSince
     QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;  // peers seen disconnected, since when
     PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write

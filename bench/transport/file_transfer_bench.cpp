@@ -7,7 +7,9 @@
 // (VmHWM) of both processes closes the report.
 //
 // ZR_BENCH_FILE_DIVISOR=n divides the number of files of every many-files case by n (a build
-// that starts one file per scheduler pass would take hours over the full counts).
+// that starts one file per scheduler pass would take hours over the full counts);
+// ZR_BENCH_SMALL_ONLY=1 leaves out the raw channel and the 1 GiB cases; ZR_TRANSFER_LOG=<folder>
+// has both engines write their transfer logs there.
 //
 // Needs the helper program built (file_transfer_peer_helper, in the build's bin folder).
 
@@ -51,15 +53,16 @@ int Divisor() {
 
 std::vector<Case> ManyFileCases() {
     const int d = Divisor();
-    return {{"10000 files of 1 KiB", 10000 / d, kKiB},
-            {"1000 files of 16 KiB", 1000 / d, 16 * kKiB},
-            {"100 files of 1 MiB", std::max(100 / d, 10), kMiB}};
+    return {{"files of 1 KiB", 10000 / d, kKiB},
+            {"files of 16 KiB", 1000 / d, 16 * kKiB},
+            {"files of 1 MiB", std::max(100 / d, 10), kMiB}};
 }
 
 struct Figures {
     double seconds = -1;
     int files = 0;
     int64_t bytes = 0;
+    int failed = 0;
 };
 std::vector<std::pair<std::string, Figures>> GResults;
 double GRawMBps = 0;
@@ -109,9 +112,9 @@ public:
         Endpoint->Engine().AcceptFilesInto(HelperId, in);
         Send("push " + Base64(files.join(QLatin1Char('\n')).toUtf8()) + " " + Base64(LocalPathToWire(in).toUtf8()));
         const int count = int(files.size());
-        if (!RunUntil([&] { return Endpoint->Completed() + Endpoint->Failed() == count; }, std::chrono::seconds(3600)) ||
-            Endpoint->Failed() > 0)
+        if (!RunUntil([&] { return Endpoint->Completed() + Endpoint->Failed() == count; }, std::chrono::seconds(3600)))
             return -1;
+        LastFailed = Endpoint->Failed();
         return double(timer.nsecsElapsed()) / 1e9;
     }
     void SeeHostAt(int32_t version) {
@@ -154,14 +157,15 @@ public:
     }
 
     QTemporaryDir Dir;
+    int LastFailed = 0;  // files of the last push that did not arrive
     std::unique_ptr<FileTransferEndpoint> Endpoint;
     std::shared_ptr<TPeer> Peer;
     std::atomic<bool> RawMode{false};
     std::atomic<int64_t> RawReceived{0};
 };
 
-void Record(benchmark::State& state, const std::string& name, double seconds, int files, int64_t size) {
-    GResults.emplace_back(name, Figures{seconds, files, int64_t(files) * size});
+void Record(benchmark::State& state, const std::string& name, double seconds, int files, int64_t size, int failed) {
+    GResults.emplace_back(name, Figures{seconds, files, int64_t(files) * size, failed});
     if (seconds <= 0)
         state.SkipWithError(("transfer failed: " + name).c_str());
 }
@@ -176,22 +180,28 @@ void BM_FileTransfer(benchmark::State& state) {
     std::vector<QStringList> sets;
     for (size_t i = 0; i < cases.size(); ++i)
         sets.push_back(session.MakeFiles(cases[i], int(i)));
-    const QString big = session.MakeFile(QStringLiteral("big.zip"), kGiB);  // sent uncompressed
+    const bool smallOnly = qEnvironmentVariableIsSet("ZR_BENCH_SMALL_ONLY");
+    const QString big = smallOnly ? QString() : session.MakeFile(QStringLiteral("big.zip"), kGiB);  // sent uncompressed
     double total = 0;
     for (auto _ : state) {
-        const double raw = session.Raw(kGiB);
+        const double raw = smallOnly ? 0 : session.Raw(kGiB);
         GRawMBps = raw > 0 ? double(kGiB) / 1e6 / raw : 0;
         for (size_t i = 0; i < cases.size(); ++i) {
             const double seconds = session.Push(sets[i], QStringLiteral("set%1").arg(i));
-            Record(state, cases[i].name, seconds, cases[i].files, cases[i].size);
+            Record(state, std::to_string(cases[i].files) + " " + cases[i].name, seconds, cases[i].files, cases[i].size,
+                   session.LastFailed);
             total += std::max(seconds, 0.0);
         }
+        if (smallOnly) {
+            state.SetIterationTime(std::max(total, 1e-3));
+            continue;
+        }
         const double one = session.Push({big}, QStringLiteral("big"));
-        Record(state, "one file of 1 GiB", one, 1, kGiB);
+        Record(state, "one file of 1 GiB", one, 1, kGiB, session.LastFailed);
         session.SeeHostAt(kOlderHost);
         const double pulled = session.Push({big}, QStringLiteral("pulled"));
         session.SeeHostAt(40800001);
-        Record(state, "one file of 1 GiB, pulled (older host)", pulled, 1, kGiB);
+        Record(state, "one file of 1 GiB, pulled (older host)", pulled, 1, kGiB, session.LastFailed);
         total += std::max(one, 0.0) + std::max(pulled, 0.0);
         state.SetIterationTime(std::max(total, 1e-3));
     }
@@ -207,15 +217,15 @@ struct Summary {
         std::printf("\nFile transfer between two processes, host -> controller, 127.0.0.1 (file divisor %d):\n",
                     Divisor());
         std::printf("  raw channel, 1 GiB                         %10.3f MB/s\n", GRawMBps);
-        std::printf("  %-40s %10s %10s %10s %8s\n", "case", "seconds", "files/s", "MB/s", "of raw");
+        std::printf("  %-40s %10s %10s %10s %8s %7s\n", "case", "seconds", "files/s", "MB/s", "of raw", "failed");
         for (const auto& [name, f] : GResults) {
             if (f.seconds <= 0) {
                 std::printf("  %-40s %10s\n", name.c_str(), "failed");
                 continue;
             }
             const double mbps = double(f.bytes) / 1e6 / f.seconds;
-            std::printf("  %-40s %10.3f %10.2f %10.3f %7.1f%%\n", name.c_str(), f.seconds, f.files / f.seconds, mbps,
-                        GRawMBps > 0 ? 100 * mbps / GRawMBps : 0.0);
+            std::printf("  %-40s %10.3f %10.2f %10.3f %7.1f%% %7d\n", name.c_str(), f.seconds, f.files / f.seconds, mbps,
+                        GRawMBps > 0 ? 100 * mbps / GRawMBps : 0.0, f.failed);
         }
         std::printf("  peak memory, controller                    %10.1f MiB\n", double(GPeakController) / 1024);
         std::printf("  peak memory, host                          %10.1f MiB\n", double(GPeakHost) / 1024);
