@@ -129,7 +129,7 @@ struct StopCase {
 class StopMidFileTest : public SchedulingTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopMidFileTest, EndsTheFileOnBothSidesAndLeavesNoPartialCopy) {
-    MakePair();
+    MakePair(kOlderPeerVersion, kOlderPeerVersion);  // one file at a time: the second waits for the place
     StallAfter(3);
     const QString after = Source(QStringLiteral("after.bin"), 100);
     Push({Source(QStringLiteral("big.bin"), 9 * L), after});
