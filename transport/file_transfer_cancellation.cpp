@@ -3,6 +3,7 @@
 
 #include "transport/zrtc_file_transfer.h"
 
+#include "platform/clock.h"
 #include "transport/file_chunk_receiver.h"
 #include "transport/file_transfer_scheduler.h"
 #include "transport/peer_interface.h"
@@ -120,8 +121,10 @@ void TZRTCFileTransfer::StopSendingAllFiles() {
 
 void TZRTCFileTransfer::StopAllQueued() {
     WriteLog(QStringLiteral("[StopSendingAllFiles] _numFileInQueue= ") + QString::number(GetnumFileInQueue()), false);
+    // Each entry and record is taken out before its event: one the scheduler started, or that
+    // ended, meanwhile is not ended a second time.
     for (const IFileInfoPtr& entry : _listFiles.ToArray()) {
-        if (entry->GetTransferType() != TTSend)
+        if (entry->GetTransferType() != TTSend || !_listFiles.Remove(entry))
             continue;
         WriteLog(QStringLiteral("[StopSendingAllFiles] ") + entry->GetID() + QLatin1Char(' ') + entry->GetFileName() +
                      QStringLiteral(" removed from sending"),
@@ -135,6 +138,8 @@ void TZRTCFileTransfer::StopAllQueued() {
     }
     _listFiles.Clear();
     for (const IFileControlPtr& record : _FilesInQueue.ToArray()) {
+        if (!_FilesInQueue.Remove(record))
+            continue;
         WriteLog(QStringLiteral("[StopSendingAllFiles] ") + record->Facts().Id + QLatin1Char(' ') +
                      record->Facts().FileName + QStringLiteral(" removed from queue"),
                  false);
@@ -149,9 +154,50 @@ void TZRTCFileTransfer::StopAllQueued() {
             SyncOnHostEventFileTransfer(record->Facts().Id, record->Facts().IdPeer, record->GetSize(),
                                         record->Facts().FileName, record->Facts().DestPath,
                                         record->Facts().TransferType, FTS_Cancelled, 0, 0, TFT_Complete, false, true);
-        _FilesInQueue.Remove(record);
         _receiver->ForgetDataTime(record->Facts().Id);
     }
     SetNumFileInQueue(0);
     WriteLog(QStringLiteral("[StopSendingAllFiles] _numFileInQueue= 0"), false);
+}
+
+// A file whose peer is gone, or whose connection closed or failed, can never hear its end from
+// there: it ends here with an error and frees its place. A connection merely interrupted may come
+// back, so its files end only once it stayed down as long as a pushed file may go without data.
+// The scheduler looks on every pass.
+void TZRTCFileTransfer::EndFilesOfLostPeers() {
+    QHash<QString, bool> lostPeers;  // by peer: its files end now
+    for (const TransferList list : {TransferList::Queue, TransferList::Request})
+        for (const IFileControlPtr& record : ListFor(list)->ToArray())
+            lostPeers.insert(record->Facts().IdPeer, false);
+    {
+        std::lock_guard lock(_peersDownLock);
+        const IClock::TimePoint now = Clock::now();
+        for (auto peer = lostPeers.begin(); peer != lostPeers.end(); ++peer) {
+            const std::shared_ptr<IPeer> found = FindPeer(peer.key());
+            const TPeerConnectionStatus status = found ? found->GetConnectionStatus() : pcCLOSED;
+            if (status == pcCLOSED || status == pcFAILED) {
+                peer.value() = true;
+            } else if (status == pcDISCONNECTED) {
+                const IClock::TimePoint since = _peersDownSince.value(peer.key(), now);
+                _peersDownSince.insert(peer.key(), since);
+                peer.value() = now - since > kPushStallLimit;
+            } else {
+                _peersDownSince.remove(peer.key());
+            }
+        }
+    }
+    for (const TransferList list : {TransferList::Queue, TransferList::Request}) {
+        for (const IFileControlPtr& record : ListFor(list)->ToArray()) {
+            if (!lostPeers.value(record->Facts().IdPeer))
+                continue;
+            const bool sending = record->Facts().TransferType == TTSend;
+            const TransferCaller caller =
+                (list == TransferList::Queue) == sending ? TransferCaller::Sender : TransferCaller::Receiver;
+            WriteLog(QStringLiteral("[EndFilesOfLostPeers] ") + record->Facts().Id + QStringLiteral(" peer ") +
+                         record->Facts().IdPeer + QStringLiteral(" lost"),
+                     true);
+            record->StopTransferFile();
+            DeleteFileFromList(record->Facts().Id, FTS_FileError, list, caller);
+        }
+    }
 }

@@ -93,22 +93,30 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
 }
 
 void TZRTCFileTransfer::SendRequestStartFileTransfer(const QString& idDest, const QString& idFile, TransferCaller CallerType) {
-    LaunchTask([=, this](std::stop_token) {
-        PeerCommand start;
-        start.Command = PeerCommandType::SendFile;
-        start.CallerType = CallerType;
-        start.FileId = idFile;
-        if (Send(idDest, start))
-            return;
-        WriteLog(QStringLiteral("[TTHStartRequestChunks.Execyte] exited because SendMSGToPeer fails  DeleteFileFromList FTS_FileError ") +
-                     idFile,
-                 true);
-        DeleteFileFromList(idFile, FTS_FileError, ReceivingList(CallerType), CallerType);
+    _steps.Launch([=, this](std::stop_token) {
+        try {
+            PeerCommand start;
+            start.Command = PeerCommandType::SendFile;
+            start.CallerType = CallerType;
+            start.FileId = idFile;
+            if (Send(idDest, start))
+                return;
+            WriteLog(QStringLiteral("[TTHStartRequestChunks.Execyte] exited because SendMSGToPeer fails  DeleteFileFromList FTS_FileError ") +
+                         idFile,
+                     true);
+            DeleteFileFromList(idFile, FTS_FileError, ReceivingList(CallerType), CallerType);
+        } catch (const std::exception& e) {
+            WriteLog(QStringLiteral("[TTHStartRequestChunks.Execyte] EX ") + QString::fromUtf8(e.what()), true);
+        }
     });
 }
 
 void TZRTCFileTransfer::SendCompleteFile(const QString& idDest, const QString& idFile, TransferCaller CallerType) {
-    LaunchTask([=, this](std::stop_token stop) {
-        TTHSendCompleteFile(*this, idDest, idFile, CallerType).Run(stop);
+    _pushes.Launch([=, this](std::stop_token stop) {
+        try {
+            TTHSendCompleteFile(*this, idDest, idFile, CallerType).Run(stop);
+        } catch (const std::exception& e) {
+            WriteLog(QStringLiteral("[TTHSendCompleteFile.execute]  EX ") + QString::fromUtf8(e.what()), true);
+        }
     });
 }

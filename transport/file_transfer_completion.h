@@ -1,11 +1,11 @@
 #pragma once
 // The end of a received transfer: once every chunk is in, the file is checked and put in place
 // with its folder's permissions and the source's time, and the sender is told how it went; a
-// file that cannot complete ends in error on both sides. Verifications run on threads this part
-// owns. Part of the file-transfer engine (zrtc_file_transfer.h).
+// file that cannot complete ends in error on both sides. Verifications run on a few threads this
+// part owns, however many files end at once. Part of the file-transfer engine (zrtc_file_transfer.h).
 
-#include "foundation/task_group.h"
 #include "transport/file_control.h"
+#include "transport/file_transfer_workers.h"
 #include "transport/file_transfer_types.h"
 
 #include <QString>
@@ -30,5 +30,5 @@ private:
     bool SaveReceivedFile(const IFileControlPtr& record, QString& failure);
 
     TZRTCFileTransfer& FEngine;
-    TaskGroup FVerifications;  // internally synchronised; one thread per file being verified
+    FileTransferWorkers FVerifications{8};  // internally synchronised
 };

@@ -1,19 +1,17 @@
 // Preparation: the user's (or the peer's) choice of files becomes pending entries that the
-// scheduler starts one at a time.
+// scheduler starts as soon as places allow; each entry wakes it. No pause between entries: a
+// folder of ten thousand files is listed in moments.
 
 #include "transport/zrtc_file_transfer.h"
 
 #include "foundation/file_usage_tests.h"
 #include "foundation/wire_path.h"
-#include "platform/clock.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
 namespace {
-
-constexpr std::chrono::milliseconds kPauseBetweenEntries{50};
 
 // Clears the flag on every way out of a preparation.
 struct PreparingFlag {
@@ -100,13 +98,13 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
                 _TotalFileToSend.fetch_add(1);
                 _TotalBytesToSend.fetch_add(info.size());
             }
+            _gate.Offer(idHost, info.absoluteFilePath());  // offered before the peer can ask for it
             _listFiles.AddOrReplace(pending);
-            _gate.Offer(idHost, info.absoluteFilePath());
+            PendingAdded();
             WriteLog(QStringLiteral("[PrepareToTransferLocalFiles] Added ") + pending->GetID() + QLatin1Char(' ') + wireName,
                      false);
             SyncOnAddFileToList(pending->GetID(), idHost, info.size(), wireName, DestPath, TTSend, OnFileTransfer);
         }
-        Clock::sleepFor(kPauseBetweenEntries);
     }
     WriteLog(QStringLiteral("[PrepareToTransferLocalFiles]  File To Send: ") + QString::number(_TotalFileToSend.load()) +
                  QLatin1Char('/') + QString::number(_TotalBytesToSend.load()),
@@ -148,6 +146,7 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
                 _TotalBytesToReceive.fetch_add(size);
             }
             _listFiles.AddOrReplace(pending);
+            PendingAdded();
             SyncOnAddFileToList(pending->GetID(), idHost, size, name, dest, TTReceive, OnFileTransfer);
         } else {
             PeerCommand command;
@@ -158,7 +157,6 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
             if (!Send(idHost, command))
                 WriteLog(QStringLiteral("[PrepareToRequestRemoteFiles] SendMeDir not sent ") + command.Fname, true);
         }
-        Clock::sleepFor(kPauseBetweenEntries);
     }
     WriteLog(QStringLiteral("[PrepareToRequestRemoteFiles] ") + thread + QStringLiteral("  File To Receive: ") +
                  QString::number(_TotalFileToReceive.load()) + QLatin1Char('/') + QString::number(_TotalBytesToReceive.load()),

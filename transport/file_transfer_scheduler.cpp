@@ -1,6 +1,5 @@
 #include "transport/file_transfer_scheduler.h"
 
-#include "platform/clock.h"
 #include "transport/zrtc_file_transfer.h"
 
 namespace {
@@ -24,64 +23,197 @@ void FileTransferScheduler::Stop() {
     }
 }
 
-void FileTransferScheduler::Release(const QString& reason) {
+void FileTransferScheduler::Wake() {
+    {
+        std::lock_guard lock(FLock);
+        FWoken = true;
+    }
+    FWake.notify_all();
+}
+
+void FileTransferScheduler::SetFilesInProgress(int32_t value) {
+    if (value == 0) {
+        std::lock_guard lock(FLock);
+        FFlights.clear();
+        FShares.clear();
+    }
+    FFilesInProgress.store(value);
+    Wake();
+}
+
+void FileTransferScheduler::Release(const QString& idFile, const QString& reason) {
     int32_t current = FFilesInProgress.load();
     while (current > 0 && !FFilesInProgress.compare_exchange_weak(current, current - 1)) {
     }
+    {
+        std::lock_guard lock(FLock);
+        const auto flight = FFlights.constFind(idFile);
+        if (flight != FFlights.constEnd()) {
+            Share& share = FShares[flight->share];
+            share.bytes -= flight->entry->GetSize();
+            if (--share.files <= 0)
+                FShares.remove(flight->share);
+            FFlights.erase(flight);
+        }
+    }
     FEngine.WriteLog(reason + QStringLiteral(" NumFileInQueue: ") + QString::number(FFilesInProgress.load()), false);
+    Wake();
+}
+
+int32_t FileTransferScheduler::InFlight(const QString& idPeer, TTRansferType direction) const {
+    std::lock_guard lock(FLock);
+    return FShares.value(ShareOf(idPeer, direction)).files;
+}
+
+QString FileTransferScheduler::ShareOf(const QString& idPeer, TTRansferType direction) {
+    return idPeer + QLatin1Char('|') + QString::number(int(direction));
 }
 
 void FileTransferScheduler::Loop(std::stop_token stop) {
-    // Each pass waits first, so that a file prepared at once after the engine's creation starts at
-    // the same pace as every other.
+    IClock::TimePoint passStart = Clock::now();
     while (!stop.stop_requested()) {
-        const IClock::TimePoint passStart = Clock::now();
-        while (!stop.stop_requested() && Clock::now() - passStart < kSchedulerPass)
-            Clock::sleepFor(kSchedulerStep);
+        {
+            std::unique_lock lock(FLock);
+            while (!stop.stop_requested() && !FWoken) {
+                const auto elapsed = Clock::now() - passStart;
+                if (elapsed >= kSchedulerPass)
+                    break;
+                // In steps, since a replaced clock moves without telling anyone.
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kSchedulerPass - elapsed);
+                FWake.wait_for(lock, stop, std::min<std::chrono::milliseconds>(left + 1ms, kSchedulerStep),
+                               [this] { return FWoken; });
+            }
+            FWoken = false;
+        }
         if (stop.stop_requested())
             break;
-        StartNextPending();
-        FEngine.EndStalledPushes();
+        const bool pass = Clock::now() - passStart >= kSchedulerPass;
+        if (pass)
+            passStart = Clock::now();
+        StartPending(pass);
+        if (pass) {
+            FEngine.EndStalledPushes();
+            FEngine.EndFilesOfLostPeers();
+            FEngine.CloseEndedChannels(false);
+            ForgetLostFlights();
+        }
     }
 }
 
-// At most one start per pass: the first pending entry, while fewer files than the limit are in
-// progress, or at once when it belongs to a clipboard paste.
-bool FileTransferScheduler::StartNextPending() {
-    const QList<IFileInfoPtr> pending = FEngine._listFiles.ToArray();
-    if (pending.isEmpty())
-        return false;
-    const IFileInfoPtr entry = pending.first();
-    if (FFilesInProgress.load() >= TZRTCFileTransfer::kFilesInProgressLimit && !entry->GetOnClipboard())
-        return false;
-    if (!FEngine._listFiles.Remove(entry))
-        return false;  // cancelled meanwhile
+// Round after round over the first pending entries until nothing more may start.
+void FileTransferScheduler::StartPending(bool pass) {
+    bool olderConsidered = false;
+    for (bool started = true; started && !FTerminated.load();) {
+        started = false;
+        for (const IFileInfoPtr& entry : FEngine._listFiles.Front(kLookAhead)) {
+            if (FTerminated.load())
+                return;
+            if (!MayStart(entry, pass, olderConsidered) || !FEngine._listFiles.Remove(entry))
+                continue;  // no place yet, or cancelled meanwhile
+            StartEntry(entry);
+            started = true;
+        }
+    }
+}
+
+// One of our own peers takes several files at once, as soon as a place is free. Toward an older
+// peer (or one that is not a "PC") only the first of its entries is looked at, on a pass, while no
+// other file runs toward it.
+bool FileTransferScheduler::MayStart(const IFileInfoPtr& entry, bool pass, bool& olderConsidered) {
+    if (entry->GetTransferType() == TTUnknow)
+        return true;  // dropped at its turn
+    const std::shared_ptr<ITransferSession> control = FEngine.DesktopControl();
+    const bool ours = control && control->PeerAcceptJSON(entry->GetHost());
+    if (!ours) {
+        if (!pass || olderConsidered)
+            return false;
+        olderConsidered = true;
+    }
+    if (entry->GetOnClipboard())
+        return true;
+    std::lock_guard lock(FLock);
+    if (!ours) {
+        // One file toward that peer, whatever its direction.
+        int32_t held = 0;
+        for (auto share = FShares.constBegin(); share != FShares.constEnd(); ++share)
+            held += share.key().startsWith(entry->GetHost() + QLatin1Char('|')) ? share.value().files : 0;
+        return held < 1;
+    }
+    const Share share = FShares.value(ShareOf(entry->GetHost(), entry->GetTransferType()));
+    return share.files == 0 ||
+           (share.files < kFilesInFlightPerPeer && share.bytes + entry->GetSize() <= kBytesInFlightPerPeer);
+}
+
+void FileTransferScheduler::TakePlace(const IFileInfoPtr& entry) {
+    FFilesInProgress.fetch_add(1);
+    std::lock_guard lock(FLock);
+    if (FFlights.contains(entry->GetID()))
+        return;  // the same file again: it holds one place, which its one end gives back
+    const QString share = ShareOf(entry->GetHost(), entry->GetTransferType());
+    FFlights.insert(entry->GetID(), Flight{share, Clock::now(), entry});
+    Share& held = FShares[share];
+    ++held.files;
+    held.bytes += entry->GetSize();
+}
+
+void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {
     const QString suffix = QStringLiteral(" A: ") + QString::number(entry->GetAttempt()) +
                            (entry->GetOnClipboard() ? QStringLiteral(" CLipboard") : QString()) +
                            (entry->GetOnFileTransfer() ? QStringLiteral(" FileTrasnfer") : QString());
     if (entry->GetTransferType() == TTSend) {
-        const int32_t count = FFilesInProgress.fetch_add(1) + 1;
+        TakePlace(entry);
         if (!FEngine.SendFile(entry->GetHost(), entry->GetFileName(), entry->GetDestPath(), entry->GetSize(),
                               entry->GetAttempt(), entry->GetOnFileTransfer(), entry->GetOnClipboard())) {
             // The receiver never hears of the file, so nothing would ever free its place.
-            Release(QStringLiteral("[TTHStartTransfer] ") + entry->GetID() + QStringLiteral(" not announced"));
+            Release(entry->GetID(), QStringLiteral("[TTHStartTransfer] ") + entry->GetID() + QStringLiteral(" not announced"));
             FEngine.RaiseEndEvent(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(),
                                   entry->GetDestPath(), TTSend, 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
                                   entry->GetOnClipboard(), FTS_FileError, TransferCaller::Sender);
-            return true;
+            return;
         }
-        FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (send ") + QString::number(count) +
-                             QLatin1Char(')') + entry->GetID() + QLatin1Char(' ') + entry->GetFileName() + suffix,
+        FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (send ") +
+                             QString::number(FFilesInProgress.load()) + QLatin1Char(')') + entry->GetID() +
+                             QLatin1Char(' ') + entry->GetFileName() + suffix,
                          false);
     } else if (entry->GetTransferType() == TTReceive) {
-        const int32_t count = FFilesInProgress.fetch_add(1) + 1;
+        TakePlace(entry);
         FEngine.RequestFile(kFileTransferChunkLength, entry->GetHost(), entry->GetFileName(), entry->GetSize(),
                             entry->GetDestPath(), entry->GetAttempt(), TransferCaller::Receiver,
                             entry->GetDeviceSource(), entry->GetDeviceDest(), entry->GetOnFileTransfer(),
                             entry->GetOnClipboard());
-        FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (receive ") + QString::number(count) +
-                             QStringLiteral(") ") + entry->GetID() + QLatin1Char(' ') + entry->GetFileName() + suffix,
+        FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (receive ") +
+                             QString::number(FFilesInProgress.load()) + QStringLiteral(") ") + entry->GetID() +
+                             QLatin1Char(' ') + entry->GetFileName() + suffix,
                          false);
     }
-    return true;
+}
+
+// A file that holds a place reaches a list of this side within a round trip of its start (the
+// peer's "SendMeFile" for a push, at once for a pull). One that is in neither list long after its
+// start was never taken up by the peer (the link broke after the announcement): it ends with an
+// error, and its place is freed so its peer's other files are not held up for good.
+void FileTransferScheduler::ForgetLostFlights() {
+    QList<IFileInfoPtr> late;
+    {
+        std::lock_guard lock(FLock);
+        const IClock::TimePoint now = Clock::now();
+        for (const Flight& flight : std::as_const(FFlights))
+            if (now - flight.started > TZRTCFileTransfer::kPushStallLimit)
+                late.append(flight.entry);
+    }
+    for (const IFileInfoPtr& entry : late) {
+        const QString id = entry->GetID();
+        if (FEngine.TryGetFileInfo(TransferList::Queue, id) || FEngine.TryGetFileInfo(TransferList::Request, id))
+            continue;
+        {
+            std::lock_guard lock(FLock);
+            if (!FFlights.contains(id))
+                continue;  // it ended meanwhile
+        }
+        Release(id, QStringLiteral("[TTHStartTransfer] ") + id + QStringLiteral(" never taken up, its place freed"));
+        FEngine.RaiseEndEvent(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
+                              entry->GetTransferType(), 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
+                              entry->GetOnClipboard(), FTS_FileError,
+                              entry->GetTransferType() == TTSend ? TransferCaller::Sender : TransferCaller::Receiver);
+    }
 }

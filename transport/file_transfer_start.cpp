@@ -286,7 +286,7 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
 void TZRTCFileTransfer::EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
                                          TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard) {
     if (CallerType == TransferCaller::Sender) {
-        DecFilesInProgress(QStringLiteral("[SendFileInfo]: ") + idFile + QStringLiteral(" source missing"));
+        DecFilesInProgress(idFile, QStringLiteral("[SendFileInfo]: ") + idFile + QStringLiteral(" source missing"));
         RaiseEndEvent(idFile, idDest, 0, FileName, QString(), TTSend, 0, 1, OnFileTransfer, OnClipboard, FTS_FileError,
                       CallerType);
     } else {

@@ -6,6 +6,7 @@
 
 #include "foundation/date_time_utils.h"
 #include "platform/advisory_file_lock.h"
+#include "platform/clock.h"
 #include "transport/file_chunk_receiver.h"
 #include "transport/file_transfer_completion.h"
 #include "transport/peer_interface.h"
@@ -69,7 +70,7 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
         return;
     }
     if (ListType == TransferList::Queue)
-        DecFilesInProgress(QStringLiteral("[DeleteFileFromList] ") + idFile);
+        DecFilesInProgress(idFile, QStringLiteral("[DeleteFileFromList] ") + idFile);
     // A push still running for a file that ended stops here.
     record->StopTransferFile();
     _receiver->ForgetDataTime(idFile);
@@ -87,12 +88,10 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
 void TZRTCFileTransfer::RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status,
                                         TransferCaller Caller) {
     const TFileControlFacts& facts = record->Facts();
-    if (const std::shared_ptr<IPeer> peer = FindPeer(facts.IdPeer)) {
-        uint64_t channel = 0;
-        record->UpdateState([&channel](TFileTransferState& state) { channel = std::exchange(state.DataChannel, 0); });
-        if (channel != 0)
-            peer->CloseDataChannel(channel);
-    }
+    uint64_t channel = 0;
+    record->UpdateState([&channel](TFileTransferState& state) { channel = std::exchange(state.DataChannel, 0); });
+    if (channel != 0)
+        CloseChannelSoon(facts.IdPeer, channel);
     const TFileTransferState state = record->State();
     RaiseEndEvent(facts.Id, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath, facts.TransferType,
                   state.Attribute, state.TransferAttempts, facts.OnFileTransfer, facts.OnClipboard, status, Caller);
@@ -140,7 +139,7 @@ void TZRTCFileTransfer::SetFileInUse(const QString& FileID, const QString& IDPee
         WriteLog(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
                      QStringLiteral(") REMOVED from _FilesInQueue "),
                  false);
-    DecFilesInProgress(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
+    DecFilesInProgress(FileID, QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
                        QLatin1Char(')'));
 }
 
@@ -188,4 +187,31 @@ bool TZRTCFileTransfer::SendFileStatusToPeer(const QString& idPeer, const QStrin
         return false;
     }
     return Send(idPeer, command);
+}
+
+// The channel of a file that ended is closed a little later, on a pass of the scheduler: closed at
+// once, its stream could be taken up by the next file's new channel while the peer is still
+// closing it there, and that file's first chunk would be lost.
+void TZRTCFileTransfer::CloseChannelSoon(const QString& idPeer, uint64_t channel) {
+    std::lock_guard lock(_closingLock);
+    _closingChannels.append({idPeer, channel, Clock::now() + kChannelCloseDelay});
+}
+
+void TZRTCFileTransfer::CloseEndedChannels(bool all) {
+    QList<ClosingChannel> due;
+    {
+        std::lock_guard lock(_closingLock);
+        const IClock::TimePoint now = Clock::now();
+        for (auto it = _closingChannels.begin(); it != _closingChannels.end();) {
+            if (all || it->due <= now) {
+                due.append(*it);
+                it = _closingChannels.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const ClosingChannel& closing : due)
+        if (const std::shared_ptr<IPeer> peer = FindPeer(closing.idPeer))
+            peer->CloseDataChannel(closing.channel);
 }

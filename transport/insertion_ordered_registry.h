@@ -85,6 +85,15 @@ public:
         return snapshot;
     }
 
+    // The first `count` entries in the order of first addition.
+    QList<Ptr> Front(int count) const {
+        std::shared_lock lock(FLock);
+        QList<Ptr> first;
+        for (auto it = FOrder.begin(); it != FOrder.end() && first.size() < count; ++it)
+            first.append(FMap.value(it->second).object);
+        return first;
+    }
+
     // Calls proc with the entry while the shared lock is held; false when the entry is absent or
     // proc is empty. proc must not add or remove entries of this registry.
     bool With(const QString& id, const std::function<void(const Ptr&)>& proc) const {

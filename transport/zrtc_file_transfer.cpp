@@ -46,7 +46,10 @@ TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
 TZRTCFileTransfer::~TZRTCFileTransfer() {
     _StopTransfer.store(true);
     _scheduler->Stop();
+    CloseEndedChannels(true);
     _chunkRequests->StopAndWait();
+    _pushes.StopAndWait();
+    _steps.StopAndWait();
     _folderWalks.StopAndWait();
     _tasks.StopAndWait();
     _completion->StopAndWait();
@@ -63,7 +66,11 @@ void TZRTCFileTransfer::SetNumFileInQueue(int32_t value) { _scheduler->SetFilesI
 
 int32_t TZRTCFileTransfer::GetnumFileInQueue() { return _scheduler->FilesInProgress(); }
 
-void TZRTCFileTransfer::DecFilesInProgress(const QString& reason) { _scheduler->Release(reason); }
+void TZRTCFileTransfer::DecFilesInProgress(const QString& idFile, const QString& reason) {
+    _scheduler->Release(idFile, reason);
+}
+
+void TZRTCFileTransfer::PendingAdded() { _scheduler->Wake(); }
 
 QStringList TZRTCFileTransfer::IdsIn(TransferList ListType) {
     QStringList ids;

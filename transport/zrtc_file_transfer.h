@@ -17,15 +17,17 @@
 // (SendFile, RequestFile, SendFileInfo), file_transfer_chunk_server.cpp (serving chunks),
 // file_transfer_cancellation.cpp, file_transfer_events.cpp.
 //
-// Threads: one scheduler thread passing every 400 ms (on the replaceable clock), one chunk-request
-// worker per peer, and one-shot threads (preparation, push, finalisation, stops) that belong to
-// the engine: its destruction stops and waits for them all. Events reach the thread that created
+// Threads: one scheduler thread, woken when a file is prepared or ends and passing every 400 ms
+// (on the replaceable clock), one chunk-request worker per peer, a few long-lived workers for the
+// per-file work (pushes, verifications, push starts), and one-shot threads (preparation, stops);
+// all belong to the engine: its destruction stops and waits for them all. Events reach the thread that created
 // the engine (the main thread) queued through its event loop.
 
 #include "foundation/task_group.h"
 #include "transport/transfer_session.h"
 #include "transport/file_transfer_interface.h"
 #include "transport/files_control.h"
+#include "transport/file_transfer_workers.h"
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
 #include "transport/peer_command_sender.h"
@@ -33,6 +35,7 @@
 #include "transport/peer_request_workers.h"
 #include "transport/thread_event_queue.h"
 
+#include <QHash>
 #include <QObject>
 #include <atomic>
 #include <chrono>
@@ -64,6 +67,8 @@ class TZRTCFileTransfer final : public IFileTransfer {
 public:
     // The time a pushed file may go without data before its receiver gives it up.
     static constexpr std::chrono::milliseconds kPushStallLimit{30000};
+    // Files in progress toward a peer older than the JSON commands (or not a "PC"); our own peers
+    // take FileTransferScheduler::kFilesInFlightPerPeer per direction.
     static constexpr int32_t kFilesInProgressLimit = 1;
 
     // StartScheduler false leaves files pending until StartScheduler (tests).
@@ -204,6 +209,12 @@ public:
     // Ends, on both sides, every pushed file received here whose data stopped for longer than
     // kPushStallLimit. The scheduler calls it on every pass.
     void EndStalledPushes();
+    // Ends every running file whose peer is gone or whose connection closed or failed (or stayed
+    // disconnected longer than kPushStallLimit). The scheduler calls it on every pass.
+    void EndFilesOfLostPeers();
+    // Closes the channels of ended files whose delay ran out (all of them with `all`). The
+    // scheduler calls it on every pass; the engine's destruction with `all`.
+    void CloseEndedChannels(bool all);
 
     // --- Completion, errors, status ---------------------------------------------------------
     TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType);
@@ -268,7 +279,9 @@ private:
     std::shared_ptr<IPeer> FindPeer(const QString& idPeer);
     void LaunchTask(std::function<void(std::stop_token)> task);
     void PostEvent(std::function<void()> event);
-    void DecFilesInProgress(const QString& reason);
+    void DecFilesInProgress(const QString& idFile, const QString& reason);
+    // A pending file was added: the scheduler looks at once.
+    void PendingAdded();
     // The final event of a file, by who controls whom (nothing for an unknown peer).
     void RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status, TransferCaller Caller);
     void RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size, const QString& fileName,
@@ -310,8 +323,21 @@ private:
     QString _tempPath;
     QString _version;
 
+    static constexpr std::chrono::milliseconds kChannelCloseDelay{1000};
+    struct ClosingChannel {
+        QString idPeer;
+        uint64_t channel = 0;
+        std::chrono::steady_clock::time_point due;
+    };
+    void CloseChannelSoon(const QString& idPeer, uint64_t channel);
+    std::mutex _closingLock;  // guards _closingChannels
+    QList<ClosingChannel> _closingChannels;
+    std::mutex _peersDownLock;                           // guards _peersDownSince
+    QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;  // peers seen disconnected, since when
     PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
 
+    // Threads that push whole files at once: more pushes wait for a free one.
+    static constexpr int kPushThreads = 32;
     std::unique_ptr<ThreadEventQueue> _eventContext;  // lives on the creating thread; queued events die with it
     TaskGroup _tasks;                                 // one-shot threads
     PeerRequestWorkers _folderWalks{std::chrono::milliseconds(20)};  // "SendMeDir" answers, one worker per peer
@@ -321,4 +347,8 @@ private:
     std::unique_ptr<FileChunkRequests> _chunkRequests;
     std::unique_ptr<FileChunkReceiver> _receiver;
     std::unique_ptr<FileTransferCompletion> _completion;
+    // Pushes of whole files, one task per file on a few long-lived threads.
+    FileTransferWorkers _pushes{kPushThreads};
+    // Short per-file steps (the request that starts a push).
+    FileTransferWorkers _steps{4};
 };

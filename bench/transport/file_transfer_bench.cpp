@@ -1,8 +1,15 @@
 // File-transfer throughput between two real peers in two processes (this program the controller,
-// the test helper program the host, both over the real library on 127.0.0.1): one file of 1 GiB
-// and 1,000 small files pushed host -> controller, beside the raw data-channel throughput of the
-// same library measured in the same run (chunk-sized messages, throttled as a push is). The ratio
-// is the figure that counts. Peak memory (VmHWM) of both processes closes the report.
+// the test helper program the host, both over the real library on 127.0.0.1): files pushed
+// host -> controller, from many small files to one of 1 GiB, and the same 1 GiB file pulled chunk
+// by chunk as an older host serves it, beside the raw data-channel throughput of the same library
+// measured in the same run (chunk-sized messages, throttled as a push is). Each case reports
+// files per second and MB/s; the ratio to the raw channel is the figure that counts. Peak memory
+// (VmHWM) of both processes closes the report.
+//
+// ZR_BENCH_FILE_DIVISOR=n divides the number of files of every many-files case by n (a build
+// that starts one file per scheduler pass would take hours over the full counts);
+// ZR_BENCH_SMALL_ONLY=1 leaves out the raw channel and the 1 GiB cases; ZR_TRANSFER_LOG=<folder>
+// has both engines write their transfer logs there.
 //
 // Needs the helper program built (file_transfer_peer_helper, in the build's bin folder).
 
@@ -20,17 +27,46 @@
 
 #include <atomic>
 #include <cstdio>
-#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace two_clients;
 
-constexpr int64_t kGiB = int64_t(1) << 30;
-constexpr int kSmallFiles = 1000;
-constexpr int kSmallFileSize = 16 * 1024;
+constexpr int64_t kKiB = 1024;
+constexpr int64_t kMiB = kKiB * 1024;
+constexpr int64_t kGiB = kMiB * 1024;
+constexpr int32_t kOlderHost = 40301001;  // served by pull: one chunk request at a time
 
-std::map<std::string, double> GResults;
+struct Case {
+    std::string name;
+    int files;
+    int64_t size;
+};
+
+int Divisor() {
+    bool ok = false;
+    const int divisor = qEnvironmentVariableIntValue("ZR_BENCH_FILE_DIVISOR", &ok);
+    return ok && divisor > 1 ? divisor : 1;
+}
+
+std::vector<Case> ManyFileCases() {
+    const int d = Divisor();
+    return {{"files of 1 KiB", 10000 / d, kKiB},
+            {"files of 16 KiB", 1000 / d, 16 * kKiB},
+            {"files of 1 MiB", std::max(100 / d, 10), kMiB}};
+}
+
+struct Figures {
+    double seconds = -1;
+    int files = 0;
+    int64_t bytes = 0;
+    int failed = 0;
+};
+std::vector<std::pair<std::string, Figures>> GResults;
+double GRawMBps = 0;
+long GPeakController = 0, GPeakHost = 0;
 
 QCoreApplication& App() {
     static int argc = 1;
@@ -65,22 +101,24 @@ public:
             Endpoint->Forward(event, payload, peer);
     }
 
-    // Seconds for the host to push these files here; negative on failure.
-    double Push(const QStringList& files) {
+    // Seconds for the host to push these files here (pulled, when this side sees the host at an
+    // older version); negative on failure.
+    double Push(const QStringList& files, const QString& folder) {
         Endpoint->ResetEnds();
         QElapsedTimer timer;
         timer.start();
-        QStringList paths;
-        for (const QString& file : files)
-            paths.append(file);
-        Endpoint->Engine().AcceptFilesInto(HelperId, Dir.filePath(QStringLiteral("in")));
-        Send("push " + Base64(paths.join(QLatin1Char('\n')).toUtf8()) + " " +
-             Base64(LocalPathToWire(Dir.filePath(QStringLiteral("in"))).toUtf8()));
+        const QString in = Dir.filePath(QStringLiteral("in/") + folder);
+        QDir().mkpath(in);
+        Endpoint->Engine().AcceptFilesInto(HelperId, in);
+        Send("push " + Base64(files.join(QLatin1Char('\n')).toUtf8()) + " " + Base64(LocalPathToWire(in).toUtf8()));
         const int count = int(files.size());
-        if (!RunUntil([&] { return Endpoint->Completed() + Endpoint->Failed() == count; }, std::chrono::seconds(1800)) ||
-            Endpoint->Failed() > 0)
+        if (!RunUntil([&] { return Endpoint->Completed() + Endpoint->Failed() == count; }, std::chrono::seconds(3600)))
             return -1;
+        LastFailed = Endpoint->Failed();
         return double(timer.nsecsElapsed()) / 1e9;
+    }
+    void SeeHostAt(int32_t version) {
+        Peer->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = version; });
     }
     // Seconds for the host to send `bytes` on a bare channel until all arrived here.
     double Raw(int64_t bytes) {
@@ -104,30 +142,32 @@ public:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        QByteArray block(1 << 20, Qt::Uninitialized);
+        QByteArray block(int(std::min<int64_t>(size, kMiB)) + 3, Qt::Uninitialized);
         for (int64_t written = 0; written < size; written += block.size()) {
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
             file.write(block.constData(), std::min<int64_t>(block.size(), size - written));
         }
         return path;
     }
+    QStringList MakeFiles(const Case& c, int index) {
+        QStringList files;
+        for (int i = 0; i < c.files; ++i)
+            files.append(MakeFile(QStringLiteral("set%1/f%2.bin").arg(index).arg(i), c.size));
+        return files;
+    }
 
     QTemporaryDir Dir;
+    int LastFailed = 0;  // files of the last push that did not arrive
     std::unique_ptr<FileTransferEndpoint> Endpoint;
     std::shared_ptr<TPeer> Peer;
     std::atomic<bool> RawMode{false};
     std::atomic<int64_t> RawReceived{0};
 };
 
-void Report(benchmark::State& state, const std::string& name, double seconds, int64_t bytes) {
-    if (seconds <= 0) {
-        state.SkipWithError("transfer failed");
-        return;
-    }
-    state.SetIterationTime(seconds);
-    const double mbps = double(bytes) / 1e6 / seconds;
-    state.counters["MB/s"] = mbps;
-    GResults[name] = mbps;
+void Record(benchmark::State& state, const std::string& name, double seconds, int files, int64_t size, int failed) {
+    GResults.emplace_back(name, Figures{seconds, files, int64_t(files) * size, failed});
+    if (seconds <= 0)
+        state.SkipWithError(("transfer failed: " + name).c_str());
 }
 
 void BM_FileTransfer(benchmark::State& state) {
@@ -136,20 +176,37 @@ void BM_FileTransfer(benchmark::State& state) {
         state.SkipWithError("peers not connected");
         return;
     }
-    const QString big = session.MakeFile(QStringLiteral("big.zip"), kGiB);  // sent uncompressed
-    QStringList small;
-    for (int i = 0; i < kSmallFiles; ++i)
-        small.append(session.MakeFile(QStringLiteral("small/f%1.bin").arg(i), kSmallFileSize));
+    const std::vector<Case> cases = ManyFileCases();
+    std::vector<QStringList> sets;
+    for (size_t i = 0; i < cases.size(); ++i)
+        sets.push_back(session.MakeFiles(cases[i], int(i)));
+    const bool smallOnly = qEnvironmentVariableIsSet("ZR_BENCH_SMALL_ONLY");
+    const QString big = smallOnly ? QString() : session.MakeFile(QStringLiteral("big.zip"), kGiB);  // sent uncompressed
+    double total = 0;
     for (auto _ : state) {
-        const double raw = session.Raw(kGiB);
-        const double one = session.Push({big});
-        const double many = session.Push(small);
-        Report(state, "raw channel, 1 GiB", raw, kGiB);
-        Report(state, "file transfer, one 1 GiB file", one, kGiB);
-        Report(state, "file transfer, 1000 files of 16 KiB", many, int64_t(kSmallFiles) * kSmallFileSize);
+        const double raw = smallOnly ? 0 : session.Raw(kGiB);
+        GRawMBps = raw > 0 ? double(kGiB) / 1e6 / raw : 0;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const double seconds = session.Push(sets[i], QStringLiteral("set%1").arg(i));
+            Record(state, std::to_string(cases[i].files) + " " + cases[i].name, seconds, cases[i].files, cases[i].size,
+                   session.LastFailed);
+            total += std::max(seconds, 0.0);
+        }
+        if (smallOnly) {
+            state.SetIterationTime(std::max(total, 1e-3));
+            continue;
+        }
+        const double one = session.Push({big}, QStringLiteral("big"));
+        Record(state, "one file of 1 GiB", one, 1, kGiB, session.LastFailed);
+        session.SeeHostAt(kOlderHost);
+        const double pulled = session.Push({big}, QStringLiteral("pulled"));
+        session.SeeHostAt(40800001);
+        Record(state, "one file of 1 GiB, pulled (older host)", pulled, 1, kGiB, session.LastFailed);
+        total += std::max(one, 0.0) + std::max(pulled, 0.0);
+        state.SetIterationTime(std::max(total, 1e-3));
     }
-    GResults["peak memory, controller (MiB)"] = double(PeakResidentKiB()) / 1024;
-    GResults["peak memory, host (MiB)"] = double(session.HelperPeakKiB()) / 1024;
+    GPeakController = PeakResidentKiB();
+    GPeakHost = session.HelperPeakKiB();
 }
 BENCHMARK(BM_FileTransfer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -157,16 +214,21 @@ struct Summary {
     ~Summary() {
         if (GResults.empty())
             return;
-        std::printf("\nFile transfer between two processes, host -> controller, 127.0.0.1:\n");
-        for (const auto& [name, value] : GResults)
-            std::printf("  %-42s %10.3f\n", name.c_str(), value);
-        const double raw = GResults["raw channel, 1 GiB"];
-        if (raw > 0) {
-            std::printf("  ratio one 1 GiB file / raw channel           %9.2f\n",
-                        GResults["file transfer, one 1 GiB file"] / raw);
-            std::printf("  ratio 1000 small files / raw channel         %9.2f\n",
-                        GResults["file transfer, 1000 files of 16 KiB"] / raw);
+        std::printf("\nFile transfer between two processes, host -> controller, 127.0.0.1 (file divisor %d):\n",
+                    Divisor());
+        std::printf("  raw channel, 1 GiB                         %10.3f MB/s\n", GRawMBps);
+        std::printf("  %-40s %10s %10s %10s %8s %7s\n", "case", "seconds", "files/s", "MB/s", "of raw", "failed");
+        for (const auto& [name, f] : GResults) {
+            if (f.seconds <= 0) {
+                std::printf("  %-40s %10s\n", name.c_str(), "failed");
+                continue;
+            }
+            const double mbps = double(f.bytes) / 1e6 / f.seconds;
+            std::printf("  %-40s %10.3f %10.2f %10.3f %7.1f%% %7d\n", name.c_str(), f.seconds, f.files / f.seconds, mbps,
+                        GRawMBps > 0 ? 100 * mbps / GRawMBps : 0.0, f.failed);
         }
+        std::printf("  peak memory, controller                    %10.1f MiB\n", double(GPeakController) / 1024);
+        std::printf("  peak memory, host                          %10.1f MiB\n", double(GPeakHost) / 1024);
     }
 } GSummary;
 

@@ -6,6 +6,7 @@
 #include "transport/peer_interface.h"
 
 #include <QList>
+#include <atomic>
 #include <mutex>
 
 class FakePeer final : public IPeer {
@@ -61,7 +62,7 @@ private:
         return acceptSends;
     }
 
-    rtc_handle FLastChannel = 0;
+    std::atomic<rtc_handle> FLastChannel{0};  // channels are opened from several threads
     SDPCallback FSdp{};
     mutable std::mutex FSentLock;
     QList<SentMessage> FSent;

@@ -219,7 +219,7 @@ TEST_F(FileTransferPairTest, SourceDeletedBeforeItsStartFreesTheSendersPlace) {
 // destination asked for.
 TEST_F(FileTransferPairTest, FolderListingCannotChooseWhereFilesLand) {
     UseManualClock();  // nothing starts: the prepared entries stay pending
-    MakePair();
+    MakePair(40704005, 40704005);  // toward a peer whose files start only on a pass
     const QString dest = a->root + QStringLiteral("/in");
     b->link.SetFilter([](LoopbackDesktopControl::Message&) { return false; });  // the real answer never comes
     a->engine->PrepareToRequestRemoteFiles({QStringLiteral(".C:\\remote\\top|0")}, QStringLiteral("200"), dest,

@@ -10,6 +10,16 @@
 #include <atomic>
 #include <memory>
 
+// With ZR_TRANSFER_LOG set to a folder, the engine writes its transfer log there in debug mode.
+inline void LogWhenAsked(TZRTCFileTransfer& engine) {
+    const QString folder = qEnvironmentVariable("ZR_TRANSFER_LOG");
+    if (folder.isEmpty())
+        return;
+    engine.SetLogPath(folder + QLatin1Char('/'));
+    engine.SetDebugOn(true);
+    engine.SetLogActive(true);
+}
+
 class FileTransferEndpoint {
 public:
     FileTransferEndpoint(TWebRtcClientVcl& Client, const QString& OwnId, const QString& TempPath)
@@ -17,6 +27,7 @@ public:
           FControl(*FControlOwner),
           FEngine(std::make_unique<TZRTCFileTransfer>()), FDispatcher(*FEngine, FControl) {
         FEngine->SetTempPath(TempPath);
+        LogWhenAsked(*FEngine);
         FEngine->SetDesktopControl(FControlOwner);
         FControl.SetDispatcher(&FDispatcher);
         FEngine->OnFileComplete = [this](const QString&, const QString&, int64_t, const QString&, int32_t,

@@ -12,6 +12,7 @@
 
 #include "tests/support/peak_memory.h"
 #include "tests/support/webrtc_desktop_control.h"
+#include "tests/transport/file_transfer_endpoint.h"
 #include "transport/file_chunk_packet.h"
 #include "tests/transport/peer_helper_loop.h"
 #include "transport/file_push_sender.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     WebrtcDesktopControl& control = *controlOwner;
     control.ReceiveFromClient();
     TZRTCFileTransfer engine;
+    LogWhenAsked(engine);
     engine.SetDesktopControl(controlOwner);
     FileTransferDispatcher dispatcher(engine, control);
     control.SetDispatcher(&dispatcher);

@@ -11,6 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr int64_t L = kFileTransferChunkLength;
+constexpr int32_t kOlderPeerVersion = 40704005;  // pushes, in the text form of the commands
 
 class SchedulingTest : public FileTransferPairTest {
 protected:
@@ -41,9 +42,10 @@ protected:
     std::atomic<int> announced{0};
 };
 
-TEST_F(SchedulingTest, FilesStartOneAfterTheOtherAtTheSchedulersPace) {
+// A peer older than the JSON commands keeps the old pace: one file at a time, one start per pass.
+TEST_F(SchedulingTest, FilesStartOneAfterTheOtherAtTheSchedulersPaceTowardAnOlderPeer) {
     ManualClock& clock = UseManualClock();
-    MakePair();
+    MakePair(kOlderPeerVersion, kOlderPeerVersion);
     std::mutex timesLock;
     QList<IClock::TimePoint> starts;
     IClock::TimePoint firstDone{};
@@ -84,7 +86,7 @@ TEST_F(SchedulingTest, ClipboardFileStartsBesideARunningTransfer) {
 
 TEST_F(SchedulingTest, StopSendingAllFilesWithAnEmptyQueueDoesNothing) {
     UseManualClock();  // the scheduler makes no pass while the clock stands
-    MakePair();
+    MakePair(kOlderPeerVersion, kOlderPeerVersion);  // whose files start only on a pass
     std::atomic<int> sent{0};
     const auto filterOnA = a->link.UseFilter([&](LoopbackDesktopControl::Message&) {
         sent.fetch_add(1);
@@ -99,7 +101,7 @@ TEST_F(SchedulingTest, StopSendingAllFilesWithAnEmptyQueueDoesNothing) {
 }
 
 TEST_F(SchedulingTest, StoppingAPendingFileTellsNobody) {
-    MakePair();
+    MakePair(kOlderPeerVersion, kOlderPeerVersion);  // one file at a time: the second stays pending
     StallAfter(0);
     Push({Source(QStringLiteral("first.bin"), 3 * L), Source(QStringLiteral("second.bin"), 10)});
     ASSERT_TRUE(WaitUntil([&] { return announced.load() == 1 && a->engine->PendingFiles().Count() == 1; }));
@@ -127,7 +129,7 @@ struct StopCase {
 class StopMidFileTest : public SchedulingTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopMidFileTest, EndsTheFileOnBothSidesAndLeavesNoPartialCopy) {
-    MakePair();
+    MakePair(kOlderPeerVersion, kOlderPeerVersion);  // one file at a time: the second waits for the place
     StallAfter(3);
     const QString after = Source(QStringLiteral("after.bin"), 100);
     Push({Source(QStringLiteral("big.bin"), 9 * L), after});

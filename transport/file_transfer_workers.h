@@ -1,0 +1,46 @@
+#pragma once
+// A few long-lived worker threads of the file-transfer engine for its per-file work (pushes,
+// verifications, the start of a push): tasks queue up and run in the order they came on the first
+// free thread, so a folder of many small files costs no thread per file. Threads start as tasks
+// come, up to the bound, and stay until the owner stops them; the stop asks running tasks to end
+// (their stop token), drops those still queued and waits for the threads.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+class FileTransferWorkers {
+public:
+    using Task = std::function<void(std::stop_token)>;
+
+    explicit FileTransferWorkers(int maxThreads) : FMaxThreads(maxThreads) {}
+    FileTransferWorkers(const FileTransferWorkers&) = delete;
+    FileTransferWorkers& operator=(const FileTransferWorkers&) = delete;
+    ~FileTransferWorkers() { StopAndWait(); }
+
+    // Queues a task. Any thread, a task of this pool included; after StopAndWait nothing runs.
+    void Launch(Task task);
+    // Asks the running tasks to stop, drops the queued ones and waits for the threads. Not from a
+    // task of this pool.
+    void StopAndWait();
+    // Tasks queued or running. Any thread.
+    int Pending() const;
+    // Threads started so far. Any thread.
+    int Threads() const;
+
+private:
+    void Run(std::stop_token stop);
+
+    const int FMaxThreads;
+    mutable std::mutex FLock;  // guards everything below
+    std::condition_variable_any FWake;
+    std::deque<Task> FTasks;
+    std::vector<std::jthread> FThreads;
+    int FIdle = 0;
+    int FRunning = 0;
+    bool FClosed = false;
+};
