@@ -1,6 +1,7 @@
 #include "ui/borderless_dialog.h"
 
 #include "ui/caption_bar_icon.h"
+#include "ui/primary_form.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,11 +15,19 @@
 namespace {
 constexpr int kTitleHeight = 32;
 constexpr int kCornerEllipse = 6;
+
+// The program's dialogs belong to its main window when there is one: they stay above it, centre
+// on it and go with it.
+QWidget* MainWindowOrNull() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (dynamic_cast<TPrimaryForm*>(widget)) return widget;
+    return nullptr;
+}
 }  // namespace
 
 TBorderlessDialog::TBorderlessDialog(QWidget* Owner, const QString& FormName, const QSize& Size,
                                      const QString& CloseButtonName)
-    : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint) {
+    : QDialog(Owner ? Owner : MainWindowOrNull(), Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(FormName);
     setFont(QFont(QString::fromLatin1(kFormsFontName), 10));
     resize(Size);

@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 class TBorderlessDialog : public QDialog {
 public:
-    // Owner null: a top-level window of the application. CloseButtonName names the title-bar close
+    // Owner null: owned by the main window when one exists, else a window of its own. CloseButtonName names the title-bar close
     // glyph, which ends the dialog with result 3 unless a subclass handles CloseButtonClicked.
     TBorderlessDialog(QWidget* Owner, const QString& FormName, const QSize& Size, const QString& CloseButtonName);
 

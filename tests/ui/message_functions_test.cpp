@@ -9,6 +9,7 @@
 #include "tests/ui/main_thread_dispatch.h"
 #include "ui/borderless_dialog.h"
 #include "ui/message_form.h"
+#include "ui/primary_form.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace dialog_test;
@@ -270,6 +272,21 @@ TEST_F(MessageFunctions, AWorkerEndsAModalDialogThroughTheMainThread) {
     EXPECT_TRUE(waitPumping([&] { return finished.load(); }));
     worker.join();
     EXPECT_EQ(result, 1);
+}
+
+// With a main window the dialogs belong to it; without one they are windows of their own.
+TEST_F(MessageFunctions, DialogsBelongToTheMainWindowWhenThereIsOne) {
+    for (const bool withWindow : {false, true}) {
+        SCOPED_TRACE(withWindow);
+        std::unique_ptr<TPrimaryForm> window(withWindow ? new TPrimaryForm : nullptr);
+        QWidget* owner = reinterpret_cast<QWidget*>(1);
+        onDialog(kForm, [&](QWidget* form) {
+            owner = form->parentWidget();
+            static_cast<TMessageForm*>(form)->OkButton->click();
+        });
+        EXPECT_EQ(MU_ShowMessage(0, QStringLiteral("t"), QStringLiteral("m"), {}, 0, false, false, false), 1);
+        EXPECT_EQ(owner, static_cast<QWidget*>(window.get()));
+    }
 }
 
 TEST(BorderlessDialogShape, TopCornersAreRoundedAndBottomCornersSquare) {
