@@ -84,8 +84,8 @@ QRegion TBorderlessDialog::ShapeFor(const QSize& Size) {
 void TBorderlessDialog::CloseButtonClicked() { done(3); }
 
 bool TBorderlessDialog::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == FTitlePanel) {
-        auto* mouse = static_cast<QMouseEvent*>(Event);
+    auto* mouse = Watched == FTitlePanel ? dynamic_cast<QMouseEvent*>(Event) : nullptr;
+    if (mouse) {
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::LeftButton) {
