@@ -5,6 +5,7 @@
 #include "foundation/ini_text_encoding.h"
 #include "foundation/language_lookup.h"
 #include "tests/support/rcdata_resource_fixture.h"
+#include "tests/ui/test_language.h"
 #include "tests/support/scoped_environment.h"
 #include "ui/language_setup.h"
 
@@ -155,18 +156,9 @@ struct SampleForm {
     }
 };
 
-class FormTranslation : public ::testing::Test {
+class FormTranslation : public TestLanguageTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(FResource.ok()) << FResource.error().toStdString();
-        GF_LoadLanguageIniFromResources(QStringLiteral("Test"));
-        GV_sCurrentLanguageName = QStringLiteral("Test");
-    }
-    void TearDown() override {
-        GV_LanguageIni = nullptr;
-        GV_sCurrentLanguageName = QString();
-    }
-    RcDataResourceFixture FResource{QStringLiteral("LangTest"), EncodeIniText(kTestLanguage, IniTextEncoding::Utf16Le)};
+    FormTranslation() : TestLanguageTest(kTestLanguage) {}
 };
 
 TEST_F(FormTranslation, EveryKindOfControlIsTranslatedByItsName) {

@@ -5,6 +5,7 @@
 #include "foundation/language_lookup.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/rcdata_resource_fixture.h"
+#include "tests/ui/test_language.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/main_thread_dispatch.h"
 #include "ui/borderless_dialog.h"
@@ -39,18 +40,9 @@ const QString kLanguage = QStringLiteral(
     "Remove @1?=Rimuovere @1?\r\n"
     "Computer @1 will be removed from @2=Il computer @1 sara rimosso da @2\r\n");
 
-class MessageFunctions : public ::testing::Test {
+class MessageFunctions : public TestLanguageTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(FResource.ok()) << FResource.error().toStdString();
-        GF_LoadLanguageIniFromResources(QStringLiteral("Test"));
-        GV_sCurrentLanguageName = QStringLiteral("Test");
-    }
-    void TearDown() override {
-        GV_LanguageIni = nullptr;
-        GV_sCurrentLanguageName = QString();
-    }
-    RcDataResourceFixture FResource{QStringLiteral("LangTest"), EncodeIniText(kLanguage, IniTextEncoding::Utf16Le)};
+    MessageFunctions() : TestLanguageTest(kLanguage) {}
 };
 
 const QString kForm = QStringLiteral("MessageForm");

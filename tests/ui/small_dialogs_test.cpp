@@ -3,6 +3,7 @@
 #include "foundation/language_lookup.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/rcdata_resource_fixture.h"
+#include "tests/ui/test_language.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/fade_message_form.h"
 #include "ui/message_form.h"
@@ -34,18 +35,9 @@ const QString kLanguage = QStringLiteral(
     "lblValidity=Validita\r\n"
     "btnConfirm=Conferma\r\n");
 
-class SmallDialogs : public ::testing::Test {
+class SmallDialogs : public TestLanguageTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(FResource.ok()) << FResource.error().toStdString();
-        GF_LoadLanguageIniFromResources(QStringLiteral("Test"));
-        GV_sCurrentLanguageName = QStringLiteral("Test");
-    }
-    void TearDown() override {
-        GV_LanguageIni = nullptr;
-        GV_sCurrentLanguageName = QString();
-    }
-    RcDataResourceFixture FResource{QStringLiteral("LangTest"), EncodeIniText(kLanguage, IniTextEncoding::Utf16Le)};
+    SmallDialogs() : TestLanguageTest(kLanguage) {}
 };
 
 TEST_F(SmallDialogs, ThePasswordDialogRefusesThreeCharactersAndAcceptsFourWithBlanks) {
