@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         Release.set_value();
-        EndComponent();
+        EndComponent(Client);
         Control.reset();
         DesktopControlFixture::TearDown();
     }
@@ -63,32 +63,6 @@ protected:
     QStringList EventsOnMain() {
         std::lock_guard lock(Seen->Lock);
         return Seen->OnMain;
-    }
-    // Runs the main thread's events until Done holds, for up to ten seconds.
-    // The component goes and its feed, which nobody joins, is seen to end: nothing of it may
-    // run on into the next test or the clock it reads.
-    void EndComponent() {
-        if (!Control)
-            return;
-        const auto feed = Control->CursorFeed();
-        Control.reset();
-        if (feed)
-            EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
-        // A closing worker may still hold the client for a moment; the client must go here, on
-        // the main thread, where the next test loads the library again.
-        if (Client)
-            EXPECT_TRUE(PumpUntil([&] { return Client.use_count() <= 2; }));
-    }
-    template <class Pred>
-    bool PumpUntil(Pred&& Done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
     }
     std::shared_ptr<IPeer> Admit(const QString& id, bool isControl = true) {
         TPeerValues values;

@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 
 class CursorFeed : public DesktopControlFixture {
 protected:
+    CursorFeed() { PumpLimit = std::chrono::seconds(15); }
     void SetUp() override {
         ASSERT_TRUE(Xvfb.started());
         Display = std::make_unique<ScopedEnvironment>("DISPLAY", Xvfb.name().toStdString());
@@ -54,7 +55,7 @@ protected:
         });
     }
     void TearDown() override {
-        EndComponent();
+        EndComponent(Client);
         Control.reset();
         DesktopControlFixture::TearDown();
         Pointer.reset();
@@ -65,31 +66,6 @@ protected:
         TPeerValues values;
         values.Device = QStringLiteral("PC");
         ASSERT_NE(Control->AddPeer(id, Client->FindEndPoint(), true, Streamed, values, false), nullptr);
-    }
-    // The component goes and its feed, which nobody joins, is seen to end: nothing of it may
-    // run on into the next test or the clock it reads.
-    void EndComponent() {
-        if (!Control)
-            return;
-        const auto feed = Control->CursorFeed();
-        Control.reset();
-        if (feed)
-            EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
-        // A closing worker may still hold the client for a moment; the client must go here, on
-        // the main thread, where the next test loads the library again.
-        if (Client)
-            EXPECT_TRUE(PumpUntil([&] { return Client.use_count() <= 2; }));
-    }
-    template <class Pred>
-    bool PumpUntil(Pred&& Done, std::chrono::seconds limit = 15s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
     }
     // What the library took, by tag: the position messages ('0') and the image packets ('6').
     std::vector<std::string> Sent(char tag) {

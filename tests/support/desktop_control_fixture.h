@@ -12,6 +12,7 @@
 #include "transport/peer.h"
 #include "transport/webrtc_client_vcl.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +35,34 @@ protected:
         Clients.clear();
         RtcLibraryFolder = QString();
         DesktopAttachment::SetXSocketFolder(QString());
+    }
+
+    // Runs the main thread's events until Done holds, for up to PumpLimit.
+    template <class Pred>
+    bool PumpUntil(Pred&& Done) {
+        const auto deadline = std::chrono::steady_clock::now() + PumpLimit;
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // The component goes and its cursor feed, which nobody joins, is seen to end: nothing of it
+    // may run on into the next test or the clock it reads. A closing worker may still hold the
+    // client for a moment; the client must go here, on the main thread, where the next test
+    // loads the library again (the test's Client and this fixture's list are the two owners left).
+    void EndComponent(const std::shared_ptr<TWebRtcClientVcl>& Client) {
+        if (!Control)
+            return;
+        const auto feed = Control->CursorFeed();
+        Control.reset();
+        if (feed)
+            EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
+        if (Client)
+            EXPECT_TRUE(PumpUntil([&] { return Client.use_count() <= 2; }));
     }
 
     // An active client over the fake library, kept until the test ends (or the test drops it).
@@ -87,4 +116,6 @@ protected:
     std::shared_ptr<FakeDropPathSource> DropPaths = std::make_shared<FakeDropPathSource>();
     std::vector<std::shared_ptr<TWebRtcClientVcl>> Clients;
     std::shared_ptr<TZRTCDesktopControl> Control;
+    // How long PumpUntil waits: generous, for a loaded machine.
+    std::chrono::seconds PumpLimit{10};
 };
