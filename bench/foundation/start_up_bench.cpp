@@ -12,6 +12,7 @@
 #include "foundation/start_up_globals.h"
 #include "foundation/txt_file_log.h"
 #include "platform/data_roots.h"
+#include "tests/support/start_up_reset.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -20,20 +21,6 @@
 
 namespace {
 
-// The start-up's logs and databases closed and its folders forgotten, as in a new process.
-void ResetStartUp() {
-    for (std::atomic<TTxtFileLog*>* log : {&GV_MainLog, &GV_ErrorLog}) {
-        if (TTxtFileLog* old = log->exchange(nullptr)) {
-            old->Drain(std::chrono::seconds(5));
-            delete old;
-        }
-    }
-    delete GV_SystemDB.exchange(nullptr);
-    delete GV_UserDB.exchange(nullptr);
-    for (GuardedValue<QString>* folder : {&GV_ProgramDataFolder, &GV_ProgramLogPath, &GV_LangFolder, &GV_UserFolder})
-        *folder = QString();
-}
-
 // A new data root for one iteration, made and removed outside the measured time.
 class FreshRoot {
 public:
@@ -41,12 +28,12 @@ public:
         FState.PauseTiming();
         FRoot = std::make_unique<QTemporaryDir>();
         DataRoots::setDataRoot(FRoot->path());
-        ResetStartUp();
+        ResetStartUpVariables();
         FState.ResumeTiming();
     }
     ~FreshRoot() {
         FState.PauseTiming();
-        ResetStartUp();
+        ResetStartUpVariables();
         FRoot.reset();
         FState.ResumeTiming();
     }
@@ -90,7 +77,7 @@ BENCHMARK(BM_ConnectToDatabasesFresh)->Unit(benchmark::kMillisecond);
 void BM_ConnectToDatabasesExisting(benchmark::State& state) {
     QTemporaryDir root;
     DataRoots::setDataRoot(root.path());
-    ResetStartUp();
+    ResetStartUpVariables();
     GF_CreateProgramFolders();
     GF_ConnectToDatabases();
     for (auto _ : state) {
@@ -99,7 +86,7 @@ void BM_ConnectToDatabasesExisting(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(GF_ConnectToDatabases());
     }
-    ResetStartUp();
+    ResetStartUpVariables();
 }
 BENCHMARK(BM_ConnectToDatabasesExisting)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "foundation/txt_file_log.h"
 #include "platform/data_roots.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/start_up_reset.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,26 +50,6 @@ protected:
     static mode_t ModeOf(const QString& path) {
         struct stat info {};
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(0);
-    }
-
-    // The logs and databases closed, the variables empty again.
-    static void ResetStartUpVariables() {
-        for (std::atomic<TTxtFileLog*>* log : {&GV_MainLog, &GV_ErrorLog}) {
-            if (TTxtFileLog* old = log->exchange(nullptr)) {
-                old->Drain(std::chrono::seconds(5));
-                delete old;
-            }
-        }
-        delete GV_SystemDB.exchange(nullptr);
-        delete GV_UserDB.exchange(nullptr);
-        for (GuardedValue<QString>* folder : {&GV_ProgramDataFolder, &GV_ProgramLogPath, &GV_LangFolder, &GV_UserFolder,
-                                              &GV_RemotePrinterFolder, &GV_SessionUserName, &GV_DesktopFolder, &GV_TempFolder,
-                                              &GV_ProgramTempFolder, &GV_ClipboardTempFolder, &GV_SnapshotsFolder, &GV_VideoFolder})
-            *folder = QString();
-        for (std::atomic<bool>* flag : {&GV_MultiUser, &GV_DebugMode, &GV_StartedAsService, &GV_IsRunningAsSystem,
-                                        &GV_SessionUserFound, &GV_UserInfoSet, &GV_BetaChannel})
-            *flag = false;
-        GV_SessionID = 0;
     }
 
     QTemporaryDir root;
