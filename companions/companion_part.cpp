@@ -18,7 +18,7 @@ void CompanionPart::install() {
 
 void CompanionPart::StartAndConfigurePipeServer() { GF_StartAndConfigurePipeServer(); }
 
-void CompanionPart::ClosePipe() { ClosePipeBridge(); }
+void CompanionPart::ClosePipe() { ClosePipeBridge(GV_PipeServer()); }
 
 bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) {
     Error = false;

@@ -23,10 +23,11 @@ QString AskBridgeForFolder(TPipeServer* server, const QString& idPeer) {
 
 }  // namespace
 
-void GF_GetDropPath(const QString& idPeer) {
+void GF_GetDropPath(const QString& idPeer) { GetDropPathThrough(GV_PipeServer(), idPeer); }
+
+void GetDropPathThrough(TPipeServer* server, const QString& idPeer) {
     try {
         DropPathLog(QStringLiteral("DRAGDROP 3 - Start ") + idPeer);
-        TPipeServer* server = GV_PipeServer();
         const QString folder = AskBridgeForFolder(server, idPeer);
         if (folder.isEmpty())
             return;
@@ -49,9 +50,8 @@ void GF_GetDropPath(const QString& idPeer) {
     }
 }
 
-void ClosePipeBridge() {
+void ClosePipeBridge(TPipeServer* server) {
     try {
-        TPipeServer* server = GV_PipeServer();
         if (!server || GV_PipeBridgeStarted.load() == 0)
             return;
         server->SendMSgToClient(TCT_CLIPIPE, PipeJson::write(PipeJson::command(QStringLiteral("REQCPIPE"))));
