@@ -146,6 +146,9 @@ void TPipeServer::handleMessage(int connectionId, const QString& message) {
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] EX ") + QString::fromLocal8Bit(e.what()) + QStringLiteral(" MSG=") + message,
                     true);
+    } catch (...) {
+        // A hook filled by another part may throw anything; the connection goes on regardless.
+        GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] EX unknown exception MSG=") + message, true);
     }
 }
 

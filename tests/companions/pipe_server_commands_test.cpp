@@ -104,6 +104,25 @@ TEST_F(PipeServerCommandsTest, CommandsOfPartsNotThereAreLogged) {
     EXPECT_FALSE(log.text().contains(QStringLiteral("RECLFI SendReceiveFileAndSendToCliboard")));
 }
 
+// A part behind a slot that fails costs the command, not the connection.
+TEST_F(PipeServerCommandsTest, AFailingSlotIsLoggedAndTheConnectionGoesOn) {
+    ProgramLogCapture log;
+    server->changeHooks([](PipeServerHooks& hooks) {
+        hooks.DeleteInvite = [](const QString& id) {
+            if (id.isEmpty())
+                throw std::runtime_error("database locked");
+            throw 7;
+        };
+    });
+    auto client = connectClient();
+    client->send(QStringLiteral(R"({"command":"DELETEALL"})"));
+    client->send(QStringLiteral(R"({"command":"DELETEBYID","id":"i1"})"));
+    client->send(QStringLiteral(R"({"command":"WAKEUP"})"));
+    EXPECT_EQ(callsAfterHandling(*client), QStringList("BringAppToFront(false)"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral(R"([TPipeServer.PipeServerOnDataIn] EX database locked MSG={"command":"DELETEALL"})")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral(R"([TPipeServer.PipeServerOnDataIn] EX unknown exception MSG={"command":"DELETEBYID","id":"i1"})")));
+}
+
 TEST_F(PipeServerCommandsTest, PiecesJoinUntilTheLineEndsAndATailDiesWithItsConnection) {
     ProgramLogCapture log;
     auto client = connectClient();
