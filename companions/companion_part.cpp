@@ -1,6 +1,7 @@
 #include "companions/companion_part.h"
 
 #include "companions/pipe_server.h"
+#include "companions/pipe_server_functions.h"
 #include "foundation/global_vars.h"
 #include "foundation/ini_helpers.h"
 #include "foundation/program_log.h"
@@ -16,6 +17,8 @@ void CompanionPart::install() {
 }
 
 void CompanionPart::StartAndConfigurePipeServer() { GF_StartAndConfigurePipeServer(); }
+
+void CompanionPart::ClosePipe() { ClosePipeBridge(GV_PipeServer()); }
 
 bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) {
     Error = false;

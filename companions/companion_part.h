@@ -1,7 +1,7 @@
 #pragma once
 // This part's answers to the foundation's companion hooks, installed by the start-up for the life
-// of the process. What exists so far: the local pipe server and the process's entry in
-// "ini_pid.ini". The hand-over to a running instance and the console-ordered update are slots
+// of the process. What exists so far: the local pipe server, the close request to the pipe
+// bridge and the process's entry in "ini_pid.ini". The hand-over to a running instance and the console-ordered update are slots
 // that answer "no instance" and "not started" until they are built; the pipe bridge's requests
 // report that nothing was sent.
 
@@ -18,7 +18,8 @@ public:
     void install();
 
     void StartAndConfigurePipeServer() override;
-    void ClosePipe() override {}
+    // REQCPIPE to the pipe bridge when it was started.
+    void ClosePipe() override;
     bool ShowHideWallpaper(bool) override { return false; }
     bool OpenURL(const QString&) override { return false; }
     // No running instance is found yet: false, without error.
