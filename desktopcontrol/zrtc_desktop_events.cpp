@@ -1,6 +1,7 @@
 #include "desktopcontrol/zrtc_desktop_events.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/unicode_text_characters.h"
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
 #include "foundation/secure_attention_sequence.h"
@@ -313,21 +314,15 @@ void TZRTCDesktopEvents::DE_TypeUnicodeText(const QString& Text) {
         return;
     DE_ResetModifiers(true, true, true, true);
     Clock::sleepFor(kBeforeUnicodeText);
+    const TUnicodeTextCharacters text = UnicodeTextCharacters(Text);
+    // X types whole characters only; half of one has nothing to show.
+    for (const qsizetype at : text.LoneSurrogates)
+        GF_WriteLog(QStringLiteral("[DE_TypeUnicodeText] lone surrogate %1 at %2 skipped")
+                        .arg(Text.at(at).unicode(), 4, 16, QLatin1Char('0'))
+                        .arg(at),
+                    false);
     Records batch;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar unit = Text.at(i);
-        char32_t character = unit.unicode();
-        if (unit.isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(unit, Text.at(i + 1));
-            ++i;
-        } else if (unit.isSurrogate()) {
-            // X types whole characters only; half of one has nothing to show.
-            GF_WriteLog(QStringLiteral("[DE_TypeUnicodeText] lone surrogate %1 at %2 skipped")
-                            .arg(unit.unicode(), 4, 16, QLatin1Char('0'))
-                            .arg(i),
-                        false);
-            continue;
-        }
+    for (const char32_t character : text.Characters) {
         batch.push_back(TInputRecord::Unicode(character, false));
         batch.push_back(TInputRecord::Unicode(character, true));
     }
