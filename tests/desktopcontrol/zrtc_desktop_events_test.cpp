@@ -2,6 +2,7 @@
 
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "foundation/secure_attention_sequence.h"
+#include "platform/local_input_lock.h"
 #include "tests/support/fake_policy_values.h"
 #include "tests/support/fake_secure_attention_sender.h"
 #include "tests/support/recording_input_synthesis.h"
@@ -306,6 +307,25 @@ TEST_F(DesktopEventsOnXTest, TheMouseMovesClicksAndScrollsInTheClientWindow) {
         EXPECT_EQ(e.RootY, 400);
     }
     EXPECT_EQ(presses, (std::vector<unsigned int>{1, 4, 1, 1}));
+}
+
+TEST_F(DesktopEventsOnXTest, WithTheLocalInputLockedEveryOperationStillArrives) {
+    Layout("de");
+    const auto lock = ILocalInputLock::create();
+    ASSERT_TRUE(lock->lock(Xvfb.name()));
+    Events.DE_CharPress(QChar(u'@'));
+    Events.DE_CharRelease(QChar(u'@'));
+    Events.DE_TypeUnicodeText(QStringLiteral("é"));
+    Events.DE_AltTab();
+    Events.DE_ReleaseSpecialKeys();
+    Events.DE_MouseMoveEx(300, 200, {});
+    Events.DE_MouseClick(TMouseButton::Left, -1, -1);
+    ASSERT_TRUE(Probe->WaitFor([](const std::vector<XProbeEvent>& events) {
+        return !events.empty() && events.back().Kind == Kind::ButtonUp;
+    }));
+    EXPECT_EQ(Probe->TypedCharacters(), U"@é\t");
+    EXPECT_TRUE(NoKeyDown());
+    lock->unlock();
 }
 
 }  // namespace
