@@ -33,6 +33,9 @@ bool ExcludedForCharKeyUp(uint16_t Key) { return Excluded({16, 17, 18, 20, 91, 9
 bool ExcludedForCharKeyDown(uint16_t Key) { return Excluded({16, 17, 18, 20, 46, 91, 92, 144}, Key, true); }
 
 bool Needs(int16_t Scan, int16_t Bit) { return (Scan & Bit) != 0; }
+TModifierKeys NeedsOf(int16_t Scan) {
+    return {.Shift = Needs(Scan, KeyScanBits::Shift), .Ctrl = Needs(Scan, KeyScanBits::Ctrl), .Alt = Needs(Scan, KeyScanBits::Alt)};
+}
 bool NeedsAltGr(int16_t Scan) { return Needs(Scan, KeyScanBits::Ctrl) && Needs(Scan, KeyScanBits::Alt); }
 uint16_t KeyOf(int16_t Scan) { return uint16_t(Scan & 0xFF); }
 
@@ -119,22 +122,22 @@ void TZRTCDesktopEvents::DE_KeyUpRaw(uint16_t Key) { Send({Up(Key)}); }
 void TZRTCDesktopEvents::DE_SystemButtonDown(TSystemButton Button) { Send({Down(SystemButtonKey(Button))}); }
 void TZRTCDesktopEvents::DE_SystemButtonUp(TSystemButton Button) { Send({Up(SystemButtonKey(Button))}); }
 
-void TZRTCDesktopEvents::DE_ApplyModifiers(bool Shift, bool Ctrl, bool Alt) {
+void TZRTCDesktopEvents::DE_ApplyModifiers(TModifierKeys Wanted) {
     const struct {
         uint16_t key;
         bool wanted;
-    } keys[] = {{VK_SHIFT, Shift}, {VK_CONTROL, Ctrl}, {VK_MENU, Alt}};
+    } keys[] = {{VK_SHIFT, Wanted.Shift}, {VK_CONTROL, Wanted.Ctrl}, {VK_MENU, Wanted.Alt}};
     for (const auto& k : keys) {
         if (k.wanted != RememberedState(k.key).load())
             DE_SendKey(k.key, k.wanted);
     }
 }
 
-void TZRTCDesktopEvents::DE_RestoreModifiers(bool Shift, bool Ctrl, bool Alt) {
+void TZRTCDesktopEvents::DE_RestoreModifiers(TModifierKeys Given) {
     const struct {
         uint16_t key;
         bool given;
-    } keys[] = {{VK_MENU, Alt}, {VK_CONTROL, Ctrl}, {VK_SHIFT, Shift}};
+    } keys[] = {{VK_MENU, Given.Alt}, {VK_CONTROL, Given.Ctrl}, {VK_SHIFT, Given.Shift}};
     for (const auto& k : keys) {
         const bool remembered = RememberedState(k.key).load();
         if (k.given != remembered)
@@ -142,11 +145,11 @@ void TZRTCDesktopEvents::DE_RestoreModifiers(bool Shift, bool Ctrl, bool Alt) {
     }
 }
 
-void TZRTCDesktopEvents::DE_ResetModifiers(bool CapsLock, bool Shift, bool Ctrl, bool Alt) {
+void TZRTCDesktopEvents::DE_ResetModifiers(TModifierKeys Keys, bool CapsLock) {
     const struct {
         uint16_t key;
         bool chosen;
-    } keys[] = {{VK_MENU, Alt}, {VK_CONTROL, Ctrl}, {VK_SHIFT, Shift}};
+    } keys[] = {{VK_MENU, Keys.Alt}, {VK_CONTROL, Keys.Ctrl}, {VK_SHIFT, Keys.Shift}};
     for (const auto& k : keys) {
         if (!k.chosen)
             continue;
@@ -162,24 +165,23 @@ void TZRTCDesktopEvents::DE_ResetModifiers(bool CapsLock, bool Shift, bool Ctrl,
 // --- Characters ------------------------------------------------------------------------------------
 
 void TZRTCDesktopEvents::PressNeededModifiers(int16_t Scan) {
-    const bool shift = Needs(Scan, KeyScanBits::Shift), ctrl = Needs(Scan, KeyScanBits::Ctrl),
-               alt = Needs(Scan, KeyScanBits::Alt);
+    const TModifierKeys needs = NeedsOf(Scan);
     Records release;
-    if (FShiftState.load() && !shift)
+    if (FShiftState.load() && !needs.Shift)
         release.push_back(Up(VK_SHIFT));
-    if (FCtrlState.load() && !ctrl)
+    if (FCtrlState.load() && !needs.Ctrl)
         release.push_back(Up(VK_CONTROL));
-    if (FAltState.load() && !alt)
+    if (FAltState.load() && !needs.Alt)
         release.push_back(Up(VK_MENU));
     if (!release.empty()) {
         Send(release);
         Clock::sleepFor(kAfterModifierRelease);
     }
-    if (ctrl)
+    if (needs.Ctrl)
         Send({Down(VK_CONTROL)});
-    if (alt)
+    if (needs.Alt)
         Send({Down(VK_MENU)});
-    if (shift)
+    if (needs.Shift)
         Send({Down(VK_SHIFT)});
 }
 
@@ -212,13 +214,12 @@ void TZRTCDesktopEvents::DE_CharKeyDown(QChar Character, uint16_t Fallback) {
             DE_SendKey(Fallback, true);
         return;
     }
-    const bool shift = Needs(scan, KeyScanBits::Shift), ctrl = Needs(scan, KeyScanBits::Ctrl),
-               alt = Needs(scan, KeyScanBits::Alt);
-    DE_ApplyModifiers(shift, ctrl, alt);
+    const TModifierKeys needs = NeedsOf(scan);
+    DE_ApplyModifiers(needs);
     TInputRecord down = KeyRecord(KeyOf(scan), true);
     down.AltGr = NeedsAltGr(scan);
     Send({down});
-    DE_RestoreModifiers(shift, ctrl, alt);
+    DE_RestoreModifiers(needs);
 }
 
 void TZRTCDesktopEvents::DE_CharKeyUp(QChar Character, uint16_t Fallback) {
@@ -240,11 +241,10 @@ void TZRTCDesktopEvents::DE_TypeText(const QString& Text, uint16_t Fallback) {
                     Send({Down(Fallback), Up(Fallback)});
                 continue;
             }
-            const bool shift = Needs(scan, KeyScanBits::Shift), ctrl = Needs(scan, KeyScanBits::Ctrl),
-                       alt = Needs(scan, KeyScanBits::Alt);
-            DE_ApplyModifiers(shift, ctrl, alt);
+            const TModifierKeys needs = NeedsOf(scan);
+            DE_ApplyModifiers(needs);
             Send({CharacterDown(scan), Up(KeyOf(scan))});
-            DE_RestoreModifiers(shift, ctrl, alt);
+            DE_RestoreModifiers(needs);
         }
     } catch (...) {
         // The text ends here, quietly for the controller; the line is for whoever reads the log.
@@ -312,7 +312,7 @@ void TZRTCDesktopEvents::DE_PressAltCode(const QString& Characters) {
 void TZRTCDesktopEvents::DE_TypeUnicodeText(const QString& Text) {
     if (Text.isEmpty())
         return;
-    DE_ResetModifiers(true, true, true, true);
+    DE_ResetModifiers({.Shift = true, .Ctrl = true, .Alt = true}, true);
     Clock::sleepFor(kBeforeUnicodeText);
     const TUnicodeTextCharacters text = UnicodeTextCharacters(Text);
     // X types whole characters only; half of one has nothing to show.
@@ -331,32 +331,16 @@ void TZRTCDesktopEvents::DE_TypeUnicodeText(const QString& Text) {
 
 // --- Special keys ----------------------------------------------------------------------------------
 
-namespace {
-
-constexpr bool kAllUp = false;
-
-}  // namespace
-
-void TZRTCDesktopEvents::DE_WinTab() {
-    DE_ApplyModifiers(kAllUp, kAllUp, kAllUp);
-    for (const auto& [key, down] : {std::pair{VK_LWIN, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_LWIN, false}})
+void TZRTCDesktopEvents::PressWithWin(uint16_t Key) {
+    DE_ApplyModifiers({});
+    for (const auto& [key, down] : {std::pair{VK_LWIN, true}, {Key, true}, {Key, false}, {VK_LWIN, false}})
         DE_SendKey(key, down);
-    DE_RestoreModifiers(kAllUp, kAllUp, kAllUp);
+    DE_RestoreModifiers({});
 }
 
-void TZRTCDesktopEvents::DE_ShowDesktop() {
-    DE_ApplyModifiers(kAllUp, kAllUp, kAllUp);
-    for (const auto& [key, down] : {std::pair{VK_LWIN, true}, {VK_D, true}, {VK_D, false}, {VK_LWIN, false}})
-        DE_SendKey(key, down);
-    DE_RestoreModifiers(kAllUp, kAllUp, kAllUp);
-}
-
-void TZRTCDesktopEvents::DE_LockWorkstation() {
-    DE_ApplyModifiers(kAllUp, kAllUp, kAllUp);
-    for (const auto& [key, down] : {std::pair{VK_LWIN, true}, {VK_L, true}, {VK_L, false}, {VK_LWIN, false}})
-        DE_SendKey(key, down);
-    DE_RestoreModifiers(kAllUp, kAllUp, kAllUp);
-}
+void TZRTCDesktopEvents::DE_WinTab() { PressWithWin(VK_TAB); }
+void TZRTCDesktopEvents::DE_ShowDesktop() { PressWithWin(VK_D); }
+void TZRTCDesktopEvents::DE_LockWorkstation() { PressWithWin(VK_L); }
 
 void TZRTCDesktopEvents::DE_AltTab() { Send({Down(VK_LMENU), Down(VK_TAB), Up(VK_TAB)}); }
 
@@ -369,7 +353,7 @@ void TZRTCDesktopEvents::DE_CtrlAltDel(bool AsService) { SendSAS(AsService); }
 
 // --- Mouse -------------------------------------------------------------------------------------------
 
-void TZRTCDesktopEvents::DE_MouseMoveEx(int32_t X, int32_t Y, TMouseModifiers Modifiers) {
+void TZRTCDesktopEvents::DE_MouseMoveEx(int32_t X, int32_t Y, TModifierKeys Modifiers) {
     Records batch;
     // Ctrl stays down: the controller's own key-up releases it.
     if (Modifiers.Ctrl)
@@ -378,7 +362,7 @@ void TZRTCDesktopEvents::DE_MouseMoveEx(int32_t X, int32_t Y, TMouseModifiers Mo
     Send(batch);
 }
 
-void TZRTCDesktopEvents::DE_MouseDownEX(TMouseButton Button, int32_t, int32_t, TMouseModifiers Modifiers) {
+void TZRTCDesktopEvents::DE_MouseDownEX(TMouseButton Button, int32_t, int32_t, TModifierKeys Modifiers) {
     Records batch;
     if (Modifiers.Shift)
         batch.push_back(Down(VK_SHIFT));
@@ -390,7 +374,7 @@ void TZRTCDesktopEvents::DE_MouseDownEX(TMouseButton Button, int32_t, int32_t, T
     Send(batch);
 }
 
-void TZRTCDesktopEvents::DE_MouseUpEX(TMouseButton Button, int32_t, int32_t, TMouseModifiers Modifiers) {
+void TZRTCDesktopEvents::DE_MouseUpEX(TMouseButton Button, int32_t, int32_t, TModifierKeys Modifiers) {
     Records batch{TInputRecord::Mouse(ButtonFlag(Button, false))};
     if (Modifiers.Shift)
         batch.push_back(Up(VK_SHIFT));

@@ -31,11 +31,11 @@ struct TPressModifiers {
     bool Shift = false;
 };
 
-// The modifier keys a mouse message names.
-struct TMouseModifiers {
-    bool Alt = false;
-    bool Ctrl = false;
+// Shift, Ctrl and Alt: wanted, needed, remembered or named by a mouse message.
+struct TModifierKeys {
     bool Shift = false;
+    bool Ctrl = false;
+    bool Alt = false;
 };
 
 class TZRTCDesktopEvents final : public IInputInjector {
@@ -57,11 +57,11 @@ public:
     void DE_SystemButtonUp(TSystemButton Button);
     // Puts Shift, Ctrl, Alt (in this order) into the wanted states without remembering them;
     // DE_RestoreModifiers with the same wishes undoes it (Alt, Ctrl, Shift).
-    void DE_ApplyModifiers(bool Shift, bool Ctrl, bool Alt);
-    void DE_RestoreModifiers(bool Shift, bool Ctrl, bool Alt);
+    void DE_ApplyModifiers(TModifierKeys Wanted);
+    void DE_RestoreModifiers(TModifierKeys Given);
     // Releases the chosen keys (Alt, Ctrl, Shift) and forgets them; turns Caps Lock off when
     // chosen and on.
-    void DE_ResetModifiers(bool CapsLock, bool Shift, bool Ctrl, bool Alt);
+    void DE_ResetModifiers(TModifierKeys Keys, bool CapsLock);
 
     // --- Characters ----------------------------------------------------------------------------
     void DE_CharPress(QChar Character);
@@ -91,10 +91,10 @@ public:
     void DE_CtrlAltDel(bool AsService);
 
     // --- Mouse ---------------------------------------------------------------------------------
-    void DE_MouseMoveEx(int32_t X, int32_t Y, TMouseModifiers Modifiers);
+    void DE_MouseMoveEx(int32_t X, int32_t Y, TModifierKeys Modifiers);
     // The button goes down where the pointer is; X and Y are not used for it.
-    void DE_MouseDownEX(TMouseButton Button, int32_t X, int32_t Y, TMouseModifiers Modifiers);
-    void DE_MouseUpEX(TMouseButton Button, int32_t X, int32_t Y, TMouseModifiers Modifiers);
+    void DE_MouseDownEX(TMouseButton Button, int32_t X, int32_t Y, TModifierKeys Modifiers);
+    void DE_MouseUpEX(TMouseButton Button, int32_t X, int32_t Y, TModifierKeys Modifiers);
     // 120 units are one notch; positive turns away from the user.
     void DE_MouseWheelEx(int32_t X, int32_t Y, int32_t Delta);
     void DE_MouseDblClick_CurrentPos(int32_t X, int32_t Y);
@@ -118,6 +118,8 @@ private:
     // The press of a key scan with its modifiers (DE_PressChar, DE_PressKeyCode); Alt goes down as
     // AltDown.
     void PressScan(int16_t Scan, TPressModifiers Modifiers, uint16_t AltDown);
+    // Left Windows key + Key, with Shift, Ctrl and Alt up around it (DE_WinTab and its kin).
+    void PressWithWin(uint16_t Key);
     // Modifiers up the character does not need, then those it needs down (DE_CharPress).
     void PressNeededModifiers(int16_t Scan);
 
