@@ -41,6 +41,8 @@ bool XKeyboardMap::refresh() {
     while (XPending(FDisplay) > 0) {
         XEvent event;
         XNextEvent(FDisplay, &event);
+        if (event.type == MappingNotify)
+            XRefreshKeyboardMapping(&event.xmapping);  // Xlib's own lookups (XKeysymToKeycode)
         if (event.type == MappingNotify || event.type == FEventBase)
             FReload = true;
     }
