@@ -139,9 +139,28 @@ private:
             return false;
         if (record.AltGr && !record.Up)
             pressOnLevelThree(injection, keycode);
+        else if (isKeypadDigit(record.VirtualKey) && !record.Up && !injection.keyboard->numLockOn())
+            pressWithNumLock(injection, keycode);
         else
             fakeKey(injection, keycode, !record.Up);
         return true;
+    }
+
+    // The keypad's digit and decimal key codes type digits whatever Num Lock says, as Windows
+    // types them; X types them only with Num Lock on.
+    static bool isKeypadDigit(uint16_t virtualKey) { return (virtualKey >= 0x60 && virtualKey <= 0x69) || virtualKey == 0x6E; }
+
+    static void pressWithNumLock(ThreadInjection& injection, uint8_t keycode) {
+        const uint8_t numLock = injection.keyboard->keycodeForVirtualKey(0x90);
+        if (numLock == 0) {
+            fakeKey(injection, keycode, true);
+            return;
+        }
+        fakeKey(injection, numLock, true);
+        fakeKey(injection, numLock, false);
+        fakeKey(injection, keycode, true);
+        fakeKey(injection, numLock, true);
+        fakeKey(injection, numLock, false);
     }
 
     // Windows types the AltGr level with Ctrl + Alt held; X needs ISO_Level3_Shift and neither of

@@ -38,6 +38,7 @@ bool XKeyboardMap::refresh() {
         return false;
     FGroup = state.group;
     FCapsLock = (state.locked_mods & LockMask) != 0;
+    FLockedModifiers = state.locked_mods;
     while (XPending(FDisplay) > 0) {
         XEvent event;
         XNextEvent(FDisplay, &event);
@@ -168,6 +169,14 @@ int XKeyboardMap::modifiersForLevel(int keycode, int level) const {
                ((mask & levelThreeMask) ? (KeyScanBits::Ctrl | KeyScanBits::Alt) : 0);
     }
     return -1;
+}
+
+bool XKeyboardMap::numLockOn() const {
+    if (!FDesc)
+        return false;
+    const int numLock = keycodeForKeysym(XK_Num_Lock);
+    const unsigned int mask = numLock != 0 ? FDesc->map->modmap[numLock] : 0;
+    return (FLockedModifiers & (mask != 0 ? mask : Mod2Mask)) != 0;
 }
 
 uint8_t XKeyboardMap::levelThreeKeycode() const {

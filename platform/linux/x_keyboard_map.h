@@ -28,6 +28,7 @@ public:
     // The key scan of a character in the active group (platform/input_synthesis.h), -1 for none.
     int16_t vkKeyScan(char32_t character) const;
     bool capsLockOn() const { return FCapsLock; }
+    bool numLockOn() const;
 
 private:
     void load();
@@ -45,5 +46,6 @@ private:
     int FEventBase = 0;
     int FGroup = 0;
     bool FCapsLock = false;
+    unsigned int FLockedModifiers = 0;
     bool FReload = true;
 };

@@ -64,6 +64,11 @@ std::vector<TInputRecord> Tap(uint16_t key, bool altGr = false) {
     return {down, TInputRecord::KeyUp(key)};
 }
 
+std::vector<TInputRecord> Then(std::vector<TInputRecord> first, const std::vector<TInputRecord>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 std::vector<TInputRecord> WithShift(uint16_t key) {
     return {TInputRecord::KeyDown(16), TInputRecord::KeyDown(key), TInputRecord::KeyUp(key), TInputRecord::KeyUp(16)};
 }
@@ -87,6 +92,9 @@ TEST_F(InputSynthesisTest, KeyCodesBecomeTheKeysOfTheCurrentLayout) {
         {"us", Tap(0x25), {XK_Left}},
         {"us", Tap(0x2E), {XK_Delete}},
         {"us", Tap(0x6A), {XK_KP_Multiply}},
+        {"us", Tap(0x65), {XK_Num_Lock, XK_KP_5, XK_Num_Lock}},  // a digit, and Num Lock off again
+        {"us", Tap(0x6E), {XK_Num_Lock, XK_KP_Decimal, XK_Num_Lock}},
+        {"us", Then(Then(Tap(0x90), Tap(0x65)), Tap(0x90)), {XK_Num_Lock, XK_KP_5, XK_Num_Lock}},  // already on
         {"us", Tap(0xA5), {XK_Alt_R}},
         {"us", Tap(0x5B), {XK_Super_L}},
         {"de", Tap('Z'), {XK_z}},  // Y and Z change places
