@@ -139,7 +139,7 @@ private:
             return false;
         if (record.AltGr && !record.Up)
             pressOnLevelThree(injection, keycode);
-        else if (isKeypadDigit(record.VirtualKey) && !record.Up && !injection.keyboard->numLockOn())
+        else if (isKeypadDigit(record.VirtualKey) && !record.Up && !numLockOnNow(injection))
             pressWithNumLock(injection, keycode);
         else
             fakeKey(injection, keycode, !record.Up);
@@ -149,6 +149,11 @@ private:
     // The keypad's digit and decimal key codes type digits whatever Num Lock says, as Windows
     // types them; X types them only with Num Lock on.
     static bool isKeypadDigit(uint16_t virtualKey) { return (virtualKey >= 0x60 && virtualKey <= 0x69) || virtualKey == 0x6E; }
+
+    // Read afresh: a Num Lock key earlier in the same batch may have changed it.
+    static bool numLockOnNow(ThreadInjection& injection) {
+        return injection.keyboard->refresh() && injection.keyboard->numLockOn();
+    }
 
     static void pressWithNumLock(ThreadInjection& injection, uint8_t keycode) {
         const uint8_t numLock = injection.keyboard->keycodeForVirtualKey(0x90);
