@@ -1,24 +1,12 @@
-// The stand-ins the session component uses until the host's input synthesis and drop detection
-// exist: each logs what was asked and does nothing else.
+// The stand-in the session component uses until the host's drop detection exists: it logs what
+// was asked and does nothing else.
 #include "desktopcontrol/drop_path_source.h"
-#include "desktopcontrol/input_injector.h"
 
 #include "foundation/program_log.h"
 
 #include <mutex>
 
 namespace {
-
-class LoggingInputInjector final : public IInputInjector {
-public:
-    void DE_MouseClick(TMouseButton Button, int32_t X, int32_t Y) override {
-        GF_WriteLog(QStringLiteral("[DE_MouseClick] no input synthesis: button %1 at %2,%3 not injected")
-                        .arg(int(Button))
-                        .arg(X)
-                        .arg(Y),
-                    false);
-    }
-};
 
 class IdleDropPathSource final : public IDropPathSource {
 public:
@@ -40,5 +28,4 @@ private:
 
 }  // namespace
 
-std::shared_ptr<IInputInjector> IInputInjector::CreateDefault() { return std::make_shared<LoggingInputInjector>(); }
 std::shared_ptr<IDropPathSource> IDropPathSource::CreateDefault() { return std::make_shared<IdleDropPathSource>(); }

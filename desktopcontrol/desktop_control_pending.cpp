@@ -129,12 +129,6 @@ void TZRTCDesktopControl::SendGUIStatus(const QString&) { NotYet("SendGUIStatus"
 void TZRTCDesktopControl::SendHostInfo(const QString&) { NotYet("SendHostInfo"); }
 void TZRTCDesktopControl::SetCursorView(const QString&, const TCursorView&) { NotYet("SetCursorView"); }
 
-// --- Local input lock --------------------------------------------------------------------------
-void TZRTCDesktopControl::SetLockLocalInput(bool Value) {
-    FLockLocalInput.store(Value);
-    NotYet("SetLockLocalInput");
-}
-
 // --- Recorder library --------------------------------------------------------------------------
 void TZRTCDesktopControl::SetVideoRecorderDLLPath(const QString& path) {
     WriteLog(QStringLiteral("[TZRTCDesktopControl.SetVideoRecorderDLLPath] Error InitializeWrapper in ") + path +

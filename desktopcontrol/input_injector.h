@@ -14,6 +14,6 @@ public:
     // Button down, then up, at (X, Y) of the desktop; (-1, -1) is the pointer's position. Reports
     // nothing and never throws.
     virtual void DE_MouseClick(TMouseButton Button, int32_t X, int32_t Y) = 0;
-    // Until the input synthesis is built in: a click is logged, nothing is injected.
+    // The process's own injector (zrtc_desktop_events.h).
     static std::shared_ptr<IInputInjector> CreateDefault();
 };

@@ -1,6 +1,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/local_input_blocker.h"
 #include "foundation/cursor_table.h"
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
@@ -52,6 +53,9 @@ void TZRTCDesktopControl::Start() {
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
     FStopAllThread.store(true);
+    // The hooks go with the component: local input passes again.
+    if (TDesktopControlUnitState::Instance().LocalInputLocked.load())
+        LocalInputBlocker::Unlock();
     // The feed is never joined (a pass may wait for the main thread): asked to end, it finds the
     // component gone through its weak reference and ends by itself.
     if (const auto feed = CursorFeed())

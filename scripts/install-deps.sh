@@ -28,7 +28,7 @@ PACKAGES=(
   coturn
   # X11: screen, input, monitors, cursor; a virtual display for the tests
   libx11-dev libxcb1-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev libxi-dev libxss-dev
-  libxcomposite-dev libxdamage-dev libxkbfile-dev xvfb x11-xserver-utils x11-xkb-utils xauth xdotool
+  libxcomposite-dev libxdamage-dev libxkbfile-dev libxkbcommon-dev xvfb x11-xserver-utils x11-xkb-utils xauth xdotool
   # a clipboard reader of another process, for the clipboard tests
   xclip
   # the privacy screen's message: Xft over RENDER, and a font to draw it with

@@ -1,0 +1,130 @@
+#pragma once
+// The host carries out a controller's keyboard and mouse input: each operation builds its input
+// records and hands them to the input synthesis (platform/input_synthesis.h) in one call, or in
+// the few calls the operation names. The Shift, Ctrl and Alt keys this side believes it holds
+// down are remembered across operations and controllers for the life of the process, and the
+// unit-wide InjectingInput flag is raised around each call to the synthesis.
+//
+// Only the desktop-event worker calls these operations, after attaching itself to the input
+// desktop; nothing is reported back and nothing is thrown. Mouse positions are root-window
+// pixels.
+
+#include "desktopcontrol/input_injector.h"
+#include "platform/input_synthesis.h"
+
+#include <QChar>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+// A modifier key named in input messages.
+enum class TSystemButton : uint8_t { SYB_SHIFT, SYB_ALT, SYB_CTRL, SYB_WIN };
+
+// The modifier keys that go with a pressed character or key code.
+struct TPressModifiers {
+    bool Win = false;
+    bool Alt = false;
+    bool Ctrl = false;
+    bool Shift = false;
+};
+
+// Shift, Ctrl and Alt: wanted, needed, remembered or named by a mouse message.
+struct TModifierKeys {
+    bool Shift = false;
+    bool Ctrl = false;
+    bool Alt = false;
+};
+
+class TZRTCDesktopEvents final : public IInputInjector {
+public:
+    explicit TZRTCDesktopEvents(std::shared_ptr<IInputSynthesis> Synthesis);
+
+    // The process's own, over XTest on the session's display.
+    static std::shared_ptr<TZRTCDesktopEvents> Shared();
+
+    // --- Keys ----------------------------------------------------------------------------------
+    void DE_SendKey(uint16_t Key, bool Down);
+    void DE_VKDown(uint16_t Key) { DE_SendKey(Key, true); }
+    void DE_VKUp(uint16_t Key) { DE_SendKey(Key, false); }
+    // 16, 17 and 18 only when their remembered state changes; any other key always.
+    void DE_KeyDown(uint16_t Key);
+    void DE_KeyUp(uint16_t Key);
+    void DE_KeyUpRaw(uint16_t Key);
+    void DE_SystemButtonDown(TSystemButton Button);
+    void DE_SystemButtonUp(TSystemButton Button);
+    // Puts Shift, Ctrl, Alt (in this order) into the wanted states without remembering them;
+    // DE_RestoreModifiers with the same wishes undoes it (Alt, Ctrl, Shift).
+    void DE_ApplyModifiers(TModifierKeys Wanted);
+    void DE_RestoreModifiers(TModifierKeys Given);
+    // Releases the chosen keys (Alt, Ctrl, Shift) and forgets them; turns Caps Lock off when
+    // chosen and on.
+    void DE_ResetModifiers(TModifierKeys Keys, bool CapsLock);
+
+    // --- Characters ----------------------------------------------------------------------------
+    void DE_CharPress(QChar Character);
+    void DE_CharRelease(QChar Character);
+    // A character the layout has no key for falls back to the key code Fallback, unless the
+    // operation excludes that code.
+    void DE_CharKeyDown(QChar Character, uint16_t Fallback);
+    void DE_CharKeyUp(QChar Character, uint16_t Fallback);
+    void DE_TypeText(const QString& Text, uint16_t Fallback);
+    void DE_PressChar(QChar Character, TPressModifiers Modifiers);
+    // A key scan (key code plus KeyScanBits); -1 is nothing.
+    void DE_PressKeyCode(int32_t Code, TPressModifiers Modifiers);
+    void DE_PressAltCode(const QString& Characters);
+    // Types the text as characters, whatever the layout: Caps Lock off and Shift, Ctrl and Alt
+    // released first. A surrogate pair is one character; a lone surrogate is skipped (logged).
+    void DE_TypeUnicodeText(const QString& Text);
+
+    // --- Special keys --------------------------------------------------------------------------
+    void DE_WinTab();
+    void DE_ShowDesktop();
+    void DE_LockWorkstation();
+    // Leaves the left Alt down, so that a following Alt+Tab steps on through the window switcher.
+    void DE_AltTab();
+    void DE_ReleaseSpecialKeys();
+    // The secure attention sequence; AsService asks for it in the service's manner (the program
+    // runs with "-SERVICE").
+    void DE_CtrlAltDel(bool AsService);
+
+    // --- Mouse ---------------------------------------------------------------------------------
+    void DE_MouseMoveEx(int32_t X, int32_t Y, TModifierKeys Modifiers);
+    // The button goes down where the pointer is; X and Y are not used for it.
+    void DE_MouseDownEX(TMouseButton Button, int32_t X, int32_t Y, TModifierKeys Modifiers);
+    void DE_MouseUpEX(TMouseButton Button, int32_t X, int32_t Y, TModifierKeys Modifiers);
+    // 120 units are one notch; positive turns away from the user.
+    void DE_MouseWheelEx(int32_t X, int32_t Y, int32_t Delta);
+    void DE_MouseDblClick_CurrentPos(int32_t X, int32_t Y);
+    void DE_MouseClick(TMouseButton Button, int32_t X, int32_t Y) override;
+
+    // --- Remembered states and the thread's display ---------------------------------------------
+    bool DE_ShiftState() const { return FShiftState.load(); }
+    bool DE_CtrlState() const { return FCtrlState.load(); }
+    bool DE_AltState() const { return FAltState.load(); }
+    // The calling thread injects on its own connection to the display it is attached to.
+    bool EnsureThreadConnection() { return FSynthesis->EnsureThreadConnection(); }
+
+private:
+    using Records = std::vector<TInputRecord>;
+    // One call to the synthesis, with InjectingInput raised around it; nothing for no records.
+    void Send(const Records& Batch);
+    static TInputRecord KeyRecord(uint16_t Key, bool Down);
+    std::atomic<bool>& RememberedState(uint16_t Key);
+    // The key scan of a character; -1 for none.
+    int16_t Scan(QChar Character);
+    // The press of a key scan with its modifiers (DE_PressChar, DE_PressKeyCode); Alt goes down as
+    // AltDown.
+    void PressScan(int16_t Scan, TPressModifiers Modifiers, uint16_t AltDown);
+    // Left Windows key + Key, with Shift, Ctrl and Alt up around it (DE_WinTab and its kin).
+    void PressWithWin(uint16_t Key);
+    // Modifiers up the character does not need, then those it needs down (DE_CharPress).
+    void PressNeededModifiers(int16_t Scan);
+
+    const std::shared_ptr<IInputSynthesis> FSynthesis;
+    std::atomic<bool> FShiftState{false};
+    std::atomic<bool> FCtrlState{false};
+    std::atomic<bool> FAltState{false};
+};
