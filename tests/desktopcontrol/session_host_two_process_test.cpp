@@ -74,6 +74,16 @@ TEST_F(HostBetweenProcesses, TheControllerSeesTheScreenAndThePointerAsItMoves) {
             << move.X << "," << move.Y;
     }
     EXPECT_EQ(Controls(), "1 1");
+
+    // A pointer that is none of the standard ones (a bare X server shows its own) comes with its
+    // image packet first: "CUSTOM", the hot spot, the PNG.
+    const QString last = QString::fromUtf8(Payloads("Data").back());
+    if (last.section(QLatin1Char('|'), 5, 5) == QStringLiteral("CUSTOM")) {
+        ASSERT_TRUE(PumpUntil([&] { return !Payloads("CustomScreenIcon").empty(); }));
+        const QByteArray icon = Payloads("CustomScreenIcon").front();
+        EXPECT_TRUE(icon.startsWith("CUSTOM"));
+        EXPECT_EQ(icon.mid(10, 4), QByteArray("\x89PNG"));
+    }
 }
 
 TEST_F(HostBetweenProcesses, TheHostClosingTheCallRemovesTheControllerAndStopsStreaming) {
