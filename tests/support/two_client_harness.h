@@ -13,7 +13,8 @@
 //                    see remote_frame_summary.h) and the cursor feed's messages ("Data" events).
 // What this process's client receives is recorded by event name (client_event_sink.h); the
 // helper's lines are kept in HelperLines. Every wait pumps the signalling and is stretched in the
-// sanitizer builds.
+// sanitizer builds. A test program using it is declared with zr_two_process_test (tests/
+// CMakeLists.txt), which builds the helper beside the real library and takes the media cores.
 
 #include "foundation/global_vars.h"
 #include "tests/support/client_event_sink.h"
