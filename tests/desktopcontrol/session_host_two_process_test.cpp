@@ -3,11 +3,14 @@
 // this process sees the display and the cursor feed's messages as the host's pointer moves, and
 // the host's closing of the call ends the controller and the stream on both sides.
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/two_client_harness.h"
+#include "tests/support/x_cursor_client.h"
 #include "tests/support/x_command.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,16 +77,31 @@ TEST_F(HostBetweenProcesses, TheControllerSeesTheScreenAndThePointerAsItMoves) {
             << move.X << "," << move.Y;
     }
     EXPECT_EQ(Controls(), "1 1");
+}
 
-    // A pointer that is none of the standard ones (a bare X server shows its own) comes with its
-    // image packet first: "CUSTOM", the hot spot, the PNG.
-    const QString last = QString::fromUtf8(Payloads("Data").back());
-    if (last.section(QLatin1Char('|'), 5, 5) == QStringLiteral("CUSTOM")) {
-        ASSERT_TRUE(PumpUntil([&] { return !Payloads("CustomScreenIcon").empty(); }));
-        const QByteArray icon = Payloads("CustomScreenIcon").front();
-        EXPECT_TRUE(icon.startsWith("CUSTOM"));
-        EXPECT_EQ(icon.mid(10, 4), QByteArray("\x89PNG"));
-    }
+TEST_F(HostBetweenProcesses, APointerShapeArrivesByItsNameOrWithItsImageFirst) {
+    ASSERT_TRUE(ConnectToHost(0));
+    ASSERT_TRUE(FrameShows(Red));
+    // Shapes set once the connection is up (a shape is told on the pass that sees it change).
+    ScopedEnvironment theme("XCURSOR_THEME", "Adwaita");
+    ScopedEnvironment size("XCURSOR_SIZE", "32");
+    XCursorClient shapes(Xvfb.name());
+    ASSERT_TRUE(shapes.opened());
+
+    size_t before = Payloads("Data").size();
+    ASSERT_TRUE(shapes.showThemed("hand2"));
+    shapes.movePointer(200, 100);
+    EXPECT_TRUE(PositionArrives(QStringLiteral("|Mouse|Position|200|100|OCR_HAND|"), before));
+
+    before = Payloads("Data").size();
+    const size_t icons = Payloads("CustomScreenIcon").size();
+    shapes.showImage(32, 32, 3, 4, std::vector<uint32_t>(32 * 32, 0xFF00FF00u));
+    shapes.movePointer(210, 110);
+    EXPECT_TRUE(PositionArrives(QStringLiteral("|Mouse|Position|210|110|CUSTOM|"), before));
+    ASSERT_TRUE(PumpUntil([&] { return Payloads("CustomScreenIcon").size() > icons; }));
+    const QByteArray icon = Payloads("CustomScreenIcon")[icons];
+    EXPECT_EQ(icon.left(10), QByteArray("CUSTOM\0\x03\0\x04", 10));
+    EXPECT_TRUE(QImage::fromData(icon.mid(10), "PNG").size() == QSize(32, 32));
 }
 
 TEST_F(HostBetweenProcesses, TheHostClosingTheCallRemovesTheControllerAndStopsStreaming) {
