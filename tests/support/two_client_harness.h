@@ -104,9 +104,11 @@ public:
                 Record("state", QByteArray::number(int(state)), peer);
             };
             events.OnRemoveRemoteStream = [this](const auto& peer) { Record("removed", {}, peer); };
-            events.OnRenderFrame = [this](TWebRtcClientVcl*, bool local, bool, int32_t, const QString& id, int32_t, int32_t) {
-                if (!local)
-                    RecordFrame(id);
+            // The client as the event gives it: the member is let go on the test's thread.
+            events.OnRenderFrame = [this](TWebRtcClientVcl* client, bool local, bool, int32_t, const QString& id, int32_t,
+                                          int32_t) {
+                if (!local && client)
+                    RecordFrame(*client, id);
             };
         });
         RouteReceivedEvents(*Client, [this](const char* event, const QByteArray& payload, const auto& peer) {
@@ -127,8 +129,8 @@ public:
         Received(event, payload, peer);
     }
     // A remote frame is recorded as "frame" when what it shows changed (remote_frame_summary.h).
-    void RecordFrame(const QString& id) {
-        const std::string summary = RemoteFrameSummary(*Client, id);
+    void RecordFrame(TWebRtcClientVcl& client, const QString& id) {
+        const std::string summary = RemoteFrameSummary(client, id);
         {
             std::lock_guard lock(Lock);
             if (summary.empty() || summary == LastFrame)
@@ -136,7 +138,7 @@ public:
             LastFrame = summary;
         }
         TWebRtcClientVcl::TPeerRef peer;
-        Client->GetPeer(id, peer);
+        client.GetPeer(id, peer);
         Record("frame", QByteArray::fromStdString(summary), peer);
     }
     // Every event of this process's client, on the library's thread, after it was recorded.
