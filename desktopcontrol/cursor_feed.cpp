@@ -137,6 +137,7 @@ TTHSendMouseCursorInfo::TPassEnd TTHSendMouseCursorInfo::Pass(IDesktopControl& C
 void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringList& Removal) {
     const std::shared_ptr<TWebRtcClientVcl> client = Control.GetClientWebRTC();
     const std::vector<IControlPCPtr> snapshot = Control.GetControls().ToArray();
+    std::optional<TPassMessage> message;
     try {
         for (auto it = snapshot.rbegin(); it != snapshot.rend() && !_kill.load(); ++it) {
             const IControlPCPtr& control = *it;
@@ -156,7 +157,9 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringL
             }
             if (_kill.load())
                 break;
-            if (!SendTo(Control, id, Caps)) {
+            if (!message)
+                message = MakePassMessage(Control, Caps);
+            if (!SendTo(Control, id, *message)) {
                 control->SetDisconnected(true);
                 Log(Control, QStringLiteral("close connection with control ") + id +
                                  QStringLiteral(" because fail to send msg "));
@@ -171,25 +174,29 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringL
     }
 }
 
-bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id, bool Caps) {
+TTHSendMouseCursorInfo::TPassMessage TTHSendMouseCursorInfo::MakePassMessage(IDesktopControl& Control, bool Caps) {
+    TPassMessage message;
     QString name = FRecord.Name;
-    uint64_t channel = 0;
     if (FRecord.Custom) {
-        name = QStringLiteral("CUSTOM");
-        const QByteArray packet = MakeIconPacket(FRecord);
-        if (packet.isEmpty())
-            name = QStringLiteral("OCR_NORMAL");
-        else
-            Control.SecureSendPackToPeer(Id, TPackType::PkT_Icon, QString(), channel, false, packet, kSendTimeoutMs);
+        message.Icon = MakeIconPacket(FRecord);
+        name = message.Icon.isEmpty() ? QStringLiteral("OCR_NORMAL") : QStringLiteral("CUSTOM");
     }
     const int64_t packed = ScreenToMonitorPoint(FRecord.Position.x(), FRecord.Position.y(), Control.GetActiveMonitor());
     const auto x = int32_t(uint32_t(uint64_t(packed) & 0xFFFFFFFFu));
     const auto y = int32_t(uint32_t(uint64_t(packed) >> 32));
     bool shell = false;
     FLastGUI = IsInteractiveDesktopActive(shell);
-    const QString message = MakePositionMessage(x, y, name, FLastGUI, Caps, shell);
+    message.Text = MakePositionMessage(x, y, name, FLastGUI, Caps, shell);
+    return message;
+}
+
+bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id, const TPassMessage& Message) {
+    uint64_t channel = 0;
+    if (!Message.Icon.isEmpty())
+        Control.SecureSendPackToPeer(Id, TPackType::PkT_Icon, QString(), channel, false, Message.Icon, kSendTimeoutMs);
     channel = 0;
-    return Control.SecureSendPackToPeer(Id, TPackType::PkT_TXT, message, channel, false, QByteArray(), kSendTimeoutMs);
+    return Control.SecureSendPackToPeer(Id, TPackType::PkT_TXT, Message.Text, channel, false, QByteArray(),
+                                        kSendTimeoutMs);
 }
 
 void TTHSendMouseCursorInfo::RemoveListed(IDesktopControl& Control, QStringList& Removal) {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class TCapsLockState;
 
@@ -47,8 +48,16 @@ private:
     bool AskedToEnd(IDesktopControl& Control) const;
     TPassEnd Pass(IDesktopControl& Control, TCapsLockState& Caps);
     void Visit(IDesktopControl& Control, bool Caps, QStringList& Removal);
+    // What a pass tells every controller: the position message and, for a custom pointer, the
+    // image packet before it (empty otherwise). The same for all of them, so made once a pass:
+    // the monitor and desktop queries behind it cost X round trips.
+    struct TPassMessage {
+        QString Text;
+        QByteArray Icon;
+    };
+    TPassMessage MakePassMessage(IDesktopControl& Control, bool Caps);
     // Sends to one controller; false when the position message did not go.
-    bool SendTo(IDesktopControl& Control, const QString& Id, bool Caps);
+    bool SendTo(IDesktopControl& Control, const QString& Id, const TPassMessage& Message);
     void RemoveListed(IDesktopControl& Control, QStringList& Removal);
     // After an exception: every controller closed and removed, the last removal stopping the stream.
     void CloseEveryControl(IDesktopControl& Control);

@@ -16,7 +16,7 @@
 #include "foundation/wire_path.h"
 #include "tests/support/peak_memory.h"
 #include "tests/transport/file_transfer_endpoint.h"
-#include "tests/transport/two_client_harness.h"
+#include "tests/support/two_client_harness.h"
 
 #include <QCoreApplication>
 #include <QDir>

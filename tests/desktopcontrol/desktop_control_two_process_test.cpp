@@ -4,7 +4,7 @@
 
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "tests/transport/two_client_harness.h"
+#include "tests/support/two_client_harness.h"
 
 #include <QDir>
 #include <QFile>

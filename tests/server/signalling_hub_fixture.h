@@ -15,6 +15,7 @@
 #include "tests/support/fake_network_online_state.h"
 #include "tests/support/fake_rtc_library.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/signalling_client/scripted_signalling_client.h"
 #include "tools/localservice/control_value.h"
 #include "tools/localservice/local_service.h"
@@ -32,14 +33,13 @@ using namespace std::chrono_literals;
 
 // Runs the main thread's queued work until `done` holds, at most `timeout` of real time.
 inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kSignallingWait) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return PollUntil(
+        done,
+        [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(2ms);
+        },
+        timeout);
 }
 
 // Runs the main thread's queued work for `duration` of real time.

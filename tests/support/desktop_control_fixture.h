@@ -9,6 +9,7 @@
 #include "tests/support/fake_drop_path_source.h"
 #include "tests/support/fake_input_injector.h"
 #include "tests/support/fake_rtc_library.h"
+#include "tests/support/poll_until.h"
 #include "transport/peer.h"
 #include "transport/webrtc_client_vcl.h"
 
@@ -40,14 +41,13 @@ protected:
     // Runs the main thread's events until Done holds, for up to PumpLimit.
     template <class Pred>
     bool PumpUntil(Pred&& Done) {
-        const auto deadline = std::chrono::steady_clock::now() + PumpLimit;
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return PollUntil(
+            Done,
+            [] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            },
+            PumpLimit);
     }
 
     // The component goes and its cursor feed, which nobody joins, is seen to end: nothing of it

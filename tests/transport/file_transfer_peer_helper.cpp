@@ -14,7 +14,7 @@
 #include "tests/support/webrtc_desktop_control.h"
 #include "tests/transport/file_transfer_endpoint.h"
 #include "transport/file_chunk_packet.h"
-#include "tests/transport/peer_helper_loop.h"
+#include "tests/support/peer_helper_loop.h"
 #include "transport/file_push_sender.h"
 #include "transport/file_transfer_dispatcher.h"
 #include "transport/zrtc_file_transfer.h"
@@ -126,21 +126,7 @@ int main(int argc, char** argv) {
         }
         return true;
     };
-    // Standard input is read on a thread of its own; each line runs on the main thread.
-    std::thread reader([&] {
-        for (std::string line; std::getline(std::cin, line);) {
-            // The answer comes back through a promise, whose hand-over the thread sanitizer sees
-            // (Qt's blocking connection waits on a semaphore of its own it cannot see).
-            std::promise<bool> more;
-            QMetaObject::invokeMethod(
-                &app, [&, line] { more.set_value(RunCommand(client, line, peerId, extra)); }, Qt::QueuedConnection);
-            if (!more.get_future().get())
-                break;
-        }
-        QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
-    });
-    app.exec();
-    reader.join();
+    RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(client, line, peerId, extra); });
     control.SetDispatcher(nullptr);
     control.StopDelivery();
     return 0;

@@ -7,7 +7,7 @@
 #include "foundation/file_digest.h"
 #include "foundation/wire_path.h"
 #include "tests/transport/file_transfer_endpoint.h"
-#include "tests/transport/two_client_harness.h"
+#include "tests/support/two_client_harness.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "tests/support/x_command.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
-#include "tests/transport/two_client_harness.h"
+#include "tests/support/two_client_harness.h"
 
 #include <QStringEncoder>
 #include <algorithm>

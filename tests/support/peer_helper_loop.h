@@ -2,21 +2,27 @@
 // The command loop of a helper program that holds the second real-time client of a two-process
 // test. The test carries descriptions and candidates between its own client and the helper's,
 // as the signalling service will, with these lines on the helper's standard input and output:
-//   in:   start <peer id> <remote full version>   offer   remote <type> <base64 sdp>
-//         cand <label> <base64 mid> <base64 text>   close   deactivate   quit
+//   in:   start <peer id> <remote full version> [more words for the helper's own adding]
+//         offer   remote <type> <base64 sdp>   cand <label> <base64 mid> <base64 text>
+//         close   deactivate   quit
 //   out:  started <0|1>   sdp <type> <base64>   cand <label> <base64 mid> <base64>
 //         state <TWebrtcState>   removed   closed
-// Every other command goes to the helper's own handler.
+// Every other command goes to the helper's own handler. A helper whose work waits for the main
+// thread (the session component's does) reads its commands with RunCommandsOnMainThread.
 
 #include "transport/webrtc_client_vcl.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <cstdio>
 #include <functional>
+#include <future>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace peer_helper {
 
@@ -47,8 +53,13 @@ inline void ConnectSignallingEvents(TWebRtcClientVcl& client) {
 // The helper's own commands: true when it knew the command.
 using ExtraCommand = std::function<bool(const std::string& command, std::istringstream& words, const QString& peerId)>;
 
+// How "start" adds the peer, given the words after the version; true when it was added. Without
+// one, the client adds it as the controlled side's peer of a controller.
+using AddPeerCommand = std::function<bool(const QString& peerId, const TPeerValues& values, std::istringstream& words)>;
+
 // Runs one command line; false for "quit".
-inline bool RunCommand(TWebRtcClientVcl& client, const std::string& line, QString& peerId, const ExtraCommand& extra) {
+inline bool RunCommand(TWebRtcClientVcl& client, const std::string& line, QString& peerId, const ExtraCommand& extra,
+                       const AddPeerCommand& addPeer = {}) {
     std::istringstream words(line);
     std::string command;
     words >> command;
@@ -62,7 +73,8 @@ inline bool RunCommand(TWebRtcClientVcl& client, const std::string& line, QStrin
         TPeerValues values;
         values.Device = QStringLiteral("PC");
         values.FullRemoteVersion = version;
-        const bool added = client.AddPeer(peerId, client.FindEndPoint(), false, values) != nullptr;
+        const bool added = addPeer ? addPeer(peerId, values, words)
+                                   : client.AddPeer(peerId, client.FindEndPoint(), false, values) != nullptr;
         extra("started", words, peerId);
         Report(std::string("started ") + (added ? "1" : "0"));
     } else if (command == "offer") {
@@ -90,6 +102,25 @@ inline bool RunCommand(TWebRtcClientVcl& client, const std::string& line, QStrin
         extra(command, words, peerId);
     }
     return true;
+}
+
+// Reads standard input on a thread of its own and runs each line on the main thread, whose event
+// loop runs meanwhile; returns when `run` answered false (quit) or the input ended.
+inline void RunCommandsOnMainThread(QCoreApplication& app, const std::function<bool(const std::string& line)>& run) {
+    std::thread reader([&] {
+        for (std::string line; std::getline(std::cin, line);) {
+            // The answer comes back through a promise, whose hand-over the thread sanitizer sees
+            // (Qt's blocking connection waits on a semaphore of its own it cannot see).
+            std::promise<bool> more;
+            QMetaObject::invokeMethod(
+                &app, [&, line] { more.set_value(run(line)); }, Qt::QueuedConnection);
+            if (!more.get_future().get())
+                break;
+        }
+        QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
+    });
+    app.exec();
+    reader.join();
 }
 
 }  // namespace peer_helper

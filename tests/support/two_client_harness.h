@@ -2,10 +2,25 @@
 // Two real-time clients in two processes over the real library, connected on 127.0.0.1 only: the
 // test process holds one, a helper program the other (its command loop: peer_helper_loop.h);
 // the harness carries descriptions and candidates between them, as the signalling service will.
+//
+// Two ways to connect:
+//   Connect()        this process offers and is the side that may stream; the helper is a bare
+//                    client (peer_helpers/webrtc_client_peer_helper.cpp) or one of the folder's own.
+//   ConnectToHost()  the helper is a host: its session component (peer_helpers/
+//                    session_host_peer_helper.cpp) admits this process as a controller, streams
+//                    its DISPLAY (give it through StartHarness's environment, e.g. an XvfbDisplay)
+//                    and offers; this process answers and receives the video ("frame" events,
+//                    see remote_frame_summary.h) and the cursor feed's messages ("Data" events).
+// What this process's client receives is recorded by event name (client_event_sink.h); the
+// helper's lines are kept in HelperLines. Every wait pumps the signalling and is stretched in the
+// sanitizer builds. A test program using it is declared with zr_two_process_test (tests/
+// CMakeLists.txt), which builds the helper beside the real library and takes the media cores.
 
 #include "foundation/global_vars.h"
 #include "tests/support/client_event_sink.h"
 #include "tests/support/line_child_process.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/remote_frame_summary.h"
 #include "tests/support/sanitizer_slowdown.h"
 #include "transport/peer.h"
 #include "transport/webrtc_client_vcl.h"
@@ -36,8 +51,9 @@ public:
     virtual ~TwoClientHarness() = default;
 
     // Starts this process's client and the helper program `helper`, which lives beside the real
-    // library, as the program does. False when either cannot run.
-    bool StartHarness(const QString& helper) {
+    // library, as the program does; `environment` is laid over this process's for the helper.
+    // False when either cannot run.
+    bool StartHarness(const QString& helper, const std::map<std::string, std::string>& environment = {}) {
         const QString bin = QFileInfo(helper).absolutePath();
         qputenv("ZRQUOL_ICE_ADDRESS", "127.0.0.1");
         // Stretched in the sanitizer builds: a peer that is merely slow there must not look vanished.
@@ -49,8 +65,7 @@ public:
         ConnectEvents();
 
         // The helper's standard error stays this process's.
-        Helper = std::make_unique<LineChildProcess>(QFile::encodeName(helper).toStdString(),
-                                                    std::map<std::string, std::string>{});
+        Helper = std::make_unique<LineChildProcess>(QFile::encodeName(helper).toStdString(), environment);
         return Helper->pid() > 0 && WaitForLine("loaded ") == "loaded 1";
     }
 
@@ -89,6 +104,12 @@ public:
                 Record("state", QByteArray::number(int(state)), peer);
             };
             events.OnRemoveRemoteStream = [this](const auto& peer) { Record("removed", {}, peer); };
+            // The client as the event gives it: the member is let go on the test's thread.
+            events.OnRenderFrame = [this](TWebRtcClientVcl* client, bool local, bool, int32_t, const QString& id, int32_t,
+                                          int32_t) {
+                if (!local && client)
+                    RecordFrame(*client, id);
+            };
         });
         RouteReceivedEvents(*Client, [this](const char* event, const QByteArray& payload, const auto& peer) {
             Record(event, payload, peer);
@@ -106,6 +127,19 @@ public:
             Events.push_back({event, payload, peer});
         }
         Received(event, payload, peer);
+    }
+    // A remote frame is recorded as "frame" when what it shows changed (remote_frame_summary.h).
+    void RecordFrame(TWebRtcClientVcl& client, const QString& id) {
+        const std::string summary = RemoteFrameSummary(client, id);
+        {
+            std::lock_guard lock(Lock);
+            if (summary.empty() || summary == LastFrame)
+                return;
+            LastFrame = summary;
+        }
+        TWebRtcClientVcl::TPeerRef peer;
+        client.GetPeer(id, peer);
+        Record("frame", QByteArray::fromStdString(summary), peer);
     }
     // Every event of this process's client, on the library's thread, after it was recorded.
     virtual void Received(const std::string&, const QByteArray&, const TWebRtcClientVcl::TPeerRef&) {}
@@ -134,7 +168,10 @@ public:
             if (kind == "sdp") {
                 std::string type, sdp;
                 words >> type >> sdp;
-                Client->SetAndReorderRemoteSDP(HelperId, QString::fromStdString(type), QString::fromUtf8(Unbase64(sdp)));
+                if (type == "offer")  // from a host helper: this side answers
+                    Client->CreateAnswer(HelperId, QString::fromStdString(type), QString::fromUtf8(Unbase64(sdp)));
+                else
+                    Client->SetAndReorderRemoteSDP(HelperId, QString::fromStdString(type), QString::fromUtf8(Unbase64(sdp)));
             } else if (kind == "cand") {
                 std::string label, mid, text;
                 words >> label >> mid >> text;
@@ -147,14 +184,7 @@ public:
     // The timeout is the normal build's; the sanitizer builds stretch it.
     template <class Predicate>
     bool PumpUntil(Predicate done, std::chrono::milliseconds timeout = 20s) {
-        timeout = SanitizerScaled(timeout);
-        const auto deadline = Clock::now() + timeout;
-        while (!done()) {
-            if (Clock::now() > deadline)
-                return false;
-            Pump();
-        }
-        return true;
+        return PollUntil(done, [this] { Pump(); }, SanitizerScaled(timeout));
     }
 
     // PumpUntil that also runs this process's queued events (an engine's events, for one).
@@ -225,6 +255,37 @@ public:
         return peer;
     }
 
+    // The helper is a host (session_host_peer_helper.cpp): this side adds it as its peer, the
+    // helper's session component admits this side as a controller streaming `monitor`, and the
+    // helper offers. The peer once connected, else null.
+    std::shared_ptr<TPeer> ConnectToHost(int32_t monitor = 0, int32_t helperVersion = 40800001) {
+        if (!Client->Active())
+            Client->SetActive(true);
+        TPeerValues values;
+        values.Device = QStringLiteral("PC");
+        values.FullRemoteVersion = helperVersion;
+        auto peer = std::dynamic_pointer_cast<TPeer>(Client->AddPeer(HelperId, Client->FindEndPoint(), false, values));
+        if (!peer)
+            return nullptr;
+        const size_t from = HelperLines.size();
+        Send("start " + OwnId.toStdString() + " 40800001 " + std::to_string(monitor));
+        if (WaitForLine("started ", from) != "started 1")
+            return nullptr;
+        Send("offer");
+        if (!PumpUntil([&] { return Connected(peer); }))
+            return nullptr;
+        return peer;
+    }
+
+    // Whether a "Data" text starting with `prefix` arrived, from the `after`-th one on.
+    bool ReceivedText(const QString& prefix, size_t after = 0) {
+        const std::vector<QByteArray> texts = Payloads("Data");
+        for (size_t i = after; i < texts.size(); ++i)
+            if (QString::fromUtf8(texts[i]).startsWith(prefix))
+                return true;
+        return false;
+    }
+
     bool HelperSends(const std::string& kind, const QByteArray& payload) {
         const size_t from = HelperLines.size();
         Send("send " + kind + " " + Base64(payload));
@@ -244,6 +305,7 @@ public:
     std::mutex Lock;  // guards Outgoing and Events
     std::deque<std::string> Outgoing;
     std::vector<RecordedEvent> Events;
+    std::string LastFrame;  // under Lock
 };
 
 }  // namespace two_clients

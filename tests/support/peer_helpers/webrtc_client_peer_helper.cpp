@@ -14,7 +14,8 @@
 //                                     centre pixel; reported when its size or colour changes)
 
 #include "tests/support/client_event_sink.h"
-#include "tests/transport/peer_helper_loop.h"
+#include "tests/support/peer_helper_loop.h"
+#include "tests/support/remote_frame_summary.h"
 #include "transport/peer.h"
 #include "transport/webrtc_client_vcl.h"
 
@@ -28,26 +29,11 @@ namespace {
 
 using namespace peer_helper;
 
-// The centre pixel of the frame the peer holds, read under its frame lock as the viewer reads it.
+// The peer's frame, reported when its size or colour changes.
 void ReportRemoteFrame(TWebRtcClientVcl& client, const QString& id) {
     static std::string last;
-    TWebRtcClientVcl::TPeerRef peer;
-    if (!client.GetPeer(id, peer))
-        return;
-    std::string line;
-    const bool held = peer->RemoteFrame().Read([&](const TFrameView& frame) {
-        if (!frame.Bytes || frame.Width <= 0 || frame.Height <= 0)
-            return false;
-        const uint8_t* pixel = frame.Bytes + (static_cast<size_t>(frame.Height / 2) * frame.Width + frame.Width / 2) * 4;
-        // Coarse colour steps, so compression noise does not count as a change.
-        line = "frame " + std::to_string(frame.Width) + " " + std::to_string(frame.Height) + " " +
-               std::to_string(pixel[2] / 64 * 64) + " " + std::to_string(pixel[1] / 64 * 64) + " " +
-               std::to_string(pixel[0] / 64 * 64);
-        return true;
-    });
-    if (!held)
-        return;
-    if (line != last) {
+    const std::string line = RemoteFrameSummary(client, id);
+    if (!line.empty() && line != last) {
         last = line;
         Report(line);
     }

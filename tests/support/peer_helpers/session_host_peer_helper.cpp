@@ -1,0 +1,95 @@
+// The host of the two-process tests: one real-time client over the real library, loaded beside
+// this program as the program loads it, bound to a session component that admits the test's
+// client as a controller, streams this process's DISPLAY (the test's Xvfb) and runs the cursor
+// feed. Driven by the signalling commands of peer_helper_loop.h, where
+//   start <peer id> <remote full version> <monitor>   the component's AddPeer: the peer is
+//                                                     admitted as a controller and `monitor`
+//                                                     streamed (answers "started <0|1>")
+// and besides them:
+//   reqclose    the component closes the call with the peer (ReqCloseCall)
+//   controls    answers "controls <registered controllers> <streaming 0|1>"
+// Events:  loaded <0|1>   added <id> (OnAddControl)   deleted <id> (OnDeleteControl, with
+//          "on-main" when it ran on the main thread)   streaming <0|1> (OnStartStreaming and
+//          OnStopStreaming)
+// With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder.
+// Commands run on the main thread, whose event loop also runs what the component hands to it.
+
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/cursor_table.h"
+#include "foundation/main_thread_call.h"
+#include "tests/support/peer_helper_loop.h"
+#include "transport/webrtc_client_vcl.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+using namespace peer_helper;
+
+void ReportComponentEvents(TZRTCDesktopControl& control) {
+    control.EditEvents([](TZRTCDesktopControlEvents& events) {
+        events.OnAddControl = [](const IControlPCPtr& added) { Report("added " + added->GetIdRemote().toStdString()); };
+        events.OnDeleteControl = [](const IControlPCPtr& deleted) {
+            const bool onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            Report("deleted " + deleted->GetIdRemote().toStdString() + (onMain ? " on-main" : ""));
+        };
+        events.OnStartStreaming = [](int32_t) { Report("streaming 1"); };
+        events.OnStopStreaming = [](int32_t) { Report("streaming 0"); };
+    });
+}
+
+void LogWhenAsked(TZRTCDesktopControl& control) {
+    const QString folder = qEnvironmentVariable("ZR_HOST_LOG_FOLDER");
+    if (folder.isEmpty())
+        return;
+    control.SetLogPath(folder + QLatin1Char('/'));
+    control.SetDebugOn(true);
+    control.SetLogActive(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    RunOnMainThreadAndWait([] {});  // prepares the hand-over to this (the main) thread
+    UT_LoadOEMCursorList2();        // the standard pointers the feed names
+    auto client = std::make_shared<TWebRtcClientVcl>();
+    ConnectSignallingEvents(*client);
+    Report(std::string("loaded ") + (client->ReadyForConnection() ? "1" : "0"));
+    client->SetCameraId(999);  // the screen
+
+    auto control = TZRTCDesktopControl::Create();
+    control->SetID(QStringLiteral("222222222"));
+    control->SetClientWebRTC(client);
+    LogWhenAsked(*control);
+    ReportComponentEvents(*control);
+
+    QString peerId;
+    const AddPeerCommand admit = [&](const QString& id, const TPeerValues& values, std::istringstream& words) {
+        int32_t monitor = 0;
+        words >> monitor;
+        return control->AddPeer(id, client->FindEndPoint(), true, monitor, values, false) != nullptr;
+    };
+    const ExtraCommand extra = [&](const std::string& command, std::istringstream&, const QString& peer) {
+        if (command == "reqclose") {
+            control->ReqCloseCall(peer);
+        } else if (command == "controls") {
+            Report("controls " + std::to_string(control->GetControls().Count()) + " " +
+                   (control->InStreaming() ? "1" : "0"));
+        } else {
+            return command == "started";
+        }
+        return true;
+    };
+    RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
+
+    // The component goes first, its cursor feed seen to end: the feed holds the client for a pass.
+    const auto feed = control->CursorFeed();
+    control.reset();
+    for (int i = 0; feed && !feed->IsTerminated() && i < 1000; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return 0;
+}
