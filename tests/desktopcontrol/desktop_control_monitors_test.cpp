@@ -45,13 +45,13 @@ protected:
         values.Device = QStringLiteral("PC");
         ASSERT_NE(Control->AddPeer(id, Client->FindEndPoint(), true, 0, values, false), nullptr);
     }
-    // The texts the library was given, without the cursor feed's.
+    // The text commands the library was given, without the cursor feed's.
     QStringList Sent() {
         QStringList texts;
         for (const FakeRtcSent& sent : Rtc()->SentMessages()) {
-            const QString text = QString::fromStdString(sent.Data).mid(1);
-            if (!text.startsWith(QStringLiteral("|Mouse|")))
-                texts.append(text);
+            const QString text = QString::fromStdString(sent.Data);
+            if (text.startsWith(QLatin1Char('0')) && !text.startsWith(QStringLiteral("0|Mouse|")))
+                texts.append(text.mid(1));
         }
         return texts;
     }

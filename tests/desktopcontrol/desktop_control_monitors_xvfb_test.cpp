@@ -48,9 +48,9 @@ protected:
     QStringList Sent() {
         QStringList texts;
         for (const FakeRtcSent& sent : Rtc()->SentMessages()) {
-            const QString text = QString::fromStdString(sent.Data).mid(1);
-            if (!text.startsWith(QStringLiteral("|Mouse|")))
-                texts.append(text);
+            const QString text = QString::fromStdString(sent.Data);
+            if (text.startsWith(QLatin1Char('0')) && !text.startsWith(QStringLiteral("0|Mouse|")))
+                texts.append(text.mid(1));
         }
         return texts;
     }
