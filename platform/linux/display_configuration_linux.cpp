@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 // Xlib last: its macros clash with Qt's names.
@@ -194,11 +195,25 @@ public:
         return monitors;
     }
 
+    // Asked for every pointer position a controller sends: one connection stays open for it, and
+    // a new one is made once the server went away or DISPLAY names another.
     std::vector<MonitorArea> areas() override {
-        const XDisplayConnection connection(FDisplayName);
-        std::vector<MonitorArea> areas = ListXMonitors(connection.get());
-        if (connection.lost())
+        const QString name = FDisplayName.isEmpty() ? qEnvironmentVariable("DISPLAY") : FDisplayName;
+        std::lock_guard lock(FAreasLock);
+        if (FAreasConnection && (FAreasConnection->lost() || name != FAreasDisplayName))
+            FAreasConnection.reset();
+        if (!FAreasConnection) {
+            auto connection = std::make_unique<XDisplayConnection>(name);
+            if (!connection->get())
+                return {};
+            FAreasConnection = std::move(connection);
+            FAreasDisplayName = name;
+        }
+        std::vector<MonitorArea> areas = ListXMonitors(FAreasConnection->get());
+        if (FAreasConnection->lost()) {
             areas.clear();
+            FAreasConnection.reset();
+        }
         return areas;
     }
 
@@ -246,6 +261,9 @@ public:
 
 private:
     const QString FDisplayName;
+    std::mutex FAreasLock;  // guards the two below
+    std::unique_ptr<XDisplayConnection> FAreasConnection;
+    QString FAreasDisplayName;
 };
 
 }  // namespace

@@ -149,6 +149,7 @@ TEST_F(DisplayConfigurationTest, PowerOffForcesTheScreenSaverOnAndPowerOnResetsI
 
 TEST_F(DisplayConfigurationTest, AKilledServerFailsEveryCall) {
     const DisplayMode small = ModeOf(1280, 720, 60);
+    ASSERT_EQ(Displays->areas().size(), 1u);  // the connection kept for the areas is open now
     Xvfb.kill();
     EXPECT_TRUE(Displays->monitors().empty());
     EXPECT_TRUE(Displays->areas().empty());
