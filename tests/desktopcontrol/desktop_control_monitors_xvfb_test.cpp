@@ -141,6 +141,7 @@ TEST_F(MonitorsOnXvfb, CoordinatesOnARightHandMonitorMoveByItsCorner) {
     EXPECT_EQ(Control->TranslateCoordinatesOnActiveMonitor(10, 20), QPoint(1930, 20));
 }
 
+#ifdef ZR_QUOL_LIBRARY
 // libXrandr corrupts its heap under concurrent use: the component's queries and mode changes on
 // two threads, and the real library setting up and ending captures on the test thread, all take
 // the one lock of the shared monitor list. Run under the sanitizers, this shows any miss.
@@ -186,5 +187,7 @@ TEST_F(MonitorsOnXvfb, QueriesAndModeChangesOnSeveralThreadsWhileTheLibraryCaptu
     EXPECT_EQ(emptyTables.load(), 0);
     EXPECT_GT(applied.load(), 0);
 }
+
+#endif
 
 }  // namespace
