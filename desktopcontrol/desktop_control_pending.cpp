@@ -94,39 +94,14 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
     WriteLog(ReceivedLine("ClientWebRTCReceiveFileToPrint", Sender, data.size()), false, false);
 }
 
-// --- Monitors, display modes, host status ------------------------------------------------------
-std::vector<ZRTCMonitor> TZRTCDesktopControl::MonitorInfo() {
-    NotYet("LoadMonitorsInfo");
-    return TDesktopControlUnitState::Instance().MonitorsInfo.get();
-}
-QPoint TZRTCDesktopControl::TranslateCoordinatesOnActiveMonitor(int32_t, int32_t) {
-    NotYet("TranslateCoordinatesOnActiveMonitor");
-    return {};
-}
-void TZRTCDesktopControl::SendRotateScreen(const TPeerRef&) { NotYet("SendRotateScreen"); }
-void TZRTCDesktopControl::SendLockToDevice(const TPeerRef&) { NotYet("SendLockToDevice"); }
-void TZRTCDesktopControl::SendBackToDevice(const TPeerRef&) { NotYet("SendBackToDevice"); }
-void TZRTCDesktopControl::SendRecentsToDevice(const TPeerRef&) { NotYet("SendRecentsToDevice"); }
-void TZRTCDesktopControl::SendVolumeUpToDevice(const TPeerRef&) { NotYet("SendVolumeUpToDevice"); }
-void TZRTCDesktopControl::SendVolumeDownToDevice(const TPeerRef&) { NotYet("SendVolumeDownToDevice"); }
-void TZRTCDesktopControl::SendPowerToDevice(const TPeerRef&) { NotYet("SendPowerToDevice"); }
-void TZRTCDesktopControl::SendSettingsToDevice(const TPeerRef&) { NotYet("SendSettingsToDevice"); }
-void TZRTCDesktopControl::SendHomeToDevice(const TPeerRef&) { NotYet("SendHomeToDevice"); }
-void TZRTCDesktopControl::SendMonitorResolutions(const QString&) { NotYet("SendMonitorResolutions"); }
+// --- Monitors and host status, controller side ---------------------------------------------------
 void TZRTCDesktopControl::SetScreenResolutions(const QString&, const std::vector<TZRTCScreenResolution>&) {
     NotYet("SetScreenResolutions");
-}
-void TZRTCDesktopControl::SendMonitorsUpdate(int32_t) { NotYet("SendMonitorsUpdate"); }
-bool TZRTCDesktopControl::ChangeDisplayMode(int32_t, int32_t, const TZRTCScreenResolution&) {
-    NotYet("ChangeDisplayMode");
-    return false;
 }
 void TZRTCDesktopControl::ViewerOnChangeMonitorResolution(const QString&, int32_t, int32_t) {
     NotYet("ViewerOnChangeMonitorResolution");
 }
 void TZRTCDesktopControl::SetGUIState(const QString&, bool) { NotYet("SetGUIState"); }
-void TZRTCDesktopControl::SendGUIStatus(const QString&) { NotYet("SendGUIStatus"); }
-void TZRTCDesktopControl::SendHostInfo(const QString&) { NotYet("SendHostInfo"); }
 void TZRTCDesktopControl::SetCursorView(const QString&, const TCursorView&) { NotYet("SetCursorView"); }
 
 // --- Recorder library --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
 #include "foundation/program_version.h"
+#include "platform/display_configuration.h"
 #include "transport/peer_interface.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
@@ -30,6 +31,7 @@ QString PathLines(const QStringList& Paths) {
 TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
     : FInputInjector(Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault()),
       FDropPathSource(Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
+      FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
       FVersion(VersionText()) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);

@@ -39,6 +39,7 @@
 #include <mutex>
 
 class IClipboard;
+class IDisplayConfiguration;
 class TZRTCFileTransfer;
 struct TSecureSendLink;
 
@@ -49,6 +50,7 @@ public:
     struct TServices {
         std::shared_ptr<IInputInjector> InputInjector;
         std::shared_ptr<IDropPathSource> DropPathSource;
+        std::shared_ptr<IDisplayConfiguration> Displays;
     };
 
     // Made with nothing bound, not connected, no log, nothing streaming. Main thread.
@@ -148,6 +150,28 @@ public:
     std::shared_ptr<IWinViewer> RemoveViewer(const QString& id);
     // The running cursor feed, null when none; tests follow its life with it.
     std::shared_ptr<TTHSendMouseCursorInfo> CursorFeed();
+
+    // --- Monitors, display modes and host status (host side) ----------------------------------
+    // Re-reads the monitors and replaces the table as a whole; logs their number.
+    void LoadMonitorsInfo();
+    // Streams monitor NumMonitor when it differs from the streamed one, or when Force is set: the
+    // client switches, every controller gets "|CHMon|" (and the modes when allowed), then
+    // OnActiveMonitorChange. Nothing changes when the client refuses.
+    void ChangeActiveMonitor(int32_t NumMonitor, bool Force);
+    // The modes of the streamed monitor to the peer, without the AllowChangeResolution test.
+    void SendMonitorResolutions(const TPeerRef& Peer);
+    // "|ICHMonRes|" to every controller the client still holds.
+    void SendChangeResolution(int32_t width, int32_t heigth);
+    bool SendRigthsToControl(const QString& id, bool OnlyWieving, bool ShareFiles, bool PrivateMode);
+    void SendPrivateModeStatus(const QString& idPeer, const QString& status);
+    void SendPrivateModeStatusToControls(const QString& status);
+    // The local monitors off or on (DPMS, else the screen saver).
+    void SetLocalMonitorPower(bool Off);
+    // "|PowerOFFMon|" or "|PowerONMon|" once on the peer's own channel, when the client holds it.
+    void PowerOffPeerMonitor(const QString& id, bool Off);
+    // The lock state is not told to controllers: both do nothing.
+    void SendLockStateToControls() {}
+    void SendUnLockStateToControls() {}
 
     // --- Recorder library --------------------------------------------------------------------
     void SetVideoRecorderDLLPath(const QString& path);
@@ -338,9 +362,19 @@ private:
     // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
     bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
     QByteArray ReadClipboardText(IClipboard& Clipboard);
+    // The modes of the streamed monitor to idPeer; VoidLine is logged when there is no monitor.
+    void SendActiveMonitorModes(const QString& idPeer, const QString& VoidLine);
+    // The mode of the chosen monitor's own list with the size of its mode idSetting, applied.
+    bool ApplyDisplayMode(int32_t numon, int32_t idSetting);
+    // A text command to each registered controller (snapshot, last to first) that Accept takes.
+    void SendToEveryControl(const char* Operation, const QString& Text,
+                            const std::function<bool(const QString&)>& Accept = {});
+    // A device command: a log line naming it, then its text to the peer; nothing for none.
+    void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, const QString& Text);
 
     const std::shared_ptr<IInputInjector> FInputInjector;
     const std::shared_ptr<IDropPathSource> FDropPathSource;
+    const std::shared_ptr<IDisplayConfiguration> FDisplays;
     const QString FVersion;
 
     mutable std::mutex FEventsLock;  // guards FEvents (the pointer; a table never changes once set)

@@ -15,7 +15,17 @@ struct MonitorArea {
     int y = 0;
     int width = 0;
     int height = 0;
-    bool operator==(const MonitorArea&) const = default;
+    // The monitor's RandR name: the output's for a real one ("screen" on Xvfb), the name given to
+    // "xrandr --setmonitor" for a virtual one.
+    std::string name;
+    bool primary = false;
+    // The RandR outputs (XIDs) that show the monitor; none for a virtual monitor.
+    std::vector<unsigned long> outputs;
+    // Two areas are equal when they cover the same rectangle of the screen: what a capture
+    // compares, whatever the monitor is called.
+    bool operator==(const MonitorArea& other) const {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
 };
 
 // libXrandr keeps its per-connection state in one unguarded list, and so do the other extension
@@ -27,7 +37,8 @@ struct MonitorArea {
 // library alike, so the lock is one for the whole process.
 std::mutex& XRandRLock();
 
-// The monitors of an open display; empty on failure. Any thread that owns the connection.
+// The monitors of an open display, with their names, primary flag and outputs; empty on failure.
+// Any thread that owns the connection.
 std::vector<MonitorArea> ListXMonitors(_XDisplay* display);
 // Opens displayName (DISPLAY when empty) on a guarded connection for the query and closes it
 // again; empty when it cannot be opened or its server goes away meanwhile.

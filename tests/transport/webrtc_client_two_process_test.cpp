@@ -4,11 +4,13 @@
 
 #include "transport/webrtc_client_vcl.h"
 
+#include "platform/display_configuration.h"
 #include "platform/x_monitor_list.h"
 #include "tests/support/x_command.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
 #include "tests/support/two_client_harness.h"
+#include "tests/support/xvfb_test_modes.h"
 
 #include <QStringEncoder>
 #include <algorithm>
@@ -160,6 +162,44 @@ TEST_F(TwoClientsTest, TheControllerReceivesTheHostsMonitorAndFollowsAMonitorSwi
     EXPECT_FALSE(WaitForLine("frame 320 360 0 0 192", from).empty());
     EXPECT_TRUE(Client->ChangeFPS(5));
     EXPECT_FALSE(Client->ChangeMonitor(static_cast<int32_t>(monitors.size())));
+
+    Client->CloseCall(HelperId, true);
+    Client->StopStreaming();
+    qputenv("DISPLAY", previousDisplay);
+}
+
+// A RandR mode switch of the streamed monitor while the host streams: the capture finds its area
+// changed under it, reads it again, and the controller gets frames of the new size; both
+// processes live on.
+TEST_F(TwoClientsTest, AModeSwitchWhileStreamingReachesTheControllerInTheNewSize) {
+    XvfbDisplay display(1920, 1080);
+    ASSERT_TRUE(display.started());
+    ASSERT_TRUE(AddTestModes(display.name()));
+    XScreenPainter painter(display.name());
+    ASSERT_TRUE(painter.opened());
+    painter.fill(0, 0, 1920, 1080, 230, 30, 30);
+    const QByteArray previousDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.name().toLocal8Bit());
+
+    Client->SetActive(true);
+    Client->SetCameraId(999);
+    Client->StartStreaming();
+    ASSERT_TRUE(Client->InStreaming());
+    ASSERT_TRUE(Client->ChangeMonitor(0));
+    ASSERT_TRUE(Connect());
+    EXPECT_FALSE(WaitForLine("frame 1920 1080 192 0 0").empty());
+
+    const size_t from = HelperLines.size();
+    const auto displays = IDisplayConfiguration::create(display.name());
+    const std::vector<MonitorModes> monitors = displays->monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    const auto small = std::find_if(monitors[0].modes.begin(), monitors[0].modes.end(),
+                                    [](const DisplayMode& mode) { return mode.width == 1280; });
+    ASSERT_NE(small, monitors[0].modes.end());
+    ASSERT_TRUE(displays->applyMode(0, *small));
+    painter.fill(0, 0, 1280, 720, 20, 40, 220);
+    EXPECT_FALSE(WaitForLine("frame 1280 720 0 0 192", from).empty());
+    EXPECT_FALSE(Helper->exited());
 
     Client->CloseCall(HelperId, true);
     Client->StopStreaming();

@@ -17,8 +17,22 @@ std::vector<MonitorArea> ListXMonitors(Display* display) {
     std::lock_guard guard(XRandRLock());
     int count = 0;
     XRRMonitorInfo* list = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-    for (int i = 0; i < count; ++i)
-        monitors.push_back(MonitorArea{list[i].x, list[i].y, list[i].width, list[i].height});
+    for (int i = 0; i < count; ++i) {
+        MonitorArea area;
+        area.x = list[i].x;
+        area.y = list[i].y;
+        area.width = list[i].width;
+        area.height = list[i].height;
+        if (char* name = list[i].name != None ? XGetAtomName(display, list[i].name) : nullptr) {
+            area.name = name;
+            XFree(name);
+        }
+        area.primary = list[i].primary != 0;
+        for (int output = 0; output < list[i].noutput; ++output)
+            if (list[i].outputs[output] != None)
+                area.outputs.push_back(list[i].outputs[output]);
+        monitors.push_back(std::move(area));
+    }
     if (list)
         XRRFreeMonitors(list);
     return monitors;

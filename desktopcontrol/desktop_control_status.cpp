@@ -1,0 +1,96 @@
+// Host side: what the host tells its controllers about its desktop, their rights and the privacy
+// mode; the monitors' power; the commands a controller sends to a mobile-device host.
+#include "desktopcontrol/zrtc_desktop_control.h"
+
+#include "desktopcontrol/host_status_messages.h"
+#include "foundation/session_desktop_tests.h"
+#include "platform/display_configuration.h"
+#include "transport/peer_interface.h"
+#include "transport/webrtc_client_vcl.h"
+
+void TZRTCDesktopControl::SendGUIStatus(const QString& idPeer) {
+    try {
+        bool shellRunning = false;
+        const bool desktopShown = IsInteractiveDesktopActive(shellRunning);
+        SendText("SendGUIStatus", idPeer, GUIStatusMessage(desktopShown, shellRunning), true);
+    } catch (...) {
+        WriteLog(QStringLiteral("[SendGUIStatus] EX ") + CurrentExceptionText(), true, false);
+    }
+}
+
+void TZRTCDesktopControl::SendHostInfo(const QString& idPeer) {
+    WriteLog(QStringLiteral("[SendHostInfo] : ") + kHostInfoMessage, false, false);
+    SendText("SendHostInfo", idPeer, kHostInfoMessage, true);
+}
+
+bool TZRTCDesktopControl::SendRigthsToControl(const QString& id, bool OnlyWieving, bool ShareFiles, bool PrivateMode) {
+    try {
+        uint64_t channel = 0;
+        return SecureSendPackToPeer(id, PkT_TXT, RightsMessage(OnlyWieving, ShareFiles, PrivateMode), channel, false,
+                                    QByteArray(), kSecureSendTimeoutMs);
+    } catch (...) {
+        WriteLog(QStringLiteral("[SendRigthsToControl] :ex ") + CurrentExceptionText(), true, false);
+        return false;
+    }
+}
+
+void TZRTCDesktopControl::SendPrivateModeStatus(const QString& idPeer, const QString& status) {
+    SendText("SendPrivateModeStatus", idPeer, PrivacyModeMessage(status), true);
+}
+
+void TZRTCDesktopControl::SendPrivateModeStatusToControls(const QString& status) {
+    if (FControls.Count() == 0) {
+        WriteLog(QStringLiteral("[SendPrivateModeStatusToControls] no control to send "), false, false);
+        return;
+    }
+    SendToEveryControl("SendPrivateModeStatusToControls", PrivacyModeMessage(status));
+}
+
+void TZRTCDesktopControl::SetLocalMonitorPower(bool Off) {
+    if (!FDisplays->setMonitorPower(Off))
+        WriteLog(QStringLiteral("[SetLocalMonitorPower] the display did not take the monitors %1")
+                     .arg(Off ? QStringLiteral("off") : QStringLiteral("on")),
+                 true, false);
+}
+
+void TZRTCDesktopControl::PowerOffPeerMonitor(const QString& id, bool Off) {
+    Guarded("PowerOffPeerMonitor", [&] {
+        if (const TPeerRef peer = GetPeer(id))
+            peer->SendDataToPeer(Off ? kPowerOffMonitorMessage : kPowerOnMonitorMessage);
+    });
+}
+
+void TZRTCDesktopControl::SendDeviceCommand(const char* Operation, const TPeerRef& Peer, const QString& Text) {
+    if (!Peer)
+        return;
+    WriteLog(QStringLiteral("[%1] ").arg(QLatin1String(Operation)) + Text, false, false);
+    SendText(Operation, Peer->GetIdPeer(), Text, true);
+}
+
+void TZRTCDesktopControl::SendRotateScreen(const TPeerRef& Peer) {
+    SendDeviceCommand("SendRotateScreen", Peer, QStringLiteral("|rotate|"));
+}
+void TZRTCDesktopControl::SendLockToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendLockToDevice", Peer, QStringLiteral("|lockdc|"));
+}
+void TZRTCDesktopControl::SendBackToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendBackToDevice", Peer, QStringLiteral("|backdc|"));
+}
+void TZRTCDesktopControl::SendRecentsToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendRecentsToDevice", Peer, QStringLiteral("|recentsdc|"));
+}
+void TZRTCDesktopControl::SendVolumeUpToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendVolumeUpToDevice", Peer, QStringLiteral("|volumeupdc|"));
+}
+void TZRTCDesktopControl::SendVolumeDownToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendVolumeDownToDevice", Peer, QStringLiteral("|volumedowndc|"));
+}
+void TZRTCDesktopControl::SendPowerToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendPowerToDevice", Peer, QStringLiteral("|powerdc|"));
+}
+void TZRTCDesktopControl::SendSettingsToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendSettingsToDevice", Peer, QStringLiteral("|settingsdc|"));
+}
+void TZRTCDesktopControl::SendHomeToDevice(const TPeerRef& Peer) {
+    SendDeviceCommand("SendHomeToDevice", Peer, QStringLiteral("|homedc|"));
+}
