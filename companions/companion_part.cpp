@@ -1,5 +1,6 @@
 #include "companions/companion_part.h"
 
+#include "companions/pipe_bridge_messages.h"
 #include "companions/pipe_server.h"
 #include "foundation/global_vars.h"
 #include "foundation/ini_helpers.h"
@@ -16,6 +17,10 @@ void CompanionPart::install() {
 }
 
 void CompanionPart::StartAndConfigurePipeServer() { GF_StartAndConfigurePipeServer(); }
+
+bool CompanionPart::ShowHideWallpaper(bool Hide) { return PipeBridgeShowHideWallpaper(Hide); }
+
+bool CompanionPart::OpenURL(const QString& URL) { return PipeBridgeOpenURL(URL); }
 
 bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) {
     Error = false;

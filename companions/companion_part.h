@@ -3,7 +3,7 @@
 // of the process. What exists so far: the local pipe server and the process's entry in
 // "ini_pid.ini". The hand-over to a running instance and the console-ordered update are slots
 // that answer "no instance" and "not started" until they are built; the pipe bridge's requests
-// report that nothing was sent.
+// go to the pipe bridge's senders.
 
 #include "foundation/companion_hooks.h"
 
@@ -19,8 +19,8 @@ public:
 
     void StartAndConfigurePipeServer() override;
     void ClosePipe() override {}
-    bool ShowHideWallpaper(bool) override { return false; }
-    bool OpenURL(const QString&) override { return false; }
+    bool ShowHideWallpaper(bool Hide) override;
+    bool OpenURL(const QString& URL) override;
     // No running instance is found yet: false, without error.
     bool WakeUpandStartRemoteSessionAsSystem(bool& Error) override;
     bool WakeUpandStartRemoteSessionAsUser(bool& Error) override;
