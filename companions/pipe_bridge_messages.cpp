@@ -1,7 +1,6 @@
 #include "companions/pipe_bridge_messages.h"
 
 #include "companions/companion_message_sender.h"
-#include "foundation/companion_hooks.h"
 #include "foundation/global_vars.h"
 
 namespace {
@@ -20,8 +19,6 @@ bool PipeBridgeShowHideWallpaper(bool Hide) {
 bool PipeBridgeOpenURL(const QString& url) {
     return SendCompanionOneKey(ToBridge("GF_OpenURL", BuildLogForm::Ex), QStringLiteral("OPENURL"), "url", url);
 }
-
-bool GF_OpenURLByPipeApp(const QString& url) { return GF_OpenURL(url); }
 
 bool GF_ClosePipeApp() { return SendCompanionCommand(ToBridge("GF_ClosePipeApp"), QStringLiteral("REQCPIPE")); }
 

@@ -9,10 +9,8 @@
 
 // HIDEWALPAPER or SHOWWALPAPER: what GF_ShowHideWallpaper does once this part is installed.
 bool PipeBridgeShowHideWallpaper(bool Hide);
-// OPENURL "url": what GF_OpenURL does once this part is installed.
+// OPENURL "url": what GF_OpenURL (and GF_OpenURLByPipeApp) does once this part is installed.
 bool PipeBridgeOpenURL(const QString& url);
-// GF_OpenURL with a plain Boolean result.
-bool GF_OpenURLByPipeApp(const QString& url);
 // REQCPIPE: the bridge ends.
 bool GF_ClosePipeApp();
 // DEBUGMODE "state" "1"/"0".

@@ -4,6 +4,7 @@
 #include "companions/file_viewer_messages.h"
 #include "companions/open_outside.h"
 #include "companions/pipe_bridge_messages.h"
+#include "foundation/program_functions.h"
 #include "tests/companions/companion_messages_fixture.h"
 #include "tests/support/program_log_capture.h"
 
