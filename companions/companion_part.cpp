@@ -2,6 +2,7 @@
 
 #include "companions/pipe_bridge_messages.h"
 #include "companions/pipe_server.h"
+#include "companions/pipe_server_functions.h"
 #include "foundation/global_vars.h"
 #include "foundation/ini_helpers.h"
 #include "foundation/program_log.h"
@@ -17,6 +18,8 @@ void CompanionPart::install() {
 }
 
 void CompanionPart::StartAndConfigurePipeServer() { GF_StartAndConfigurePipeServer(); }
+
+void CompanionPart::ClosePipe() { ClosePipeBridge(GV_PipeServer()); }
 
 bool CompanionPart::ShowHideWallpaper(bool Hide) { return PipeBridgeShowHideWallpaper(Hide); }
 

@@ -1,5 +1,7 @@
 #include "companions/pipe_server.h"
 
+#include "companions/pipe_server_commands.h"
+
 #include "foundation/global_vars.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
@@ -84,6 +86,25 @@ QStringList TPipeServer::pendingPrintFiles() const {
     return QStringList(FPendingPrintFiles.begin(), FPendingPrintFiles.end());
 }
 
+std::optional<QString> TPipeServer::takePendingPrintFile() {
+    std::lock_guard lock(FPrintLock);
+    if (FPendingPrintFiles.empty())
+        return std::nullopt;
+    QString path = std::move(FPendingPrintFiles.front());
+    FPendingPrintFiles.pop_front();
+    return path;
+}
+
+void TPipeServer::changeHooks(const std::function<void(PipeServerHooks&)>& change) {
+    std::lock_guard lock(FHooksLock);
+    change(FHooks);
+}
+
+PipeServerHooks TPipeServer::hooks() const {
+    std::lock_guard lock(FHooksLock);
+    return FHooks;
+}
+
 void TPipeServer::PipeServerOnConnected(int connectionId) {
     GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnConnected] PipeClient %1 has connected.").arg(connectionId), false);
     std::lock_guard lock(FInboundLock);
@@ -120,12 +141,14 @@ void TPipeServer::handleMessage(int connectionId, const QString& message) {
             GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] EX not a JSON object MSG=") + message, true);
             return;
         }
-        const std::optional<QString> command = json.text("$.command");
-        if (command)
-            dispatch(connectionId, *command, json, message);
+        if (const std::optional<QString> command = json.text("$.command"))
+            RunPipeCommand({.server = *this, .connectionId = connectionId, .command = *command, .json = json, .message = message});
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] EX ") + QString::fromLocal8Bit(e.what()) + QStringLiteral(" MSG=") + message,
                     true);
+    } catch (...) {
+        // A hook filled by another part may throw anything; the connection goes on regardless.
+        GF_WriteLog(QStringLiteral("[TPipeServer.PipeServerOnDataIn] EX unknown exception MSG=") + message, true);
     }
 }
 

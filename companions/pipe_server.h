@@ -11,6 +11,7 @@
 
 #include "companions/client_registry.h"
 #include "companions/pipe_outbound_queue.h"
+#include "companions/pipe_server_hooks.h"
 #include "foundation/guarded_value.h"
 #include "mainform/main_form_interface.h"
 #include "platform/pipe_server.h"
@@ -20,8 +21,10 @@
 #include <QStringList>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class PipeJsonReader;
 
@@ -62,6 +65,17 @@ public:
     // Print files received and not yet asked for by the preview (WHTOPRINT), oldest first.
     void addPendingPrintFile(const QString& path);
     QStringList pendingPrintFiles() const;
+    // The oldest pending print file, taken off the queue; nothing when none is pending.
+    std::optional<QString> takePendingPrintFile();
+
+    // The slots the parts around the server fill (see pipe_server_hooks.h): `change` edits them
+    // in place, so each part sets only its own. Any thread.
+    void changeHooks(const std::function<void(PipeServerHooks&)>& change);
+    PipeServerHooks hooks() const;
+
+    // Runs `call` on the main window; false, without calling, when the server has none.
+    template <class Call>
+    bool withForm(Call&& call) const { return primaryForm().with(std::forward<Call>(call)); }
 
     // What the commands leave behind, polled by the senders that wait for an answer.
     GuardedValue<QString> ResultCMD;
@@ -79,17 +93,6 @@ private:
     void PipeServerOnDataIn(int connectionId, const QString& text, bool eol);
     void PipeServerOnDisconnected(int connectionId);
     void handleMessage(int connectionId, const QString& message);
-    // The command table (pipe_server_commands.cpp).
-    void dispatch(int connectionId, const QString& command, const PipeJsonReader& json, const QString& message);
-    void onWhoIAm(int connectionId, const PipeJsonReader& json);
-    void onProxyInfo(const PipeJsonReader& json);
-    void onPrint(int connectionId, const QString& command, const PipeJsonReader& json, const QString& message);
-    void onWhatToPrint();
-    void onConnectToHost(const PipeJsonReader& json);
-    void onClipChange(const PipeJsonReader& json);
-    void onTerminate();
-    template <class Call>
-    void withForm(Call&& call) const { primaryForm().with(std::forward<Call>(call)); }
 
     std::unique_ptr<PipeServer> FServer;
     std::mutex FInboundLock;
@@ -99,6 +102,8 @@ private:
     MainFormHandle<IMainFormInterface> FPrimaryForm;
     mutable std::mutex FPrintLock;
     std::deque<QString> FPendingPrintFiles;
+    mutable std::mutex FHooksLock;
+    PipeServerHooks FHooks;
     // Last: stopped first, while the pipe it sends on still exists.
     std::unique_ptr<PipeOutboundQueue> FOutbound;
 };

@@ -1,198 +1,274 @@
 // The table of commands the companion programs send to the pipe server.
 
-#include "companions/pipe_server.h"
+#include "companions/pipe_server_commands.h"
 
 #include "companions/clip_change_documents.h"
+#include "companions/pipe_server.h"
+#include "companions/pipe_server_command_log.h"
+#include "companions/pipe_server_peer_commands.h"
 #include "foundation/app_exit.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <thread>
 
 namespace {
 
-const QString kLogPrefix = QStringLiteral("[TPipeServer.PipeServerOnDataIn] ");
+using Handler = void (*)(const PipeCommand&);
 
-void Log(const QString& text, bool forced = false) { GF_WriteLog(kLogPrefix + text, forced); }
-
-qint64 IntOrZero(const QString& text) {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? value : 0;
+// A hook slot of the server, or a log line when the part that fills it has not.
+template <class Slot>
+Slot HookOrLog(const PipeCommand& c, Slot PipeServerHooks::*slot) {
+    Slot hook = c.server.hooks().*slot;
+    if (!hook)
+        PipeCommandLog(c.command + QStringLiteral(" not handled: nothing receives it"));
+    return hook;
 }
 
-bool IsPrinterCommand(const QString& command) {
-    return command == QLatin1String("PRINT") || command == QLatin1String("SPOOLERSTART") || command == QLatin1String("SPOOLEREND");
-}
-
-}  // namespace
-
-void TPipeServer::dispatch(int connectionId, const QString& command, const PipeJsonReader& json, const QString& message) {
-    if (command == QLatin1String("TERMINATE")) {
-        onTerminate();
-    } else if (command == QLatin1String("WAKEUPME")) {
-        if (!json.has("$.handle"))
-            return;
-        const qint64 handle = IntOrZero(json.textOr("$.handle"));
-        if (handle != 0)
-            withForm([&](IMainFormInterface& form) { form.SetAppInForeground(uint64_t(handle)); });
-    } else if (command == QLatin1String("COMMANDLINE")) {
-        if (const auto cmdln = json.text("$.cmdln"))
-            ResultCMD = *cmdln;
-    } else if (command == QLatin1String("WAKEUP")) {
-        Log(QStringLiteral("WAKEUP"));
-        withForm([](IMainFormInterface& form) { form.BringAppToFront(false); });
-    } else if (command == QLatin1String("PROXYINFO")) {
-        onProxyInfo(json);
-    } else if (command == QLatin1String("REQMOTCB")) {
-        if (const auto peer = json.text("$.peer"))
-            IdPeer = *peer;
-        if (const auto path = json.text("$.droppath"))
-            DropPath = *path;
-    } else if (command == QLatin1String("REQQUIT")) {
-        Log(QStringLiteral("REQQUIT "));
-        withForm([](IMainFormInterface& form) { form.CloseFromTaskBar(); });
-    } else if (command == QLatin1String("REQDISERVICE")) {
-        Log(QStringLiteral("REQDISERVICE "));
-        withForm([](IMainFormInterface& form) { form.ManageZandrexService(); });
-    } else if (command == QLatin1String("REQLOGOUT")) {
-        Log(QStringLiteral("REQLOGOUT "));
-        withForm([](IMainFormInterface& form) { form.AutoLogoff(); });
-    } else if (command == QLatin1String("CRTSKRE")) {
-        Log(QStringLiteral("GC_CRTSKRE "));
-        if (json.textOr("$.success") == QLatin1String("1"))
-            withForm([](IMainFormInterface& form) { form.RebootPCinSafeMode(); });
-    } else if (command == QLatin1String("CLIPCHANGETXT")) {
-        const QString text = json.textOr("$.txt");
-        if (!text.isEmpty())
-            withForm([&](IMainFormInterface& form) { form.SendClipBoardTXTToPeers(text); });
-    } else if (command == QLatin1String("CLIPCHANGE")) {
-        onClipChange(json);
-    } else if (command == QLatin1String("ABORTDDF")) {
-        const QString id = json.textOr("$.idfile");
-        if (!id.isEmpty())
-            withForm([&](IMainFormInterface& form) { form.StopTransferDragAndDropFile(id); });
-    } else if (IsPrinterCommand(command)) {
-        onPrint(connectionId, command, json, message);
-    } else if (command == QLatin1String("WHOIAM")) {
-        onWhoIAm(connectionId, json);
-    } else if (command == QLatin1String("CONNTOHOST")) {
-        onConnectToHost(json);
-    } else if (command == QLatin1String("WHTOPRINT")) {
-        onWhatToPrint();
-    }
-}
-
-void TPipeServer::onTerminate() {
+void Terminate(const PipeCommand&) {
     GF_WriteLog(QStringLiteral("[PipeServerOnDataIn] TERMINATE RECEIVED "), true);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     AppExit(0);
 }
 
-void TPipeServer::onProxyInfo(const PipeJsonReader& json) {
-    if (!json.has("$.found"))
-        return;
-    ProxyFound = -1;
-    if (IntOrZero(json.textOr("$.found")) != 1) {
-        ProxyFound = 0;
-        return;
-    }
-    if (const auto host = json.text("$.proxy_host")) {
-        ProxyHost = *host;
-        ProxyFound = 1;
-    }
-    if (const auto port = json.text("$.proxy_port"))
-        ProxyPort = int32_t(IntOrZero(*port));
+void GiveMeInvite(const PipeCommand& c) {
+    if (auto hook = HookOrLog(c, &PipeServerHooks::SendInviteToInboxViewer))
+        hook();
 }
 
-void TPipeServer::onWhoIAm(int connectionId, const PipeJsonReader& json) {
-    static const char* const kAddNames[] = {"CHAT", "INBOX", "PIPE", "CLIREW", "ZRPRINT", "TCT_ZRPRPRW"};
-    const std::optional<CT_ClientType> type = ClientTypeFromWhoIAm(json.textOr("$.clienttype"));
-    if (!type)
+void ConnectWithCode(const PipeCommand& c) {
+    auto hook = HookOrLog(c, &PipeServerHooks::ConnectwithConnectionCodeFromInboxViewer);
+    if (!hook)
         return;
-    Log(QStringLiteral(" AddClient ") + QLatin1String(kAddNames[int(*type)]));
-    AddClient(connectionId, *type);
+    auto value = [&](const char* key) { return c.json.textOr(std::string("$.") + key); };
+    hook({.id = value("id"), .code = value("code"), .AllowFileSharing = value("AllowFileSharing"),
+          .AllowOnlyVieving = value("AllowOnlyVieving"), .ShareClipboard = value("ShareClipboard"),
+          .NeedApprovation = value("NeedApprovation")});
+}
+
+void DeleteById(const PipeCommand& c) {
+    if (auto hook = HookOrLog(c, &PipeServerHooks::DeleteInvite))
+        hook(c.json.textOr("$.id"));
+}
+
+void DeleteAll(const PipeCommand& c) {
+    if (auto hook = HookOrLog(c, &PipeServerHooks::DeleteInvite))
+        hook(QString());
+}
+
+void WakeUpMe(const PipeCommand& c) {
+    if (!c.json.has("$.handle"))
+        return;
+    const qint64 handle = PipeIntOrZero(c.json.textOr("$.handle"));
+    if (handle != 0)
+        c.server.withForm([&](IMainFormInterface& form) { form.SetAppInForeground(uint64_t(handle)); });
+}
+
+void CommandLine(const PipeCommand& c) {
+    if (const auto cmdln = c.json.text("$.cmdln"))
+        c.server.ResultCMD = *cmdln;
+}
+
+void WakeUp(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("WAKEUP"));
+    c.server.withForm([](IMainFormInterface& form) { form.BringAppToFront(false); });
+}
+
+void ProxyInfo(const PipeCommand& c) {
+    if (!c.json.has("$.found"))
+        return;
+    TPipeServer& server = c.server;
+    server.ProxyFound = -1;
+    if (PipeIntOrZero(c.json.textOr("$.found")) != 1) {
+        server.ProxyFound = 0;
+        return;
+    }
+    if (const auto host = c.json.text("$.proxy_host")) {
+        server.ProxyHost = *host;
+        server.ProxyFound = 1;
+    }
+    if (const auto port = c.json.text("$.proxy_port"))
+        server.ProxyPort = int32_t(PipeIntOrZero(*port));
+}
+
+void DropTargetAnswer(const PipeCommand& c) {
+    if (const auto peer = c.json.text("$.peer"))
+        c.server.IdPeer = *peer;
+    if (const auto path = c.json.text("$.droppath"))
+        c.server.DropPath = *path;
+}
+
+void Quit(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("REQQUIT "));
+    c.server.withForm([](IMainFormInterface& form) { form.CloseFromTaskBar(); });
+}
+
+void ManageService(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("REQDISERVICE "));
+    c.server.withForm([](IMainFormInterface& form) { form.ManageZandrexService(); });
+}
+
+void Logout(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("REQLOGOUT "));
+    c.server.withForm([](IMainFormInterface& form) { form.AutoLogoff(); });
+}
+
+void SafeModeTask(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("GC_CRTSKRE "));
+    if (c.json.textOr("$.success") == QLatin1String("1"))
+        c.server.withForm([](IMainFormInterface& form) { form.RebootPCinSafeMode(); });
+}
+
+void ClipboardText(const PipeCommand& c) {
+    const QString text = c.json.textOr("$.txt");
+    if (!text.isEmpty())
+        c.server.withForm([&](IMainFormInterface& form) { form.SendClipBoardTXTToPeers(text); });
+}
+
+void ClipboardFiles(const PipeCommand& c) {
+    if (c.server.primaryForm().expired() || !c.json.has("$.files"))
+        return;
+    const ClipChangeDocuments documents = BuildClipChangeDocuments(c.json);
+    if (documents.inputCount == 0)
+        return;
+    if (documents.current.isEmpty()) {
+        PipeCommandLog(QStringLiteral("[CLIPCHANGE] EX message not built"), true);
+        return;
+    }
+    c.server.withForm([&](IMainFormInterface& form) { form.SendClipBoardFileToPeers(documents.current, documents.older); });
+}
+
+void AbortDragAndDropFile(const PipeCommand& c) {
+    const QString id = c.json.textOr("$.idfile");
+    if (!id.isEmpty())
+        c.server.withForm([&](IMainFormInterface& form) { form.StopTransferDragAndDropFile(id); });
 }
 
 // Only the printer program may order a print: from anyone else a path would make the host send
 // any file the program can read to the controller.
-void TPipeServer::onPrint(int connectionId, const QString& command, const PipeJsonReader& json, const QString& message) {
-    if (!FClients.has(connectionId, TCT_ZRPRINT)) {
-        Log(QStringLiteral("%1 ignored: connection %2 is not the printer program").arg(command).arg(connectionId), true);
+bool FromPrinterProgram(const PipeCommand& c) {
+    if (c.server.clients().has(c.connectionId, TCT_ZRPRINT))
+        return true;
+    PipeCommandLog(QStringLiteral("%1 ignored: connection %2 is not the printer program").arg(c.command).arg(c.connectionId), true);
+    return false;
+}
+
+bool PrinterStopped(const PipeCommand& c) {
+    return c.server.primaryForm().get(true, [](IMainFormInterface& form) { return form.IsSendFileControlPrinterStopped(); });
+}
+
+void Print(const PipeCommand& c) {
+    if (!FromPrinterProgram(c))
         return;
-    }
-    auto stopped = [this] { return primaryForm().get(true, [](IMainFormInterface& form) { return form.IsSendFileControlPrinterStopped(); }); };
-    if (command == QLatin1String("SPOOLERSTART")) {
-        SendREcivedToVARivozov();
-        if (!stopped()) {
-            Log(QStringLiteral("SPOOLERSTART: ShowRemotePrinterWindow"));
-            withForm([](IMainFormInterface& form) { form.ShowRemotePrinterWindow(0, 0, 0, 0); });
-        }
-        return;
-    }
-    if (command == QLatin1String("SPOOLEREND")) {
-        SendREcivedToVARivozov();
-        Log(QStringLiteral("GSPOOLEREND "));
-        return;
-    }
-    Log(QStringLiteral("PRINT ") + message);
-    if (const auto path = json.text("$.PATH")) {
+    PipeCommandLog(QStringLiteral("PRINT ") + c.message);
+    if (const auto path = c.json.text("$.PATH")) {
         if (!QFileInfo::exists(*path)) {
-            Log(QStringLiteral("PRINT- File not exists: ") + *path);
-        } else if (!stopped()) {
-            Log(QStringLiteral("SendFileToControlPrinter ") + *path);
-            withForm([&](IMainFormInterface& form) { form.SendFileToControlPrinter(*path); });
+            PipeCommandLog(QStringLiteral("PRINT- File not exists: ") + *path);
+        } else if (!PrinterStopped(c)) {
+            PipeCommandLog(QStringLiteral("SendFileToControlPrinter ") + *path);
+            c.server.withForm([&](IMainFormInterface& form) { form.SendFileToControlPrinter(*path); });
         }
     } else {
-        Log(QStringLiteral("PATH void "));
+        PipeCommandLog(QStringLiteral("PATH void "));
     }
-    SendREcivedToVARivozov();
+    c.server.SendREcivedToVARivozov();
 }
 
-void TPipeServer::onWhatToPrint() {
-    QString path;
-    {
-        std::lock_guard lock(FPrintLock);
-        if (!FPendingPrintFiles.empty()) {
-            path = FPendingPrintFiles.front();
-            FPendingPrintFiles.pop_front();
-        }
-    }
-    if (path.isNull()) {
-        Log(QStringLiteral(" GC_WHTOPRINT file to print void"), true);
+void SpoolerStart(const PipeCommand& c) {
+    if (!FromPrinterProgram(c))
         return;
-    }
-    PipeJson::Object object = PipeJson::command(QStringLiteral("PRTHIFI"));
-    PipeJson::setText(object, "file", path);
-    Log(QStringLiteral("Send GC_WHTOPRINT "));
-    SendMSgToClient(TCT_ZRPRPRW, PipeJson::write(object));
+    c.server.SendREcivedToVARivozov();
+    if (PrinterStopped(c))
+        return;
+    PipeCommandLog(QStringLiteral("SPOOLERSTART: ShowRemotePrinterWindow"));
+    c.server.withForm([](IMainFormInterface& form) { form.ShowRemotePrinterWindow(0, 0, 0, 0); });
 }
 
-void TPipeServer::onConnectToHost(const PipeJsonReader& json) {
-    if (const auto id = json.text("$.idremote"))
-        PendingTargetId = *id;
-    if (const auto password = json.text("$.password"))
-        PendingTargetPassword = *password;
-    const QString id = PendingTargetId.get();
-    if (id.isEmpty() || PendingTargetPassword.get().isEmpty())
+void SpoolerEnd(const PipeCommand& c) {
+    if (!FromPrinterProgram(c))
         return;
-    withForm([&](IMainFormInterface& form) {
+    c.server.SendREcivedToVARivozov();
+    PipeCommandLog(QStringLiteral("GSPOOLEREND "));
+}
+
+// The reply RESTICHICON to the pipe bridge ("CLIPIPE") is made by the companion-message senders,
+// which add it here.
+void WhoIAm(const PipeCommand& c) {
+    static const char* const kAddNames[] = {"CHAT", "INBOX", "PIPE", "CLIREW", "ZRPRINT", "TCT_ZRPRPRW"};
+    const std::optional<CT_ClientType> type = ClientTypeFromWhoIAm(c.json.textOr("$.clienttype"));
+    if (!type)
+        return;
+    PipeCommandLog(QStringLiteral(" AddClient ") + QLatin1String(kAddNames[int(*type)]));
+    c.server.AddClient(c.connectionId, *type);
+}
+
+void ConnectToHost(const PipeCommand& c) {
+    TPipeServer& server = c.server;
+    if (const auto id = c.json.text("$.idremote"))
+        server.PendingTargetId = *id;
+    if (const auto password = c.json.text("$.password"))
+        server.PendingTargetPassword = *password;
+    const QString id = server.PendingTargetId.get();
+    if (id.isEmpty() || server.PendingTargetPassword.get().isEmpty())
+        return;
+    server.withForm([&](IMainFormInterface& form) {
         form.Seted_IDTargetHost(id);
-        PendingTargetId = QString();
+        server.PendingTargetId = QString();
         form.ClickConnettiButton(nullptr);
     });
 }
 
-void TPipeServer::onClipChange(const PipeJsonReader& json) {
-    if (primaryForm().expired() || !json.has("$.files"))
-        return;
-    const ClipChangeDocuments documents = BuildClipChangeDocuments(json);
-    if (documents.inputCount == 0)
-        return;
-    if (documents.current.isEmpty()) {
-        Log(QStringLiteral("[CLIPCHANGE] EX message not built"), true);
+void WhatToPrint(const PipeCommand& c) {
+    const std::optional<QString> path = c.server.takePendingPrintFile();
+    if (!path) {
+        PipeCommandLog(QStringLiteral(" GC_WHTOPRINT file to print void"), true);
         return;
     }
-    withForm([&](IMainFormInterface& form) { form.SendClipBoardFileToPeers(documents.current, documents.older); });
+    PipeJson::Object object = PipeJson::command(QStringLiteral("PRTHIFI"));
+    PipeJson::setText(object, "file", *path);
+    PipeCommandLog(QStringLiteral("Send GC_WHTOPRINT "));
+    c.server.SendMSgToClient(TCT_ZRPRPRW, PipeJson::write(object));
+}
+
+// WAKEUPNEO (another instance woke this one) is added by the companion-message senders, whose
+// balloon it shows.
+const QHash<QString, Handler>& Table() {
+    static const QHash<QString, Handler> table = {
+        {QStringLiteral("GIVEMEINVITE"), GiveMeInvite},
+        {QStringLiteral("TERMINATE"), Terminate},
+        {QStringLiteral("OTPCONN"), ConnectWithCode},
+        {QStringLiteral("DELETEBYID"), DeleteById},
+        {QStringLiteral("DELETEALL"), DeleteAll},
+        {QStringLiteral("WAKEUPME"), WakeUpMe},
+        {QStringLiteral("SENDCHATMSG"), ForwardChatMessage},
+        {QStringLiteral("COMMANDLINE"), CommandLine},
+        {QStringLiteral("WAKEUP"), WakeUp},
+        {QStringLiteral("PROXYINFO"), ProxyInfo},
+        {QStringLiteral("REQMOTCB"), DropTargetAnswer},
+        {QStringLiteral("REQQUIT"), Quit},
+        {QStringLiteral("REQDISERVICE"), ManageService},
+        {QStringLiteral("REQLOGOUT"), Logout},
+        {QStringLiteral("CRTSKRE"), SafeModeTask},
+        {QStringLiteral("CLIPCHANGETXT"), ClipboardText},
+        {QStringLiteral("CLIPCHANGE"), ClipboardFiles},
+        {QStringLiteral("ABORTCLIP"), AbortClipboardFiles},
+        {QStringLiteral("ABORTDDF"), AbortDragAndDropFile},
+        {QStringLiteral("RECLFI"), FetchClipboardFile},
+        {QStringLiteral("PRINT"), Print},
+        {QStringLiteral("SPOOLERSTART"), SpoolerStart},
+        {QStringLiteral("SPOOLEREND"), SpoolerEnd},
+        {QStringLiteral("WHOIAM"), WhoIAm},
+        {QStringLiteral("CONNTOHOST"), ConnectToHost},
+        {QStringLiteral("WHTOPRINT"), WhatToPrint},
+    };
+    return table;
+}
+
+}  // namespace
+
+void RunPipeCommand(const PipeCommand& c) {
+    if (const Handler handler = Table().value(c.command))
+        handler(c);
 }

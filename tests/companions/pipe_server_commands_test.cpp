@@ -30,6 +30,14 @@ TEST_F(PipeServerCommandsTest, EachCommandMakesItsWindowCallAndNothingElse) {
         {"unknown command", R"({"command":"reqquit"})", {}},
         {"not an object", R"(["REQQUIT"])", {}},
         {"broken JSON", R"({"command":"REQQUIT")", {}},
+        {"invitations wanted", R"({"command":"GIVEMEINVITE"})", {"SendInviteToInboxViewer()"}},
+        {"invitation accepted",
+         R"({"command":"OTPCONN","id":"i1","code":"c/1","AllowFileSharing":"1","AllowOnlyVieving":"0","ShareClipboard":"1","NeedApprovation":"0"})",
+         {"ConnectwithConnectionCodeFromInboxViewer(i1,c/1,1,0,1,0)"}},
+        {"invitation accepted without flags", R"({"command":"OTPCONN","id":"i2","code":"c2"})",
+         {"ConnectwithConnectionCodeFromInboxViewer(i2,c2,,,,)"}},
+        {"invitation deleted", R"({"command":"DELETEBYID","id":"i7"})", {"DeleteInvite(i7)"}},
+        {"every invitation deleted", R"({"command":"DELETEALL","id":"i7"})", {"DeleteInvite()"}},
         {"connect with password", R"({"command":"CONNTOHOST","idremote":"123456789","password":"pw"})",
          {"Seted_IDTargetHost(123456789)", "ClickConnettiButton(nil)"}},
     };
@@ -77,7 +85,42 @@ TEST_F(PipeServerCommandsTest, WithoutTheWindowCommandsDoNothing) {
     server->setPrimaryForm({});
     auto client = connectClient();
     client->send(QStringLiteral(R"({"command":"REQQUIT"})"));
+    client->send(QStringLiteral(R"({"command":"RECLFI","peer":"555000111","completepath":"/a","filesize":"1"})"));
     EXPECT_TRUE(callsAfterHandling(*client).isEmpty());
+}
+
+// Until the invitations, the chat forwarding and the viewer links fill their slots, their
+// commands are logged and do nothing.
+TEST_F(PipeServerCommandsTest, CommandsOfPartsNotThereAreLogged) {
+    ProgramLogCapture log;
+    server->changeHooks([](PipeServerHooks& hooks) { hooks = {}; });
+    auto client = connectClient();
+    client->send(QStringLiteral(R"({"command":"GIVEMEINVITE"})"));
+    client->send(QStringLiteral(R"({"command":"DELETEALL"})"));
+    client->send(QStringLiteral(R"({"command":"RECLFI","peer":"555000111","completepath":"/a","filesize":"1"})"));
+    EXPECT_EQ(callsAfterHandling(*client), QStringList("GetPeer(555000111)"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[TPipeServer.PipeServerOnDataIn] GIVEMEINVITE not handled: nothing receives it")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[TPipeServer.PipeServerOnDataIn] DELETEALL not handled: nothing receives it")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("RECLFI SendReceiveFileAndSendToCliboard")));
+}
+
+// A part behind a slot that fails costs the command, not the connection.
+TEST_F(PipeServerCommandsTest, AFailingSlotIsLoggedAndTheConnectionGoesOn) {
+    ProgramLogCapture log;
+    server->changeHooks([](PipeServerHooks& hooks) {
+        hooks.DeleteInvite = [](const QString& id) {
+            if (id.isEmpty())
+                throw std::runtime_error("database locked");
+            throw 7;
+        };
+    });
+    auto client = connectClient();
+    client->send(QStringLiteral(R"({"command":"DELETEALL"})"));
+    client->send(QStringLiteral(R"({"command":"DELETEBYID","id":"i1"})"));
+    client->send(QStringLiteral(R"({"command":"WAKEUP"})"));
+    EXPECT_EQ(callsAfterHandling(*client), QStringList("BringAppToFront(false)"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral(R"([TPipeServer.PipeServerOnDataIn] EX database locked MSG={"command":"DELETEALL"})")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral(R"([TPipeServer.PipeServerOnDataIn] EX unknown exception MSG={"command":"DELETEBYID","id":"i1"})")));
 }
 
 TEST_F(PipeServerCommandsTest, PiecesJoinUntilTheLineEndsAndATailDiesWithItsConnection) {

@@ -3,6 +3,7 @@
 // clients that connect over the real socket. Every test runs under a data root of its own.
 
 #include "companions/pipe_server.h"
+#include "foundation/global_vars.h"
 #include "platform/data_roots.h"
 #include "platform/pipe_client.h"
 #include "tests/support/pipe_event_recorder.h"
@@ -29,16 +30,50 @@ struct CompanionClient {
 
 class PipeServerFixture : public ::testing::Test {
 protected:
+    static constexpr const char* kViewerHost = "555000111";
+
     void SetUp() override {
+        // Debug logging on: the tests read the lines written only in debug mode too.
+        GV_DebugMode = true;
         DataRoots::setDataRoot(FRoot.path());
         server = std::make_unique<TPipeServer>(4000000000u);
         ASSERT_TRUE(server->listen()) << server->errorText().toStdString();
         server->setPrimaryForm(form.interfaceHandle<IMainFormInterface>());
+        installRecordingHooks();
     }
     void TearDown() override {
         server.reset();
         FSnapshots.clear();
         DataRoots::setDataRoot(QString());
+        GV_DebugMode = false;
+    }
+
+    // The parts around the server as recorders: each hook call goes into the window's journal,
+    // so a test sees it in order with the window's calls. Of the desktop-viewer links, only the
+    // one of kViewerHost exists.
+    void installRecordingHooks() {
+        HookCallJournal& journal = form.Journal;
+        auto record = [&journal](const char* name, const QStringList& arguments) {
+            journal.record(QLatin1String(name) + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')'));
+        };
+        server->changeHooks([record](PipeServerHooks& hooks) {
+            hooks.SendInviteToInboxViewer = [record] { record("SendInviteToInboxViewer", {}); };
+            hooks.ConnectwithConnectionCodeFromInboxViewer = [record](const InboxCodeConnection& r) {
+                record("ConnectwithConnectionCodeFromInboxViewer",
+                       {r.id, r.code, r.AllowFileSharing, r.AllowOnlyVieving, r.ShareClipboard, r.NeedApprovation});
+            };
+            hooks.DeleteInvite = [record](const QString& id) { record("DeleteInvite", {id}); };
+            hooks.SendChatMSGByDeskViewer = [record](const QString& host, const QString& message) {
+                record("SendChatMSGByDeskViewer", {host, message});
+            };
+            hooks.SendChatMSGToPeer = [record](const QString& peer, const QString& message) {
+                record("SendChatMSGToPeer", {peer, message});
+            };
+            hooks.SendReceiveFileAndSendToCliboard = [record](const QString& host, const QString& path, int64_t size) {
+                record("SendReceiveFileAndSendToCliboard", {host, path, QString::number(size)});
+                return host == QLatin1String(kViewerHost);
+            };
+        });
     }
 
     std::unique_ptr<CompanionClient> connectClient() {
