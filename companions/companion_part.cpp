@@ -1,5 +1,6 @@
 #include "companions/companion_part.h"
 
+#include "companions/companion_message_hooks.h"
 #include "companions/pipe_bridge_messages.h"
 #include "companions/pipe_server.h"
 #include "companions/pipe_server_functions.h"
@@ -17,7 +18,11 @@ void CompanionPart::install() {
     FInstalled = true;
 }
 
-void CompanionPart::StartAndConfigurePipeServer() { GF_StartAndConfigurePipeServer(); }
+void CompanionPart::StartAndConfigurePipeServer() {
+    GF_StartAndConfigurePipeServer();
+    if (TPipeServer* server = GV_PipeServer())
+        InstallCompanionMessageHooks(*server);
+}
 
 void CompanionPart::ClosePipe() { ClosePipeBridge(GV_PipeServer()); }
 

@@ -4,6 +4,7 @@
 // checked against what the companion recorded, byte for byte. Every test runs under a data root of
 // its own; the program-wide values the senders read are reset after each test.
 
+#include "companions/companion_message_hooks.h"
 #include "companions/companion_message_ports.h"
 #include "companions/companion_message_sender.h"
 #include "companions/pipe_server.h"
@@ -27,6 +28,7 @@ protected:
         server = std::make_unique<TPipeServer>(uint32_t(::getpid()));
         ASSERT_TRUE(server->listen()) << server->errorText().toStdString();
         SetCompanionMessagePipe(server.get());
+        InstallCompanionMessageHooks(*server);
     }
     void TearDown() override {
         FCompanions.clear();

@@ -4,6 +4,7 @@
 #include "companions/file_viewer_messages.h"
 #include "companions/open_outside.h"
 #include "companions/pipe_bridge_messages.h"
+#include "platform/pipe_client.h"
 #include "foundation/program_functions.h"
 #include "tests/companions/companion_messages_fixture.h"
 #include "tests/support/program_log_capture.h"
@@ -191,6 +192,28 @@ TEST_F(CompanionMessagesTest, ChatGoesToTheHostsViewerLinkOrToTheController) {
     const QString text = log.text();
     EXPECT_EQ(text.count(QStringLiteral("[GF_SendChatMSGByDeskViewer] id not found 111")), 1) << "before the viewer links existed";
     EXPECT_TRUE(text.contains(QStringLiteral("[GF_SendChatMSGByDeskViewer] id not found 333")));
+}
+
+// The chat program's message for a peer, sent to the pipe server, comes out of the port of the
+// host's desktop-viewer link.
+TEST_F(CompanionMessagesTest, ServersChatForwardingReachesTheViewerLink) {
+    std::mutex lock;
+    QStringList lines;
+    CompanionMessagePortsSlot::install({.SendLineToViewer = [&](const QString& host, const QString& line) {
+        std::lock_guard guard(lock);
+        lines << host + QLatin1Char(' ') + line;
+        return true;
+    }});
+    PipeClient chat;
+    ASSERT_TRUE(chat.connect(server->pipeName(), std::chrono::seconds(5)));
+    ASSERT_TRUE(chat.sendLine(QStringLiteral(
+        R"({"command":"SENDCHATMSG","msgtopeer":{"text":"hi","receiverPeer":"111222333","chatRoomInfo":{"type":"H","ownerAdmin":"1"}}})")).ok());
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard guard(lock);
+        return !lines.isEmpty();
+    }));
+    std::lock_guard guard(lock);
+    EXPECT_TRUE(lines.value(0).startsWith(QLatin1String(R"(111222333 {"command":"SENDCHATMSG","text":"hi")"))) << lines.value(0).toStdString();
 }
 
 }  // namespace
