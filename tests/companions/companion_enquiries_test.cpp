@@ -2,6 +2,7 @@
 #include "tests/companions/companion_messages_fixture.h"
 #include "tests/support/manual_clock.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -73,6 +74,53 @@ TEST_F(CompanionEnquiriesTest, WithoutABridgeBothEnquiriesReturnFalseAtOnce) {
     EXPECT_FALSE(GF_GetMouseTrap(QStringLiteral("555"), folder));
     EXPECT_EQ(elapsedSince(start), 0ms);
     EXPECT_TRUE(folder.isEmpty());
+}
+
+// The bridge's answer reaches the server (its IdPeer shows it) before the clock is moved past the
+// wait, so the time-out is the enquiry's and not a race with the answer.
+TEST_F(CompanionEnquiriesTest, DropTargetIsTakenOnlyWhenNamedForThePeerAsked) {
+    struct Case {
+        const char* name;
+        QString script;
+        QStringList environment;
+        QString answeringPeer;  // the last "peer" the bridge sends
+        std::optional<QString> folder;
+    };
+    const QString wrong = QStringLiteral(R"(send {"command":"REQMOTCB","peer":"999","droppath":"/home/other/Desktop"})");
+    const std::vector<Case> cases{
+        {"folder for this peer", {}, {QStringLiteral("ZR_COMPANION_DROP_FOLDER=/home/u/Drop Here")}, QStringLiteral("555"),
+         QStringLiteral("/home/u/Drop Here")},
+        {"empty folder", {}, {QStringLiteral("ZR_COMPANION_DROP_FOLDER=")}, QStringLiteral("555"), std::nullopt},
+        {"answer for another peer", QStringLiteral("on REQMOTCB ") + wrong, {}, QStringLiteral("999"), std::nullopt},
+        {"a late answer for another peer, then this one's",
+         QStringLiteral("on REQMOTCB ") + wrong + QStringLiteral("\non REQMOTCB send {\"command\":\"REQMOTCB\",\"peer\":\"555\",\"droppath\":\"/mine\"}"),
+         {}, QStringLiteral("555"), QStringLiteral("/mine")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startBridge(c.script, c.environment);
+        server->IdPeer = QString();
+        bool answered = true;
+        std::atomic<bool> returned{false};
+        std::thread timeOut([&] {
+            if (c.folder)  // an answer ends the wait; the clock moves only when none ever does
+                answered = waitUntil([&] { return returned.load(); });
+            else
+                answered = waitUntil([&] { return server->IdPeer.get() == c.answeringPeer; });
+            if (!returned)
+                FClock.advance(2000ms);
+        });
+        QString folder = QStringLiteral("kept");
+        const auto start = Clock::now();
+        const bool found = GF_GetMouseTrap(QStringLiteral("555"), folder);
+        returned = true;
+        timeOut.join();
+        EXPECT_TRUE(answered) << "the bridge's answer came";
+        EXPECT_EQ(found, c.folder.has_value());
+        EXPECT_EQ(folder, c.folder.value_or(QStringLiteral("kept")));
+        EXPECT_EQ(elapsedSince(start), c.folder ? 0ms : 2000ms);
+        server->RemoveClient(server->GetIdClientType(TCT_CLIPIPE));
+    }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
+#include "companions/pipe_bridge_messages.h"
 #include "companions/tray_messages.h"
 #include "foundation/language_lookup.h"
 #include "foundation/memory_ini_file.h"
 #include "foundation/rebranding_values.h"
 #include "tests/companions/companion_messages_fixture.h"
 #include "tests/support/program_log_capture.h"
+#include "platform/pipe_client.h"
 #include "tests/support/rebranding_resource.h"
+#include "tests/support/recording_main_form.h"
 
 namespace {
 
@@ -137,6 +140,35 @@ TEST_F(TrayMessagesTest, BalloonsNeedTheNotificationsSwitchAndAStartedBridge) {
         << "only the balloons shown with the switch on and the bridge started";
     EXPECT_TRUE(log.text().contains(QStringLiteral("[GF_ShowTrayIconBalloon] REQTISHOW Remote control session started by 123")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("[GF_ShowTrayIconBalloon] - End ")));
+}
+
+// The pipe server's two replies made through the tray messages: the menu when the bridge
+// registers, the balloon when another instance wakes this one.
+TEST_F(TrayMessagesTest, BridgeGetsTheMenuOnRegisteringAndTheBalloonWhenAnotherInstanceWakesThisOne) {
+    RecordingMainForm form;
+    server->setPrimaryForm(form.interfaceHandle<IMainFormInterface>());
+    WithNotifications(true);
+    GV_PipeBridgeStarted = 777;
+    const CompanionProcess& bridge = startCompanion(TCT_CLIPIPE);
+    const QString menu = QStringLiteral(
+        R"({"command":"RESTICHICON","labels":"4","label0":"Apri l'interfaccia di Zandrex Remote","status0":"1",)"
+        R"("label1":"Disattiva accesso non presidiato","status1":"0","label2":"Esci dall'account","status2":"0",)"
+        R"("label3":"Esci","status3":"1","pid":"4321","MYHWND":"71303175"})");
+    EXPECT_EQ(receivedLines(bridge, 1).value(0), menu);
+
+    PipeClient otherInstance;
+    ASSERT_TRUE(otherInstance.connect(server->pipeName(), std::chrono::seconds(5)));
+    ASSERT_TRUE(otherInstance.sendLine(QStringLiteral(R"({"command":"WAKEUPNEO","op":"REOPEN"})")).ok());
+    ASSERT_TRUE(otherInstance.sendLine(QStringLiteral(R"({"command":"WAKEUPNEO"})")).ok());
+    EXPECT_TRUE(waitUntil([&] { return form.Journal.calls().size() >= 2; }));
+    EXPECT_EQ(form.Journal.calls(), (QStringList{QStringLiteral("BringAppToFront(false)"), QStringLiteral("BringAppToFront(false)")}));
+    ASSERT_TRUE(GF_PipeDebugMODE(false));  // what the wake-ups queued is ahead of this one
+    EXPECT_EQ(receivedLines(bridge, 3),
+              (QStringList{menu,
+                           QStringLiteral(R"({"command":"REQTISHOW","title":"Zandrex Remote 4.7.5.12","text":"Zandrex Remote è già in esecuzione","icon":"bi_none","iconindex":"-1"})"),
+                           QStringLiteral(R"({"command":"DEBUGMODE","state":"0"})")}))
+        << "one balloon, for the reopening only";
+    server->setPrimaryForm({});
 }
 
 }  // namespace
