@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(CompanionEnquiriesTest, ProxyFoundReturnsHostAndPortAtOnce) {
-    startBridge({}, {QStringLiteral("http_proxy=http://proxy.test:3128/")});
+    const CompanionProcess& bridge = startBridge({}, {QStringLiteral("http_proxy=http://proxy.test:3128/")});
     QString host;
     int32_t port = 0;
     const auto start = Clock::now();
@@ -34,6 +34,7 @@ TEST_F(CompanionEnquiriesTest, ProxyFoundReturnsHostAndPortAtOnce) {
     EXPECT_EQ(elapsedSince(start), 0ms);
     EXPECT_EQ(host, QStringLiteral("proxy.test"));
     EXPECT_EQ(port, 3128);
+    EXPECT_EQ(withoutTrayMenu(bridge.receivedLines()), QStringList{R"({"command":"PROXYINFO"})"});
 }
 
 TEST_F(CompanionEnquiriesTest, NoProxyOrNoAnswerReturnsFalseAndKeepsTheCallersValues) {
@@ -98,7 +99,7 @@ TEST_F(CompanionEnquiriesTest, DropTargetIsTakenOnlyWhenNamedForThePeerAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startBridge(c.script, c.environment);
+        const CompanionProcess& bridge = startBridge(c.script, c.environment);
         server->IdPeer = QString();
         bool answered = true;
         std::atomic<bool> returned{false};
@@ -119,6 +120,7 @@ TEST_F(CompanionEnquiriesTest, DropTargetIsTakenOnlyWhenNamedForThePeerAsked) {
         EXPECT_EQ(found, c.folder.has_value());
         EXPECT_EQ(folder, c.folder.value_or(QStringLiteral("kept")));
         EXPECT_EQ(elapsedSince(start), c.folder ? 0ms : 2000ms);
+        EXPECT_EQ(withoutTrayMenu(bridge.receivedLines()), QStringList{R"({"command":"REQMOTCB","peer":"555"})"});
         server->RemoveClient(server->GetIdClientType(TCT_CLIPIPE));
     }
 }
