@@ -1,5 +1,7 @@
 #include "companions/companion_part.h"
 
+#include "companions/companion_message_hooks.h"
+#include "companions/pipe_bridge_messages.h"
 #include "companions/pipe_server.h"
 #include "companions/pipe_server_functions.h"
 #include "foundation/global_vars.h"
@@ -16,9 +18,17 @@ void CompanionPart::install() {
     FInstalled = true;
 }
 
-void CompanionPart::StartAndConfigurePipeServer() { GF_StartAndConfigurePipeServer(); }
+void CompanionPart::StartAndConfigurePipeServer() {
+    GF_StartAndConfigurePipeServer();
+    if (TPipeServer* server = GV_PipeServer())
+        InstallCompanionMessageHooks(*server);
+}
 
 void CompanionPart::ClosePipe() { ClosePipeBridge(GV_PipeServer()); }
+
+bool CompanionPart::ShowHideWallpaper(bool Hide) { return PipeBridgeShowHideWallpaper(Hide); }
+
+bool CompanionPart::OpenURL(const QString& URL) { return PipeBridgeOpenURL(URL); }
 
 bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) {
     Error = false;

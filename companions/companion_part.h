@@ -1,9 +1,9 @@
 #pragma once
 // This part's answers to the foundation's companion hooks, installed by the start-up for the life
 // of the process. What exists so far: the local pipe server, the close request to the pipe
-// bridge and the process's entry in "ini_pid.ini". The hand-over to a running instance and the console-ordered update are slots
-// that answer "no instance" and "not started" until they are built; the pipe bridge's requests
-// report that nothing was sent.
+// bridge, the bridge's wallpaper and address requests and the process's entry in "ini_pid.ini".
+// The hand-over to a running instance and the console-ordered update are slots that answer "no
+// instance" and "not started" until they are built.
 
 #include "foundation/companion_hooks.h"
 
@@ -20,8 +20,8 @@ public:
     void StartAndConfigurePipeServer() override;
     // REQCPIPE to the pipe bridge when it was started.
     void ClosePipe() override;
-    bool ShowHideWallpaper(bool) override { return false; }
-    bool OpenURL(const QString&) override { return false; }
+    bool ShowHideWallpaper(bool Hide) override;
+    bool OpenURL(const QString& URL) override;
     // No running instance is found yet: false, without error.
     bool WakeUpandStartRemoteSessionAsSystem(bool& Error) override;
     bool WakeUpandStartRemoteSessionAsUser(bool& Error) override;

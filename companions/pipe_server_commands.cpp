@@ -3,9 +3,11 @@
 #include "companions/pipe_server_commands.h"
 
 #include "companions/clip_change_documents.h"
+#include "companions/companion_enquiries.h"
 #include "companions/pipe_server.h"
 #include "companions/pipe_server_command_log.h"
 #include "companions/pipe_server_peer_commands.h"
+#include "companions/tray_messages.h"
 #include "foundation/app_exit.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
@@ -85,18 +87,23 @@ void ProxyInfo(const PipeCommand& c) {
         server.ProxyFound = 0;
         return;
     }
+    // The port is stored before the flag that ends the enquiry's wait, so the waiter reads this
+    // answer's port and not the one before.
+    if (const auto port = c.json.text("$.proxy_port"))
+        server.ProxyPort = int32_t(PipeIntOrZero(*port));
     if (const auto host = c.json.text("$.proxy_host")) {
         server.ProxyHost = *host;
         server.ProxyFound = 1;
     }
-    if (const auto port = c.json.text("$.proxy_port"))
-        server.ProxyPort = int32_t(PipeIntOrZero(*port));
 }
 
 void DropTargetAnswer(const PipeCommand& c) {
-    if (const auto peer = c.json.text("$.peer"))
+    const std::optional<QString> peer = c.json.text("$.peer");
+    const std::optional<QString> path = c.json.text("$.droppath");
+    NoteDropTargetAnswer(peer, path);
+    if (peer)
         c.server.IdPeer = *peer;
-    if (const auto path = c.json.text("$.droppath"))
+    if (path)
         c.server.DropPath = *path;
 }
 
@@ -193,8 +200,7 @@ void SpoolerEnd(const PipeCommand& c) {
     PipeCommandLog(QStringLiteral("GSPOOLEREND "));
 }
 
-// The reply RESTICHICON to the pipe bridge ("CLIPIPE") is made by the companion-message senders,
-// which add it here.
+// The pipe bridge ("CLIPIPE") gets its tray menu (RESTICHICON) as the reply.
 void WhoIAm(const PipeCommand& c) {
     static const char* const kAddNames[] = {"CHAT", "INBOX", "PIPE", "CLIREW", "ZRPRINT", "TCT_ZRPRPRW"};
     const std::optional<CT_ClientType> type = ClientTypeFromWhoIAm(c.json.textOr("$.clienttype"));
@@ -202,6 +208,15 @@ void WhoIAm(const PipeCommand& c) {
         return;
     PipeCommandLog(QStringLiteral(" AddClient ") + QLatin1String(kAddNames[int(*type)]));
     c.server.AddClient(c.connectionId, *type);
+    if (*type == TCT_CLIPIPE)
+        GF_SetPipeAppTrayIconMenu();
+}
+
+// Another instance of the program was started and woke this one instead.
+void WakeUpFromAnotherInstance(const PipeCommand& c) {
+    if (c.json.textOr("$.op") == QLatin1String("REOPEN"))
+        ShowAlreadyRunningBalloon();
+    c.server.withForm([](IMainFormInterface& form) { form.BringAppToFront(false); });
 }
 
 void ConnectToHost(const PipeCommand& c) {
@@ -232,8 +247,6 @@ void WhatToPrint(const PipeCommand& c) {
     c.server.SendMSgToClient(TCT_ZRPRPRW, PipeJson::write(object));
 }
 
-// WAKEUPNEO (another instance woke this one) is added by the companion-message senders, whose
-// balloon it shows.
 const QHash<QString, Handler>& Table() {
     static const QHash<QString, Handler> table = {
         {QStringLiteral("GIVEMEINVITE"), GiveMeInvite},
@@ -250,6 +263,7 @@ const QHash<QString, Handler>& Table() {
         {QStringLiteral("REQQUIT"), Quit},
         {QStringLiteral("REQDISERVICE"), ManageService},
         {QStringLiteral("REQLOGOUT"), Logout},
+        {QStringLiteral("WAKEUPNEO"), WakeUpFromAnotherInstance},
         {QStringLiteral("CRTSKRE"), SafeModeTask},
         {QStringLiteral("CLIPCHANGETXT"), ClipboardText},
         {QStringLiteral("CLIPCHANGE"), ClipboardFiles},

@@ -1,0 +1,91 @@
+#include "companions/companion_enquiries.h"
+
+#include "companions/companion_message_sender.h"
+#include "foundation/guarded_value.h"
+#include "platform/clock.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPollStep = 20ms;
+constexpr auto kProxyWait = 1000ms;
+constexpr auto kDropTargetWait = 2000ms;
+
+struct DropTargetAnswer {
+    QString peer;
+    QString dropPath;
+};
+
+GuardedValue<DropTargetAnswer>& LastDropTargetAnswer() {
+    static GuardedValue<DropTargetAnswer> answer;
+    return answer;
+}
+
+CompanionMessage ToBridge(const char* sender) { return {.target = TCT_CLIPIPE, .sender = sender, .logForm = BuildLogForm::ExColon}; }
+
+// Polls `answered` from the moment the message was queued until it holds or `limit` has passed.
+template <class Answered>
+bool WaitForAnswer(std::chrono::milliseconds limit, Answered answered) {
+    const auto queued = Clock::now();
+    while (!answered()) {
+        if (Clock::now() - queued >= limit)
+            return false;
+        Clock::sleepFor(kPollStep);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GF_GetProxyInfo(QString& host, int32_t& port) {
+    const QString line = BuildCompanionMessage(ToBridge("GF_GetProxyInfo"), [] { return PipeJson::command(QStringLiteral("PROXYINFO")); });
+    TPipeServer* server = CompanionMessagePipe();
+    if (line.isEmpty() || !server)
+        return false;
+    server->ProxyFound = -1;
+    if (!server->SendMSgToClient(TCT_CLIPIPE, line))
+        return false;
+    WaitForAnswer(kProxyWait, [server] { return server->ProxyFound.load() != -1; });
+    if (server->ProxyFound.load() != 1)
+        return false;
+    host = server->ProxyHost.get();
+    port = server->ProxyPort.load();
+    return true;
+}
+
+bool GF_GetMouseTrap(const QString& peer, QString& DropFolder) {
+    const QString line = BuildCompanionMessage(ToBridge("GF_GetMouseTrap"), [&] {
+        PipeJson::Object object = PipeJson::command(QStringLiteral("REQMOTCB"));
+        PipeJson::setText(object, "peer", peer);
+        return object;
+    });
+    TPipeServer* server = CompanionMessagePipe();
+    if (line.isEmpty() || !server)
+        return false;
+    server->DropPath = QString();
+    LastDropTargetAnswer() = DropTargetAnswer{};
+    if (!server->SendMSgToClient(TCT_CLIPIPE, line))
+        return false;
+    QString folder;
+    const bool answered = WaitForAnswer(kDropTargetWait, [&] {
+        const DropTargetAnswer answer = LastDropTargetAnswer().get();
+        folder = answer.dropPath;
+        return answer.peer == peer && !folder.isEmpty();
+    });
+    if (!answered)
+        return false;
+    DropFolder = folder;
+    return true;
+}
+
+void NoteDropTargetAnswer(const std::optional<QString>& peer, const std::optional<QString>& dropPath) {
+    LastDropTargetAnswer().update([&](DropTargetAnswer& answer) {
+        if (peer)
+            answer.peer = *peer;
+        if (dropPath)
+            answer.dropPath = *dropPath;
+    });
+}
