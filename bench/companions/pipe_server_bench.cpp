@@ -7,6 +7,7 @@
 #include "platform/data_roots.h"
 #include "platform/pipe_client.h"
 #include "platform/pipe_server.h"
+#include "tests/support/line_counter.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -23,27 +24,6 @@ namespace {
 
 constexpr int kLinesPerBatch = 1000;
 const QString kLine = QStringLiteral(R"({"command":"FILETRANS","text":"%1"})").arg(QString(166, QChar('p')));
-
-// Counts the lines a companion received and lets the measuring thread wait for a number of them.
-class LineCounter {
-public:
-    void add() {
-        {
-            std::lock_guard lock(FLock);
-            ++FCount;
-        }
-        FChanged.notify_all();
-    }
-    void waitFor(long count) {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] { return FCount >= count; });
-    }
-
-private:
-    std::mutex FLock;  // guards FCount
-    std::condition_variable FChanged;
-    long FCount = 0;
-};
 
 // A companion that reads every line as it comes.
 struct ReadingCompanion {

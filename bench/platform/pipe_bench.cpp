@@ -4,6 +4,7 @@
 #include "platform/data_roots.h"
 #include "platform/pipe_client.h"
 #include "platform/pipe_server.h"
+#include "tests/support/line_counter.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -22,27 +23,6 @@ namespace {
 constexpr int kLinesPerBatch = 1000;
 const QString kLine(200, QChar('p'));
 const std::string kRawLine = std::string(200, 'p') + "\r\n";
-
-// Counts complete lines and lets the measuring thread wait for a number of them.
-class LineCounter {
-public:
-    void add() {
-        {
-            std::lock_guard lock(FLock);
-            ++FCount;
-        }
-        FChanged.notify_all();
-    }
-    void waitFor(long count) {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] { return FCount >= count; });
-    }
-
-private:
-    std::mutex FLock;  // guards FCount
-    std::condition_variable FChanged;
-    long FCount = 0;
-};
 
 QString benchPipeName() { return QStringLiteral("clientremotepipeipworks%1").arg(::getpid()); }
 

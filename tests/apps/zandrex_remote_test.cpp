@@ -1,4 +1,5 @@
 #include "tests/support/file_helpers.h"
+#include "tests/support/pid_ini.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -10,16 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Whether the program has recorded itself for its session in "ini_pid.ini" (UTF-16), which it
-// does just before its message loop runs.
-bool RecordedInPidIni(const QString& root, qint64 pid) {
-    const QByteArray bytes = ReadWholeFile(root + QStringLiteral("/machine/ini_pid.ini"));
-    if (bytes.size() < 2)
-        return false;
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    return text.contains(QStringLiteral("=%1").arg(pid));
-}
 
 // The program's start, as `make run` runs it, below a data root of its own: it runs its message
 // loop until the end of the session (a termination signal), and then its forced start line is

@@ -11,6 +11,7 @@
 #include "foundation/global_vars.h"
 #include "platform/data_roots.h"
 #include "tests/support/companion_process.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
 
 #include <QTemporaryDir>
@@ -78,13 +79,7 @@ protected:
 
     template <class Condition>
     static bool waitUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return PollUntil(done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, limit);
     }
 
     QTemporaryDir FRoot;

@@ -7,6 +7,7 @@
 #include "platform/data_roots.h"
 #include "platform/pipe_client.h"
 #include "tests/support/pipe_event_recorder.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/recording_main_form.h"
 
@@ -98,13 +99,7 @@ protected:
     }
     template <class Condition>
     static bool waitUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return PollUntil(done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, limit);
     }
 
     QTemporaryDir FRoot;

@@ -5,6 +5,7 @@
 #include "platform/data_roots.h"
 #include "platform/pipe_client.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/pid_ini.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,15 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The program's line in "ini_pid.ini" (UTF-16, section "PIDS", the session id = the process id).
-bool RecordedInPidIni(const QString& root, qint64 pid) {
-    const QByteArray bytes = ReadWholeFile(root + QStringLiteral("/machine/ini_pid.ini"));
-    if (bytes.size() < 2)
-        return false;
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    return text.contains(QStringLiteral("[PIDS]")) && text.contains(QStringLiteral("=%1\r\n").arg(pid));
-}
 
 QString LogText(const QString& root) {
     QString text;

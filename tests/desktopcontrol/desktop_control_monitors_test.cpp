@@ -40,21 +40,8 @@ protected:
         DesktopControlFixture::TearDown();
     }
     // Admitted controllers stream monitor 0.
-    void Admit(const QString& id) {
-        TPeerValues values;
-        values.Device = QStringLiteral("PC");
-        ASSERT_NE(Control->AddPeer(id, Client->FindEndPoint(), true, 0, values, false), nullptr);
-    }
-    // The text commands the library was given, without the cursor feed's.
-    QStringList Sent() {
-        QStringList texts;
-        for (const FakeRtcSent& sent : Rtc()->SentMessages()) {
-            const QString text = QString::fromStdString(sent.Data);
-            if (text.startsWith(QLatin1Char('0')) && !text.startsWith(QStringLiteral("0|Mouse|")))
-                texts.append(text.mid(1));
-        }
-        return texts;
-    }
+    void Admit(const QString& id) { AdmitController(*Client, id); }
+    static QStringList Sent() { return SentTexts(); }
     void ForgetSent() { Rtc()->ClearJournal(); }
 
     ScopedEnvironment NoDisplay{"DISPLAY", std::string(":987")};

@@ -40,20 +40,8 @@ protected:
         EndComponent(Client);
         DesktopControlFixture::TearDown();
     }
-    void Admit(const QString& id, int32_t monitor = 0) {
-        TPeerValues values;
-        values.Device = QStringLiteral("PC");
-        ASSERT_NE(Control->AddPeer(id, Client->FindEndPoint(), true, monitor, values, false), nullptr);
-    }
-    QStringList Sent() {
-        QStringList texts;
-        for (const FakeRtcSent& sent : Rtc()->SentMessages()) {
-            const QString text = QString::fromStdString(sent.Data);
-            if (text.startsWith(QLatin1Char('0')) && !text.startsWith(QStringLiteral("0|Mouse|")))
-                texts.append(text.mid(1));
-        }
-        return texts;
-    }
+    void Admit(const QString& id, int32_t monitor = 0) { AdmitController(*Client, id, monitor); }
+    static QStringList Sent() { return SentTexts(); }
     bool Xrandr(const QStringList& arguments) { return RunXCommand(Xvfb.name(), QStringLiteral("xrandr"), arguments); }
 
     XvfbDisplay Xvfb{1920, 1080};

@@ -6,9 +6,7 @@
 #include "tests/support/fake_policy_values.h"
 #include "tests/support/fake_secure_attention_sender.h"
 #include "tests/support/recording_input_synthesis.h"
-#include "tests/support/x_command.h"
-#include "tests/support/x_input_probe.h"
-#include "tests/support/xvfb_display.h"
+#include "tests/support/x_input_probe_test.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -185,25 +183,17 @@ TEST_F(DesktopEventsSequenceTest, CtrlAltDelGoesThroughTheSecureAttentionSequenc
 }
 
 // The same operations over XTest, read back by an X client.
-class DesktopEventsOnXTest : public ::testing::Test {
+class DesktopEventsOnXTest : public XInputProbeTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Xvfb.started());
-        SavedDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", Xvfb.name().toLocal8Bit());
-        Probe = std::make_unique<XInputProbe>(Xvfb.name(), 640, 480);
-        ASSERT_TRUE(Probe->opened());
+        XInputProbeTest::SetUp();
         X = XOpenDisplay(Xvfb.name().toLocal8Bit().constData());
         ASSERT_NE(X, nullptr);
     }
     void TearDown() override {
         if (X)
             XCloseDisplay(X);
-        Probe.reset();
-        qputenv("DISPLAY", SavedDisplay);
-    }
-    void Layout(const char* name) {
-        ASSERT_TRUE(RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QString::fromLatin1(name)}));
+        XInputProbeTest::TearDown();
     }
     bool NoKeyDown() {
         char keys[32];
@@ -211,9 +201,6 @@ protected:
         return std::all_of(std::begin(keys), std::end(keys), [](char c) { return c == 0; });
     }
 
-    XvfbDisplay Xvfb{640, 480};
-    QByteArray SavedDisplay;
-    std::unique_ptr<XInputProbe> Probe;
     Display* X = nullptr;
     TZRTCDesktopEvents Events{IInputSynthesis::create()};
 };

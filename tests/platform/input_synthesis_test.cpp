@@ -1,9 +1,7 @@
 #include "platform/input_synthesis.h"
 
 #include "tests/support/platform_log_capture.h"
-#include "tests/support/x_command.h"
-#include "tests/support/x_input_probe.h"
-#include "tests/support/xvfb_display.h"
+#include "tests/support/x_input_probe_test.h"
 
 #include <QByteArray>
 #include <atomic>
@@ -19,20 +17,8 @@ namespace {
 using Kind = XProbeEvent::TKind;
 
 // A test display with the probe window on it, the calling thread's injections going there.
-class InputSynthesisTest : public ::testing::Test {
+class InputSynthesisTest : public XInputProbeTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Xvfb.started());
-        SavedDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", Xvfb.name().toLocal8Bit());
-        Probe = std::make_unique<XInputProbe>(Xvfb.name(), 640, 480);
-        ASSERT_TRUE(Probe->opened());
-    }
-    void TearDown() override {
-        Probe.reset();
-        qputenv("DISPLAY", SavedDisplay);
-    }
-    void Layout(const char* name) { ASSERT_TRUE(RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QString::fromLatin1(name)})); }
     // Sends the records and waits until the probe has seen `presses` key presses.
     std::vector<unsigned long> Press(std::vector<TInputRecord> records, size_t presses) {
         Probe->Clear();
@@ -52,9 +38,6 @@ protected:
         return copy;
     }
 
-    XvfbDisplay Xvfb{640, 480};
-    QByteArray SavedDisplay;
-    std::unique_ptr<XInputProbe> Probe;
     std::shared_ptr<IInputSynthesis> Synthesis = IInputSynthesis::create();
 };
 

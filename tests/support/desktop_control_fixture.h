@@ -82,6 +82,23 @@ protected:
         return std::dynamic_pointer_cast<TPeer>(client.AddPeer(id, client.FindEndPoint(), false, values));
     }
 
+    // Admits a controller streaming the given monitor through the component.
+    void AdmitController(TWebRtcClientVcl& client, const QString& id, int32_t monitor = 0) {
+        TPeerValues values;
+        values.Device = QStringLiteral("PC");
+        ASSERT_NE(Control->AddPeer(id, client.FindEndPoint(), true, monitor, values, false), nullptr);
+    }
+    // The text commands the fake library was given, without the cursor feed's.
+    static QStringList SentTexts() {
+        QStringList texts;
+        for (const FakeRtcSent& sent : Rtc()->SentMessages()) {
+            const QString text = QString::fromStdString(sent.Data);
+            if (text.startsWith(QLatin1Char('0')) && !text.startsWith(QStringLiteral("0|Mouse|")))
+                texts.append(text.mid(1));
+        }
+        return texts;
+    }
+
     // Switches the component's log on in the test's folder, every line written.
     void LogEverything() {
         Control->SetLogPath(Logs.path() + QLatin1Char('/'));
