@@ -397,6 +397,8 @@ void TFD2DPaintPanel::StopSamplers() {
     }
 }
 
+bool TFD2DPaintPanel::SamplersRunning() const { return FStatsSampler.isActive() || FMouseSampler.isActive(); }
+
 bool TFD2DPaintPanel::SamplerMustEnd() const {
     const ViewerStatus status = _status;
     return status == ViewerStatus::Disconnected || status == ViewerStatus::DisconnectedByHost ||

@@ -101,6 +101,11 @@ public:
 
     void StartSamplers();
     void StopSamplers();
+    bool SamplersRunning() const;
+    // The samplers' ticks, every 1000 and 200 ms while they run: frames per second, and whether
+    // the local mouse moved. Each ends its sampler in the three end states. Main thread.
+    void SampleFrames();
+    void SampleMouse();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -121,8 +126,6 @@ private:
     bool Forwarding() const;
     QPoint ToDesktop(QPointF PanelPosition) const;
     void NoteMouse(QPointF PanelPosition);
-    void SampleFrames();
-    void SampleMouse();
     bool SamplerMustEnd() const;
 
     IWinViewer* const _Viewer;
