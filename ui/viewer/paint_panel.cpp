@@ -88,8 +88,12 @@ bool TFD2DPaintPanel::SetDesktop(int32_t HostDesktopWidth, int32_t HostDesktopHe
                  SizeText(HostDesktopWidth, HostDesktopHeight),
              false);
     {
+        // A picture of the old size is dropped until the next frame; one that already has the new
+        // size (it overtook the queued size change) stays, or a still host screen would leave the
+        // panel empty until its next frame.
         std::lock_guard lock(FFrameLock);
-        _IMGBuffer = QImage();
+        if (_IMGBuffer.size() != QSize(HostDesktopWidth, HostDesktopHeight))
+            _IMGBuffer = QImage();
     }
     _HostDesktopWidth = HostDesktopWidth;
     _HostDesktopHeight = HostDesktopHeight;

@@ -43,8 +43,8 @@ public:
     // A frame to paint: counted and kept when the panel is active and the image not null; the
     // repaint is queued to the main thread. Any thread.
     void SetFrame(QImage Frame);
-    // A new host desktop size: false for a zero side or the current size; otherwise the picture is
-    // dropped until the next frame. Main thread.
+    // A new host desktop size: false for a zero side or the current size; otherwise a picture of
+    // another size is dropped until the next frame. Main thread.
     bool SetDesktop(int32_t HostDesktopWidth, int32_t HostDesktopHeight);
     // Refits and repaints. Main thread.
     void UpdatePanel();

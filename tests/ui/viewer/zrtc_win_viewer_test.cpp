@@ -3,6 +3,7 @@
 #include "tests/support/fake_rtc_client_fixture.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/viewer/picture_probe.h"
+#include "ui/viewer/files_explorer_control.h"
 #include "ui/viewer/frame_image.h"
 #include "ui/viewer/paint_panel.h"
 
@@ -35,8 +36,6 @@ protected:
             Viewer.SetFrame(QuadrantFrame(Host.width(), Host.height()));
         }).join();
         ASSERT_TRUE(waitPumping([&] { return Viewer.DesktopHostWidth() == Host.width(); }));
-        // The new size dropped the picture that came before it was applied; the next one stays.
-        Viewer.SetFrame(QuadrantFrame(Host.width(), Host.height()));
     }
 
     QTemporaryDir NoSettings;
@@ -192,6 +191,33 @@ TEST_F(WinViewerTest, TheLogIsMadeOnceAndKeepsCountingAcrossSwitching) {
     EXPECT_FALSE(text.contains(QStringLiteral("dropped"))) << text.toStdString();
 }
 
+struct RecordingExplorer final : IFilesExplorerControl {
+    QStringList Calls;
+    void UpdateFileList(const QString& Directory, const QStringList& Entries) override {
+        Calls << QStringLiteral("Update ") + Directory + QLatin1Char(':') + Entries.join(QLatin1Char(','));
+    }
+    void RemoveFiles(const QStringList& Names) override { Calls << QStringLiteral("Remove ") + Names.join(QLatin1Char(',')); }
+    void RemoveFile(const QString& Name) override { Calls << QStringLiteral("RemoveOne ") + Name; }
+    void AddDirToFileBrowser(const QString& Directory) override { Calls << QStringLiteral("AddDir ") + Directory; }
+};
+
+TEST_F(WinViewerTest, FileListsReachTheFileListControlOnlyWhenThereIsOne) {
+    auto viewer = MakeViewer({100, 100});
+    const QStringList listing{QStringLiteral("C:\\Users\\"), QStringLiteral("a.txt"), QStringLiteral("b.txt")};
+    viewer->SetFileList(listing);
+    EXPECT_TRUE(viewer->FileList().isEmpty());
+    RecordingExplorer explorer;
+    viewer->SetFileExplorer(&explorer);
+    viewer->SetFileList(listing);
+    viewer->SetFileList({});
+    viewer->RemovedFiles({QStringLiteral("a.txt")});
+    viewer->RemovedFile(QStringLiteral("b.txt"));
+    viewer->AddDirectoryToFileBrowser(QStringLiteral("New"));
+    EXPECT_EQ(viewer->FileList(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(explorer.Calls, (QStringList{QStringLiteral("Update C:\\Users\\:a.txt,b.txt"), QStringLiteral("Remove a.txt"),
+                                           QStringLiteral("RemoveOne b.txt"), QStringLiteral("AddDir New")}));
+}
+
 // --- Frames through the real-time client -------------------------------------------------------
 
 class ViewerFramesTest : public FakeRtcClientFixture {};
@@ -228,13 +254,37 @@ TEST_F(ViewerFramesTest, FramesOfChangingSizeFromTheLibrarysThreadArePaintedSafe
     while (!done)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     library.join();
-    ASSERT_TRUE(waitPumping([&] { return viewer.DesktopHostWidth() == 800 && viewer.getImage().width() == 800; }));
+    ASSERT_TRUE(waitPumping([&] { return viewer.DesktopHostWidth() == 800; }));
+    // A size change applied late drops what came before it; the host's next frame is shown.
+    const QImage last = QuadrantFrame(800, 600);
+    std::thread([&] { Rtc->DeliverFrame(track, last.constBits(), 800, 600); }).join();
+    ASSERT_TRUE(waitPumping([&] { return viewer.getImage().width() == 800; }));
     EXPECT_EQ(viewer.Status(), ViewerStatus::Connected);
     EXPECT_EQ(viewer.Panel()->geometry(), QRect(53, 0, 533, 400));
     const QImage picture = Grab(*viewer.Panel());
     EXPECT_EQ(picture.pixelColor(100, 100), kTopLeft);
     EXPECT_EQ(picture.pixelColor(400, 300), kBottomRight);
     Client->EditEvents([](TWebRtcClientEvents& events) { events.OnRenderFrame = nullptr; });
+}
+
+TEST_F(ViewerFramesTest, ADropFolderReachesTheOwnerOnlyOverAConnectedPeerAndNotViewOnly) {
+    QTemporaryDir noSettings;
+    TZRTCWinViewer viewer(nullptr, true, noSettings.filePath(QStringLiteral("SConf.ini")));
+    QStringList trapped;
+    viewer.SetEvents({.OnMouseTrap = [&](const QString& path) { trapped << path; }});
+    viewer.SendPathToForm(QStringLiteral("no peer"));
+    const auto peer = AddPeer(QStringLiteral("123456789"));
+    viewer.SetPeer(peer);
+    viewer.SendPathToForm(QStringLiteral("peer not connected"));
+    peer->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
+    viewer.SetOnlyViewing(true);
+    viewer.SendPathToForm(QStringLiteral("view only"));
+    viewer.SetOnlyViewing(false);
+    viewer.SendPathToForm(QStringLiteral("C:\\Drop\\"));
+    EXPECT_EQ(trapped, QStringList{QStringLiteral("C:\\Drop\\")});
+    viewer.SetActiveMonitor(2);
+    EXPECT_EQ(peer->Info().ActiveMonitor, 2);
+    viewer.SetPeer(nullptr);
 }
 
 }  // namespace
