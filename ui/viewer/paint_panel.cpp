@@ -238,7 +238,13 @@ void TFD2DPaintPanel::PaintConnected(QPainter& Painter) {
 
 void TFD2DPaintPanel::PaintStatus(QPainter& Painter, ViewerStatus Status) {
     const TStatusScreen screen = *StatusScreen(Status);
-    ReleasePicture();
+    {
+        // A first frame may connect the panel while this paint runs: its picture, stored after
+        // the status turned Connected, is kept.
+        std::lock_guard lock(FFrameLock);
+        if (_status != ViewerStatus::Connected)
+            _IMGBuffer = QImage();
+    }
     _MousePointerIcon = QImage();
     if (screen.Cursor == TStatusCursor::Default)
         setCursor(Qt::ArrowCursor);

@@ -35,6 +35,8 @@ protected:
             EXPECT_TRUE(Viewer.SetDesktop(Host.width(), Host.height()));
             Viewer.SetFrame(QuadrantFrame(Host.width(), Host.height()));
         }).join();
+        // Everything the thread queued for the main thread is waiting now: run it.
+        QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(waitPumping([&] { return Viewer.DesktopHostWidth() == Host.width(); }));
     }
 
