@@ -190,12 +190,22 @@ void TFD2DPaintPanel::paintEvent(QPaintEvent*) {
 }
 
 void TFD2DPaintPanel::PaintActive(QPainter& Painter) {
-    Painter.fillRect(rect(), QColorOfTColor(_Options.get().BackGroundColor));
     const ViewerStatus status = _status;
+    // A picture that covers the whole panel hides the background: filling it first would only
+    // cost a pass over every pixel of each frame.
+    if (!(status == ViewerStatus::Connected && PictureCoversPanel()))
+        Painter.fillRect(rect(), QColorOfTColor(_Options.get().BackGroundColor));
     if (status == ViewerStatus::Connected)
         PaintConnected(Painter);
     else if (StatusScreen(status))
         PaintStatus(Painter, status);
+}
+
+bool TFD2DPaintPanel::PictureCoversPanel() const {
+    if (_firstRender || FView.Transform.isRotating() || ImgBuffer().isNull())
+        return false;
+    const QRectF desktop(0, 0, _HostDesktopWidth, _HostDesktopHeight);
+    return FView.Transform.mapRect(desktop).contains(QRectF(rect()));
 }
 
 void TFD2DPaintPanel::PaintConnected(QPainter& Painter) {

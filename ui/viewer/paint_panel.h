@@ -118,6 +118,7 @@ protected:
 private:
     void PaintActive(QPainter& Painter);
     void PaintConnected(QPainter& Painter);
+    bool PictureCoversPanel() const;
     void PaintStatus(QPainter& Painter, ViewerStatus Status);
     void ChooseLocalCursor(const TScreenInfoIcon& Info);
     void RefitPanel();

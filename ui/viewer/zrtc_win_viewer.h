@@ -125,6 +125,7 @@ public:
     void SetDesktopControl(std::weak_ptr<IDesktopControl> Value) { FDesktopControl = std::move(Value); }
     void SetHostPC(const THostPC& Value) { FHostPC = Value; }
     void SetFileExplorer(IFilesExplorerControl* Value) { FFileExplorer = Value; }
+    // Main thread, before the viewer runs; the handlers are then called from any thread.
     void SetEvents(TWinViewerEvents Events);
     TViewerStatistics Statistics() const { return FStatistics; }
     void SetStatistics(const TViewerStatistics& Value) { FStatistics = Value; }

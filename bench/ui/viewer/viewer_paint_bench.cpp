@@ -1,7 +1,8 @@
 // The viewer's drawing cost: a 1920x1080 host frame painted into a 1280x720 panel, and the
 // frames per second the viewer takes (one copy of the peer's frame buffer, then the paint),
 // beside a bare QPainter::drawImage of the same frame into a picture of the same size in the same
-// run. Argument: the interpolation mode (0 nearest, 5 smooth).
+// run. Argument: the interpolation mode (0 nearest, 5 smooth). Rates are per real second: Qt
+// scales smoothly on threads of its own.
 
 #include "transport/frame_buffer.h"
 #include "ui/viewer/paint_panel.h"
@@ -51,7 +52,7 @@ void BM_BareDrawImage(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareDrawImage)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDrawImage)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PanelPaint(benchmark::State& state) {
     QTemporaryDir folder;
@@ -68,7 +69,7 @@ void BM_PanelPaint(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PanelPaint)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelPaint)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What one received frame costs the viewer end to end: the copy out of the peer's buffer under
 // its lock, the hand-over to the panel and the paint. Items per second are the frames per second
@@ -90,7 +91,7 @@ void BM_ViewerTakesFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ViewerTakesFrame)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerTakesFrame)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -59,6 +59,18 @@ TEST_F(PaintPanelTest, AFrameIsPaintedScaledIntoThePanel) {
     EXPECT_TRUE(dialog_test::grabToPng(Panel.get(), QStringLiteral("viewer_panel_frame.png")));
 }
 
+TEST_F(PaintPanelTest, AroundAPictureThatDoesNotFillThePanelTheBackgroundShows) {
+    ShowFrame({1000, 1000}, {1920, 1080});
+    for (int paint = 0; paint < 2; ++paint) {  // the first paint fits, the second is a plain one
+        Panel->SetFrame(QuadrantFrame(1920, 1080));
+        const QImage picture = Grab(*Panel);
+        EXPECT_EQ(picture.pixelColor(500, 100), QColor(Qt::white)) << paint;
+        EXPECT_EQ(picture.pixelColor(500, 900), QColor(Qt::white)) << paint;
+        EXPECT_EQ(picture.pixelColor(250, 300), kTopLeft) << paint;
+        EXPECT_EQ(picture.pixelColor(750, 700), kBottomRight) << paint;
+    }
+}
+
 TEST_F(PaintPanelTest, AFrameOfAnotherSizeThanTheDesktopIsScaledNotOverRead) {
     ShowFrame({400, 300}, {800, 600});
     // The host already sends a smaller picture while the panel still holds the old size.
