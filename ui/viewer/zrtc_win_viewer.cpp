@@ -3,6 +3,7 @@
 #include "desktopcontrol/desktop_control_interface.h"
 #include "foundation/exception_text.h"
 #include "foundation/exe_version.h"
+#include "foundation/keyboard_layout_name.h"
 #include "platform/clock.h"
 #include "transport/peer.h"
 #include "ui/viewer/files_explorer_control.h"
@@ -342,6 +343,15 @@ void TZRTCWinViewer::SendPathToForm(const QString& path) {
 bool TZRTCWinViewer::SendLogonInfoStatusMessage(const QString& Value) {
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
     return control && control->SendLogonInfoStatusMessage(GetID(), Value);
+}
+
+bool TZRTCWinViewer::SendSimulateInput(const QString& value) {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control)
+        return false;
+    QString layout;
+    GetKeyboardLayoutDisplayName(layout);
+    return control->SendSimulateInput(GetID(), value, layout);
 }
 
 // --- Measured values ---------------------------------------------------------------------------

@@ -157,7 +157,10 @@ public:
     void RemovedFile(const QString& nf);
     void AddDirectoryToFileBrowser(const QString& nDir);
     void SendPathToForm(const QString& path);
+    // Forwarded to the session component for this host (the second with the active keyboard
+    // layout's identifier); false without one.
     bool SendLogonInfoStatusMessage(const QString& Value);
+    bool SendSimulateInput(const QString& value);
 
     void SetLogPath(const QString& Value);
     void SetLogActive(bool Value);

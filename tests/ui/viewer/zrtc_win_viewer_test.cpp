@@ -1,6 +1,7 @@
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include "tests/support/fake_rtc_client_fixture.h"
+#include "tests/support/null_desktop_control.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/viewer/picture_probe.h"
 #include "ui/viewer/files_explorer_control.h"
@@ -218,6 +219,31 @@ TEST_F(WinViewerTest, FileListsReachTheFileListControlOnlyWhenThereIsOne) {
     EXPECT_EQ(viewer->FileList(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     EXPECT_EQ(explorer.Calls, (QStringList{QStringLiteral("Update C:\\Users\\:a.txt,b.txt"), QStringLiteral("Remove a.txt"),
                                            QStringLiteral("RemoveOne b.txt"), QStringLiteral("AddDir New")}));
+}
+
+struct RecordingDesktopControl final : NullDesktopControl {
+    QStringList Calls;
+    bool SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) override {
+        Calls << idPeer + QStringLiteral(" logon ") + Value;
+        return true;
+    }
+    bool SendSimulateInput(const QString& idPeer, const QString& value, const QString&) override {
+        Calls << idPeer + QStringLiteral(" input ") + value;
+        return true;
+    }
+};
+
+TEST_F(WinViewerTest, HostMessagesGoThroughTheSessionComponentWhileItLives) {
+    auto viewer = MakeViewer({100, 100});
+    viewer->SetIdRemoteHost(QStringLiteral("123456789"));
+    EXPECT_FALSE(viewer->SendLogonInfoStatusMessage(QStringLiteral("1")));
+    auto control = std::make_shared<RecordingDesktopControl>();
+    viewer->SetDesktopControl(control);
+    EXPECT_TRUE(viewer->SendLogonInfoStatusMessage(QStringLiteral("1")));
+    EXPECT_TRUE(viewer->SendSimulateInput(QStringLiteral("abc")));
+    EXPECT_EQ(control->Calls, (QStringList{QStringLiteral("123456789 logon 1"), QStringLiteral("123456789 input abc")}));
+    control.reset();  // held weakly: gone with its owner
+    EXPECT_FALSE(viewer->SendSimulateInput(QStringLiteral("abc")));
 }
 
 // --- Frames through the real-time client -------------------------------------------------------
