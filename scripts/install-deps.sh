@@ -35,6 +35,8 @@ PACKAGES=(
   libxft-dev libxrender-dev fonts-dejavu-core
   # the font every form and dialog asks for
   fonts-roboto-unhinted
+  # the viewer's status texts
+  fonts-open-sans
   # cursor shapes: the theme's images by name, and a theme to read them from; PNG for the images
   libxcursor-dev adwaita-icon-theme libpng-dev
   # rights and credentials: password checks, default access lists on folders

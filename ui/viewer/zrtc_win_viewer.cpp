@@ -1,0 +1,393 @@
+#include "ui/viewer/zrtc_win_viewer.h"
+
+#include "desktopcontrol/desktop_control_interface.h"
+#include "foundation/exception_text.h"
+#include "foundation/exe_version.h"
+#include "foundation/keyboard_layout_name.h"
+#include "platform/clock.h"
+#include "transport/peer.h"
+#include "ui/viewer/files_explorer_control.h"
+#include "ui/viewer/frame_image.h"
+#include "ui/viewer/paint_panel.h"
+#include "ui/viewer/viewer_fit.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+QString SizeText(int32_t Width, int32_t Height) {
+    return QString::number(Width) + QLatin1Char('x') + QString::number(Height);
+}
+
+}  // namespace
+
+TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& IniPath) : QScrollArea(Parent) {
+    setFrameShape(QFrame::NoFrame);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    viewport()->setPalette(black);
+    viewport()->setAutoFillBackground(true);
+    FVersion = PF_GetVersionString(QCoreApplication::applicationFilePath());
+    FLastContact = Clock::currentDateTime();
+    const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(VQ_Medium);
+    FSettedFPS = preset.MaxFramerate;
+    FSettedBitrate = preset.MaxBitRate;
+    if (WithPanel) {
+        // Not placed by a layout: CalculateAndRepaintPanel gives it its rectangle.
+        _D2DPanel = new TFD2DPaintPanel(viewport(), this, IniPath);
+        _D2DPanel->show();
+    }
+}
+
+TZRTCWinViewer::~TZRTCWinViewer() {
+    try {
+        FPeer = nullptr;
+        // The panel calls the viewer while it paints and takes the mouse: it goes while the
+        // viewer is still whole.
+        delete _D2DPanel;
+        _D2DPanel = nullptr;
+    } catch (...) {
+        WriteLog(QStringLiteral("[Destroy] EX: ") + CurrentExceptionText(), true, false);
+    }
+}
+
+// --- Identity and links ----------------------------------------------------------------------
+
+QString TZRTCWinViewer::GetID() {
+    try {
+        return FIdRemoteHost;
+    } catch (...) {
+        return {};
+    }
+}
+
+void TZRTCWinViewer::SetPeer(std::shared_ptr<TPeer> Value) {
+    FPeer = std::move(Value);
+    RunningAutoUpdate = false;
+}
+
+bool TZRTCWinViewer::IsPeerConnected() {
+    const std::shared_ptr<TPeer> peer = FPeer;
+    return peer && peer->GetConnectionStatus() == pcCONNECTED;
+}
+
+void TZRTCWinViewer::SetEvents(TWinViewerEvents Value) {
+    if (_D2DPanel)
+        _D2DPanel->SetOnShowMessage(Value.OnShowMessage);
+    FEvents = std::move(Value);
+}
+
+// --- Status ------------------------------------------------------------------------------------
+
+ViewerStatus TZRTCWinViewer::Status() { return _D2DPanel ? _D2DPanel->Status() : ViewerStatus::Unknow; }
+
+void TZRTCWinViewer::SetStatus(ViewerStatus Value) {
+    if (!_D2DPanel) {
+        WriteLog(QStringLiteral("[SetStatus] :_D2DPanel nil "), false, false);
+        return;
+    }
+    _D2DPanel->SetStatus(Value);
+    CalculateAndRepaintPanel();
+}
+
+void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
+    FIdRemoteHost = IdRemote;
+    if (_D2DPanel)
+        SetStatus(NewStatus);
+}
+
+void TZRTCWinViewer::Disconnect() {
+    _closing = true;
+    FActive = false;
+    _TimeOfConnection.Reset();
+}
+
+void TZRTCWinViewer::ConnectionFailed() { SetStatus(ViewerStatus::ConnectionFailed); }
+void TZRTCWinViewer::SetDesktopLocked() { SetStatus(ViewerStatus::WinLocked); }
+void TZRTCWinViewer::SetDesktopUnlocked() { SetStatus(ViewerStatus::Connected); }
+
+void TZRTCWinViewer::SetActive(bool Value) {
+    FActive = Value;
+    if (!_D2DPanel)
+        return;
+    if (!_FirstRender) {
+        if (Value && Status() == ViewerStatus::Connected)
+            _TimeOfConnection.Start();
+        else if (!Value)
+            _TimeOfConnection.Stop();
+    }
+    _D2DPanel->SetActive(Value);
+    if (Value)
+        CalculateAndRepaintPanel();
+}
+
+void TZRTCWinViewer::SetisRDPGUI(bool Value) {
+    FisRDPGUI = Value;
+    const ViewerStatus target = Value ? ViewerStatus::Connected : ViewerStatus::RDPMinimized;
+    if (Status() != target)
+        SetStatus(target);
+}
+
+// --- Desktop size, frames and fitting ------------------------------------------------------------
+
+int32_t TZRTCWinViewer::DesktopHostHeight() { return _D2DPanel ? _D2DPanel->DesktopHeight() : 0; }
+int32_t TZRTCWinViewer::DesktopHostWidth() { return _D2DPanel ? _D2DPanel->DesktopWidth() : 0; }
+
+QImage TZRTCWinViewer::getImage() { return _D2DPanel ? _D2DPanel->ImgBuffer() : QImage(); }
+
+bool TZRTCWinViewer::SetDesktop(int32_t IMGWidth, int32_t IMGHeight) {
+    if (!_D2DPanel)
+        return false;
+    if (QThread::currentThread() != thread()) {
+        FMainThread.Post([this, IMGWidth, IMGHeight] { SetDesktop(IMGWidth, IMGHeight); });
+        return true;
+    }
+    WriteLog(QStringLiteral("[SetDesktop] ") + SizeText(IMGWidth, IMGHeight), false, false);
+    if (_D2DPanel->SetDesktop(IMGWidth, IMGHeight))
+        CalculateAndRepaintPanel();
+    return true;
+}
+
+void TZRTCWinViewer::SetFrame(const TFrameBuffer& Frame) { SetFrame(FrameImageFromBuffer(Frame)); }
+
+void TZRTCWinViewer::SetFrame(QImage Frame) {
+    if (!FActive)
+        return;
+    _FirstRender = false;
+    bool firstFrame = false;
+    ViewerStatus status = ViewerStatus::Unknow;
+    if (_D2DPanel) {
+        status = _D2DPanel->Status();
+        firstFrame = status != ViewerStatus::Connected && status != ViewerStatus::RDPMinimized && !ChangingScreen;
+        if (firstFrame)
+            WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + SizeText(DesktopHostWidth(), DesktopHostHeight()),
+                     false, false);
+    }
+    if (_TimeStartWithoutFrame.IsRunning())
+        _TimeStartWithoutFrame.Reset();
+    _TimeOfConnection.Start();
+    if (!_D2DPanel || (status != ViewerStatus::Connected && !firstFrame))
+        return;
+    ConnectedToHost = true;
+    _D2DPanel->SetActive(true);
+    if (firstFrame) {
+        _D2DPanel->SetStatus(ViewerStatus::Connected);
+        CalculateAndRepaintPanel();
+    }
+    _D2DPanel->SetFrame(std::move(Frame));
+}
+
+void TZRTCWinViewer::CalculateAndRepaintPanel() {
+    if (QThread::currentThread() != thread()) {
+        FMainThread.Post([this] { CalculateAndRepaintPanel(); });
+        return;
+    }
+    try {
+        FitPanelToViewer();
+        if (_D2DPanel)
+            _D2DPanel->UpdatePanel();
+    } catch (...) {
+        WriteLog(QStringLiteral("[CalculateAndRepaintPanel] EX ") + CurrentExceptionText(), true, false);
+    }
+}
+
+void TZRTCWinViewer::FitPanelToViewer() {
+    if (!_D2DPanel)
+        return;
+    const ViewerStatus status = Status();
+    const QSize viewerSize = size();
+    const QSize fit = SizeToFit(viewerSize, QSize(DesktopHostWidth(), DesktopHostHeight()), status, ChangingScreen);
+    const QRect place = FitPanelRect(viewerSize, fit, status == ViewerStatus::Connected && FLock1To1MAX);
+    if (place.isNull() || place == _D2DPanel->geometry())
+        return;
+    _D2DPanel->setGeometry(place);
+}
+
+void TZRTCWinViewer::resizeEvent(QResizeEvent* Event) {
+    QScrollArea::resizeEvent(Event);
+    CalculateAndRepaintPanel();
+}
+
+// --- Display options ---------------------------------------------------------------------------
+
+void TZRTCWinViewer::SetActiveMonitor(int32_t Value) {
+    FActiveMonitor = Value;
+    if (const std::shared_ptr<TPeer> peer = FPeer)
+        peer->UpdateInfo([Value](TPeerInfo& info) { info.ActiveMonitor = Value; });
+}
+
+void TZRTCWinViewer::SetCapsLockActive(bool Value) {
+    if (FCapsLockActive.exchange(Value) != Value)
+        FStatusCapsLockChanged = true;
+}
+
+void TZRTCWinViewer::SetLock1To1MAX(bool Value) {
+    FLock1To1MAX = Value;
+    CalculateAndRepaintPanel();
+}
+
+bool TZRTCWinViewer::OnlyViewing() { return _D2DPanel && _D2DPanel->OnlyVieving(); }
+
+void TZRTCWinViewer::SetOnlyViewing(bool Value) {
+    if (_D2DPanel)
+        _D2DPanel->SetOnlyVieving(Value);
+}
+
+void TZRTCWinViewer::SetAlpahScreenCursor(bool Value) {
+    if (_D2DPanel)
+        _D2DPanel->SetAlpahScreenCursor(Value);
+}
+
+void TZRTCWinViewer::SetCanvasOption(const TZRTC2D2Canvas_Options& Value) {
+    if (_D2DPanel)
+        _D2DPanel->SetOptions(Value);
+}
+
+void TZRTCWinViewer::SetDebugOn(bool Value) {
+    FDebugOn = Value;
+    if (_D2DPanel)
+        _D2DPanel->SetDebugOn(Value);
+}
+
+void TZRTCWinViewer::setCountDown(const QString& val) {
+    if (!_D2DPanel)
+        return;
+    _D2DPanel->SetCounterMsg(val);
+    CalculateAndRepaintPanel();
+}
+
+void TZRTCWinViewer::setAttemptMSG(int32_t number) {
+    if (!_D2DPanel)
+        return;
+    static const char* const kAttempts[] = {"First attempt", "Second attempt", "Third attempt"};
+    _D2DPanel->SetAttemptMSG(QString::fromLatin1(number >= 1 && number <= 3 ? kAttempts[number - 1]
+                                                                               : "Attempt in progress"));
+}
+
+void TZRTCWinViewer::SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) {
+    FScreenSettings = SCRSettings;
+    if (const auto handler = Events().OnReceiveMonitorResolution)
+        handler(this, SCRSettings);
+}
+
+void TZRTCWinViewer::SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged,
+                                        QPoint Position, bool fIcon, uint32_t xHotspot, uint32_t yHotspot) {
+    if (!_D2DPanel)
+        return;
+    TScreenInfoIcon info = _D2DPanel->ScreeCursroInfo();
+    info.Name = Name;
+    info.Custom = Custom;
+    info.Changed = Changed;
+    info.IconChanged = IconChanged;
+    info.Position = Position;
+    info.IconInfo = TIconInfo{.fIcon = fIcon, .xHotspot = xHotspot, .yHotspot = yHotspot};
+    _D2DPanel->SetScreeCursroInfo(info);
+}
+
+TScreenInfoIcon TZRTCWinViewer::ScreeCursroInfo() { return _D2DPanel ? _D2DPanel->ScreeCursroInfo() : TScreenInfoIcon{}; }
+
+void TZRTCWinViewer::SetScreeCursroInfo(const TScreenInfoIcon& Value) {
+    if (_D2DPanel)
+        _D2DPanel->SetScreeCursroInfo(Value);
+}
+
+void TZRTCWinViewer::PrivateModeEvent(bool Active) {
+    if (_D2DPanel)
+        _D2DPanel->SetPrivacyMode(Active);
+    FPrivateModeStatus = Active;
+    if (const auto handler = Events().OnPrivateModeEvent)
+        handler(this, Active);
+    if (_D2DPanel)
+        _D2DPanel->SafeInvalidate();
+}
+
+// --- Remote files and paths --------------------------------------------------------------------
+
+void TZRTCWinViewer::SetFileList(const QStringList& Value) {
+    try {
+        if (!FFileExplorer || Value.isEmpty())
+            return;
+        QStringList entries = Value;
+        const QString directory = entries.takeFirst();
+        FFileList = entries;
+        FFileExplorer->UpdateFileList(directory, entries);
+    } catch (...) {
+        WriteLog(QStringLiteral("[SetFileList] EX: ") + CurrentExceptionText(), true, false);
+    }
+}
+
+void TZRTCWinViewer::RemovedFiles(const QStringList& FilesDeleted) {
+    if (FFileExplorer)
+        FFileExplorer->RemoveFiles(FilesDeleted);
+}
+
+void TZRTCWinViewer::RemovedFile(const QString& nf) {
+    if (FFileExplorer)
+        FFileExplorer->RemoveFile(nf);
+}
+
+void TZRTCWinViewer::AddDirectoryToFileBrowser(const QString& nDir) {
+    if (FFileExplorer)
+        FFileExplorer->AddDirToFileBrowser(nDir);
+}
+
+void TZRTCWinViewer::SendPathToForm(const QString& path) {
+    if (OnlyViewing() || !IsPeerConnected())
+        return;
+    if (const auto handler = Events().OnMouseTrap)
+        handler(path);
+}
+
+bool TZRTCWinViewer::SendLogonInfoStatusMessage(const QString& Value) {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    return control && control->SendLogonInfoStatusMessage(GetID(), Value);
+}
+
+bool TZRTCWinViewer::SendSimulateInput(const QString& value) {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control)
+        return false;
+    QString layout;
+    GetKeyboardLayoutDisplayName(layout);
+    return control->SendSimulateInput(GetID(), value, layout);
+}
+
+// --- Measured values ---------------------------------------------------------------------------
+
+int32_t TZRTCWinViewer::FPS() { return _D2DPanel ? _D2DPanel->FPS() : 0; }
+int64_t TZRTCWinViewer::ConnectionTime() { return _D2DPanel ? _D2DPanel->ConnectionTime() : 0; }
+bool TZRTCWinViewer::MouseMoving() { return _D2DPanel && _D2DPanel->MouseMoving(); }
+QPoint TZRTCWinViewer::GetMouseCoord() { return _D2DPanel ? _D2DPanel->LastMousePosition() : QPoint(); }
+
+// --- Log ---------------------------------------------------------------------------------------
+
+void TZRTCWinViewer::SetLogPath(const QString& Value) {
+    FLogPath = Value;
+    if (_D2DPanel)
+        _D2DPanel->SetLogPath(Value);
+}
+
+void TZRTCWinViewer::SetLogActive(bool Value) {
+    if (Value) {
+        std::lock_guard lock(FLogLock);
+        if (!FLogControl) {
+            FLogControl = std::make_unique<ZRTC::TTxtFileLog>(FLogPath.get() + QStringLiteral("ZRTC_WView"),
+                                                              QStringLiteral(".log"), true);
+            FLog = FLogControl.get();
+            if (_D2DPanel) {
+                _D2DPanel->SetLogPath(FLogPath);
+                _D2DPanel->SetLogActive(true);
+            }
+        }
+    }
+    FLogActive = Value;
+}
+
+void TZRTCWinViewer::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
+    ZRTC::TTxtFileLog* log = FLog;
+    if (!FLogActive || !log || !(Error || FDebugOn || WriteHovewer))
+        return;
+    log->Log(msg);
+}

@@ -1,0 +1,229 @@
+#pragma once
+// The viewer of one remote host: a scrolling container holding the drawing panel, fitted to the
+// host's desktop, with the host's description, its connection values and its log "ZRTC_WView".
+// The session component reaches it through IWinViewer; its owner creates it, sets the session
+// component, the log and the events, and calls Connect.
+//
+// Threads: frames, statuses and host commands arrive on worker threads; the geometry and every
+// widget call run on the main thread, where the viewer queues them (CalculateAndRepaintPanel,
+// SetDesktop). Values several threads touch are atomics or guarded snapshots; the viewer holds no
+// lock across a call out.
+
+#include "desktopcontrol/desktop_control_types.h"
+#include "desktopcontrol/win_viewer_interface.h"
+#include "foundation/canvas_options.h"
+#include "foundation/guarded_value.h"
+#include "foundation/screen_info_icon.h"
+#include "foundation/video_quality.h"
+#include "foundation/zrtc_txt_file_log.h"
+#include "transport/thread_event_queue.h"
+#include "ui/viewer/stopwatch.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QScrollArea>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TFD2DPaintPanel;
+class IFilesExplorerControl;
+
+using TZRTCScreenResolutions = std::vector<TZRTCScreenResolution>;
+
+// The owner's handlers; each optional. Sender is the viewer.
+struct TWinViewerEvents {
+    std::function<void(IWinViewer* Sender, ViewerStatus PreviousStatus, ViewerStatus NewStatus, bool& CanChange)>
+        OnStatusChanging;
+    std::function<void(IWinViewer* Sender, const TZRTCScreenResolutions& ScreenSettings)> OnReceiveMonitorResolution;
+    std::function<void(IWinViewer* Sender, bool Active)> OnPrivateModeEvent;
+    std::function<void(const QString& path)> OnMouseTrap;
+    // Told every status text the panel paints; may change it (the owner's translation).
+    std::function<void(QString& MSg)> OnShowMessage;
+};
+
+// The plain values the owner writes and reads; the viewer computes nothing from them.
+struct TViewerStatistics {
+    int32_t StatsFrameWidth = 0;
+    int32_t StatsFrameHeight = 0;
+    bool ReadingStats = false;
+    QString LocalCandidateType, LocalCandidateProtocol, LocalCandidateIP;
+    QString RemoteCandidateType, RemoteCandidateProtocol, RemoteCandidateIP;
+};
+
+class TZRTCWinViewer : public QScrollArea, public IWinViewer {
+    Q_OBJECT
+public:
+    // WithPanel false leaves the viewer as it is when its panel could not be made: every
+    // operation then copes without one. IniPath is the panel's settings file ("SConf.ini" beside
+    // the program when empty). Main thread.
+    explicit TZRTCWinViewer(QWidget* Parent = nullptr, bool WithPanel = true, const QString& IniPath = {});
+    ~TZRTCWinViewer() override;
+
+    // --- IWinViewer ----------------------------------------------------------------------------
+    QString GetID() override;
+    int32_t DesktopHostHeight() override;
+    int32_t DesktopHostWidth() override;
+    int32_t GetStatsFrameWidth() override { return FStatistics.get().StatsFrameWidth; }
+    int32_t GetStatsFrameHeight() override { return FStatistics.get().StatsFrameHeight; }
+    void SetStatsFrameWidth(int32_t Value) override {
+        FStatistics.update([&](TViewerStatistics& s) { s.StatsFrameWidth = Value; });
+    }
+    void SetStatsFrameHeight(int32_t Value) override {
+        FStatistics.update([&](TViewerStatistics& s) { s.StatsFrameHeight = Value; });
+    }
+    void SetReadingStats(bool Value) override {
+        FStatistics.update([&](TViewerStatistics& s) { s.ReadingStats = Value; });
+    }
+    bool GetReadingStats() override { return FStatistics.get().ReadingStats; }
+    THostPC GetHostPC() override { return FHostPC; }
+    QImage getImage() override;
+    bool ISChanghingScreen() override { return ChangingScreen; }
+    void SetPeer(std::shared_ptr<TPeer> Value) override;
+    std::shared_ptr<TPeer> GetPeer() override { return FPeer; }
+    void SetDesktopUnlocked() override;
+    void DisconnectedByTheHost(TReasonsToDisconnect Reason) override;
+    bool SetDesktop(int32_t IMGWidth, int32_t IMGHeight) override;
+    void SetStatus(ViewerStatus Value) override;
+    void SendMouseMove(int32_t X, int32_t Y) override;
+    void SendMouseWheel(int32_t X, int32_t Y, int32_t Delta) override;
+    void SendMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void SendMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void SendDoubleClick() override;
+    int64_t GetRecordingTime() override { return 0; }
+    int32_t GetConnectionAttempt() override { return ReconnectAttempt; }
+    void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
+    void TryToReconnetHost(int64_t SecondsPassed) override;
+    bool ControlConnectionStatus() override;
+    bool ClosingConnection() override { return _closing; }
+    void SetFileList(const QStringList& Value) override;
+    QStringList FileList() override { return FFileList; }
+    void RemovedFiles(const QStringList& FilesDeleted) override;
+    std::shared_ptr<IDesktopControl> DesktopControl() override { return FDesktopControl.get().lock(); }
+    void SetFrame(const TFrameBuffer& Frame) override;
+
+    // --- Owner operations ----------------------------------------------------------------------
+    // The status held by the panel; Unknow without one. Any thread.
+    ViewerStatus Status();
+    // Sets the host id; with a panel, the status. Main thread.
+    void Connect(const QString& IdRemote, ViewerStatus NewStatus);
+    void Disconnect();
+    void ConnectionFailed();
+    void SetDesktopLocked();
+    // A received frame as an image of its own (frame_image.h). Any thread.
+    void SetFrame(QImage Frame);
+    void ResetDesktop() { SetDesktop(0, 0); }
+    // Fits the panel into the viewer and repaints it; queued to the main thread from elsewhere.
+    void CalculateAndRepaintPanel();
+
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    void SetIdRemoteHost(const QString& Value) { FIdRemoteHost = Value; }
+    QString Version() const { return FVersion; }
+    void SetDesktopControl(std::weak_ptr<IDesktopControl> Value) { FDesktopControl = std::move(Value); }
+    void SetHostPC(const THostPC& Value) { FHostPC = Value; }
+    void SetFileExplorer(IFilesExplorerControl* Value) { FFileExplorer = Value; }
+    // Main thread, before the viewer runs; the handlers are then called from any thread.
+    void SetEvents(TWinViewerEvents Events);
+    TViewerStatistics Statistics() const { return FStatistics; }
+    void SetStatistics(const TViewerStatistics& Value) { FStatistics = Value; }
+
+    int32_t ActiveMonitor() const { return FActiveMonitor; }
+    void SetActiveMonitor(int32_t Value);
+    bool isRDPGUI() const { return FisRDPGUI; }
+    void SetisRDPGUI(bool Value);
+    bool CapsLockActive() const { return FCapsLockActive; }
+    bool StatusCapsLockChanged() const { return FStatusCapsLockChanged; }
+    void SetCapsLockActive(bool Value);
+    bool Lock1To1MAX() const { return FLock1To1MAX; }
+    void SetLock1To1MAX(bool Value);
+    bool OnlyViewing();
+    void SetOnlyViewing(bool Value);
+    void SetAlpahScreenCursor(bool Value);
+    void SetCanvasOption(const TZRTC2D2Canvas_Options& Value);
+    void SetDebugOn(bool Value);
+    void setCountDown(const QString& val);
+    void setAttemptMSG(int32_t number);
+    void SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings);
+    TZRTCScreenResolutions ScreenSettings() const { return FScreenSettings; }
+    void SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged, QPoint Position,
+                            bool fIcon, uint32_t xHotspot, uint32_t yHotspot);
+    TScreenInfoIcon ScreeCursroInfo();
+    void SetScreeCursroInfo(const TScreenInfoIcon& Value);
+    void PrivateModeEvent(bool Active);
+    bool PrivateModeStatus() const { return FPrivateModeStatus; }
+    void RemovedFile(const QString& nf);
+    void AddDirectoryToFileBrowser(const QString& nDir);
+    void SendPathToForm(const QString& path);
+    // Forwarded to the session component for this host (the second with the active keyboard
+    // layout's identifier); false without one.
+    bool SendLogonInfoStatusMessage(const QString& Value);
+    bool SendSimulateInput(const QString& value);
+
+    void SetLogPath(const QString& Value);
+    void SetLogActive(bool Value);
+    bool LogActive() const { return FLogActive; }
+
+    // Measured by the panel: frames in the last second, connected seconds, mouse activity.
+    int32_t FPS();
+    int64_t ConnectionTime();
+    bool MouseMoving();
+    int64_t EffetciveConnectionTime() const { return _TimeOfConnection.ElapsedMilliseconds() / 1000; }
+    QPoint GetMouseCoord();
+
+    TFD2DPaintPanel* Panel() const { return _D2DPanel; }
+
+    // Connection values the watchdog and the session component share with the viewer.
+    std::atomic<bool> ConnectedToHost{false};
+    std::atomic<bool> ChangingScreen{false};
+    std::atomic<bool> RunningAutoUpdate{false};
+    std::atomic<int32_t> ReconnectAttempt{0};
+    TStopwatch _TimeOfConnection;
+    TStopwatch _TimeStartWithoutFrame;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    bool IsPeerConnected();
+    void FitPanelToViewer();
+    TWinViewerEvents Events() const { return FEvents; }
+
+    TFD2DPaintPanel* _D2DPanel = nullptr;  // a child: Qt releases it, after the viewer's own steps
+    GuardedValue<QString> FIdRemoteHost;
+    QString FVersion;
+    GuardedValue<std::weak_ptr<IDesktopControl>> FDesktopControl;
+    GuardedValue<std::shared_ptr<TPeer>> FPeer;
+    GuardedValue<THostPC> FHostPC;
+    GuardedValue<QStringList> FFileList;
+    IFilesExplorerControl* FFileExplorer = nullptr;  // main thread; not owned
+    GuardedValue<TWinViewerEvents> FEvents;
+    GuardedValue<TViewerStatistics> FStatistics;
+    GuardedValue<TZRTCScreenResolutions> FScreenSettings;
+    GuardedValue<QDateTime> FLastContact;
+
+    std::atomic<bool> FActive{true};
+    std::atomic<bool> _FirstRender{true};
+    std::atomic<bool> _closing{false};
+    std::atomic<bool> FisRDPGUI{true};
+    std::atomic<bool> FCapsLockActive{false};
+    std::atomic<bool> FStatusCapsLockChanged{false};
+    std::atomic<bool> FLock1To1MAX{false};
+    std::atomic<bool> FPrivateModeStatus{false};
+    std::atomic<bool> FFileSharing{true};
+    std::atomic<int32_t> FActiveMonitor{0};
+    std::atomic<TZRTCVideoQualty> FVideoQuality{VQ_Medium};
+    std::atomic<int32_t> FSettedFPS{0};
+    std::atomic<int32_t> FSettedBitrate{0};
+
+    std::atomic<bool> FLogActive{false};
+    std::atomic<bool> FDebugOn{false};
+    GuardedValue<QString> FLogPath;
+    std::mutex FLogLock;  // guards the creation of FLogControl
+    std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
+    std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+
+    ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first
+};
