@@ -13,6 +13,27 @@ namespace {
 
 const QString kWhere = QStringLiteral("[TPrimaryForm.DoOnPeerMessage]");
 
+struct Description {
+    QString type;
+    QString sdp;
+};
+
+void Dropped(const ReceivedPeerMessage& message, const QString& why) {
+    GF_WriteLog(kWhere + OutsideTextForLog(message.type, 40) + QStringLiteral(" from ") + OutsideTextForLog(message.from, 40) +
+                    QStringLiteral(" dropped: ") + why,
+                true);
+}
+
+// The description a payload carries; both its type and its text are needed.
+std::optional<Description> ReadDescription(const ReceivedPeerMessage& message) {
+    Description description{PayloadText(message, "type"), PayloadText(message, "sdp")};
+    if (description.type.isEmpty() || description.sdp.isEmpty()) {
+        Dropped(message, QStringLiteral("no \"type\" or \"sdp\""));
+        return std::nullopt;
+    }
+    return description;
+}
+
 }  // namespace
 
 // The types this process handles itself, whoever holds the sender; every other type goes to the
@@ -78,12 +99,6 @@ void PeerMessageRelay::Dispatch(const ReceivedPeerMessage& message) {
         ToViewer(message);
 }
 
-void PeerMessageRelay::Dropped(const ReceivedPeerMessage& message, const QString& why) {
-    GF_WriteLog(kWhere + OutsideTextForLog(message.type, 40) + QStringLiteral(" from ") + OutsideTextForLog(message.from, 40) +
-                    QStringLiteral(" dropped: ") + why,
-                true);
-}
-
 bool PeerMessageRelay::Holds(const QString& peerId) const { return FParts.rtcClient && FParts.rtcClient->ContainPeer(peerId); }
 
 void PeerMessageRelay::NotAllowed(const ReceivedPeerMessage& message) {
@@ -143,26 +158,22 @@ void PeerMessageRelay::ToHeldPeer(const ReceivedPeerMessage& message) {
 }
 
 void PeerMessageRelay::Offer(const ReceivedPeerMessage& message) {
-    const QString type = PayloadText(message, "type");
-    const QString sdp = PayloadText(message, "sdp");
-    if (type.isEmpty() || sdp.isEmpty())
-        return Dropped(message, QStringLiteral("no \"type\" or \"sdp\""));
-    FParts.rtcClient->CreateAnswer(message.from, type, sdp);
+    if (const std::optional<Description> description = ReadDescription(message))
+        FParts.rtcClient->CreateAnswer(message.from, description->type, description->sdp);
 }
 
 void PeerMessageRelay::Answer(const ReceivedPeerMessage& message) {
-    const QString type = PayloadText(message, "type");
-    const QString sdp = PayloadText(message, "sdp");
-    if (type.isEmpty() || sdp.isEmpty())
-        return Dropped(message, QStringLiteral("no \"type\" or \"sdp\""));
-    FParts.rtcClient->SetAndReorderRemoteSDP(message.from, type, sdp);
+    if (const std::optional<Description> description = ReadDescription(message))
+        FParts.rtcClient->SetAndReorderRemoteSDP(message.from, description->type, description->sdp);
 }
 
 void PeerMessageRelay::Candidate(const ReceivedPeerMessage& message) {
     const QString label = PayloadText(message, "label");
     const QString candidate = PayloadText(message, "candidate");
-    if (label.isEmpty() || candidate.isEmpty())
-        return Dropped(message, QStringLiteral("no \"label\" or \"candidate\""));
+    if (label.isEmpty() || candidate.isEmpty()) {
+        Dropped(message, QStringLiteral("no \"label\" or \"candidate\""));
+        return;
+    }
     FParts.rtcClient->AddIceCandidate(message.from, PayloadText(message, "id"), label, candidate);
 }
 

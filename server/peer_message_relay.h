@@ -75,8 +75,6 @@ private:
     void Candidate(const ReceivedPeerMessage& message);
     void ToViewer(const ReceivedPeerMessage& message);
     bool Holds(const QString& peerId) const;
-    // Logs a message dropped for `why`.
-    static void Dropped(const ReceivedPeerMessage& message, const QString& why);
 
     PeerMessageRelayParts FParts;
 };
