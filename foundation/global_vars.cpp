@@ -132,6 +132,7 @@ GuardedValue<CT_TTokenRestApiInfo> GV_TokenRestApiInfo;
 GuardedValue<QList<CT_inAddresBookEl>> GV_InAddressBooks;
 GuardedValue<QMap<QString, CT_lastPswdWithExpire>> GV_LastPasswords;
 GuardedValue<TNewConnectionParam> GV_NewConnectionParam;
+GuardedValue<QString> GV_LastPeer;
 std::atomic<bool> GV_ConnectionAttemptInProgress{false};
 std::atomic<TZRTCVideoQualty> GV_IncomingVideoQuality{VQ_Medium};
 std::atomic<TDateTime> GV_LastMessageTime{0};

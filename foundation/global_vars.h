@@ -159,6 +159,9 @@ extern GuardedValue<CT_TTokenRestApiInfo> GV_TokenRestApiInfo;
 extern GuardedValue<QList<CT_inAddresBookEl>> GV_InAddressBooks;
 extern GuardedValue<QMap<QString, CT_lastPswdWithExpire>> GV_LastPasswords;
 extern GuardedValue<TNewConnectionParam> GV_NewConnectionParam;
+// The peer whose relayed message arrived last; the outgoing connection's thread compares it with
+// its target while the relay writes it.
+extern GuardedValue<QString> GV_LastPeer;
 extern std::atomic<bool> GV_ConnectionAttemptInProgress;
 extern std::atomic<TZRTCVideoQualty> GV_IncomingVideoQuality;
 extern std::atomic<TDateTime> GV_LastMessageTime;

@@ -1,0 +1,28 @@
+#pragma once
+// A viewer-links port that records the lines it is handed instead of reaching viewer programs.
+// A host it was handed a line for has a viewer from then on, as a created pipe would; `Delivers`
+// says what it answers. `WhileSending` runs inside each hand-over, where the real port may hold
+// the main thread. Main thread, as the port's contract says.
+
+#include "server/viewer_links.h"
+
+#include <QList>
+#include <QSet>
+#include <functional>
+
+class RecordingViewerLinks final : public IViewerLinks {
+public:
+    bool HasViewer(const QString& hostId) override { return Viewers.contains(hostId); }
+    bool SendLineToViewer(const ViewerLine& line) override {
+        Lines.append(line);
+        Viewers.insert(line.hostId);
+        if (WhileSending)
+            WhileSending();
+        return Delivers;
+    }
+
+    QSet<QString> Viewers;
+    QList<ViewerLine> Lines;
+    bool Delivers = true;
+    std::function<void()> WhileSending{};
+};
