@@ -2,7 +2,7 @@
 
 #include "foundation/program_log.h"
 
-TPrimaryForm::TPrimaryForm(QWidget* parent) : QWidget(parent) {
+TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
     setObjectName(QStringLiteral("PrimaryForm"));
     resize(kDesignWidth, kDesignHeight);
 }

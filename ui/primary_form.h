@@ -1,7 +1,8 @@
 #pragma once
-// The program's main window. For now a bare window: it implements the whole main-window interface,
-// keeps the fields behind the interface's accessors and the identifier list, and leaves every
-// other operation without effect (neutral results) until the parts that give them bodies exist.
+// The program's main window: its widgets under their names (empty page shells that later parts
+// fill), the whole main-window interface with the fields behind its accessors and the identifier
+// list; operations whose bodies belong to other parts stay without effect (neutral results) until
+// those parts exist.
 // Callers reach it only through handles (handle()), which find no window once it is gone.
 //
 // Threads: created, shown and destroyed on the main thread. The accessors, SetIdList, ResetIDList
@@ -9,12 +10,13 @@
 
 #include "foundation/guarded_value.h"
 #include "mainform/main_form_interface.h"
+#include "ui/primary_form_widgets.h"
 
 #include <QStringList>
-#include <QWidget>
+#include <QMainWindow>
 #include <atomic>
 
-class TPrimaryForm final : public QWidget, public IMainFormInterface {
+class TPrimaryForm final : public QMainWindow, public IMainFormInterface {
     Q_OBJECT
 public:
     // The window's size as designed; the start-up keeps the width in GV_MainFormWidth.
@@ -28,6 +30,9 @@ public:
     // signalling link); until then a message is dropped and leaving the gateway has nothing to do.
     // Main thread.
     void setServerHalf(IRemoteMainForm* serverHalf) { FServerHalf = serverHalf; }
+
+    // The named widgets. Main thread.
+    PrimaryFormWidgets& widgets() { return FWidgets; }
 
     // The identifier list as it is now. Any thread.
     QStringList idList() const { return IDLIst.get(); }
@@ -137,6 +142,7 @@ protected:
 
 private:
     MainFormLifetimeKeeper FLifetime;
+    PrimaryFormWidgets FWidgets;
     IRemoteMainForm* FServerHalf = nullptr;
 
     // Paging of the address-book cards.
