@@ -8,15 +8,16 @@
 // the pipe server the window and runs the message loop. Every end goes through AppExit(0).
 
 #include "foundation/start_decision.h"
+#include "ui/primary_form.h"
 
 #include <functional>
-
-class TPrimaryForm;
 
 // Where the tests reach into a real run of the main block (the program passes none).
 struct MainBlockSeams {
     // Changes the decision's facts and routines just before it runs.
     std::function<void(StartDecisionFlags&, StartDecisionRoutines&)> adjustDecision{};
+    // What the window's creation replaces (the question about other instances, the end).
+    PrimaryFormCreateSeams create{};
     // Called once the window exists and is shown or hidden, before the message loop runs.
     std::function<void(TPrimaryForm&)> windowReady{};
 };

@@ -10,11 +10,32 @@
 
 #include "foundation/guarded_value.h"
 #include "mainform/main_form_interface.h"
+#include "ui/other_instances.h"
 #include "ui/primary_form_widgets.h"
 
 #include <QStringList>
 #include <QMainWindow>
 #include <atomic>
+#include <functional>
+#include <memory>
+
+class ClientRtcActivation;
+class IdentityStores;
+class PrimaryFormServerPorts;
+class ServerHub;
+class ServerMessages;
+class TTHClearOldSqlLiteDbData;
+class TWebRtcClientVcl;
+class TZRTCDesktopControl;
+class TZRTCFileTransfer;
+
+// What a test replaces in the window's creation.
+struct PrimaryFormCreateSeams {
+    OtherInstancesParts otherInstances{};
+    // The end of the process when the user keeps the other instances; empty: the pipe bridge
+    // closed, then AppExit(0).
+    std::function<void()> endProcess{};
+};
 
 class TPrimaryForm final : public QMainWindow, public IMainFormInterface {
     Q_OBJECT
@@ -30,6 +51,21 @@ public:
     // signalling link); until then a message is dropped and leaving the gateway has nothing to do.
     // Main thread.
     void setServerHalf(IRemoteMainForm* serverHalf) { FServerHalf = serverHalf; }
+
+    // Sets the window up (FormCreate): language, other instances, the real-time client and the
+    // session components, identity, screen values, settings, clipboard, the signalling link and
+    // the background threads, each step logged. Called once by the start-up, right after the
+    // window is made. Main thread.
+    void FormCreate(const PrimaryFormCreateSeams& Seams = {});
+    // Tells the background threads to stop; waits for none of them. Main thread.
+    void StopAllThreads();
+    // The idle nudge (SimulateMouseActivity); the heartbeat decides when. Main thread.
+    void SimulateMouseActivity();
+
+    // The parts FormCreate made; null before it ran. Main thread.
+    ServerHub* serverHub() const { return FServerHub.get(); }
+    const std::shared_ptr<TWebRtcClientVcl>& rtcClient() const { return FRtcClient; }
+    const std::shared_ptr<TZRTCDesktopControl>& desktopControl() const { return RTCDesktopControl; }
 
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
@@ -139,10 +175,38 @@ public:
 
 protected:
     std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // FormShow: the first show sets the pages up; every show refreshes the account information.
+    void FormShow();
+    void FirstShow();
+    void CreateSessionComponents();
+    void SetUpDesktopControl();
+    void SetUpFileTransfer();
+    void LoadIdentity();
+    void ReadScreenValues();
+    void StoreCommandLineValues();
+    void StartSocketConnection();
+    void CreateAndStartAllThreads();
+
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
+    // Declared in the order they are made; the link goes first, the components last.
+    std::shared_ptr<TWebRtcClientVcl> FRtcClient;
+    std::shared_ptr<TZRTCDesktopControl> RTCDesktopControl;
+    std::shared_ptr<TZRTCFileTransfer> ZRTCFileTrans;
+    std::unique_ptr<IdentityStores> FStores;
+    std::unique_ptr<ClientRtcActivation> FRtcActivation;
+    std::unique_ptr<PrimaryFormServerPorts> FServerPorts;
+    std::unique_ptr<ServerMessages> FServerMessages;
+    std::unique_ptr<ServerHub> FServerHub;
+    // The background threads (the thread table).
+    std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
+    bool _firstShow = true;
+    bool _CloseAllTask = false;
+    bool _initializeDate = true;
+    int32_t _connectionAttempt = 0;
     IRemoteMainForm* FServerHalf = nullptr;
 
     // Paging of the address-book cards.

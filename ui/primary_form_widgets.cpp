@@ -39,6 +39,7 @@ void BuildTopBar(PrimaryFormWidgets& w, QWidget* bar) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     w.scGPPanel_LogoSxTopContainer = Named<QWidget>("scGPPanel_LogoSxTopContainer", bar);
+    w.Image_Logo = Named<QLabel>("Image_Logo", w.scGPPanel_LogoSxTopContainer);
     w.scGPLabelLab_AppTitle = Named<QLabel>("scGPLabelLab_AppTitle", bar);
     w.scGPPanelContainerThreadBar = Named<QWidget>("scGPPanelContainerThreadBar", bar);
     w.scGPLabel_UserName = Named<QLabel>("scGPLabel_UserName", bar);

@@ -23,6 +23,7 @@ struct PrimaryFormWidgets {
 
     // Top bar.
     QWidget* scGPPanel_LogoSxTopContainer = nullptr;
+    QLabel* Image_Logo = nullptr;  // the caption-bar icon, inside the logo container
     QLabel* scGPLabelLab_AppTitle = nullptr;
     QWidget* scGPPanelContainerThreadBar = nullptr;  // the busy-bar strip
     QLabel* scGPLabel_UserName = nullptr;
