@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QMainWindow>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,22 @@ class TTHClearOldSqlLiteDbData;
 class TWebRtcClientVcl;
 class TZRTCDesktopControl;
 class TZRTCFileTransfer;
+
+// What the window's closing reaches that is not its own yet, and what a test replaces.
+struct PrimaryFormCloseSeams {
+    static constexpr std::chrono::milliseconds kSaveWait{5000};
+    static constexpr std::chrono::milliseconds kViewersWait{10000};
+    static constexpr std::chrono::milliseconds kPollStep{50};
+    // The open desktop-viewer links, and DISEXT to each of them; empty: none.
+    std::function<int()> viewerCount{};
+    std::function<void()> sendDisconnectToViewers{};
+    // Yes to a question without time-out; empty: MU_AskConfirm.
+    std::function<bool(const QString& title, const QString& text)> ask{};
+    // The balloon through the pipe bridge; empty: GF_ShowTrayIconBalloon.
+    std::function<void(const QString& title, const QString& text)> balloon{};
+    // The end of the process with exit code 0; empty: AppExit.
+    std::function<void()> endProcess{};
+};
 
 // What a test replaces in the window's creation.
 struct PrimaryFormCreateSeams {
@@ -57,6 +74,17 @@ public:
     // the background threads, each step logged. Called once by the start-up, right after the
     // window is made. Main thread.
     void FormCreate(const PrimaryFormCreateSeams& Seams = {});
+    // The close (FormCloseQuery): true when the window may close, which ends the process. A
+    // settings save under way is waited for (5 s, then the process ends at once); a service-started
+    // instance only hides; open connections are asked about. Main thread.
+    bool FormCloseQuery();
+    // Ends the program without questions (AppTerminate). Main thread.
+    void AppTerminate();
+    void setCloseSeams(PrimaryFormCloseSeams Seams) { FCloseSeams = std::move(Seams); }
+    // Set while the settings save runs (_waitForCloseApp). Main thread.
+    void setWaitForCloseApp(bool Value) { _waitForCloseApp = Value; }
+    bool terminating() const { return _terminating; }
+
     // Tells the background threads to stop; waits for none of them. Main thread.
     void StopAllThreads();
     // The idle nudge (SimulateMouseActivity); the heartbeat decides when. Main thread.
@@ -176,10 +204,17 @@ public:
 protected:
     std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // FormShow: the first show sets the pages up; every show refreshes the account information.
     void FormShow();
+    bool WaitForSettingsSave();
+    bool ConfirmWithActiveConnections();
+    void DisconnectViewers();
+    void LeaveAndEnd();
+    bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    void EndTheProcess();
     void FirstShow();
     void CreateSessionComponents();
     void SetUpDesktopControl();
@@ -203,7 +238,10 @@ private:
     std::unique_ptr<ServerHub> FServerHub;
     // The background threads (the thread table).
     std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
+    PrimaryFormCloseSeams FCloseSeams;
     bool _firstShow = true;
+    bool _waitForCloseApp = false;
+    bool _terminating = false;
     bool _CloseAllTask = false;
     bool _initializeDate = true;
     int32_t _connectionAttempt = 0;

@@ -6,7 +6,9 @@
 #include "server/network_settings.h"
 #include "server/server_hub.h"
 #include "tests/support/fake_rtc_library.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/poll_until.h"
+#include "transport/webrtc_client_vcl.h"
 #include "tests/support/program_log_capture.h"
 #include "tools/localservice/local_service.h"
 #include "tools/localservice/sconf_writer.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -83,6 +86,17 @@ protected:
         return false;
     }
 
+    // A window made, shown and logged in at the service, whose close ends nothing but the test's count.
+    std::unique_ptr<TPrimaryForm> LoggedInWindow(PrimaryFormCloseSeams seams = {}) {
+        auto window = std::make_unique<TPrimaryForm>();
+        window->FormCreate(Alone());
+        seams.endProcess = [this] { ++Ends; };
+        window->setCloseSeams(std::move(seams));
+        window->show();
+        EXPECT_TRUE(PumpUntil([&] { return LoggedIn(); })) << "the window never logged in";
+        return window;
+    }
+
     LocalService Service;
     QTemporaryDir ProgramFolder;
     QTemporaryDir Logs;
@@ -126,6 +140,93 @@ TEST_F(PrimaryFormCreate, TheStepsLogInTheirOrderAndTheFirstShowSelectsTheHomePa
         EXPECT_TRUE(PumpUntil([&] { return LoggedIn(); })) << "the window never logged in";
     }
     EXPECT_TRUE(PumpUntil([&] { return !LoggedIn(); })) << "the window's link outlived it";
+}
+
+TEST_F(PrimaryFormCreate, ClosingWithActiveConnectionsAsksAndYesDisconnectsTheViewersAndLeavesTheGateway) {
+    int viewers = 2;
+    QStringList asked;
+    bool answer = false;
+    int disconnectRequests = 0;
+    PrimaryFormCloseSeams seams;
+    seams.viewerCount = [&] { return viewers; };
+    seams.sendDisconnectToViewers = [&] {
+        ++disconnectRequests;
+        // The two stand-ins go one after the other, a little later.
+        QTimer::singleShot(100, [&] { --viewers; });
+        QTimer::singleShot(300, [&] { --viewers; });
+    };
+    seams.ask = [&](const QString& title, const QString& text) {
+        asked << title + QLatin1Char('|') + text;
+        return answer;
+    };
+    auto window = LoggedInWindow(std::move(seams));
+
+    // A peer alone makes the close ask.
+    viewers = 0;
+    ASSERT_NE(window->rtcClient(), nullptr);
+    if (!window->rtcClient()->Active())
+        window->rtcClient()->SetActive(true);
+    TPeerValues values;
+    values.Device = QStringLiteral("PC");
+    ASSERT_NE(window->rtcClient()->AddPeer(QStringLiteral("123456789"), window->rtcClient()->FindEndPoint(), false, values),
+              nullptr);
+    ASSERT_EQ(window->rtcClient()->CountPeer(), 1);
+    EXPECT_FALSE(window->close());
+    viewers = 2;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, QStringList(2, "Warning|There are active connections. Close the program anyway?"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(disconnectRequests, 0);
+    EXPECT_EQ(Ends, 0);
+    EXPECT_TRUE(window->serverHub()->isConnected());
+
+    answer = true;
+    window->close();
+    EXPECT_EQ(disconnectRequests, 1);
+    EXPECT_EQ(viewers, 0) << "the close went on before the viewers had gone";
+    EXPECT_EQ(Ends, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->terminating());
+    EXPECT_TRUE(PumpUntil([&] { return !LoggedIn(); })) << "the service still sees the window";
+}
+
+TEST_F(PrimaryFormCreate, AServiceStartedInstanceOnlyHidesAndShowsTheBalloon) {
+    GV_StartedAsService = true;
+    QStringList balloons;
+    PrimaryFormCloseSeams seams;
+    seams.balloon = [&](const QString&, const QString& text) { balloons << text; };
+    auto window = LoggedInWindow(std::move(seams));
+    EXPECT_FALSE(window->close());
+    GV_StartedAsService = false;
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_TRUE(balloons.front().endsWith(QStringLiteral(" running as service and minimized"))) << balloons.front().toStdString();
+    EXPECT_EQ(Ends, 0);
+    EXPECT_TRUE(window->serverHub()->isConnected());
+}
+
+TEST_F(PrimaryFormCreate, ACloseWhileASaveHangsEndsTheProcessAfterFiveSecondsWithoutLeaving) {
+    auto window = LoggedInWindow();
+    window->setWaitForCloseApp(true);
+    ManualClock clock;
+    clock.advanceWhenSleeping(std::this_thread::get_id());
+    const auto before = clock.now();
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(Ends, 1);
+    EXPECT_GE(clock.now() - before, PrimaryFormCloseSeams::kSaveWait);
+    EXPECT_LT(clock.now() - before, PrimaryFormCloseSeams::kSaveWait + 500ms);
+    EXPECT_TRUE(window->serverHub()->isConnected()) << "the gateway was left";
+    clock.advanceWhenSleeping({});
+}
+
+TEST_F(PrimaryFormCreate, ASaveThatEndsInTimeLetsTheCloseGoOn) {
+    auto window = LoggedInWindow();
+    window->setWaitForCloseApp(true);
+    QTimer::singleShot(200, [&] { window->setWaitForCloseApp(false); });
+    window->close();
+    EXPECT_EQ(Ends, 1);
+    EXPECT_TRUE(Captured.text().contains(QStringLiteral("[TPrimaryForm.FormCloseQuery] end other tasks ")));
+    EXPECT_TRUE(PumpUntil([&] { return !LoggedIn(); }));
 }
 
 struct InstancesCase {
