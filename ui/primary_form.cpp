@@ -2,6 +2,7 @@
 
 #include "foundation/db_user_cleanup_thread.h"
 #include "foundation/program_log.h"
+#include <QStackedWidget>
 #include "server/client_rtc_activation.h"
 #include "server/identity_stores.h"
 #include "server/server_hub.h"
@@ -14,6 +15,8 @@
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
     setObjectName(QStringLiteral("PrimaryForm"));
     resize(kDesignWidth, kDesignHeight);
+    _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();
+    connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
 }
 
 // Handles find no window from here on; calls other threads have in progress end first.

@@ -38,8 +38,6 @@ struct PrimaryFormCloseSeams {
     // The open desktop-viewer links, and DISEXT to each of them; empty: none.
     std::function<int()> viewerCount{};
     std::function<void()> sendDisconnectToViewers{};
-    // Yes to a question without time-out; empty: MU_AskConfirm.
-    std::function<bool(const QString& title, const QString& text)> ask{};
     // The balloon through the pipe bridge; empty: GF_ShowTrayIconBalloon.
     std::function<void(const QString& title, const QString& text)> balloon{};
     // The end of the process with exit code 0; empty: AppExit.
@@ -81,6 +79,10 @@ public:
     // Ends the program without questions (AppTerminate). Main thread.
     void AppTerminate();
     void setCloseSeams(PrimaryFormCloseSeams Seams) { FCloseSeams = std::move(Seams); }
+    // Who answers the window's questions without time-out (Yes is true); empty: MU_AskConfirm.
+    void setQuestions(std::function<bool(const QString& title, const QString& text)> Ask) { FAsk = std::move(Ask); }
+    // Settings changed and not saved (_modified). Main thread.
+    void setSettingsModified(bool Value) { _modified = Value; }
     // Set while the settings save runs (_waitForCloseApp). Main thread.
     void setWaitForCloseApp(bool Value) { _waitForCloseApp = Value; }
     bool terminating() const { return _terminating; }
@@ -209,6 +211,9 @@ protected:
 private:
     // FormShow: the first show sets the pages up; every show refreshes the account information.
     void FormShow();
+    bool Ask(const QString& title, const QString& text);
+    // PGV_MainChangePage: the unsaved-settings question, the first loads, the option buttons.
+    void PGV_MainChangePage();
     bool WaitForSettingsSave();
     bool ConfirmWithActiveConnections();
     void DisconnectViewers();
@@ -239,6 +244,14 @@ private:
     // The background threads (the thread table).
     std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
     PrimaryFormCloseSeams FCloseSeams;
+    std::function<bool(const QString&, const QString&)> FAsk;
+    QWidget* _prevPagePGV_MainChangePage = nullptr;
+    bool _modified = false;
+    bool _donotcheckagain = false;
+    bool _firstLoadedHistory = false;
+    bool _firstLoadedAddressBook = false;
+    bool _updateHistoryConnStatus = false;
+    bool _updateLoadAddressBook = false;
     bool _firstShow = true;
     bool _waitForCloseApp = false;
     bool _terminating = false;

@@ -27,6 +27,10 @@ void Log(const QString& text, bool forced = false) {
 
 }  // namespace
 
+bool TPrimaryForm::Ask(const QString& title, const QString& text) {
+    return FAsk ? FAsk(title, text) : MU_AskConfirm(title, text) == kAnswerYes;
+}
+
 void TPrimaryForm::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery())
         event->accept();
@@ -73,8 +77,7 @@ bool TPrimaryForm::ConfirmWithActiveConnections() {
         return true;
     const QString title = QStringLiteral("Warning");
     const QString text = QStringLiteral("There are active connections. Close the program anyway?");
-    const bool yes = FCloseSeams.ask ? FCloseSeams.ask(title, text) : MU_AskConfirm(title, text) == kAnswerYes;
-    if (!yes)
+    if (!Ask(title, text))
         return false;
     if (viewers > 0)
         DisconnectViewers();

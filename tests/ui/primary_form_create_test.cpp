@@ -155,11 +155,11 @@ TEST_F(PrimaryFormCreate, ClosingWithActiveConnectionsAsksAndYesDisconnectsTheVi
         QTimer::singleShot(100, [&] { --viewers; });
         QTimer::singleShot(300, [&] { --viewers; });
     };
-    seams.ask = [&](const QString& title, const QString& text) {
+    auto window = LoggedInWindow(std::move(seams));
+    window->setQuestions([&](const QString& title, const QString& text) {
         asked << title + QLatin1Char('|') + text;
         return answer;
-    };
-    auto window = LoggedInWindow(std::move(seams));
+    });
 
     // A peer alone makes the close ask.
     viewers = 0;
