@@ -12,6 +12,7 @@
 #include "mainform/main_form_interface.h"
 #include "ui/other_instances.h"
 #include "ui/primary_form_widgets.h"
+#include "ui/window_threads.h"
 
 #include <QStringList>
 #include <QMainWindow>
@@ -89,6 +90,7 @@ public:
 
     // Tells the background threads to stop; waits for none of them. Main thread.
     void StopAllThreads();
+    WindowThreads& threads() { return FThreads; }
     // The idle nudge (SimulateMouseActivity); the heartbeat decides when. Main thread.
     void SimulateMouseActivity();
 
@@ -241,7 +243,9 @@ private:
     std::unique_ptr<PrimaryFormServerPorts> FServerPorts;
     std::unique_ptr<ServerMessages> FServerMessages;
     std::unique_ptr<ServerHub> FServerHub;
-    // The background threads (the thread table).
+    // The background threads (the thread table); the database clean-up is held apart, since
+    // StopAllThreads leaves it running (it ends with the window).
+    WindowThreads FThreads;
     std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
     PrimaryFormCloseSeams FCloseSeams;
     std::function<bool(const QString&, const QString&)> FAsk;

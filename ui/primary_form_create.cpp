@@ -241,7 +241,6 @@ void TPrimaryForm::CreateAndStartAllThreads() {
     THClearOldSqlLiteDbData = std::make_unique<TTHClearOldSqlLiteDbData>();
 }
 
-// In the table's stop order; the database clean-up is not stopped here (it ends with the window).
-void TPrimaryForm::StopAllThreads() {}
+void TPrimaryForm::StopAllThreads() { FThreads.StopAll(); }
 
 void TPrimaryForm::SimulateMouseActivity() {}
