@@ -16,10 +16,10 @@
 struct MainBlockSeams {
     // Changes the decision's facts and routines just before it runs.
     std::function<void(StartDecisionFlags&, StartDecisionRoutines&)> adjustDecision{};
-    // What the window's creation replaces (the question about other instances, the end).
-    PrimaryFormCreateSeams create{};
     // Called once the window exists and is shown or hidden, before the message loop runs.
     std::function<void(TPrimaryForm&)> windowReady{};
+    // What the window's creation replaces (the question about other instances, the end).
+    PrimaryFormCreateSeams create{};
 };
 
 // Runs the main block to its end; never returns. Main thread, once.
