@@ -109,6 +109,7 @@ void PlaceWindow(TPrimaryForm& window) {
 std::unique_ptr<TPrimaryForm> CreateWindow(const MainBlockSeams& seams) {
     try {
         auto window = std::make_unique<TPrimaryForm>();
+        window->FormCreate(seams.create);
         PlaceWindow(*window);
         if (seams.windowReady)
             seams.windowReady(*window);

@@ -8,10 +8,9 @@
 // the pipe server the window and runs the message loop. Every end goes through AppExit(0).
 
 #include "foundation/start_decision.h"
+#include "ui/primary_form.h"
 
 #include <functional>
-
-class TPrimaryForm;
 
 // Where the tests reach into a real run of the main block (the program passes none).
 struct MainBlockSeams {
@@ -19,6 +18,8 @@ struct MainBlockSeams {
     std::function<void(StartDecisionFlags&, StartDecisionRoutines&)> adjustDecision{};
     // Called once the window exists and is shown or hidden, before the message loop runs.
     std::function<void(TPrimaryForm&)> windowReady{};
+    // What the window's creation replaces (the question about other instances, the end).
+    PrimaryFormCreateSeams create{};
 };
 
 // Runs the main block to its end; never returns. Main thread, once.

@@ -1,14 +1,32 @@
 #include "ui/primary_form.h"
 
+#include "foundation/db_user_cleanup_thread.h"
 #include "foundation/program_log.h"
+#include <QStackedWidget>
+#include "server/client_rtc_activation.h"
+#include "server/identity_stores.h"
+#include "server/server_hub.h"
+#include "server/server_messages.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "transport/webrtc_client_vcl.h"
+#include "transport/zrtc_file_transfer.h"
+#include "ui/primary_form_server_ports.h"
 
-TPrimaryForm::TPrimaryForm(QWidget* parent) : QWidget(parent) {
+TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
     setObjectName(QStringLiteral("PrimaryForm"));
     resize(kDesignWidth, kDesignHeight);
+    _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();
+    connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
 }
 
 // Handles find no window from here on; calls other threads have in progress end first.
-TPrimaryForm::~TPrimaryForm() { FLifetime.end(); }
+// The link goes before what its events reach, the session components last, on this thread.
+TPrimaryForm::~TPrimaryForm() {
+    FLifetime.end();
+    FServerHalf = nullptr;
+    FServerHub.reset();
+    FServerMessages.reset();
+}
 
 void TPrimaryForm::SendToSocketServer(const QString& msg) {
     if (FServerHalf)

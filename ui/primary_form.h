@@ -1,7 +1,8 @@
 #pragma once
-// The program's main window. For now a bare window: it implements the whole main-window interface,
-// keeps the fields behind the interface's accessors and the identifier list, and leaves every
-// other operation without effect (neutral results) until the parts that give them bodies exist.
+// The program's main window: its widgets under their names (empty page shells that later parts
+// fill), the whole main-window interface with the fields behind its accessors and the identifier
+// list; operations whose bodies belong to other parts stay without effect (neutral results) until
+// those parts exist.
 // Callers reach it only through handles (handle()), which find no window once it is gone.
 //
 // Threads: created, shown and destroyed on the main thread. The accessors, SetIdList, ResetIDList
@@ -9,12 +10,50 @@
 
 #include "foundation/guarded_value.h"
 #include "mainform/main_form_interface.h"
+#include "ui/other_instances.h"
+#include "ui/primary_form_widgets.h"
+#include "ui/window_threads.h"
 
 #include <QStringList>
-#include <QWidget>
+#include <QMainWindow>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 
-class TPrimaryForm final : public QWidget, public IMainFormInterface {
+class ClientRtcActivation;
+class IdentityStores;
+class PrimaryFormServerPorts;
+class ServerHub;
+class ServerMessages;
+class TTHClearOldSqlLiteDbData;
+class TWebRtcClientVcl;
+class TZRTCDesktopControl;
+class TZRTCFileTransfer;
+
+// What the window's closing reaches that is not its own yet, and what a test replaces.
+struct PrimaryFormCloseSeams {
+    static constexpr std::chrono::milliseconds kSaveWait{5000};
+    static constexpr std::chrono::milliseconds kViewersWait{10000};
+    static constexpr std::chrono::milliseconds kPollStep{50};
+    // The open desktop-viewer links, and DISEXT to each of them; empty: none.
+    std::function<int()> viewerCount{};
+    std::function<void()> sendDisconnectToViewers{};
+    // The balloon through the pipe bridge; empty: GF_ShowTrayIconBalloon.
+    std::function<void(const QString& title, const QString& text)> balloon{};
+    // The end of the process with exit code 0; empty: AppExit.
+    std::function<void()> endProcess{};
+};
+
+// What a test replaces in the window's creation.
+struct PrimaryFormCreateSeams {
+    OtherInstancesParts otherInstances{};
+    // The end of the process when the user keeps the other instances; empty: the pipe bridge
+    // closed, then AppExit(0).
+    std::function<void()> endProcess{};
+};
+
+class TPrimaryForm final : public QMainWindow, public IMainFormInterface {
     Q_OBJECT
 public:
     // The window's size as designed; the start-up keeps the width in GV_MainFormWidth.
@@ -28,6 +67,40 @@ public:
     // signalling link); until then a message is dropped and leaving the gateway has nothing to do.
     // Main thread.
     void setServerHalf(IRemoteMainForm* serverHalf) { FServerHalf = serverHalf; }
+
+    // Sets the window up (FormCreate): language, other instances, the real-time client and the
+    // session components, identity, screen values, settings, clipboard, the signalling link and
+    // the background threads, each step logged. Called once by the start-up, right after the
+    // window is made. Main thread.
+    void FormCreate(const PrimaryFormCreateSeams& Seams = {});
+    // The close (FormCloseQuery): true when the window may close, which ends the process. A
+    // settings save under way is waited for (5 s, then the process ends at once); a service-started
+    // instance only hides; open connections are asked about. Main thread.
+    bool FormCloseQuery();
+    // Ends the program without questions (AppTerminate). Main thread.
+    void AppTerminate();
+    void setCloseSeams(PrimaryFormCloseSeams Seams) { FCloseSeams = std::move(Seams); }
+    // Who answers the window's questions without time-out (Yes is true); empty: MU_AskConfirm.
+    void setQuestions(std::function<bool(const QString& title, const QString& text)> Ask) { FAsk = std::move(Ask); }
+    // Settings changed and not saved (_modified). Main thread.
+    void setSettingsModified(bool Value) { _modified = Value; }
+    // Set while the settings save runs (_waitForCloseApp). Main thread.
+    void setWaitForCloseApp(bool Value) { _waitForCloseApp = Value; }
+    bool terminating() const { return _terminating; }
+
+    // Tells the background threads to stop; waits for none of them. Main thread.
+    void StopAllThreads();
+    WindowThreads& threads() { return FThreads; }
+    // The idle nudge (SimulateMouseActivity); the heartbeat decides when. Main thread.
+    void SimulateMouseActivity();
+
+    // The parts FormCreate made; null before it ran. Main thread.
+    ServerHub* serverHub() const { return FServerHub.get(); }
+    const std::shared_ptr<TWebRtcClientVcl>& rtcClient() const { return FRtcClient; }
+    const std::shared_ptr<TZRTCDesktopControl>& desktopControl() const { return RTCDesktopControl; }
+
+    // The named widgets. Main thread.
+    PrimaryFormWidgets& widgets() { return FWidgets; }
 
     // The identifier list as it is now. Any thread.
     QStringList idList() const { return IDLIst.get(); }
@@ -134,9 +207,61 @@ public:
 
 protected:
     std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // FormShow: the first show sets the pages up; every show refreshes the account information.
+    void FormShow();
+    bool Ask(const QString& title, const QString& text);
+    // PGV_MainChangePage: the unsaved-settings question, the first loads, the option buttons.
+    void PGV_MainChangePage();
+    bool WaitForSettingsSave();
+    bool ConfirmWithActiveConnections();
+    void DisconnectViewers();
+    void LeaveAndEnd();
+    bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    void EndTheProcess();
+    void FirstShow();
+    void CreateSessionComponents();
+    void SetUpDesktopControl();
+    void SetUpFileTransfer();
+    void LoadIdentity();
+    void ReadScreenValues();
+    void StoreCommandLineValues();
+    void StartSocketConnection();
+    void CreateAndStartAllThreads();
+
     MainFormLifetimeKeeper FLifetime;
+    PrimaryFormWidgets FWidgets;
+    // Declared in the order they are made; the link goes first, the components last.
+    std::shared_ptr<TWebRtcClientVcl> FRtcClient;
+    std::shared_ptr<TZRTCDesktopControl> RTCDesktopControl;
+    std::shared_ptr<TZRTCFileTransfer> ZRTCFileTrans;
+    std::unique_ptr<IdentityStores> FStores;
+    std::unique_ptr<ClientRtcActivation> FRtcActivation;
+    std::unique_ptr<PrimaryFormServerPorts> FServerPorts;
+    std::unique_ptr<ServerMessages> FServerMessages;
+    std::unique_ptr<ServerHub> FServerHub;
+    // The background threads (the thread table); the database clean-up is held apart, since
+    // StopAllThreads leaves it running (it ends with the window).
+    WindowThreads FThreads;
+    std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
+    PrimaryFormCloseSeams FCloseSeams;
+    std::function<bool(const QString&, const QString&)> FAsk;
+    QWidget* _prevPagePGV_MainChangePage = nullptr;
+    bool _modified = false;
+    bool _donotcheckagain = false;
+    bool _firstLoadedHistory = false;
+    bool _firstLoadedAddressBook = false;
+    bool _updateHistoryConnStatus = false;
+    bool _updateLoadAddressBook = false;
+    bool _firstShow = true;
+    bool _waitForCloseApp = false;
+    bool _terminating = false;
+    bool _CloseAllTask = false;
+    bool _initializeDate = true;
+    int32_t _connectionAttempt = 0;
     IRemoteMainForm* FServerHalf = nullptr;
 
     // Paging of the address-book cards.

@@ -27,7 +27,9 @@ void GF_QuitLoopOnTerminationSignals() {
         unsigned char byte = 0;
         while (::read(SignalPipe[0], &byte, 1) == 1)
             GF_WriteLog(QStringLiteral("[ZandrexRemote]: end of session (signal %1)").arg(int(byte)), true);
-        QCoreApplication::quit();
+        // exit, not quit: quit would first ask the windows to close, and the main window's close
+        // asks questions and leaves the gateway; the end of a session ends the loop as it stands.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = OnSignal;

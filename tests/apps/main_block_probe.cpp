@@ -100,7 +100,7 @@ void WindowReady(TPrimaryForm& window) {
               .arg(window.width())
               .arg(GV_MainFormWidth.load()));
     if (qEnvironmentVariable("ZR_PROBE_STAY") != QLatin1String("1"))
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(ZandrexRemoteProgram, StartAndEndLinesAreOnDiskWhenTheProgramEnds) {
         EXPECT_EQ(program.exitCode(), 0);
 
         const QString logs = root.filePath(QStringLiteral("machine/Logs"));
-        const QStringList files = QDir(logs).entryList(QDir::Files);
+        // The program's own log; the session component keeps one of its own beside it.
+        const QStringList files = QDir(logs).entryList({QStringLiteral("Zandrex_remote_*.log")}, QDir::Files);
         ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
         // Named by the date of writing: a run across midnight leaves the day before in the name.
         EXPECT_TRUE(files.first() == QStringLiteral("Zandrex_remote_%1.log").arg(QDate::currentDate().toString("yyyyMMdd")) ||

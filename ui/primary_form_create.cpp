@@ -1,0 +1,246 @@
+// The main window's creation (FormCreate) in its order, each step logged.
+
+#include "companions/companion_part.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/app_exit.h"
+#include "foundation/companion_hooks.h"
+#include "foundation/db_user.h"
+#include "foundation/db_user_cleanup_thread.h"
+#include "foundation/exception_text.h"
+#include "foundation/global_vars.h"
+#include "foundation/program_log.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "server/client_rtc_activation.h"
+#include "server/identity_startup.h"
+#include "server/identity_stores.h"
+#include "server/server_hub.h"
+#include "server/server_messages.h"
+#include "server/update_login.h"
+#include "transport/webrtc_client_vcl.h"
+#include "transport/zrtc_file_transfer.h"
+#include "ui/caption_bar_icon.h"
+#include "ui/clipboard_qt.h"
+#include "ui/language_setup.h"
+#include "ui/old_logs.h"
+#include "ui/primary_form.h"
+#include "ui/primary_form_server_ports.h"
+#include "ui/rebranded_caption.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+void Log(const QString& step, bool forced = false) {
+    GF_WriteLog(QStringLiteral("[TPrimaryForm.FormCreate]") + step, forced);
+}
+
+// The recorder library the desktop control loads from the program-data folder when present.
+constexpr char kVideoRecorderLibrary[] = "libQUOLVideoRec.so";
+
+// The designed size of a history card's screenshot: the thumbnails are taken at this size.
+constexpr int kThumbnailWidth = 164;
+constexpr int kThumbnailHeight = 110;
+
+QString ScreenLine(int width, int height, int count) {
+    return QString::number(width) + QStringLiteral("x ") + QString::number(height) + QStringLiteral(" Monitor count:") +
+           QString::number(count);
+}
+
+void EndProcess(const PrimaryFormCreateSeams& seams) {
+    if (seams.endProcess)
+        return seams.endProcess();
+    GF_ClosePipe();
+    AppExit(0);
+}
+
+}  // namespace
+
+void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
+    Log(QStringLiteral(" - start "));
+    Log(QStringLiteral(" - initialize varibles "));
+    _firstShow = true;
+    _CloseAllTask = false;
+    _initializeDate = true;
+    _connectionAttempt = 0;
+    _clientStatus = CT_TClientState::Disconnected;
+    Log(QStringLiteral(" - ClearOldLog "));
+    ClearOldLog(GV_ProgramLogPath.get(), Clock::currentDateTime());
+    Log(QStringLiteral(" - LF_ImpostaLingua "));
+    LF_ImpostaLingua(this);
+
+    CreateSessionComponents();
+    if (GV_MultiUser) {
+        if (FRtcClient)
+            FRtcClient->SessionNumber(int32_t(GV_SessionID.load()));
+    } else {
+        Log(QStringLiteral(" - closeOtherIstancesBeforeStart "));
+        if (closeOtherIstancesBeforeStart(Seams.otherInstances) == OtherInstancesOutcome::EndProcess)
+            return EndProcess(Seams);
+    }
+    SetUpDesktopControl();
+    Log(QStringLiteral(" - GV_ProgramLogPath ") + GV_ProgramLogPath.get());
+    SetUpFileTransfer();
+
+    // The thumbnails of the history cards.
+    GV_ThumbnailWidth = kThumbnailWidth;
+    GV_ThumbnailHeight = kThumbnailHeight;
+    LoadIdentity();
+    ReadScreenValues();
+
+    Log(QStringLiteral(" - BEFORE LoadCustomProgramSettings "));
+    Log(QStringLiteral(" - AFTER LoadCustomProgramSettings "));
+    Log(QStringLiteral(" - SetVarPreventSystemSleepDuringConnection "));
+
+    GF_ConfigureCaptionBarIcon(FWidgets.Image_Logo);
+    Log(QStringLiteral(" - GF_ConfigureCaptionBarIcon "));
+    Log(QStringLiteral(" - installing custom fonts"));
+    if (RTCDesktopControl)
+        RTCDesktopControl->SetPassword(GV_HostPassword.get());
+    ConfigureRebrandedCaption(FWidgets, RebrandedCaptionFlags::fromGlobals());
+    // The program's clipboard; its private format is GV_CF_DataObject.
+    if (!GF_ProgramClipboard())
+        Log(QStringLiteral(" RegisterClipboardFormat ex : no clipboard"), true);
+
+    StoreCommandLineValues();
+    Log(QStringLiteral(" - StartSocketConnection "));
+    StartSocketConnection();
+    Log(QStringLiteral(" - END "));
+    Log(QStringLiteral(" - create and start alla threads"));
+    CreateAndStartAllThreads();
+}
+
+// The form's components: they exist before the creation's first step, as the form's own.
+void TPrimaryForm::CreateSessionComponents() {
+    auto client = std::make_shared<TWebRtcClientVcl>();
+    // Without the native library there is no real-time client; the link then shows DLLProblem.
+    if (client->ReadyForConnection())
+        FRtcClient = std::move(client);
+    RTCDesktopControl = TZRTCDesktopControl::Create();
+    ZRTCFileTrans = std::make_shared<TZRTCFileTransfer>();
+    RTCDesktopControl->SetFileTransfer(ZRTCFileTrans);
+    ZRTCFileTrans->SetDesktopControl(RTCDesktopControl);
+    if (FRtcClient)
+        RTCDesktopControl->SetClientWebRTC(FRtcClient);
+}
+
+void TPrimaryForm::SetUpDesktopControl() {
+    TZRTCDesktopControl& control = *RTCDesktopControl;
+    control.SetWinUserName(GV_SessionUserName.get());
+    control.SetLogPath(GV_ProgramLogPath.get());
+    control.SetLogActive(true);
+    control.SetDebugOn(GV_DebugMode);
+    control.SetTemporaryPath(GV_TempFolder.get());
+    control.SetTemporaryClipPath(GV_ClipboardTempFolder.get());
+    control.SetDesktopPath(GV_DesktopFolder.get());
+    const QString folder = GV_ProgramDataFolder.get();
+    if (QFile::exists(folder + QLatin1String(kVideoRecorderLibrary)))
+        control.SetVideoRecorderDLLPath(folder);
+    else
+        Log(QStringLiteral(" SetVideoRecorderDLLPath ") + folder + QLatin1String(kVideoRecorderLibrary) +
+            QStringLiteral("  not found "));
+}
+
+void TPrimaryForm::SetUpFileTransfer() {
+    TZRTCFileTransfer& transfer = *ZRTCFileTrans;
+    transfer.SetLogPath(GV_ProgramLogPath.get());
+    transfer.SetLogActive(true);
+    transfer.SetDebugOn(GV_DebugMode);
+    transfer.SetTempPath(GV_TempFolder.get());
+}
+
+void TPrimaryForm::LoadIdentity() {
+    FStores = std::make_unique<IdentityStores>(IdentityStores::forCallingThread());
+    LoadIdentityAtStartup(*FStores);
+    Log(QStringLiteral(" - GF_GetIDRemote ") + GV_IDRemote.get());
+    Log(QStringLiteral(" - GF_GetGuidRemote ") + GV_GuidRemote.get());
+    Log(QStringLiteral(" - GV_Device_GUID ") + GV_Device_GUID.get());
+}
+
+// The screen first, then the desktop control's monitor list (the numbering of ListXMonitors),
+// whose primary monitor wins.
+void TPrimaryForm::ReadScreenValues() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    GV_ScreenWidth = screen ? screen->size().width() : 0;
+    GV_ScreenHeight = screen ? screen->size().height() : 0;
+    GV_num_monitor = int32_t(QGuiApplication::screens().size());
+    Log(QStringLiteral(" - SystemMetrics info ") + ScreenLine(GV_ScreenWidth, GV_ScreenHeight, GV_num_monitor));
+    try {
+        const std::vector<ZRTCMonitor> monitors = RTCDesktopControl->MonitorInfo();
+        if (monitors.empty())
+            return;
+        GV_num_monitor = int32_t(monitors.size());
+        for (int32_t index = 0; index < int32_t(monitors.size()); ++index) {
+            if (!monitors[size_t(index)].Primary)
+                continue;
+            GV_ScreenWidth = monitors[size_t(index)].wdith;
+            GV_ScreenHeight = monitors[size_t(index)].height;
+            GV_ActiveMonitor = index;
+            GV_SelectedMonitor = index;
+        }
+        Log(QStringLiteral(" - Monitor Info ") + ScreenLine(GV_ScreenWidth, GV_ScreenHeight, GV_num_monitor));
+    } catch (...) {
+        Log(QStringLiteral(" GV_num_monitor : ") + CurrentExceptionText() + QStringLiteral(" "), true);
+    }
+}
+
+void TPrimaryForm::StoreCommandLineValues() {
+    Log(QStringLiteral("  PrimaryForm.ConnectToGateway"));
+    TDBUser* userDatabase = GV_UserDB.load();
+    const auto store = [userDatabase](const QString& key, const QString& value, const QString& logText) {
+        if (value.isEmpty())
+            return;
+        Log(logText + value);
+        if (userDatabase)
+            userDatabase->SetConfigValue(key, value, 0);
+    };
+    store(QStringLiteral("ComputerDescr"), GV_CmdDescription.get(), QStringLiteral("  Set Description by cmdl "));
+    store(QStringLiteral("CompanyNameOrganization"), GV_CmdOrganization.get(),
+          QStringLiteral("  Set Oragnization by cmdl "));
+}
+
+void TPrimaryForm::StartSocketConnection() {
+    FRtcActivation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = FRtcClient});
+    FServerPorts = std::make_unique<PrimaryFormServerPorts>(PrimaryFormServerPortsCalls{
+        .showState = [this](CT_TClientState state) { _clientStatus = state; _updateStatus = true; },
+        .closing = [this] { return _CloseAllTask; },
+        .stopAllThreads = [this] { StopAllThreads(); },
+        .simulateMouseActivity = [this] { SimulateMouseActivity(); },
+    });
+    FServerHub = std::make_unique<ServerHub>(ServerHubParts{
+        .window = FServerPorts.get(),
+        .rtcClient = FRtcClient,
+        .desktopControl = RTCDesktopControl,
+        .loginFrame = [](const QString& userName) {
+            return LoginFrameForConnect(userName, {.tempCurrentMA = QString(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
+        },
+        .clientMessage = [this](const QString& text) {
+            if (FServerMessages)
+                FServerMessages->ClientMessage(text);
+        },
+    });
+    FServerMessages = std::make_unique<ServerMessages>(ServerMessagesParts{
+        .window = FServerPorts.get(),
+        .hub = FServerHub.get(),
+        .resetWatchdog = [this] { FServerHub->ResetWatchdog(); },
+        .stores = FStores.get(),
+        .rtcClient = FRtcClient,
+        .desktopControl = RTCDesktopControl,
+        .initializeClientRtc = [this](bool activation, bool defaultServers) {
+            FRtcActivation->InitializeClientRTCConnection(activation, defaultServers, TVideoCodec::VP8);
+        },
+    });
+    setServerHalf(FServerHub.get());
+    FServerHub->StartSocketConnection();
+}
+
+// The thread table, in its order; threads of later pages join it as they come.
+void TPrimaryForm::CreateAndStartAllThreads() {
+    THClearOldSqlLiteDbData = std::make_unique<TTHClearOldSqlLiteDbData>();
+}
+
+void TPrimaryForm::StopAllThreads() { FThreads.StopAll(); }
+
+void TPrimaryForm::SimulateMouseActivity() {}

@@ -1,0 +1,53 @@
+#include "ui/primary_form_server_ports.h"
+
+#include "companions/tray_messages.h"
+#include "foundation/program_log.h"
+#include "server/server_messages.h"
+
+namespace {
+void Log(const QString& text) { GF_WriteLog(QStringLiteral("[TPrimaryForm]") + text, false); }
+}  // namespace
+
+void PrimaryFormServerPorts::updateAppState(CT_TClientState state) {
+    if (FCalls.showState)
+        FCalls.showState(state);
+}
+
+TUserFinality PrimaryFormServerPorts::action() const {
+    return FCalls.closing && FCalls.closing() ? TUserFinality::ufClose : TUserFinality::ufOpen;
+}
+
+void PrimaryFormServerPorts::ResetOperatorInfo() { ServerMessages::ResetOperatorInfo(); }
+
+// The controllers' sessions are closed by the session events of the host side, which come later.
+void PrimaryFormServerPorts::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
+    Log(QStringLiteral("[CloseAllConrtolConnection] reason ") + QString::number(int(reason)));
+}
+
+void PrimaryFormServerPorts::StopAllThreads() {
+    if (FCalls.stopAllThreads)
+        FCalls.stopAllThreads();
+}
+
+void PrimaryFormServerPorts::SimulateMouseActivity() {
+    if (FCalls.simulateMouseActivity)
+        FCalls.simulateMouseActivity();
+}
+
+void PrimaryFormServerPorts::ShowAccountVerified(const QString& state) {
+    Log(QStringLiteral("[ShowAccountVerified] ") + state);
+}
+
+void PrimaryFormServerPorts::trayBalloon(const QString& title, const QString& text) {
+    GF_ShowTrayIconBalloon(title, text, -1, QStringLiteral("bi_info"));
+}
+
+void PrimaryFormServerPorts::addedToBook(const QString& idRemote) { Log(QStringLiteral("[addedToBook] ") + idRemote); }
+
+void PrimaryFormServerPorts::addToBookFailed(const QString& idRemote) {
+    Log(QStringLiteral("[addToBookFailed] ") + idRemote);
+}
+
+void PrimaryFormServerPorts::disconnectViewersOnNotice() { Log(QStringLiteral("[disconnectViewersOnNotice]")); }
+
+void PrimaryFormServerPorts::runServerCommand(const QString& verb) { Log(QStringLiteral("[runServerCommand] ") + verb); }

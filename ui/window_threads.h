@@ -1,0 +1,43 @@
+#pragma once
+// The main window's background threads as the window holds them (the thread table). Each thread
+// of a later part is handed over into its slot when the window starts it; StopAllThreads tells
+// them to stop in the table's stop order and waits for none: the threads reach the window only
+// through weak handles, so a thread still finishing after the window has gone finds nothing.
+//
+// Threads: main thread.
+
+#include <array>
+#include <memory>
+
+// What the table needs of a thread: a stop request that does not wait.
+class IWindowThread {
+public:
+    virtual ~IWindowThread() = default;
+    virtual void Stop() = 0;
+    virtual bool StopRequested() const = 0;
+};
+
+// The held threads, in the order StopAllThreads stops them.
+enum class WindowThreadSlot {
+    UpdateLabelConnectionState,
+    UpdateHistoryHostsConnectionState,
+    ControlIfPipeProgramIsActive,
+    StartInboxViewerProgramAndSincronizeInvite,
+    GetPromoNotifications,
+    ShowPromoNotifications,
+    ControlsAreConnected,
+    ShowUpdateBellButtonBadge,
+    Count
+};
+
+class WindowThreads {
+public:
+    // Keeps Thread in Slot, replacing (and stopping) one held there before.
+    void hold(WindowThreadSlot Slot, std::shared_ptr<IWindowThread> Thread);
+    std::shared_ptr<IWindowThread> held(WindowThreadSlot Slot) const { return FThreads[size_t(Slot)]; }
+    // In the stop order, each held thread not told yet is told to stop.
+    void StopAll();
+
+private:
+    std::array<std::shared_ptr<IWindowThread>, size_t(WindowThreadSlot::Count)> FThreads{};
+};
