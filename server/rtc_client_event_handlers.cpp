@@ -1,7 +1,6 @@
 #include "server/rtc_client_event_handlers.h"
 
 #include "foundation/global_vars.h"
-#include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
 #include "platform/workstation_lock.h"
 #include "server/peer_message_envelope.h"
@@ -15,31 +14,6 @@ using nlohmann::ordered_json;
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// A member's "value" as text; empty for any other kind.
-QString TextOf(const ordered_json& member, const char* key) {
-    const auto found = member.find(key);
-    return found != member.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
-
-// The members of the report: the array under its top-level element.
-const ordered_json* ReportMembers(const ordered_json& report) {
-    if (!report.is_object() || report.empty())
-        return nullptr;
-    const ordered_json& members = report.begin().value();
-    return members.is_array() ? &members : nullptr;
-}
-
-// The value of the first member named `name`, of the object `id` when given.
-QString MemberValue(const ordered_json& members, const QString& id, const char* name) {
-    for (const ordered_json& member : members) {
-        if (!member.is_object() || TextOf(member, "memberName") != QLatin1String(name))
-            continue;
-        if (id.isNull() || TextOf(member, "id") == id)
-            return TextOf(member, "value");
-    }
-    return {};
-}
-
 }  // namespace
 
 QString DescriptionPayload(const QString& sdpType, const QString& sdp) {
@@ -48,23 +22,6 @@ QString DescriptionPayload(const QString& sdpType, const QString& sdp) {
 
 QString CandidatePayload(int32_t label, const QString& mid, const QString& candidate) {
     return AsciiFrameText(ordered_json{{"label", label}, {"id", Utf8(mid)}, {"candidate", Utf8(candidate)}});
-}
-
-std::optional<QString> ConnectionRouteOfReport(const QString& report) {
-    const OutsideJsonRead read = ReadOutsideJson(Utf8(report));
-    if (!read.value)
-        return std::nullopt;
-    const ordered_json* members = ReportMembers(*read.value);
-    if (!members)
-        return std::nullopt;
-    const QString pair = MemberValue(*members, QString(), "selectedCandidatePairId");
-    if (pair.isEmpty())
-        return std::nullopt;
-    const QString remote = MemberValue(*members, pair, "remoteCandidateId");
-    if (remote.isEmpty())
-        return std::nullopt;
-    const QString type = MemberValue(*members, remote, "candidateType");
-    return type == QLatin1String("host") ? QStringLiteral("P2P") : QStringLiteral("TURN");
 }
 
 RtcClientEventHandlers::RtcClientEventHandlers(RtcClientEventHandlersParts parts) : FParts(std::move(parts)) {}

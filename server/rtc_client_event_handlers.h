@@ -10,6 +10,7 @@
 // handlers must be unbound (or the client gone) before the object goes.
 
 #include "server/remote_main_form.h"
+#include "server/stats_report_route.h"
 
 #include <QString>
 #include <functional>
@@ -22,11 +23,6 @@ class IWorkstationLock;
 QString DescriptionPayload(const QString& sdpType, const QString& sdp);
 // {"label": label (a number), "id": mid, "candidate": line}, ASCII-escaped.
 QString CandidatePayload(int32_t label, const QString& mid, const QString& candidate);
-// The route a statistics report gives: the selected pair's remote candidate, "P2P" when its type
-// is "host", else "TURN". Nothing when the text is no report or names no selected pair or remote
-// candidate.
-std::optional<QString> ConnectionRouteOfReport(const QString& report);
-
 struct RtcClientEventHandlersParts {
     IRemoteMainForm* hub = nullptr;  // required
     // Writes the route to the peer's viewer when the session component has one; empty: nothing.
