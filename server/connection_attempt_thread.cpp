@@ -115,8 +115,10 @@ bool RunConnectionAttempt(const QString& id, const QString& device, TZRTCVideoQu
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TTHInitializeConnectionWithHost] EX ") + QString::fromUtf8(e.what()), true);
     }
-    GV_ConnectionAttemptInProgress = false;
+    // The dialog goes first: once the flag is down the main thread may start the next attempt and
+    // wait for this thread, which must then no longer need the main thread.
     if (parts.closeProgress)
         parts.closeProgress();
+    GV_ConnectionAttemptInProgress = false;
     return answered;
 }

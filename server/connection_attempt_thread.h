@@ -25,6 +25,7 @@ inline constexpr std::chrono::milliseconds kMobilePoll{50};
 inline constexpr std::chrono::milliseconds kMobileInitRepeat{5000};
 
 // Runs the whole attempt on the calling thread (the caller's own worker thread). True when the
-// host answered. Clears GV_ConnectionAttemptInProgress in every case.
+// host answered. Shows a failure, closes the progress dialog, then clears
+// GV_ConnectionAttemptInProgress, in every case.
 bool RunConnectionAttempt(const QString& id, const QString& device, TZRTCVideoQualty quality,
                           const ConnectionAttemptParts& parts);
