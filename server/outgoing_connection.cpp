@@ -29,6 +29,61 @@ OutgoingConnection::~OutgoingConnection() {
         FThread.join();
 }
 
+void OutgoingConnection::BT_connettiClick() {
+    IOutgoingConnectionWindow* window = FParts.window;
+    window->SetHomeIdPrompt(LF_TradStr(QStringLiteral("Destination ID")), false);
+    window->SetHomePasswordPrompt(QStringLiteral("Password"), false);
+    window->SetHomeErrorLabel(QString());
+    const QString id = NineDigitTarget(window->HomeIdText());
+    if (id.isEmpty()) {
+        window->ClearHomeId();
+        window->SetHomeIdPrompt(LF_TradStr(QStringLiteral("Wrong ID")), true);
+        return;
+    }
+    if (window->IsControllingThisComputer(id)) {
+        window->SetHomeErrorLabel(
+            LF_TradStr(QStringLiteral("Unable to connect due to the remote client is connected to you to control")));
+        return;
+    }
+    const QString typed = window->HomePasswordText();
+    if (!typed.trimmed().isEmpty()) {
+        if (typed.size() < 4) {
+            window->ClearHomePassword();
+            window->SetHomePasswordPrompt(LF_TradStr(QStringLiteral("At least 4 chars long")), true);
+            window->FocusHomePassword();
+            return;
+        }
+        ConnectToHost(QString(), QString(), QStringLiteral("0"), QString());
+        return;
+    }
+    const QString waiting = GV_AutoConnectPassword;
+    if (!waiting.isEmpty()) {
+        SetLastHostPwd(id, waiting, QStringLiteral("1"));
+        GV_AutoConnectPassword = QString();
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.BT_connettiClick] im connectiog to HOST: ") + id, false);
+    }
+    const QString cached = GetLastHostPwd(id);
+    if (cached.isEmpty()) {
+        window->SetHomePasswordPrompt(LF_TradStr(QStringLiteral("Password not set")), true);
+        window->FocusHomePassword();
+        return;
+    }
+    ConnectToHost(id, cached, QStringLiteral("1"), QString());
+}
+
+void OutgoingConnection::CheckAndGetAutomaticConnect() {
+    const QString target = GV_AutoConnectID;
+    if (target.isEmpty() || GV_AutoConnectPassword.get().isEmpty())
+        return;
+    GF_WriteLog(QStringLiteral("[TTHUdateLabelConnectionState.UpdateStateLabel.CT_TClientState.Connected] - Automatic "
+                               "Connection to HOST: ") +
+                    target,
+                true);
+    FParts.window->SetHomeId(target);
+    GV_AutoConnectID = QString();
+    BT_connettiClick();
+}
+
 void OutgoingConnection::ConnectToHost(const QString& HostId, const QString& Pwd, const QString& Hashed_password,
                                        const QString& sender, const InviteOptions& options) {
     if (!FParts.window->CheckTokenExpiry()) {

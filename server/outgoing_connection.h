@@ -41,6 +41,12 @@ public:
     OutgoingConnection(const OutgoingConnection&) = delete;
     OutgoingConnection& operator=(const OutgoingConnection&) = delete;
 
+    // The home page's connect button (also Enter in its password box).
+    void BT_connettiClick();
+    // The automatic connection ordered by the URL command, once the signalling client is
+    // connected. Main thread.
+    void CheckAndGetAutomaticConnect();
+
     // Starts an attempt. sender: empty, "TFRHistory" or "INVITE".
     void ConnectToHost(const QString& HostId, const QString& Pwd, const QString& Hashed_password, const QString& sender,
                        const InviteOptions& options = {});

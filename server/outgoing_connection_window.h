@@ -20,6 +20,12 @@ public:
     virtual QString HomeIdText() = 0;
     virtual QString HomePasswordText() = 0;
     virtual void ClearHomePassword() = 0;
+    virtual void SetHomeId(const QString& text) = 0;
+    virtual void ClearHomeId() = 0;
+    virtual void FocusHomePassword() = 0;
+    // The boxes' prompts, translated; `error`: in the error colour $000C43F4, else the default.
+    virtual void SetHomeIdPrompt(const QString& text, bool error) = 0;
+    virtual void SetHomePasswordPrompt(const QString& text, bool error) = 0;
     // The home page's error label (scGPLabel_WrongIdFormat); the text is translated.
     virtual void SetHomeErrorLabel(const QString& text) = 0;
 

@@ -27,6 +27,11 @@ public:
     QString HomePasswordText() override { return HomePassword; }
     void ClearHomePassword() override { HomePassword.clear(); }
     void SetHomeErrorLabel(const QString& text) override { ErrorLabel = text; }
+    void SetHomeId(const QString& text) override { HomeId = text; }
+    void ClearHomeId() override { HomeId.clear(); }
+    void FocusHomePassword() override {}
+    void SetHomeIdPrompt(const QString& text, bool error) override { IdPrompt = {text, error}; }
+    void SetHomePasswordPrompt(const QString& text, bool error) override { PasswordPrompt = {text, error}; }
     void ShowWarning(const QString& text, int closeAfterMs) override {
         Warnings.append(text);
         WarningCloseTimes.append(closeAfterMs);
@@ -67,6 +72,8 @@ public:
     QString HomeId;
     QString HomePassword;
     QString ErrorLabel;
+    std::pair<QString, bool> IdPrompt;
+    std::pair<QString, bool> PasswordPrompt;
     QStringList Warnings;
     QList<int> WarningCloseTimes;
     int PasswordDialogs = 0;
@@ -235,4 +242,37 @@ TEST_F(OutgoingConnectionServiceTest, RequestChecksStopBeforeTheWebApi) {
     Connect(host->id(), QStringLiteral("secret-1234"));
     EXPECT_EQ(Window.ErrorLabel,
               QStringLiteral("Unable to connect because you did not provide the OTP (your account is protected by 2FA)."));
+}
+
+TEST_F(OutgoingConnectionServiceTest, TheAutomaticConnectionUsesTheWaitingPasswordOnceAsADigest) {
+    const auto host = Installation();
+    GV_AutoConnectID = host->id();
+    GV_AutoConnectPassword = GetSHA256Hex(QStringLiteral("secret-1234"));
+    Window.DuringProgress = [&] { AnswerInit(*host, OwnId, QStringLiteral("offer")); };
+    Connection->CheckAndGetAutomaticConnect();
+    EXPECT_EQ(Window.ProgressFor, QStringList{host->id()});
+    EXPECT_TRUE(GV_NewConnectionParam.get().Connected);
+    EXPECT_TRUE(GV_AutoConnectID.get().isEmpty());
+    EXPECT_TRUE(GV_AutoConnectPassword.get().isEmpty());
+
+    // Each where-is-host success caches it again: a button press uses it (once the first viewer is
+    // gone); after the entry was taken out, a press finds none.
+    Viewers.Viewers.clear();
+    Window.HomeId = FormatIDRemote(host->id());
+    Connection->BT_connettiClick();
+    EXPECT_EQ(Window.ProgressFor.size(), 2);
+    Viewers.Viewers.clear();
+    EXPECT_EQ(GetLastHostPwd(host->id()), GetSHA256Hex(QStringLiteral("secret-1234")));
+    Connection->BT_connettiClick();
+    EXPECT_EQ(Window.ProgressFor.size(), 2);
+    EXPECT_EQ(Window.PasswordPrompt, std::make_pair(QStringLiteral("Password not set"), true));
+
+    Window.HomeId = QStringLiteral("12345678");
+    Connection->BT_connettiClick();
+    EXPECT_TRUE(Window.HomeId.isEmpty());
+    EXPECT_EQ(Window.IdPrompt, std::make_pair(QStringLiteral("Wrong ID"), true));
+    Window.HomeId = host->id();
+    Window.HomePassword = QStringLiteral("abc");
+    Connection->BT_connettiClick();
+    EXPECT_EQ(Window.PasswordPrompt, std::make_pair(QStringLiteral("At least 4 chars long"), true));
 }
