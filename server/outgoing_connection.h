@@ -54,6 +54,9 @@ public:
     void Answer(const QString& id, TZRTCVideoQualty VQuality);
     // A viewer of that host is open: it was asked to come to the front.
     bool IsArleadyConnectedToHost(const QString& idHost);
+    // The prompt that turns older TLS protocols on exists only for two old desktop systems whose
+    // product names never match here: nothing to offer, nothing changed.
+    void ShowAdviceTLSforWin7() {}
     // The progress dialog's "Abort": the connection thread ends at its next poll.
     void Abort() { FAbort = true; }
 
