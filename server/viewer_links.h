@@ -31,4 +31,8 @@ public:
     // a connected viewer got the line; a program that cannot be started or a pipe that does not
     // connect is logged and answers false. May hold the main thread while the pipe connects.
     virtual bool SendLineToViewer(const ViewerLine& line) = 0;
+
+    // Asks the viewer program of this host to come to the front ("GOFOGRD" on its pipe,
+    // TPipeViewer.SendShow). False, and nothing sent, when no viewer pipe of that host exists.
+    virtual bool ShowViewer(const QString& hostId) = 0;
 };

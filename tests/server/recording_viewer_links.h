@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <functional>
 
 class RecordingViewerLinks final : public IViewerLinks {
@@ -20,9 +21,16 @@ public:
             WhileSending();
         return Delivers;
     }
+    bool ShowViewer(const QString& hostId) override {
+        if (!Viewers.contains(hostId))
+            return false;
+        Shown.append(hostId);
+        return true;
+    }
 
     QSet<QString> Viewers;
     QList<ViewerLine> Lines;
+    QStringList Shown;
     bool Delivers = true;
     std::function<void()> WhileSending{};
 };
