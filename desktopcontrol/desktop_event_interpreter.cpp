@@ -3,9 +3,6 @@
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/zrtc_desktop_events.h"
 #include "foundation/exception_text.h"
-#include "foundation/keyboard_layout_name.h"
-#include "foundation/session_desktop_tests.h"
-#include "platform/desktop_attachment.h"
 #include "transport/peer_command_json.h"
 #include "transport/peer_interface.h"
 
@@ -25,23 +22,6 @@ std::optional<TMouseButton> MouseButtonNamed(const QString& Name) {
 }
 
 }  // namespace
-
-TDesktopEventServices TDesktopEventServices::Default(std::weak_ptr<IDesktopControl> DeskControl) {
-    TDesktopEventServices services;
-    services.DeskControl = std::move(DeskControl);
-    services.Events = TZRTCDesktopEvents::Shared();
-    services.HostLayout = [] {
-        THostKeyboardLayout layout;
-        layout.DisplayName = GetKeyboardLayoutDisplayName(layout.Id);
-        return layout;
-    };
-    services.AttachToInputDesktop = [events = services.Events] {
-        DesktopAttachment::AttachToInputDesktop();
-        events->EnsureThreadConnection();
-    };
-    services.ServiceMode = [] { return IsServiceMode(); };
-    return services;
-}
 
 TDesktopEventInterpreter::TDesktopEventInterpreter(TDesktopEventServices Services) : FServices(std::move(Services)) {}
 
