@@ -8,7 +8,8 @@ TTDesktopEvent::TTDesktopEvent(std::weak_ptr<IDesktopControl> DeskControl)
     : TTDesktopEvent(TDesktopEventServices::Default(std::move(DeskControl))) {}
 
 TTDesktopEvent::TTDesktopEvent(TDesktopEventServices Services)
-    : FInterpreter(std::move(Services)),
+    : FDeskControl(Services.DeskControl),
+      FInterpreter(std::move(Services)),
       _FThreadPool([this](std::unique_ptr<TQueued> Item) { ProcessEventRequest(std::move(Item)); }) {}
 
 TTDesktopEvent::~TTDesktopEvent() = default;
@@ -31,6 +32,8 @@ void TTDesktopEvent::DoEventUtf8(const QByteArray& cmdline, const QString& PeerI
 void TTDesktopEvent::ReleaseHeldKeys() { _FThreadPool.Add(std::make_unique<TQueued>(TQueued{TKind::ReleaseKeys, {}})); }
 
 void TTDesktopEvent::ProcessEventRequest(std::unique_ptr<TQueued> Item) {
+    // Released last: the owner's destruction may run here and take this object with it.
+    const std::shared_ptr<IDesktopControl> owner = FDeskControl.lock();
     switch (Item->Kind) {
     case TKind::ReleaseKeys:
         FInterpreter.Events().DE_ResetModifiers({.Shift = true, .Ctrl = true, .Alt = true}, false);

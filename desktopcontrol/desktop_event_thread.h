@@ -56,6 +56,9 @@ private:
     };
     void ProcessEventRequest(std::unique_ptr<TQueued> Item);
 
+    // Held for each event, so that the owner, when the worker's hold is the last one, goes only
+    // after the worker is done with this object.
+    std::weak_ptr<IDesktopControl> FDeskControl;
     TDesktopEventInterpreter FInterpreter;  // touched by the worker only
     std::atomic<int64_t> FCounter{0};
     std::atomic<bool> FSpecialKeyTranslation{false};

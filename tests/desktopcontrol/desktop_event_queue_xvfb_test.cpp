@@ -2,6 +2,7 @@
 // display's keyboard layout), read back by an ordinary X client.
 
 #include "desktopcontrol/desktop_event_thread.h"
+#include "desktopcontrol/zrtc_desktop_events.h"
 
 #include "tests/support/null_desktop_control.h"
 #include "tests/support/poll_until.h"
@@ -43,7 +44,11 @@ protected:
         ASSERT_TRUE(Probe->opened());
         X = XOpenDisplay(Xvfb.name().toLocal8Bit().constData());
         ASSERT_NE(X, nullptr);
-        Queue = std::make_unique<TTDesktopEvent>(std::weak_ptr<IDesktopControl>(Control));
+        // The process's services, but the worker stays on this test's display: the attachment
+        // would keep a display an earlier test made, or pick the lowest one that answers.
+        TDesktopEventServices services = TDesktopEventServices::Default(Control);
+        services.AttachToInputDesktop = [events = services.Events] { events->EnsureThreadConnection(); };
+        Queue = std::make_unique<TTDesktopEvent>(services);
     }
     void TearDown() override {
         Queue.reset();
