@@ -4,6 +4,10 @@
 #include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/zrtc_desktop_events.h"
 
+#include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "tests/support/fake_display_configuration.h"
+#include "tests/support/fake_peer.h"
 #include "tests/support/null_desktop_control.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/x_command.h"
@@ -157,6 +161,23 @@ TEST_F(DesktopEventQueueOnXTest, AMessageThatCannotBeReadIsLoggedAndLaterOnesArr
     EXPECT_EQ(Probe->TypedCharacters(), U"a");
     std::lock_guard lock(Control->FLock);
     EXPECT_EQ(Control->lines.size(), 2);
+}
+
+// The session component's own queue and coordinate translation: the right one of two monitors is
+// streamed, and the controller's move lands on it.
+TEST_F(DesktopEventQueueOnXTest, TheComponentPutsAMoveOnTheStreamedMonitor) {
+    auto displays = std::make_shared<FakeDisplayConfiguration>();
+    displays->SetMonitors({FakeDisplayConfiguration::Monitor(0, 0, 1280, 1080),
+                           FakeDisplayConfiguration::Monitor(1280, 0, 1280, 1080)});
+    auto component = TZRTCDesktopControl::Create({.Displays = displays});
+    TDesktopControlUnitState::Instance().ActiveMonitor.store(1);
+    const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"));
+    component->ClientWebRTCReceiveDesktopEvent(controller, "|Mouse|Move|100|200|1920|1080|0|0|0");
+    EXPECT_TRUE(PollUntil([&] { return Pointer() == QPoint(1380, 200); },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(20)));
+    EXPECT_EQ(component->IDControlLastAction(), QStringLiteral("c1"));
+    component.reset();
+    TDesktopControlUnitState::Instance().ActiveMonitor.store(0);
 }
 
 }  // namespace
