@@ -35,6 +35,13 @@ void TDesktopEventInterpreter::AbandonUnreadable(const QString& cmd, const QStri
     Log(kTextLine + cmd + QStringLiteral(" EX ") + Reason, false);
 }
 
+void TDesktopEventInterpreter::ReleaseHeldKeys() {
+    if (FServices.AttachToInputDesktop)
+        FServices.AttachToInputDesktop();
+    Events().DE_ResetModifiers({.Shift = true, .Ctrl = true, .Alt = true}, false);
+    Events().DE_ReleaseSpecialKeys();
+}
+
 // --- Text messages -------------------------------------------------------------------------------
 
 void TDesktopEventInterpreter::DoDesktopEvent(const QString& cmd, const QString& idPeer) {

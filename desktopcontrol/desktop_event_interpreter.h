@@ -43,6 +43,9 @@ public:
 
     void DoDesktopEvent(const QString& cmd, const QString& idPeer);
     void DoDesktopEventJSON(const QString& cmd);
+    // Shift, Ctrl and Alt released and forgotten (Caps Lock left alone), then the special keys, on
+    // the display that receives input.
+    void ReleaseHeldKeys();
     // A message that could not be decoded: logged as the text interpreter logs a failed one.
     void AbandonUnreadable(const QString& cmd, const QString& Reason);
 

@@ -36,8 +36,7 @@ void TTDesktopEvent::ProcessEventRequest(std::unique_ptr<TQueued> Item) {
     const std::shared_ptr<IDesktopControl> owner = FDeskControl.lock();
     switch (Item->Kind) {
     case TKind::ReleaseKeys:
-        FInterpreter.Events().DE_ResetModifiers({.Shift = true, .Ctrl = true, .Alt = true}, false);
-        FInterpreter.Events().DE_ReleaseSpecialKeys();
+        FInterpreter.ReleaseHeldKeys();
         break;
     case TKind::Json:
         FInterpreter.DoDesktopEventJSON(Item->Request->cmd);
