@@ -2,6 +2,8 @@
 // registry and the closing of a call to a host.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
+#include "desktopcontrol/desktop_event_thread.h"
+
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
@@ -176,6 +178,9 @@ void TZRTCDesktopControl::DoOnRemoveControl(const IControlPCPtr& ControlRemoved)
         if (FControls.Count() == 0) {
             WriteLog(QStringLiteral("[DoOnRemoveControl]: StopStreaming "), false, false);
             StopStreaming();
+            // Keys the controllers left down would stay down for the host's user.
+            if (FDesktopEvent)
+                FDesktopEvent->ReleaseHeldKeys();
         }
         if (IsMainThread()) {
             RaiseDeleteControl(ControlRemoved);

@@ -3,6 +3,8 @@
 // failure value, so that every caller already reaches the component through its final interface.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
+#include "desktopcontrol/desktop_event_thread.h"
+
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
@@ -59,8 +61,13 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDataByte(const TPeerRef& Sender, co
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveFilesList", Sender, Data.size()), false, false);
 }
+// A view-only controller's input goes nowhere; the others' is queued for the input worker.
 void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveDesktopEvent", Sender, Data.size()), false, false);
+    if (!Sender || Sender->Info().OnlyWieving || !FDesktopEvent)
+        return;
+    const QString id = Sender->GetIdPeer();
+    FIDControlLastAction = id;
+    FDesktopEvent->DoEventUtf8(Data, id);
 }
 void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveCliBoard", Sender, Data.size()), false, false);

@@ -1,5 +1,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
+#include "desktopcontrol/desktop_event_thread.h"
+
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "foundation/cursor_table.h"
@@ -46,6 +48,7 @@ std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Servi
 
 void TZRTCDesktopControl::Start() {
     _TReceiveDataBytesEvent = std::make_unique<TTReceiveDataBytesEvent>(weak_from_this());
+    FDesktopEvent = std::make_unique<TTDesktopEvent>(std::weak_ptr<IDesktopControl>(weak_from_this()));
     FDropPathSource->SetDesktopPath(FDesktopPath);
     FDropPathSource->SetOnData([weak = weak_from_this()](const QStringList& Paths) {
         if (const auto control = weak.lock())
@@ -66,6 +69,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     // finds it gone.
     FOneShotTasks.StopAndWait();
     _TReceiveDataBytesEvent.reset();
+    FDesktopEvent.reset();
     // From here on no handler of this component does anything, whichever table raised it.
     FBinding.store(0);
     std::shared_ptr<TWebRtcClientVcl> client;

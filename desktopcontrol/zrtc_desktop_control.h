@@ -41,6 +41,7 @@
 class IClipboard;
 class IDisplayConfiguration;
 class TZRTCFileTransfer;
+class TTDesktopEvent;
 struct TSecureSendLink;
 
 class TZRTCDesktopControl final : public IDesktopControl, public std::enable_shared_from_this<TZRTCDesktopControl> {
@@ -425,6 +426,8 @@ private:
     // wait for the main thread, and the serial queue of the byte packets of newer peers.
     TaskGroup FOneShotTasks;
     std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
+    // The controllers' input, carried out one event at a time (desktop_event_thread.h).
+    std::unique_ptr<TTDesktopEvent> FDesktopEvent;
 };
 
 template <class Body>

@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "tests/support/fake_clipboard.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/session_component_pair.h"
 #include "transport/peer_interface.h"
 
@@ -130,7 +131,11 @@ TEST_F(SecureSend, EveryKindReachesTheHandlerOfItsTagOnItsChannel) {
             EXPECT_EQ(label, row.Channel + std::string(kControllerId));
         else
             EXPECT_EQ(label.rfind("DataChannel", 0), std::string::npos) << label;
-        EXPECT_TRUE(LogShows(Controller, QStringLiteral("[%1] %2 ").arg(QLatin1String(row.Handler), kHostId)));
+        if (row.Kind == PkT_DesktopEvent)  // queued for the input worker, which logs nothing for it
+            EXPECT_TRUE(PollUntil([&] { return Controller.Control->IDControlLastAction() == kHostId; },
+                                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, std::chrono::seconds(5)));
+        else
+            EXPECT_TRUE(LogShows(Controller, QStringLiteral("[%1] %2 ").arg(QLatin1String(row.Handler), kHostId)));
     }
     // And the other way round.
     EXPECT_TRUE(Send(Controller, PkT_ChatMSG, {}, QByteArray("back")));

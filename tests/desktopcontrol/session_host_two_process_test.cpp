@@ -6,6 +6,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/two_client_harness.h"
 #include "tests/support/x_cursor_client.h"
+#include "tests/support/x_input_probe.h"
 #include "tests/support/x_command.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
@@ -122,6 +123,37 @@ TEST_F(HostBetweenProcesses, TheHostClosingTheCallRemovesTheControllerAndStopsSt
                 return true;
         return false;
     }));
+}
+
+// The controller's input messages reach a client window on the host's display; once the host
+// makes the controller view-only, its messages are dropped.
+TEST_F(HostBetweenProcesses, AControllersInputReachesTheHostsWindowUnlessItIsViewOnly) {
+    XInputProbe probe(Xvfb.name(), 640, 360);
+    ASSERT_TRUE(probe.opened());
+    RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+    const auto peer = ConnectToHost(0);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(FrameShows(Red));
+    probe.Clear();
+    ASSERT_TRUE(peer->SendDesktopEvent("|Mouse|Move|123|45|640|360|0|0|0"));
+    ASSERT_TRUE(peer->SendDesktopEvent("|KeySTD|Down|65|a|00000409"));
+    ASSERT_TRUE(peer->SendDesktopEvent("|KeySTD|Up|65|a|00000409"));
+    ASSERT_TRUE(PumpUntil([&] { return probe.TypedCharacters() == U"a"; }));
+    const auto events = probe.Events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const XProbeEvent& e) {
+        return e.Kind == XProbeEvent::TKind::Motion && e.RootX == 123 && e.RootY == 45;
+    }));
+
+    const size_t from = HelperLines.size();
+    Send("viewonly");
+    ASSERT_EQ(WaitForLine("viewonly", from), "viewonly");
+    probe.Clear();
+    ASSERT_TRUE(peer->SendDesktopEvent("|Mouse|Move|300|200|640|360|0|0|0"));
+    ASSERT_TRUE(peer->SendDesktopEvent("|KeySTD|Down|66|b|00000409"));
+    ASSERT_TRUE(peer->SendDesktopEvent("|KeySTD|Up|66|b|00000409"));
+    // Nothing may arrive; a generous pause in which it would have.
+    PumpUntil([&] { return !probe.Events().empty(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(probe.Events().empty());
 }
 
 }  // namespace

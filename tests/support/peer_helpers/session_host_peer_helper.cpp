@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
     const ExtraCommand extra = [&](const std::string& command, std::istringstream&, const QString& peer) {
         if (command == "reqclose") {
             control->ReqCloseCall(peer);
+        } else if (command == "viewonly") {
+            // The controller keeps watching; its input is dropped from now on.
+            if (const auto viewer = control->GetPeer(peer))
+                viewer->UpdateInfo([](TPeerInfo& info) { info.OnlyWieving = true; });
+            Report("viewonly");
         } else if (command == "controls") {
             Report("controls " + std::to_string(control->GetControls().Count()) + " " +
                    (control->InStreaming() ? "1" : "0"));

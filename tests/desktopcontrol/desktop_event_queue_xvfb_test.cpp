@@ -1,0 +1,183 @@
+// The desktop event queue with the process's own services (XTest on the session's display, the
+// display's keyboard layout), read back by an ordinary X client.
+
+#include "desktopcontrol/desktop_event_thread.h"
+#include "desktopcontrol/zrtc_desktop_events.h"
+
+#include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "tests/support/fake_display_configuration.h"
+#include "tests/support/fake_peer.h"
+#include "tests/support/null_desktop_control.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/x_command.h"
+#include "tests/support/x_input_probe.h"
+#include "tests/support/xvfb_display.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <mutex>
+#include <thread>
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using Kind = XProbeEvent::TKind;
+
+// Two monitors side by side; the right one, at 1280,0, is streamed.
+class RightMonitorControl final : public NullDesktopControl {
+public:
+    QPoint TranslateCoordinatesOnActiveMonitor(int32_t X, int32_t Y) override { return {X + 1280, Y}; }
+    void WriteLog(const QString& msg, bool, bool) override {
+        std::lock_guard lock(FLock);
+        lines.append(msg);
+    }
+    std::mutex FLock;
+    QStringList lines;
+};
+
+class DesktopEventQueueOnXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Xvfb.started());
+        SavedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", Xvfb.name().toLocal8Bit());
+        Probe = std::make_unique<XInputProbe>(Xvfb.name(), 2560, 1080);
+        ASSERT_TRUE(Probe->opened());
+        X = XOpenDisplay(Xvfb.name().toLocal8Bit().constData());
+        ASSERT_NE(X, nullptr);
+        // The process's services, but the worker stays on this test's display: the attachment
+        // would keep a display an earlier test made, or pick the lowest one that answers.
+        TDesktopEventServices services = TDesktopEventServices::Default(Control);
+        services.AttachToInputDesktop = [events = services.Events] { events->EnsureThreadConnection(); };
+        Queue = std::make_unique<TTDesktopEvent>(services);
+    }
+    void TearDown() override {
+        Queue.reset();
+        if (X)
+            XCloseDisplay(X);
+        Probe.reset();
+        qputenv("DISPLAY", SavedDisplay);
+    }
+    void Layout(const char* name) {
+        ASSERT_TRUE(RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QString::fromLatin1(name)}));
+    }
+    // Queues the messages and waits until the worker has interpreted them.
+    void Send(std::initializer_list<const char*> Messages) {
+        const int64_t target = Queue->Counter() + int64_t(Messages.size());
+        for (const char* message : Messages)
+            Queue->DoEvent(QString::fromUtf8(message), QStringLiteral("c1"), message[0] == '{');
+        ASSERT_TRUE(PollUntil([&] { return Queue->Counter() >= target; },
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(30)));
+    }
+    bool NoKeyDown() {
+        char keys[32];
+        XQueryKeymap(X, keys);
+        return std::all_of(std::begin(keys), std::end(keys), [](char c) { return c == 0; });
+    }
+    QPoint Pointer() {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        XQueryPointer(X, DefaultRootWindow(X), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+        return {rootX, rootY};
+    }
+
+    XvfbDisplay Xvfb{2560, 1080};
+    QByteArray SavedDisplay;
+    std::unique_ptr<XInputProbe> Probe;
+    Display* X = nullptr;
+    std::shared_ptr<RightMonitorControl> Control = std::make_shared<RightMonitorControl>();
+    std::unique_ptr<TTDesktopEvent> Queue;
+};
+
+TEST_F(DesktopEventQueueOnXTest, MouseMessagesLandOnTheStreamedMonitor) {
+    Send({"|Mouse|Move|100|200|1920|1080|0|0|0"});
+    EXPECT_EQ(Pointer(), QPoint(1380, 200));
+    Send({"|Mouse|Down|10|20|Left|1920|1080|0|1|0|", "|Mouse|Up|10|20|Left|1920|1080|0|1|0|"});
+    ASSERT_TRUE(Probe->WaitFor([](const auto& events) {
+        return std::any_of(events.begin(), events.end(), [](const XProbeEvent& e) { return e.Kind == Kind::ButtonUp; });
+    }));
+    for (const XProbeEvent& e : Probe->Events()) {
+        if (e.Kind == Kind::ButtonDown) {
+            EXPECT_EQ(QPoint(e.RootX, e.RootY), QPoint(1380, 200)) << "the button goes where the pointer is";
+            EXPECT_TRUE(e.State & ControlMask) << "Ctrl is held around a Ctrl+click";
+        }
+    }
+    Send({"|Key|Down|17||US|", "|Key|Up|17||US|"});
+    EXPECT_TRUE(NoKeyDown());
+}
+
+TEST_F(DesktopEventQueueOnXTest, SimulateInputTypesTheTextExactly) {
+    Layout("us");
+    Send({R"({"Command":"SimulateInput","Value":"héllo 😀","KeyboardLayout":"00000407"})"});
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= 7; }));
+    EXPECT_EQ(Probe->TypedCharacters(), U"héllo 😀");
+    EXPECT_TRUE(NoKeyDown());
+}
+
+TEST_F(DesktopEventQueueOnXTest, PipeFromAnotherLayoutPressesTheHostsBarWithItsAltGr) {
+    Layout("de");
+    Send({"|PipeDown|220|00000409|", "|PipeUp|220|00000409|"});
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) {
+        const auto typed = Probe->TypedCharacters();
+        return typed.find(U'|') != std::u32string::npos;
+    }));
+    const std::vector<unsigned long> keysyms = Probe->PressedKeysyms();
+    const auto bar = std::find(keysyms.begin(), keysyms.end(), static_cast<unsigned long>(XK_bar));
+    ASSERT_NE(bar, keysyms.end());
+    EXPECT_NE(std::find(keysyms.begin(), bar, static_cast<unsigned long>(XK_ISO_Level3_Shift)), bar)
+        << "AltGr goes down before the key of the bar";
+    ASSERT_TRUE(PollUntil([&] { return NoKeyDown(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
+                          std::chrono::seconds(10)));
+}
+
+TEST_F(DesktopEventQueueOnXTest, KeyStdFromAnotherLayoutTypesTheCharacterAndFromTheHostsTheKeyCode) {
+    Layout("de");
+    // On a German host the key of Windows code 89 ('Y') types "y"; a us controller's "z" is the same
+    // key there but must arrive as "z".
+    Send({"|KeySTD|Down|89|z|00000409", "|KeySTD|Up|89|z|00000409", "|KeySTD|Down|89|y|00000407",
+          "|KeySTD|Up|89|y|00000407"});
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= 2; }));
+    EXPECT_EQ(Probe->TypedCharacters(), U"zy");
+    EXPECT_TRUE(NoKeyDown());
+}
+
+TEST_F(DesktopEventQueueOnXTest, ReleasingHeldKeysLeavesNoKeyDown) {
+    Layout("us");
+    Send({"|Key|Down|16||US|", "|SpecialKey|ALTTAB|"});
+    EXPECT_FALSE(NoKeyDown());
+    Queue->ReleaseHeldKeys();
+    Send({"|Nothing|"});
+    EXPECT_TRUE(NoKeyDown());
+}
+
+TEST_F(DesktopEventQueueOnXTest, AMessageThatCannotBeReadIsLoggedAndLaterOnesArrive) {
+    Layout("us");
+    Send({"|Key|PressAC|5|a|", "|Key|Down|x|", "|KeyLNG|Down|65|00000409", "|KeyLNG|Up|65|00000409"});
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= 1; }));
+    EXPECT_EQ(Probe->TypedCharacters(), U"a");
+    std::lock_guard lock(Control->FLock);
+    EXPECT_EQ(Control->lines.size(), 2);
+}
+
+// The session component's own queue and coordinate translation: the right one of two monitors is
+// streamed, and the controller's move lands on it.
+TEST_F(DesktopEventQueueOnXTest, TheComponentPutsAMoveOnTheStreamedMonitor) {
+    auto displays = std::make_shared<FakeDisplayConfiguration>();
+    displays->SetMonitors({FakeDisplayConfiguration::Monitor(0, 0, 1280, 1080),
+                           FakeDisplayConfiguration::Monitor(1280, 0, 1280, 1080)});
+    auto component = TZRTCDesktopControl::Create({.Displays = displays});
+    TDesktopControlUnitState::Instance().ActiveMonitor.store(1);
+    const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"));
+    component->ClientWebRTCReceiveDesktopEvent(controller, "|Mouse|Move|100|200|1920|1080|0|0|0");
+    EXPECT_TRUE(PollUntil([&] { return Pointer() == QPoint(1380, 200); },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(20)));
+    EXPECT_EQ(component->IDControlLastAction(), QStringLiteral("c1"));
+    component.reset();
+    TDesktopControlUnitState::Instance().ActiveMonitor.store(0);
+}
+
+}  // namespace
