@@ -119,11 +119,7 @@ int32_t WmvRecorder::stop() {
 
 uint64_t WmvRecorder::droppedFrames() const {
     std::lock_guard guard(FLock);
-    if (!FRate)
-        return 0;
-    guint64 dropped = 0;
-    g_object_get(FRate, "drop", &dropped, nullptr);
-    return dropped;
+    return FDropped;
 }
 
 // The muxer writes the file's header and index only when end-of-stream reaches it.
@@ -149,6 +145,11 @@ bool WmvRecorder::waitForEndOfStream() {
 }
 
 void WmvRecorder::teardown() {
+    if (FRate) {
+        guint64 dropped = 0;
+        g_object_get(FRate, "drop", &dropped, nullptr);
+        FDropped = dropped;
+    }
     if (FPipeline) {
         gst_element_set_state(FPipeline, GST_STATE_NULL);
         gst_object_unref(FPipeline);

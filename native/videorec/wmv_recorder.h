@@ -32,7 +32,8 @@ public:
     int32_t append(const uint8_t* pixels);
     int32_t stop();
 
-    // Frames the source let go because the encoder was behind (the latest frame is kept).
+    // Frames of the last finished recording that did not make it into the file: more than the
+    // frame rate asked for in some instant (the latest frame is kept).
     uint64_t droppedFrames() const;
 
 private:
@@ -47,6 +48,7 @@ private:
     int32_t FFps = 0;
     Clock::time_point FStarted;
     GstClockTime FLastStamp = GST_CLOCK_TIME_NONE;
+    uint64_t FDropped = 0;
 };
 
 }  // namespace videorec
