@@ -5,7 +5,7 @@
 #include "desktopcontrol/video_rec_class.h"
 #include "tests/support/desktop_control_fixture.h"
 
-#include <cstdlib>
+#include <QFileInfo>
 
 namespace {
 
@@ -27,9 +27,7 @@ TEST_F(DesktopControlRecorder, WithoutTheLibraryTheLoadFailureIsLoggedAndRecordi
 }
 
 TEST_F(DesktopControlRecorder, TheLibraryIsLoadedOnceAndReleasedWithTheComponent) {
-    const char* bin = std::getenv("ZR_BUILD_BIN");
-    ASSERT_NE(bin, nullptr);
-    Control->SetVideoRecorderDLLPath(QString::fromLocal8Bit(bin));
+    Control->SetVideoRecorderDLLPath(QFileInfo(QStringLiteral(ZR_VIDEOREC_LIBRARY)).absolutePath());
     EXPECT_TRUE(Control->VideRecorderDLL_Loaded());
     EXPECT_TRUE(TVideoRecClass::Loaded());
     Control.reset();
