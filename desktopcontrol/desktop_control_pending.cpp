@@ -8,6 +8,7 @@
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
+#include "desktopcontrol/video_rec_class.h"
 #include "transport/peer_command_json.h"
 #include "transport/peer_interface.h"
 
@@ -113,8 +114,13 @@ void TZRTCDesktopControl::SetCursorView(const QString&, const TCursorView&) { No
 
 // --- Recorder library --------------------------------------------------------------------------
 void TZRTCDesktopControl::SetVideoRecorderDLLPath(const QString& path) {
+    QString error;
+    if (TVideoRecClass::InitializeWrapper(path, error)) {
+        FVideRecorderDLLLoaded.store(true);
+        return;
+    }
     WriteLog(QStringLiteral("[TZRTCDesktopControl.SetVideoRecorderDLLPath] Error InitializeWrapper in ") + path +
-                 QStringLiteral(" : no recorder in this build"),
+                 QStringLiteral(" : ") + error,
              false, false);
 }
 

@@ -18,6 +18,6 @@ public:
     virtual void SetOnData(TOnData OnData) = 0;
     // Starts a detection and returns at once; a second one waits for the first.
     virtual void MouseTrapCB() = 0;
-    // Until the detection is built in: keeps the folder and the handler, and finds nothing.
+    // The detection on the X display of the process (x_drop_path_source.h).
     static std::shared_ptr<IDropPathSource> CreateDefault();
 };

@@ -4,6 +4,7 @@
 
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/local_input_blocker.h"
+#include "desktopcontrol/video_rec_class.h"
 #include "foundation/cursor_table.h"
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
@@ -93,6 +94,8 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     RemoveAllViewers(true);
     FControls.Clear();
     TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
+    if (FVideRecorderDLLLoaded.load())
+        TVideoRecClass::FinalizeWrapper();
     FDropPathSource->SetOnData({});
     std::shared_ptr<ZRTC::TTxtFileLog> log;
     {

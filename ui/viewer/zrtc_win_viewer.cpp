@@ -9,6 +9,7 @@
 #include "ui/viewer/files_explorer_control.h"
 #include "ui/viewer/frame_image.h"
 #include "ui/viewer/paint_panel.h"
+#include "ui/viewer/record_video_thread.h"
 #include "ui/viewer/viewer_fit.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,9 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
 TZRTCWinViewer::~TZRTCWinViewer() {
     try {
         FPeer = nullptr;
+        // The recording reads frames the panel was given: it ends first, and its file is whole.
+        if (IsRecording())
+            StopRecording();
         // The panel calls the viewer while it paints and takes the mouse: it goes while the
         // viewer is still whole.
         delete _D2DPanel;
@@ -176,6 +180,8 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
         _D2DPanel->SetStatus(ViewerStatus::Connected);
         CalculateAndRepaintPanel();
     }
+    if (!Frame.isNull())
+        HandFrameToRecording(Frame);
     _D2DPanel->SetFrame(std::move(Frame));
 }
 

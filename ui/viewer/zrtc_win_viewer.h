@@ -29,6 +29,7 @@
 #include <vector>
 
 class TFD2DPaintPanel;
+class TTHRecordVideo;
 class IFilesExplorerControl;
 
 using TZRTCScreenResolutions = std::vector<TZRTCScreenResolution>;
@@ -42,6 +43,8 @@ struct TWinViewerEvents {
     std::function<void(const QString& path)> OnMouseTrap;
     // Told every status text the panel paints; may change it (the owner's translation).
     std::function<void(QString& MSg)> OnShowMessage;
+    // Told before a recording starts by itself on a frame.
+    std::function<void(IWinViewer* Sender, bool& AllowRecording)> OnAutoStartRecording;
 };
 
 // The plain values the owner writes and reads; the viewer computes nothing from them.
@@ -92,7 +95,7 @@ public:
     void SendMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void SendMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void SendDoubleClick() override;
-    int64_t GetRecordingTime() override { return 0; }
+    int64_t GetRecordingTime() override;
     int32_t GetConnectionAttempt() override { return ReconnectAttempt; }
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
     void TryToReconnetHost(int64_t SecondsPassed) override;
@@ -162,6 +165,24 @@ public:
     bool SendLogonInfoStatusMessage(const QString& Value);
     bool SendSimulateInput(const QString& value);
 
+    // --- Recording (viewer_recording.cpp) -------------------------------------------------------
+    // The folder recordings go under (ending with a separator); the owner sets it.
+    void SetRecordingPath(const QString& Value) { FRecordingPath = Value; }
+    QString RecordingPath() const { return FRecordingPath; }
+    bool IsRecording() const { return FIsRecording; }
+    bool AutoStartRecording() const { return FAutoStartRecording; }
+    void SetAutoStartRecording(bool Value) { FAutoStartRecording = Value; }
+    // The preset whose maximum frame rate and bit rate the next recording uses.
+    TZRTCVideoQualty VideoQuality() const { return FVideoQuality; }
+    void SetVideoQuality(TZRTCVideoQualty Value);
+    int32_t SettedFPS() const { return FSettedFPS; }
+    int32_t SettedBitrate() const { return FSettedBitrate; }
+    // Starts recording into RecordingPath/<host id>/yyyy-mm/dd-hh_nn_ss.wmv at the host's size;
+    // true while recording (also when it already was). Any thread.
+    bool StartRecording();
+    // Finishes the file; its folder, or empty when not recording. Any thread.
+    QString StopRecording();
+
     void SetLogPath(const QString& Value);
     void SetLogActive(bool Value);
     bool LogActive() const { return FLogActive; }
@@ -188,6 +209,7 @@ protected:
 
 private:
     bool IsPeerConnected();
+    void HandFrameToRecording(const QImage& Frame);
     void FitPanelToViewer();
     TWinViewerEvents Events() const { return FEvents; }
 
@@ -217,6 +239,13 @@ private:
     std::atomic<TZRTCVideoQualty> FVideoQuality{VQ_Medium};
     std::atomic<int32_t> FSettedFPS{0};
     std::atomic<int32_t> FSettedBitrate{0};
+
+    GuardedValue<QString> FRecordingPath;
+    std::atomic<bool> FIsRecording{false};
+    std::atomic<bool> FAutoStartRecording{false};
+    std::mutex FRecordingLock;  // guards the two below; never held across a call to the owner
+    QString _pathLastRecording;
+    std::unique_ptr<TTHRecordVideo> _THRecordVideo;
 
     std::atomic<bool> FLogActive{false};
     std::atomic<bool> FDebugOn{false};
