@@ -71,6 +71,9 @@ protected:
         GV_PID_Chat = 0;
         GV_PID_InboxViewer = 0;
         GV_PIDReViewer = 0;
+        // The next test finds no registration of a companion that is gone.
+        PollUntil([] { return GV_PipeServer()->clients().entries().empty(); },
+                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, std::chrono::seconds(10));
     }
 
     // Kills a companion this test started and collects it.
