@@ -30,7 +30,8 @@ class CompanionStartFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static QTemporaryDir root;
-        Root = root.path();
+        // A test program started by another test as its "main program" shares that test's root.
+        Root = qEnvironmentVariableIsSet("ZR_TEST_SHARED_ROOT") ? qEnvironmentVariable("ZR_TEST_SHARED_ROOT") : root.path();
         qputenv("ZANDREX_DATA_ROOT", Root.toLocal8Bit());
         DataRoots::setDataRoot(Root);
         GV_PID = int32_t(::getpid());

@@ -4,6 +4,8 @@
 #include "platform/windows_command_line.h"
 #include "tests/companions/companion_start_fixture.h"
 #include "tests/support/program_log_capture.h"
+#include "tests/support/spawned_child.h"
+#include "platform/process_list.h"
 
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -178,6 +180,59 @@ TEST_F(CompanionStartTest, ShortSectionReadsZero) {
     section->data()[0] = uint8_t(::getpid());
     EXPECT_EQ(ReadSharedPid(name), 0u);
     SharedMemorySection::unlink(section->windowsName());
+}
+
+// Run only by the next test, in a process of its own: plays the main program, starts every
+// companion, writes their ids to ZR_TEST_STARTED_FILE and waits to be killed.
+TEST_F(CompanionStartTest, DISABLED_MainProgramThatStartsEveryCompanion) {
+    // The stand-ins end by themselves when the program's pipe goes; a desktop viewer that does
+    // not (a shell that only sleeps) shows that the job ends what would otherwise outlive it.
+    const QString viewer = CompanionFiles::path(CompanionProgram::DesktopViewer);
+    QDir().mkpath(QFileInfo(viewer).absolutePath());
+    QFile script(viewer);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QStringList ids;
+    for (uint32_t id : {GF_StartFileTransferViewer(false), GF_StartInboxViewer(false), GF_StartZRChatExe(false),
+                        GF_StartPipeBridgeExe(false), GF_StartVUDaridudAdurova(QStringLiteral("/tmp/none.pdf"), false),
+                        GF_StartZRDesktopViewer(QStringLiteral("987654321"), QStringLiteral("PC"), false)})
+        ids << QString::number(id);
+    QFile file(qEnvironmentVariable("ZR_TEST_STARTED_FILE") + QStringLiteral(".part"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ids.join(QLatin1Char(' ')).toUtf8());
+    file.close();
+    QFile::rename(file.fileName(), qEnvironmentVariable("ZR_TEST_STARTED_FILE"));
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+TEST_F(CompanionStartTest, KilledMainProgramTakesEveryCompanionWithIt) {
+    const QString startedFile = FRecords + QStringLiteral("/started");
+    QDir().mkpath(FUserFolder + QStringLiteral("main"));
+    qputenv("ZR_TEST_SHARED_ROOT", (FUserFolder + QStringLiteral("main")).toLocal8Bit());
+    qputenv("ZR_TEST_STARTED_FILE", startedFile.toLocal8Bit());
+    SpawnedChild mainProgram(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                             {QStringLiteral("--gtest_also_run_disabled_tests"),
+                              QStringLiteral("--gtest_filter=CompanionStartTest.DISABLED_MainProgramThatStartsEveryCompanion")},
+                             std::nullopt);
+    qunsetenv("ZR_TEST_SHARED_ROOT");
+    qunsetenv("ZR_TEST_STARTED_FILE");
+    ASSERT_TRUE(PollUntil([&] { return QFileInfo::exists(startedFile); },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, std::chrono::seconds(60)));
+    QFile file(startedFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList ids = QString::fromUtf8(file.readAll()).split(QLatin1Char(' '));
+    ASSERT_EQ(ids.size(), 6);
+    for (const QString& id : ids) {
+        ASSERT_GT(id.toUInt(), 1u);
+        EXPECT_TRUE(ReadProcess(id.toUInt()).has_value()) << id.toStdString();
+    }
+    mainProgram.killAndLeaveUncollected();
+    EXPECT_EQ(mainProgram.collectSignal(), SIGKILL);
+    for (const QString& id : ids)
+        EXPECT_TRUE(WaitUntilEnded(id.toUInt())) << "companion " << id.toStdString() << " outlived the program";
 }
 
 }  // namespace
