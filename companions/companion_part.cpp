@@ -1,6 +1,7 @@
 #include "companions/companion_part.h"
 
 #include "companions/companion_message_hooks.h"
+#include "companions/inbox_requests.h"
 #include "companions/pipe_bridge_messages.h"
 #include "companions/pipe_server.h"
 #include "companions/pipe_server_functions.h"
@@ -20,8 +21,10 @@ void CompanionPart::install() {
 
 void CompanionPart::StartAndConfigurePipeServer() {
     GF_StartAndConfigurePipeServer();
-    if (TPipeServer* server = GV_PipeServer())
+    if (TPipeServer* server = GV_PipeServer()) {
         InstallCompanionMessageHooks(*server);
+        InstallInboxRequestHooks(*server);
+    }
 }
 
 void CompanionPart::ClosePipe() { ClosePipeBridge(GV_PipeServer()); }

@@ -66,6 +66,8 @@ extern std::atomic<int32_t> GV_PID_HostViewer;
 extern std::atomic<int32_t> GV_PID_InboxViewer;
 extern std::atomic<int32_t> GV_PID_Chat;
 extern std::atomic<uint32_t> GV_PipeBridgeStarted;
+// The pipe bridge's process id under the name its starter uses: one value, not two.
+inline std::atomic<uint32_t>& GV_PID_PipeBridge = GV_PipeBridgeStarted;
 extern std::atomic<bool> GV_AppTerminating;
 
 // --- Folders and files (every folder name ends with a separator) --------------------------

@@ -1,0 +1,60 @@
+#include "companions/companion_watchdog.h"
+
+#include "companions/companion_check_loop.h"
+#include "companions/companion_starts.h"
+#include "foundation/global_vars.h"
+#include "foundation/process_functions.h"
+#include "foundation/program_log.h"
+
+namespace {
+
+const QString kExecute = QStringLiteral("[TTHControlIfPipeProgramIsACtive.Execute]");
+
+bool running(uint32_t processId) { return processId != 0 && PF_IsChildAppRunningInSameSession(processId); }
+
+}  // namespace
+
+TTHControlIfModulesIsActive::TTHControlIfModulesIsActive() = default;
+
+TTHControlIfModulesIsActive::~TTHControlIfModulesIsActive() {
+    Stop();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TTHControlIfModulesIsActive::Start() {
+    if (!FThread.joinable())
+        FThread = std::thread([this] { Execute(); });
+}
+
+void TTHControlIfModulesIsActive::Execute() {
+    GF_WriteLog(QStringLiteral("[TTHControlIfPipeProgramIsACtive.Begin] "), false);
+    CompanionCheckLoop{.interval = std::chrono::milliseconds(1000), .guiActive = FGuiActive, .check = [this] { Check(); }}
+        .run(_terminateThread);
+    GF_WriteLog(QStringLiteral("[TTHControlIfPipeProgramIsACtive.End] "), false);
+}
+
+void TTHControlIfModulesIsActive::Check() {
+    const uint32_t bridge = GV_PID_PipeBridge.load();
+    if (!running(bridge)) {
+        GF_WriteLog(kExecute + QStringLiteral(" NOT RUNNNIG AppPipeBrigde ( ") + QString::number(bridge) + QStringLiteral(" )"),
+                    false);
+        GF_WriteLog(kExecute + QStringLiteral("  GF_StartPipeBridgeAndLoadSettings ") + GV_SessionUserName.get() +
+                        QStringLiteral(" = ") + GV_ProcessUserName.get(),
+                    false);
+        GF_StartPipeBridgeAndLoadSettings();
+    }
+    if (!_controlFileViewer || !GV_UserInfoSet.load())
+        return;
+    const int32_t viewer = GV_PID_HostViewer.load();
+    if (viewer != 1 && !running(uint32_t(viewer))) {
+        GF_WriteLog(kExecute + QStringLiteral(" NOT RUNNNIG HostViewer ( ") + QString::number(viewer) + QStringLiteral(" )"),
+                    false);
+        GV_PID_HostViewer = int32_t(GF_StartFileTransferViewer(GV_IsRunningAsSystem.load()));
+    }
+    const int32_t chat = GV_PID_Chat.load();
+    if (!running(uint32_t(chat))) {
+        GF_WriteLog(kExecute + QStringLiteral(" NOT RUNNNIG ZRChat ( ") + QString::number(chat) + QStringLiteral(" )"), false);
+        GV_PID_Chat = int32_t(GF_StartZRChatExe(GV_IsRunningAsSystem.load()));
+    }
+}

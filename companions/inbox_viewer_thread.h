@@ -1,0 +1,39 @@
+#pragma once
+// Starts the inbox viewer when the invitation badge asks for it, and sends it the pending
+// invitations when asked; a check every 250 ms while an interactive display exists and the
+// session user's folders and database are ready. A start request is served once; a viewer that
+// runs is never started twice, and a list request waits until one runs.
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class TTHStartInboxViewerProgramAndSincronizeInvite {
+public:
+    // Starts at once unless suspended (a test sets its display test first).
+    explicit TTHStartInboxViewerProgramAndSincronizeInvite(bool CreateSuspended = false);
+    ~TTHStartInboxViewerProgramAndSincronizeInvite();
+    TTHStartInboxViewerProgramAndSincronizeInvite(const TTHStartInboxViewerProgramAndSincronizeInvite&) = delete;
+    TTHStartInboxViewerProgramAndSincronizeInvite& operator=(const TTHStartInboxViewerProgramAndSincronizeInvite&) = delete;
+
+    void setGuiActiveTest(std::function<bool()> test) { FGuiActive = std::move(test); }
+    void Start();
+    // The badge: start the viewer (when none runs) and send it the list. Any thread.
+    void requestViewerAndList() {
+        _callmetorefreshlist = true;
+        _allowStartInboxViewer = true;
+    }
+    void Stop() { _terminate = true; }
+    bool isTerminated() const { return _terminate.load(); }
+
+    std::atomic<bool> _allowStartInboxViewer{false};
+    std::atomic<bool> _callmetorefreshlist{false};
+
+private:
+    void Execute();
+    void Check();
+
+    std::atomic<bool> _terminate{false};
+    std::function<bool()> FGuiActive;
+    std::thread FThread;
+};
