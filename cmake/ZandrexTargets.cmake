@@ -104,3 +104,10 @@ endfunction()
 function(zr_test_takes_media_cores test)
   set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK media_cores)
 endfunction()
+
+# Tests that type characters off the keyboard layout: such a character borrows a spare key for
+# 100 ms, and a reader lagging longer (on a machine crowded by parallel tests) reads the key
+# against the map already put back. They run alone.
+function(zr_test_types_borrowed_keys test)
+  set_property(TEST ${test} PROPERTY RUN_SERIAL TRUE)
+endfunction()
