@@ -111,3 +111,9 @@ endfunction()
 function(zr_test_types_borrowed_keys test)
   set_property(TEST ${test} PROPERTY RUN_SERIAL TRUE)
 endfunction()
+
+# Tests that run the program itself up to its window: a started program asks other running
+# instances to close (and ends when the question times out), so no two of them run at once.
+function(zr_test_runs_the_program test)
+  set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK zandrex_program)
+endfunction()
