@@ -166,3 +166,5 @@ void GF_StartAndConfigurePipeServer() {
         GF_WriteLog(QStringLiteral("[GF_StartAndConfigureIpWorksPipeServer] EX ") + QString::fromLocal8Bit(e.what()), true);
     }
 }
+
+void GF_StopPipeServer() { delete PipeServerInstance.exchange(nullptr); }

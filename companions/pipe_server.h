@@ -115,3 +115,8 @@ TPipeServer* GV_PipeServer();
 // Creates the process's pipe server and starts it listening (once; later calls do nothing);
 // failures are logged (forced). Main thread.
 void GF_StartAndConfigurePipeServer();
+
+// Stops the process's pipe server and frees it, its threads joined; GV_PipeServer() is null
+// after. For a process that goes on after it (the program itself leaves through AppExit, which
+// runs no destructors). Main thread, never from a pipe handler.
+void GF_StopPipeServer();

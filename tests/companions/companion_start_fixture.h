@@ -37,6 +37,8 @@ protected:
         GV_PID = int32_t(::getpid());
         GF_StartAndConfigurePipeServer();
     }
+    // The server's threads end with the suite, not during the process's static destruction.
+    static void TearDownTestSuite() { GF_StopPipeServer(); }
 
     void SetUp() override {
         ASSERT_NE(GV_PipeServer(), nullptr);

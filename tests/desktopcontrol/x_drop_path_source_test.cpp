@@ -3,8 +3,8 @@
 // comes; detections started together run one after the other; a lost server ends a detection,
 // not the process.
 
-#include "desktopcontrol/x_drop_path_source.h"
 
+#include "desktopcontrol/x_drop_path_source.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/xvfb_display.h"
 
@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -58,7 +59,12 @@ protected:
         Detector->SetDesktopPath(QStringLiteral("/home/someone/Desktop"));
         Detector->SetOnData([this](const QStringList& Paths) { Received(Paths); });
     }
+    // Detections run on threads of their own holding the detector: the test's recorder must
+    // outlive every one of them.
     void TearDown() override {
+        EXPECT_TRUE(PollUntil([&] { return !Detector || Detector.use_count() == 1; },
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(20)));
+        Detector.reset();
         if (Client)
             XCloseDisplay(Client);
     }
