@@ -188,9 +188,12 @@ TEST(MainBlock, EachOutcomeActsLogsAndEndsWithExitCodeZero) {
         EXPECT_EQ(windows, row.window ? QStringList{QString::fromLatin1(row.window)} : QStringList());
         const QStringList texts = LogTexts(root.path(), probe.pid());
         EXPECT_TRUE(InOrder(texts, row.lines));
-        // The last step's line is the last on disk: nothing was lost at the end.
-        ASSERT_FALSE(texts.isEmpty());
-        EXPECT_EQ(texts.last(), row.lines.last());
+        // The last step's line is the last of the main block's on disk: nothing was lost at the
+        // end. The window's background threads (classes "TTH…") log on their own time beside it.
+        QStringList blockTexts = texts;
+        blockTexts.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("[TTH")); });
+        ASSERT_FALSE(blockTexts.isEmpty());
+        EXPECT_EQ(blockTexts.last(), row.lines.last());
         if (!row.window) {
             EXPECT_FALSE(texts.contains(QStringLiteral("[ZandrexRemote] Set dimension")));
         }
