@@ -15,20 +15,31 @@
 // loop, unless ZR_PROBE_STAY=1 keeps it running until a termination signal.
 // ZR_PROBE_RESOURCES names a compiled resource bundle the probe carries as if built in (a partner's
 // rebranding values, for one).
+// ZR_PROBE_QUESTION=yes|no|timeout answers the program's next question dialog as a user would:
+// the probe prints "QUESTION <title>|<text>" once the dialog shows, then clicks its confirm or its
+// abort button, or (timeout) moves the program's clock 20 s on and leaves the dialog to close
+// itself, printing "CLOCK +20s".
 
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
+#include "platform/clock.h"
 #include "ui/main_block.h"
 #include "ui/primary_form.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QMap>
 #include <QResource>
 #include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -50,8 +61,57 @@ bool Called(const char* name) {
     return true;
 }
 
+// The system clock, moved on by the probe when a question is to time out.
+class JumpingClock final : public IClock {
+public:
+    TimePoint now() const override { return std::chrono::steady_clock::now() + offset(); }
+    QDateTime currentDateTime() const override {
+        return QDateTime::currentDateTime().addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(offset()).count());
+    }
+    void sleepFor(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+    void jump(std::chrono::milliseconds step) { FOffset += step.count(); }
+
+private:
+    std::chrono::milliseconds offset() const { return std::chrono::milliseconds(FOffset.load()); }
+    std::atomic<int64_t> FOffset{0};
+};
+
+JumpingClock& ProbeClock() {
+    static JumpingClock clock;
+    return clock;
+}
+
+// Watches for the program's question dialog and answers it once, from inside its modal loop.
+void AnswerTheNextQuestion(const QString& answer) {
+    if (answer.isEmpty())
+        return;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        for (QWidget* form : QApplication::topLevelWidgets()) {
+            if (!form->isVisible() || form->objectName() != QLatin1String("MessageForm"))
+                continue;
+            const auto* text = form->findChild<QLabel*>(QStringLiteral("MessageLabel"));
+            Print(QStringLiteral("QUESTION ") + form->windowTitle() + QLatin1Char('|') + (text ? text->text() : QString()));
+            timer->stop();
+            timer->deleteLater();
+            if (answer == QLatin1String("timeout")) {
+                ProbeClock().jump(std::chrono::milliseconds(20001));
+                Print(QStringLiteral("CLOCK +20s"));
+                return;
+            }
+            const QString button = answer == QLatin1String("yes") ? QStringLiteral("OkButton") : QStringLiteral("btnAnnulla");
+            if (auto* click = form->findChild<QAbstractButton*>(button))
+                click->click();
+            return;
+        }
+    });
+    timer->start();
+}
+
 void Replace(StartDecisionFlags& flags, StartDecisionRoutines& routines) {
     const QMap<QString, QString> a = Answers();
+    AnswerTheNextQuestion(qEnvironmentVariable("ZR_PROBE_QUESTION"));
     flags.SessionUserFound = a.value(QStringLiteral("sessionuser"), QStringLiteral("1")) == QLatin1String("1");
     flags.IsRunningAsSystem = a.value(QStringLiteral("system")) == QLatin1String("1");
     routines.EelevateApplication = [a](uint32_t& error) {
@@ -106,6 +166,8 @@ void WindowReady(TPrimaryForm& window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariable("ZR_PROBE_QUESTION").isEmpty())
+        Clock::setClock(&ProbeClock());
     const QString resources = qEnvironmentVariable("ZR_PROBE_RESOURCES");
     if (!resources.isEmpty() && !QResource::registerResource(resources))
         Print(QStringLiteral("RESOURCES NOT REGISTERED ") + resources);

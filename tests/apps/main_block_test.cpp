@@ -58,17 +58,30 @@ QStringList LogTexts(const QString& root, qint64 pid) {
     return ::testing::AssertionSuccess();
 }
 
+// What else a probe is started with.
+struct ProbeOptions {
+    bool stay = false;
+    // The probe that carries the main program's original file name: two of them are instances of
+    // one program to each other.
+    bool instance = false;
+    QString question{};  // ZR_PROBE_QUESTION
+};
+
 class Probe {
 public:
-    Probe(const QString& root, const QStringList& arguments, const QString& routines, bool stay = false) {
+    Probe(const QString& root, const QStringList& arguments, const QString& routines, const ProbeOptions& options) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZANDREX_DATA_ROOT"), root);
         environment.insert(QStringLiteral("ZR_PROBE_ROUTINES"), routines);
-        environment.insert(QStringLiteral("ZR_PROBE_STAY"), stay ? QStringLiteral("1") : QStringLiteral("0"));
+        environment.insert(QStringLiteral("ZR_PROBE_STAY"), options.stay ? QStringLiteral("1") : QStringLiteral("0"));
+        environment.insert(QStringLiteral("ZR_PROBE_QUESTION"), options.question);
         FProcess.setProcessEnvironment(environment);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(QStringLiteral(ZR_MAIN_BLOCK_PROBE), arguments);
+        FProcess.start(options.instance ? QStringLiteral(ZR_MAIN_INSTANCE_PROBE) : QStringLiteral(ZR_MAIN_BLOCK_PROBE),
+                       arguments);
     }
+    Probe(const QString& root, const QStringList& arguments, const QString& routines, bool stay = false)
+        : Probe(root, arguments, routines, ProbeOptions{.stay = stay}) {}
     ~Probe() {
         if (FProcess.state() != QProcess::NotRunning) {
             FProcess.kill();
@@ -277,6 +290,56 @@ TEST(MainBlock, AServiceStartedInstanceRunsHidden) {
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QStringLiteral("[GF_InitializeGlobalVariables]: Started by service "));
     EXPECT_EQ(texts.last(), QStringLiteral("[ZandrexRemote]: end of session (signal 15)"));
+}
+
+// Two instances of the program on one computer, the older one running: the newer one asks whether
+// the older ones are to end. No, or the question left for 20 s of the program's clock, ends the
+// newer one with exit code 0 and leaves the older one running; Yes sends the older one "TERMINATE"
+// on its pipe, it ends, and the newer one goes on to its window after its pause.
+TEST(MainBlock, ANewerInstanceAsksWhetherTheOlderOneIsToEnd) {
+    const QString question = QStringLiteral(
+        "QUESTION Confirm|There are other instances of Zandrex Remote running. Starting the program the other "
+        "instances will be terminated. Proceed?");
+    const QString sent = QStringLiteral("[TPrimaryForm.closeOtherIstancesBeforeStart] - Terminate Command Send to Pipe ");
+    const struct Row {
+        const char* answer;
+        bool newerGoesOn;
+    } rows[] = {{"no", false}, {"timeout", false}, {"yes", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        QTemporaryDir root;
+        // The older one would answer Yes, were a program of another test run counted as its elder.
+        Probe older(root.path(), {QStringLiteral("-DEBUGMODE")}, QStringLiteral("handover=none"),
+                    {.stay = true, .instance = true, .question = QStringLiteral("yes")});
+        ASSERT_TRUE(older.started());
+        ASSERT_FALSE(older.waitForLine(QStringLiteral("WINDOW visible=1")).isEmpty()) << older.output().join('\n').toStdString();
+
+        // The older one holds the single-instance lock; nothing in this session takes the start
+        // over, so the newer one goes on to its window's creation.
+        Probe newer(root.path(), {QStringLiteral("-DEBUGMODE")}, QStringLiteral("handover=none"),
+                    {.instance = true, .question = QString::fromLatin1(row.answer)});
+        ASSERT_TRUE(newer.started());
+        EXPECT_EQ(newer.waitForLine(QStringLiteral("QUESTION ")), question) << newer.output().join('\n').toStdString();
+        ASSERT_EQ(newer.finish(), 0) << newer.output().join('\n').toStdString();
+        const QStringList windows = newer.output().filter(QRegularExpression(QStringLiteral("^WINDOW ")));
+        const QStringList newerTexts = LogTexts(root.path(), newer.pid());
+        if (row.newerGoesOn) {
+            EXPECT_EQ(older.finish(), 0);
+            EXPECT_TRUE(LogTexts(root.path(), older.pid()).contains(QStringLiteral("[PipeServerOnDataIn] TERMINATE RECEIVED ")));
+            EXPECT_EQ(windows, QStringList{QStringLiteral("WINDOW visible=1 width=1000 design=1000")});
+            EXPECT_TRUE(InOrder(newerTexts, {QStringLiteral("[TPrimaryForm.FormCreate] - closeOtherIstancesBeforeStart "), sent,
+                                             QStringLiteral("[TPrimaryForm.FormCreate] - END "),
+                                             QStringLiteral("[ZandrexRemote]: Run")}));
+            continue;
+        }
+        EXPECT_TRUE(windows.isEmpty()) << newer.output().join('\n').toStdString();
+        // The time-out is the dialog's own, on the program's clock moved on by the probe.
+        EXPECT_EQ(newer.output().contains(QStringLiteral("CLOCK +20s")), QLatin1String(row.answer) == QLatin1String("timeout"));
+        EXPECT_FALSE(newerTexts.contains(sent));
+        EXPECT_EQ(older.process().state(), QProcess::Running) << "the older instance ended after No";
+        ::kill(pid_t(older.pid()), SIGTERM);
+        EXPECT_EQ(older.finish(), 0);
+    }
 }
 
 }  // namespace
