@@ -1,6 +1,7 @@
 #include "ui/primary_form.h"
 
 #include "foundation/db_user_cleanup_thread.h"
+#include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 #include <QStackedWidget>
 #include "server/client_rtc_activation.h"
@@ -10,6 +11,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
+#include "ui/idle_nudge.h"
 #include "ui/primary_form_server_ports.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
@@ -33,11 +35,22 @@ void TPrimaryForm::SendToSocketServer(const QString& msg) {
         FServerHalf->SendToSocketServer(msg);
 }
 
+bool TPrimaryForm::terminating() { return GV_AppTerminating.load(); }
+
+// Leaving for good sets the program-wide terminating flag; a refresh or a change of server does not.
 bool TPrimaryForm::DisconnectFromGateway(CT_TReasonsToDisconnect reason) {
+    if (reason != CT_TReasonsToDisconnect::toRefreshConnection && reason != CT_TReasonsToDisconnect::toChangeServer)
+        GV_AppTerminating = true;
     if (FServerHalf)
         return FServerHalf->DisconnectFromGateway(reason);
     GF_WriteLog(QStringLiteral("[DisconnectFromGateway]: no signalling link"), false);
     return true;
+}
+
+void TPrimaryForm::SimulateMouseActivity() {
+    if (!FIdleNudge)
+        FIdleNudge = std::make_unique<IdleNudge>();
+    FIdleNudge->Nudge();
 }
 
 void TPrimaryForm::ResetIDList() { IDLIst = QStringList(); }

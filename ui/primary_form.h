@@ -10,6 +10,7 @@
 
 #include "foundation/guarded_value.h"
 #include "mainform/main_form_interface.h"
+#include "ui/console_agent_close.h"
 #include "ui/other_instances.h"
 #include "ui/primary_form_widgets.h"
 #include "ui/window_threads.h"
@@ -22,6 +23,7 @@
 #include <memory>
 
 class ClientRtcActivation;
+class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
 class ServerHub;
@@ -43,6 +45,8 @@ struct PrimaryFormCloseSeams {
     std::function<void(const QString& title, const QString& text)> balloon{};
     // The end of the process with exit code 0; empty: AppExit.
     std::function<void()> endProcess{};
+    // The console agent's service and INI file.
+    ConsoleAgentCloseParts consoleAgent{};
 };
 
 // What a test replaces in the window's creation.
@@ -86,7 +90,8 @@ public:
     void setSettingsModified(bool Value) { _modified = Value; }
     // Set while the settings save runs (_waitForCloseApp). Main thread.
     void setWaitForCloseApp(bool Value) { _waitForCloseApp = Value; }
-    bool terminating() const { return _terminating; }
+    // The program-wide terminating flag (GV_AppTerminating). Any thread.
+    static bool terminating();
 
     // Tells the background threads to stop; waits for none of them. Main thread.
     void StopAllThreads();
@@ -248,6 +253,7 @@ private:
     WindowThreads FThreads;
     std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
     PrimaryFormCloseSeams FCloseSeams;
+    std::unique_ptr<IdleNudge> FIdleNudge;
     std::function<bool(const QString&, const QString&)> FAsk;
     QWidget* _prevPagePGV_MainChangePage = nullptr;
     bool _modified = false;
@@ -258,7 +264,6 @@ private:
     bool _updateLoadAddressBook = false;
     bool _firstShow = true;
     bool _waitForCloseApp = false;
-    bool _terminating = false;
     bool _CloseAllTask = false;
     bool _initializeDate = true;
     int32_t _connectionAttempt = 0;

@@ -11,8 +11,10 @@
 #include "platform/clock.h"
 #include "server/server_hub.h"
 #include "transport/webrtc_client_vcl.h"
+#include "ui/console_agent_close.h"
 #include "ui/message_functions.h"
 #include "ui/primary_form.h"
+#include "ui/wallpaper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,6 +63,7 @@ bool TPrimaryForm::WaitForSettingsSave() {
         Log(QStringLiteral(" no wait"));
         return true;
     }
+    ShowWallpaper();
     Log(QStringLiteral(" waiting other tasks "));
     if (!WaitPumping([this] { return !_waitForCloseApp; }, PrimaryFormCloseSeams::kSaveWait)) {
         EndTheProcess();
@@ -101,7 +104,7 @@ void TPrimaryForm::DisconnectViewers() {
 bool TPrimaryForm::FormCloseQuery() {
     if (!WaitForSettingsSave())
         return false;
-    if (GV_StartedAsService && !_terminating) {
+    if (GV_StartedAsService && !GV_AppTerminating) {
         hide();
         const QString name = GF_GetProgramName();
         const QString title = name + QLatin1Char(' ') + GV_VersionFull.get();
@@ -114,7 +117,8 @@ bool TPrimaryForm::FormCloseQuery() {
     }
     if (!ConfirmWithActiveConnections())
         return false;
-    _terminating = true;
+    ShowWallpaper();
+    GV_AppTerminating = true;
     Log(QStringLiteral(" hide all window"));
     Log(QStringLiteral(" hide"));
     hide();
@@ -124,6 +128,7 @@ bool TPrimaryForm::FormCloseQuery() {
 
 void TPrimaryForm::LeaveAndEnd() {
     DisconnectFromGateway(CT_TReasonsToDisconnect::toDisconnect);
+    TellConsoleAgentOfClose(FCloseSeams.consoleAgent);
     Log(QStringLiteral(" TIF_RemoveTrayIcon"));
     _CloseAllTask = true;
     Log(QStringLiteral(" FreeAndNil( _ControlConnected )"));
@@ -136,7 +141,7 @@ void TPrimaryForm::LeaveAndEnd() {
 
 void TPrimaryForm::AppTerminate() {
     try {
-        _terminating = true;
+        GV_AppTerminating = true;
         hide();
         StopAllThreads();
         GF_WriteLog(QStringLiteral("[AppTerminate] Disconnect host from gateway"), false);

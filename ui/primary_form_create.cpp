@@ -5,7 +5,6 @@
 #include "foundation/app_exit.h"
 #include "foundation/companion_hooks.h"
 #include "foundation/db_user.h"
-#include "foundation/db_user_cleanup_thread.h"
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
@@ -25,6 +24,7 @@
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
 #include "ui/primary_form_server_ports.h"
+#include "ui/program_settings_load.h"
 #include "ui/rebranded_caption.h"
 
 #include <QFile>
@@ -91,6 +91,8 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     ReadScreenValues();
 
     Log(QStringLiteral(" - BEFORE LoadCustomProgramSettings "));
+    // The prevent-sleep flag comes with them.
+    LoadCustomProgramSettings({.desktopControl = RTCDesktopControl.get(), .fileTransfer = ZRTCFileTrans.get()});
     Log(QStringLiteral(" - AFTER LoadCustomProgramSettings "));
     Log(QStringLiteral(" - SetVarPreventSystemSleepDuringConnection "));
 
@@ -236,11 +238,3 @@ void TPrimaryForm::StartSocketConnection() {
     FServerHub->StartSocketConnection();
 }
 
-// The thread table, in its order; threads of later pages join it as they come.
-void TPrimaryForm::CreateAndStartAllThreads() {
-    THClearOldSqlLiteDbData = std::make_unique<TTHClearOldSqlLiteDbData>();
-}
-
-void TPrimaryForm::StopAllThreads() { FThreads.StopAll(); }
-
-void TPrimaryForm::SimulateMouseActivity() {}

@@ -1,9 +1,14 @@
 // The main window's showing (FormShow): the first show prepares the pages, every show logs and
 // refreshes the account information.
 
+#include "companions/companion_files.h"
+#include "foundation/account_rights.h"
+#include "foundation/date_time_utils.h"
+#include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 #include "foundation/rebranding_values.h"
+#include "transport/webrtc_client_vcl.h"
 #include "ui/primary_form.h"
 
 #include <QCoreApplication>
@@ -11,10 +16,21 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <unistd.h>
 
 namespace {
 void Log(const QString& text) { GF_WriteLog(QStringLiteral("[TPrimaryForm.FormShow]") + text, false); }
+
+// The last incoming or outgoing connection is where the link's reconnect rhythm starts from.
+void ReadLastConnectionTime() {
+    TDBUser* userDatabase = GV_UserDB.load();
+    if (!userDatabase)
+        return;
+    const TDateTime last = userDatabase->getLastInOutConnectTime();
+    GV_LastMessageTime = last;
+    if (last > 0)
+        Log(QStringLiteral(" - LastInOutcominignConnection :") +
+            DateTimeToQDateTime(last).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+}
 
 QString VersionOfThreeNumbers() {
     const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
@@ -35,9 +51,13 @@ void TPrimaryForm::FormShow() {
 }
 
 void TPrimaryForm::FirstShow() {
+    if (GV_DebugMode && FRtcClient)
+        FRtcClient->SetLogFileName(GV_ProgramLogPath.get() + QStringLiteral("QUOL_Client"));
+    // Written now, so that every later desktop-viewer start finds its file in place.
+    GF_ExtractZRDesktopViewer();
     setWindowTitle(QCoreApplication::applicationName());
     // Elevation is offered only to a user who is not the administrator.
-    FWidgets.scGPButton_Elevate->setVisible(::geteuid() != 0);
+    FWidgets.scGPButton_Elevate->setVisible(!WF_IsUserAdmin());
     Log(QStringLiteral(" first show"));
     _firstShow = false;
     FWidgets.PGV_Main->setCurrentWidget(FWidgets.Page_Home);
@@ -47,4 +67,5 @@ void TPrimaryForm::FirstShow() {
     if (const QString version = VersionOfThreeNumbers(); !version.isEmpty())
         title += QLatin1Char(' ') + version;
     FWidgets.scGPLabelLab_AppTitle->setText(title);
+    ReadLastConnectionTime();
 }

@@ -17,6 +17,25 @@ public:
     virtual bool StopRequested() const = 0;
 };
 
+// A thread class of another part, held in the table: Stop() is the thread's own stop request.
+// The thread object goes with the table (its destructor ends its thread); the program itself
+// ends without waiting for that.
+template <class Thread>
+class HeldWindowThread final : public IWindowThread {
+public:
+    explicit HeldWindowThread(std::unique_ptr<Thread> Held) : FThread(std::move(Held)) {}
+    void Stop() override {
+        FStopRequested = true;
+        FThread->Stop();
+    }
+    bool StopRequested() const override { return FStopRequested; }
+    Thread& thread() { return *FThread; }
+
+private:
+    std::unique_ptr<Thread> FThread;
+    bool FStopRequested = false;
+};
+
 // The held threads, in the order StopAllThreads stops them.
 enum class WindowThreadSlot {
     UpdateLabelConnectionState,

@@ -10,6 +10,8 @@
 #include "tests/support/poll_until.h"
 #include "transport/webrtc_client_vcl.h"
 #include "tests/support/program_log_capture.h"
+#include "tests/support/recording_companion_hooks.h"
+#include "foundation/ini_file.h"
 #include "tools/localservice/local_service.h"
 #include "tools/localservice/sconf_writer.h"
 #include "ui/primary_form.h"
@@ -60,6 +62,7 @@ protected:
         GV_WebSocketPath = QStringLiteral("/socket/websocket");
         GV_DebugMode = true;
         GV_MultiUser = false;
+        GV_AppTerminating = false;
         GV_ProgramLogPath = Logs.path() + QLatin1Char('/');
         GV_ProgramDataFolder = ProgramFolder.path() + QLatin1Char('/');
         RtcLibraryFolder = QString::fromLocal8Bit(FakeRtcLibraryFolder());
@@ -147,7 +150,9 @@ TEST_F(PrimaryFormCreate, ClosingWithActiveConnectionsAsksAndYesDisconnectsTheVi
     QStringList asked;
     bool answer = false;
     int disconnectRequests = 0;
+    RecordingCompanionHooks companions;
     PrimaryFormCloseSeams seams;
+    seams.consoleAgent = {.agentRunning = [] { return true; }, .iniPath = ProgramFolder.filePath(QStringLiteral("zrch.ini"))};
     seams.viewerCount = [&] { return viewers; };
     seams.sendDisconnectToViewers = [&] {
         ++disconnectRequests;
@@ -188,6 +193,14 @@ TEST_F(PrimaryFormCreate, ClosingWithActiveConnectionsAsksAndYesDisconnectsTheVi
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->terminating());
     EXPECT_TRUE(PumpUntil([&] { return !LoggedIn(); })) << "the service still sees the window";
+    // The wallpaper came back before the pipe bridge was asked to close; the console agent reads
+    // that the program is gone.
+    const QStringList calls = companions.Journal.calls();
+    EXPECT_TRUE(calls.contains(QStringLiteral("ShowHideWallpaper(false)")));
+    EXPECT_EQ(calls.filter(QStringLiteral("ClosePipe")).size(), 1);
+    EXPECT_LT(calls.indexOf(QStringLiteral("ShowHideWallpaper(false)")), calls.indexOf(QStringLiteral("ClosePipe")));
+    EXPECT_EQ(IniFile(ProgramFolder.filePath(QStringLiteral("zrch.ini"))).ReadString("CH", "CHCO", "unset"), "0");
+    EXPECT_TRUE(Captured.text().contains(QStringLiteral("[TPrimaryForm.FormCloseQuery] - call to console START")));
 }
 
 TEST_F(PrimaryFormCreate, AServiceStartedInstanceOnlyHidesAndShowsTheBalloon) {
@@ -203,6 +216,15 @@ TEST_F(PrimaryFormCreate, AServiceStartedInstanceOnlyHidesAndShowsTheBalloon) {
     EXPECT_TRUE(balloons.front().endsWith(QStringLiteral(" running as service and minimized"))) << balloons.front().toStdString();
     EXPECT_EQ(Ends, 0);
     EXPECT_TRUE(window->serverHub()->isConnected());
+
+    // Once the program is terminating (a service installation sets the flag), the close goes on.
+    GV_StartedAsService = true;
+    GV_AppTerminating = true;
+    window->close();
+    GV_StartedAsService = false;
+    EXPECT_EQ(balloons.size(), 1);
+    EXPECT_EQ(Ends, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !LoggedIn(); }));
 }
 
 TEST_F(PrimaryFormCreate, ACloseWhileASaveHangsEndsTheProcessAfterFiveSecondsWithoutLeaving) {
