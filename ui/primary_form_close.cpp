@@ -6,6 +6,7 @@
 #include "foundation/companion_hooks.h"
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
+#include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
 #include "foundation/rebranding_values.h"
 #include "platform/clock.h"
@@ -108,7 +109,7 @@ bool TPrimaryForm::FormCloseQuery() {
         hide();
         const QString name = GF_GetProgramName();
         const QString title = name + QLatin1Char(' ') + GV_VersionFull.get();
-        const QString text = QStringLiteral("%1 running as service and minimized").arg(name);
+        const QString text = LF_TradStrArgs(QStringLiteral("@1 running as service and minimized"), {name});
         if (FCloseSeams.balloon)
             FCloseSeams.balloon(title, text);
         else
