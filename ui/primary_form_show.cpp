@@ -9,6 +9,7 @@
 #include "foundation/program_log.h"
 #include "foundation/rebranding_values.h"
 #include "transport/webrtc_client_vcl.h"
+#include "ui/glyph_buttons_in_edits.h"
 #include "ui/primary_form.h"
 
 #include <QCoreApplication>
@@ -67,5 +68,7 @@ void TPrimaryForm::FirstShow() {
     if (const QString version = VersionOfThreeNumbers(); !version.isEmpty())
         title += QLatin1Char(' ') + version;
     FWidgets.scGPLabelLab_AppTitle->setText(title);
+    PlaceGlyphButtonInEdit(*FWidgets.ed_IDTargetHost, *FWidgets.scGPCharGlyphButton_Computer);
+    PlaceGlyphButtonInEdit(*FWidgets.scGPPasswordEdit_HomeConnect, *FWidgets.scGPCharGlyphButton_LockHomePassword);
     ReadLastConnectionTime();
 }

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -137,6 +138,8 @@ TEST_F(PrimaryFormCreate, TheStepsLogInTheirOrderAndTheFirstShowSelectsTheHomePa
         EXPECT_TRUE(w.scGPCharGlyphButton_ControlloRemoto->isChecked());
         EXPECT_EQ(w.scGPPageViewer_BodyOpzioni->currentWidget(), w.scGPPageViewerPage_Settings);
         EXPECT_TRUE(Captured.text().contains(QStringLiteral("[TPrimaryForm.FormShow] first show")));
+        EXPECT_EQ(w.scGPCharGlyphButton_Computer->parentWidget(), static_cast<QWidget*>(w.ed_IDTargetHost));
+        EXPECT_EQ(w.scGPCharGlyphButton_LockHomePassword->parentWidget(), static_cast<QWidget*>(w.scGPPasswordEdit_HomeConnect));
 
         // The signalling link the creation opened logs in at the local service.
         ASSERT_NE(window.serverHub(), nullptr);
