@@ -188,8 +188,17 @@ TEST_F(PrimaryFormCreate, ClosingWithActiveConnectionsAsksAndYesDisconnectsTheVi
     EXPECT_EQ(Ends, 0);
     EXPECT_TRUE(window->serverHub()->isConnected());
 
+    // The window's threads run until the close leaves the gateway.
+    const auto watchdog = window->threads().held(WindowThreadSlot::ControlIfPipeProgramIsActive);
+    const auto inbox = window->threads().held(WindowThreadSlot::StartInboxViewerProgramAndSincronizeInvite);
+    ASSERT_TRUE(watchdog && inbox);
+    EXPECT_FALSE(watchdog->StopRequested());
+    EXPECT_FALSE(inbox->StopRequested());
+
     answer = true;
     window->close();
+    EXPECT_TRUE(watchdog->StopRequested());
+    EXPECT_TRUE(inbox->StopRequested());
     EXPECT_EQ(disconnectRequests, 1);
     EXPECT_EQ(viewers, 0) << "the close went on before the viewers had gone";
     EXPECT_EQ(Ends, 1);
