@@ -4,28 +4,19 @@
 // answers through the service, and ICE connects over 127.0.0.1. The statistics report of the
 // connected peer then gives the route "P2P".
 
-#include "tests/server/relay_hub_fixture.h"
+#include "tests/server/loopback_ice_fixture.h"
 
 #include "server/incoming_admission.h"
 #include "server/peer_message_envelope.h"
 #include "server/rtc_admission_peers.h"
 #include "server/rtc_client_event_handlers.h"
-#include "tests/support/line_child_process.h"
-#include "tests/support/sanitizer_slowdown.h"
 #include "transport/peer.h"
 
-#include <QFileInfo>
 #include <mutex>
-#include <sstream>
 
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string Base64(const QString& text) { return text.toUtf8().toBase64().toStdString(); }
-QString Unbase64(const std::string& text) { return QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(text))); }
-
-bool IsConnected(int state) { return state == int(TWebrtcState::CONNECTED) || state == int(TWebrtcState::COMPLETED); }
 
 class NoPromptWindow final : public IIncomingAdmissionWindow {
 public:
@@ -36,38 +27,19 @@ public:
 
 }  // namespace
 
-class IncomingAdmissionIceTest : public RelayHubTest {
+class IncomingAdmissionIceTest : public LoopbackIceTest {
 protected:
     void SetUp() override {
-        RelayHubTest::SetUp();
-        Control.reset();
-        Rtc.reset();
+        LoopbackIceTest::SetUp();
         GV_NeedAuthToConn = false;
         GV_ConnectionRestricted = false;
-        qputenv("ZRQUOL_ICE_ADDRESS", "127.0.0.1");
-        qputenv("ZRQUOL_KEEPALIVE_MS", QByteArray::fromStdString(SanitizerScaledKeepAlive(100, 600, 1200)));
-        RtcLibraryFolder = QFileInfo(QStringLiteral(ZR_CLIENT_PEER_HELPER)).absolutePath();
-        Rtc = std::make_shared<TWebRtcClientVcl>();
-        ASSERT_TRUE(Rtc->ReadyForConnection());
-        Rtc->EditEvents([this](TWebRtcClientEvents& events) {
-            events.OnStatusChanged = [this](const auto&, TWebrtcState state) {
-                if (IsConnected(int(state)))
-                    HostConnected = true;
-            };
-        });
+        WatchHostState();
     }
     void TearDown() override {
         if (Rtc)
             Rtc->SetEvents({});
-        if (Helper) {
-            Helper->send("quit");
-            EXPECT_EQ(Helper->finish(SanitizerScaled(std::chrono::milliseconds(15000))), 0);
-            Helper.reset();
-        }
         Admission.reset();
-        RelayHubTest::TearDown();
-        qunsetenv("ZRQUOL_ICE_ADDRESS");
-        qunsetenv("ZRQUOL_KEEPALIVE_MS");
+        LoopbackIceTest::TearDown();
     }
 
     // The hub logged in, the relay handing "init" to the admission over the real client, and the
@@ -99,43 +71,6 @@ protected:
         Handlers->Bind(*Rtc);
     }
 
-    // The controller's side: the host's messages into the helper (kept in Received), the helper's
-    // answer and candidates out as the controller's peer messages.
-    void CarrySignalling(ScriptedSignallingClient& controller) {
-        while (const auto frame = controller.awaitFrame(QStringLiteral("message"), {}, std::chrono::milliseconds(2))) {
-            Received.push_back(*frame);
-            const std::string type = frame->value("type", "");
-            const ordered_json payload = ordered_json::parse(frame->value("payload", "{}"));
-            if (type == "offer")
-                Helper->send("remote offer " + Base64(QString::fromStdString(payload["sdp"])));
-            else if (type == "candidate")
-                Helper->send("cand " + std::to_string(payload["label"].get<int>()) + " " +
-                             Base64(QString::fromStdString(payload["id"])) + " " + Base64(QString::fromStdString(payload["candidate"])));
-        }
-        for (const std::string& line : Helper->linesAfter(HelperLinesSeen, std::chrono::milliseconds(2))) {
-            ++HelperLinesSeen;
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
-            if (kind == "sdp") {
-                std::string type, sdp;
-                words >> type >> sdp;
-                const ordered_json answer = {{"type", type}, {"sdp", Unbase64(sdp).toStdString()}};
-                controller.send(controller.peerMessage(OwnId, QString::fromStdString(type), QString::fromStdString(answer.dump())));
-            } else if (kind == "cand") {
-                std::string label, mid, text;
-                words >> label >> mid >> text;
-                const ordered_json candidate = {{"label", std::stoi(label)}, {"id", Unbase64(mid).toStdString()},
-                                                {"candidate", Unbase64(text).toStdString()}};
-                controller.send(controller.peerMessage(OwnId, QStringLiteral("candidate"), QString::fromStdString(candidate.dump())));
-            } else if (kind == "state") {
-                int state = 0;
-                words >> state;
-                HelperConnected = HelperConnected || IsConnected(state);
-            }
-        }
-    }
-
     QStringList routes() {
         std::lock_guard lock(RouteLock);
         return Routes;
@@ -145,11 +80,6 @@ protected:
     std::unique_ptr<RtcAdmissionPeers> Peers;
     std::unique_ptr<IncomingAdmission> Admission;
     std::unique_ptr<RtcClientEventHandlers> Handlers;
-    std::unique_ptr<LineChildProcess> Helper;
-    std::size_t HelperLinesSeen = 0;
-    std::vector<ordered_json> Received;
-    std::atomic<bool> HostConnected{false};
-    bool HelperConnected = false;
     std::mutex RouteLock;
     QStringList Routes;
 };
@@ -159,25 +89,14 @@ TEST_F(IncomingAdmissionIceTest, AnInitGetsOneOfferAndCandidatesAndIceConnectsAn
     const auto controller = Installation();
     Service.grant(controller->id(), OwnId);
 
-    Helper = std::make_unique<LineChildProcess>(ZR_CLIENT_PEER_HELPER, std::map<std::string, std::string>{});
-    std::size_t from = 0;
-    ASSERT_EQ(Helper->waitLine("loaded ", from), "loaded 1");
-    Helper->send("start " + OwnId.toStdString() + " 40800001");
-    ASSERT_EQ(Helper->waitLine("started ", from), "started 1");
-    HelperLinesSeen = from;
+    StartControllerClient();
 
     controller->send(controller->peerMessage(OwnId, QStringLiteral("init")));
 
-    const bool connected = PumpUntil(
-        [&] {
-            CarrySignalling(*controller);
-            return HostConnected.load() && HelperConnected;
-        },
-        SanitizerScaled(std::chrono::milliseconds(60000)));
-    ASSERT_TRUE(connected) << "host " << HostConnected.load() << " controller " << HelperConnected;
+    ASSERT_TRUE(ConnectThroughService(*controller)) << "host " << HostConnected.load() << " controller " << ControllerClient.connected();
 
     int offers = 0, candidates = 0;
-    for (const ordered_json& frame : Received) {
+    for (const ordered_json& frame : ControllerClient.received()) {
         const std::string type = frame.value("type", "");
         const ordered_json payload = ordered_json::parse(frame.value("payload", "{}"));
         offers += type == "offer";
