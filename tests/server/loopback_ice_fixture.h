@@ -5,11 +5,13 @@
 // signalling between them through the service. ICE only on 127.0.0.1.
 
 #include "tests/server/controller_rtc_helper.h"
+#include "server/rest_functions.h"
 #include "tests/server/relay_hub_fixture.h"
 #include "tests/support/sanitizer_slowdown.h"
 
 #include <QFileInfo>
 #include <atomic>
+#include <optional>
 
 class LoopbackIceTest : public RelayHubTest {
 protected:
@@ -45,6 +47,17 @@ protected:
                     HostConnected = true;
             };
         });
+    }
+
+    // The controller's where-is-host over the web API with this host's password, as its program
+    // asks before its "init": the service grants the controller this host.
+    bool GrantByWhereIsHost(const ScriptedSignallingClient& controller) {
+        const std::optional<ServiceComputer> computer = Service.computer(controller.id());
+        if (!computer)
+            return false;
+        TRestFunctions2_0 rest;
+        rest.SetHostURL(QStringLiteral("https://127.0.0.1:%1").arg(Service.port()));
+        return rest.WhereIsHost(OwnId, InstallationIdentity{}.password, computer->guid, QStringLiteral("0"), QString());
     }
 
     // The controller's real-time client started, its peer the host.
