@@ -107,7 +107,20 @@ protected:
                 Routes << peer + QLatin1Char(' ') + route;
             }});
         Handlers->Bind(*Rtc);
+        CountStatisticsItems();
         WatchHostState();
+    }
+
+    // Each statistics item once the host's handler had it: the plain ones, and the report.
+    void CountStatisticsItems() {
+        Rtc->EditEvents([this](TWebRtcClientEvents& events) {
+            events.OnGetStats = [this, handler = events.OnGetStats](const auto& sender, const QString& id, int64_t ts, const QString& type,
+                                                                     const QString& key, const QString& value) {
+                if (handler)
+                    handler(sender, id, ts, type, key, value);
+                ++(type == QLatin1String("report") && key == QLatin1String("report") ? ReportItems : PlainItems);
+            };
+        });
     }
 
     // The component goes first and its cursor feed is seen to end: the feed holds the client for
@@ -145,6 +158,8 @@ protected:
     std::unique_ptr<IncomingAdmission> Admission;
     std::unique_ptr<RtcClientEventHandlers> Handlers;
     std::atomic<int> StreamsStarted{0};
+    std::atomic<int> PlainItems{0};
+    std::atomic<int> ReportItems{0};
     std::mutex RouteLock;
     QStringList Routes;
 };
@@ -179,9 +194,11 @@ TEST_F(IncomingAdmissionIceTest, AnInitGetsOneOfferAndCandidatesIceConnectsAndTh
         << "last frame: " << (ControllerClient.frames().empty() ? "none" : ControllerClient.frames().back());
     EXPECT_EQ(ControllerClient.receivedOfType("offer"), 1) << "one offer for one \"init\"";
 
-    // Every statistics item goes through the handler; only the report item sets the route.
+    // Every statistics item goes through the handler; only the report item, which comes last,
+    // sets the route.
     Rtc->GetStats(controller->id());
-    ASSERT_TRUE(PumpUntil([&] { return !routes().isEmpty(); }, SanitizerScaled(std::chrono::milliseconds(20000))));
+    ASSERT_TRUE(PumpUntil([&] { return ReportItems.load() == 1; }, SanitizerScaled(std::chrono::milliseconds(20000))));
+    EXPECT_GT(PlainItems.load(), 0);
     EXPECT_EQ(routes(), QStringList{controller->id() + QStringLiteral(" P2P")});
 }
 
