@@ -1,31 +1,38 @@
-// A controller's "init" through the local service reaches the admission of a host whose
-// real-time client runs on the real library: the host's own event handlers send exactly one offer
-// and its candidates ("label" a number); the controller's real-time client, a helper program,
-// answers through the service, and ICE connects over 127.0.0.1. The statistics report of the
-// connected peer then gives the route "P2P".
+// A controller's "init" through the local service reaches the admission of a host wired as the
+// main window wires it: the real-time client on the real library, prepared at login and
+// activated for the first controller by the real activation, the controller handed to the session
+// component, which streams the host's screen (a private Xvfb display), and the host's own event
+// handlers sending the description and candidates. The host sends exactly one offer and its
+// candidates ("label" a number); the controller's real-time client, a helper program, answers
+// through the service, ICE connects over 127.0.0.1 and the screen's frames reach the controller.
+// The statistics report of the connected peer then gives the route "P2P".
 
-#include "tests/server/relay_hub_fixture.h"
+#include "tests/server/loopback_ice_fixture.h"
 
+#include "server/client_rtc_activation.h"
 #include "server/incoming_admission.h"
 #include "server/peer_message_envelope.h"
 #include "server/rtc_admission_peers.h"
 #include "server/rtc_client_event_handlers.h"
-#include "tests/support/line_child_process.h"
-#include "tests/support/sanitizer_slowdown.h"
-#include "transport/peer.h"
+#include "tests/support/fake_drop_path_source.h"
+#include "tests/support/fake_input_injector.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/x_screen_painter.h"
+#include "tests/support/xvfb_display.h"
 
-#include <QFileInfo>
+#include <algorithm>
 #include <mutex>
-#include <sstream>
+#include <optional>
 
 namespace {
 
 using nlohmann::ordered_json;
 
-std::string Base64(const QString& text) { return text.toUtf8().toBase64().toStdString(); }
-QString Unbase64(const std::string& text) { return QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(text))); }
-
-bool IsConnected(int state) { return state == int(TWebrtcState::CONNECTED) || state == int(TWebrtcState::COMPLETED); }
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 360;
+// The painted screen as the controller's helper reports a frame: its size and the colour of its
+// centre (remote_frame_summary.h).
+const std::string kPaintedScreen = "frame 640 360 192 0 0";
 
 class NoPromptWindow final : public IIncomingAdmissionWindow {
 public:
@@ -36,56 +43,59 @@ public:
 
 }  // namespace
 
-class IncomingAdmissionIceTest : public RelayHubTest {
+class IncomingAdmissionIceTest : public LoopbackIceTest {
 protected:
     void SetUp() override {
-        RelayHubTest::SetUp();
-        Control.reset();
-        Rtc.reset();
+        // The library captures the display named in the environment, read as streaming starts.
+        ASSERT_TRUE(Xvfb.started());
+        ScreenDisplay.emplace("DISPLAY", Xvfb.name().toStdString());
+        LoopbackIceTest::SetUp();
+        ASSERT_TRUE(Painter.opened());
+        Painter.fill(0, 0, kScreenWidth, kScreenHeight, 230, 30, 30);
         GV_NeedAuthToConn = false;
         GV_ConnectionRestricted = false;
-        qputenv("ZRQUOL_ICE_ADDRESS", "127.0.0.1");
-        qputenv("ZRQUOL_KEEPALIVE_MS", QByteArray::fromStdString(SanitizerScaledKeepAlive(100, 600, 1200)));
-        RtcLibraryFolder = QFileInfo(QStringLiteral(ZR_CLIENT_PEER_HELPER)).absolutePath();
-        Rtc = std::make_shared<TWebRtcClientVcl>();
-        ASSERT_TRUE(Rtc->ReadyForConnection());
-        Rtc->EditEvents([this](TWebRtcClientEvents& events) {
-            events.OnStatusChanged = [this](const auto&, TWebrtcState state) {
-                if (IsConnected(int(state)))
-                    HostConnected = true;
-            };
-        });
+        GV_IncomingVideoQuality = VQ_NONE;
+        // The main window's reading of the screen at its start.
+        GV_ScreenWidth = kScreenWidth;
+        GV_ScreenHeight = kScreenHeight;
     }
     void TearDown() override {
         if (Rtc)
-            Rtc->SetEvents({});
-        if (Helper) {
-            Helper->send("quit");
-            EXPECT_EQ(Helper->finish(SanitizerScaled(std::chrono::milliseconds(15000))), 0);
-            Helper.reset();
-        }
+            RtcClientEventHandlers::Unbind(*Rtc);
+        Relay.reset();
         Admission.reset();
-        RelayHubTest::TearDown();
-        qunsetenv("ZRQUOL_ICE_ADDRESS");
-        qunsetenv("ZRQUOL_KEEPALIVE_MS");
+        Peers.reset();
+        Messages.reset();
+        LetTheSessionComponentGo();
+        LoopbackIceTest::TearDown();
+        GV_ScreenWidth = 0;
+        GV_ScreenHeight = 0;
+        GV_IncomingVideoQuality = VQ_NONE;
     }
 
-    // The hub logged in, the relay handing "init" to the admission over the real client, and the
-    // host's own event handlers bound to it.
+    // The host as the main window wires it: the session component bound to the client, the
+    // dispatcher preparing both at login, the relay handing "init" to the admission, which
+    // activates the client through the real activation and adds the controller through the
+    // component; the host's own event handlers bound last.
     void WireTheHost() {
-        LogInThroughTheRelay(nullptr);
-        Peers = std::make_unique<RtcAdmissionPeers>(Rtc, [this](const QString& id, int32_t endpoint, const TPeerValues& values, bool) {
-            return Rtc->AddPeer(id, endpoint, true, values) != nullptr;
+        Control = TZRTCDesktopControl::Create({.InputInjector = std::make_shared<FakeInputInjector>(),
+                                               .DropPathSource = std::make_shared<FakeDropPathSource>()});
+        Control->SetClientWebRTC(Rtc);
+        Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
+            events.OnStartStreaming = [this](int32_t) { ++StreamsStarted; };
         });
+        Activation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = Rtc, .programFolder = ProgramFolder.path()});
+        LogInThroughTheRelay(Control, [this](bool activate, bool defaultServers) {
+            Activation->InitializeClientRTCConnection(activate, defaultServers, TVideoCodec::VP8);
+        });
+        Peers = std::make_unique<RtcAdmissionPeers>(Rtc, RtcAdmissionPeers::ThroughSession(*Control));
         Admission = std::make_unique<IncomingAdmission>(IncomingAdmissionParts{
             .window = &PromptWindow,
             .peers = Peers.get(),
             .hub = Hub.get(),
-            .initializeClientRTCConnection =
-                [this](bool activate, bool, TVideoCodec) {
-                    Rtc->SetActive(activate);
-                    return true;
-                }});
+            .initializeClientRTCConnection = [this](bool activate, bool defaultServers,
+                                                    TVideoCodec codec) { return Activation->InitializeClientRTCConnection(activate, defaultServers, codec); },
+            .nativeLibraryFolder = RtcLibraryFolder});
         Relay = std::make_unique<PeerMessageRelay>(PeerMessageRelayParts{.window = &RelayWindow,
                                                                          .viewerLinks = &Viewers,
                                                                          .hub = Hub.get(),
@@ -97,43 +107,41 @@ protected:
                 Routes << peer + QLatin1Char(' ') + route;
             }});
         Handlers->Bind(*Rtc);
+        CountStatisticsItems();
+        WatchHostState();
     }
 
-    // The controller's side: the host's messages into the helper (kept in Received), the helper's
-    // answer and candidates out as the controller's peer messages.
-    void CarrySignalling(ScriptedSignallingClient& controller) {
-        while (const auto frame = controller.awaitFrame(QStringLiteral("message"), {}, std::chrono::milliseconds(2))) {
-            Received.push_back(*frame);
-            const std::string type = frame->value("type", "");
-            const ordered_json payload = ordered_json::parse(frame->value("payload", "{}"));
-            if (type == "offer")
-                Helper->send("remote offer " + Base64(QString::fromStdString(payload["sdp"])));
-            else if (type == "candidate")
-                Helper->send("cand " + std::to_string(payload["label"].get<int>()) + " " +
-                             Base64(QString::fromStdString(payload["id"])) + " " + Base64(QString::fromStdString(payload["candidate"])));
-        }
-        for (const std::string& line : Helper->linesAfter(HelperLinesSeen, std::chrono::milliseconds(2))) {
-            ++HelperLinesSeen;
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
-            if (kind == "sdp") {
-                std::string type, sdp;
-                words >> type >> sdp;
-                const ordered_json answer = {{"type", type}, {"sdp", Unbase64(sdp).toStdString()}};
-                controller.send(controller.peerMessage(OwnId, QString::fromStdString(type), QString::fromStdString(answer.dump())));
-            } else if (kind == "cand") {
-                std::string label, mid, text;
-                words >> label >> mid >> text;
-                const ordered_json candidate = {{"label", std::stoi(label)}, {"id", Unbase64(mid).toStdString()},
-                                                {"candidate", Unbase64(text).toStdString()}};
-                controller.send(controller.peerMessage(OwnId, QStringLiteral("candidate"), QString::fromStdString(candidate.dump())));
-            } else if (kind == "state") {
-                int state = 0;
-                words >> state;
-                HelperConnected = HelperConnected || IsConnected(state);
-            }
-        }
+    // Each statistics item once the host's handler had it: the plain ones, and the report.
+    void CountStatisticsItems() {
+        Rtc->EditEvents([this](TWebRtcClientEvents& events) {
+            events.OnGetStats = [this, handler = events.OnGetStats](const auto& sender, const QString& id, int64_t ts, const QString& type,
+                                                                     const QString& key, const QString& value) {
+                if (handler)
+                    handler(sender, id, ts, type, key, value);
+                ++(type == QLatin1String("report") && key == QLatin1String("report") ? ReportItems : PlainItems);
+            };
+        });
+    }
+
+    // The component goes first and its cursor feed is seen to end: the feed holds the client for
+    // a pass, and the client must not go on the feed's thread.
+    void LetTheSessionComponentGo() {
+        if (!Control)
+            return;
+        const auto feed = Control->CursorFeed();
+        Control.reset();
+        if (feed)
+            EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }, SanitizerScaled(std::chrono::milliseconds(20000))));
+    }
+
+    bool ControllerSees(ScriptedSignallingClient& controller, const std::string& frame) {
+        return CarryUntil(
+            controller,
+            [&] {
+                const std::vector<std::string> frames = ControllerClient.frames();
+                return std::find(frames.begin(), frames.end(), frame) != frames.end();
+            },
+            std::chrono::milliseconds(30000));
     }
 
     QStringList routes() {
@@ -141,71 +149,67 @@ protected:
         return Routes;
     }
 
+    XvfbDisplay Xvfb{kScreenWidth, kScreenHeight};
+    std::optional<ScopedEnvironment> ScreenDisplay;
+    XScreenPainter Painter{Xvfb.name()};
     NoPromptWindow PromptWindow;
+    std::unique_ptr<ClientRtcActivation> Activation;
     std::unique_ptr<RtcAdmissionPeers> Peers;
     std::unique_ptr<IncomingAdmission> Admission;
     std::unique_ptr<RtcClientEventHandlers> Handlers;
-    std::unique_ptr<LineChildProcess> Helper;
-    std::size_t HelperLinesSeen = 0;
-    std::vector<ordered_json> Received;
-    std::atomic<bool> HostConnected{false};
-    bool HelperConnected = false;
+    std::atomic<int> StreamsStarted{0};
+    std::atomic<int> PlainItems{0};
+    std::atomic<int> ReportItems{0};
     std::mutex RouteLock;
     QStringList Routes;
 };
 
-TEST_F(IncomingAdmissionIceTest, AnInitGetsOneOfferAndCandidatesAndIceConnectsAndTheReportGivesP2P) {
+TEST_F(IncomingAdmissionIceTest, AnInitGetsOneOfferAndCandidatesIceConnectsAndTheScreenStreams) {
     WireTheHost();
+    ASSERT_TRUE(Control->Connected()) << "the login answer prepares the session component";
+    EXPECT_FALSE(Rtc->Active()) << "the login only prepares the client; the first controller activates it";
     const auto controller = Installation();
-    Service.grant(controller->id(), OwnId);
+    ASSERT_TRUE(GrantByWhereIsHost(*controller));
+    StartControllerClient();
 
-    Helper = std::make_unique<LineChildProcess>(ZR_CLIENT_PEER_HELPER, std::map<std::string, std::string>{});
-    std::size_t from = 0;
-    ASSERT_EQ(Helper->waitLine("loaded ", from), "loaded 1");
-    Helper->send("start " + OwnId.toStdString() + " 40800001");
-    ASSERT_EQ(Helper->waitLine("started ", from), "started 1");
-    HelperLinesSeen = from;
+    controller->send(controller->peerMessage(OwnId, QStringLiteral("init"), {}));
+    ASSERT_TRUE(ConnectThroughService(*controller)) << "host " << HostConnected.load() << " controller " << ControllerClient.connected();
 
-    controller->send(controller->peerMessage(OwnId, QStringLiteral("init")));
-
-    const bool connected = PumpUntil(
-        [&] {
-            CarrySignalling(*controller);
-            return HostConnected.load() && HelperConnected;
-        },
-        SanitizerScaled(std::chrono::milliseconds(60000)));
-    ASSERT_TRUE(connected) << "host " << HostConnected.load() << " controller " << HelperConnected;
-
-    int offers = 0, candidates = 0;
-    for (const ordered_json& frame : Received) {
-        const std::string type = frame.value("type", "");
+    EXPECT_TRUE(Rtc->Active());
+    EXPECT_EQ(ControllerClient.receivedOfType("offer"), 1);
+    EXPECT_GE(ControllerClient.receivedOfType("candidate"), 1);
+    for (const ordered_json& frame : ControllerClient.received()) {
+        if (frame.value("type", "") != "candidate")
+            continue;
         const ordered_json payload = ordered_json::parse(frame.value("payload", "{}"));
-        offers += type == "offer";
-        if (type == "candidate") {
-            ++candidates;
-            EXPECT_TRUE(payload["label"].is_number_integer()) << payload.dump();
-        }
+        EXPECT_TRUE(payload["label"].is_number_integer()) << payload.dump();
     }
-    EXPECT_EQ(offers, 1);
-    EXPECT_GE(candidates, 1);
     EXPECT_EQ(Rtc->CountPeer(), 1);
+    EXPECT_EQ(Control->GetControls().Count(), 1);
+    EXPECT_TRUE(Control->InStreaming());
+    EXPECT_EQ(StreamsStarted.load(), 1);
 
-    // Every item goes through the handler; only the report item sets the route.
+    // The host's screen, as painted, reaches the controller's client.
+    EXPECT_TRUE(ControllerSees(*controller, kPaintedScreen))
+        << "last frame: " << (ControllerClient.frames().empty() ? "none" : ControllerClient.frames().back());
+    EXPECT_EQ(ControllerClient.receivedOfType("offer"), 1) << "one offer for one \"init\"";
+
+    // Every statistics item goes through the handler; only the report item, which comes last,
+    // sets the route.
     Rtc->GetStats(controller->id());
-    ASSERT_TRUE(PumpUntil([&] { return !routes().isEmpty(); }, SanitizerScaled(std::chrono::milliseconds(20000))));
+    ASSERT_TRUE(PumpUntil([&] { return ReportItems.load() == 1; }, SanitizerScaled(std::chrono::milliseconds(20000))));
+    EXPECT_GT(PlainItems.load(), 0);
     EXPECT_EQ(routes(), QStringList{controller->id() + QStringLiteral(" P2P")});
-    Handlers->Unbind(*Rtc);
 }
 
 TEST_F(IncomingAdmissionIceTest, ADescriptionWithLineBreaksAndNonAsciiTextArrivesUnchanged) {
     WireTheHost();
     const auto observer = Installation();
-    Service.grant(observer->id(), OwnId);
+    ASSERT_TRUE(GrantByWhereIsHost(*observer));
     const QString sdp = QStringLiteral("v=0\r\ns=Bürö ✓ 𝄞 \"quoted\" \\ back\r\nt=0 0\r\n");
     Handlers->rtcClientSdpCreateSuccess(observer->id(), QStringLiteral("offer"), sdp);
     const auto frame = observer->awaitFrame(QStringLiteral("message"), QStringLiteral("offer"), SanitizerScaled(std::chrono::milliseconds(15000)));
     ASSERT_TRUE(frame);
     const ordered_json payload = ordered_json::parse(frame->value("payload", "{}"));
     EXPECT_EQ(QString::fromStdString(payload.value("sdp", "")), sdp);
-    Handlers->Unbind(*Rtc);
 }

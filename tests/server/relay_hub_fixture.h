@@ -32,14 +32,17 @@ protected:
     }
 
     // The dispatcher, the hub and the relay; the hub logs in and the service's answer sets the
-    // own identifier. `control`: the session component the dispatcher prepares, if any.
-    void LogInThroughTheRelay(std::shared_ptr<TZRTCDesktopControl> control) {
+    // own identifier. `control`: the session component the dispatcher prepares, if any;
+    // `initializeClientRtc`: what prepares the real-time client at login, if anything.
+    void LogInThroughTheRelay(std::shared_ptr<TZRTCDesktopControl> control,
+                              std::function<void(bool activation, bool defaultServers)> initializeClientRtc = {}) {
         Messages = std::make_unique<ServerMessages>(ServerMessagesParts{
             .window = &MessagesWindow,
             .resetWatchdog = [] {},
             .stores = &Stores,
             .rtcClient = Rtc,
             .desktopControl = std::move(control),
+            .initializeClientRtc = std::move(initializeClientRtc),
             .peerMessage = [this](const QString& text) { Relay->DoOnPeerMessage(text); },
         });
         Hub = std::make_unique<ServerHub>(ServerHubParts{

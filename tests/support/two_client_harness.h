@@ -18,6 +18,7 @@
 
 #include "foundation/global_vars.h"
 #include "tests/support/client_event_sink.h"
+#include "tests/support/helper_signal_line.h"
 #include "tests/support/line_child_process.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/remote_frame_summary.h"
@@ -162,22 +163,17 @@ public:
         for (const std::string& read : Helper->linesAfter(HelperLines.size(), wait)) {
             const std::string line = QByteArray::fromStdString(read).trimmed().toStdString();
             HelperLines.push_back(line);
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
-            if (kind == "sdp") {
-                std::string type, sdp;
-                words >> type >> sdp;
-                if (type == "offer")  // from a host helper: this side answers
-                    Client->CreateAnswer(HelperId, QString::fromStdString(type), QString::fromUtf8(Unbase64(sdp)));
-                else
-                    Client->SetAndReorderRemoteSDP(HelperId, QString::fromStdString(type), QString::fromUtf8(Unbase64(sdp)));
-            } else if (kind == "cand") {
-                std::string label, mid, text;
-                words >> label >> mid >> text;
-                Client->AddIceCandidate(HelperId, QString::fromUtf8(Unbase64(mid)), QString::fromStdString(label),
-                                        QString::fromUtf8(Unbase64(text)));
-            }
+            const std::optional<HelperSignal> signal = ReadHelperSignal(line);
+            if (!signal)
+                continue;
+            const QString type = QString::fromStdString(signal->type);
+            if (signal->description && signal->type == "offer")  // from a host helper: this side answers
+                Client->CreateAnswer(HelperId, type, QString::fromUtf8(signal->sdp));
+            else if (signal->description)
+                Client->SetAndReorderRemoteSDP(HelperId, type, QString::fromUtf8(signal->sdp));
+            else
+                Client->AddIceCandidate(HelperId, QString::fromUtf8(signal->mid), QString::fromStdString(signal->label),
+                                        QString::fromUtf8(signal->candidate));
         }
     }
 
