@@ -67,7 +67,7 @@ bool GF_IsValidConnectionString(const QString& Text) {
         if (text.size() < 2 * kCodeHeaderChars || text.size() % 2 != 0 || text.size() > kMaxCodeTextChars || !IsAllHex(text))
             return false;
         const CodePlaintext plain = SplitCodePlaintext(DecodeCode(text, CodeCoding::XorHex));
-        return ReadCodeExpiry(plain.expiry).isValid() && IsNineDigitId(plain.id);
+        return ReadCodeExpiry(plain.expiry).isValid() && IsNineDigitCodeId(plain.id);
     } catch (...) {
         return false;
     }

@@ -81,7 +81,7 @@ bool IsCodeExpiryAfterNow(const QDateTime& expiryUtc) {
     return expiryUtc.isValid() && expiryUtc > Clock::currentDateTime();
 }
 
-bool IsNineDigitId(const QString& id) {
+bool IsNineDigitCodeId(const QString& id) {
     if (id.size() != kIdChars)
         return false;
     for (QChar c : id)
@@ -125,7 +125,7 @@ CodeReading ReadCode(const QString& code, CodeCoding coding) {
     reading.expiryUtc = ReadCodeExpiry(reading.plain.expiry);
     if (!IsCodeExpiryAfterNow(reading.expiryUtc))
         reading.state = CodeState::Expired;
-    else if (!IsNineDigitId(reading.plain.id))
+    else if (!IsNineDigitCodeId(reading.plain.id))
         reading.state = CodeState::InvalidId;
     else
         reading.state = CodeState::Valid;

@@ -60,7 +60,7 @@ QDateTime ReadCodeExpiry(const QString& expiry);
 // Whether the expiry lies after the clock's now (an invalid one never does).
 bool IsCodeExpiryAfterNow(const QDateTime& expiryUtc);
 // Exactly nine characters "0" to "9".
-bool IsNineDigitId(const QString& id);
+bool IsNineDigitCodeId(const QString& id);
 
 // Now (UTC, whole seconds) moved on by `value` units. A value of 0 or less gives now (the code has
 // expired as it is made); one beyond the fixed four-digit year stops at the last second of 9999.

@@ -64,7 +64,7 @@ bool SendInviteToSession(IRemoteMainForm& hub, const SessionInvitationRequest& r
     });
     for (const QString& entry : request.tslIdDest) {
         const QString id = RemoveBlanks(entry);
-        if (!IsNineDigitId(id))
+        if (!IsNineDigitCodeId(id))
             return false;
         SendPeerMessage(hub, id, QStringLiteral("session_invite"), payload);
     }
