@@ -128,6 +128,17 @@ TEST_F(ReceivedInvitationsTest, AnInviteThatIsNotTheSendersOwnValidCodeChangesNo
     EXPECT_TRUE(log.text().contains(QStringLiteral(" dropped: the code names ") + controller->id()));
 }
 
+TEST_F(ReceivedInvitationsTest, AConnectBackLeftByItsThreadIsDroppedWhenTheHandlersGo) {
+    const auto inviter = HostWithPassword(QStringLiteral("k7P2x9q"));
+    const uint64_t before = Service.journal().lastSequence();
+    for (int i = 0; i < 5; ++i)
+        Invitations->RevertConnection(inviter->id(), InviteCode(inviter->id(), QStringLiteral("k7P2x9q")));
+    Invitations.reset();
+    PumpFor(100ms);
+    EXPECT_TRUE(InviteWindow.Calls.isEmpty()) << InviteWindow.Calls.join(u'|').toStdString();
+    EXPECT_EQ(WhereIsHostRequestsFor(inviter->id(), before), 0);
+}
+
 TEST_F(ReceivedInvitationsTest, ASessionInviteIsStoredOncePerInviterAndTheBadgeCountsAtOnce) {
     const QString password = QStringLiteral("secret-1234");
     const auto inviter = HostWithPassword(password);
