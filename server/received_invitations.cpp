@@ -37,6 +37,11 @@ QString OptionFlag(const ReceivedPeerMessage& message, const char* key) {
 
 ReceivedInvitations::ReceivedInvitations(ReceivedInvitationsParts parts) : FParts(std::move(parts)) {}
 
+void ReceivedInvitations::BindToRelay(PeerMessageRelayParts& parts) {
+    parts.inviteToConnect = [this](const ReceivedPeerMessage& message) { InviteToConnect(message); };
+    parts.inviteToSession = [this](const ReceivedPeerMessage& message) { InviteToSession(message); };
+}
+
 void ReceivedInvitations::InviteToConnect(const ReceivedPeerMessage& message) {
     const QString code = PayloadText(message, "code");
     if (code.isEmpty())

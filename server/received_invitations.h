@@ -18,6 +18,7 @@
 #include "server/invitation_window.h"
 #include "server/main_thread_mailbox.h"
 #include "server/peer_message_reader.h"
+#include "server/peer_message_relay.h"
 
 #include <QString>
 
@@ -43,6 +44,9 @@ public:
     // The relay's hooks for "invite" and "session_invite".
     void InviteToConnect(const ReceivedPeerMessage& message);
     void InviteToSession(const ReceivedPeerMessage& message);
+    // Points the relay's "invite" and "session_invite" hooks at these handlers; the relay must not
+    // outlive them.
+    void BindToRelay(PeerMessageRelayParts& parts);
     // Connect-back to the inviter `ID` with its connection string `code`, on the main thread soon.
     void RevertConnection(const QString& ID, const QString& code);
 

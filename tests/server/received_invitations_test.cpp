@@ -36,17 +36,13 @@ protected:
         Invitations = std::make_unique<ReceivedInvitations>(
             ReceivedInvitationsParts{.window = &InviteWindow, .connection = Connection.get(), .userDatabase = UserDb.get()});
         // The relay as the main window wires it: invitations go to their handlers.
-        Relay = std::make_unique<PeerMessageRelay>(PeerMessageRelayParts{
-            .window = &RelayWindow,
-            .viewerLinks = &Viewers,
-            .hub = Hub.get(),
-            .rtcClient = Rtc,
-            .inviteToConnect = [this](const ReceivedPeerMessage& message) { Invitations->InviteToConnect(message); },
-            .inviteToSession = [this](const ReceivedPeerMessage& message) { Invitations->InviteToSession(message); },
-        });
+        PeerMessageRelayParts parts{.window = &RelayWindow, .viewerLinks = &Viewers, .hub = Hub.get(), .rtcClient = Rtc};
+        Invitations->BindToRelay(parts);
+        Relay = std::make_unique<PeerMessageRelay>(std::move(parts));
         TakeInviteBadgeCountRequest();
     }
     void TearDown() override {
+        Hub.reset();  // no frame reaches the relay's hooks once their handlers are gone
         Invitations.reset();
         UserDb.reset();
         TakeInviteBadgeCountRequest();
