@@ -4,6 +4,8 @@
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
 #include "foundation/string_utils.h"
+#include "server/connection_code_checks.h"
+#include "server/connection_code_connect.h"
 #include "server/last_password_cache.h"
 #include "server/outgoing_connection_texts.h"
 #include "server/outgoing_connection_window.h"
@@ -34,6 +36,10 @@ void OutgoingConnection::BT_connettiClick() {
     window->SetHomeIdPrompt(LF_TradStr(QStringLiteral("Destination ID")), false);
     window->SetHomePasswordPrompt(QStringLiteral("Password"), false);
     window->SetHomeErrorLabel(QString());
+    if (GF_IsValidConnectionString(window->HomeIdText())) {
+        ConnectionWithConnectCODE(*this, QString(), QStringLiteral("0"));
+        return;
+    }
     const QString id = NineDigitTarget(window->HomeIdText());
     if (id.isEmpty()) {
         window->ClearHomeId();

@@ -59,6 +59,8 @@ public:
     void ShowAdviceTLSforWin7() {}
     // The progress dialog's "Abort": the connection thread ends at its next poll.
     void Abort() { FAbort = true; }
+    // The home page and dialogs the connection uses; the code readers share them.
+    IOutgoingConnectionWindow& Window() const { return *FParts.window; }
 
 private:
     bool RefusedBeforeStart(const QString& HostId);
