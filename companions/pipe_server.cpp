@@ -29,8 +29,10 @@ TPipeServer::TPipeServer(uint32_t processId) {
 }
 
 TPipeServer::~TPipeServer() {
-    FOutbound.reset();
+    // The server's reader thread queues answers: it ends before the queue goes. Lines still
+    // queued then fail on the stopped server, as the queue drops them anyway.
     FServer->stop();
+    FOutbound.reset();
 }
 
 bool TPipeServer::listen() { return FServer->listen(); }

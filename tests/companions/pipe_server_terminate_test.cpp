@@ -5,14 +5,15 @@
 #include "platform/data_roots.h"
 #include "platform/pipe_client.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/pid_ini.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -28,16 +29,14 @@ QString LogText(const QString& root) {
 
 TEST(PipeServerTerminate, EndsTheProgramWithCodeZeroAfterItsLogLine) {
     QTemporaryDir root;
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZANDREX_DATA_ROOT"), root.path());
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(ZR_PROGRAM), {QStringLiteral("-NOAUTOELEV")});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const qint64 pid = program.processId();
+    // Our own fork and exec: the client below locks data its reader thread shares, which the
+    // thread sanitizer follows only in a parent that Qt's process start left untouched.
+    LineChildProcess program(std::vector<std::string>{ZR_PROGRAM, "-NOAUTOELEV"},
+                             {{"ZANDREX_DATA_ROOT", root.path().toStdString()}});
+    const qint64 pid = program.pid();
     const QDeadlineTimer running(60000);
-    while (!RecordedInPidIni(root.path(), pid) && !running.hasExpired() && program.state() == QProcess::Running)
-        program.waitForFinished(100);
+    while (!RecordedInPidIni(root.path(), pid) && !running.hasExpired() && !program.exited())
+        std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(RecordedInPidIni(root.path(), pid)) << "the program records itself before its message loop";
 
     DataRoots::setDataRoot(root.path());
@@ -46,11 +45,11 @@ TEST(PipeServerTerminate, EndsTheProgramWithCodeZeroAfterItsLogLine) {
     QElapsedTimer sinceSent;
     sinceSent.start();
     ASSERT_TRUE(client.sendLine(QStringLiteral(R"({"command":"TERMINATE"})")).ok());
-    ASSERT_TRUE(program.waitForFinished(30000));
+    const std::optional<int> exitCode = program.waitForExit(30s);
+    ASSERT_TRUE(exitCode.has_value());
     // Received after it was sent, ended at least 100 ms after it was received.
     EXPECT_GE(sinceSent.elapsed(), 100);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(*exitCode, 0);  // -1 would be a signal
     DataRoots::setDataRoot(QString());
 
     const QString log = LogText(root.path());
