@@ -18,8 +18,10 @@ struct GuardedEntry {
     bool wasLost = false;
 };
 
-std::mutex GRegistryLock;  // guards GRegistry
-std::map<Display*, GuardedEntry> GRegistry;
+// Never destroyed: a thread's own connection may close during the process's exit, after the
+// static objects are gone.
+std::mutex& GRegistryLock = *new std::mutex;  // guards GRegistry
+std::map<Display*, GuardedEntry>& GRegistry = *new std::map<Display*, GuardedEntry>;
 std::atomic<XErrorHandler> GPreviousError{nullptr};
 std::atomic<XIOErrorHandler> GPreviousIOError{nullptr};
 
