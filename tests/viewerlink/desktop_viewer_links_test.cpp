@@ -118,6 +118,7 @@ TEST_F(DesktopViewerLinksTest, AViewerThatNeverListensIsEndedAndTheAttemptFailsT
     EXPECT_TRUE(PollUntil([&] { return !ProcessRuns(first); }, [] { std::this_thread::sleep_for(20ms); }, 10s));
     EXPECT_EQ(Links->list()->GF_GetViewer(host->id()), nullptr);
     EXPECT_FALSE(Links->HasViewer(host->id()));
+    EXPECT_FALSE(Links->ShowViewer(host->id()));  // a new connection is not turned into GOFOGRD
     EXPECT_FALSE(GV_NewConnectionParam.get().ResponceReceived);
     EXPECT_EQ(GV_NewConnectionParam.get().ErrorType, QStringLiteral("NOVIEWER"));
 
@@ -307,4 +308,43 @@ TEST_F(DesktopViewerLinksTest, HelloTakesTheRelayServersFromTheOwnFileElseFromTh
         EXPECT_EQ(asked, test.webApiAsked ? 1 : 0) << test.name;
         EXPECT_TRUE(hello.endsWith(test.serversEnd)) << test.name << ": " << hello.toStdString();
     }
+}
+
+// What the viewer sends is handed on line by line, whatever it holds; the link stays.
+class ViewerRequestsTest : public ViewerRoadTest {
+protected:
+    DesktopViewerLinksParts MakeParts() override {
+        DesktopViewerLinksParts parts = ViewerRoadTest::MakeParts();
+        parts.request = [this](TPipeViewer& link, const QString& line) {
+            std::lock_guard lock(FLock);
+            FRequests.append(link._IDHost + QLatin1Char(' ') + line);
+        };
+        return parts;
+    }
+    QStringList Requests() const {
+        std::lock_guard lock(FLock);
+        return FRequests;
+    }
+
+private:
+    mutable std::mutex FLock;
+    QStringList FRequests;
+};
+
+TEST_F(ViewerRequestsTest, EachLineOfTheViewerReachesTheRequestsAndTheLinkSurvivesNonsense) {
+    qputenv("ZR_COMPANION_SCRIPT_DESKVIEWER",
+            "on HELLO send not json {{{\non HELLO send {\"command\":\"RIGHTS\",\"ShareClipboard\":\"0\"}\non HELLO send " +
+                QByteArray(100000, 'x') + "\n");
+    const auto host = TargetHost();
+    host->send(host->peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload));
+    ASSERT_TRUE(PumpUntil([&] { return Requests().size() == 3; })) << Requests().join(QLatin1Char('\n')).left(500).toStdString();
+    const QStringList requests = Requests();
+    EXPECT_EQ(requests[0], host->id() + QStringLiteral(" not json {{{"));
+    EXPECT_EQ(requests[1], host->id() + QStringLiteral(R"( {"command":"RIGHTS","ShareClipboard":"0"})"));
+    EXPECT_EQ(requests[2], host->id() + QLatin1Char(' ') + QString(100000, QLatin1Char('x')));
+    const QString next = host->peerMessage(OwnId, QStringLiteral("candidate"), CandidatePayload(50002));
+    host->send(next);
+    const uint32_t viewer = StartedViewers().front();
+    ASSERT_TRUE(PumpUntil([&] { return ViewerLines(viewer).contains(next); }));
+    EXPECT_TRUE(Links->HasViewer(host->id()));
 }
