@@ -39,8 +39,9 @@ TEST(ViewerHelloTest, TheLineHoldsEveryKeyInItsOrder) {
         .servers = {CT_IceServer{.id = QStringLiteral("7"), .URL = QStringLiteral("turn.example"), .username = QStringLiteral("u"),
                                  .password = QStringLiteral("p"), .port = 3478, .TType = QStringLiteral("turn"),
                                  .Trasport = QStringLiteral("udp")},
-                    CT_IceServer{.URL = QStringLiteral("stun.example"), .password = QStringLiteral("left over"),
-                                 .TType = QStringLiteral("stun")}},
+                    CT_IceServer{.id = QString(), .URL = QStringLiteral("stun.example"), .username = QString(),
+                                 .password = QStringLiteral("left over"), .port = 0, .TType = QStringLiteral("stun"),
+                                 .Trasport = QString()}},
     };
     const QString expected =
         QStringLiteral(R"({"command":"HELLO","hostpassword":"pw","Mhandle":"44040199","THUMBNAIL_WIDTH":"164",)"
