@@ -45,7 +45,7 @@ public:
     virtual bool SendLineToViewer(const ViewerLine& line) = 0;
 
     // Asks the viewer program of this host to come to the front ("GOFOGRD" on its pipe,
-    // TPipeViewer.SendShow). False, and nothing sent, when no viewer pipe of that host exists.
+    // TPipeViewer.SendShow). False, and nothing sent, when that host has no connected viewer pipe.
     virtual bool ShowViewer(const QString& hostId) = 0;
 
     // Sends the command to the connected viewer of this host; false when there is none or the
