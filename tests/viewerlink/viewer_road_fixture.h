@@ -3,7 +3,7 @@
 // the local service hands the frames through the dispatcher to the relay, whose viewer-links port
 // is the real one. The desktop viewer and the chat are the companion stand-in, written out of the
 // test program's resources under their companion folders, started by the program's own starts;
-// the process's pipe server listens for the chat. Each test has its own records folder; every
+// the process's pipe server listens for the chat during each test. Each test has its own records folder; every
 // viewer a test started is killed when it ends.
 
 #include "companions/chat_messages.h"
@@ -35,12 +35,12 @@ protected:
         qputenv("ZANDREX_DATA_ROOT", Root.toLocal8Bit());
         DataRoots::setDataRoot(Root);
         GV_PID = int32_t(::getpid());
-        GF_StartAndConfigurePipeServer();
     }
-    static void TearDownTestSuite() { GF_StopPipeServer(); }
 
     void SetUp() override {
         RelayHubTest::SetUp();
+        // Per test: its sender thread sleeps on the test's clock, which goes with the test.
+        GF_StartAndConfigurePipeServer();
         ASSERT_NE(GV_PipeServer(), nullptr);
         GV_RestApiURL = QStringLiteral("https://127.0.0.1");
         GV_RestApiPort = Service.port();
@@ -77,6 +77,7 @@ protected:
         RemoveViewerLinkHooks(GV_PipeServer());
         RelayHubTest::TearDown();
         Links.reset();
+        GF_StopPipeServer();
         for (uint32_t pid : StartedViewers())
             if (pid > 1)
                 ::kill(pid_t(pid), SIGKILL);
