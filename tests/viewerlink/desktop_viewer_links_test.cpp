@@ -348,3 +348,30 @@ TEST_F(ViewerRequestsTest, EachLineOfTheViewerReachesTheRequestsAndTheLinkSurviv
     ASSERT_TRUE(PumpUntil([&] { return ViewerLines(viewer).contains(next); }));
     EXPECT_TRUE(Links->HasViewer(host->id()));
 }
+
+// The host comes back before the removal of its last viewer's link is due: the gone link makes
+// way for a new viewer at once, and the removal that was due takes nothing of the new one.
+TEST_F(DesktopViewerLinksTest, ANewSessionInsideTheRemovalDelayGetsANewViewerThatTheOldRemovalLeavesAlone) {
+    qputenv("ZR_COMPANION_SCRIPT_DESKVIEWER", "on DISEXT close\n");
+    const auto host = TargetHost();
+    const QString offer = host->peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload);
+    Relay->DoOnPeerMessage(offer);
+    const TViewerList::Link old = Links->list()->GF_GetViewer(host->id());
+    ASSERT_NE(old, nullptr);
+    ASSERT_TRUE(Links->SendCommandToViewer(host->id(), ViewerCommand::DisconnectAndClose));
+    // Without running this thread's events: the removal stays queued.
+    ASSERT_TRUE(PollUntil([&] { return !old->connected(); }, [] { std::this_thread::sleep_for(5ms); }, 10s));
+    EXPECT_FALSE(Links->HasViewer(host->id()));
+
+    Relay->DoOnPeerMessage(offer);
+    ASSERT_EQ(StartedViewers().size(), 2u);
+    const TViewerList::Link renewed = Links->list()->GF_GetViewer(host->id());
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_NE(renewed, old);
+    EXPECT_TRUE(renewed->connected());
+    PumpFor(DesktopViewerLinks::kRemovalDelay * 3);
+    EXPECT_EQ(Links->list()->GF_GetViewer(host->id()), renewed);
+    EXPECT_TRUE(Links->HasViewer(host->id()));
+    ASSERT_TRUE(AwaitViewerLines(StartedViewers().back(), 2));
+    EXPECT_EQ(ViewerLines(StartedViewers().back()).last(), offer);
+}
