@@ -13,6 +13,7 @@ GuardedValue<CompanionMessagePorts>& Ports() {
 
 namespace CompanionMessagePortsSlot {
 void install(CompanionMessagePorts ports) { Ports() = std::move(ports); }
+void change(const std::function<void(CompanionMessagePorts&)>& edit) { Ports().update(edit); }
 void clear() { Ports() = CompanionMessagePorts{}; }
 CompanionMessagePorts current() { return Ports().get(); }
 }  // namespace CompanionMessagePortsSlot

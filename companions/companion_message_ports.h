@@ -25,6 +25,8 @@ struct CompanionMessagePorts {
 
 namespace CompanionMessagePortsSlot {
 void install(CompanionMessagePorts ports);
+// Changes some fields in place, leaving the other owners' fields as they are.
+void change(const std::function<void(CompanionMessagePorts&)>& edit);
 // Back to every field empty.
 void clear();
 CompanionMessagePorts current();

@@ -6,6 +6,7 @@
 #include "foundation/custom_types.h"
 
 #include <QString>
+#include <cstdint>
 
 // A relayed peer message for the desktop-viewer program of the host that sent it.
 struct ViewerLine {
@@ -17,22 +18,41 @@ struct ViewerLine {
     QString text{};      // the frame exactly as received, to be written as one line
 };
 
+// The simple commands of the main program to a host's viewer program.
+enum class ViewerCommand {
+    Show,                // "GOFOGRD": bring the viewer's window to the front
+    AddedToAddressBook,  // "TABADD": the host has just been added to the address book
+    DisconnectAndClose,  // "DISEXT": end the session and close the viewer
+};
+
 class IViewerLinks {
 public:
     virtual ~IViewerLinks() = default;
 
-    // Whether a viewer pipe for this host exists (GF_GetViewer), connected or not.
+    // Whether a viewer pipe for this host exists and is connected. A pipe still connecting, or
+    // one whose viewer has gone and that waits for its removal, does not count.
     virtual bool HasViewer(const QString& hostId) = 0;
 
     // Hands the line to the host's viewer program: finds its pipe (GF_GetViewer), else takes the
     // debugging viewer's process id or starts the program (GF_StartZRDesktopViewer), creates the
     // pipe with the host's device, GUID and video quality (GF_CreateViewer), connects it
-    // (TryToConnect, every 200 ms for at most 10 s) and writes the text (SendLine). True only when
-    // a connected viewer got the line; a program that cannot be started or a pipe that does not
-    // connect is logged and answers false. May hold the main thread while the pipe connects.
+    // (TryToConnect, every 200 ms for less than 10001 ms of the program's clock, without running
+    // the thread's events, so that later frames wait in order) and writes the text (SendLine).
+    // True only when a connected viewer got the line. A text holding a line end, a program that
+    // cannot be started or a pipe that does not connect is logged and answers false; a pipe that
+    // never connected is removed again and the program started for it is ended. May hold the main
+    // thread while the pipe connects.
     virtual bool SendLineToViewer(const ViewerLine& line) = 0;
 
     // Asks the viewer program of this host to come to the front ("GOFOGRD" on its pipe,
-    // TPipeViewer.SendShow). False, and nothing sent, when no viewer pipe of that host exists.
+    // TPipeViewer.SendShow). False, and nothing sent, when that host has no connected viewer pipe.
     virtual bool ShowViewer(const QString& hostId) = 0;
+
+    // Sends the command to the connected viewer of this host; false when there is none or the
+    // write failed (logged). Any thread.
+    virtual bool SendCommandToViewer(const QString& hostId, ViewerCommand command) = 0;
+
+    // "RECLFI": a file has arrived for the host's viewer's clipboard (namefile: its path, filesize:
+    // its size in bytes). False when no connected viewer of that host exists. Any thread.
+    virtual bool SendReceiveFileAndSendToCliboard(const QString& hostId, const QString& namefile, int64_t filesize) = 0;
 };

@@ -23,6 +23,7 @@
 #include <memory>
 
 class ClientRtcActivation;
+class DesktopViewerLinks;
 class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
@@ -184,7 +185,7 @@ public:
     void Answer(const QString&, TZRTCVideoQualty) override {}
     void SetAppInForeground(uint64_t) override {}
     void SendDisconnectHostToServer(const QString&, const QString&, const QString&) override {}
-    void RemovePipeViewer(const QString&) override {}
+    void RemovePipeViewer(const QString& HostId) override;
     bool AddNoteToSession(const QString&, const QString&) override { return false; }
     bool AddHostToAddressBook2(const QString&, const QString&, const QString&) override { return false; }
     void SendInviteToConnect2(const QString&) override {}
@@ -235,6 +236,7 @@ private:
     void ReadScreenValues();
     void StoreCommandLineValues();
     void StartSocketConnection();
+    void CreateViewerLinks();
     void CreateAndStartAllThreads();
 
     MainFormLifetimeKeeper FLifetime;
@@ -247,6 +249,7 @@ private:
     std::unique_ptr<ClientRtcActivation> FRtcActivation;
     std::unique_ptr<PrimaryFormServerPorts> FServerPorts;
     std::unique_ptr<ServerMessages> FServerMessages;
+    std::shared_ptr<DesktopViewerLinks> FViewerLinks;  // shared: its deleter is made where the type is known
     std::unique_ptr<ServerHub> FServerHub;
     // The background threads (the thread table); the database clean-up is held apart, since
     // StopAllThreads leaves it running (it ends with the window).

@@ -1,6 +1,7 @@
 // The main window's creation (FormCreate) in its order, each step logged.
 
 #include "companions/companion_part.h"
+#include "companions/pipe_server.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/app_exit.h"
 #include "foundation/companion_hooks.h"
@@ -26,6 +27,8 @@
 #include "ui/primary_form_server_ports.h"
 #include "ui/program_settings_load.h"
 #include "ui/rebranded_caption.h"
+#include "viewerlink/desktop_viewer_links.h"
+#include "viewerlink/viewer_link_hooks.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -211,8 +214,10 @@ void TPrimaryForm::StartSocketConnection() {
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },
     });
+    CreateViewerLinks();
     FServerHub = std::make_unique<ServerHub>(ServerHubParts{
         .window = FServerPorts.get(),
+        .viewerLinks = FViewerLinks.get(),
         .rtcClient = FRtcClient,
         .desktopControl = RTCDesktopControl,
         .loginFrame = [](const QString& userName) {
@@ -238,3 +243,20 @@ void TPrimaryForm::StartSocketConnection() {
     FServerHub->StartSocketConnection();
 }
 
+// The desktop-viewer links of outgoing sessions: the road of the hosts' frames, the way of the
+// chat's and RECLFI's lines to them, and the viewers the closing counts and asks to close.
+void TPrimaryForm::CreateViewerLinks() {
+    FViewerLinks = std::make_shared<DesktopViewerLinks>(DesktopViewerLinksParts{
+        .mainWindowId = [this] { return uint64_t(winId()); },
+    });
+    InstallViewerLinkHooks(*FViewerLinks, GV_PipeServer());
+    if (!FCloseSeams.viewerCount) {
+        FCloseSeams.viewerCount = [links = FViewerLinks.get()] { return links->ViewerCount(); };
+        FCloseSeams.sendDisconnectToViewers = [links = FViewerLinks.get()] { links->SendDisconnectToAll(); };
+    }
+}
+
+void TPrimaryForm::RemovePipeViewer(const QString& HostId) {
+    if (FViewerLinks)
+        FViewerLinks->RemovePipeViewer(HostId);
+}

@@ -27,6 +27,12 @@ public:
         Shown.append(hostId);
         return true;
     }
+    bool SendCommandToViewer(const QString& hostId, ViewerCommand command) override {
+        return command == ViewerCommand::Show ? ShowViewer(hostId) : Viewers.contains(hostId);
+    }
+    bool SendReceiveFileAndSendToCliboard(const QString& hostId, const QString&, int64_t) override {
+        return Viewers.contains(hostId);
+    }
 
     QSet<QString> Viewers;
     QList<ViewerLine> Lines;

@@ -47,13 +47,13 @@ protected:
         });
         Hub = std::make_unique<ServerHub>(ServerHubParts{
             .window = &Window,
-            .viewerLinks = &Viewers,
+            .viewerLinks = ViewerPort,
             .rtcClient = Rtc,
             .loginFrame = [this](const QString&) { return LoginFrameText; },
             .clientMessage = [this](const QString& text) { Messages->ClientMessage(text); },
         });
         Relay = std::make_unique<PeerMessageRelay>(PeerMessageRelayParts{
-            .window = &RelayWindow, .viewerLinks = &Viewers, .hub = Hub.get(), .rtcClient = Rtc});
+            .window = &RelayWindow, .viewerLinks = ViewerPort, .hub = Hub.get(), .rtcClient = Rtc});
         Hub->StartSocketConnection();
         ASSERT_TRUE(PumpUntil([] { return !GV_IDRemote.get().isEmpty(); })) << "no login answer";
         OwnId = GV_IDRemote;
@@ -73,6 +73,8 @@ protected:
     RecordingServerMessagesWindow MessagesWindow;
     RecordingPeerRelayWindow RelayWindow;
     RecordingViewerLinks Viewers;
+    // The port the hub and the relay are given; a fixture with real links points it at them.
+    IViewerLinks* ViewerPort = &Viewers;
     std::unique_ptr<ServerMessages> Messages;
     std::unique_ptr<PeerMessageRelay> Relay;
     QString OwnId;

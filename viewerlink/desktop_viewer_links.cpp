@@ -1,0 +1,220 @@
+#include "viewerlink/desktop_viewer_links.h"
+
+#include "companions/chat_messages.h"
+#include "companions/companion_starts.h"
+#include "foundation/db_user.h"
+#include "foundation/global_vars.h"
+#include "foundation/outside_json_reader.h"
+#include "foundation/program_log.h"
+#include "platform/clock.h"
+#include "viewerlink/viewer_hello.h"
+#include "viewerlink/viewer_web_calls.h"
+
+#include <QTimer>
+#include <csignal>
+#include <exception>
+
+namespace {
+
+const QString kWhere = QStringLiteral("[TPrimaryForm.DoOnPeerMessage]");
+
+// A viewer started for a pipe that never came: it would otherwise live on with nobody to talk to.
+void EndViewerProcess(uint32_t pid) {
+    GF_WriteLog(kWhere + QStringLiteral(" ending the viewer that never listened, pid ") + QString::number(pid), true);
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+using Sender = bool (TPipeViewer::*)();
+
+Sender SenderOf(ViewerCommand command) {
+    switch (command) {
+    case ViewerCommand::Show:
+        return &TPipeViewer::SendShow;
+    case ViewerCommand::AddedToAddressBook:
+        return &TPipeViewer::SendAddedToAddressBook;
+    case ViewerCommand::DisconnectAndClose:
+        return &TPipeViewer::SendDiscconectAndClose;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DesktopViewerLinks::DesktopViewerLinks(DesktopViewerLinksParts parts) : FParts(std::move(parts)) {}
+
+// A hook's call in flight may keep the list a little longer: its links raise no event after this.
+DesktopViewerLinks::~DesktopViewerLinks() {
+    for (const TViewerList::Link& link : FList->snapshot())
+        link->disconnect();
+}
+
+bool DesktopViewerLinks::HasViewer(const QString& hostId) {
+    const TViewerList::Link link = FList->GF_GetViewer(hostId);
+    return link && link->connected();
+}
+
+bool DesktopViewerLinks::SendCommandToViewer(const QString& hostId, ViewerCommand command) {
+    const TViewerList::Link link = FList->GF_GetViewer(hostId);
+    const Sender sender = SenderOf(command);
+    return link && sender && link->connected() && ((*link).*sender)();
+}
+
+bool DesktopViewerLinks::SendReceiveFileAndSendToCliboard(const QString& hostId, const QString& namefile, int64_t filesize) {
+    const TViewerList::Link link = FList->GF_GetViewer(hostId);
+    return link && link->connected() && link->SendReceiveFileAndSendToCliboard(namefile, filesize);
+}
+
+void DesktopViewerLinks::SendDisconnectToAll() {
+    for (const TViewerList::Link& link : FList->snapshot())
+        if (link->connected())
+            link->SendDiscconectAndClose();
+}
+
+bool DesktopViewerLinks::SendLineToViewer(const ViewerLine& line) {
+    const QString where = kWhere + OutsideTextForLog(line.type, 40);
+    // Refused before anything is started for it: the viewer reads one frame per line.
+    if (TPipeViewer::HoldsLineEnd(line.text)) {
+        GF_WriteLog(where + QStringLiteral(" refused: the frame of ") + OutsideTextForLog(line.hostId, 40) +
+                        QStringLiteral(" holds a line end"),
+                    true);
+        return false;
+    }
+    TViewerList::Link link = FList->GF_GetViewer(line.hostId);
+    if (link && !link->connected()) {
+        DropStaleLink(link);
+        link.reset();
+    }
+    if (!link)
+        link = OpenLink(line, where);
+    return link && link->SendLine(line.text);
+}
+
+// The viewer of that link has gone and its removal is still waiting: its pipe will not come back,
+// and the host is starting a new session.
+void DesktopViewerLinks::DropStaleLink(const TViewerList::Link& link) {
+    GF_WriteLog(kWhere + QStringLiteral(" the viewer of ") + link->_IDHost + QStringLiteral(" has gone; a new one follows"), true);
+    GF_CloseChatRoom(link->_IDHost);
+    FList->remove(link);
+}
+
+TViewerList::Link DesktopViewerLinks::OpenLink(const ViewerLine& line, const QString& where) {
+    bool startedHere = false;
+    const uint32_t pid = ViewerProcessFor(line, where, startedHere);
+    if (pid == 0) {
+        GF_WriteLog(where + QStringLiteral(" no desktop viewer for ") + OutsideTextForLog(line.hostId, 40), true);
+        return nullptr;
+    }
+    GF_WriteLog(where + QStringLiteral(" Viewer ID ") + OutsideTextForLog(line.hostId, 40) + QStringLiteral(" - ") +
+                    OutsideTextForLog(line.device, 40),
+                false);
+    TViewerList::Link link = MakeLink(line, pid);
+    if (!FList->add(link))
+        return nullptr;  // not reached: the road looked first, on this same thread
+    if (Connect(*link, where))
+        return link;
+    FList->remove(link);
+    if (startedHere && pid > 1)
+        EndViewerProcess(pid);
+    return nullptr;
+}
+
+uint32_t DesktopViewerLinks::ViewerProcessFor(const ViewerLine& line, const QString& where, bool& startedHere) {
+    const int32_t debugPid = GV_DebugViewerPID;
+    if (debugPid > 0) {
+        GF_WriteLog(where + QStringLiteral(" ATTENTION!!! pidDeskViewer from Command line DEBUG ") + QString::number(debugPid), true);
+        return uint32_t(debugPid);
+    }
+    const uint32_t pid = FParts.startViewer ? FParts.startViewer(line.hostId, line.device)
+                                            : GF_StartZRDesktopViewer(line.hostId, line.device, GV_IsRunningAsSystem);
+    startedHere = pid != 0;
+    return pid;
+}
+
+TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t pid) {
+    const TDBUser* userDatabase = GV_UserDB.load();
+    PipeViewerEvents events{
+        .greeting = [this](const TPipeViewer& link) { return Greeting(link); },
+        .request = FParts.request,
+        .disconnected = [this](TPipeViewer& link) { LinkEnded(link); },
+    };
+    auto link = std::make_shared<TPipeViewer>(line.hostId, userDatabase ? userDatabase->_pathDB : QString(),
+                                              FParts.mainWindowId ? FParts.mainWindowId() : 0, std::move(events));
+    link->setPid(pid);
+    if (!line.guidHost.isEmpty())
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.DoOnPeerMessage]: PViewer Guid ") + OutsideTextForLog(line.guidHost, 60), false);
+    link->changeState([&](PipeViewerState& state) {
+        state._device = line.device;
+        state._VideoQuality = line.videoQuality;
+        if (!line.guidHost.isEmpty())
+            state._guid_host = line.guidHost;
+    });
+    return link;
+}
+
+// On the program's clock and without running the thread's events: the host's next frames wait in
+// the signalling socket until this one is through, so they reach the viewer in their order.
+bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where) {
+    const auto start = Clock::now();
+    if (link.TryToConnect())
+        return true;
+    for (;;) {
+        Clock::sleepFor(kConnectRetry);
+        if (Clock::now() - start >= kConnectLimit)
+            break;
+        if (link.TryToConnect())
+            return true;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    GF_WriteLog(where + QStringLiteral(" pipe not connect after ") + QString::number(elapsed.count()), true);
+    return false;
+}
+
+QString DesktopViewerLinks::Greeting(const TPipeViewer& link) const {
+    try {
+        // Without a client: the relay servers go to the viewer only, the host side's stay as
+        // they are.
+        ClientRtcActivation servers(ClientRtcActivationParts{
+            .requestIceServers = FParts.requestIceServers ? FParts.requestIceServers : RequestIceServersHoldingTheThread,
+            .programFolder = FParts.programFolder,
+        });
+        const IceServerMap list = servers.QUOL_LoadIceServers(false);
+        return WriteViewerHello(
+            GatherViewerHelloFacts(link._IDHost, link._pathDB, link._MHandle, link.state()._VideoQuality, list.values()));
+    } catch (const std::exception& e) {
+        GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnConnected] EX: ") + QString::fromUtf8(e.what()), true);
+        return {};
+    }
+}
+
+// On the link's reader thread.
+void DesktopViewerLinks::LinkEnded(TPipeViewer& link) {
+    GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnDisconnected] ") + link._IDHost, false);
+    const QString idStats = link.state()._id_stats;
+    if (idStats.isEmpty()) {
+        GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnDisconnected] _id_stats void"), false);
+    } else {
+        GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnDisconnected] DoCloseConnectionStats"), false);
+        DoCloseConnectionStats(idStats);
+    }
+    QMetaObject::invokeMethod(
+        &FMainThread,
+        [this, hostId = link._IDHost, serial = link.serial] {
+            QTimer::singleShot(kRemovalDelay, &FMainThread, [this, hostId, serial] { RemoveEnded(hostId, serial); });
+        },
+        Qt::QueuedConnection);
+}
+
+void DesktopViewerLinks::RemoveEnded(const QString& hostId, uint64_t serial) {
+    const TViewerList::Link link = FList->GF_GetViewer(hostId);
+    if (!link || link->serial != serial)
+        return;  // already replaced by the host's next session
+    RemovePipeViewer(hostId);
+}
+
+void DesktopViewerLinks::RemovePipeViewer(const QString& hostId) {
+    GF_CloseChatRoom(hostId);
+    FList->GF_RemoveViewer(hostId);
+    GV_ConnectionAttemptInProgress = false;
+    if (FParts.refreshLastConnections)
+        FParts.refreshLastConnections();
+}

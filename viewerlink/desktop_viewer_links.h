@@ -1,0 +1,83 @@
+#pragma once
+// The desktop-viewer links of the outgoing sessions behind the viewer-links port: the road every
+// host's signalling frame takes to that host's viewer program (look the link up, else start a
+// viewer and connect its pipe, then write the frame as one line), the simple commands, and the
+// end of a link when its viewer closes the pipe (statistics record closed, then 200 ms later on
+// the main thread: the chat room closed, the link removed, a new attempt allowed).
+//
+// A link whose pipe never connected is not kept: it would catch every later frame of that host
+// and send it nowhere, and a new connection would only bring a window that does not exist to the
+// front. The viewer program started for it is ended with it.
+//
+// Threads: made, used by the relay and destroyed on the main thread. HasViewer, the commands,
+// ViewerCount and SendDisconnectToAll may be used from any thread. The links' requests and ends
+// arrive on their reader threads; the removal is queued to the main thread.
+
+#include "server/client_rtc_activation.h"
+#include "server/viewer_links.h"
+#include "viewerlink/viewer_list.h"
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+struct DesktopViewerLinksParts {
+    // Starts a desktop viewer for the host; its process id, 0 when none started. Empty:
+    // GF_StartZRDesktopViewer with the runs-as-SYSTEM flag.
+    std::function<uint32_t(const QString& hostId, const QString& device)> startViewer{};
+    // The folder that may hold "ICEServers.ini"; empty: the program's own folder.
+    QString programFolder{};
+    // The web API's relay servers; empty: RequestIceServersHoldingTheThread.
+    std::function<IceServerMap()> requestIceServers{};
+    // The main window's X11 window id; empty: 0.
+    std::function<uint64_t()> mainWindowId{};
+    // The last step of RemovePipeViewer: the home page's list of last connected hosts, refreshed
+    // when the home page shows. Main thread. Empty: nothing.
+    std::function<void()> refreshLastConnections{};
+    // Each line a viewer sends; on that link's reader thread. Empty: logged.
+    std::function<void(TPipeViewer& link, const QString& line)> request{};
+};
+
+class DesktopViewerLinks final : public IViewerLinks {
+public:
+    static constexpr std::chrono::milliseconds kConnectRetry{200};
+    static constexpr std::chrono::milliseconds kConnectLimit{10001};
+    static constexpr std::chrono::milliseconds kRemovalDelay{200};
+
+    explicit DesktopViewerLinks(DesktopViewerLinksParts parts = {});
+    ~DesktopViewerLinks() override;
+    DesktopViewerLinks(const DesktopViewerLinks&) = delete;
+    DesktopViewerLinks& operator=(const DesktopViewerLinks&) = delete;
+
+    // IViewerLinks
+    bool HasViewer(const QString& hostId) override;
+    bool SendLineToViewer(const ViewerLine& line) override;
+    bool ShowViewer(const QString& hostId) override { return SendCommandToViewer(hostId, ViewerCommand::Show); }
+    bool SendCommandToViewer(const QString& hostId, ViewerCommand command) override;
+    bool SendReceiveFileAndSendToCliboard(const QString& hostId, const QString& namefile, int64_t filesize) override;
+
+    // TPrimaryForm.RemovePipeViewer: CLOSECHATROOM for the host, its link removed, the attempt
+    // in progress cleared, the last connections refreshed. Main thread.
+    void RemovePipeViewer(const QString& hostId);
+    // The open links the closing window counts, and DISEXT to each of them. Any thread.
+    int ViewerCount() const { return FList->size(); }
+    void SendDisconnectToAll();
+
+    // GV_ViewerList. The hooks of other parts hold it weakly: a call in flight keeps it alive.
+    const std::shared_ptr<TViewerList>& list() const { return FList; }
+
+private:
+    TViewerList::Link OpenLink(const ViewerLine& line, const QString& where);
+    uint32_t ViewerProcessFor(const ViewerLine& line, const QString& where, bool& startedHere);
+    TViewerList::Link MakeLink(const ViewerLine& line, uint32_t pid);
+    bool Connect(TPipeViewer& link, const QString& where);
+    QString Greeting(const TPipeViewer& link) const;
+    void LinkEnded(TPipeViewer& link);
+    void RemoveEnded(const QString& hostId, uint64_t serial);
+    void DropStaleLink(const TViewerList::Link& link);
+
+    DesktopViewerLinksParts FParts;
+    QObject FMainThread;  // the removals wait here; they go with it
+    std::shared_ptr<TViewerList> FList = std::make_shared<TViewerList>();
+};
