@@ -10,8 +10,8 @@
 // real-time library share one registry and one pair of Xlib handlers (two copies would each take
 // the other's connections for foreign ones and hand their loss to Xlib's exit()).
 //
-// Xlib gives no hook for a server lost inside XOpenDisplay's own first requests; such an open is
-// rare (the server must die within the open) and still ends the process.
+// A server lost inside XOpenDisplay's own first requests, before the connection is handed over,
+// fails the open: the owner hears of the loss as of any other, and gets no connection.
 
 #include <atomic>
 #include <string>
@@ -23,7 +23,8 @@ struct _XDisplay;
 using XDisplayLostHandler = void (*)(_XDisplay* display, void* context);
 
 // Opens displayName (DISPLAY when empty) under the XRandR lock; nullptr when it cannot be opened.
-// `lost`, when given, turns true when the server goes away, before onLost is called.
+// `lost`, when given, turns true when the server goes away, before onLost is called; both also
+// when it goes away during the open, which then gives nullptr.
 _XDisplay* OpenGuardedXDisplay(const std::string& displayName, std::atomic<bool>* lost = nullptr,
                                XDisplayLostHandler onLost = nullptr, void* context = nullptr);
 

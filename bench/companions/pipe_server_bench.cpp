@@ -83,16 +83,25 @@ private:
     PipeServer FServer{{.pipeName = BenchPipeName("direct"), .events = {.connected = [this](int id) { FId = id; }}}};
 };
 
-template <class R>
-void BM_LinesToAReadingCompanion(benchmark::State& state) {
+// Runs Measure over a ready road of kind R, under a data root of its own for the run; a road that
+// does not get ready skips the case.
+template <class R, class Measure>
+void OverARoad(benchmark::State& state, Measure&& measure) {
     QTemporaryDir root;
     DataRoots::setDataRoot(root.path());
     {
         R road;
-        if (!road.ready()) {
+        if (road.ready())
+            measure(road);
+        else
             state.SkipWithError("no pipe");
-            return;
-        }
+    }
+    DataRoots::setDataRoot(QString());
+}
+
+template <class R>
+void BM_LinesToAReadingCompanion(benchmark::State& state) {
+    OverARoad<R>(state, [&](R& road) {
         long sent = 0;
         for (auto _ : state) {
             for (int i = 0; i < kLinesPerBatch; ++i)
@@ -101,20 +110,12 @@ void BM_LinesToAReadingCompanion(benchmark::State& state) {
             road.companion.received.waitFor(sent);
         }
         state.SetItemsProcessed(sent);
-    }
-    DataRoots::setDataRoot(QString());
+    });
 }
 
 template <class R>
 void BM_OneLineLatency(benchmark::State& state) {
-    QTemporaryDir root;
-    DataRoots::setDataRoot(root.path());
-    {
-        R road;
-        if (!road.ready()) {
-            state.SkipWithError("no pipe");
-            return;
-        }
+    OverARoad<R>(state, [&](R& road) {
         std::vector<double> microseconds;
         long sent = 0;
         for (auto _ : state) {
@@ -125,8 +126,7 @@ void BM_OneLineLatency(benchmark::State& state) {
         }
         std::nth_element(microseconds.begin(), microseconds.begin() + long(microseconds.size() / 2), microseconds.end());
         state.counters["median_us"] = microseconds[microseconds.size() / 2];
-    }
-    DataRoots::setDataRoot(QString());
+    });
 }
 
 }  // namespace

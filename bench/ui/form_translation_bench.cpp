@@ -2,11 +2,11 @@
 // of 20) from a language file that also holds 2,000 messages, against building the same form in
 // the same run: a translation should cost a fraction of what creating the form costs.
 
+#include "bench/ui/widget_benchmark_main.h"
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
 #include "ui/form_translation.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -88,11 +88,4 @@ BENCHMARK(BM_TranslateMessage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr uint8_t GetProperty = 20;
 constexpr uint8_t GetInputFocus = 43;
 
 // Xlib's own handlers would end this test program with exit(1) in each case below; passing means
@@ -34,6 +35,39 @@ TEST(XDisplayConnectionTest, AServerKilledBetweenTwoQueriesFailsTheSecondAndIsLo
     EXPECT_TRUE(log.text().contains(QStringLiteral("[XDisplayConnection] the X server of display \"%1\" went away")
                                         .arg(xvfb.name())))
         << log.text().toStdString();
+}
+
+// XOpenDisplay makes requests of its own before it hands the connection over (the resource
+// database on the root window, then XKB): a server lost there fails the open. The process can
+// still open connections afterwards: the abandoned open left no lock of Xlib's held.
+TEST(XDisplayConnectionTest, AServerKilledWhileTheConnectionOpensFailsTheOpenAndIsLogged) {
+    const struct {
+        const char* during;
+        XServerCutter::Trigger trigger;
+    } cases[] = {
+        {"the resource database read", XServerCutter::onOpcode(GetProperty)},
+        {"the XKB set-up", XServerCutter::onExtensionQuery("XKEYBOARD")},
+    };
+    for (const auto& open : cases) {
+        SCOPED_TRACE(open.during);
+        PlatformLogCapture log;
+        XvfbDisplay xvfb(320, 240);
+        ASSERT_TRUE(xvfb.started());
+        XServerCutter cutter(xvfb, open.trigger);
+        ASSERT_TRUE(cutter.listening());
+
+        XDisplayConnection connection(cutter.displayName());
+        EXPECT_TRUE(cutter.serverKilled());
+        EXPECT_EQ(connection.get(), nullptr);
+        EXPECT_TRUE(connection.lost());
+        EXPECT_TRUE(log.text().contains(QStringLiteral("[XDisplayConnection] the X server of display \"%1\" went away")
+                                            .arg(cutter.displayName())))
+            << log.text().toStdString();
+
+        XvfbDisplay next(320, 240);
+        ASSERT_TRUE(next.started());
+        EXPECT_TRUE(XDisplayConnection(next.name()).answers());
+    }
 }
 
 TEST(XDisplayConnectionTest, AServerKilledDuringTheMonitorQueryGivesNoMonitors) {

@@ -51,14 +51,19 @@ protected:
     }
 
     // The component goes and its cursor feed, which nobody joins, is seen to end: nothing of it
-    // may run on into the next test or the clock it reads. A closing worker may still hold the
-    // client for a moment; the client must go here, on the main thread, where the next test
-    // loads the library again (the test's Client and this fixture's list are the two owners left).
+    // may run on into the next test or the clock it reads. A worker in the middle of an item holds
+    // the component until the item is done (the desktop events release the keys left down when
+    // the last controller goes, on the test's display): the component is gone only then, and the
+    // test's display must outlive that. A closing worker may still hold the client for a moment;
+    // the client must go here, on the main thread, where the next test loads the library again
+    // (the test's Client and this fixture's list are the two owners left).
     void EndComponent(const std::shared_ptr<TWebRtcClientVcl>& Client) {
         if (!Control)
             return;
         const auto feed = Control->CursorFeed();
+        const std::weak_ptr<TZRTCDesktopControl> component = Control;
         Control.reset();
+        EXPECT_TRUE(PumpUntil([&] { return component.expired(); }));
         if (feed)
             EXPECT_TRUE(PumpUntil([&] { return feed->IsTerminated(); }));
         if (Client)

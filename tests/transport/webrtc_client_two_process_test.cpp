@@ -6,6 +6,7 @@
 
 #include "platform/display_configuration.h"
 #include "platform/x_monitor_list.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/x_command.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
@@ -28,6 +29,14 @@ class TwoClientsTest : public ::testing::Test, public TwoClientHarness {
 protected:
     void SetUp() override { ASSERT_TRUE(StartHarness(QStringLiteral(ZR_CLIENT_PEER_HELPER))); }
     void TearDown() override { EXPECT_EQ(StopHarness(), ""); }
+
+    // The host starts streaming the display DISPLAY names.
+    void StartHostStreaming() {
+        Client->SetActive(true);
+        Client->SetCameraId(999);
+        Client->StartStreaming();
+        ASSERT_TRUE(Client->InStreaming());
+    }
 };
 
 TEST_F(TwoClientsTest, EveryTagRoutesToItsEvent) {
@@ -146,13 +155,8 @@ TEST_F(TwoClientsTest, TheControllerReceivesTheHostsMonitorAndFollowsAMonitorSwi
     const auto indexOf = [&](MonitorArea area) {
         return static_cast<int32_t>(std::find(monitors.begin(), monitors.end(), area) - monitors.begin());
     };
-    const QByteArray previousDisplay = qgetenv("DISPLAY");
-    qputenv("DISPLAY", display.name().toLocal8Bit());
-
-    Client->SetActive(true);
-    Client->SetCameraId(999);
-    Client->StartStreaming();
-    ASSERT_TRUE(Client->InStreaming());
+    const ScopedEnvironment streamed("DISPLAY", display.name().toStdString());
+    ASSERT_NO_FATAL_FAILURE(StartHostStreaming());
     ASSERT_TRUE(Client->ChangeMonitor(indexOf({0, 0, 320, 360})));
     ASSERT_TRUE(Connect());
     // Centre pixels in steps of 64: red, then blue once the host switches monitors.
@@ -165,7 +169,6 @@ TEST_F(TwoClientsTest, TheControllerReceivesTheHostsMonitorAndFollowsAMonitorSwi
 
     Client->CloseCall(HelperId, true);
     Client->StopStreaming();
-    qputenv("DISPLAY", previousDisplay);
 }
 
 // A RandR mode switch of the streamed monitor while the host streams: the capture finds its area
@@ -178,13 +181,8 @@ TEST_F(TwoClientsTest, AModeSwitchWhileStreamingReachesTheControllerInTheNewSize
     XScreenPainter painter(display.name());
     ASSERT_TRUE(painter.opened());
     painter.fill(0, 0, 1920, 1080, 230, 30, 30);
-    const QByteArray previousDisplay = qgetenv("DISPLAY");
-    qputenv("DISPLAY", display.name().toLocal8Bit());
-
-    Client->SetActive(true);
-    Client->SetCameraId(999);
-    Client->StartStreaming();
-    ASSERT_TRUE(Client->InStreaming());
+    const ScopedEnvironment streamed("DISPLAY", display.name().toStdString());
+    ASSERT_NO_FATAL_FAILURE(StartHostStreaming());
     ASSERT_TRUE(Client->ChangeMonitor(0));
     ASSERT_TRUE(Connect());
     EXPECT_FALSE(WaitForLine("frame 1920 1080 192 0 0").empty());
@@ -203,7 +201,6 @@ TEST_F(TwoClientsTest, AModeSwitchWhileStreamingReachesTheControllerInTheNewSize
 
     Client->CloseCall(HelperId, true);
     Client->StopStreaming();
-    qputenv("DISPLAY", previousDisplay);
 }
 
 }  // namespace

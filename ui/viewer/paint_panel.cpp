@@ -330,31 +330,25 @@ void TFD2DPaintPanel::NoteMouse(QPointF PanelPosition) {
 
 void TFD2DPaintPanel::mousePressEvent(QMouseEvent* Event) {
     QWidget::mousePressEvent(Event);
-    NoteMouse(Event->position());
-    const std::optional<TMouseButton> button = MouseButtonOf(Event->button());
-    if (!button || !Forwarding())
-        return;
-    try {
-        _MouseMoved = true;
-        const QPoint at = ToDesktop(Event->position());
-        _Viewer->SendMouseDown(*button, ShiftStateOf(*Event, Event->buttons()), at.x(), at.y());
-    } catch (...) {
-        WriteLog(QStringLiteral("[MouseDown] EX ") + CurrentExceptionText(), true);
-    }
+    ForwardButton(*Event, &IWinViewer::SendMouseDown, QLatin1StringView("MouseDown"));
 }
 
 void TFD2DPaintPanel::mouseReleaseEvent(QMouseEvent* Event) {
     QWidget::mouseReleaseEvent(Event);
-    NoteMouse(Event->position());
-    const std::optional<TMouseButton> button = MouseButtonOf(Event->button());
+    ForwardButton(*Event, &IWinViewer::SendMouseUp, QLatin1StringView("MouseUp"));
+}
+
+void TFD2DPaintPanel::ForwardButton(const QMouseEvent& Event, TSendButton Send, QLatin1StringView Where) {
+    NoteMouse(Event.position());
+    const std::optional<TMouseButton> button = MouseButtonOf(Event.button());
     if (!button || !Forwarding())
         return;
     try {
         _MouseMoved = true;
-        const QPoint at = ToDesktop(Event->position());
-        _Viewer->SendMouseUp(*button, ShiftStateOf(*Event, Event->buttons()), at.x(), at.y());
+        const QPoint at = ToDesktop(Event.position());
+        (_Viewer->*Send)(*button, ShiftStateOf(Event, Event.buttons()), at.x(), at.y());
     } catch (...) {
-        WriteLog(QStringLiteral("[MouseUp] EX ") + CurrentExceptionText(), true);
+        WriteLog(QStringLiteral("[%1] EX ").arg(Where) + CurrentExceptionText(), true);
     }
 }
 

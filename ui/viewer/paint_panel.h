@@ -127,6 +127,10 @@ private:
     bool Forwarding() const;
     QPoint ToDesktop(QPointF PanelPosition) const;
     void NoteMouse(QPointF PanelPosition);
+    // A button pressed or released: noted, and sent to the viewer in desktop pixels while
+    // forwarding; an exception is logged under Where.
+    using TSendButton = void (IWinViewer::*)(TMouseButton, TShiftState, int32_t, int32_t);
+    void ForwardButton(const QMouseEvent& Event, TSendButton Send, QLatin1StringView Where);
     bool SamplerMustEnd() const;
 
     IWinViewer* const _Viewer;

@@ -4,11 +4,11 @@
 // run. Argument: the interpolation mode (0 nearest, 5 smooth). Rates are per real second: Qt
 // scales smoothly on threads of its own.
 
+#include "bench/ui/widget_benchmark_main.h"
 #include "transport/frame_buffer.h"
 #include "ui/viewer/paint_panel.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -95,11 +95,4 @@ BENCHMARK(BM_ViewerTakesFrame)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->U
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

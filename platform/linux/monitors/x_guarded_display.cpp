@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,18 @@ struct GuardedEntry {
     void* context = nullptr;
     bool wasLost = false;
 };
+
+// An XOpenDisplay running on this thread. Xlib hands a connection over only once its own first
+// requests are answered (the resource database on the root window, XKB), so until then nothing
+// can guard it and its exit handler is Xlib's exit(). A server lost there jumps back to the open
+// from the I/O error handler, which Xlib calls first: only Xlib's frames of that open lie between,
+// and the half-made display they leave is never touched again.
+struct OpenOnThisThread {
+    bool running = false;
+    std::jmp_buf back;
+    Display* lostDisplay = nullptr;
+};
+thread_local OpenOnThisThread tOpening;
 
 // Never destroyed: a thread's own connection may close during the process's exit, after the
 // static objects are gone.
@@ -43,6 +56,11 @@ int onXError(Display* display, XErrorEvent* event) {
 int onXIOError(Display* display) {
     if (guarded(display))
         return 0;
+    // Not registered yet, on the thread that opens it: the display this thread is opening.
+    if (tOpening.running) {
+        tOpening.lostDisplay = display;
+        std::longjmp(tOpening.back, 1);
+    }
     const XIOErrorHandler previous = GPreviousIOError;
     return previous ? previous(display) : 0;
 }
@@ -72,6 +90,20 @@ void installHandlers() {
     });
 }
 
+// XOpenDisplay; nullptr, with the half-made display in *lostDisplay, when the server went away
+// during the open's own requests. Nothing with a destructor may live in this frame across the
+// jump, and what the jump must find is kept outside the frame.
+Display* openSurvivingLoss(const char* name, Display** lostDisplay) {
+    Display* volatile display = nullptr;
+    tOpening.lostDisplay = nullptr;
+    tOpening.running = true;
+    if (setjmp(tOpening.back) == 0)
+        display = XOpenDisplay(name);
+    tOpening.running = false;
+    *lostDisplay = tOpening.lostDisplay;
+    return *lostDisplay ? nullptr : display;
+}
+
 void keepLostDisplay(Display* display) {
     static std::mutex lostLock;
     // Never destroyed, so the displays stay reachable to the very end of the process.
@@ -89,7 +121,17 @@ _XDisplay* OpenGuardedXDisplay(const std::string& displayName, std::atomic<bool>
     // Registered before the XRandR lock goes: a connection closed on another thread at the same
     // time may have had the same address.
     std::lock_guard randr(XRandRLock());
-    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    Display* lostDisplay = nullptr;
+    Display* display = openSurvivingLoss(displayName.empty() ? nullptr : displayName.c_str(), &lostDisplay);
+    if (lostDisplay) {
+        // The owner hears of the loss as of any other; the half-made display is kept, not closed.
+        if (lost)
+            *lost = true;
+        if (onLost)
+            onLost(lostDisplay, context);
+        keepLostDisplay(lostDisplay);
+        return nullptr;
+    }
     if (!display)
         return nullptr;
     XSetIOErrorExitHandler(display, onConnectionLost, nullptr);

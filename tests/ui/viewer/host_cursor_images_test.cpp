@@ -1,20 +1,13 @@
 #include "ui/viewer/host_cursor_images.h"
 
-#include <QBuffer>
+#include "tests/ui/viewer/picture_probe.h"
+
 #include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray Png(QColor Colour, int Side) {
-    QImage image(Side, Side, QImage::Format_ARGB32);
-    image.fill(Colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+using picture_probe::SolidPng;
 
 TScreenInfoIcon Cursor(const char* Name, bool Custom, const QByteArray& Img) {
     TScreenInfoIcon info;
@@ -27,11 +20,11 @@ TScreenInfoIcon Cursor(const char* Name, bool Custom, const QByteArray& Img) {
 
 TEST(HostCursorImages, AStandardCursorIsDecodedOnceByNameACustomOneWheneverItsImageChanges) {
     THostCursorImages images;
-    EXPECT_EQ(images.Picture(Cursor("OCR_HAND", false, Png(Qt::red, 32))).pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(images.Picture(Cursor("OCR_HAND", false, SolidPng(Qt::red, 32))).pixelColor(1, 1), QColor(Qt::red));
     // The name stands for the shape: a later image under the same name is not decoded again.
-    EXPECT_EQ(images.Picture(Cursor("OCR_HAND", false, Png(Qt::blue, 32))).pixelColor(1, 1), QColor(Qt::red));
-    EXPECT_EQ(images.Picture(Cursor("CUSTOM", true, Png(Qt::green, 24))).size(), QSize(24, 24));
-    EXPECT_EQ(images.Picture(Cursor("CUSTOM", true, Png(Qt::blue, 16))).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(images.Picture(Cursor("OCR_HAND", false, SolidPng(Qt::blue, 32))).pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(images.Picture(Cursor("CUSTOM", true, SolidPng(Qt::green, 24))).size(), QSize(24, 24));
+    EXPECT_EQ(images.Picture(Cursor("CUSTOM", true, SolidPng(Qt::blue, 16))).pixelColor(1, 1), QColor(Qt::blue));
     EXPECT_TRUE(images.Picture(Cursor("OCR_IBEAM", false, {})).isNull());
     EXPECT_TRUE(images.Picture(Cursor("OCR_CROSS", false, QByteArray("not a png"))).isNull());
 }
@@ -39,7 +32,7 @@ TEST(HostCursorImages, AStandardCursorIsDecodedOnceByNameACustomOneWheneverItsIm
 TEST(HostCursorImages, ACustomLocalCursorKeepsItsHotSpotAndTheLastGoodImage) {
     THostCursorImages images;
     EXPECT_FALSE(images.CustomCursor(Cursor("CUSTOM", true, QByteArray("not a png"))));
-    const auto first = images.CustomCursor(Cursor("CUSTOM", true, Png(Qt::cyan, 20)));
+    const auto first = images.CustomCursor(Cursor("CUSTOM", true, SolidPng(Qt::cyan, 20)));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->hotSpot(), QPoint(2, 7));
     EXPECT_EQ(first->pixmap().size(), QSize(20, 20));

@@ -7,7 +7,6 @@
 #include "ui/viewer/status_screens.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -243,16 +242,6 @@ TEST_F(PaintPanelTest, ThePrivacyIndicatorSitsTopLeftInItsColourScaledWithTheDes
     picture = Grab(*Panel);
     EXPECT_EQ(picture.pixelColor(25, 20), kPrivacyIndicatorColor);
     EXPECT_EQ(picture.pixelColor(60, 20), kTopLeft);
-}
-
-QByteArray SolidPng(QColor Colour, int Side) {
-    QImage image(Side, Side, QImage::Format_ARGB32);
-    image.fill(Colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 TEST_F(PaintPanelTest, TheHostCursorIsDrawnAtItsPositionLessTheHotSpotAndTheLocalOneHidden) {

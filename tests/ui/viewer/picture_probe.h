@@ -1,7 +1,8 @@
 #pragma once
 // Reading grabbed pictures in the viewer's tests: where the pixels of another colour than the
-// background lie, and a frame of four known quadrants.
+// background lie, and a frame of four known quadrants; and a cursor image as a host sends one.
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -26,6 +27,17 @@ inline QRect InkBox(const QImage& Picture, QColor Background, QRect Area = {}) {
 }
 
 inline QImage Grab(QWidget& Widget) { return Widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// A square of one colour as PNG bytes, the form of a cursor image a host sends.
+inline QByteArray SolidPng(QColor Colour, int Side) {
+    QImage image(Side, Side, QImage::Format_ARGB32);
+    image.fill(Colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 inline const QColor kTopLeft{200, 30, 30}, kTopRight{30, 200, 30}, kBottomLeft{30, 30, 200}, kBottomRight{220, 220, 40};
 
