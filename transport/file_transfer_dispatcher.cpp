@@ -25,12 +25,58 @@ bool FileTransferDispatcher::HandleText(const QString& idPeer, const QString& Te
         _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleText] dropped ") + Text.left(200), true);
         return true;
     }
-    Dispatch(idPeer, read.command);
+    if (!IsFileTransferCommand(read.command.Command))
+        return false;
+    if (RequestAllowed(idPeer, read.command))
+        Dispatch(idPeer, read.command, read.fromJson);
     return true;
 }
 
-void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& command) {
+bool FileTransferDispatcher::IsFileTransferCommand(PeerCommandType type) {
+    switch (type) {
+    case PeerCommandType::DCreated:
+    case PeerCommandType::SimulateInput:
+    case PeerCommandType::LogonActive:
+    case PeerCommandType::LogonActiveStatus:
+        return false;  // the session component's own
+    default:
+        return true;
+    }
+}
+
+bool FileTransferDispatcher::RequestAllowed(const QString& idPeer, const PeerCommand& c) {
+    const bool forClipboard = c.Command == PeerCommandType::RCPFILE || c.OnClipboard;
+    switch (c.Command) {
+    case PeerCommandType::SendMeFile:
+    case PeerCommandType::SendMeDir:
+    case PeerCommandType::ReceiveFile:
+    case PeerCommandType::RCPFILE:
+        break;
+    default:
+        return true;
+    }
+    const std::shared_ptr<IPeer> peer = _DesktopControl.GetPeer(idPeer);
+    if (!peer || peer->GetPeerType() != TPType_Control)
+        return true;
+    const TPeerInfo rights = peer->Info();
+    const bool allowed = forClipboard ? rights.ShareFiles && rights.ShareClipboard
+                                      : rights.ShareFiles && !rights.OnlyWieving;
+    if (!allowed)
+        _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.RequestAllowed] refused %1 of %2: share files %3, "
+                                        "share clipboard %4, only viewing %5")
+                             .arg(PeerCommandVerb(c.Command), idPeer)
+                             .arg(int(rights.ShareFiles))
+                             .arg(int(rights.ShareClipboard))
+                             .arg(int(rights.OnlyWieving)),
+                         true);
+    return allowed;
+}
+
+void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& command, bool fromJson) {
     switch (command.Command) {
+    case PeerCommandType::RCPFILE:
+        AnswerClipboardFileRequest(idPeer, command, fromJson);
+        break;
     case PeerCommandType::ReceiveFile:
     case PeerCommandType::SendMeFile:
     case PeerCommandType::SendMeChunk:
@@ -98,6 +144,17 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
     default:
         break;
     }
+}
+
+void FileTransferDispatcher::AnswerClipboardFileRequest(const QString& idPeer, const PeerCommand& c, bool fromJson) {
+    // The peer asks for one of this side's files for its clipboard: it is pushed to the peer's
+    // own clipboard folder (an empty destination).
+    if (fromJson)
+        _Engine.WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]: GC_RCPFILE: ") + c.Fname + QLatin1Char(' ') +
+                             c.DeviceType,
+                         false);
+    _Engine.PrepareToTransferLocalFiles({c.Fname}, idPeer, QString(), QStringLiteral("PC"), c.DeviceType, false, true,
+                                        1);
 }
 
 void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCommand& c) {
