@@ -36,14 +36,17 @@ public:
     // folder ("SendMeFile", "SendMeDir") or writing into one ("ReceiveFile") needs file sharing
     // and a controller that may act; a request for clipboard files (on-clipboard set, and
     // "RCPFILE") needs file sharing and the shared clipboard instead, as the main window asks
-    // before it offers clipboard files. Every other message, and every message of a host or of a
-    // peer the session does not hold, passes. A refusal is logged.
+    // before it offers clipboard files. What this side chose for that peer needs no right: a file
+    // it offered, a folder it asked files into. Every other message, and every message of a host
+    // or of a peer the session does not hold, passes. A refusal is logged.
     bool RequestAllowed(const QString& idPeer, const PeerCommand& command);
 
 private:
     static bool IsFileTransferCommand(PeerCommandType type);
     void Dispatch(const QString& idPeer, const PeerCommand& command, bool fromJson);
-    void AnswerClipboardFileRequest(const QString& idPeer, const PeerCommand& command, bool fromJson);
+    void AnswerClipboardFileRequest(const QString& idPeer, const PeerCommand& command);
+    // The line each form's dispatcher logs for a command before the engine call (none for most).
+    void LogCommand(const PeerCommand& command, bool fromJson);
     void DispatchStart(const QString& idPeer, const PeerCommand& command);
     void DispatchEnd(const QString& idPeer, const PeerCommand& command);
     void DispatchStop(const QString& idPeer, const PeerCommand& command);

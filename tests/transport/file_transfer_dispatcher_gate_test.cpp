@@ -179,6 +179,21 @@ TEST_P(DispatcherGateTest, AHostsRequestIsServedAsBefore) {
     }
 }
 
+// What the host chose for its controller needs no right: its own push (the controller answers
+// with "SendMeFile" for the offered file) completes for a view-only controller without file
+// sharing.
+TEST_F(DispatcherGateTest, TheHostsOwnPushNeedsNoRight) {
+    MakePair();
+    Grant(*b, {"nothing", false, false, true});
+    MakeFiles(*b, {QStringLiteral("chosen")});
+    const QString in = a->root + QStringLiteral("/in");
+    ASSERT_TRUE(QDir().mkpath(in));
+    a->engine->AcceptFilesInto(QStringLiteral("200"), in);  // the controller's choice for its host's files
+    b->engine->PrepareToTransferLocalFiles({b->root + QStringLiteral("/offer/chosen")}, QStringLiteral("100"),
+                                           WireFolder(in), QStringLiteral("PC"), QStringLiteral("PC"), true, false, 1);
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(in + QStringLiteral("/chosen")) == "0123456789"; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Requests, DispatcherGateTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -196,6 +211,47 @@ TEST_F(FileTransferPairTest, SessionCommandsAreLeftToTheSessionComponent) {
     for (const QString& text : texts)
         EXPECT_FALSE(b->dispatcher->HandleText(QStringLiteral("100"), text)) << text.toStdString();
     EXPECT_TRUE(b->dispatcher->HandleText(QStringLiteral("100"), QStringLiteral("|StopTransferFile|00|")));
+}
+
+// Each form's lines in the engine's log, with the prefix of the dispatcher that read it.
+TEST_F(FileTransferPairTest, EachFormLogsItsCommandsWithItsOwnPrefix) {
+    MakePair();
+    b->engine->SetLogPath(b->root + QLatin1Char('/'));
+    b->engine->SetDebugOn(true);
+    b->engine->SetLogActive(true);
+    const struct {
+        PeerCommand command;
+        const char* line;  // after the prefix
+        bool listLine;     // the list removals' prefix has no colon
+    } rows[] = {
+        {{.Command = PeerCommandType::FileLocked, .FileId = QStringLiteral("A1"), .FileSize = 10, .OnFileTransfer = true},
+         "GC_FileLocked A1", false},
+        {{.Command = PeerCommandType::StopTransferFile, .FileId = QStringLiteral("B2")}, "StopTransferFile B2", false},
+        {{.Command = PeerCommandType::FileError, .CallerType = TransferCaller::Receiver, .FileId = QStringLiteral("C3")},
+         "DeleteFileFromList FTS_FileError C3", true},
+        {{.Command = PeerCommandType::SendFile, .CallerType = TransferCaller::Sender, .FileId = QStringLiteral("D4")},
+         "RECIVED SendFile D4|H Start SendCompleteFile", false},
+    };
+    QStringList expected;
+    for (const auto& row : rows) {
+        for (const bool json : {false, true}) {
+            const QString text = json ? PeerCommandToJson(row.command) : PeerCommandForPeer(row.command, false);
+            EXPECT_TRUE(b->dispatcher->HandleText(QStringLiteral("100"), text)) << text.toStdString();
+            const QString prefix = QLatin1String(json ? "[ClientWebRTCReceiveDataJSON]" : "[ClientWebRTCReceiveData]") +
+                                   QLatin1String(row.listLine ? " " : ": ");
+            expected.append(prefix + QLatin1String(row.line));
+        }
+    }
+    const auto logText = [&] {
+        QString text;
+        for (const QString& name : QDir(b->root).entryList({QStringLiteral("*.log")}, QDir::Files))
+            text += QString::fromUtf8(ReadWholeFile(b->root + QLatin1Char('/') + name));
+        return text;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        const QString text = logText();
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& line) { return text.contains(line); });
+    })) << logText().toStdString();
 }
 
 }  // namespace
