@@ -208,6 +208,10 @@ TEST_F(DesktopEventQueueOnXTest, OnlyAControllerThatMayActTypesASimulatedInput) 
     ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= 3; }));
     EXPECT_EQ(Probe->TypedCharacters(), U"abc");
     EXPECT_EQ(component->IDControlLastAction(), QString());  // typing is no input event
+    // The input worker holds the component while it types: it lets it go before the test does,
+    // so that the component ends here and not on the worker.
+    EXPECT_TRUE(PollUntil([&] { return component.use_count() == 1; },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(20)));
     component.reset();
     DesktopAttachment::SetXSocketFolder(QString());
 }
