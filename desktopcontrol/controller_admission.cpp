@@ -212,6 +212,16 @@ void TZRTCDesktopControl::MarkAllControlsDisconnected() {
 
 // --- Viewers (controller side) ------------------------------------------------------------------
 
+bool TZRTCDesktopControl::AddDViewer(const QString& id, const std::shared_ptr<IWinViewer>& DViewer) {
+    if (!GetClientWebRTC() || !DViewer)
+        return false;
+    std::lock_guard lock(FViewersLock);
+    if (FDesktopViewers.contains(id))
+        return false;
+    FDesktopViewers.insert(id, DViewer);
+    return true;
+}
+
 std::shared_ptr<IWinViewer> TZRTCDesktopControl::getViewer(const QString& id) {
     if (!GetClientWebRTC())
         return nullptr;

@@ -26,64 +26,10 @@ QString ReceivedLine(const char* Handler, const TPeerRef& Sender, qsizetype Size
 
 }  // namespace
 
-// --- The client's events ---------------------------------------------------------------------
+// --- The client's events whose work is still to come (the received file lists) ------------------
 
-// A call that arrives on the main thread is handed to a one-shot thread, which makes it again.
-void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) {
-    if (const auto json = JSON_ParseText(Data); json && json->is_object()) {
-        ClientWebRTCReceiveDataJSON(Sender, *json);
-        return;
-    }
-    if (IsMainThread()) {
-        StartOneShot(TTHReceiveDataThreadOLD(weak_from_this(), Sender, Data));
-        return;
-    }
-    WriteLog(ReceivedLine("ClientWebRTCReceiveData", Sender, Data.size()), false, false);
-}
-void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json& JSON) {
-    if (IsMainThread()) {
-        StartOneShot(TTHReceiveDataThread(weak_from_this(), Sender, QString::fromStdString(JSON.dump())));
-        return;
-    }
-    WriteLog(ReceivedLine("ClientWebRTCReceiveDataJSON", Sender, 0), false, false);
-}
-void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame,
-                                                  int32_t Rotation, const QString& id, int32_t width, int32_t height) {
-    if (IsMainThread()) {
-        StartOneShot(TZRTCRenderFrameThread(weak_from_this(), {Sender, Local, YuvFrame, Rotation, id, width, height}));
-        return;
-    }
-    WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] %1 %2 %3x%4").arg(id).arg(Local).arg(width).arg(height), false,
-             false);
-}
-void TZRTCDesktopControl::ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveDataByte", Sender, Data.size()), false, false);
-}
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveFilesList", Sender, Data.size()), false, false);
-}
-// A view-only controller's input goes nowhere; the others' is queued for the input worker.
-void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender || Sender->Info().OnlyWieving || !FDesktopEvent)
-        return;
-    const QString id = Sender->GetIdPeer();
-    FIDControlLastAction = id;
-    FDesktopEvent->DoEventUtf8(Data, id);
-}
-void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveCliBoard", Sender, Data.size()), false, false);
-}
-void TZRTCDesktopControl::ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveCliBoardHDROP", Sender, Data.size()), false, false);
-}
-void TZRTCDesktopControl::ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveChatMessage", Sender, Data.size()), false, false);
-}
-void TZRTCDesktopControl::ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size()), false, false);
-}
-void TZRTCDesktopControl::ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State) {
-    WriteLog(QStringLiteral("[ClientWebRTCStatusChanged] %1 %2").arg(PeerText(Sender)).arg(int(State)), false, false);
 }
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sender, const QByteArray& Data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveFilesToDelete", Sender, Data.size()), false, false);
@@ -91,15 +37,8 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sende
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesDeleted(const TPeerRef& Sender, const QByteArray& Data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveFilesDeleted", Sender, Data.size()), false, false);
 }
-void TZRTCDesktopControl::ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveFilesToSend", Sender, Data.size()), false, false);
-}
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesListFOO(const TPeerRef& Sender, QChar, const QByteArray& Data) {
     WriteLog(ReceivedLine("ClientWebRTCReceiveFilesListFOO", Sender, Data.size()), false, false);
-}
-void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString&, int32_t, int32_t,
-                                                         int32_t, const QString&, const QByteArray& data) {
-    WriteLog(ReceivedLine("ClientWebRTCReceiveFileToPrint", Sender, data.size()), false, false);
 }
 
 // --- Monitors and host status, controller side ---------------------------------------------------
@@ -191,7 +130,6 @@ void TZRTCDesktopControl::DoSendFile(const QString&, const QString&, TransferCal
 void TZRTCDesktopControl::DoSetFileTrasferProgres(const TFileTransferProgress&) { NotYet("DoSetFileTrasferProgres"); }
 void TZRTCDesktopControl::DoSendPathToForm(const QString&, const QString&) { NotYet("DoSendPathToForm"); }
 void TZRTCDesktopControl::DoSendClipboard(const QString&) { NotYet("DoSendClipboard"); }
-void TZRTCDesktopControl::DoWriteChunkReceived(const TPeerRef&, const QByteArray&) { NotYet("DoWriteChunkReceived"); }
 
 // --- Remote printing ---------------------------------------------------------------------------
 void TZRTCDesktopControl::DoRequestChunkFileToPrint(const QString&, const QString&, int64_t, int32_t) {

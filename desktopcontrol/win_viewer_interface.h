@@ -11,6 +11,7 @@
 #include "desktopcontrol/input_injector.h"
 #include "desktopcontrol/viewer_status.h"
 #include "foundation/host_pc.h"
+#include "foundation/screen_info_icon.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,23 @@ public:
     virtual QStringList FileList() = 0;
     virtual void RemovedFiles(const QStringList& FilesDeleted) = 0;
     virtual std::shared_ptr<IDesktopControl> DesktopControl() = 0;
+
+    // --- What the session component's peer-event handlers read and tell a viewer -------------
+    // A viewer without a drawing panel keeps none of it: these answer as such a viewer would.
+    // The status held by the panel; Unknow without one.
+    virtual ViewerStatus Status() { return ViewerStatus::Unknow; }
+    // The connection to the host failed (the viewer's reconnection takes over).
+    virtual void ConnectionFailed() {}
+    // The pointer's record as the panel draws it; an empty one without a panel.
+    virtual TScreenInfoIcon ScreeCursroInfo() { return {}; }
+    // The record replaced as a whole (its image included).
+    virtual void SetScreeCursroInfo(const TScreenInfoIcon& Value) { (void)Value; }
+    // The record's shape fields replaced; its image and its other fields stay.
+    virtual void SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged, QPoint Position,
+                                    bool fIcon, uint32_t xHotspot, uint32_t yHotspot) {
+        (void)Name, (void)Custom, (void)Changed, (void)IconChanged, (void)Position, (void)fIcon, (void)xHotspot,
+            (void)yHotspot;
+    }
 
     // A received frame: copied once, under the buffer's own lock, into the viewer's picture, which
     // the panel (and a recording) then keep as long as they use it. Any thread.

@@ -5,6 +5,7 @@
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/video_rec_class.h"
+#include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/cursor_table.h"
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
@@ -35,6 +36,9 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
     : FInputInjector(Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault()),
       FDropPathSource(Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
       FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
+      FSessionLockState(Services.SessionLockState
+                            ? Services.SessionLockState
+                            : [](QString& Reason) { return ZRTCWinLogon::GetSessionLockState(Reason); }),
       FVersion(VersionText()) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);

@@ -42,6 +42,8 @@ class IClipboard;
 class IDisplayConfiguration;
 class TZRTCFileTransfer;
 class TTDesktopEvent;
+class FileTransferDispatcher;
+struct PeerCommand;
 struct TSecureSendLink;
 
 class TZRTCDesktopControl final : public IDesktopControl, public std::enable_shared_from_this<TZRTCDesktopControl> {
@@ -52,6 +54,9 @@ public:
         std::shared_ptr<IInputInjector> InputInjector;
         std::shared_ptr<IDropPathSource> DropPathSource;
         std::shared_ptr<IDisplayConfiguration> Displays;
+        // Whether the session is to be treated as locked, with the reason
+        // (ZRTCWinLogon::GetSessionLockState of the calling thread's display).
+        std::function<bool(QString& Reason)> SessionLockState;
     };
 
     // Made with nothing bound, not connected, no log, nothing streaming. Main thread.
@@ -146,6 +151,9 @@ public:
     // Controller side: "|Exec|CCall|" when asked, the call closed, the viewer taken out (the
     // caller owns it); null without a bound client.
     std::shared_ptr<IWinViewer> CloseViewerCall(const QString& id, bool SendCloseMSG);
+    // Registers the viewer of a host (controller side); false without a bound client or when the
+    // id has one already. The viewer's owner gives it this component.
+    bool AddDViewer(const QString& id, const std::shared_ptr<IWinViewer>& DViewer);
     std::shared_ptr<IWinViewer> getViewer(const QString& id);
     int32_t getViewersCount();
     std::shared_ptr<IWinViewer> RemoveViewer(const QString& id);
@@ -370,12 +378,30 @@ private:
     // A text command to each registered controller (snapshot, last to first) that Accept takes.
     void SendToEveryControl(const char* Operation, const QString& Text,
                             const std::function<bool(const QString&)>& Accept = {});
+    // --- Peer traffic (desktop_control_received_data.cpp, desktop_control_peer_events.cpp) -----
+    // What arrived, for following a session in the log (debug only): the handler, the peer, the size.
+    void LogReceived(const char* Handler, const TPeerRef& Sender, qsizetype Size);
+    // The engine's dispatcher for one message: false (nothing done) without a bound engine.
+    bool WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use);
+    // The text commands of Parts beyond the file transfer and the JSON commands (the host's and
+    // the controller's vocabulary).
+    void DispatchPeerText(const TPeerRef& Sender, const QString& Data);
+    // The JSON commands of the session: typing a text, and the lock-screen question and answer.
+    void RunSimulateInput(const TPeerRef& Sender, const PeerCommand& Command, const QString& Text);
+    void RunLogonActive(const TPeerRef& Sender, const PeerCommand& Command);
+    // A frame of this host's own screen: the privacy state told to every controller when it changed.
+    void ApplyLocalFrame();
+    // A frame of a host's screen to the viewer of that host (controller side).
+    void RenderFrame(const QString& id, int32_t width, int32_t height);
+    // The viewer steps of a connection state (controller side).
+    void ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcState State, bool Closing);
     // A device command: a log line naming it, then its text to the peer; nothing for none.
     void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, const QString& Text);
 
     const std::shared_ptr<IInputInjector> FInputInjector;
     const std::shared_ptr<IDropPathSource> FDropPathSource;
     const std::shared_ptr<IDisplayConfiguration> FDisplays;
+    const std::function<bool(QString& Reason)> FSessionLockState;
     const QString FVersion;
 
     mutable std::mutex FEventsLock;  // guards FEvents (the pointer; a table never changes once set)

@@ -25,12 +25,119 @@ bool FileTransferDispatcher::HandleText(const QString& idPeer, const QString& Te
         _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleText] dropped ") + Text.left(200), true);
         return true;
     }
-    Dispatch(idPeer, read.command);
+    if (!IsFileTransferCommand(read.command.Command))
+        return false;
+    if (RequestAllowed(idPeer, read.command))
+        Dispatch(idPeer, read.command, read.fromJson);
     return true;
 }
 
-void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& command) {
+bool FileTransferDispatcher::IsFileTransferCommand(PeerCommandType type) {
+    switch (type) {
+    case PeerCommandType::DCreated:
+    case PeerCommandType::SimulateInput:
+    case PeerCommandType::LogonActive:
+    case PeerCommandType::LogonActiveStatus:
+        return false;  // the session component's own
+    default:
+        return true;
+    }
+}
+
+bool FileTransferDispatcher::RequestAllowed(const QString& idPeer, const PeerCommand& c) {
+    const bool forClipboard = c.Command == PeerCommandType::RCPFILE || c.OnClipboard;
+    switch (c.Command) {
+    case PeerCommandType::SendMeFile:
+    case PeerCommandType::SendMeDir:
+    case PeerCommandType::ReceiveFile:
+    case PeerCommandType::RCPFILE:
+        break;
+    default:
+        return true;
+    }
+    const std::shared_ptr<IPeer> peer = _DesktopControl.GetPeer(idPeer);
+    if (!peer || peer->GetPeerType() != TPType_Control)
+        return true;
+    const TPeerInfo rights = peer->Info();
+    const bool allowed = forClipboard ? rights.ShareFiles && rights.ShareClipboard
+                                      : rights.ShareFiles && !rights.OnlyWieving;
+    if (allowed)
+        return true;
+    // What this side chose for that peer needs no right: a file it offered fetched (a push to the
+    // controller begins with the controller's "SendMeFile"), files it asked for put where it asked.
+    if (c.Command == PeerCommandType::SendMeFile && _Engine.IsOfferedFile(idPeer, c.Fname))
+        return true;
+    if (c.Command == PeerCommandType::ReceiveFile && !c.OnClipboard && _Engine.IsRequestedFolder(idPeer, c.DestPath))
+        return true;
+    _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.RequestAllowed] refused %1 of %2: share files %3, "
+                                    "share clipboard %4, only viewing %5")
+                         .arg(PeerCommandVerb(c.Command), idPeer)
+                         .arg(int(rights.ShareFiles))
+                         .arg(int(rights.ShareClipboard))
+                         .arg(int(rights.OnlyWieving)),
+                     true);
+    return false;
+}
+
+void FileTransferDispatcher::LogCommand(const PeerCommand& c, bool fromJson) {
+    // Each form's dispatcher wrote its own prefix; the lines of the list removals have no colon.
+    const QString prefix = fromJson ? QStringLiteral("[ClientWebRTCReceiveDataJSON]: ")
+                                    : QStringLiteral("[ClientWebRTCReceiveData]: ");
+    const QString listPrefix = fromJson ? QStringLiteral("[ClientWebRTCReceiveDataJSON] ")
+                                        : QStringLiteral("[ClientWebRTCReceiveData] ");
+    const QString caller = CallerTypeLetter(c.CallerType);
+    QStringList lines;
+    switch (c.Command) {
+    case PeerCommandType::FileLocked:
+        lines << prefix + QStringLiteral("GC_FileLocked ") + c.FileId;
+        break;
+    case PeerCommandType::InfoFile:
+        if (c.FileSize == 0 || c.NChunks == 0)
+            lines << prefix + QStringLiteral("call Close0kFileTransfer ");
+        break;
+    case PeerCommandType::Checkusum10OK:
+        if (!fromJson)
+            lines << prefix + QStringLiteral("GC_Checkusum10OK %1|%2|%3").arg(c.FileId).arg(c.ActChunk).arg(caller);
+        break;
+    case PeerCommandType::FileComplete:
+        lines << prefix + QStringLiteral("FileComplete received ") + c.FileId + QLatin1Char(' ') + caller
+              << listPrefix + QStringLiteral("DeleteFileFromList FCompleted ") + caller + QLatin1Char(' ') + c.FileId;
+        break;
+    case PeerCommandType::CheckingFile:
+        lines << prefix + QStringLiteral("VerifingFile ") + c.FileId;
+        break;
+    case PeerCommandType::VerFFailed:
+        lines << prefix + QStringLiteral("VerifingFile failed ") + c.FileId +
+                     (fromJson ? QString() : QString::fromLatin1(c.FileInUse ? " 0" : " 1"))
+              << listPrefix + QStringLiteral("DeleteFileFromList FTS_FileError ") + c.FileId;
+        break;
+    case PeerCommandType::StopTransferFile:
+        lines << prefix + QStringLiteral("StopTransferFile ") + c.FileId;
+        break;
+    case PeerCommandType::FileError:
+        lines << listPrefix + QStringLiteral("DeleteFileFromList FTS_FileError ") + c.FileId;
+        break;
+    case PeerCommandType::SendFile:
+        lines << prefix + QStringLiteral("RECIVED SendFile ") + c.FileId + QLatin1Char('|') + caller +
+                     QStringLiteral(" Start SendCompleteFile");
+        break;
+    case PeerCommandType::RCPFILE:
+        if (fromJson)
+            lines << prefix + QStringLiteral("GC_RCPFILE: ") + c.Fname + QLatin1Char(' ') + c.DeviceType;
+        break;
+    default:
+        break;
+    }
+    for (const QString& line : lines)
+        _Engine.WriteLog(line, false);
+}
+
+void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& command, bool fromJson) {
+    LogCommand(command, fromJson);
     switch (command.Command) {
+    case PeerCommandType::RCPFILE:
+        AnswerClipboardFileRequest(idPeer, command);
+        break;
     case PeerCommandType::ReceiveFile:
     case PeerCommandType::SendMeFile:
     case PeerCommandType::SendMeChunk:
@@ -76,9 +183,6 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
         _Engine.SendFileChunk(idPeer, c.FileId, c.ReqChunk, c.FCheckSum, c.CallerType);
         break;
     case PeerCommandType::SendFile:
-        _Engine.WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]:RECIVED SendFile ") + c.FileId +
-                             QStringLiteral(" Start SendCompleteFile"),
-                         false);
         _Engine.SendCompleteFile(idPeer, c.FileId, c.CallerType);
         break;
     case PeerCommandType::InfoFile:
@@ -98,6 +202,13 @@ void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerComm
     default:
         break;
     }
+}
+
+void FileTransferDispatcher::AnswerClipboardFileRequest(const QString& idPeer, const PeerCommand& c) {
+    // The peer asks for one of this side's files for its clipboard: it is pushed to the peer's
+    // own clipboard folder (an empty destination).
+    _Engine.PrepareToTransferLocalFiles({c.Fname}, idPeer, QString(), QStringLiteral("PC"), c.DeviceType, false, true,
+                                        1);
 }
 
 void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCommand& c) {

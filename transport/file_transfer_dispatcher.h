@@ -23,7 +23,8 @@ public:
     FileTransferDispatcher(TZRTCFileTransfer& Engine, ITransferSession& DesktopControl);
 
     // A text from the command channel. True when it was a file-transfer command of the catalogue
-    // (handled or dropped); false for other text, which the caller handles.
+    // (handled, refused or dropped); false for other text, which the caller handles: the session
+    // commands of the catalogue ("SimulateInput", "LogonActive") and "DCreated" included.
     bool HandleText(const QString& idPeer, const QString& Text);
     // A file-chunk packet without its tag byte.
     void HandleChunkPacket(const QString& idPeer, const QByteArray& Packet);
@@ -31,8 +32,21 @@ public:
     // type 'S' answers "SendMeDir": its files are prepared for fetching, each into its folder.
     void HandleFileList(const QString& idPeer, const QByteArray& List);
 
+    // The rights a controlling peer needs for a request on this side's files: reading a file or a
+    // folder ("SendMeFile", "SendMeDir") or writing into one ("ReceiveFile") needs file sharing
+    // and a controller that may act; a request for clipboard files (on-clipboard set, and
+    // "RCPFILE") needs file sharing and the shared clipboard instead, as the main window asks
+    // before it offers clipboard files. What this side chose for that peer needs no right: a file
+    // it offered, a folder it asked files into. Every other message, and every message of a host
+    // or of a peer the session does not hold, passes. A refusal is logged.
+    bool RequestAllowed(const QString& idPeer, const PeerCommand& command);
+
 private:
-    void Dispatch(const QString& idPeer, const PeerCommand& command);
+    static bool IsFileTransferCommand(PeerCommandType type);
+    void Dispatch(const QString& idPeer, const PeerCommand& command, bool fromJson);
+    void AnswerClipboardFileRequest(const QString& idPeer, const PeerCommand& command);
+    // The line each form's dispatcher logs for a command before the engine call (none for most).
+    void LogCommand(const PeerCommand& command, bool fromJson);
     void DispatchStart(const QString& idPeer, const PeerCommand& command);
     void DispatchEnd(const QString& idPeer, const PeerCommand& command);
     void DispatchStop(const QString& idPeer, const PeerCommand& command);

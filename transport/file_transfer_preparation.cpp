@@ -197,6 +197,10 @@ bool TZRTCFileTransfer::IsRequestedFolder(const QString& idPeer, const QString& 
     return _gate.IsWithinChosenFolder(idPeer, ToLocalPath(folder));
 }
 
+bool TZRTCFileTransfer::IsOfferedFile(const QString& idPeer, const QString& FileName) {
+    return _gate.IsOffered(idPeer, ToLocalPath(FileName));
+}
+
 void TZRTCFileTransfer::AcceptFilesInto(const QString& idPeer, const QString& folder) {
     _gate.ChooseFolder(idPeer, ToLocalPath(folder));
 }

@@ -149,6 +149,9 @@ public:
     // folder this side chose for that peer (the destination of its own requests, or one given
     // to AcceptFilesInto), links resolved, so that a peer's answer cannot choose where files land.
     bool IsRequestedFolder(const QString& idPeer, const QString& folder);
+    // True when this side offered that peer the file (wire or local shape): it chose to send it
+    // there, or listed it for that peer.
+    bool IsOfferedFile(const QString& idPeer, const QString& FileName);
     // This side chose `folder` as a place where that peer may put files (the file-transfer window
     // or a drop target of this side's user).
     void AcceptFilesInto(const QString& idPeer, const QString& folder);

@@ -6,6 +6,7 @@
 
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
+#include "platform/desktop_attachment.h"
 #include "tests/support/fake_display_configuration.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/null_desktop_control.h"
@@ -14,6 +15,8 @@
 #include "tests/support/x_input_probe.h"
 #include "tests/support/xvfb_display.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <mutex>
@@ -178,6 +181,39 @@ TEST_F(DesktopEventQueueOnXTest, TheComponentPutsAMoveOnTheStreamedMonitor) {
     EXPECT_EQ(component->IDControlLastAction(), QStringLiteral("c1"));
     component.reset();
     TDesktopControlUnitState::Instance().ActiveMonitor.store(0);
+}
+
+// "SimulateInput" types its value through the same queue, only for a controller that may act.
+TEST_F(DesktopEventQueueOnXTest, OnlyAControllerThatMayActTypesASimulatedInput) {
+    Layout("us");
+    // The component's worker attaches to the session's display: this test's must be the only one
+    // it can find (an earlier test's display is gone, other X servers are not ours).
+    QTemporaryDir sockets;
+    ASSERT_TRUE(sockets.isValid());
+    const QString socket = QStringLiteral("X%1").arg(Xvfb.number());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/tmp/.X11-unix/") + socket, sockets.filePath(socket)));
+    DesktopAttachment::SetXSocketFolder(sockets.path());
+    auto component = TZRTCDesktopControl::Create();
+    const auto viewOnly = std::make_shared<FakePeer>(QStringLiteral("v1"));
+    viewOnly->UpdateInfo([](TPeerInfo& info) { info.OnlyWieving = true; });
+    const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"));
+    std::thread([&] {
+        component->ClientWebRTCReceiveData(
+            viewOnly, QStringLiteral(R"({"Command":"SimulateInput","Value":"zz","KeyboardLayout":"00000409"})"));
+        component->ClientWebRTCReceiveData(
+            controller, QStringLiteral(R"({"Command":"SimulateInput","Value":"","KeyboardLayout":"00000409"})"));
+        component->ClientWebRTCReceiveData(
+            controller, QStringLiteral(R"({"Command":"SimulateInput","Value":"abc","KeyboardLayout":"00000409"})"));
+    }).join();
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= 3; }));
+    EXPECT_EQ(Probe->TypedCharacters(), U"abc");
+    EXPECT_EQ(component->IDControlLastAction(), QString());  // typing is no input event
+    // The input worker holds the component while it types: it lets it go before the test does,
+    // so that the component ends here and not on the worker.
+    EXPECT_TRUE(PollUntil([&] { return component.use_count() == 1; },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(20)));
+    component.reset();
+    DesktopAttachment::SetXSocketFolder(QString());
 }
 
 }  // namespace

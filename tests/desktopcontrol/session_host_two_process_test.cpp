@@ -11,6 +11,8 @@
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -154,6 +156,33 @@ TEST_F(HostBetweenProcesses, AControllersInputReachesTheHostsWindowUnlessItIsVie
     // Nothing may arrive; a generous pause in which it would have.
     PumpUntil([&] { return !probe.Events().empty(); }, std::chrono::seconds(5));
     EXPECT_TRUE(probe.Events().empty());
+}
+
+// Commands on the host's command channel: a JSON "SimulateInput" is typed on the host's display,
+// and a text that is no JSON goes to the text dispatcher, which never sees the JSON one.
+TEST_F(HostBetweenProcesses, TextAndJsonCommandsReachTheirDispatchersOnTheHost) {
+    XInputProbe probe(Xvfb.name(), 640, 360);
+    ASSERT_TRUE(probe.opened());
+    RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+    const auto peer = ConnectToHost(0);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(FrameShows(Red));
+    probe.Clear();
+    ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral(R"({"Command":"SimulateInput","Value":"abc","KeyboardLayout":"00000409"})")));
+    ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral("|NoSuchCommand|x|")));
+    EXPECT_TRUE(PumpUntil([&] { return probe.TypedCharacters() == U"abc"; }));
+    const auto hostLog = [&] {
+        QString text;
+        for (const QString& name : QDir(Logs.path()).entryList({QStringLiteral("ZRTC_DControl_*.log")}, QDir::Files)) {
+            QFile file(Logs.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    };
+    const QString textLine = QStringLiteral("[ClientWebRTCReceiveData]: ") + OwnId + QStringLiteral(" |NoSuchCommand|x|");
+    EXPECT_TRUE(PumpUntil([&] { return hostLog().contains(textLine); }));
+    EXPECT_FALSE(hostLog().contains(QStringLiteral("[ClientWebRTCReceiveData]: ") + OwnId + QStringLiteral(" {")));
 }
 
 }  // namespace

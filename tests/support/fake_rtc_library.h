@@ -71,6 +71,9 @@ struct FakeRtcState {
     bool AcceptSends = true;
     int32_t RefuseSends = 0;  // the next this many sends are refused, then AcceptSends holds again
     uint64_t BufferedAmount = 0;
+    // The privacy screen's state as rtc_get_blackScreen_status reports it; activating and
+    // deactivating the screen set it, a test may script it.
+    bool BlackScreen = false;
 
     std::set<rtc_handle> Factories;
     std::map<rtc_handle, FakeRtcPeerConnection> PeerConnections;

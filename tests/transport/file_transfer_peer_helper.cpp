@@ -91,7 +91,12 @@ int main(int argc, char** argv) {
         client.GetPeer(peer, remote);
         if (command == "started") {
             if (remote)
-                remote->UpdateInfo([&](TPeerInfo& info) { info.PeerType = TPType_Control; });  // the test's side controls this one
+                // The test's side controls this one, with file sharing granted at its admission.
+                remote->UpdateInfo([&](TPeerInfo& info) {
+                    info.PeerType = TPType_Control;
+                    info.ShareFiles = true;
+                    info.OnlyWieving = false;
+                });
         } else if (command == "send") {
             std::string kind, payload;
             words >> kind >> payload;

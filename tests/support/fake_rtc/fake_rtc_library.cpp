@@ -156,15 +156,17 @@ int32_t rtc_set_monitor(rtc_handle source, int32_t monitor) {
 void rtc_set_activate_BlackScreen(rtc_handle source, const uint16_t* message, const uint16_t* title) {
     std::lock_guard lock(State.Lock);
     Note("rtc_set_activate_BlackScreen", Arg("source", source), Arg("texts", rtc_handle(message && title)));
+    State.BlackScreen = true;
 }
 void rtc_set_deactivate_BlackScreen(rtc_handle source) {
     std::lock_guard lock(State.Lock);
     Note("rtc_set_deactivate_BlackScreen", Arg("source", source));
+    State.BlackScreen = false;
 }
 uint8_t rtc_get_blackScreen_status(rtc_handle source) {
     std::lock_guard lock(State.Lock);
     Note("rtc_get_blackScreen_status", Arg("source", source));
-    return 0;
+    return State.BlackScreen ? 1 : 0;
 }
 rtc_handle rtc_create_stream(rtc_handle factory, const char* label) {
     std::lock_guard lock(State.Lock);

@@ -1,0 +1,218 @@
+// The client's events that are not commands: input events, clipboard and chat texts, connection
+// states, cursor shapes and frames. Each runs on the thread that raised it, except the frame
+// handler, which never works on the main thread.
+#include "desktopcontrol/zrtc_desktop_control.h"
+
+#include "desktopcontrol/desktop_event_thread.h"
+#include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/one_shot_threads.h"
+#include "desktopcontrol/peer_connection_status.h"
+#include "desktopcontrol/received_peer_bytes.h"
+#include "desktopcontrol/win_viewer_interface.h"
+#include "desktopcontrol/zrtc_win_logon.h"
+#include "foundation/stream_differs.h"
+#include "transport/peer.h"
+#include "transport/webrtc_client_vcl.h"
+
+namespace {
+
+using TPeerRef = std::shared_ptr<IPeer>;
+
+// Runs Body; an exception is logged as Prefix + its message (an error when Error is set).
+template <class Body>
+void Logged(TZRTCDesktopControl& Control, const QString& Prefix, bool Error, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        Control.WriteLog(Prefix + CurrentExceptionText(), Error, false);
+    }
+}
+
+}  // namespace
+
+void TZRTCDesktopControl::LogReceived(const char* Handler, const TPeerRef& Sender, qsizetype Size) {
+    if (DebugOn())
+        WriteLog(QStringLiteral("[%1] %2 %3 bytes").arg(QLatin1String(Handler), Sender->GetIdPeer()).arg(Size), false,
+                 false);
+}
+
+// --- Input, clipboard and chat -----------------------------------------------------------------
+
+void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender || Data.isEmpty())
+        return;
+    LogReceived("ClientWebRTCReceiveDesktopEvent", Sender, Data.size());
+    const QString id = Sender->GetIdPeer();
+    // A view-only controller's event goes nowhere; its contact still counts.
+    if (!Sender->Info().OnlyWieving) {
+        QString error;
+        const std::optional<QString> text = DecodeStrictUtf8(Data, error);
+        if (!text) {
+            WriteLog(QStringLiteral("[ClientWebRTCReceiveDesktopEvent] Invalid UTF-8: ") + error, true, false);
+            return;
+        }
+        FIDControlLastAction = id;
+        if (FDesktopEvent)
+            FDesktopEvent->DoEvent(*text, id, false);
+    }
+    Logged(*this, QStringLiteral("[ClientWebRTCReceiveDesktopEvent] _OnPeerEvent: "), true, [&] {
+        if (const auto events = Events(); events->OnPeerEvent)
+            events->OnPeerEvent(id, TPerrEvent::TPE_DeskEvent);
+    });
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender)
+        return;
+    LogReceived("ClientWebRTCReceiveCliBoard", Sender, Data.size());
+    Logged(*this, QStringLiteral("[ClientWebRTCReceiveClipBoard] EX"), false, [&] {
+        const auto events = Events();
+        if (!events->OnReceiveClipboard)
+            return;
+        const QString text = DecodeClipboardText(Data, Sender->Info().FullversionRemote);
+        if (!text.isEmpty())
+            events->OnReceiveClipboard(Sender, QStringLiteral("CLIPTXT"), text);
+    });
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender)
+        return;
+    LogReceived("ClientWebRTCReceiveCliBoardHDROP", Sender, Data.size());
+    Guarded("ClientWebRTCReceiveClipboardHDROP", [&] {
+        if (const auto events = Events(); events->OnReceiveClipboard)
+            events->OnReceiveClipboard(Sender, QStringLiteral("CLIPFILE"), DecodeUtf16Le(Data));
+    });
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender)
+        return;
+    LogReceived("ClientWebRTCReceiveChatMessage", Sender, Data.size());
+    Guarded("ClientWebRTCReceiveChatMessage", [&] {
+        if (const auto events = Events(); events->OnReceiveChatMessage)
+            events->OnReceiveChatMessage(Sender->GetIdPeer(), QString::fromUtf8(Data));
+    });
+}
+
+// --- Connection states ---------------------------------------------------------------------------
+
+void TZRTCDesktopControl::ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State) {
+    if (!Sender)
+        return;
+    Logged(*this, QStringLiteral("[ClientWebRTCOnStatusChanged] EX: "), true, [&] {
+        const QString id = Sender->GetIdPeer();
+        if (const auto viewer = IViewer(id); viewer && !viewer->GetPeer())
+            viewer->SetPeer(std::dynamic_pointer_cast<TPeer>(Sender));
+        const TPeerStatusStep step = PeerStatusStepOf(State);
+        if (!step.Changes)
+            return;
+        Sender->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = step.Status; });
+        QString line = QStringLiteral("[ClientWebRTCOnStatusChanged] ") + QLatin1String(step.Word) + QLatin1Char(' ') + id;
+        if (State == TWebrtcState::DISCONNECTED)
+            line += QStringLiteral(" : ") + Sender->GetDevice();
+        WriteLog(line, false, false);
+        if (const auto events = Events(); events->OnPeerConnectionStatusChange)
+            events->OnPeerConnectionStatusChange(id, step.Status);
+        ApplyStatusToViewer(Sender, State, step.Closing);
+    });
+}
+
+void TZRTCDesktopControl::ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcState State, bool Closing) {
+    const QString id = Sender->GetIdPeer();
+    const std::shared_ptr<IWinViewer> viewer = IViewer(id);
+    if (State == TWebrtcState::FAILED) {
+        // A host in session 0 (the service's logon screen) that fails does not come back by itself.
+        const std::shared_ptr<TPeer> viewerPeer = viewer ? viewer->GetPeer() : nullptr;
+        if (viewerPeer && viewerPeer->Info().IsSession0) {
+            WriteLog(QStringLiteral("[ClientWebRTCOnStatusChanged] IsSession0 ") + id, false, false);
+            Closing = true;
+        } else {
+            WriteLog(QStringLiteral("[ClientWebRTCOnStatusChanged] Peer is null"), false, false);
+        }
+    }
+    const QString device = Sender->GetDevice();
+    if (Closing && (device == QLatin1String("IOS") || device == QLatin1String("AND"))) {
+        if (!viewer) {
+            WriteLog(QStringLiteral("[ClientWebRTCOnStatusChanged]: DView not found ") + id, false, false);
+        } else {
+            viewer->DisconnectedByTheHost(TReasonsToDisconnect::toDisconnect);
+            if (viewer->Status() == ViewerStatus::Disconnected)
+                WriteLog(QStringLiteral("[ClientWebRTCOnStatusChanged]: DView set Disconnected"), false, false);
+        }
+    }
+    if (State == TWebrtcState::FAILED && viewer)
+        viewer->ConnectionFailed();
+}
+
+// --- Cursor shapes ----------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender)
+        return;
+    LogReceived("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size());
+    const std::shared_ptr<IWinViewer> viewer = IViewer(Sender->GetIdPeer());
+    if (!viewer)
+        return;
+    QString stage = QStringLiteral("Init");
+    try {
+        const std::optional<TCursorShapePacket> packet = ReadCursorShapePacket(Data);
+        if (!packet) {
+            WriteLog(QStringLiteral("[ClientWebRTCReceiveCustomScreenIcon] bad data ") + QString::number(Data.size()),
+                     true, false);
+            return;
+        }
+        stage = QStringLiteral("Setting info");
+        TScreenInfoIcon record = viewer->ScreeCursroInfo();
+        if (!StreamDiffers(packet->Png, record.Img))
+            return;  // the same image: nothing changes
+        viewer->SetScreeCursroInfo(packet->Name, true, true, true, record.Position, false, packet->XHotspot,
+                                   packet->YHotspot);
+        record = viewer->ScreeCursroInfo();
+        record.Img = packet->Png;
+        viewer->SetScreeCursroInfo(record);
+    } catch (...) {
+        WriteLog(QStringLiteral("[ClientWebRTCReceiveCustomScreenIcon] ") + stage + QStringLiteral(" EX ") +
+                     CurrentExceptionText(),
+                 false, false);
+    }
+}
+
+// --- Frames ------------------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame,
+                                                  int32_t Rotation, const QString& id, int32_t width, int32_t height) {
+    if (IsMainThread()) {
+        // One thread per frame: frames handed on this way may overtake each other.
+        StartOneShot(FOneShotTasks,
+                     TZRTCRenderFrameThread(weak_from_this(), {Sender, Local, YuvFrame, Rotation, id, width, height}));
+        return;
+    }
+    if (DebugOn())
+        WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] %1 %2 %3x%4").arg(id).arg(Local).arg(width).arg(height),
+                 false, false);
+    Logged(*this, QStringLiteral("[ClientWebRTCRenderFrame] EX: "), true, [&] {
+        if (Local)
+            ApplyLocalFrame();
+        else
+            RenderFrame(id, width, height);
+    });
+}
+
+void TZRTCDesktopControl::ApplyLocalFrame() {
+    ZRTCWinLogon::AttachToInputDesktop();
+    const std::shared_ptr<TWebRtcClientVcl> client = GetClientWebRTC();
+    if (!client)
+        return;
+    const bool black = client->GetBlackScreenStatus();
+    // Frames arrive on several threads: the one that flips the state sends, the others see it.
+    if (FPrivactMode.exchange(black) == black)
+        return;
+    const QString status = black ? QStringLiteral("1") : QStringLiteral("0");
+    WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] _PrivactMode Status changed to ") + status, false, false);
+    SendPrivateModeStatusToControls(status);
+}
+
+void TZRTCDesktopControl::RenderFrame(const QString& id, int32_t width, int32_t height) {
+    WriteLog(QStringLiteral("[RenderFrame]: %1 ->%2x%3").arg(id).arg(width).arg(height), false, false);
+}

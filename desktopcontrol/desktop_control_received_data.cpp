@@ -1,0 +1,212 @@
+// What a peer sends on its command channel and as byte packets: each text goes to the file
+// transfer's dispatcher first, what remains to the JSON dispatcher when it reads as a JSON object
+// (it then never reaches the text dispatcher), every other text to the text dispatcher. Chunk
+// packets and 'S' lists go to the file transfer's dispatcher, print chunks to their job. None of
+// this work runs on the main thread: a handler that finds itself there hands its call to a
+// one-shot thread, which makes it again.
+#include "desktopcontrol/zrtc_desktop_control.h"
+
+#include "desktopcontrol/desktop_event_thread.h"
+#include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/one_shot_threads.h"
+#include "desktopcontrol/zrtc_win_logon.h"
+#include "transport/file_to_print.h"
+#include "transport/file_transfer_dispatcher.h"
+#include "transport/peer_command_json.h"
+#include "transport/peer_interface.h"
+#include "transport/zrtc_file_transfer.h"
+
+#include <thread>
+
+namespace {
+
+using TPeerRef = std::shared_ptr<IPeer>;
+
+// The newest full version whose byte packets are written at once rather than queued, and the one
+// device whose packets are queued.
+constexpr int32_t kLastOldByteProcedureVersion = 40301001;
+
+QString DocumentText(const nlohmann::ordered_json& JSON) {
+    return QString::fromStdString(JSON.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+}  // namespace
+
+bool TZRTCDesktopControl::WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use) {
+    // The engine is held for the message: it may be unbound meanwhile, not destroyed under it.
+    const std::shared_ptr<TZRTCFileTransfer> engine = FileTransfer();
+    if (!engine)
+        return false;
+    FileTransferDispatcher dispatcher(*engine, *this);
+    Use(dispatcher);
+    return true;
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) {
+    if (!Sender)
+        return;
+    // Handed on to a thread nobody joins: a command may wait for the main thread (a call closed).
+    if (IsMainThread()) {
+        StartOneShot(TTHReceiveDataThreadOLD(weak_from_this(), Sender, Data));
+        return;
+    }
+    LogReceived("ClientWebRTCReceiveData", Sender, Data.size());
+    Guarded("ClientWebRTCReceiveData", [&] {
+        bool transfer = false;
+        WithFileTransferDispatcher(
+            [&](FileTransferDispatcher& dispatcher) { transfer = dispatcher.HandleText(Sender->GetIdPeer(), Data); });
+        if (transfer)
+            return;
+        if (const auto json = JSON_ParseText(Data)) {
+            ClientWebRTCReceiveDataJSON(Sender, *json);
+            return;
+        }
+        DispatchPeerText(Sender, Data);
+    });
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json& JSON) {
+    if (!Sender)
+        return;
+    if (IsMainThread()) {
+        StartOneShot(TTHReceiveDataThread(weak_from_this(), Sender, DocumentText(JSON)));
+        return;
+    }
+    QString text;
+    try {
+        text = DocumentText(JSON);
+        LogReceived("ClientWebRTCReceiveDataJSON", Sender, text.size());
+        ZRTCWinLogon::AttachToInputDesktop();
+        const PeerCommandReadResult read = PeerCommandFromJson(JSON);
+        if (read.status == PeerCommandReadStatus::NotInCatalogue)
+            return;  // no "Command", or a word of no command here: nothing, not even a log line
+        switch (read.command.Command) {
+        case PeerCommandType::SimulateInput:
+            RunSimulateInput(Sender, read.command, text);
+            return;
+        case PeerCommandType::LogonActive:
+        case PeerCommandType::LogonActiveStatus:
+            RunLogonActive(Sender, read.command);
+            return;
+        default:
+            // A file-transfer command handed here directly (the text handler routes its own).
+            WithFileTransferDispatcher(
+                [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleText(Sender->GetIdPeer(), text); });
+            return;
+        }
+    } catch (...) {
+        WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]: (") + text.left(1000) + QStringLiteral(") EX: ") +
+                     CurrentExceptionText(),
+                 true, false);
+    }
+}
+
+void TZRTCDesktopControl::RunSimulateInput(const TPeerRef& Sender, const PeerCommand& Command, const QString& Text) {
+    // A view-only controller's typing is dropped without a trace, as its input events are.
+    if (Sender->Info().OnlyWieving || Command.Value.isEmpty() || !FDesktopEvent)
+        return;
+    FDesktopEvent->DoEvent(Text, FIDControlLastAction, true);
+}
+
+void TZRTCDesktopControl::RunLogonActive(const TPeerRef& Sender, const PeerCommand& Command) {
+    if (Sender->Info().OnlyWieving || Command.Text.isEmpty())
+        return;
+    if (Command.Command == PeerCommandType::LogonActiveStatus) {
+        // The host's answer: its screen is locked, the text waits to be typed there.
+        if (Command.Status)
+            SetClipboardOnLogon(Command.Text);
+        return;
+    }
+    QString reason;
+    if (!FSessionLockState(reason))
+        return;  // an unlocked session is not answered
+    uint64_t channel = 0;
+    SecureSendPackToPeer(Sender->GetIdPeer(), PkT_TXT, JSON_LogonActiveStatus(true, Command.Text), channel, false,
+                         QByteArray(), kSecureSendTimeoutMs);
+}
+
+// The text dispatcher of the host's and the controller's commands; until it reads them each text
+// is logged (debug only).
+void TZRTCDesktopControl::DispatchPeerText(const TPeerRef& Sender, const QString& Data) {
+    WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + Sender->GetIdPeer() + QLatin1Char(' ') + Data.left(200),
+             false, false);
+}
+
+// --- Byte packets ---------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender)
+        return;
+    LogReceived("ClientWebRTCReceiveDataByte", Sender, Data.size());
+    Guarded("ClientWebRTCReceiveDataByte", [&] {
+        const bool newer = Sender->Info().FullversionRemote > kLastOldByteProcedureVersion &&
+                           Sender->GetDevice() == QLatin1String("PC");
+        FNewProcedure.store(newer);
+        if (newer) {
+            // One worker, arrival order.
+            if (_TReceiveDataBytesEvent)
+                _TReceiveDataBytesEvent->DoEvent(Data, Sender->GetIdPeer());
+            return;
+        }
+        if (!IsMainThread()) {
+            DoWriteChunkReceived(Sender, Data);
+            return;
+        }
+        FOneShotTasks.Launch([weak = weak_from_this(), Sender, Data](std::stop_token) {
+            if (const auto control = weak.lock())
+                control->DoWriteChunkReceived(Sender, Data);
+        });
+    });
+}
+
+void TZRTCDesktopControl::DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) {
+    if (!Peer)
+        return;
+    Guarded("DoWriteChunkReceived", [&] {
+        WithFileTransferDispatcher(
+            [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleChunkPacket(Peer->GetIdPeer(), data); });
+    });
+}
+
+// The answer to this side's "SendMeDir": always read on a thread of its own.
+void TZRTCDesktopControl::ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender || Sender->GetIdPeer().isEmpty())
+        return;
+    LogReceived("ClientWebRTCReceiveFilesToSend", Sender, Data.size());
+    FOneShotTasks.Launch([weak = weak_from_this(), id = Sender->GetIdPeer(), Data](std::stop_token) {
+        const auto control = weak.lock();
+        if (!control)
+            return;
+        control->Guarded("ClientWebRTCReceiveFilesToSend", [&] {
+            control->WithFileTransferDispatcher(
+                [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleFileList(id, QByteArrayLiteral("S") + Data); });
+        });
+    });
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString& idfile, int32_t chunk,
+                                                         int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
+                                                         const QByteArray& data) {
+    if (IsMainThread()) {
+        // The job's end may wait for the main thread: nobody joins this thread.
+        std::thread([weak = weak_from_this(), Sender, idfile, chunk, numchunk, ChunkSize, Checksum, data] {
+            if (const auto control = weak.lock())
+                control->ClientWebRTCReceiveFileToPrint(Sender, idfile, chunk, numchunk, ChunkSize, Checksum, data);
+        }).detach();
+        return;
+    }
+    if (Sender)
+        LogReceived("ClientWebRTCReceiveFileToPrint", Sender, data.size());
+    Guarded("ClientWebRTCReceiveFileToPrint", [&] {
+        const std::shared_ptr<TTFileToPrint> job = GetFileToPrint(idfile);
+        if (!job) {
+            WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint]  ") + idfile + QStringLiteral(" not found "), true,
+                     false);
+            return;
+        }
+        if (!job->WriteChunk(chunk, Checksum, ChunkSize, data))
+            WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + idfile +
+                         QStringLiteral(" not check "),
+                     true, false);
+    });
+}

@@ -1,0 +1,244 @@
+// What a peer sends on its command channel and as byte packets, as the session component routes
+// it: a JSON object never reaches the text dispatcher; the JSON commands of the session
+// ("LogonActive" asked and answered); the byte path chosen per packet; and whole file transfers
+// between two components, whose commands, chunk packets and folder listings reach the transfer
+// dispatcher once each, off the main thread.
+
+#include "foundation/wire_path.h"
+#include "tests/support/desktop_control_fixture.h"
+#include "tests/support/fake_peer.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/session_component_pair.h"
+#include "transport/zrtc_file_transfer.h"
+
+#include <QDir>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class ReceivedDataTest : public DesktopControlFixture {
+protected:
+    static std::shared_ptr<FakePeer> Peer(const QString& id, bool onlyViewing = false) {
+        auto peer = std::make_shared<FakePeer>(id, QStringLiteral("PC"), 40800001);
+        peer->UpdateInfo([&](TPeerInfo& info) { info.OnlyWieving = onlyViewing; });
+        return peer;
+    }
+    // The client delivers on its own threads.
+    void Deliver(const std::shared_ptr<IPeer>& peer, const QString& text) {
+        std::thread([&] { Control->ClientWebRTCReceiveData(peer, text); }).join();
+    }
+};
+
+TEST_F(ReceivedDataTest, AJsonObjectNeverReachesTheTextDispatcher) {
+    LogEverything();
+    int contacts = 0;
+    Control->EditEvents([&](TZRTCDesktopControlEvents& events) {
+        events.OnPeerEvent = [&](const QString&, TPerrEvent) { ++contacts; };
+    });
+    const struct {
+        const char* text;
+        bool json;
+    } rows[] = {
+        {R"({"Command":"Nothing"})", true},
+        {R"({})", true},
+        {R"({"Text":"|ARUAL|"})", true},
+        {R"({"Command":"SimulateInput"})", true},
+        {R"({"Command":"LogonActive","Text":"abc","Status":"0"})", true},
+        {R"({"Command":"StopTransferFile","FileId":"00"})", true},  // no engine is bound
+        {R"(  {"Command":"|Exec|CCall|"}  )", true},
+        {"|ARUAL|", false},
+        {"[1,2]", false},
+        {R"({"Command":"Nothing")", false},
+    };
+    for (const auto& row : rows)
+        Deliver(Peer(QStringLiteral("c1")), QString::fromUtf8(row.text));
+    const QString log = LogText();
+    for (const auto& row : rows) {
+        const QString line = QStringLiteral("[ClientWebRTCReceiveData]: c1 ") + QString::fromUtf8(row.text);
+        EXPECT_EQ(log.contains(line), !row.json) << row.text;
+    }
+    EXPECT_EQ(contacts, 0);
+}
+
+TEST_F(ReceivedDataTest, TheLockScreenQuestionIsAnsweredOnlyWhileTheSessionIsLocked) {
+    std::atomic<bool> locked{false};
+    Control = TZRTCDesktopControl::Create({.InputInjector = Injector,
+                                           .DropPathSource = DropPaths,
+                                           .SessionLockState = [&](QString& reason) {
+                                               reason = QStringLiteral("test");
+                                               return locked.load();
+                                           }});
+    const auto client = MakeClient();
+    Control->SetClientWebRTC(client);
+    const auto peer = AddPeer(*client, QStringLiteral("c1"));
+    ASSERT_NE(peer, nullptr);
+    const QString answer = QStringLiteral(R"({"Command":"LogonActive","Text":"abc","Status":"1"})");
+    const struct {
+        const char* name;
+        bool locked;
+        bool onlyViewing;
+        const char* text;
+        bool answered;
+        const char* clipboardOnLogon;  // afterwards
+    } rows[] = {
+        {"question, locked", true, false, R"({"Command":"LogonActive","Text":"abc"})", true, ""},
+        {"question, unlocked", false, false, R"({"Command":"LogonActive","Text":"abc"})", false, ""},
+        {"question of a view-only controller", true, true, R"({"Command":"LogonActive","Text":"abc"})", false, ""},
+        {"question without text", true, false, R"({"Command":"LogonActive","Text":""})", false, ""},
+        {"answer 0", false, false, R"({"Command":"LogonActive","Text":"abc","Status":"0"})", false, ""},
+        {"answer of a view-only peer", false, true, R"({"Command":"LogonActive","Text":"abc","Status":"1"})", false, ""},
+        {"answer 1", false, false, R"({"Command":"LogonActive","Text":"abc","Status":"1"})", false, "abc"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rtc()->ClearJournal();
+        locked = row.locked;
+        peer->UpdateInfo([&](TPeerInfo& info) { info.OnlyWieving = row.onlyViewing; });
+        Deliver(peer, QString::fromUtf8(row.text));
+        EXPECT_EQ(SentTexts(), row.answered ? QStringList{answer} : QStringList{});
+        EXPECT_EQ(Control->ClipboardOnLogon(), QLatin1String(row.clipboardOnLogon));
+    }
+    EndComponent(client);
+}
+
+TEST_F(ReceivedDataTest, BytePacketsOfNewerPcPeersAreQueued) {
+    const struct {
+        const char* device;
+        int32_t version;
+        bool queued;
+    } rows[] = {
+        {"PC", 40301001, false}, {"PC", 40301002, true}, {"PC", 40800001, true},
+        {"IOS", 40800001, false}, {"MAC", 40301002, false}, {"PC", 0, false},
+    };
+    for (const auto& row : rows) {
+        const auto peer = std::make_shared<FakePeer>(QStringLiteral("c1"), QLatin1String(row.device), row.version);
+        Control->ClientWebRTCReceiveDataByte(peer, QByteArray("not a chunk"));
+        EXPECT_EQ(Control->IsNewProcedure(), row.queued) << row.device << " " << row.version;
+    }
+}
+
+// --- Whole transfers between two components -------------------------------------------------------
+
+struct FormCase {
+    const char* name;
+    int32_t version;  // how each side sees the other: ours (JSON, queued chunks) or old (text, at once)
+};
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class TransfersBetweenComponents : public SessionComponentPair, public ::testing::WithParamInterface<FormCase> {
+protected:
+    void SetUp() override {
+        SessionComponentPair::SetUp();
+        ASSERT_TRUE(Files.isValid());
+        for (Side* side : {&Host, &Controller}) {
+            // The host lets its controller share files (the rights of its admission).
+            side->Peer->UpdateInfo([](TPeerInfo& info) {
+                info.FullversionRemote = GetParam().version;
+                info.ConnectionStatus = pcCONNECTED;
+                info.ShareFiles = true;
+                info.OnlyWieving = false;
+            });
+            auto engine = std::make_shared<TZRTCFileTransfer>();
+            engine->SetTempPath(Root(*side) + QStringLiteral("/ZandrexRemoteTemp/"));
+            side->Control->SetFileTransfer(engine);
+            side->Control->SetLogActive(true);  // the engine logs beside the component
+            Engines.push_back(engine);
+        }
+    }
+    void TearDown() override {
+        SessionComponentPair::TearDown();
+        Engines.clear();
+    }
+    QString Root(const Side& side) const {
+        return Files.path() + (&side == &Host ? QStringLiteral("/host") : QStringLiteral("/controller"));
+    }
+    TZRTCFileTransfer& Engine(const Side& side) { return *Engines[&side == &Host ? 0 : 1]; }
+    // Pumps the main thread, which carries the engines' events, until Done holds.
+    template <class Pred>
+    static bool PumpUntil(Pred&& Done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // The user's requests are made where sends may wait: never on the main thread.
+    template <class Work>
+    static void OffTheMainThread(Work&& work) {
+        std::thread(std::forward<Work>(work)).join();
+    }
+    static QByteArray Content(qsizetype size, char seed) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(seed + i * 7 + i / 251);
+        return bytes;
+    }
+
+    QTemporaryDir Files;
+    std::vector<std::shared_ptr<TZRTCFileTransfer>> Engines;
+};
+
+TEST_P(TransfersBetweenComponents, APushedFileArrivesWholeAndEachChunkIsWrittenOnce) {
+    const QByteArray content = Content(3 * kFileTransferChunkLength + 123, 'a');
+    const QString source = Root(Controller) + QStringLiteral("/src/push.bin");
+    ASSERT_TRUE(QDir().mkpath(Root(Controller) + QStringLiteral("/src")));
+    ASSERT_TRUE(WriteWholeFile(source, content));
+    const QString target = Root(Host) + QStringLiteral("/in");
+    ASSERT_TRUE(QDir().mkpath(target));
+    OffTheMainThread([&] {
+        Engine(Controller).PrepareToTransferLocalFiles({source}, QString::fromLatin1(kHostId), WireFolder(target),
+                                                       QStringLiteral("PC"), QStringLiteral("PC"), true, false, 1);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(target + QStringLiteral("/push.bin")) == content; }));
+    EXPECT_TRUE(PumpUntil([&] { return Engine(Host).BytesReceived() >= content.size(); }));
+    EXPECT_EQ(Engine(Host).BytesReceived(), content.size());
+}
+
+TEST_P(TransfersBetweenComponents, AFetchedFolderComesThroughItsListing) {
+    const QString folder = Root(Host) + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+    ASSERT_TRUE(WriteWholeFile(folder + QStringLiteral("/a.txt"), Content(1000, 'x')));
+    ASSERT_TRUE(WriteWholeFile(folder + QStringLiteral("/sub/b.txt"), Content(kFileTransferChunkLength + 1, 'y')));
+    const QString target = Root(Controller) + QStringLiteral("/in");
+    ASSERT_TRUE(QDir().mkpath(target));
+    OffTheMainThread([&] {
+        Engine(Controller).PrepareToRequestRemoteFiles(
+            {QStringLiteral(".") + LocalPathToWire(folder) + QStringLiteral("|0")}, QString::fromLatin1(kHostId), target,
+            QStringLiteral("PC"), true, false, 1);
+    });
+    EXPECT_TRUE(PumpUntil([&] {
+        return ReadWholeFile(target + QStringLiteral("/shared/a.txt")) == Content(1000, 'x') &&
+               ReadWholeFile(target + QStringLiteral("/shared/sub/b.txt")) == Content(kFileTransferChunkLength + 1, 'y');
+    }));
+}
+
+// The host's rights reach the transfer: a view-only controller's fetch is refused there.
+TEST_P(TransfersBetweenComponents, AViewOnlyControllerFetchesNothing) {
+    Host.Peer->UpdateInfo([](TPeerInfo& info) { info.OnlyWieving = true; });
+    const QString folder = Root(Host) + QStringLiteral("/private");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteWholeFile(folder + QStringLiteral("/secret.txt"), "secret"));
+    OffTheMainThread([&] {
+        Engine(Controller).PrepareToRequestRemoteFiles(
+            {QStringLiteral(".") + LocalPathToWire(folder) + QStringLiteral("|0")}, QString::fromLatin1(kHostId),
+            Root(Controller), QStringLiteral("PC"), true, false, 1);
+    });
+    const QString hostLog = LogFolder(Host);
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const QString& name : QDir(hostLog).entryList(QDir::Files))
+            if (ReadWholeFile(hostLog + name).contains("[FileTransferDispatcher.RequestAllowed] refused SendMeDir"))
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(QFileInfo::exists(Root(Controller) + QStringLiteral("/private/secret.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TransfersBetweenComponents,
+                         ::testing::Values(FormCase{"JsonAndQueuedChunks", 40800001}, FormCase{"TextAndChunksAtOnce", 40301001}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
