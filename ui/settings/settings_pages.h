@@ -8,6 +8,7 @@
 
 #include "ui/settings/settings_flags.h"
 #include "ui/settings/settings_load.h"
+#include "ui/settings/settings_ui_hooks.h"
 #include "ui/settings/settings_widgets.h"
 
 #include <QObject>
@@ -53,4 +54,5 @@ private:
     SettingsChangeFlags& Flags;
     SettingsWidgets W;
     Seams FSeams;
+    SettingsUiHooks FHooks{[this](const QString& Caller) { SetAllSettingsFields(Caller); }};
 };

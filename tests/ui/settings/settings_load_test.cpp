@@ -3,6 +3,7 @@
 // cleared after every load, also one that ended early.
 
 #include "foundation/pack_globals.h"
+#include "foundation/ui_hooks.h"
 #include "foundation/program_functions.h"
 #include "foundation/string_encryption.h"
 #include "tests/ui/settings/settings_fixture.h"
@@ -241,6 +242,21 @@ TEST_F(SettingsLoad, ALoadThatEndsEarlyStillClearsTheFlags) {
     Load();
     EXPECT_FALSE(AnyFlag());
     EXPECT_FALSE(GV_LoadingSettings.load());
+}
+
+// The foundation's load call after the session user's databases are attached reaches the page
+// while it exists, and the neutral hooks again once it is gone.
+TEST_F(SettingsLoad, TheFoundationsLoadCallReachesThePage) {
+    Window.reset();
+    IUiHooks* before = &UiHooks::current();
+    Window = std::make_unique<TPrimaryForm>();
+    Window->settings().setSeams(Seams());
+    Store("ComputerDescr", QStringLiteral("front desk"));
+    UiHooks::current().SetAllSettingsFields(QStringLiteral("UN_GlobalFunctions.GF_SetUserInfo"));
+    EXPECT_EQ(Edit("scEdit_ComputerDescription")->text(), QStringLiteral("front desk"));
+    EXPECT_FALSE(UiHooks::current().MainFormExists());  // not this part's to answer
+    Window.reset();
+    EXPECT_EQ(&UiHooks::current(), before);
 }
 
 }  // namespace
