@@ -7,6 +7,7 @@
 #include "ui/message_functions.h"
 #include "ui/primary_form_widgets.h"
 #include "ui/settings/change_tracking.h"
+#include "ui/settings/notifications_port.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -26,6 +27,7 @@ QWidget* FindPage(QWidget* root, const char* name) { return root->window()->find
 SettingsPages::SettingsPages(PrimaryFormWidgets& Main, SettingsChangeFlags& Flags, QObject* Parent)
     : QObject(Parent), Main(Main), Flags(Flags), W(SettingsWidgets::build(Main.Page_Opzioni, Main.scGPPageViewer_BodyOpzioni)) {
     ConnectChangeTracking(W, Flags, this);
+    PublishWindowsNotificationsSwitch(W.button(QStringLiteral("scGPToggleSwitch_WindowsNotifications")), this);
     const QList<QToolButton*> side = W.sideButtons();
     for (int i = 0; i < side.size(); ++i)
         connect(side[i], &QToolButton::clicked, this, [this, i] { ShowSideButtonPage(i); });

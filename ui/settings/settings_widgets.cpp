@@ -173,7 +173,8 @@ void BuildGeneral(SettingsWidgets& w, QWidget* page) {
     Named<QLabel>(QStringLiteral("scGPLabel_SessionsData"), page)->setText(QStringLiteral("Sessions data management"));
     Switch("scGPToggleSwitch_PromptForNote", "Prompt for note at end of session", page);
     Named<QLabel>(QStringLiteral("scGPLabel_Notifications"), page)->setText(QStringLiteral("Notifications"));
-    Switch("scGPToggleSwitch_WindowsNotifications", "Enable Windows notifications", page);
+    // On until a load says otherwise, as the store's default: balloons before the first load show.
+    Switch("scGPToggleSwitch_WindowsNotifications", "Enable Windows notifications", page)->setChecked(true);
     Switch("scGPToggleSwitch_PromoNotifications", "Enable promo notifications", page);
     Switch("scGPToggleSwitch_BetaChannel", "Join the beta channel", page);
 }

@@ -2,6 +2,7 @@
 // switches' panels, the first key of a password box, and the password pairs' mismatch test with
 // "Save all" enabled only while every pair matches.
 
+#include "companions/companion_message_ports.h"
 #include "tests/ui/settings/settings_fixture.h"
 
 #include <QListWidget>
@@ -148,6 +149,23 @@ TEST_F(ChangeTracking, PairsMatchOnlyExactlyAndSaveWaitsForEveryPair) {
     Type(W().unattended.check, QStringLiteral("Secret"));
     EXPECT_TRUE(W().unattended.mismatch->isHidden());
     EXPECT_TRUE(W().scGPButton_SaveAllSettings->isEnabled());
+}
+
+// The tray balloons follow the notifications switch at once, before any save, and only while
+// the page exists.
+TEST_F(ChangeTracking, TheNotificationsSwitchDecidesTheBalloonsAtOnce) {
+    Load();
+    const auto on = [] {
+        const CompanionMessagePorts ports = CompanionMessagePortsSlot::current();
+        return ports.WindowsNotificationsOn && ports.WindowsNotificationsOn();
+    };
+    EXPECT_TRUE(on());  // store default
+    Button("scGPToggleSwitch_WindowsNotifications")->setChecked(false);
+    EXPECT_FALSE(on());
+    Button("scGPToggleSwitch_WindowsNotifications")->setChecked(true);
+    EXPECT_TRUE(on());
+    Window.reset();
+    EXPECT_FALSE(CompanionMessagePortsSlot::current().WindowsNotificationsOn);
 }
 
 }  // namespace
