@@ -52,6 +52,8 @@ public:
         Restricted();
         Set("scGPToggleSwitch_PrivateMode", system->GetConfigValueS(QStringLiteral("PrivateMode")) == kOn);
         LoadRecordingSettings(w);
+        // Every pair holds its stored text again: a save left disabled by an edit is possible again.
+        CheckPasswordPairs(w);
     }
 
 private:

@@ -149,6 +149,13 @@ TEST_F(ChangeTracking, PairsMatchOnlyExactlyAndSaveWaitsForEveryPair) {
     Type(W().unattended.check, QStringLiteral("Secret"));
     EXPECT_TRUE(W().unattended.mismatch->isHidden());
     EXPECT_TRUE(W().scGPButton_SaveAllSettings->isEnabled());
+
+    // A load puts the stored texts back: the pairs match and the save is possible again.
+    Type(W().impersonation.check, QStringLiteral("x"));
+    ASSERT_FALSE(W().scGPButton_SaveAllSettings->isEnabled());
+    Load();
+    EXPECT_TRUE(W().impersonation.mismatch->isHidden());
+    EXPECT_TRUE(W().scGPButton_SaveAllSettings->isEnabled());
 }
 
 // The tray balloons follow the notifications switch at once, before any save, and only while
