@@ -13,11 +13,13 @@
 #include "transport/zrtc_file_transfer.h"
 #include "ui/idle_nudge.h"
 #include "ui/primary_form_server_ports.h"
+#include "ui/settings/settings_pages.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
     setObjectName(QStringLiteral("PrimaryForm"));
     resize(kDesignWidth, kDesignHeight);
     _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();
+    FSettings = std::make_unique<SettingsPages>(FWidgets, FSettingsFlags, nullptr);
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
 }
 

@@ -13,6 +13,7 @@
 #include "ui/console_agent_close.h"
 #include "ui/other_instances.h"
 #include "ui/primary_form_widgets.h"
+#include "ui/settings/settings_flags.h"
 #include "ui/window_threads.h"
 
 #include <QStringList>
@@ -29,6 +30,7 @@ class IdentityStores;
 class PrimaryFormServerPorts;
 class ServerHub;
 class ServerMessages;
+class SettingsPages;
 class TTHClearOldSqlLiteDbData;
 class TWebRtcClientVcl;
 class TZRTCDesktopControl;
@@ -107,6 +109,9 @@ public:
 
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
+    // The settings page: its load, change tracking and gate. Main thread.
+    SettingsPages& settings() { return *FSettings; }
+    const SettingsChangeFlags& settingsFlags() const { return FSettingsFlags; }
 
     // The identifier list as it is now. Any thread.
     QStringList idList() const { return IDLIst.get(); }
@@ -259,8 +264,10 @@ private:
     std::unique_ptr<IdleNudge> FIdleNudge;
     std::function<bool(const QString&, const QString&)> FAsk;
     QWidget* _prevPagePGV_MainChangePage = nullptr;
-    bool _modified = false;
-    bool _donotcheckagain = false;
+    SettingsChangeFlags FSettingsFlags;
+    bool& _modified = FSettingsFlags._modified;
+    bool& _donotcheckagain = FSettingsFlags._donotcheckagain;
+    std::unique_ptr<SettingsPages> FSettings;
     bool _firstLoadedHistory = false;
     bool _firstLoadedAddressBook = false;
     bool _updateHistoryConnStatus = false;

@@ -11,6 +11,7 @@
 #include "transport/webrtc_client_vcl.h"
 #include "ui/glyph_buttons_in_edits.h"
 #include "ui/primary_form.h"
+#include "ui/settings/settings_pages.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -68,6 +69,7 @@ void TPrimaryForm::FirstShow() {
     if (const QString version = VersionOfThreeNumbers(); !version.isEmpty())
         title += QLatin1Char(' ') + version;
     FWidgets.scGPLabelLab_AppTitle->setText(title);
+    FSettings->SetAllSettingsFields(QStringLiteral("FormShow"));
     PlaceGlyphButtonInEdit(*FWidgets.ed_IDTargetHost, *FWidgets.scGPCharGlyphButton_Computer);
     PlaceGlyphButtonInEdit(*FWidgets.scGPPasswordEdit_HomeConnect, *FWidgets.scGPCharGlyphButton_LockHomePassword);
     ReadLastConnectionTime();

@@ -48,14 +48,14 @@ void CopySystemValues(TDBUser& system) {
     GV_RestrictedIDIP = restricted;
 }
 
+}  // namespace
+
 // Recording is an operator's: without one logged in it is off.
 void LoadRecordingSettings(TDBUser& user) {
     const bool operatorIn = !GV_OperatorInfo.get().sOperatorRole.isEmpty();
     GV_AllowAutoRec = operatorIn && user.GetConfigValueS(QStringLiteral("AllowAutoRec")) == kOn;
     GV_CustomRecordingPath = operatorIn ? user.GetConfigValueS(QStringLiteral("CustomRecordingPath")) : QString();
 }
-
-}  // namespace
 
 void LoadCustomProgramSettings(const ProgramSettingsTargets& Targets) {
     try {

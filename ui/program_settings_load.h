@@ -7,6 +7,7 @@
 //
 // Threads: main thread.
 
+class TDBUser;
 class TZRTCDesktopControl;
 class TZRTCFileTransfer;
 
@@ -16,3 +17,7 @@ struct ProgramSettingsTargets {
 };
 
 void LoadCustomProgramSettings(const ProgramSettingsTargets& Targets);
+
+// The recording flag and folder from `user` into the program-wide values: an operator's only, so
+// without one logged in the flag is off and the folder empty.
+void LoadRecordingSettings(TDBUser& user);

@@ -1,0 +1,58 @@
+#pragma once
+// The settings page of the main window: its widgets, their load and change tracking, the
+// configuration-password gate that guards opening it, the question when leaving it with unsaved
+// changes, and the two lock buttons. The unlock of the configuration lasts the run, until the
+// lock button is used.
+//
+// Threads: main thread.
+
+#include "ui/settings/settings_flags.h"
+#include "ui/settings/settings_load.h"
+#include "ui/settings/settings_ui_hooks.h"
+#include "ui/settings/settings_widgets.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+struct PrimaryFormWidgets;
+
+class SettingsPages : public QObject {
+public:
+    // The questions and warnings; a test replaces them. Empty: the message functions.
+    struct Seams {
+        SettingsLoadSeams load{};
+        std::function<std::optional<QString>(const QString& title, const QString& text)> askPassword{};
+        std::function<void(const QString& title, const QString& text)> warn{};
+        std::function<bool(const QString& title, const QString& text)> askConfirm{};
+    };
+
+    // Builds the pages into the main window's Page_Opzioni. Main and Flags outlive this.
+    SettingsPages(PrimaryFormWidgets& Main, SettingsChangeFlags& Flags, QObject* Parent);
+
+    void setSeams(Seams Value) { FSeams = std::move(Value); }
+    const SettingsWidgets& widgets() const { return W; }
+
+    void SetAllSettingsFields(const QString& Caller);
+    void LoadRecordingSettings();
+    // Opens the settings, asking for the configuration password once per run when one is set.
+    void scGPCharGlyphButton_OptionsClick();
+    // Shows Target, asking first when the settings page has unsaved changes; Yes reloads them.
+    void checkPendingSettings(QWidget* Target);
+    // The same with the two home sub-pages to select; Yes keeps the unsaved values in the controls.
+    void checkPendingSettings(QWidget* Target, QWidget* LoginPage, QWidget* ProductsPage);
+    void scGPCharGlyphButton_LockOptionsClick();
+    void scGPCharGlyphButton_LockAddressBookClick();
+
+private:
+    void ShowSideButtonPage(int Index);
+    void LeaveTo(QWidget* Target, QWidget* LoginPage, QWidget* ProductsPage, bool Reload);
+    void ShowTarget(QWidget* Target, QWidget* LoginPage, QWidget* ProductsPage);
+    bool AskConfirm(const QString& Title, const QString& Text);
+
+    PrimaryFormWidgets& Main;
+    SettingsChangeFlags& Flags;
+    SettingsWidgets W;
+    Seams FSeams;
+    SettingsUiHooks FHooks{[this](const QString& Caller) { SetAllSettingsFields(Caller); }};
+};
