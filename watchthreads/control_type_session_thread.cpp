@@ -32,8 +32,7 @@ void TTHControlTypeSession::Execute(const std::stop_token& stop) {
     };
     try {
         while (!stopped()) {
-            ++FWaits;
-            if (!WaitUnlessStopped(kPeriod, stopped))
+            if (!WaitUnlessStopped(kPeriod, stopped, &FWaits))
                 break;
             if (FParts.isRemoteSession() != _isRDP) {
                 GF_WriteLog(QStringLiteral("[TTHControlTypeSession.Execute] session changed :restart Zandrex Remote"),
