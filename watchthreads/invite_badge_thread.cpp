@@ -1,17 +1,12 @@
 #include "watchthreads/invite_badge_thread.h"
 
 #include "foundation/db_user.h"
+#include "foundation/program_functions.h"
 #include "foundation/program_log.h"
 #include "platform/clock.h"
-#include "platform/linux/x_display_connection.h"
 #include "server/invite_badge_request.h"
 #include "watchthreads/stoppable_wait.h"
 #include "watchthreads/thread_user_database.h"
-
-bool GF_IsGuiActive() {
-    const XDisplayConnection connection(qEnvironmentVariable("DISPLAY"));
-    return connection.get() != nullptr && !connection.lost();
-}
 
 TTHShowUpdateBellButtonBadge::TTHShowUpdateBellButtonBadge(InviteBadgeParts parts)
     : FParts(std::move(parts)), FThread([this](std::stop_token stop) { Execute(stop); }) {}

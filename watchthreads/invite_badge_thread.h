@@ -15,7 +15,7 @@
 
 struct InviteBadgeParts {
     MainFormHandle<IStatusRole> window;
-    // Whether an interactive desktop is there; empty: whether the X display opens.
+    // Whether an interactive desktop is there; empty: GF_IsGuiActive (the session's X display).
     std::function<bool()> guiActive;
 };
 
@@ -44,6 +44,3 @@ private:
     std::chrono::milliseconds sleepSecs{0};  // touched by the thread only
     std::jthread FThread;  // last: joined before the members above go
 };
-
-// Whether the X display of the session opens (and is not lost at once).
-bool GF_IsGuiActive();
