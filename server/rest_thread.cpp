@@ -7,7 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-GuardedValue<std::vector<TMarketingMessages>> GV_MarketingMessages;
+GuardedValue<MarketingMessagesSnapshot> GV_MarketingMessages{std::make_shared<const std::vector<TMarketingMessages>>()};
 
 namespace {
 

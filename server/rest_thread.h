@@ -18,13 +18,17 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 class QEventLoop;
 
-// The program-wide marketing messages, replaced by each successful fetch.
-extern GuardedValue<std::vector<TMarketingMessages>> GV_MarketingMessages;
+// The program-wide marketing messages, replaced by each successful fetch. Each list is published
+// whole and never changed afterwards: a reader (the display pass, the window) keeps the list it
+// took, however often the fetch replaces it meanwhile. Never null.
+using MarketingMessagesSnapshot = std::shared_ptr<const std::vector<TMarketingMessages>>;
+extern GuardedValue<MarketingMessagesSnapshot> GV_MarketingMessages;
 
 class TRestThread final : public IRestThread {
 public:

@@ -239,7 +239,8 @@ bool TRestThread::opGetMarketingMessageList(TRestFunctions2_0& rest) {
     if (ok) {
         // "Nothing found" brings no list: the previous messages go all the same.
         const auto& list = rest.MarketingMessageList();
-        GV_MarketingMessages = list ? *list : std::vector<TMarketingMessages>{};
+        GV_MarketingMessages = std::make_shared<const std::vector<TMarketingMessages>>(
+            list ? *list : std::vector<TMarketingMessages>{});
     }
     return StatusTextOnFailure(rest, ok);
 }
