@@ -23,6 +23,8 @@
 #include <memory>
 
 class ClientRtcActivation;
+class ConnectionStateDisplay;
+class MainThreadSyncCalls;
 class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
@@ -104,6 +106,12 @@ public:
     const std::shared_ptr<TWebRtcClientVcl>& rtcClient() const { return FRtcClient; }
     const std::shared_ptr<TZRTCDesktopControl>& desktopControl() const { return RTCDesktopControl; }
 
+    // The link's state as recorded and shown (status bar, balloons). Main thread.
+    ConnectionStateDisplay& stateDisplay() { return *FStateDisplay; }
+    void updateAppState(CT_TClientState state);
+    // The recorded state at once (after a change of language). Main thread.
+    void UpdateStateLabel(bool ShowBalloon);
+
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
 
@@ -149,16 +157,16 @@ public:
     void EnableDisable2FASavedLogin(int32_t) override {}
     void ShowThreadBar() override {}
     bool GetUpdateAccountLabels() override { return false; }
-    void SetUpdateLabelStatus(bool value) override { _updateLabelStatus = value; }
+    void SetUpdateLabelStatus(bool value) override;
     void TextForLabelsAccount(const QString&) override {}
     void SetFormInormationforShow() override {}
-    CT_TClientState GetClientStatus() const override { return _clientStatus; }
+    CT_TClientState GetClientStatus() const override;
     bool IsVisible() const override { return isVisible(); }
-    void SetFormStatus(CT_TClientState, bool) override {}
+    void SetFormStatus(CT_TClientState Status, bool OnlyLabel) override;
     bool AddHostToAddressBookFromRebranding(const QString&, const QString&, const QString&) override { return false; }
     void CheckAndGetAutomaticConnect() override {}
-    bool GetUpdateStatus() const override { return _updateStatus; }
-    bool GetUpdateLabelStatus() const override { return _updateLabelStatus; }
+    bool GetUpdateStatus() const override;
+    bool GetUpdateLabelStatus() const override;
     void ShowInvite(int32_t) override {}
 
     // IPrintingRole
@@ -225,6 +233,8 @@ private:
     bool ConfirmWithActiveConnections();
     void DisconnectViewers();
     void LeaveAndEnd();
+    bool Alive() const;
+    void MakeStateDisplay();
     bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit);
     void EndTheProcess();
     void FirstShow();
@@ -239,6 +249,8 @@ private:
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
+    std::unique_ptr<MainThreadSyncCalls> FSyncCalls;
+    std::unique_ptr<ConnectionStateDisplay> FStateDisplay;
     // Declared in the order they are made; the link goes first, the components last.
     std::shared_ptr<TWebRtcClientVcl> FRtcClient;
     std::shared_ptr<TZRTCDesktopControl> RTCDesktopControl;
@@ -274,10 +286,6 @@ private:
     std::atomic<int32_t> _groupOffset{0};
     std::atomic<int32_t> _computerIndex{0};
     std::atomic<int32_t> _computerOffset{0};
-    // The status thread's flags and the link state it shows.
-    std::atomic<CT_TClientState> _clientStatus{CT_TClientState::Disconnected};
-    std::atomic<bool> _updateStatus{false};
-    std::atomic<bool> _updateLabelStatus{false};
     // Marketing messages.
     std::atomic<bool> _AllowDownloadMarketingMessageList{false};
     std::atomic<bool> _morningMarketingMessage{false};
