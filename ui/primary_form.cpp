@@ -11,13 +11,14 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
+#include "ui/busy_indicator.h"
 #include "ui/connection_state_display.h"
 #include "ui/idle_nudge.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form_server_ports.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
-    MakeStateDisplay();
+    MakeStatusWidgets();
     setObjectName(QStringLiteral("PrimaryForm"));
     resize(kDesignWidth, kDesignHeight);
     _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();

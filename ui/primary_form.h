@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class BusyIndicator;
 class ClientRtcActivation;
 class ConnectionStateDisplay;
 class MainThreadSyncCalls;
@@ -111,6 +112,9 @@ public:
     void updateAppState(CT_TClientState state);
     // The recorded state at once (after a change of language). Main thread.
     void UpdateStateLabel(bool ShowBalloon);
+    // The busy bar; hiding when none shows is harmless. Main thread.
+    void HideThreadBar();
+    BusyIndicator& busyIndicator() { return *FBusy; }
 
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
@@ -155,7 +159,7 @@ public:
     // IStatusRole
     void EnableDisableToggleEnable2FA(int32_t) override {}
     void EnableDisable2FASavedLogin(int32_t) override {}
-    void ShowThreadBar() override {}
+    void ShowThreadBar() override;
     bool GetUpdateAccountLabels() override { return false; }
     void SetUpdateLabelStatus(bool value) override;
     void TextForLabelsAccount(const QString&) override {}
@@ -234,7 +238,7 @@ private:
     void DisconnectViewers();
     void LeaveAndEnd();
     bool Alive() const;
-    void MakeStateDisplay();
+    void MakeStatusWidgets();
     bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit);
     void EndTheProcess();
     void FirstShow();
@@ -251,6 +255,7 @@ private:
     PrimaryFormWidgets FWidgets;
     std::unique_ptr<MainThreadSyncCalls> FSyncCalls;
     std::unique_ptr<ConnectionStateDisplay> FStateDisplay;
+    std::unique_ptr<BusyIndicator> FBusy;
     // Declared in the order they are made; the link goes first, the components last.
     std::shared_ptr<TWebRtcClientVcl> FRtcClient;
     std::shared_ptr<TZRTCDesktopControl> RTCDesktopControl;

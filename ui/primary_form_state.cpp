@@ -1,11 +1,13 @@
-// The main window's side of the link's state: it keeps the display, and a thread's SetFormStatus
+// The main window's status parts: the busy bar, and the link's state: it keeps the display, and a thread's SetFormStatus
 // runs on the main thread while the caller waits (given up when the window ends meanwhile).
 
+#include "ui/busy_indicator.h"
 #include "ui/connection_state_display.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form.h"
 
-void TPrimaryForm::MakeStateDisplay() {
+void TPrimaryForm::MakeStatusWidgets() {
+    FBusy = std::make_unique<BusyIndicator>(FWidgets.scGPPanelContainerThreadBar);
     FSyncCalls = std::make_unique<MainThreadSyncCalls>();
     FStateDisplay = std::make_unique<ConnectionStateDisplay>(
         FWidgets.StatusBar, ConnectionStateDisplayParts{.windowVisible = [this] { return isVisible(); }});
@@ -29,3 +31,6 @@ CT_TClientState TPrimaryForm::GetClientStatus() const { return FStateDisplay->st
 bool TPrimaryForm::GetUpdateStatus() const { return FStateDisplay->updateStatus(); }
 bool TPrimaryForm::GetUpdateLabelStatus() const { return FStateDisplay->updateLabelStatus(); }
 void TPrimaryForm::SetUpdateLabelStatus(bool value) { FStateDisplay->setUpdateLabelStatus(value); }
+
+void TPrimaryForm::ShowThreadBar() { FBusy->ShowThreadBar(); }
+void TPrimaryForm::HideThreadBar() { FBusy->HideThreadBar(); }
