@@ -11,6 +11,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
+#include "ui/bring_to_front.h"
 #include "ui/busy_indicator.h"
 #include "ui/connection_state_display.h"
 #include "ui/idle_nudge.h"

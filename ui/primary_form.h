@@ -23,6 +23,7 @@
 #include <memory>
 
 class BusyIndicator;
+class TTHBringToFront;
 class ClientRtcActivation;
 class ConnectionStateDisplay;
 class MainThreadSyncCalls;
@@ -194,14 +195,14 @@ public:
     // IPipeServicesRole
     void disablePromptFotNoteAtTheEndOfsession() override {}
     void Answer(const QString&, TZRTCVideoQualty) override {}
-    void SetAppInForeground(uint64_t) override {}
+    void SetAppInForeground(uint64_t handle) override;
     void SendDisconnectHostToServer(const QString&, const QString&, const QString&) override {}
     void RemovePipeViewer(const QString&) override {}
     bool AddNoteToSession(const QString&, const QString&) override { return false; }
     bool AddHostToAddressBook2(const QString&, const QString&, const QString&) override { return false; }
     void SendInviteToConnect2(const QString&) override {}
-    void BringAppToFront(bool) override {}
-    void CloseFromTaskBar() override {}
+    void BringAppToFront(bool FirstExecution) override;
+    void CloseFromTaskBar() override;
     void ManageZandrexService() override {}
     void AutoLogoff() override {}
     void SendClipBoardTXTToPeers(const QString&) override {}
@@ -226,6 +227,7 @@ protected:
     std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // FormShow: the first show sets the pages up; every show refreshes the account information.
@@ -239,6 +241,7 @@ private:
     void LeaveAndEnd();
     bool Alive() const;
     void MakeStatusWidgets();
+    void StartBringToFront();
     bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit);
     void EndTheProcess();
     void FirstShow();
@@ -256,6 +259,9 @@ private:
     std::unique_ptr<MainThreadSyncCalls> FSyncCalls;
     std::unique_ptr<ConnectionStateDisplay> FStateDisplay;
     std::unique_ptr<BusyIndicator> FBusy;
+    std::unique_ptr<TTHBringToFront> FBringToFront;
+    // The window was minimised and not restored since.
+    bool FMinimized = false;
     // Declared in the order they are made; the link goes first, the components last.
     std::shared_ptr<TWebRtcClientVcl> FRtcClient;
     std::shared_ptr<TZRTCDesktopControl> RTCDesktopControl;
