@@ -142,4 +142,29 @@ TEST_F(PrimaryFormConnectionState, ARefusedLoginNeverShowsConnected) {
     EXPECT_TRUE(Shows(*window, connecting));
 }
 
+// The tray program's "Quit" with a controller connected: the window comes to the front and the
+// close asks about the active connections instead of ending the process behind the user's back.
+TEST_F(PrimaryFormConnectionState, QuitFromTheTrayWithAPeerAsksAboutTheActiveConnections) {
+    const std::unique_ptr<TPrimaryForm> window = ShownWindow();
+    ASSERT_TRUE(PumpUntil([&] { return window->GetClientStatus() == CT_TClientState::Connected; }));
+    ASSERT_TRUE(window->rtcClient());
+    if (!window->rtcClient()->Active())
+        window->rtcClient()->SetActive(true);
+    TPeerValues values;
+    values.Device = QStringLiteral("PC");
+    ASSERT_NE(window->rtcClient()->AddPeer(QStringLiteral("peer-1"), window->rtcClient()->FindEndPoint(), false, values),
+              nullptr);
+    QStringList questions;
+    window->setQuestions([&](const QString&, const QString& text) {
+        questions << text;
+        return false;
+    });
+    window->hide();
+    window->CloseFromTaskBar();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("There are active connections. Close the program anyway?")});
+    // Declined: the window stays, in front.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(GV_AppTerminating.load());
+}
+
 }  // namespace
