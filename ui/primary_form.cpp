@@ -11,11 +11,16 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
+#include "ui/bring_to_front.h"
+#include "ui/busy_indicator.h"
+#include "ui/connection_state_display.h"
 #include "ui/idle_nudge.h"
+#include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/settings/settings_pages.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
+    MakeStatusWidgets();
     setObjectName(QStringLiteral("PrimaryForm"));
     resize(kDesignWidth, kDesignHeight);
     _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();

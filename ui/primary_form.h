@@ -23,8 +23,12 @@
 #include <functional>
 #include <memory>
 
+class BusyIndicator;
+class TTHBringToFront;
 class ClientRtcActivation;
 class DesktopViewerLinks;
+class ConnectionStateDisplay;
+class MainThreadSyncCalls;
 class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
@@ -107,6 +111,15 @@ public:
     const std::shared_ptr<TWebRtcClientVcl>& rtcClient() const { return FRtcClient; }
     const std::shared_ptr<TZRTCDesktopControl>& desktopControl() const { return RTCDesktopControl; }
 
+    // The link's state as recorded and shown (status bar, balloons). Main thread.
+    ConnectionStateDisplay& stateDisplay() { return *FStateDisplay; }
+    void updateAppState(CT_TClientState state);
+    // The recorded state at once (after a change of language). Main thread.
+    void UpdateStateLabel(bool ShowBalloon);
+    // The busy bar; hiding when none shows is harmless. Main thread.
+    void HideThreadBar();
+    BusyIndicator& busyIndicator() { return *FBusy; }
+
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
     // The settings page: its load, change tracking and gate. Main thread.
@@ -153,18 +166,18 @@ public:
     // IStatusRole
     void EnableDisableToggleEnable2FA(int32_t) override {}
     void EnableDisable2FASavedLogin(int32_t) override {}
-    void ShowThreadBar() override {}
+    void ShowThreadBar() override;
     bool GetUpdateAccountLabels() override { return false; }
-    void SetUpdateLabelStatus(bool value) override { _updateLabelStatus = value; }
+    void SetUpdateLabelStatus(bool value) override;
     void TextForLabelsAccount(const QString&) override {}
     void SetFormInormationforShow() override {}
-    CT_TClientState GetClientStatus() const override { return _clientStatus; }
+    CT_TClientState GetClientStatus() const override;
     bool IsVisible() const override { return isVisible(); }
-    void SetFormStatus(CT_TClientState, bool) override {}
+    void SetFormStatus(CT_TClientState Status, bool OnlyLabel) override;
     bool AddHostToAddressBookFromRebranding(const QString&, const QString&, const QString&) override { return false; }
     void CheckAndGetAutomaticConnect() override {}
-    bool GetUpdateStatus() const override { return _updateStatus; }
-    bool GetUpdateLabelStatus() const override { return _updateLabelStatus; }
+    bool GetUpdateStatus() const override;
+    bool GetUpdateLabelStatus() const override;
     void ShowInvite(int32_t) override {}
 
     // IPrintingRole
@@ -188,14 +201,14 @@ public:
     // IPipeServicesRole
     void disablePromptFotNoteAtTheEndOfsession() override {}
     void Answer(const QString&, TZRTCVideoQualty) override {}
-    void SetAppInForeground(uint64_t) override {}
+    void SetAppInForeground(uint64_t handle) override;
     void SendDisconnectHostToServer(const QString&, const QString&, const QString&) override {}
     void RemovePipeViewer(const QString& HostId) override;
     bool AddNoteToSession(const QString&, const QString&) override { return false; }
     bool AddHostToAddressBook2(const QString&, const QString&, const QString&) override { return false; }
     void SendInviteToConnect2(const QString&) override {}
-    void BringAppToFront(bool) override {}
-    void CloseFromTaskBar() override {}
+    void BringAppToFront(bool FirstExecution) override;
+    void CloseFromTaskBar() override;
     void ManageZandrexService() override {}
     void AutoLogoff() override {}
     void SendClipBoardTXTToPeers(const QString&) override {}
@@ -220,6 +233,7 @@ protected:
     std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // FormShow: the first show sets the pages up; every show refreshes the account information.
@@ -231,6 +245,9 @@ private:
     bool ConfirmWithActiveConnections();
     void DisconnectViewers();
     void LeaveAndEnd();
+    bool Alive() const;
+    void MakeStatusWidgets();
+    void StartBringToFront();
     bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit);
     void EndTheProcess();
     void FirstShow();
@@ -246,6 +263,12 @@ private:
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
+    std::unique_ptr<MainThreadSyncCalls> FSyncCalls;
+    std::unique_ptr<ConnectionStateDisplay> FStateDisplay;
+    std::unique_ptr<BusyIndicator> FBusy;
+    std::unique_ptr<TTHBringToFront> FBringToFront;
+    // The window was minimised and not restored since.
+    bool FMinimized = false;
     // Declared in the order they are made; the link goes first, the components last.
     std::shared_ptr<TWebRtcClientVcl> FRtcClient;
     std::shared_ptr<TZRTCDesktopControl> RTCDesktopControl;
@@ -284,10 +307,6 @@ private:
     std::atomic<int32_t> _groupOffset{0};
     std::atomic<int32_t> _computerIndex{0};
     std::atomic<int32_t> _computerOffset{0};
-    // The status thread's flags and the link state it shows.
-    std::atomic<CT_TClientState> _clientStatus{CT_TClientState::Disconnected};
-    std::atomic<bool> _updateStatus{false};
-    std::atomic<bool> _updateLabelStatus{false};
     // Marketing messages.
     std::atomic<bool> _AllowDownloadMarketingMessageList{false};
     std::atomic<bool> _morningMarketingMessage{false};

@@ -68,7 +68,6 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     _CloseAllTask = false;
     _initializeDate = true;
     _connectionAttempt = 0;
-    _clientStatus = CT_TClientState::Disconnected;
     Log(QStringLiteral(" - ClearOldLog "));
     ClearOldLog(GV_ProgramLogPath.get(), Clock::currentDateTime());
     Log(QStringLiteral(" - LF_ImpostaLingua "));
@@ -209,7 +208,7 @@ void TPrimaryForm::StoreCommandLineValues() {
 void TPrimaryForm::StartSocketConnection() {
     FRtcActivation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = FRtcClient});
     FServerPorts = std::make_unique<PrimaryFormServerPorts>(PrimaryFormServerPortsCalls{
-        .showState = [this](CT_TClientState state) { _clientStatus = state; _updateStatus = true; },
+        .showState = [this](CT_TClientState state) { updateAppState(state); },
         .closing = [this] { return _CloseAllTask; },
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },

@@ -73,4 +73,5 @@ void TPrimaryForm::FirstShow() {
     PlaceGlyphButtonInEdit(*FWidgets.ed_IDTargetHost, *FWidgets.scGPCharGlyphButton_Computer);
     PlaceGlyphButtonInEdit(*FWidgets.scGPPasswordEdit_HomeConnect, *FWidgets.scGPCharGlyphButton_LockHomePassword);
     ReadLastConnectionTime();
+    StartBringToFront();
 }

@@ -1,0 +1,170 @@
+// The status bar of the main window follows its signalling link to the local service: the login
+// shows Connected, a dropped link shows the connection in progress, the reconnection Connected
+// again; a refused login never shows Connected. The default global host is shown without host
+// and port.
+
+#include "foundation/date_time_utils.h"
+#include "foundation/deployment_endpoints.h"
+#include "foundation/global_vars.h"
+#include "server/network_settings.h"
+#include "tests/support/fake_rtc_library.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/program_log_capture.h"
+#include "tools/localservice/local_service.h"
+#include "tools/localservice/sconf_writer.h"
+#include "transport/webrtc_client_vcl.h"
+#include "ui/connection_state_display.h"
+#include "ui/connection_status_image.h"
+#include "ui/primary_form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
+    return PollUntil(
+        done,
+        [] {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(2ms);
+        },
+        timeout);
+}
+
+class PrimaryFormConnectionState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Service.start()) << Service.errorString().toStdString();
+        ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
+                                                      .caFilePath = Service.caFilePath()}));
+        SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
+        GV_WebSocketHost = QStringLiteral("127.0.0.1");
+        GV_WebSocketPort = Service.port();
+        GV_WebSocketPath = QStringLiteral("/socket/websocket");
+        GV_DebugMode = true;
+        GV_MultiUser = false;
+        GV_AppTerminating = false;
+        GV_UserInfoSet = true;
+        GV_ProgramLogPath = Logs.path() + QLatin1Char('/');
+        GV_ProgramDataFolder = ProgramFolder.path() + QLatin1Char('/');
+        RtcLibraryFolder = QString::fromLocal8Bit(FakeRtcLibraryFolder());
+    }
+    void TearDown() override {
+        Deployment::restoreEndpoints();
+        RtcLibraryFolder = QString();
+        SharedNetworkSettings::setProgramFolderForTests(QString());
+        GV_ProgramLogPath = QString();
+        GV_ProgramDataFolder = QString();
+        GV_UserInfoSet = false;
+        GV_LastMessageTime = 0;
+    }
+
+    std::unique_ptr<TPrimaryForm> ShownWindow() {
+        auto window = std::make_unique<TPrimaryForm>();
+        PrimaryFormCreateSeams seams;
+        seams.otherInstances.otherInstances = [] { return QStringList(); };
+        seams.endProcess = [] {};
+        window->FormCreate(seams);
+        window->setCloseSeams({.endProcess = [] {}});
+        window->show();
+        return window;
+    }
+
+    QString OnlineId() {
+        for (const ServiceComputer& computer : Service.computers())
+            if (computer.online)
+                return computer.id;
+        return {};
+    }
+
+    static bool Shows(TPrimaryForm& window, const QString& text) {
+        return window.stateDisplay().label()->text() == text;
+    }
+
+    QString HostAndPort() const { return QStringLiteral("127.0.0.1: ") + QString::number(Service.port()); }
+
+    LocalService Service;
+    QTemporaryDir ProgramFolder;
+    QTemporaryDir Logs;
+    ProgramLogCapture Captured;
+};
+
+TEST_F(PrimaryFormConnectionState, TheLabelFollowsLoginDropAndReconnectionOnAnotherHost) {
+    const std::unique_ptr<TPrimaryForm> window = ShownWindow();
+    const QString connected = QStringLiteral("Connected to ") + HostAndPort() + QStringLiteral(" (secure connection)");
+    ASSERT_TRUE(PumpUntil([&] { return Shows(*window, connected); }))
+        << window->stateDisplay().label()->text().toStdString();
+    EXPECT_EQ(window->stateDisplay().image()->imageColor(), StatusColor::Green);
+    EXPECT_EQ(window->GetClientStatus(), CT_TClientState::Connected);
+    EXPECT_FALSE(window->GetUpdateStatus());
+
+    // A recent activity makes the link come back within seconds.
+    GV_LastMessageTime = NowDateTime();
+    const QString id = OnlineId();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(Service.closeConnection(id, QWebSocketProtocol::CloseCodeGoingAway));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Shows(*window, QStringLiteral("Connection in progress to ") + HostAndPort());
+    })) << window->stateDisplay().label()->text().toStdString();
+    EXPECT_EQ(window->stateDisplay().image()->imageColor(), StatusColor::Red);
+
+    ASSERT_TRUE(PumpUntil([&] { return Shows(*window, connected); }))
+        << window->stateDisplay().label()->text().toStdString();
+    // Each change shown once by the status thread, with the automatic-connection check after it.
+    EXPECT_EQ(Captured.text().count(QStringLiteral("[TTHUdateLabelConnectionState.UpdateState]: Status changed: Connected")), 2);
+}
+
+TEST_F(PrimaryFormConnectionState, TheDefaultHostIsShownWithoutHostAndPort) {
+    DeploymentEndpoints endpoints = Deployment::defaults();
+    endpoints.globalSignallingHost = QStringLiteral("127.0.0.1");
+    Deployment::setEndpointsForTests(endpoints);
+    const std::unique_ptr<TPrimaryForm> window = ShownWindow();
+    ASSERT_TRUE(PumpUntil([&] { return Shows(*window, QStringLiteral("Connected (secure connection)")); }))
+        << window->stateDisplay().label()->text().toStdString();
+}
+
+TEST_F(PrimaryFormConnectionState, ARefusedLoginNeverShowsConnected) {
+    Service.setLoginBehaviour({.refuse = true});
+    const std::unique_ptr<TPrimaryForm> window = ShownWindow();
+    // The window shows its starting state once the status thread is asked to refresh the label.
+    window->SetUpdateLabelStatus(true);
+    const QString connecting = QStringLiteral("Connection in progress to ") + HostAndPort();
+    ASSERT_TRUE(PumpUntil([&] { return Shows(*window, connecting); }))
+        << window->stateDisplay().label()->text().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return Service.journal().lastSequence() > 0; }));
+    EXPECT_FALSE(PumpUntil([&] { return window->GetClientStatus() == CT_TClientState::Connected; }, 3s));
+    EXPECT_TRUE(Shows(*window, connecting));
+}
+
+// The tray program's "Quit" with a controller connected: the window comes to the front and the
+// close asks about the active connections instead of ending the process behind the user's back.
+TEST_F(PrimaryFormConnectionState, QuitFromTheTrayWithAPeerAsksAboutTheActiveConnections) {
+    const std::unique_ptr<TPrimaryForm> window = ShownWindow();
+    ASSERT_TRUE(PumpUntil([&] { return window->GetClientStatus() == CT_TClientState::Connected; }));
+    ASSERT_TRUE(window->rtcClient());
+    if (!window->rtcClient()->Active())
+        window->rtcClient()->SetActive(true);
+    TPeerValues values;
+    values.Device = QStringLiteral("PC");
+    ASSERT_NE(window->rtcClient()->AddPeer(QStringLiteral("peer-1"), window->rtcClient()->FindEndPoint(), false, values),
+              nullptr);
+    QStringList questions;
+    window->setQuestions([&](const QString&, const QString& text) {
+        questions << text;
+        return false;
+    });
+    window->hide();
+    window->CloseFromTaskBar();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("There are active connections. Close the program anyway?")});
+    // Declined: the window stays, in front.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(GV_AppTerminating.load());
+}
+
+}  // namespace

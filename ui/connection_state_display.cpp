@@ -1,0 +1,176 @@
+#include "ui/connection_state_display.h"
+
+#include "companions/tray_messages.h"
+#include "foundation/deployment_endpoints.h"
+#include "foundation/global_vars.h"
+#include "foundation/language_lookup.h"
+#include "foundation/program_log.h"
+#include "foundation/rebranding_values.h"
+#include "ui/connection_status_image.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kImageAlpha = 255;
+
+void Log(const QString& text, bool forced) { GF_WriteLog(text, forced); }
+
+bool OnDefaultHost() {
+    return GV_WebSocketHost.get().compare(Deployment::endpoints().globalSignallingHost, Qt::CaseInsensitive) == 0;
+}
+
+QString WithHostAndPort(const QString& text) {
+    return LF_TradStrArgs(text, {GV_WebSocketHost.get(), QString::number(GV_WebSocketPort.load())});
+}
+
+QString BalloonTitle() { return GF_GetProgramName() + QLatin1Char(' ') + GV_VersionFull.get(); }
+
+QString ServiceConnectedText() {
+    return LF_TradStrArgs(QStringLiteral("@1 running as service and minimized. Connected in receive mode"),
+                          {GF_GetProgramName()});
+}
+
+}  // namespace
+
+QString ConnectedLabelText() {
+    return OnDefaultHost() ? LF_TradStr(QStringLiteral("Connected (secure connection)"))
+                           : WithHostAndPort(QStringLiteral("Connected to @1: @2 (secure connection)"));
+}
+
+QString ConnectingLabelText() {
+    return OnDefaultHost() ? LF_TradStr(QStringLiteral("Connection in progress"))
+                           : WithHostAndPort(QStringLiteral("Connection in progress to @1: @2"));
+}
+
+ConnectionStateDisplay::ConnectionStateDisplay(QStatusBar* StatusBar, ConnectionStateDisplayParts Parts)
+    : FParts(std::move(Parts)) {
+    FImage = new ConnectionStatusImage(StatusBar);
+    FLabel = new QLabel(StatusBar);
+    FLabel->setObjectName(QStringLiteral("LAB_Status"));
+    StatusBar->addWidget(FImage);
+    StatusBar->addWidget(FLabel, 1);
+}
+
+void ConnectionStateDisplay::updateAppState(CT_TClientState state) {
+    if (state == FState)
+        return;
+    FState = state;
+    FUpdateStatus = true;
+    switch (state) {
+    case CT_TClientState::Connected:
+        Log(QStringLiteral("[updateAppState]: Connected"), false);
+        break;
+    case CT_TClientState::Disconnected:
+        Log(QStringLiteral("[updateAppState]: Disconnected "), false);
+        break;
+    case CT_TClientState::NoInternet:
+        Log(QStringLiteral("[updateAppState]: NoInternet"), false);
+        break;
+    case CT_TClientState::DLLProblem:
+        break;
+    }
+}
+
+void ConnectionStateDisplay::SetFormStatus(CT_TClientState Status, bool OnlyLabel) {
+    const bool visible = FParts.windowVisible && FParts.windowVisible();
+    const QString title = BalloonTitle();
+    switch (Status) {
+    case CT_TClientState::Connected:
+        if (visible)
+            ShowLook(StatusColor::Green, ConnectedLabelText());
+        if (!OnlyLabel)
+            Balloon(title,
+                    GV_StartedAsService ? ServiceConnectedText()
+                                        : LF_TradStr(QStringLiteral("Connected in receive mode.")),
+                    ConnectedIcon());
+        Log(QStringLiteral("[TPrimaryForm.SetFormStatus]: Status changed: Connected"), true);
+        break;
+    case CT_TClientState::Disconnected:
+        if (visible)
+            ShowLook(StatusColor::Red, ConnectingLabelText());
+        if (!OnlyLabel) {
+            Log(QStringLiteral("[TPrimaryForm.SetFormStatus]:Disconnected  GF_ShowTrayIconBalloon Connection in "
+                               "progress to"),
+                true);
+            Balloon(title, ConnectingLabelText(), BalloonIcon::Warning);
+        }
+        Log(QStringLiteral("[TPrimaryForm.SetFormStatus]: Status changed: Disconnected"), true);
+        break;
+    case CT_TClientState::NoInternet:
+        if (visible)
+            ShowLook(StatusColor::White, LF_TradStr(QStringLiteral("No internet connection")));
+        if (!OnlyLabel)
+            Balloon(title, LF_TradStr(QStringLiteral("No internet connection")), BalloonIcon::Warning);
+        Log(QStringLiteral("[TPrimaryForm.SetFormStatus]: Status changed: NoInternet"), false);
+        break;
+    case CT_TClientState::DLLProblem:
+        // Shown even on a hidden window: without the library nothing else will tell.
+        ShowLook(StatusColor::Red, LF_TradStr(QStringLiteral("Impossible to connect")));
+        if (!OnlyLabel)
+            Balloon(title, LF_TradStr(QStringLiteral("Impossible to connect")), BalloonIcon::Warning);
+        Log(QStringLiteral("[TTHUdateLabelConnectionState.UpdateLabelState]: Status changed: DLLProblem"), false);
+        break;
+    }
+    ClearFlags();
+}
+
+void ConnectionStateDisplay::UpdateStateLabel(bool ShowBalloon) {
+    const QString title = ShowBalloon ? BalloonTitle() : QString();
+    switch (FState.load()) {
+    case CT_TClientState::Connected: {
+        ShowLook(StatusColor::Green, ConnectedLabelText());
+        if (FParts.refreshIdAndPassword)
+            FParts.refreshIdAndPassword();
+        const QString text = GV_StartedAsService
+                                 ? ServiceConnectedText()
+                                 : WithHostAndPort(QStringLiteral("Connected to @1: @2 (secure connection)"));
+        Balloon(title, ShowBalloon ? text : QString(), ShowBalloon ? ConnectedIcon() : BalloonIcon::Plain);
+        Log(QStringLiteral("[UpdateStateLabel]: Status changed: Connected"), true);
+        break;
+    }
+    case CT_TClientState::Disconnected:
+        ShowLook(StatusColor::Red, ConnectingLabelText());
+        if (ShowBalloon)
+            Log(QStringLiteral("[TPrimaryForm.UpdateStateLabel]:Disconnected GF_ShowTrayIconBalloon Connection in "
+                               "progress to"),
+                true);
+        Balloon(title, ShowBalloon ? ConnectingLabelText() : QString(), BalloonIcon::Warning);
+        Log(QStringLiteral("[UpdateStateLabel]: Status changed: Disconnected"), true);
+        break;
+    case CT_TClientState::NoInternet:
+        ShowLook(StatusColor::White, LF_TradStr(QStringLiteral("No internet connection")));
+        Balloon(title, ShowBalloon ? LF_TradStr(QStringLiteral("No internet connection")) : QString(),
+                BalloonIcon::Warning);
+        Log(QStringLiteral("[UpdateStateLabel]: Status changed: NoInternet"), false);
+        break;
+    case CT_TClientState::DLLProblem:
+        break;
+    }
+    ClearFlags();
+}
+
+void ConnectionStateDisplay::ShowLook(uint32_t color, const QString& text) {
+    FImage->setImageColor(color);
+    FImage->setImageColorAlpha(kImageAlpha);
+    FImage->repaint();
+    FLabel->setText(text);
+}
+
+void ConnectionStateDisplay::Balloon(const QString& title, const QString& text, int32_t iconIndex) {
+    if (FParts.balloon)
+        FParts.balloon(title, text, iconIndex);
+    else
+        GF_ShowTrayIconBalloon(title, text, iconIndex, QStringLiteral("bi_none"));
+}
+
+int32_t ConnectionStateDisplay::ConnectedIcon() const {
+    const int inbound = FParts.lastInboundCount ? FParts.lastInboundCount() : 0;
+    return inbound > 0 ? BalloonIcon::WithConnections : BalloonIcon::Plain;
+}
+
+void ConnectionStateDisplay::ClearFlags() {
+    FUpdateStatus = false;
+    FUpdateLabelStatus = false;
+}

@@ -1,0 +1,77 @@
+#include "ui/connection_state_thread.h"
+
+#include "foundation/exception_text.h"
+#include "foundation/global_vars.h"
+#include "foundation/program_log.h"
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kPass = 100ms;
+constexpr auto kStep = 50ms;
+
+void DebugLog(const QString& text) { GF_WriteLog(text, false); }
+
+}  // namespace
+
+TTHUdateLabelConnectionState::TTHUdateLabelConnectionState(MainFormHandle<IStatusRole> PrimaryForm,
+                                                           QString ApplicationExeName, ReadyTest Ready)
+    : _PrimaryForm(std::move(PrimaryForm)),
+      _ApplicationExeName(std::move(ApplicationExeName)),
+      FReady(std::move(Ready)),
+      FThread([this] { Execute(); }) {}
+
+TTHUdateLabelConnectionState::~TTHUdateLabelConnectionState() {
+    Stop();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+bool TTHUdateLabelConnectionState::Ready() const { return FReady ? FReady() : GV_UserInfoSet.load(); }
+
+void TTHUdateLabelConnectionState::Execute() {
+    while (!_Stop) {
+        try {
+            if (Ready()) {
+                if (_PrimaryForm.get(false, [](IStatusRole& form) { return form.GetUpdateStatus(); }))
+                    UpdateState();
+                else if (_PrimaryForm.get(false, [](IStatusRole& form) { return form.GetUpdateLabelStatus(); }))
+                    RefreshStatusLabel();
+            }
+        } catch (...) {
+            GF_WriteLog(QStringLiteral("[TTHUdateLabelConnectionState] EX ") + CurrentExceptionText(), true);
+        }
+        Pause();
+    }
+}
+
+void TTHUdateLabelConnectionState::Pause() {
+    const auto began = std::chrono::steady_clock::now();
+    while (!_Stop && std::chrono::steady_clock::now() - began <= kPass)
+        std::this_thread::sleep_for(kStep);
+}
+
+void TTHUdateLabelConnectionState::UpdateState() {
+    const CT_TClientState state = _PrimaryForm.get(CT_TClientState::Disconnected,
+                                                   [](IStatusRole& form) { return form.GetClientStatus(); });
+    _PrimaryForm.with([state](IStatusRole& form) { form.SetFormStatus(state, false); });
+    // Asked again: the link may have moved on while the window showed the state.
+    if (_PrimaryForm.get(CT_TClientState::Disconnected, [](IStatusRole& form) { return form.GetClientStatus(); }) !=
+        CT_TClientState::Connected)
+        return;
+    const QString separator = QStringLiteral("[================================]");
+    DebugLog(QStringLiteral("[TTHUdateLabelConnectionState.UpdateState]: Status changed: Connected"));
+    DebugLog(separator);
+    DebugLog(QStringLiteral("[Zandrex Remote 4] - Host : ") + GV_WebSocketHost.get());
+    DebugLog(QStringLiteral("[Zandrex Remote 4] - Port : ") + QString::number(GV_WebSocketPort.load()));
+    DebugLog(separator);
+    _PrimaryForm.with([](IStatusRole& form) { form.CheckAndGetAutomaticConnect(); });
+}
+
+void TTHUdateLabelConnectionState::RefreshStatusLabel() {
+    const CT_TClientState state = _PrimaryForm.get(CT_TClientState::Disconnected,
+                                                   [](IStatusRole& form) { return form.GetClientStatus(); });
+    _PrimaryForm.with([state](IStatusRole& form) { form.SetFormStatus(state, true); });
+}

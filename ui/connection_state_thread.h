@@ -1,0 +1,45 @@
+#pragma once
+// The status thread (TTHUdateLabelConnectionState): every 100 ms, once the user's folders and
+// databases are ready, it shows a new state of the signalling link (UpdateState) when one was
+// recorded, else refreshes the label when asked to (RefreshStatusLabel), and on each change to
+// Connected triggers the automatic connection a console command prepared. It reaches the window
+// only through a handle, so a window that has gone is simply no longer refreshed.
+
+#include "mainform/main_form_lifetime.h"
+#include "mainform/status_role.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class TTHUdateLabelConnectionState {
+public:
+    // Whether the user's folders and databases are ready; empty: GV_UserInfoSet.
+    using ReadyTest = std::function<bool()>;
+
+    // Starts at once.
+    TTHUdateLabelConnectionState(MainFormHandle<IStatusRole> PrimaryForm, QString ApplicationExeName,
+                                 ReadyTest Ready = {});
+    // Stops and waits for the thread.
+    ~TTHUdateLabelConnectionState();
+    TTHUdateLabelConnectionState(const TTHUdateLabelConnectionState&) = delete;
+    TTHUdateLabelConnectionState& operator=(const TTHUdateLabelConnectionState&) = delete;
+
+    // The thread ends within 50 ms (or when a call to the window it is making returns). Any thread.
+    void Stop() { _Stop = true; }
+    bool IsTerminated() const { return _Stop; }
+
+private:
+    void Execute();
+    bool Ready() const;
+    void UpdateState();
+    void RefreshStatusLabel();
+    void Pause();
+
+    std::atomic<bool> _Stop{false};
+    MainFormHandle<IStatusRole> _PrimaryForm;
+    QString _ApplicationExeName;
+    ReadyTest FReady;
+    std::thread FThread;
+};

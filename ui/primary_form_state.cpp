@@ -1,0 +1,36 @@
+// The main window's status parts: the busy bar, and the link's state: it keeps the display, and a thread's SetFormStatus
+// runs on the main thread while the caller waits (given up when the window ends meanwhile).
+
+#include "ui/busy_indicator.h"
+#include "ui/connection_state_display.h"
+#include "ui/main_thread_sync_calls.h"
+#include "ui/primary_form.h"
+
+void TPrimaryForm::MakeStatusWidgets() {
+    FBusy = std::make_unique<BusyIndicator>(FWidgets.scGPPanelContainerThreadBar);
+    FSyncCalls = std::make_unique<MainThreadSyncCalls>();
+    FStateDisplay = std::make_unique<ConnectionStateDisplay>(
+        FWidgets.StatusBar, ConnectionStateDisplayParts{.windowVisible = [this] { return isVisible(); }});
+}
+
+bool TPrimaryForm::Alive() const {
+    const std::shared_ptr<MainFormLifetime> keeper = lifetime().lock();
+    return keeper && keeper->alive();
+}
+
+void TPrimaryForm::updateAppState(CT_TClientState state) { FStateDisplay->updateAppState(state); }
+
+void TPrimaryForm::UpdateStateLabel(bool ShowBalloon) { FStateDisplay->UpdateStateLabel(ShowBalloon); }
+
+void TPrimaryForm::SetFormStatus(CT_TClientState Status, bool OnlyLabel) {
+    FSyncCalls->RunAndWait([this, Status, OnlyLabel] { FStateDisplay->SetFormStatus(Status, OnlyLabel); },
+                           [this] { return Alive(); });
+}
+
+CT_TClientState TPrimaryForm::GetClientStatus() const { return FStateDisplay->state(); }
+bool TPrimaryForm::GetUpdateStatus() const { return FStateDisplay->updateStatus(); }
+bool TPrimaryForm::GetUpdateLabelStatus() const { return FStateDisplay->updateLabelStatus(); }
+void TPrimaryForm::SetUpdateLabelStatus(bool value) { FStateDisplay->setUpdateLabelStatus(value); }
+
+void TPrimaryForm::ShowThreadBar() { FBusy->ShowThreadBar(); }
+void TPrimaryForm::HideThreadBar() { FBusy->HideThreadBar(); }
