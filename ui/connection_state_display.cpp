@@ -49,6 +49,8 @@ ConnectionStateDisplay::ConnectionStateDisplay(QStatusBar* StatusBar, Connection
     FImage = new ConnectionStatusImage(StatusBar);
     FLabel = new QLabel(StatusBar);
     FLabel->setObjectName(QStringLiteral("LAB_Status"));
+    // A long state text is cut at the window's edge; it never widens the window.
+    FLabel->setSizePolicy(QSizePolicy::Ignored, FLabel->sizePolicy().verticalPolicy());
     StatusBar->addWidget(FImage);
     StatusBar->addWidget(FLabel, 1);
 }

@@ -202,9 +202,9 @@ TEST(MainBlock, EachOutcomeActsLogsAndEndsWithExitCodeZero) {
         const QStringList texts = LogTexts(root.path(), probe.pid());
         EXPECT_TRUE(InOrder(texts, row.lines));
         // The last step's line is the last of the main block's on disk: nothing was lost at the
-        // end. The window's background threads (classes "TTH…") log on their own time beside it.
+        // end. The window's threads and its status display log on their own time beside it.
         QStringList blockTexts = texts;
-        blockTexts.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("[TTH")); });
+        blockTexts.removeIf([](const QString& text) { return !text.startsWith(QStringLiteral("[ZandrexRemote]")); });
         ASSERT_FALSE(blockTexts.isEmpty());
         EXPECT_EQ(blockTexts.last(), row.lines.last());
         if (!row.window) {

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_load.h"
 
 #include "companions/companion_enquiries.h"
+#include "foundation/command_line_switches.h"
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "foundation/pack_globals.h"
@@ -180,7 +181,9 @@ private:
         Set("scGPToggleSwitch_MultiUser", system->GetConfigValueS(QStringLiteral("MultiUser")) == kOn);
         w.button(QStringLiteral("scGPToggleSwitch_PromoNotifications"))->setEnabled(!GV_OperatorInfo.get().sOperatorRole.isEmpty());
         Set("scGPToggleSwitch_LogMode", system->GetConfigValueS(QStringLiteral("DebugMode")) == kOn);
-        GV_DebugMode = w.button(QStringLiteral("scGPToggleSwitch_LogMode"))->isChecked();
+        // A program started to debug keeps logging whatever the switch shows.
+        GV_DebugMode = w.button(QStringLiteral("scGPToggleSwitch_LogMode"))->isChecked() ||
+                       GF_IsCmdLineSwitch(QStringLiteral("-DEBUGMODE"));
         Switch("scGPToggleSwitch_NotAllowAddAddressBook", "NotAllowAddAddressBook");
         Switch("scCheckBox_AllowChangeResolution", "AllowChangeResolution");
         Switch("scGPToggleSwitch_requireConfirmInConn", "NeedAuthToConn");

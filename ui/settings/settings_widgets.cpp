@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QSizePolicy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -246,6 +247,9 @@ SettingsWidgets SettingsWidgets::build(QWidget* Page, QStackedWidget* Body) {
     BuildBottomBar(w, Page);
     right->addWidget(w.scGPPanel_RightButtonContainer);
     Page->setLayout(right);
+    // The window's width is its own (a partner's build opens at half of it): the settings'
+    // controls give no minimum to the window.
+    Page->setSizePolicy(QSizePolicy::Ignored, Page->sizePolicy().verticalPolicy());
     Body->setCurrentWidget(w.scGPPageViewerPage_Settings);
     return w;
 }
