@@ -6,6 +6,7 @@
 #include "server/outgoing_connection.h"
 #include "server/outgoing_connection_window.h"
 #include "tests/server/relay_hub_fixture.h"
+#include "tests/support/web_api_at_local_service.h"
 
 #include <mutex>
 
@@ -65,12 +66,7 @@ class CodeConnectionTest : public RelayHubTest {
 protected:
     void SetUp() override {
         RelayHubTest::SetUp();
-        GV_RestApiURL = QStringLiteral("https://127.0.0.1");
-        GV_RestApiPort = Service.port();
-        GV_RestApiPath = QString();
-        GV_RestAPIAuthURL = QStringLiteral("https://127.0.0.1");
-        GV_RestAPIAuthPort = Service.port();
-        GV_RestAPIAuthPath = QStringLiteral("/rest");
+        PointWebApiAtLocalService(Service.port());
         GV_ConnectionAttemptInProgress = false;
         LogInThroughTheRelay(Control);
         Connection = std::make_unique<OutgoingConnection>(OutgoingConnectionParts{

@@ -4,6 +4,7 @@
 // base ("/rest") on the service's port. Tests read what the service received in its journal.
 
 #include "foundation/global_vars.h"
+#include "tests/support/web_api_at_local_service.h"
 #include "server/network_settings.h"
 #include "tools/localservice/local_service.h"
 #include "tools/localservice/sconf_writer.h"
@@ -19,12 +20,7 @@ protected:
                                                       .caFilePath = Service.caFilePath()}));
         SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
         GV_IDRemote = QStringLiteral("111222333");
-        GV_RestApiURL = QStringLiteral("https://127.0.0.1");
-        GV_RestApiPort = Service.port();
-        GV_RestApiPath = QString();
-        GV_RestAPIAuthURL = QStringLiteral("https://127.0.0.1");
-        GV_RestAPIAuthPort = Service.port();
-        GV_RestAPIAuthPath = QStringLiteral("/rest");
+        PointWebApiAtLocalService(Service.port());
     }
     void TearDown() override { SharedNetworkSettings::setProgramFolderForTests(QString()); }
 

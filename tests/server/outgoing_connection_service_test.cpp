@@ -9,6 +9,7 @@
 #include "server/outgoing_connection_window.h"
 #include "tests/server/relay_hub_fixture.h"
 #include "tests/support/qt_gtest_printers.h"
+#include "tests/support/web_api_at_local_service.h"
 #include "tools/localservice/local_service_core.h"
 #include "tools/localservice/totp.h"
 
@@ -96,12 +97,7 @@ class OutgoingConnectionServiceTest : public RelayHubTest {
 protected:
     void SetUp() override {
         RelayHubTest::SetUp();
-        GV_RestApiURL = QStringLiteral("https://127.0.0.1");
-        GV_RestApiPort = Service.port();
-        GV_RestApiPath = QString();
-        GV_RestAPIAuthURL = QStringLiteral("https://127.0.0.1");
-        GV_RestAPIAuthPort = Service.port();
-        GV_RestAPIAuthPath = QStringLiteral("/rest");
+        PointWebApiAtLocalService(Service.port());
         GV_ConnectionAttemptInProgress = false;
         LogInThroughTheRelay(Control);
         Connection = std::make_unique<OutgoingConnection>(OutgoingConnectionParts{

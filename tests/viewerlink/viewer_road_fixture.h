@@ -16,6 +16,7 @@
 #include "tests/support/file_helpers.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
+#include "tests/support/web_api_at_local_service.h"
 #include "viewerlink/desktop_viewer_links.h"
 #include "viewerlink/viewer_link_hooks.h"
 
@@ -42,12 +43,7 @@ protected:
         // Per test: its sender thread sleeps on the test's clock, which goes with the test.
         GF_StartAndConfigurePipeServer();
         ASSERT_NE(GV_PipeServer(), nullptr);
-        GV_RestApiURL = QStringLiteral("https://127.0.0.1");
-        GV_RestApiPort = Service.port();
-        GV_RestApiPath = QString();
-        GV_RestAPIAuthURL = QStringLiteral("https://127.0.0.1");
-        GV_RestAPIAuthPort = Service.port();
-        GV_RestAPIAuthPath = QStringLiteral("/rest");
+        PointWebApiAtLocalService(Service.port());
         GV_DebugViewerPID = 0;
         GV_ConnectionAttemptInProgress = false;
         const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
