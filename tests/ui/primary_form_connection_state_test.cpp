@@ -15,6 +15,7 @@
 #include "transport/webrtc_client_vcl.h"
 #include "ui/connection_state_display.h"
 #include "ui/connection_status_image.h"
+#include "tests/ui/window_at_local_service_fixture.h"
 #include "ui/primary_form.h"
 
 #include <QApplication>
@@ -37,32 +38,17 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         timeout);
 }
 
-class PrimaryFormConnectionState : public ::testing::Test {
+class PrimaryFormConnectionState : public WindowAtLocalServiceTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Service.start()) << Service.errorString().toStdString();
-        ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
-                                                      .caFilePath = Service.caFilePath()}));
-        SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
-        GV_WebSocketHost = QStringLiteral("127.0.0.1");
-        GV_WebSocketPort = Service.port();
-        GV_WebSocketPath = QStringLiteral("/socket/websocket");
-        GV_DebugMode = true;
-        GV_MultiUser = false;
-        GV_AppTerminating = false;
+        WindowAtLocalServiceTest::SetUp();
         GV_UserInfoSet = true;
-        GV_ProgramLogPath = Logs.path() + QLatin1Char('/');
-        GV_ProgramDataFolder = ProgramFolder.path() + QLatin1Char('/');
-        RtcLibraryFolder = QString::fromLocal8Bit(FakeRtcLibraryFolder());
     }
     void TearDown() override {
         Deployment::restoreEndpoints();
-        RtcLibraryFolder = QString();
-        SharedNetworkSettings::setProgramFolderForTests(QString());
-        GV_ProgramLogPath = QString();
-        GV_ProgramDataFolder = QString();
         GV_UserInfoSet = false;
         GV_LastMessageTime = 0;
+        WindowAtLocalServiceTest::TearDown();
     }
 
     std::unique_ptr<TPrimaryForm> ShownWindow() {
@@ -88,11 +74,6 @@ protected:
     }
 
     QString HostAndPort() const { return QStringLiteral("127.0.0.1: ") + QString::number(Service.port()); }
-
-    LocalService Service;
-    QTemporaryDir ProgramFolder;
-    QTemporaryDir Logs;
-    ProgramLogCapture Captured;
 };
 
 TEST_F(PrimaryFormConnectionState, TheLabelFollowsLoginDropAndReconnectionOnAnotherHost) {

@@ -14,6 +14,7 @@
 #include "foundation/ini_file.h"
 #include "tools/localservice/local_service.h"
 #include "tools/localservice/sconf_writer.h"
+#include "tests/ui/window_at_local_service_fixture.h"
 #include "ui/primary_form.h"
 
 #include <QApplication>
@@ -51,30 +52,8 @@ void AgeFile(const QString& path, qint64 seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
-class PrimaryFormCreate : public ::testing::Test {
+class PrimaryFormCreate : public WindowAtLocalServiceTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Service.start()) << Service.errorString().toStdString();
-        ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
-                                                      .caFilePath = Service.caFilePath()}));
-        SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
-        GV_WebSocketHost = QStringLiteral("127.0.0.1");
-        GV_WebSocketPort = Service.port();
-        GV_WebSocketPath = QStringLiteral("/socket/websocket");
-        GV_DebugMode = true;
-        GV_MultiUser = false;
-        GV_AppTerminating = false;
-        GV_ProgramLogPath = Logs.path() + QLatin1Char('/');
-        GV_ProgramDataFolder = ProgramFolder.path() + QLatin1Char('/');
-        RtcLibraryFolder = QString::fromLocal8Bit(FakeRtcLibraryFolder());
-    }
-    void TearDown() override {
-        RtcLibraryFolder = QString();
-        SharedNetworkSettings::setProgramFolderForTests(QString());
-        GV_ProgramLogPath = QString();
-        GV_ProgramDataFolder = QString();
-    }
-
     // No other instance unless a test says so.
     PrimaryFormCreateSeams Alone() {
         PrimaryFormCreateSeams seams;
@@ -101,10 +80,6 @@ protected:
         return window;
     }
 
-    LocalService Service;
-    QTemporaryDir ProgramFolder;
-    QTemporaryDir Logs;
-    ProgramLogCapture Captured;
     int Ends = 0;
 };
 
