@@ -7,6 +7,7 @@
 #include "tests/support/desktop_control_fixture.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/qt_gtest_printers.h"
+#include "tests/support/null_win_viewer.h"
 
 #include <QImage>
 #include <mutex>
@@ -15,7 +16,7 @@
 namespace {
 
 // A viewer as the handlers see it: the status, the peer, the cursor record, what it was told.
-class RecordingViewer final : public IWinViewer {
+class RecordingViewer final : public NullWinViewer {
 public:
     std::mutex Lock;  // guards everything below
     ViewerStatus CurrentStatus = ViewerStatus::Connected;
@@ -67,40 +68,10 @@ public:
         ++CursorWrites;
     }
 
-    QString GetID() override { return {}; }
-    int32_t DesktopHostHeight() override { return 0; }
-    int32_t DesktopHostWidth() override { return 0; }
-    int32_t GetStatsFrameWidth() override { return 0; }
-    int32_t GetStatsFrameHeight() override { return 0; }
-    void SetStatsFrameWidth(int32_t) override {}
-    void SetStatsFrameHeight(int32_t) override {}
-    void SetReadingStats(bool) override {}
-    bool GetReadingStats() override { return false; }
-    THostPC GetHostPC() override { return {}; }
-    QImage getImage() override { return {}; }
-    bool ISChanghingScreen() override { return false; }
-    void SetDesktopUnlocked() override {}
-    bool SetDesktop(int32_t, int32_t) override { return false; }
     void SetStatus(ViewerStatus Value) override {
         std::lock_guard lock(Lock);
         CurrentStatus = Value;
     }
-    void SendMouseMove(int32_t, int32_t) override {}
-    void SendMouseWheel(int32_t, int32_t, int32_t) override {}
-    void SendMouseUp(TMouseButton, TShiftState, int32_t, int32_t) override {}
-    void SendMouseDown(TMouseButton, TShiftState, int32_t, int32_t) override {}
-    void SendDoubleClick() override {}
-    int64_t GetRecordingTime() override { return 0; }
-    int32_t GetConnectionAttempt() override { return 0; }
-    void WriteLog(const QString&, bool, bool) override {}
-    void TryToReconnetHost(int64_t) override {}
-    bool ControlConnectionStatus() override { return false; }
-    bool ClosingConnection() override { return false; }
-    void SetFileList(const QStringList&) override {}
-    QStringList FileList() override { return {}; }
-    void RemovedFiles(const QStringList&) override {}
-    std::shared_ptr<IDesktopControl> DesktopControl() override { return nullptr; }
-    void SetFrame(const TFrameBuffer&) override {}
 };
 
 struct RaisedEvents {
