@@ -27,8 +27,8 @@ protected:
     }
     // The connect button with `text` in the ID box and an empty password box.
     void Press(const QString& text) {
-        Home.HomeId = text;
-        Home.HomePassword.clear();
+        Window.HomeId = text;
+        Window.HomePassword.clear();
         Connection->BT_connettiClick();
     }
 };
@@ -40,12 +40,12 @@ TEST_F(ConnectionCodeConnectTest, TheConnectButtonConnectsWithConnectionStringsO
         const QString text = ConnectionString(host->id(), password);
         ASSERT_EQ(text.size(), 46 + 2 * password.size());
         AnswerInitWithOffer(*host);
-        const int before = Home.ProgressFor.size();
+        const int before = Window.ProgressFor.size();
         Press(text);
-        ASSERT_EQ(Home.ProgressFor.size(), before + 1) << Home.Warnings.join(u'|').toStdString() << Home.IdPrompt.first.toStdString();
-        EXPECT_EQ(Home.ProgressFor.back(), host->id());
+        ASSERT_EQ(Window.ProgressFor.size(), before + 1) << Window.Warnings.join(u'|').toStdString() << Window.IdPrompt.first.toStdString();
+        EXPECT_EQ(Window.ProgressFor.back(), host->id());
         EXPECT_TRUE(GV_NewConnectionParam.get().Connected);
-        EXPECT_TRUE(Home.Warnings.isEmpty()) << Home.Warnings.join(u'|').toStdString();
+        EXPECT_TRUE(Window.Warnings.isEmpty()) << Window.Warnings.join(u'|').toStdString();
         EXPECT_EQ(GetLastHostPwd(host->id()), GetSHA256Hex(password)) << "the string's password was the one used";
         Viewers.Viewers.clear();
     }
@@ -60,24 +60,24 @@ TEST_F(ConnectionCodeConnectTest, WhatIsNoConnectionStringIsAnIdentifierOrAMista
     ASSERT_EQ(beyondF.size(), 66);
     beyondF[20] = u'Z';
     Press(beyondF);
-    EXPECT_EQ(Home.IdPrompt, std::make_pair(QStringLiteral("Wrong ID"), true));
-    EXPECT_TRUE(Home.HomeId.isEmpty());
+    EXPECT_EQ(Window.IdPrompt, std::make_pair(QStringLiteral("Wrong ID"), true));
+    EXPECT_TRUE(Window.HomeId.isEmpty());
 
     // Expired: the connection says so and asks the service nothing.
     ProgramLogCapture log;
     const uint64_t before = Service.journal().lastSequence();
     Press(ConnectionString(host->id(), password, -1s));
-    EXPECT_EQ(Home.ErrorLabel, QStringLiteral("String validity expired"));
+    EXPECT_EQ(Window.ErrorLabel, QStringLiteral("String validity expired"));
     EXPECT_TRUE(log.text().contains(QStringLiteral("[TPrimaryForm.ConnetctionWithConnectCODE] String validity expired 15/03/2026 09:59")));
     EXPECT_EQ(WhereIsHostRequestsFor(host->id(), before), 0);
-    EXPECT_TRUE(Home.ProgressFor.isEmpty());
+    EXPECT_TRUE(Window.ProgressFor.isEmpty());
 
     // A typed identifier with its password is still an identifier.
     AnswerInitWithOffer(*host);
-    Home.HomeId = QStringLiteral(" ") + FormatIDRemote(host->id());
-    Home.HomePassword = password;
+    Window.HomeId = QStringLiteral(" ") + FormatIDRemote(host->id());
+    Window.HomePassword = password;
     Connection->BT_connettiClick();
-    EXPECT_EQ(Home.ProgressFor, QStringList{host->id()});
+    EXPECT_EQ(Window.ProgressFor, QStringList{host->id()});
     EXPECT_TRUE(GV_NewConnectionParam.get().Connected);
 }
 
@@ -88,7 +88,7 @@ TEST_F(ConnectionCodeConnectTest, ASessionInvitationConnectsWithItsDigestAndCarr
     const InviteOptions options{.AllowFileSharing = QStringLiteral("1"), .AllowOnlyVieving = QStringLiteral("0"),
                                 .ShareClipboard = QStringLiteral("1"), .NeedApprovation = QStringLiteral("0")};
     ConnectionWithInviteCODE(*Connection, SessionCode(host->id(), password), QStringLiteral("1"), options);
-    EXPECT_EQ(Home.ProgressFor, QStringList{host->id()});
+    EXPECT_EQ(Window.ProgressFor, QStringList{host->id()});
     EXPECT_TRUE(Service.journal()
                     .waitFor(
                         [](const JournalEntry& entry) {
@@ -109,7 +109,7 @@ TEST_F(ConnectionCodeConnectTest, ASessionInvitationConnectsWithItsDigestAndCarr
     ProgramLogCapture log;
     const uint64_t before = Service.journal().lastSequence();
     ConnectionWithInviteCODE(*Connection, SessionCode(host->id(), password, 0s), QStringLiteral("1"), options);
-    EXPECT_EQ(Home.ErrorLabel, QStringLiteral("String validity expired"));
+    EXPECT_EQ(Window.ErrorLabel, QStringLiteral("String validity expired"));
     ConnectionWithInviteCODE(*Connection, QString(), QStringLiteral("1"), options);
     ConnectionWithConnectCODE(*Connection, QStringLiteral("XYZ") + ConnectionString(host->id(), password), QStringLiteral("0"));
     ConnectionWithConnectCODE(*Connection, ConnectionString(QStringLiteral("12345678"), password), QStringLiteral("0"));
@@ -119,7 +119,7 @@ TEST_F(ConnectionCodeConnectTest, ASessionInvitationConnectsWithItsDigestAndCarr
     EXPECT_TRUE(text.contains(QStringLiteral("[TPrimaryForm.ConnetctionWithConnectCODE] error not a code of 71 characters")));
     EXPECT_TRUE(text.contains(QStringLiteral("[TPrimaryForm.ConnetctionWithConnectCODE] invalid id 12345678")));
     EXPECT_EQ(WhereIsHostRequestsFor(host->id(), before), 0);
-    EXPECT_EQ(Home.ProgressFor.size(), 1);
+    EXPECT_EQ(Window.ProgressFor.size(), 1);
 }
 
 }  // namespace

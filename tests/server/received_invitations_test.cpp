@@ -93,12 +93,12 @@ TEST_F(ReceivedInvitationsTest, AnInviteMakesThisComputerTheInvitersController) 
     const uint64_t before = Service.journal().lastSequence();
 
     SendInvite(*inviter, InviteCode(inviterId, password));
-    ASSERT_TRUE(PumpUntil([this] { return !Home.ProgressFor.isEmpty(); })) << InviteWindow.Calls.join(u'|').toStdString();
+    ASSERT_TRUE(PumpUntil([this] { return !Window.ProgressFor.isEmpty(); })) << InviteWindow.Calls.join(u'|').toStdString();
 
     EXPECT_EQ(InviteWindow.Calls, (QStringList{QStringLiteral("disconnect %1 %2").arg(inviterId).arg(int(CT_TReasonsToDisconnect::toDisconnect)),
                                                QStringLiteral("balloon ") + inviterId + u'|' + InviteText(inviterId)}));
     EXPECT_EQ(WhereIsHostRequestsFor(inviterId, before), 1);
-    EXPECT_EQ(Home.ProgressFor, QStringList{inviterId});
+    EXPECT_EQ(Window.ProgressFor, QStringList{inviterId});
     EXPECT_TRUE(GV_NewConnectionParam.get().Connected);
     EXPECT_EQ(GV_NewConnectionParam.get().IdTHost, inviterId);
     const QString text = log.text();
