@@ -30,9 +30,12 @@ constexpr guint ReceiveLatencyMs = 200;
 // How long teardown waits for libnice to release TURN allocations.
 constexpr auto AgentCloseWait = std::chrono::seconds(2);
 // How long a close waits for the other side to answer the resets of the channels (a side busy
-// sending answers only once its queue is sent; the DTLS close alert that follows ends the
-// channels there all the same), then for that alert to leave.
-constexpr auto ChannelResetWait = std::chrono::milliseconds(250);
+// sending answers only once its queue is sent; a standard engine in an interpreted language on a
+// busy machine took longer than a quarter second, and one that sees the DTLS close alert before
+// a stream's reset never reports that channel closed), then for that alert to leave. The wait
+// ends as soon as every channel is answered, and runs on the library's worker after the close
+// has returned.
+constexpr auto ChannelResetWait = std::chrono::milliseconds(1500);
 constexpr auto DtlsCloseWait = std::chrono::milliseconds(200);
 
 using Clock = std::chrono::steady_clock;
