@@ -47,6 +47,19 @@ protected:
             return false;
         });
     }
+    // A controller connected and seeing the host's screen, with `probe` on the host's display on a
+    // US layout and emptied: what the controller's input does from here on. Null on a failure.
+    std::shared_ptr<TPeer> ConnectWithProbe(XInputProbe& probe) {
+        EXPECT_TRUE(probe.opened());
+        RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        auto peer = ConnectToHost(0);
+        if (!probe.opened() || !peer || !FrameShows(Red)) {
+            ADD_FAILURE() << "no controller seeing the host's screen";
+            return nullptr;
+        }
+        probe.Clear();
+        return peer;
+    }
     bool PositionArrives(const QString& prefix, size_t after) {
         return PumpUntil([&] { return ReceivedText(prefix, after); });
     }
@@ -131,12 +144,8 @@ TEST_F(HostBetweenProcesses, TheHostClosingTheCallRemovesTheControllerAndStopsSt
 // makes the controller view-only, its messages are dropped.
 TEST_F(HostBetweenProcesses, AControllersInputReachesTheHostsWindowUnlessItIsViewOnly) {
     XInputProbe probe(Xvfb.name(), 640, 360);
-    ASSERT_TRUE(probe.opened());
-    RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QStringLiteral("us")});
-    const auto peer = ConnectToHost(0);
+    const auto peer = ConnectWithProbe(probe);
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(FrameShows(Red));
-    probe.Clear();
     ASSERT_TRUE(peer->SendDesktopEvent("|Mouse|Move|123|45|640|360|0|0|0"));
     ASSERT_TRUE(peer->SendDesktopEvent("|KeySTD|Down|65|a|00000409"));
     ASSERT_TRUE(peer->SendDesktopEvent("|KeySTD|Up|65|a|00000409"));
@@ -162,12 +171,8 @@ TEST_F(HostBetweenProcesses, AControllersInputReachesTheHostsWindowUnlessItIsVie
 // and a text that is no JSON goes to the text dispatcher, which never sees the JSON one.
 TEST_F(HostBetweenProcesses, TextAndJsonCommandsReachTheirDispatchersOnTheHost) {
     XInputProbe probe(Xvfb.name(), 640, 360);
-    ASSERT_TRUE(probe.opened());
-    RunXCommand(Xvfb.name(), QStringLiteral("setxkbmap"), {QStringLiteral("us")});
-    const auto peer = ConnectToHost(0);
+    const auto peer = ConnectWithProbe(probe);
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(FrameShows(Red));
-    probe.Clear();
     ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral(R"({"Command":"SimulateInput","Value":"abc","KeyboardLayout":"00000409"})")));
     ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral("|NoSuchCommand|x|")));
     EXPECT_TRUE(PumpUntil([&] { return probe.TypedCharacters() == U"abc"; }));
