@@ -4,7 +4,7 @@
 // its X id, an unknown id only logged. Runs offscreen and again on an X server of its own.
 
 #include "tests/support/manual_clock.h"
-#include "tests/support/poll_until.h"
+#include "tests/support/qt_pump_until.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/recording_main_form.h"
 #include "ui/bring_to_front.h"
@@ -23,13 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-    return PollUntil(
-        done,
-        [] {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(2ms);
-        },
-        timeout);
+    return PumpQtUntil(done, timeout);
 }
 
 bool OnXServer() { return QGuiApplication::platformName() == QLatin1String("xcb"); }

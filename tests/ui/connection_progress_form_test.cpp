@@ -2,7 +2,7 @@
 
 #include "foundation/global_vars.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/poll_until.h"
+#include "tests/support/qt_pump_until.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,13 +16,7 @@ using namespace std::chrono_literals;
 namespace {
 
 bool PumpUntil(const std::function<bool()>& done) {
-    return PollUntil(
-        done,
-        [] {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(2ms);
-        },
-        10s);
+    return PumpQtUntil(done, 10s);
 }
 
 TEST(ConnectionProgressForm, ShowsTheElapsedTimeOfTheProgramClockAndTheIdInGroups) {

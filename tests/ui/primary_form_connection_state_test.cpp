@@ -8,7 +8,7 @@
 #include "foundation/global_vars.h"
 #include "server/network_settings.h"
 #include "tests/support/fake_rtc_library.h"
-#include "tests/support/poll_until.h"
+#include "tests/support/qt_pump_until.h"
 #include "tests/support/program_log_capture.h"
 #include "tools/localservice/local_service.h"
 #include "tools/localservice/sconf_writer.h"
@@ -29,13 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
-    return PollUntil(
-        done,
-        [] {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(2ms);
-        },
-        timeout);
+    return PumpQtUntil(done, timeout);
 }
 
 class PrimaryFormConnectionState : public WindowAtLocalServiceTest {

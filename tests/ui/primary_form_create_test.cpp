@@ -7,7 +7,7 @@
 #include "server/server_hub.h"
 #include "tests/support/fake_rtc_library.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/poll_until.h"
+#include "tests/support/qt_pump_until.h"
 #include "transport/webrtc_client_vcl.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/recording_companion_hooks.h"
@@ -34,13 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-    return PollUntil(
-        done,
-        [] {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(2ms);
-        },
-        timeout);
+    return PumpQtUntil(done, timeout);
 }
 
 void AgeFile(const QString& path, qint64 seconds) {
