@@ -34,13 +34,8 @@ QString PF_GetProcessImagePath(uint32_t ProcessId) {
 
 bool PF_IsChildProcess(uint32_t ProcessId) {
     const std::optional<ProcessEntry> process = ReadProcess(ProcessId);
-    if (!process || int64_t(process->parentId) != int64_t(GV_PID.load()))
-        return false;
-    if (process->zombie) {
-        ReapEndedChild(ProcessId);
-        return false;
-    }
-    return true;
+    // An ended child is left to the owner that started it (the spawner keeps its exit code).
+    return process && int64_t(process->parentId) == int64_t(GV_PID.load()) && !process->zombie;
 }
 
 bool PF_IsChildAppRunningInSameSession(uint32_t ProcessId) { return PF_IsChildProcess(ProcessId); }

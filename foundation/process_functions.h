@@ -25,8 +25,8 @@ bool PF_processExists(const QString& ExeName, uint32_t SessionId);
 // (2 not found, 5 access denied, ...) when the process does not exist or cannot be read.
 QString PF_GetProcessImagePath(uint32_t ProcessId);
 // A process with that id runs and its parent is the own process (GV_PID). A child that has
-// ended is reaped here and counts as ended: otherwise it would stay in the list as a zombie and
-// a dead companion would count as running for ever.
+// ended but is not collected yet (a zombie) counts as ended; collecting it is left to whoever
+// started it, so that its exit code is not lost.
 bool PF_IsChildProcess(uint32_t ProcessId);
 // The same test: despite its name it does not compare sessions.
 bool PF_IsChildAppRunningInSameSession(uint32_t ProcessId);

@@ -42,8 +42,3 @@ std::optional<ProcessEntry> FindProcess(const QString& exeName, std::optional<ui
 // reason left as the thread's last error (2 when the process does not exist, 5 when it may not be
 // read). Any thread.
 QString ReadProcessImagePath(uint32_t processId, const QString& procFolder = QStringLiteral("/proc"));
-
-// Collects the exit status of an ended child of this process so that its id is freed; false when
-// the id is no ended child of ours. Only for children no other owner (such as a QProcess) waits
-// for. Any thread.
-bool ReapEndedChild(uint32_t processId);

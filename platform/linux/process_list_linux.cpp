@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -156,9 +155,4 @@ QString ReadProcessImagePath(uint32_t processId, const QString& procFolder) {
     if (text.endsWith(DeletedSuffix))
         text.chop(DeletedSuffix.size());
     return text;
-}
-
-bool ReapEndedChild(uint32_t processId) {
-    int status = 0;
-    return processId != 0 && ::waitpid(pid_t(processId), &status, WNOHANG) == pid_t(processId);
 }

@@ -174,7 +174,9 @@ private:
             std::vector<pollfd> watched{{FWake, POLLIN, 0}};
             for (const auto& [pid, descriptor] : FRunning)
                 watched.push_back({descriptor, POLLIN, 0});
-            if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
+            // Children without a process descriptor are looked at on a short cadence instead.
+            const int timeout = FUnwatched.empty() ? -1 : int(kUnwatchedCadence.count());
+            if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
                 PlatformLog::write(QStringLiteral("[ProcessSpawner.run] poll failed: ") + QString::number(errno), true);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 continue;
@@ -183,6 +185,7 @@ private:
                 if (watched[i].revents != 0)
                     collect(watched[i].fd);
             }
+            collectUnwatched();
             if (watched[0].revents != 0)
                 serveRequests();
         }
@@ -240,9 +243,23 @@ private:
             FRunning.emplace(pid, descriptor);
             return;
         }
-        // Without a process descriptor the child cannot be watched; it is collected when it
-        // ends by whoever asks (waitpid by id), never left unknown.
+        // Without a process descriptor the child is looked for on a cadence: this thread stays
+        // the only one that collects the children it started, so no exit code is lost.
         PlatformLog::write(QStringLiteral("[ProcessSpawner.watch] pidfd_open failed: ") + QString::number(errno), true);
+        FUnwatched.push_back(pid);
+    }
+
+    void collectUnwatched() {
+        for (auto it = FUnwatched.begin(); it != FUnwatched.end();) {
+            int status = 0;
+            const pid_t got = ::waitpid(*it, &status, WNOHANG);
+            if (got == 0) {
+                ++it;
+                continue;
+            }
+            record(*it, got == *it ? ExitCodeOf(status) : -1);
+            it = FUnwatched.erase(it);
+        }
     }
 
     void collect(int descriptor) {
@@ -276,10 +293,12 @@ private:
     }
 
     static constexpr size_t kEndedKept = 4096;
+    static constexpr std::chrono::milliseconds kUnwatchedCadence{100};
 
     int FWake = -1;
     std::thread FThread;
     std::map<pid_t, int> FRunning;  // the spawner thread's own: child -> process descriptor
+    std::vector<pid_t> FUnwatched;  // the spawner thread's own: children without a descriptor
     mutable std::mutex FLock;       // guards FRequests, FEnded and FEndedOrder
     mutable std::condition_variable FChildEnded;
     std::deque<Request*> FRequests;

@@ -12,6 +12,7 @@
 #include "foundation/process_functions.h"
 #include "foundation/session_user_info.h"
 #include "platform/data_roots.h"
+#include "platform/process_spawner.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/test_programs.h"
@@ -85,7 +86,7 @@ protected:
             return;
         ::kill(pid_t(id), SIGKILL);
         WaitUntilEnded(id);
-        PF_IsChildProcess(id);
+        ProcessSpawner::instance()->waitForExit(id, std::chrono::seconds(10));
     }
 
     uint32_t remember(uint32_t id) {

@@ -169,7 +169,7 @@ TEST_F(CompanionStartTest, SharedPidFollowsTheBridge) {
     ::kill(pid_t(bridge), SIGKILL);
     ASSERT_TRUE(WaitUntilEnded(bridge));
     EXPECT_EQ(ReadSharedPid(QString::fromLatin1(kPipeBridgePidSection)), 0u);
-    PF_IsChildProcess(bridge);
+    ProcessSpawner::instance()->waitForExit(bridge, std::chrono::seconds(10));
     EXPECT_EQ(ReadSharedPid(QString::fromLatin1(kPipeBridgePidSection)), 0u);
 }
 

@@ -92,12 +92,14 @@ TEST_F(ProcessFunctionsTest, OnlyARunningChildOfOursIsAChild) {
     EXPECT_FALSE(PF_IsChildProcess(1));
     EXPECT_FALSE(PF_IsChildProcess(0));
 
-    // Ended but not collected: it is no longer running, and the test collects it.
+    // Ended but not collected: it is no longer running, and collecting it stays with its owner
+    // (here the test), whose exit status is still there to read.
     sleeper.killAndLeaveUncollected();
     ASSERT_TRUE(waitUntilZombie(sleeper.id()));
     EXPECT_FALSE(PF_IsChildProcess(sleeper.id()));
-    EXPECT_FALSE(ReadProcess(sleeper.id()).has_value());
-    EXPECT_EQ(::waitpid(pid_t(sleeper.id()), nullptr, WNOHANG), -1);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid_t(sleeper.id()), &status, WNOHANG), pid_t(sleeper.id()));
+    EXPECT_TRUE(WIFSIGNALED(status));
     sleeper.forget();
 }
 
