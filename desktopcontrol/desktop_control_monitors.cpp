@@ -32,6 +32,8 @@ std::vector<ZRTCMonitor> TZRTCDesktopControl::MonitorInfo() {
     return TDesktopControlUnitState::Instance().MonitorsInfo.get();
 }
 
+std::vector<MonitorArea> TZRTCDesktopControl::MonitorAreas() { return FDisplays->areas(); }
+
 void TZRTCDesktopControl::ChangeActiveMonitor(int32_t NumMonitor, bool Force) {
     try {
         TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();

@@ -9,6 +9,7 @@
 #include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
+#include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "transport/file_to_print.h"
 #include "transport/file_transfer_dispatcher.h"
@@ -125,11 +126,9 @@ void TZRTCDesktopControl::RunLogonActive(const TPeerRef& Sender, const PeerComma
                          QByteArray(), kSecureSendTimeoutMs);
 }
 
-// The text dispatcher of the host's and the controller's commands; until it reads them each text
-// is logged (debug only).
+// The text dispatcher of the host's and the controller's commands (peer_text_dispatch.h).
 void TZRTCDesktopControl::DispatchPeerText(const TPeerRef& Sender, const QString& Data) {
-    WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + Sender->GetIdPeer() + QLatin1Char(' ') + Data.left(200),
-             false, false);
+    DispatchPeerTextCommand(*this, Sender, Data);
 }
 
 // --- Byte packets ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
 #include "foundation/program_version.h"
+#include "foundation/session_desktop_tests.h"
 #include "platform/display_configuration.h"
 #include "transport/peer_interface.h"
 #include "transport/webrtc_client_vcl.h"
@@ -39,6 +40,7 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
       FSessionLockState(Services.SessionLockState
                             ? Services.SessionLockState
                             : [](QString& Reason) { return ZRTCWinLogon::GetSessionLockState(Reason); }),
+      FRemoteDesktopSession(Services.RemoteSession ? Services.RemoteSession() : IsRemoteSession()),
       FVersion(VersionText()) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);

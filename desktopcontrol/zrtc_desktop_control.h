@@ -31,6 +31,7 @@
 #include "foundation/guarded_value.h"
 #include "foundation/task_group.h"
 #include "foundation/zrtc_txt_file_log.h"
+#include "platform/x_monitor_list.h"
 
 #include <QHash>
 #include <atomic>
@@ -57,6 +58,9 @@ public:
         // Whether the session is to be treated as locked, with the reason
         // (ZRTCWinLogon::GetSessionLockState of the calling thread's display).
         std::function<bool(QString& Reason)> SessionLockState;
+        // Whether the program runs inside a remote session of the system (IsRemoteSession), read
+        // once when the component is made.
+        std::function<bool()> RemoteSession;
     };
 
     // Made with nothing bound, not connected, no log, nothing streaming. Main thread.
@@ -99,6 +103,12 @@ public:
     void GetStats(const QString& id);
     // Re-enumerates the monitors at each read.
     std::vector<ZRTCMonitor> MonitorInfo();
+    // The display's monitors as they are now, in the program's numbering, without their modes.
+    std::vector<MonitorArea> MonitorAreas();
+    // Whether the program runs inside a remote session of the system (fixed at creation).
+    bool RemoteDesktopSession() const { return FRemoteDesktopSession; }
+    // The privacy state the last local frame showed.
+    bool PrivacyMode() const { return FPrivactMode.load(); }
 
     // --- Properties --------------------------------------------------------------------------
     QString Version() const { return FVersion; }
@@ -383,8 +393,8 @@ private:
     void LogReceived(const char* Handler, const TPeerRef& Sender, qsizetype Size);
     // The engine's dispatcher for one message: false (nothing done) without a bound engine.
     bool WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use);
-    // The text commands of Parts beyond the file transfer and the JSON commands (the host's and
-    // the controller's vocabulary).
+    // The text commands beyond the file transfer and the JSON commands (the host's and the
+    // controller's vocabulary, peer_text_dispatch.h).
     void DispatchPeerText(const TPeerRef& Sender, const QString& Data);
     // The JSON commands of the session: typing a text, and the lock-screen question and answer.
     void RunSimulateInput(const TPeerRef& Sender, const PeerCommand& Command, const QString& Text);
@@ -402,6 +412,7 @@ private:
     const std::shared_ptr<IDropPathSource> FDropPathSource;
     const std::shared_ptr<IDisplayConfiguration> FDisplays;
     const std::function<bool(QString& Reason)> FSessionLockState;
+    const bool FRemoteDesktopSession;
     const QString FVersion;
 
     mutable std::mutex FEventsLock;  // guards FEvents (the pointer; a table never changes once set)

@@ -58,7 +58,8 @@ TEST_F(ReceivedDataTest, AJsonObjectNeverReachesTheTextDispatcher) {
         const QString line = QStringLiteral("[ClientWebRTCReceiveData]: c1 ") + QString::fromUtf8(row.text);
         EXPECT_EQ(log.contains(line), !row.json) << row.text;
     }
-    EXPECT_EQ(contacts, 0);
+    // Only the texts the text dispatcher read tell the program the peer is alive.
+    EXPECT_EQ(contacts, 3);
 }
 
 TEST_F(ReceivedDataTest, TheLockScreenQuestionIsAnsweredOnlyWhileTheSessionIsLocked) {

@@ -1,0 +1,152 @@
+// Host side: a controller's file manager. Paths travel in the Windows shape and are translated
+// here; a path that names no place on this host is refused. Only a controller with the file right
+// that may do more than watch lists, renames, deletes or creates; replies are sent once.
+#include "desktopcontrol/host_text_handlers.h"
+
+#include "desktopcontrol/host_file_operations.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/folder_tree.h"
+#include "foundation/remote_file_listing.h"
+#include "transport/peer_interface.h"
+
+#include <QDir>
+#include <stdexcept>
+
+namespace {
+
+// A delete list is handled up to this many items; the rest of it is left as it is.
+constexpr int kDeleteListLimit = 8;
+
+const QString kLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
+
+bool MayUseFiles(const THostTextCall& Call, const char* Word) {
+    const TPeerInfo rights = Call.Sender->Info();
+    if (rights.ShareFiles && !rights.OnlyWieving)
+        return true;
+    Call.Log(kLogPrefix + QLatin1String(Word) + QStringLiteral(" refused: ") + Call.Id +
+                 QStringLiteral(" has no right to the files of this host"),
+             true);
+    return false;
+}
+
+// The local path of a peer's path; empty, with a log line, for one that names no place here.
+QString LocalPathOf(const THostTextCall& Call, const char* Word, const QString& WirePath) {
+    const QString local = PeerPathToLocalPath(WirePath);
+    if (local.isEmpty())
+        Call.Log(kLogPrefix + QLatin1String(Word) + QStringLiteral(" refused: no place here is named ") +
+                     WirePath.left(300),
+                 true);
+    return local;
+}
+
+// The listing of a folder (the drives for an empty one), or none when it names no place here.
+std::optional<QStringList> Listing(const THostTextCall& Call, const char* Word, const QString& Folder) {
+    if (!Folder.isEmpty() && LocalPathOf(Call, Word, Folder).isEmpty())
+        return std::nullopt;
+    QStringList lines;
+    ListDrivesOrFolder(Folder, QStringLiteral("*.*"), lines);
+    return lines;
+}
+
+void SendOnce(const THostTextCall& Call, const QString& Text, const QString& LogLine) {
+    if (const std::shared_ptr<IPeer> peer = Call.HeldPeer()) {
+        peer->SendDataToPeer(Text);
+        Call.Log(LogLine);
+    }
+}
+
+void DeleteFolderItem(const THostTextCall& Call, const QString& Folder) {
+    Call.Log(kLogPrefix + QStringLiteral("Delete Directory ") + Folder);
+    const QString local = LocalPathOf(Call, "DFile", Folder);
+    if (local.isEmpty() || !DeleteFolderTree(local))
+        return;
+    SendOnce(Call, QStringLiteral("|FDeleted|") + Folder + QLatin1Char('|'),
+             kLogPrefix + QStringLiteral("Send delete folder ") + Folder);
+}
+
+bool DeleteFileItem(const THostTextCall& Call, const QString& File) {
+    Call.Log(kLogPrefix + QStringLiteral("Delete file ") + File);
+    const QString local = LocalPathOf(Call, "DFile", File);
+    return !local.isEmpty() && RemoveFileEntry(local);
+}
+
+}  // namespace
+
+void HostListFolder(const THostTextCall& Call) {
+    const std::shared_ptr<IPeer> peer = Call.HeldPeer();
+    if (!peer || !MayUseFiles(Call, "GListFile"))
+        return;
+    Call.Log(kLogPrefix + QStringLiteral("GetFilesList ") + Call.Data.left(300));
+    if (const std::optional<QStringList> lines = Listing(Call, "GListFile", Call.Command.Field(2)))
+        peer->SendFileListToPeer(*lines, QLatin1Char('L'));
+}
+
+void HostListFolderOO(const THostTextCall& Call) {
+    const std::shared_ptr<IPeer> peer = Call.HeldPeer();
+    if (!peer || !MayUseFiles(Call, "GListFileOO"))
+        return;
+    const QString folder = Call.Command.Field(2);
+    const std::optional<QStringList> lines = Listing(Call, "GListFileOO", folder);
+    if (!lines)
+        return;
+    Call.Log(kLogPrefix + QStringLiteral("GetFilesListOO ") + folder + QStringLiteral(" Count %1").arg(lines->size()));
+    peer->SendFileListToPeerOO(*lines, QLatin1Char('L'));
+}
+
+void HostRename(const THostTextCall& Call) {
+    const QString from = Call.Command.Field(2);
+    const QString to = Call.Command.Field(3);
+    Call.Log(kLogPrefix + QStringLiteral("Rename File ") + from + QLatin1Char(' ') + to);
+    if (!MayUseFiles(Call, "RFile"))
+        return;
+    // A rename that fails is not told to the controller: its next listing shows what is there.
+    try {
+        const QString localFrom = LocalPathOf(Call, "RFile", from);
+        const QString localTo = localFrom.isEmpty() ? QString() : LocalPathOf(Call, "RFile", to);
+        if (!localTo.isEmpty() && !MoveWithoutReplacing(localFrom, localTo))
+            Call.Log(kLogPrefix + QStringLiteral("Rename File failed ") + from);
+    } catch (...) {
+    }
+}
+
+void HostDelete(const THostTextCall& Call) {
+    const QString list = Call.Command.Field(2);
+    Call.Log(kLogPrefix + QStringLiteral("Delete File or directory ") + list.left(2000));
+    if (!MayUseFiles(Call, "DFile"))
+        return;
+    QString removed;
+    for (const QString& item : PeerTextListItems(list, kDeleteListLimit)) {
+        // Each item on its own: one that fails leaves the others to be tried.
+        try {
+            if (item.startsWith(QLatin1Char('.')))
+                DeleteFolderItem(Call, item.mid(1));
+            else if (DeleteFileItem(Call, item))
+                removed += item + QLatin1Char('<');
+        } catch (...) {
+        }
+    }
+    if (!removed.isEmpty())
+        SendOnce(Call, QStringLiteral("|FsDeleted|") + removed + QLatin1Char('|'),
+                 kLogPrefix + QStringLiteral("Send delete files ") + removed);
+}
+
+void HostMakeFolder(const THostTextCall& Call) {
+    const QString path = Call.Command.Field(2);
+    if (path.isEmpty())
+        throw std::invalid_argument("no folder to create");
+    if (!MayUseFiles(Call, "MkDir"))
+        return;
+    QString name = path;
+    QString local = LocalPathOf(Call, "MkDir", name);
+    for (int suffix = 1; !local.isEmpty() && FolderExists(local); ++suffix) {
+        name = path + QString::number(suffix);
+        local = PeerPathToLocalPath(name);
+    }
+    if (local.isEmpty())
+        return;
+    Call.Log(kLogPrefix + QStringLiteral("Make dir ") + name);
+    if (!QDir().mkpath(local))
+        return;
+    SendOnce(Call, QStringLiteral("|DCreated|") + name + QLatin1Char('|'),
+             kLogPrefix + QStringLiteral("Send dir created: ") + name);
+}

@@ -1,0 +1,68 @@
+// Host side: a controller's liveness answer, its questions about its rights, the host's desktop and
+// the host itself, its request to restart a frozen stream, and its requests to the host program.
+#include "desktopcontrol/host_text_handlers.h"
+
+#include "desktopcontrol/host_status_messages.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/session_desktop_tests.h"
+#include "transport/peer_interface.h"
+
+void HostImAlive(const THostTextCall& Call) {
+    if (Call.Control.GetControls().IsControl(Call.Id))
+        Call.Control.SetControlAlive(Call.Id);
+}
+
+void HostRightsRequest(const THostTextCall& Call) {
+    const std::shared_ptr<IPeer> peer = Call.HeldPeer();
+    if (!peer || peer->GetPeerType() != TPType_Control)
+        return;
+    Call.Log(QStringLiteral("[ClientWebRTCReceiveData] GC_RERIGHTS sending rights to control ") + Call.Id);
+    const TPeerInfo rights = Call.Sender->Info();
+    if (!Call.Control.SendRigthsToControl(Call.Id, rights.OnlyWieving, rights.ShareFiles, rights.PrivateMode))
+        Call.Log(QStringLiteral("[ClientWebRTCOnStatusChanged] SENDING FAILS "));
+}
+
+void HostGUIStateRequest(const THostTextCall& Call) {
+    const std::shared_ptr<IPeer> peer = Call.HeldPeer();
+    if (!peer)
+        return;
+    bool shellRunning = false;
+    const bool desktopShown = IsInteractiveDesktopActive(shellRunning);
+    peer->SendDataToPeer(GUIStatusMessage(desktopShown, shellRunning));
+}
+
+void HostRestartStreaming(const THostTextCall& Call) { Call.Control.RestartStreaming(); }
+
+void HostInfoRequest(const THostTextCall& Call) { Call.Control.SendHostInfo(Call.Id); }
+
+namespace {
+
+void RaiseProgramRequest(const THostTextCall& Call, const QString& Message) {
+    if (const auto events = Call.Control.Events(); events->OnReceiveCMDAppMessage)
+        events->OnReceiveCMDAppMessage(Call.Id, Message);
+}
+
+}  // namespace
+
+void HostExec(const THostTextCall& Call) {
+    const QString request = Call.Command.Field(2);
+    if (request == QLatin1String("CCall")) {
+        Call.Control.ReqCloseCall(Call.Id);
+        return;
+    }
+    if (request == QLatin1String("CInvCon")) {
+        RaiseProgramRequest(Call, QStringLiteral("CInvCon|") + Call.Command.Field(3));
+        return;
+    }
+    if (request != QLatin1String("CAutoUpdate") && request != QLatin1String("CReboot") &&
+        request != QLatin1String("CRebPC"))
+        return;
+    // Updating, restarting the program or the computer: a controller that may only watch may not.
+    if (Call.Sender->Info().OnlyWieving) {
+        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: Exec ") + request + QStringLiteral(" refused: ") + Call.Id +
+                     QStringLiteral(" may only watch"),
+                 true);
+        return;
+    }
+    RaiseProgramRequest(Call, request);
+}

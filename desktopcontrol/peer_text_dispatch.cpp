@@ -1,0 +1,116 @@
+#include "desktopcontrol/peer_text_dispatch.h"
+
+#include "desktopcontrol/host_text_handlers.h"
+#include "desktopcontrol/peer_text_command.h"
+#include "desktopcontrol/peer_text_vocabulary.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "desktopcontrol/zrtc_win_logon.h"
+#include "foundation/exception_text.h"
+#include "transport/peer_interface.h"
+
+#include <optional>
+
+std::shared_ptr<IPeer> THostTextCall::HeldPeer() const { return Control.GetPeer(Id); }
+
+void THostTextCall::Log(const QString& Line, bool Error) const { Control.WriteLog(Line, Error, false); }
+
+bool THostTextCall::SendSecured(const QString& idPeer, const QString& Text) const {
+    uint64_t channel = 0;
+    return Control.SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
+}
+
+namespace {
+
+// The host's handler of a word a controller sends; null for a word the host does not act on.
+THostTextHandler HostHandlerOf(TPeerTextWord Word) {
+    using W = TPeerTextWord;
+    switch (Word) {
+    case W::ChangeActiveMonitor: return HostChangeActiveMonitor;
+    case W::PowerOFFMon: return HostPowerOffMonitors;
+    case W::PowerONMon: return HostPowerOnMonitors;
+    case W::Req: return HostScreenRequest;
+    case W::RMonRes: return HostMonitorResolutions;
+    case W::CHSRes: return HostChangeDisplayMode;
+    case W::ImAlive: return HostImAlive;
+    case W::RERIGHTS: return HostRightsRequest;
+    case W::QGUIS: return HostGUIStateRequest;
+    case W::UAreFreezed: return HostRestartStreaming;
+    case W::RHostInfo: return HostInfoRequest;
+    case W::Exec: return HostExec;
+    case W::GListFile: return HostListFolder;
+    case W::GListFileOO: return HostListFolderOO;
+    case W::RFile: return HostRename;
+    case W::DFile: return HostDelete;
+    case W::MkDir: return HostMakeFolder;
+    case W::GetClip: return HostSendClipboard;
+    case W::GetClipHDROP: return HostClipboardFilesRequest;
+    case W::RECBR: return HostReadClipboardRequest;
+    case W::ACSPEPASTE:
+    case W::DOSPEPASTE: return HostSpecialPasteRequest;
+    case W::CVQuality: return HostVideoQuality;
+    case W::CRBlScr: return HostPrivacyScreen;
+    default: return nullptr;
+    }
+}
+
+bool IsPrintWord(TPeerTextWord Word) {
+    return Word == TPeerTextWord::CRMFTP || Word == TPeerTextWord::CSMFTP || Word == TPeerTextWord::AFTP ||
+           Word == TPeerTextWord::ERFTP;
+}
+
+QString Logged(const QString& Data) { return Data.left(kLoggedPeerTextLimit); }
+
+void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
+    if (IsPrintWord(Entry.Id)) {
+        // The print relay reads these words; until it is bound here they are only noted.
+        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: print command not served here ") + Logged(Call.Data));
+        return;
+    }
+    const THostTextHandler handler = Entry.From == TPeerTextSender::Controller ? HostHandlerOf(Entry.Id) : nullptr;
+    if (!handler)
+        return;  // a word this side does not act on: read by the controller's side or routed before
+    // A controller's word acts on this host only when a controller of this host sent it: a host
+    // this program controls gets no say over this computer's files, clipboard or program.
+    if (!Call.Sender || Call.Sender->GetPeerType() != TPType_Control) {
+        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: ") + QLatin1String(Entry.Word) +
+                 QStringLiteral(" refused: ") + Call.Id + QStringLiteral(" is no controller of this host"));
+        return;
+    }
+    handler(Call);
+}
+
+void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
+    try {
+        if (const auto events = Control.Events(); events->OnPeerEvent)
+            events->OnPeerEvent(Id, TPerrEvent::TPE_Msg);
+    } catch (...) {
+        // The program's liveness note failed; nothing for the peer to learn of it.
+    }
+}
+
+}  // namespace
+
+void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+    if (!Sender)
+        return;
+    const QString id = Sender->GetIdPeer();
+    bool contact = true;
+    try {
+        ZRTCWinLogon::AttachToInputDesktop();
+        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + id + QLatin1Char(' ') + Data.left(200), false,
+                         false);
+        if (const std::optional<TPeerTextCommand> command = CutPeerText(Data)) {
+            if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word())) {
+                contact = entry->Contact;
+                RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);
+            }
+        }
+    } catch (...) {
+        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
+                             CurrentExceptionText(),
+                         true, false);
+        contact = true;
+    }
+    if (contact)
+        RaiseContact(Control, id);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The text dispatcher: a peer's text that is neither a transfer command nor a JSON document.
+// A command's word is looked up in the vocabulary (peer_text_vocabulary.h) and its handler run;
+// then, after a word marked for it, a word without a handler, a text that is no command, or a
+// failure, the contact event OnPeerEvent(id, TPE_Msg) tells the program the peer is alive. A
+// failure ends the handler at once and leaves one error line with the text. Events are raised
+// directly on the dispatching thread, which is never the main thread.
+
+#include <QString>
+#include <memory>
+
+class IPeer;
+class TZRTCDesktopControl;
+
+void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data);
+
+// How much of a peer's text a log line repeats: a peer's text has no bound of its own.
+inline constexpr qsizetype kLoggedPeerTextLimit = 1000;
