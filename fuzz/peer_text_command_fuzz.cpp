@@ -1,0 +1,57 @@
+// A peer's text as the text dispatcher cuts it: any bytes. The fields are never more than the
+// limit, never hold a bar, and put together again give back the start of the text; a word is
+// found only when it is one of the vocabulary's; numbers read back as they were written; the
+// items of a list are bounded, never empty and never hold a "<".
+
+#include "desktopcontrol/peer_text_command.h"
+#include "desktopcontrol/peer_text_vocabulary.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Check(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
+void CheckNumber(const QString& field) {
+    const int32_t a = PeerTextNumber(field, -1);
+    const int32_t b = PeerTextNumber(field, 7);
+    if (a == b) {
+        // Read as a number: the number written again reads the same.
+        Check(PeerTextNumber(QString::number(a), 0) == a);
+        Check(PeerTextNumberOrThrow(field) == a);
+    } else {
+        Check(a == -1 && b == 7);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::optional<TPeerTextCommand> command = CutPeerText(text);
+    Check(command.has_value() == text.startsWith(QLatin1Char('|')));
+    if (!command)
+        return 0;
+    Check(!command->Fields.isEmpty() && command->Fields.size() <= kPeerTextFieldLimit);
+    Check(command->Fields.front().isEmpty());
+    for (const QString& field : command->Fields)
+        Check(!field.contains(QLatin1Char('|')));
+    Check(text.startsWith(command->Fields.join(QLatin1Char('|'))));
+    Check(command->Field(kPeerTextFieldLimit).isEmpty() && command->Field(-1).isEmpty());
+
+    if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word()))
+        Check(command->Word() == QLatin1String(entry->Word));
+
+    for (int index = 2; index < 6; ++index) {
+        CheckNumber(command->Field(index));
+        const QStringList items = PeerTextListItems(command->Field(index), 8);
+        Check(items.size() <= 8);
+        for (const QString& item : items)
+            Check(!item.isEmpty() && !item.contains(QLatin1Char('<')));
+    }
+    return 0;
+}
