@@ -1,0 +1,83 @@
+// The host of the text-command tests between two processes: a session component over the real
+// library, on a Qt GUI application of this process's DISPLAY (the test's Xvfb), so that the host's
+// clipboard is the display's own. The test's client is admitted as a controller with every right
+// and the chosen monitor streamed. Driven by the commands of peer_helper_loop.h, where
+//   start <peer id> <remote full version> <monitor>   admits the peer (answers "started <0|1>")
+// and besides them:
+//   clip <base64 UTF-8>   puts the text on the display's clipboard (answers "clip 1")
+// Events:  monitor <n>   the component's OnActiveMonitorChange
+// With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder.
+
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/cursor_table.h"
+#include "foundation/main_thread_call.h"
+#include "tests/support/peer_helper_loop.h"
+#include "transport/webrtc_client_vcl.h"
+#include "ui/clipboard_qt.h"
+
+#include <QGuiApplication>
+#include <QThread>
+
+namespace {
+
+using namespace peer_helper;
+
+void LogWhenAsked(TZRTCDesktopControl& control) {
+    const QString folder = qEnvironmentVariable("ZR_HOST_LOG_FOLDER");
+    if (folder.isEmpty())
+        return;
+    control.SetLogPath(folder + QLatin1Char('/'));
+    control.SetDebugOn(true);
+    control.SetLogActive(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    RunOnMainThreadAndWait([] {});  // prepares the hand-over to this (the main) thread
+    UT_LoadOEMCursorList2();
+    const std::shared_ptr<IClipboard> clipboard = GF_ProgramClipboard();
+    auto client = std::make_shared<TWebRtcClientVcl>();
+    ConnectSignallingEvents(*client);
+    Report(std::string("loaded ") + (client->ReadyForConnection() && clipboard ? "1" : "0"));
+    client->SetCameraId(999);  // the screen
+
+    auto control = TZRTCDesktopControl::Create();
+    control->SetID(QStringLiteral("222222222"));
+    control->SetClientWebRTC(client);
+    LogWhenAsked(*control);
+    control->EditEvents([](TZRTCDesktopControlEvents& events) {
+        events.OnActiveMonitorChange = [](int32_t monitor) { Report("monitor " + std::to_string(monitor)); };
+    });
+
+    const AddPeerCommand admit = [&](const QString& id, const TPeerValues& given, std::istringstream& words) {
+        int32_t monitor = 0;
+        words >> monitor;
+        TPeerValues values = given;
+        values.ShareClipboard = true;
+        values.ShareFiles = true;
+        values.PrivateMode = true;
+        return control->AddPeer(id, client->FindEndPoint(), true, monitor, values, false) != nullptr;
+    };
+    const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString&) {
+        if (command == "clip") {
+            std::string text;
+            words >> text;
+            clipboard->SetText(QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(text))));
+            Report("clip 1");
+            return true;
+        }
+        return command == "started";
+    };
+    QString peerId;
+    RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
+
+    const auto feed = control->CursorFeed();
+    control.reset();
+    for (int i = 0; feed && !feed->IsTerminated() && i < 1000; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return 0;
+}
