@@ -10,6 +10,7 @@
 #include "transport/peer_interface.h"
 
 #include <QDir>
+#include <optional>
 #include <stdexcept>
 
 namespace {

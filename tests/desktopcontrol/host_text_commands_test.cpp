@@ -187,7 +187,15 @@ TEST_F(HostTextCommands, EachWordAnswersAndTellsTheProgramAsTheTableSays) {
          {"contact c1"}},
         {"the host's information", {}, QStringLiteral("|RHostInfo|"), {"|IHostInfo|"}, {}},
         {"the rights", {}, QStringLiteral("|RERIGHTS|"), {"|CORIGHTS|0|1|1|"}, {"contact c1"}},
-        {"alive", {}, QStringLiteral("|ImAlive|"), {}, {"contact c1"}},
+        {"alive",
+         [&] {
+             IControlPCPtr control;
+             ASSERT_TRUE(Control->GetControls().TryGetControl(C1, control));
+             control->SetNotAlive();
+         },
+         QStringLiteral("|ImAlive|"),
+         {},
+         {"contact c1"}},
         {"an invitation token without a closing bar",
          {},
          QStringLiteral("|Exec|CInvCon|tok-123"),
@@ -227,6 +235,9 @@ TEST_F(HostTextCommands, EachWordAnswersAndTellsTheProgramAsTheTableSays) {
         EXPECT_EQ(Noted(), row.noted);
     }
     EXPECT_EQ(Control->GetActiveMonitor(), 1);
+    IControlPCPtr control;
+    ASSERT_TRUE(Control->GetControls().TryGetControl(C1, control));
+    EXPECT_TRUE(control->GetAlive());
 }
 
 TEST_F(HostTextCommands, ADisplayModeIsAppliedToTheStreamedMonitorWhateverTheNumberSent) {
