@@ -53,6 +53,8 @@ protected:
             events.OnReceiveCMDAppMessage = [this](const QString& id, const QString& message) {
                 Note(QStringLiteral("program ") + id + QLatin1Char(' ') + message);
             };
+            events.OnStartStreaming = [this](int32_t monitor) { Note(QStringLiteral("streaming %1").arg(monitor)); };
+            events.OnStopStreaming = [this](int32_t monitor) { Note(QStringLiteral("stopped %1").arg(monitor)); };
             events.OnReceiveClipboard = [this](const std::shared_ptr<IPeer>& sender, const QString& format, const QString&) {
                 Note(QStringLiteral("clipboard ") + sender->GetIdPeer() + QLatin1Char(' ') + format);
             };
@@ -186,6 +188,15 @@ TEST_F(HostTextCommands, EachWordAnswersAndTellsTheProgramAsTheTableSays) {
          {},
          {"contact c1"}},
         {"the host's information", {}, QStringLiteral("|RHostInfo|"), {"|IHostInfo|"}, {}},
+        // No X server answers: no remote session, the desktop counts as shown, no shell runs.
+        {"the host's desktop state, sent once", {}, QStringLiteral("|QGUIS|"), {"|GUI|Exp|"}, {}},
+        {"a frozen stream restarted on the streamed monitor",
+         {},
+         QStringLiteral("|UAreFreezed|"),
+         {},
+         {"stopped 1", "streaming 1"}},
+        {"the monitors off", {}, QStringLiteral("|PowerOFFMon|"), {}, {"contact c1"}},
+        {"the monitors on", {}, QStringLiteral("|PowerONMon|"), {}, {"contact c1"}},
         {"the rights", {}, QStringLiteral("|RERIGHTS|"), {"|CORIGHTS|0|1|1|"}, {"contact c1"}},
         {"alive",
          [&] {
@@ -235,9 +246,19 @@ TEST_F(HostTextCommands, EachWordAnswersAndTellsTheProgramAsTheTableSays) {
         EXPECT_EQ(Noted(), row.noted);
     }
     EXPECT_EQ(Control->GetActiveMonitor(), 1);
+    EXPECT_EQ(Control->GetControls().Count(), 2);  // a restarted stream keeps its controllers
     IControlPCPtr control;
     ASSERT_TRUE(Control->GetControls().TryGetControl(C1, control));
     EXPECT_TRUE(control->GetAlive());
+}
+
+TEST_F(HostTextCommands, AControllerClosesItsOwnCallOnly) {
+    const auto c1 = Admit(C1);
+    Admit(C2);
+    Deliver(c1, QStringLiteral("|Exec|CCall|"));
+    EXPECT_TRUE(PumpUntil([&] { return !Control->GetControls().IsControl(C1); }));
+    EXPECT_TRUE(Control->GetControls().IsControl(C2));
+    EXPECT_FALSE(Noted().contains(QStringLiteral("contact c1")));
 }
 
 TEST_F(HostTextCommands, ADisplayModeIsAppliedToTheStreamedMonitorWhateverTheNumberSent) {
