@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-// No word reads past its ninth field; the rest of a longer text is never cut.
+// No word reads past field 10 (the pointer message); the rest of a longer text is never cut.
 inline constexpr int kPeerTextFieldLimit = 16;
 
 struct TPeerTextCommand {
