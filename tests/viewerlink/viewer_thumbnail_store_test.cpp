@@ -124,6 +124,13 @@ TEST_F(ThumbnailStoreTest, NoSectionNameStoresTheDurationAndAMissingSectionNothi
     EXPECT_FALSE(StoreSessionThumbnail(report, Folder()));
     EXPECT_EQ(Row(), "95|none");
 
+    for (const QString& hostile : {QString(5000, QLatin1Char('n')), QStringLiteral("../../dev/shm/x"), QStringLiteral("Local\\")}) {
+        report = Report(hostile, kThumbnailBytes);
+        report.secondsPassed = 301;
+        EXPECT_FALSE(StoreSessionThumbnail(report, Folder())) << hostile.left(20).toStdString();
+    }
+    EXPECT_EQ(Row(), "95|none");
+
     report = Report(Section(kThumbnailBytes), kThumbnailBytes);
     report.width = 0;  // no thumbnail size announced
     report.secondsPassed = 7;
