@@ -202,9 +202,9 @@ public:
     void disablePromptFotNoteAtTheEndOfsession() override {}
     void Answer(const QString&, TZRTCVideoQualty) override {}
     void SetAppInForeground(uint64_t handle) override;
-    void SendDisconnectHostToServer(const QString&, const QString&, const QString&) override {}
+    void SendDisconnectHostToServer(const QString& id_target_host, const QString& IdSession, const QString& EffectiveTime) override;
     void RemovePipeViewer(const QString& HostId) override;
-    bool AddNoteToSession(const QString&, const QString&) override { return false; }
+    bool AddNoteToSession(const QString& id_Session, const QString& note) override;
     bool AddHostToAddressBook2(const QString&, const QString&, const QString&) override { return false; }
     void SendInviteToConnect2(const QString&) override {}
     void BringAppToFront(bool FirstExecution) override;

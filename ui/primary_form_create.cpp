@@ -247,6 +247,7 @@ void TPrimaryForm::StartSocketConnection() {
 void TPrimaryForm::CreateViewerLinks() {
     FViewerLinks = std::make_shared<DesktopViewerLinks>(DesktopViewerLinksParts{
         .mainWindowId = [this] { return uint64_t(winId()); },
+        .window = interfaceHandle(),
     });
     InstallViewerLinkHooks(*FViewerLinks, GV_PipeServer());
     if (!FCloseSeams.viewerCount) {

@@ -8,6 +8,8 @@
 #include "foundation/program_log.h"
 #include "platform/clock.h"
 #include "viewerlink/viewer_hello.h"
+#include "viewerlink/viewer_request_dispatch.h"
+#include "viewerlink/viewer_request_effects.h"
 #include "viewerlink/viewer_web_calls.h"
 
 #include <QTimer>
@@ -46,6 +48,7 @@ DesktopViewerLinks::DesktopViewerLinks(DesktopViewerLinksParts parts) : FParts(s
 DesktopViewerLinks::~DesktopViewerLinks() {
     for (const TViewerList::Link& link : FList->snapshot())
         link->disconnect();
+    FThumbnails.waitAll();
 }
 
 bool DesktopViewerLinks::HasViewer(const QString& hostId) {
@@ -134,7 +137,8 @@ TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t 
     const TDBUser* userDatabase = GV_UserDB.load();
     PipeViewerEvents events{
         .greeting = [this](const TPipeViewer& link) { return Greeting(link); },
-        .request = FParts.request,
+        .request = FParts.request ? FParts.request
+                                  : [this](TPipeViewer& link, const QString& line) { HandleRequest(link, line); },
         .disconnected = [this](TPipeViewer& link) { LinkEnded(link); },
     };
     auto link = std::make_shared<TPipeViewer>(line.hostId, userDatabase ? userDatabase->_pathDB : QString(),
@@ -184,6 +188,13 @@ QString DesktopViewerLinks::Greeting(const TPipeViewer& link) const {
         GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnConnected] EX: ") + QString::fromUtf8(e.what()), true);
         return {};
     }
+}
+
+// On the link's reader thread, one line after the other: a request's web-API wait holds this link
+// only. No strong hold on the link is taken here: the last one must never go on its reader thread.
+void DesktopViewerLinks::HandleRequest(TPipeViewer& link, const QString& line) {
+    ViewerRequestEffects effects(link, link.weak_from_this(), FParts.window, FThumbnails);
+    DispatchViewerRequest(effects, line);
 }
 
 // On the link's reader thread.

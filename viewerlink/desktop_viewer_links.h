@@ -13,9 +13,11 @@
 // ViewerCount and SendDisconnectToAll may be used from any thread. The links' requests and ends
 // arrive on their reader threads; the removal is queued to the main thread.
 
+#include "mainform/main_form_interface.h"
 #include "server/client_rtc_activation.h"
 #include "server/viewer_links.h"
 #include "viewerlink/viewer_list.h"
+#include "viewerlink/viewer_thumbnail_store.h"
 
 #include <QObject>
 #include <chrono>
@@ -35,8 +37,11 @@ struct DesktopViewerLinksParts {
     // The last step of RemovePipeViewer: the home page's list of last connected hosts, refreshed
     // when the home page shows. Main thread. Empty: nothing.
     std::function<void()> refreshLastConnections{};
-    // Each line a viewer sends; on that link's reader thread. Empty: logged.
+    // Each line a viewer sends; on that link's reader thread. Empty: the viewer's requests are
+    // carried out (DispatchViewerRequest).
     std::function<void(TPipeViewer& link, const QString& line)> request{};
+    // The main window the requests reach; none: the window's part of each request is left out.
+    MainFormHandle<IMainFormInterface> window{};
 };
 
 class DesktopViewerLinks final : public IViewerLinks {
@@ -74,10 +79,12 @@ private:
     bool Connect(TPipeViewer& link, const QString& where);
     QString Greeting(const TPipeViewer& link) const;
     void LinkEnded(TPipeViewer& link);
+    void HandleRequest(TPipeViewer& link, const QString& line);
     void RemoveEnded(const QString& hostId, uint64_t serial);
     void DropStaleLink(const TViewerList::Link& link);
 
     DesktopViewerLinksParts FParts;
     QObject FMainThread;  // the removals wait here; they go with it
     std::shared_ptr<TViewerList> FList = std::make_shared<TViewerList>();
+    ThumbnailWorkers FThumbnails;  // waited for once the links are closed
 };

@@ -43,7 +43,8 @@ struct PipeViewerEvents {
     std::function<void(TPipeViewer& link)> disconnected{};
 };
 
-class TPipeViewer {
+// Held by shared pointers (weak_from_this names the link to the workers that outlive a request).
+class TPipeViewer : public std::enable_shared_from_this<TPipeViewer> {
 public:
     static constexpr std::chrono::milliseconds kPipeTimeout{1000};
 

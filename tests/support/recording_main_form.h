@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QVariant>
 #include <atomic>
+#include <functional>
 
 class RecordingMainForm final : public IMainFormInterface {
 public:
@@ -44,8 +45,12 @@ public:
     // IRemoteMainForm
     void SendToSocketServer(const QString& msg) override {
         record("SendToSocketServer", {msg});
-        QMutexLocker lock(&FLock);
-        FSocketFrames << msg;
+        {
+            QMutexLocker lock(&FLock);
+            FSocketFrames << msg;
+        }
+        if (SocketServer)
+            SocketServer(msg);
     }
     bool DisconnectFromGateway(CT_TReasonsToDisconnect reason) override {
         return answer<bool>("DisconnectFromGateway", {QString::number(int(reason))});
@@ -190,6 +195,9 @@ public:
     void ClickConnettiButton(QObject* Sender) override {
         record("ClickConnettiButton", {Sender ? Sender->objectName() : QStringLiteral("nil")});
     }
+
+    // Where the frames go on to, for a test with a real signalling link; set before any call.
+    std::function<void(const QString&)> SocketServer;
 
     // Plain state a test sets directly.
     std::atomic<CT_TClientState> ClientStatus{CT_TClientState::Disconnected};

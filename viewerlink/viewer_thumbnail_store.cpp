@@ -1,0 +1,131 @@
+#include "viewerlink/viewer_thumbnail_store.h"
+
+#include "foundation/db_user.h"
+#include "foundation/outside_json_reader.h"
+#include "foundation/program_log.h"
+#include "platform/shared_memory_section.h"
+
+#include <exception>
+
+namespace {
+
+const QString kWhere = QStringLiteral("[TPipeViewer.UPDSST] ");
+
+// The user database of the folder, connected; null when there is none.
+std::unique_ptr<TDBUser> OpenUserDatabase(const QString& folder) {
+    if (folder.isEmpty())
+        return nullptr;
+    auto database = std::make_unique<TDBUser>(folder);
+    const QString error = database->ConnectDB();
+    if (!error.isEmpty()) {
+        GF_WriteLog(kWhere + error, true);
+        return nullptr;
+    }
+    return database;
+}
+
+void StoreDurationOnly(const ThumbnailReport& report, const QString& folder) {
+    if (const auto database = OpenUserDatabase(folder))
+        database->UpdateConnectionDuration(report.hostId, report.secondsPassed);
+}
+
+}  // namespace
+
+bool ThumbnailFits(int64_t sectionSize, int64_t bufferSize, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || bufferSize <= 0)
+        return false;
+    const int64_t needed = int64_t(width) * int64_t(height) * 3;
+    return sectionSize >= bufferSize && bufferSize >= needed;
+}
+
+bool StoreSessionThumbnail(const ThumbnailReport& report, const QString& databaseFolder) {
+    if (report.sectionName.isEmpty() || report.width <= 0 || report.height <= 0) {
+        StoreDurationOnly(report, databaseFolder);
+        return false;
+    }
+    int error = 0;
+    const std::unique_ptr<SharedMemorySection> section = SharedMemorySection::openExisting(report.sectionName, &error);
+    if (!section) {
+        GF_WriteLog(kWhere + QStringLiteral("no section ") + OutsideTextForLog(report.sectionName, 80) +
+                        QStringLiteral(" error ") + QString::number(error),
+                    false);
+        return false;
+    }
+    if (!ThumbnailFits(section->size(), report.bufferSize, report.width, report.height)) {
+        GF_WriteLog(kWhere + QStringLiteral("section of %1 bytes announced as %2 for a thumbnail of %3 x %4: duration only")
+                                 .arg(section->size())
+                                 .arg(report.bufferSize)
+                                 .arg(report.width)
+                                 .arg(report.height),
+                    true);
+        StoreDurationOnly(report, databaseFolder);
+        return false;
+    }
+    const auto database = OpenUserDatabase(databaseFolder);
+    if (!database)
+        return false;
+    database->UpdateHystory(report.hostId, report.secondsPassed,
+                            TDBUser::RgbScreenshot{.Screenshot = section->data(),
+                                                   .buffer_length = report.bufferSize,
+                                                   .SCR_width = report.width,
+                                                   .SCR_Height = report.height});
+    return true;
+}
+
+void ThumbnailWorkers::start(std::function<bool()> work, std::function<void()> followUp) {
+    std::unique_lock lock(FLock);
+    joinEnded(lock);
+    FEnded.wait(lock, [this] { return FRunning < kMaxRunning; });
+    auto done = std::make_shared<bool>(false);
+    ++FRunning;
+    FWorkers.push_back({std::thread([this, done, work = std::move(work), followUp = std::move(followUp)] {
+                            const auto guarded = [](const std::function<bool()>& step) {
+                                try {
+                                    return step();
+                                } catch (const std::exception& e) {
+                                    GF_WriteLog(kWhere + QStringLiteral("EX ") + QString::fromUtf8(e.what()), true);
+                                    return false;
+                                }
+                            };
+                            const bool worked = guarded(work);
+                            {
+                                std::lock_guard counted(FLock);
+                                --FRunning;
+                                FEnded.notify_all();
+                            }
+                            if (worked && followUp)
+                                guarded([&] {
+                                    followUp();
+                                    return true;
+                                });
+                            std::lock_guard ended(FLock);
+                            *done = true;
+                        }),
+                        done});
+}
+
+void ThumbnailWorkers::joinEnded(std::unique_lock<std::mutex>& lock) {
+    std::vector<std::thread> ended;
+    for (auto it = FWorkers.begin(); it != FWorkers.end();) {
+        if (*it->done) {
+            ended.push_back(std::move(it->thread));
+            it = FWorkers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    lock.unlock();
+    for (std::thread& thread : ended)
+        thread.join();
+    lock.lock();
+}
+
+void ThumbnailWorkers::waitAll() {
+    std::vector<Worker> workers;
+    {
+        std::lock_guard lock(FLock);
+        workers.swap(FWorkers);
+    }
+    for (Worker& worker : workers)
+        worker.thread.join();
+}
