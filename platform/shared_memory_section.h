@@ -3,9 +3,11 @@
 // program's processes ("Local\" + file identifier + "F" and + "C"): POSIX shared memory, named
 // after the Windows name and kept apart between installations by the data root's instance tag.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class SharedMemorySection {
 public:
@@ -16,6 +18,11 @@ public:
     // Opens a section another process made and maps all of it for reading and writing; null when
     // there is none (systemError tells why). Any thread.
     static std::unique_ptr<SharedMemorySection> openExisting(const QString& windowsName, int* systemError = nullptr);
+    // Copies up to `maxBytes` from the start of a section another process made, without mapping
+    // it: a section its maker shrinks meanwhile gives fewer bytes, where reading a mapping past
+    // the new end would end the program (SIGBUS). None when there is no such section. Any thread.
+    static std::optional<QByteArray> readExisting(const QString& windowsName, int64_t maxBytes,
+                                                  int* systemError = nullptr);
     // Makes a section of `size` bytes, or opens the one that exists under that name (keeping its
     // size); `created` tells which. Null on failure. Any thread.
     static std::unique_ptr<SharedMemorySection> create(const QString& windowsName, int64_t size, bool* created = nullptr,

@@ -35,7 +35,7 @@ bool ThumbnailFits(int64_t sectionSize, int64_t bufferSize, int32_t width, int32
     if (width <= 0 || height <= 0 || bufferSize <= 0)
         return false;
     const int64_t needed = int64_t(width) * int64_t(height) * 3;
-    return sectionSize >= bufferSize && bufferSize >= needed;
+    return bufferSize <= kMaxThumbnailBytes && sectionSize >= bufferSize && bufferSize >= needed;
 }
 
 bool StoreSessionThumbnail(const ThumbnailReport& report, const QString& databaseFolder) {
@@ -43,8 +43,13 @@ bool StoreSessionThumbnail(const ThumbnailReport& report, const QString& databas
         StoreDurationOnly(report, databaseFolder);
         return false;
     }
+    // Only the announced bytes are copied (a copy, not a mapping: a viewer shrinking its section
+    // meanwhile gives a short copy instead of ending the program).
     int error = 0;
-    const std::unique_ptr<SharedMemorySection> section = SharedMemorySection::openExisting(report.sectionName, &error);
+    const std::optional<QByteArray> section =
+        report.bufferSize > 0 && report.bufferSize <= kMaxThumbnailBytes
+            ? SharedMemorySection::readExisting(report.sectionName, report.bufferSize, &error)
+            : std::optional<QByteArray>(QByteArray());
     if (!section) {
         GF_WriteLog(kWhere + QStringLiteral("no section ") + OutsideTextForLog(report.sectionName, 80) +
                         QStringLiteral(" error ") + QString::number(error),
@@ -65,7 +70,7 @@ bool StoreSessionThumbnail(const ThumbnailReport& report, const QString& databas
     if (!database)
         return false;
     database->UpdateHystory(report.hostId, report.secondsPassed,
-                            TDBUser::RgbScreenshot{.Screenshot = section->data(),
+                            TDBUser::RgbScreenshot{.Screenshot = reinterpret_cast<const uint8_t*>(section->constData()),
                                                    .buffer_length = report.bufferSize,
                                                    .SCR_width = report.width,
                                                    .SCR_Height = report.height});

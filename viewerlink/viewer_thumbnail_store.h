@@ -17,12 +17,17 @@
 #include <thread>
 #include <vector>
 
+// The most a viewer's thumbnail may announce (a thumbnail is 164 x 110 pixels; a viewer naming a
+// huge one must not make the program copy gigabytes).
+inline constexpr int64_t kMaxThumbnailBytes = int64_t(64) << 20;
+
 // Whether a section of sectionSize bytes, announced as bufferSize bytes, holds a thumbnail of
-// width x height RGB pixels: sectionSize >= bufferSize >= width * height * 3, sizes above 0.
+// width x height RGB pixels: sectionSize >= bufferSize >= width * height * 3, sizes above 0 and
+// bufferSize at most kMaxThumbnailBytes.
 bool ThumbnailFits(int64_t sectionSize, int64_t bufferSize, int32_t width, int32_t height);
 
 // Stores what the report carries in the user database of `databaseFolder`: the thumbnail and
-// duration when its section can be mapped and fits, only the duration when the report names no
+// duration when its section can be read and fits, only the duration when the report names no
 // section, has no thumbnail size or its section does not fit, nothing when the section is missing
 // or the folder is empty. True when a thumbnail was handed to the database (the reply is due
 // then, whether or not the row changed). Any thread.

@@ -2,6 +2,7 @@
 
 #include "platform/data_roots.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -55,6 +56,35 @@ std::unique_ptr<SharedMemorySection> SharedMemorySection::openExisting(const QSt
         return nullptr;
     }
     return mapDescriptor(windowsName, fd, systemError);
+}
+
+std::optional<QByteArray> SharedMemorySection::readExisting(const QString& windowsName, int64_t maxBytes,
+                                                           int* systemError) {
+    const int fd = ::shm_open(systemName(windowsName).constData(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        setError(systemError, errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        setError(systemError, errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(std::max<int64_t>(0, std::min<int64_t>(info.st_size, maxBytes))), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t step = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            break;  // shrunk meanwhile (or unreadable): what was read is all there is
+        got += step;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    setError(systemError, 0);
+    return bytes;
 }
 
 std::unique_ptr<SharedMemorySection> SharedMemorySection::create(const QString& windowsName, int64_t size, bool* created,

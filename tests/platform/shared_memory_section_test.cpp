@@ -3,6 +3,9 @@
 
 #include <QTemporaryDir>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 TEST(SharedMemorySection, ASectionMadeInOneHandIsSeenInAnother) {
@@ -27,5 +30,28 @@ TEST(SharedMemorySection, ASectionMadeInOneHandIsSeenInAnother) {
     EXPECT_FALSE(SharedMemorySection::systemName(name).mid(1).contains('/'));
     EXPECT_TRUE(SharedMemorySection::unlink(name));
     EXPECT_EQ(SharedMemorySection::openExisting(name), nullptr);
+    DataRoots::setDataRoot(QString());
+}
+
+// A copy is bounded by what the caller asks and by what the section holds at the moment of the
+// read: its maker shrinking it after it was measured gives a short copy, never a fault.
+TEST(SharedMemorySection, ACopyTakesAtMostTheAskedBytesAndNoMoreThanTheSectionHolds) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    const QString name = QStringLiteral("Local\\ReadExistingSectionF");
+    EXPECT_FALSE(SharedMemorySection::readExisting(name, 10).has_value());
+    const auto made = SharedMemorySection::create(name, 4096);
+    ASSERT_NE(made, nullptr);
+    std::memcpy(made->data(), "hello world", 11);
+    EXPECT_EQ(SharedMemorySection::readExisting(name, 5), QByteArray("hello"));
+    EXPECT_EQ(SharedMemorySection::readExisting(name, 1 << 20)->size(), 4096);
+    EXPECT_EQ(SharedMemorySection::readExisting(name, 0), QByteArray());
+
+    const int fd = ::shm_open(SharedMemorySection::systemName(name).constData(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 7), 0);
+    ::close(fd);
+    EXPECT_EQ(SharedMemorySection::readExisting(name, 4096), QByteArray("hello w"));
+    EXPECT_TRUE(SharedMemorySection::unlink(name));
     DataRoots::setDataRoot(QString());
 }

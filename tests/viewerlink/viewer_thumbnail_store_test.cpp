@@ -72,7 +72,9 @@ TEST(ThumbnailFitsTest, TheSectionMustHoldTheAnnouncedBytesAndTheyTheWholeThumbn
         {kThumbnailBytes, 0, kWidth, kHeight, false},
         {kThumbnailBytes, -5, kWidth, kHeight, false},
         {kThumbnailBytes, kThumbnailBytes, 0, kHeight, false},
-        {INT64_MAX, INT64_MAX, INT32_MAX, INT32_MAX, true},  // no overflow in the product
+        {INT64_MAX, INT64_MAX, INT32_MAX, INT32_MAX, false},  // no overflow in the product; too big
+        {kMaxThumbnailBytes, kMaxThumbnailBytes, 4096, 4096, true},
+        {kMaxThumbnailBytes + 3, kMaxThumbnailBytes + 3, 4096, 4097, false},  // beyond the cap
         {INT64_MAX, INT64_MAX - 1, INT32_MAX, -1, false},
     };
     for (const Case& test : cases)
