@@ -196,7 +196,7 @@ TEST_F(HostBetweenProcesses, TextAndJsonCommandsReachTheirDispatchersOnTheHost) 
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral(R"({"Command":"SimulateInput","Value":"abc","KeyboardLayout":"00000409"})")));
     ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral("|NoSuchCommand|x|")));
-    EXPECT_TRUE(PumpUntil([&] { return probe.TypedCharacters() == U"abc"; }));
+    EXPECT_TRUE(PumpUntil([&] { return probe.TypedCharacters() == U"abc"; })) << Described(probe.Events());
     const auto hostLog = [&] {
         QString text;
         for (const QString& name : QDir(Logs.path()).entryList({QStringLiteral("ZRTC_DControl_*.log")}, QDir::Files)) {
