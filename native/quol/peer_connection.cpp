@@ -137,21 +137,25 @@ void forEachElementMadeBy(GstElement* pipeline, const std::string& factoryName, 
     gst_iterator_free(elements);
 }
 
+// Sends a new event of `make` into every sink pad of every element made by the factory.
+using EventMaker = GstEvent* (*)();
+void sendToEverySinkPad(GstElement* pipeline, const std::string& factoryName, EventMaker make) {
+    forEachElementMadeBy(pipeline, factoryName, [&make](GstElement* element) {
+        gst_element_foreach_sink_pad(
+            element,
+            [](GstElement*, GstPad* pad, gpointer data) -> gboolean {
+                gst_pad_send_event(pad, (*static_cast<EventMaker*>(data))());
+                return TRUE;
+            },
+            &make);
+    });
+}
+
 // A data channel send that waits for room in the SCTP association holds the stream lock of its
 // pad on the SCTP encoder, and stopping the pipeline waits for that lock: with the peer gone the
 // room never comes and the library's worker would hang for good. A flush on the encoder's inputs
 // ends those waits; the data still queued is dropped, as the connection closes anyway.
-void flushSctpInputs(GstElement* pipeline) {
-    forEachElementMadeBy(pipeline, "sctpenc", [](GstElement* encoder) {
-        gst_element_foreach_sink_pad(
-            encoder,
-            [](GstElement*, GstPad* pad, gpointer) -> gboolean {
-                gst_pad_send_event(pad, gst_event_new_flush_start());
-                return TRUE;
-            },
-            nullptr);
-    });
-}
+void flushSctpInputs(GstElement* pipeline) { sendToEverySinkPad(pipeline, "sctpenc", gst_event_new_flush_start); }
 
 // Polls `done` until it holds or `limit` passes.
 template <typename Done>
@@ -192,15 +196,7 @@ public:
     // The end of its stream makes each encoder send the alert; true once every alert was handed
     // on within `limit`.
     bool sendAndWait(GstElement* pipeline, std::chrono::milliseconds limit) {
-        forEachElementMadeBy(pipeline, "dtlsenc", [](GstElement* encoder) {
-            gst_element_foreach_sink_pad(
-                encoder,
-                [](GstElement*, GstPad* pad, gpointer) -> gboolean {
-                    gst_pad_send_event(pad, gst_event_new_eos());
-                    return TRUE;
-                },
-                nullptr);
-        });
+        sendToEverySinkPad(pipeline, "dtlsenc", gst_event_new_eos);
         // The probe runs as the push starts; the rest of the push is the ICE sink sending the
         // record, which stopping the pipeline waits for (it joins the encoder's task).
         return waitUntil([this] { return FLeft->load() >= FProbes.size(); }, limit);
