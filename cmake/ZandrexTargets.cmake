@@ -86,6 +86,15 @@ function(zr_folder_tests)
   endforeach()
 endfunction()
 
+# zr_test_program(name source LIBS l...)
+# A second process of the tests, built into the tests' folder, where they look for it.
+function(zr_test_program name source)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
 # zr_folder_benchmarks(LIBS l...)
 # One Google Benchmark executable per *_bench.cpp file of the current folder.
 function(zr_folder_benchmarks)

@@ -32,11 +32,11 @@ constexpr auto AgentCloseWait = std::chrono::seconds(2);
 // How long a close waits for the other side to answer the resets of the channels (a side busy
 // sending answers only once its queue is sent; a standard engine in an interpreted language on a
 // busy machine took longer than a quarter second, and one that sees the DTLS close alert before
-// a stream's reset never reports that channel closed), then for that alert to leave. The wait
-// ends as soon as every channel is answered, and runs on the library's worker after the close
-// has returned.
+// a stream's reset never reports that channel closed), then for that alert to leave (its
+// encoder's task may lag as long on a busy machine). Each wait ends as soon as its condition
+// holds, and runs on the library's worker after the close has returned.
 constexpr auto ChannelResetWait = std::chrono::milliseconds(1500);
-constexpr auto DtlsCloseWait = std::chrono::milliseconds(200);
+constexpr auto DtlsCloseWait = std::chrono::milliseconds(1000);
 
 using Clock = std::chrono::steady_clock;
 
@@ -137,34 +137,25 @@ void forEachElementMadeBy(GstElement* pipeline, const std::string& factoryName, 
     gst_iterator_free(elements);
 }
 
+// Sends a new event of `make` into every sink pad of every element made by the factory.
+using EventMaker = GstEvent* (*)();
+void sendToEverySinkPad(GstElement* pipeline, const std::string& factoryName, EventMaker make) {
+    forEachElementMadeBy(pipeline, factoryName, [&make](GstElement* element) {
+        gst_element_foreach_sink_pad(
+            element,
+            [](GstElement*, GstPad* pad, gpointer data) -> gboolean {
+                gst_pad_send_event(pad, (*static_cast<EventMaker*>(data))());
+                return TRUE;
+            },
+            &make);
+    });
+}
+
 // A data channel send that waits for room in the SCTP association holds the stream lock of its
 // pad on the SCTP encoder, and stopping the pipeline waits for that lock: with the peer gone the
 // room never comes and the library's worker would hang for good. A flush on the encoder's inputs
 // ends those waits; the data still queued is dropped, as the connection closes anyway.
-void flushSctpInputs(GstElement* pipeline) {
-    forEachElementMadeBy(pipeline, "sctpenc", [](GstElement* encoder) {
-        gst_element_foreach_sink_pad(
-            encoder,
-            [](GstElement*, GstPad* pad, gpointer) -> gboolean {
-                gst_pad_send_event(pad, gst_event_new_flush_start());
-                return TRUE;
-            },
-            nullptr);
-    });
-}
-
-// The end of its stream makes the DTLS encoder send the close alert.
-void sendDtlsClose(GstElement* pipeline) {
-    forEachElementMadeBy(pipeline, "dtlsenc", [](GstElement* encoder) {
-        gst_element_foreach_sink_pad(
-            encoder,
-            [](GstElement*, GstPad* pad, gpointer) -> gboolean {
-                gst_pad_send_event(pad, gst_event_new_eos());
-                return TRUE;
-            },
-            nullptr);
-    });
-}
+void flushSctpInputs(GstElement* pipeline) { sendToEverySinkPad(pipeline, "sctpenc", gst_event_new_flush_start); }
 
 // Polls `done` until it holds or `limit` passes.
 template <typename Done>
@@ -177,6 +168,55 @@ bool waitUntil(Done done, std::chrono::milliseconds limit) {
     }
     return true;
 }
+
+// The DTLS close alert, seen leaving each DTLS encoder. The encoder only queues the alert (its
+// transport state reads closed at once) and pushes it from a task of its own; stopping the
+// pipeline before that task ran drops it, and the other side learns of the end only when its
+// connectivity checks fail. The alert is the one record of content type 21 (alert) the encoder
+// pushes after the close is asked.
+class DtlsCloseAlerts {
+public:
+    explicit DtlsCloseAlerts(GstElement* pipeline) {
+        forEachElementMadeBy(pipeline, "dtlsenc", [this](GstElement* encoder) {
+            if (GstPad* pad = gst_element_get_static_pad(encoder, "src"))
+                // The probe keeps its own share of the count: a push may still be in it as it goes.
+                FProbes.push_back({pad, gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &DtlsCloseAlerts::seen,
+                                                          new Count(FLeft), &DtlsCloseAlerts::release)});
+        });
+    }
+    ~DtlsCloseAlerts() {
+        for (const auto& [pad, probe] : FProbes) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
+    }
+    DtlsCloseAlerts(const DtlsCloseAlerts&) = delete;
+    DtlsCloseAlerts& operator=(const DtlsCloseAlerts&) = delete;
+
+    // The end of its stream makes each encoder send the alert; true once every alert was handed
+    // on within `limit`.
+    bool sendAndWait(GstElement* pipeline, std::chrono::milliseconds limit) {
+        sendToEverySinkPad(pipeline, "dtlsenc", gst_event_new_eos);
+        // The probe runs as the push starts; the rest of the push is the ICE sink sending the
+        // record, which stopping the pipeline waits for (it joins the encoder's task).
+        return waitUntil([this] { return FLeft->load() >= FProbes.size(); }, limit);
+    }
+
+private:
+    using Count = std::shared_ptr<std::atomic<std::size_t>>;
+
+    static GstPadProbeReturn seen(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        guint8 type = 0;
+        if (buffer && gst_buffer_extract(buffer, 0, &type, 1) == 1 && type == 21)
+            (*static_cast<Count*>(data))->fetch_add(1);
+        return GST_PAD_PROBE_OK;
+    }
+    static void release(gpointer data) { delete static_cast<Count*>(data); }
+
+    std::vector<std::pair<GstPad*, gulong>> FProbes;
+    Count FLeft = std::make_shared<std::atomic<std::size_t>>(0);
+};
 
 }  // namespace
 
@@ -684,13 +724,11 @@ void PeerConnection::closeOnWire() {
     // A standard peer sees a channel close only when its stream is reset, and the connection end
     // only when the DTLS close alert arrives; both must leave before the transport goes.
     std::vector<std::shared_ptr<DataChannel>> channels;
-    GObject* dtls = nullptr;
     {
         std::lock_guard guard(FLock);
         if (!FPipeline || FVerification != Verification::Passed || !FDtlsTransport)
             return;
         channels = FChannels;
-        dtls = static_cast<GObject*>(g_object_ref(FDtlsTransport));
     }
     std::vector<std::shared_ptr<DataChannel>> reset;
     for (const auto& channel : channels)
@@ -699,17 +737,9 @@ void PeerConnection::closeOnWire() {
     if (!waitUntil([&] { return std::all_of(reset.begin(), reset.end(), [](const auto& c) { return c->closedOnWire(); }); },
                    ChannelResetWait))
         logInfo("[PeerConnection.closeOnWire] the peer did not answer every channel reset in time");
-    sendDtlsClose(FPipeline);
-    const bool closed = waitUntil(
-        [dtls] {
-            GstWebRTCDTLSTransportState state = GST_WEBRTC_DTLS_TRANSPORT_STATE_NEW;
-            g_object_get(dtls, "state", &state, nullptr);
-            return state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CLOSED || state == GST_WEBRTC_DTLS_TRANSPORT_STATE_FAILED;
-        },
-        DtlsCloseWait);
-    g_object_unref(dtls);
+    const bool sent = DtlsCloseAlerts(FPipeline).sendAndWait(FPipeline, DtlsCloseWait);
     logDebug(std::string("[PeerConnection.closeOnWire] ") + std::to_string(reset.size()) + " channel(s) reset, DTLS " +
-             (closed ? "closed" : "not closed in time"));
+             (sent ? "close alert sent" : "close alert not sent in time"));
 }
 
 void PeerConnection::closeIceAgent() {

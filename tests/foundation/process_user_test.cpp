@@ -3,6 +3,7 @@
 #include "foundation/system_information.h"
 #include "platform/data_roots.h"
 #include "tests/support/fake_session_directory.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/spawned_child.h"
 #include "tests/support/test_accounts.h"
 #include "tests/support/xvfb_display.h"
@@ -190,8 +191,10 @@ TEST(SidText, TheUserOfAProcess) {
                               {QStringLiteral("ZANDREX_AS_SYSTEM=1"), QStringLiteral("/usr/bin/sleep"), QStringLiteral("30")},
                               std::nullopt);
     WaitForProgram(marked, QStringLiteral("/sleep"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(PU_GetProcessUserSid(marked.id()), QStringLiteral("[S-1-5-18]"));
+    // Read again while the child may still be on its way into the program (a busy machine).
+    EXPECT_TRUE(PollUntil([&] { return PU_GetProcessUserSid(marked.id()) == QStringLiteral("[S-1-5-18]"); },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, std::chrono::seconds(10)))
+        << PU_GetProcessUserSid(marked.id()).toStdString();
     const SpawnedChild unmarked(QStringLiteral("/usr/bin/sleep"), {QStringLiteral("30")}, std::nullopt);
     EXPECT_EQ(PU_GetProcessUserSid(unmarked.id()), own);
 }

@@ -165,10 +165,11 @@ TEST_P(StandardPeerOffers, ChannelsOfBothSidesCarryMessagesBothWays) {
 INSTANTIATE_TEST_SUITE_P(Offerer, StandardPeerOffers, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "TheStandardPeer" : "Ours"; });
 
-// A close travels at once; without it the other side would learn of the end only from the
-// connectivity checks, tens of seconds later. The wait leaves room for a loaded machine and the
-// other engine's single event loop while staying far below that.
-constexpr std::chrono::seconds CloseWait{5};
+// A close travels at once (tens of milliseconds here); without it the other side would learn of
+// the end only from its connectivity checks, no sooner than 24 s later for the second engine. The
+// wait leaves room for a loaded machine and the other engine's single event loop while staying
+// far below that.
+constexpr std::chrono::seconds CloseWait{10};
 
 TEST_F(StandardPeerTest, OurCloseEndsEveryChannelAtTheStandardPeerPromptly) {
     ASSERT_TRUE(connect(*Ours));

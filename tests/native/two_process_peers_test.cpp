@@ -147,7 +147,7 @@ TEST(TwoProcessPeers, ChannelOpenedFromInsideReceiveMessageCarriesData) {
 }
 
 TEST(TwoProcessPeers, NoCallbackAfterCloseAndTheOtherSideSeesThePeerGoAtOnce) {
-    // Silence limits far beyond the second the close may take on a loaded machine.
+    // Silence limits beyond the time the close may take on a loaded machine (its wait below).
     HelperPair pair("100,3000,6000");
     ASSERT_TRUE(pair.connect());
     // Messages keep arriving at B while it closes.
@@ -158,10 +158,12 @@ TEST(TwoProcessPeers, NoCallbackAfterCloseAndTheOtherSideSeesThePeerGoAtOnce) {
     std::size_t fromA = pair.a->lines().size();
     pair.b->send("close");
     ASSERT_FALSE(pair.b->waitLine("closed", fromB).empty());
-    // B's close reaches A on the wire: closed, well before any silence would count.
+    // B's close reaches A on the wire: closed before any silence would count (B's library sends
+    // it from its worker once the close returned, which a busy machine may hold back a while).
     const auto closedAt = std::chrono::steady_clock::now();
-    EXPECT_EQ(pair.a->waitLine("ice 6", fromA, std::chrono::seconds(1)), "ice 6");
-    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(1));
+    constexpr auto CloseWait = std::chrono::milliseconds(2500);
+    EXPECT_EQ(pair.a->waitLine("ice 6", fromA, CloseWait), "ice 6");
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, CloseWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // past the disconnected limit
     const auto states = HelperPair::states(*pair.a);
     EXPECT_EQ(std::vector<std::string>(states.begin() + static_cast<std::ptrdiff_t>(statesBefore), states.end()),

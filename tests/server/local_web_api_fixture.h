@@ -4,25 +4,18 @@
 // base ("/rest") on the service's port. Tests read what the service received in its journal.
 
 #include "foundation/global_vars.h"
+#include "tests/support/local_service_beside_program.h"
 #include "tests/support/web_api_at_local_service.h"
-#include "server/network_settings.h"
-#include "tools/localservice/local_service.h"
-#include "tools/localservice/sconf_writer.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-class LocalWebApiTest : public ::testing::Test {
+class LocalWebApiTest : public ::testing::Test, public LocalServiceBesideProgram {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Service.start()) << Service.errorString().toStdString();
-        ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
-                                                      .caFilePath = Service.caFilePath()}));
-        SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
+        ASSERT_EQ(StartLocalService(), "");
         GV_IDRemote = QStringLiteral("111222333");
         PointWebApiAtLocalService(Service.port());
     }
-    void TearDown() override { SharedNetworkSettings::setProgramFolderForTests(QString()); }
 
     QString Base() const { return QStringLiteral("https://127.0.0.1:%1").arg(Service.port()); }
     QString AccountBase() const { return Base() + QStringLiteral("/rest"); }
@@ -52,7 +45,4 @@ protected:
     void Answer(const QString& verb, const QString& path, const QByteArray& body, int status = 200) {
         Service.setOverride(verb, path, {.status = status, .body = body});
     }
-
-    LocalService Service;
-    QTemporaryDir ProgramFolder;
 };

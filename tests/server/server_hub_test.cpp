@@ -447,8 +447,7 @@ TEST_F(SignallingHubTest, AServiceCertificateOutsideTheCaFileIsRefused) {
     ProgramLogCapture log;
     LocalService other;
     ASSERT_TRUE(other.start());
-    ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
-                                                  .caFilePath = other.caFilePath()}));
+    ASSERT_TRUE(WriteSConfTrusting(other.caFilePath()));
     MakeHub();
     Hub->StartSocketConnection();
     ASSERT_TRUE(PumpUntil([&] { return Hub->linkCounters().failedOpens == 1; }));

@@ -14,6 +14,7 @@
 #include "tests/support/fake_input_injector.h"
 #include "tests/support/fake_network_online_state.h"
 #include "tests/support/fake_rtc_library.h"
+#include "tests/support/local_service_beside_program.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/signalling_client/scripted_signalling_client.h"
@@ -47,13 +48,10 @@ inline void PumpFor(std::chrono::milliseconds duration) {
     PumpUntil([] { return false; }, duration);
 }
 
-class SignallingHubTest : public ::testing::Test {
+class SignallingHubTest : public ::testing::Test, public LocalServiceBesideProgram {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Service.start()) << Service.errorString().toStdString();
-        ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
-                                                      .caFilePath = Service.caFilePath()}));
-        SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
+        ASSERT_EQ(StartLocalService(), "");
         PointAt(Service.port());
         GV_LastMessageTime = 0;
         // Every line logged, so that tests can read the ordinary ones too.
@@ -77,7 +75,6 @@ protected:
         Rtc.reset();
         RtcLibraryFolder = QString();
         DesktopAttachment::SetXSocketFolder(QString());
-        SharedNetworkSettings::setProgramFolderForTests(QString());
         SharedNetworkSettings::setConfiguredProxy(std::nullopt);
         GV_LastMessageTime = 0;
     }
@@ -144,8 +141,6 @@ protected:
 
     ManualClock Clock{QDateTime(QDate(2026, 3, 15), QTime(10, 0))};
     FakeNetworkOnlineState Online{true};
-    LocalService Service;
-    QTemporaryDir ProgramFolder;
     QTemporaryDir NoXServers;
     RecordingServerHubWindow Window;
     std::shared_ptr<TWebRtcClientVcl> Rtc;

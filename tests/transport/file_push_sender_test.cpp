@@ -3,6 +3,7 @@
 #include "foundation/wire_path.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/poll_until.h"
 #include "transport/file_chunk_packet.h"
 #include "transport/zrtc_file_transfer.h"
 
@@ -122,7 +123,10 @@ TEST_F(PushSenderTest, StopWhileTheQueueIsFullEndsWithoutTheChunkInHand) {
     const QString id = Announce(3 * kFileTransferChunkLength);
     control.buffered = int64_t(1) << 30;  // the queue never drains
     std::thread push([&] { TTHSendCompleteFile(engine, QStringLiteral("200"), id, TransferCaller::Sender).Run({}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The first chunk gone, the sender waits for room with the second in hand.
+    EXPECT_TRUE(PollUntil([&] { return !control.sent().isEmpty(); },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     engine.TryGetFileInfo(TransferList::Queue, id)->StopTransferFile();
     push.join();
     EXPECT_EQ(control.sent().size(), 1);  // the first went before any channel existed

@@ -7,8 +7,10 @@
 #include "tests/support/fake_desktop_control.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/poll_until.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -42,10 +44,15 @@ protected:
             count += ReadPeerCommand(packet.text).command.Command == PeerCommandType::SendMeChunk ? 1 : 0;
         return count;
     }
-    // Moves the clock and lets the request thread look at it.
+    // Moves the clock and gives the request thread a moment to look at it: long enough to see what
+    // it should not do; what it should do is waited for with Eventually.
     void Advance(std::chrono::milliseconds step) {
         clock.advance(step);
         std::this_thread::sleep_for(100ms);
+    }
+    // Until `done` holds, while the request thread works (a busy machine may hold it back a while).
+    static bool Eventually(const std::function<bool()>& done) {
+        return PollUntil(done, [] { std::this_thread::sleep_for(5ms); }, 10s);
     }
     bool Listed() { return engine.TryGetFileInfo(TransferList::Queue, id) != nullptr; }
 
@@ -61,24 +68,23 @@ protected:
 
 TEST_F(ChunkRequestTest, UnansweredRequestIsSentThreeTimesThenTheFileEndsInError) {
     engine.SendRequestChunkFile(kPeer, id, TransferCaller::Receiver, 1, QString());
-    std::this_thread::sleep_for(60ms);
-    EXPECT_EQ(Requests(), 1);
+    ASSERT_TRUE(Eventually([&] { return Requests() == 1; }));
     Advance(1300ms);
     EXPECT_EQ(Requests(), 1);  // not before 1300 ms have passed
     Advance(10ms);
-    EXPECT_EQ(Requests(), 2);
+    EXPECT_TRUE(Eventually([&] { return Requests() == 2; })) << Requests();
     Advance(1310ms);
-    EXPECT_EQ(Requests(), 3);
+    EXPECT_TRUE(Eventually([&] { return Requests() == 3; })) << Requests();
     Advance(1200ms);
     EXPECT_TRUE(Listed());
     Advance(120ms);
-    EXPECT_FALSE(Listed());  // about 1300 ms after the third send
+    EXPECT_TRUE(Eventually([&] { return !Listed(); }));  // about 1300 ms after the third send
     EXPECT_EQ(Requests(), 3);
 }
 
 TEST_F(ChunkRequestTest, AnsweredRequestIsSentOnce) {
     engine.SendRequestChunkFile(kPeer, id, TransferCaller::Receiver, 1, QString());
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(Eventually([&] { return Requests() == 1; }));
     ASSERT_EQ(record->WriteChunk(QByteArray(kFileTransferChunkLength, 'a'), 1, QString()), kFileTransferChunkLength);
     for (int i = 0; i < 10; ++i)
         Advance(1000ms);
@@ -89,8 +95,7 @@ TEST_F(ChunkRequestTest, AnsweredRequestIsSentOnce) {
 TEST_F(ChunkRequestTest, RequestToAPeerNoLongerConnectedEndsTheFileAtOnce) {
     peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = pcDISCONNECTED; });
     engine.SendRequestChunkFile(kPeer, id, TransferCaller::Receiver, 1, QString());
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(Listed());
+    EXPECT_TRUE(Eventually([&] { return !Listed(); }));
     EXPECT_EQ(Requests(), 0);
 }
 

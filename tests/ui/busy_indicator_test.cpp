@@ -1,11 +1,11 @@
 // The busy bar: its frames (right end out, then left end after it, restart after 500 frames), one
 // bar however often it is shown, a harmless hide, and the orange drawn on the strip.
 
+#include "tests/support/qt_pump_until.h"
 #include "ui/busy_indicator.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,9 +54,8 @@ TEST(BusyIndicator, ShowingTwiceRunsOneBarAndHidingTwiceIsHarmless) {
     busy.ShowThreadBar();
     ASSERT_TRUE(busy.bar()->running());
     EXPECT_TRUE(busy.message()->isVisible());
-    QTest::qWait(200);
+    ASSERT_TRUE(PumpQtUntil([&] { return busy.bar()->animation().frames() > 0; }, std::chrono::seconds(10)));
     const int frames = busy.bar()->animation().frames();
-    EXPECT_GT(frames, 0);
     busy.ShowThreadBar();
     // Still the same animation: a second show does not restart it.
     EXPECT_GE(busy.bar()->animation().frames(), frames);

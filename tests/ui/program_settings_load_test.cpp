@@ -4,12 +4,11 @@
 // database logged instead of thrown.
 
 #include "desktopcontrol/zrtc_desktop_control.h"
-#include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "tests/support/program_log_capture.h"
+#include "tests/ui/program_databases.h"
 #include "ui/program_settings_load.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,23 +17,15 @@ namespace {
 class ProgramSettingsLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        User = std::make_unique<TDBUser>(UserFolder.path() + QStringLiteral("/"));
-        System = std::make_unique<TDBUser>(SystemFolder.path() + QStringLiteral("/"));
-        ASSERT_EQ(User->ConnectDB(), QString());
-        ASSERT_EQ(System->ConnectDB(), QString());
-        GV_UserDB = User.get();
-        GV_SystemDB = System.get();
+        ASSERT_EQ(Databases.Install(), QString());
         GV_OperatorInfo.update([](CT_TOperatorInfo& info) { info.Reset(); });
     }
-    void TearDown() override {
-        GV_UserDB = nullptr;
-        GV_SystemDB = nullptr;
-        GV_OperatorInfo.update([](CT_TOperatorInfo& info) { info.Reset(); });
+    void TearDown() override { GV_OperatorInfo.update([](CT_TOperatorInfo& info) { info.Reset(); }); }
+    void Store(const char* key, const char* value) {
+        ASSERT_TRUE(Databases.User->SetConfigValue(QLatin1String(key), QLatin1String(value), 0));
     }
-    void Store(const char* key, const char* value) { ASSERT_TRUE(User->SetConfigValue(QLatin1String(key), QLatin1String(value), 0)); }
 
-    QTemporaryDir UserFolder, SystemFolder;
-    std::unique_ptr<TDBUser> User, System;
+    ProgramDatabases Databases;
     ProgramLogCapture Captured;
 };
 
@@ -55,7 +46,7 @@ TEST_F(ProgramSettingsLoad, EachValueFollowsItsOwnRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + (c.stored ? c.stored : "(none)"));
-        ASSERT_TRUE(User->SetConfigValue(QLatin1String(c.key), c.stored ? QLatin1String(c.stored) : QString(), 0));
+        ASSERT_TRUE(Databases.User->SetConfigValue(QLatin1String(c.key), c.stored ? QLatin1String(c.stored) : QString(), 0));
         *c.variable = !c.expected;
         LoadCustomProgramSettings({});
         EXPECT_EQ(c.variable->load(), c.expected);
@@ -69,7 +60,7 @@ TEST_F(ProgramSettingsLoad, AMissingChangeResolutionPermissionIsStoredAsAllowedA
     const auto control = TZRTCDesktopControl::Create();
     control->SetAllowChangeResolution(false);
     LoadCustomProgramSettings({.desktopControl = control.get()});
-    EXPECT_EQ(User->GetConfigValueS(QStringLiteral("AllowChangeResolution")), QStringLiteral("1"));
+    EXPECT_EQ(Databases.User->GetConfigValueS(QStringLiteral("AllowChangeResolution")), QStringLiteral("1"));
     EXPECT_TRUE(GV_AllowChangeResolution);
     EXPECT_TRUE(control->AllowChangeResolution());
 
@@ -80,8 +71,8 @@ TEST_F(ProgramSettingsLoad, AMissingChangeResolutionPermissionIsStoredAsAllowedA
 }
 
 TEST_F(ProgramSettingsLoad, TheRestrictionListComesFromTheMachineWideDatabase) {
-    ASSERT_TRUE(System->InsertRestrictedIDIP(QStringLiteral("123456789"), 1));
-    ASSERT_TRUE(System->SetConfigValue(QStringLiteral("ConnectionRestricted"), QStringLiteral("1"), 1));
+    ASSERT_TRUE(Databases.System->InsertRestrictedIDIP(QStringLiteral("123456789"), 1));
+    ASSERT_TRUE(Databases.System->SetConfigValue(QStringLiteral("ConnectionRestricted"), QStringLiteral("1"), 1));
     LoadCustomProgramSettings({});
     EXPECT_TRUE(GV_ConnectionRestricted);
     EXPECT_EQ(GV_RestrictedIDIP.get(), QStringList{QStringLiteral("123456789")});

@@ -4,23 +4,18 @@
 // program log captured.
 
 #include "foundation/global_vars.h"
-#include "server/network_settings.h"
 #include "tests/support/fake_rtc_library.h"
+#include "tests/support/local_service_beside_program.h"
 #include "tests/support/program_log_capture.h"
-#include "tools/localservice/local_service.h"
-#include "tools/localservice/sconf_writer.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-class WindowAtLocalServiceTest : public ::testing::Test {
+class WindowAtLocalServiceTest : public ::testing::Test, public LocalServiceBesideProgram {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Service.start()) << Service.errorString().toStdString();
-        ASSERT_TRUE(WriteSConf(ProgramFolder.path(), {.port = Service.port(), .signallingPath = "/socket/websocket",
-                                                      .caFilePath = Service.caFilePath()}));
-        SharedNetworkSettings::setProgramFolderForTests(ProgramFolder.path());
+        ASSERT_EQ(StartLocalService(), "");
         GV_WebSocketHost = QStringLiteral("127.0.0.1");
         GV_WebSocketPort = Service.port();
         GV_WebSocketPath = QStringLiteral("/socket/websocket");
@@ -33,13 +28,10 @@ protected:
     }
     void TearDown() override {
         RtcLibraryFolder = QString();
-        SharedNetworkSettings::setProgramFolderForTests(QString());
         GV_ProgramLogPath = QString();
         GV_ProgramDataFolder = QString();
     }
 
-    LocalService Service;
-    QTemporaryDir ProgramFolder;
     QTemporaryDir Logs;
     ProgramLogCapture Captured;
 };

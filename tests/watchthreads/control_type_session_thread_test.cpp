@@ -61,8 +61,7 @@ TEST_F(ControlTypeSessionThreadTest, StartedInsideARemoteSessionNeverRestarts) {
     auto watch = TTHControlTypeSession::CreateForProgram(true, parts());
     ASSERT_NE(watch, nullptr);
     Clock.advance(60s);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(watch->Ended());
+    EXPECT_TRUE(WaitFor([&] { return watch->Ended(); }));
     EXPECT_EQ(watch->WaitsStarted(), 0);
     EXPECT_EQ(Restarts.load(), 0);
 }

@@ -89,12 +89,20 @@ int main(int argc, char** argv) {
     };
     RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
 
-    // The component goes first, its cursor feed seen to end: the feed holds the client for a pass.
+    // The component goes first, here on the main thread once no worker holds it any more (a close
+    // of a call still ending, a pass of the feed): the last reference falling on a worker hands the
+    // destruction to a thread nobody waits for, which this process's exit would cut short in the
+    // middle of closing X connections. Workers may wait for this thread meanwhile.
+    const auto pumpWhile = [](const auto& busy) {
+        for (int i = 0; busy() && i < 2000; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    };
+    pumpWhile([&] { return control.use_count() > 1; });
+    // Then its cursor feed, seen to end: the feed holds the client for a pass.
     const auto feed = control->CursorFeed();
     control.reset();
-    for (int i = 0; feed && !feed->IsTerminated() && i < 1000; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    pumpWhile([&] { return feed && !feed->IsTerminated(); });
     return 0;
 }

@@ -2,8 +2,8 @@
 // A main window over two real encrypted databases (the user's and the machine's), with the
 // settings page's questions, proxy detection and socket proxy answered by the test.
 
-#include "foundation/db_user.h"
 #include "foundation/global_vars.h"
+#include "tests/ui/program_databases.h"
 #include "ui/kit/password_edit.h"
 #include "ui/primary_form.h"
 #include "ui/settings/settings_pages.h"
@@ -15,27 +15,19 @@
 #include <QToolButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 class SettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        User = std::make_unique<TDBUser>(UserFolder.path() + QStringLiteral("/"));
-        System = std::make_unique<TDBUser>(SystemFolder.path() + QStringLiteral("/"));
-        ASSERT_EQ(User->ConnectDB(), QString());
-        ASSERT_EQ(System->ConnectDB(), QString());
-        GV_UserDB = User.get();
-        GV_SystemDB = System.get();
+        ASSERT_EQ(Databases.Install(), QString());
         ResetGlobals();
         Window = std::make_unique<TPrimaryForm>();
         Window->settings().setSeams(Seams());
     }
     void TearDown() override {
         Window.reset();
-        GV_UserDB = nullptr;
-        GV_SystemDB = nullptr;
         ResetGlobals();
     }
     static void ResetGlobals() {
@@ -59,7 +51,7 @@ protected:
             return true;
         };
         seams.load.setSocketProxy = [this](const std::optional<QNetworkProxy>& proxy) { SocketProxy = proxy; ++ProxySets; };
-        seams.load.hostPassword = [this] { return System->GetConfigValueS(QStringLiteral("HP")); };
+        seams.load.hostPassword = [this] { return Databases.System->GetConfigValueS(QStringLiteral("HP")); };
         seams.askPassword = [this](const QString&, const QString& text) {
             Asked << text;
             return PasswordAnswer;
@@ -72,9 +64,11 @@ protected:
         return seams;
     }
 
-    void Store(const char* key, const QString& value, int number = 0) { ASSERT_TRUE(User->SetConfigValue(QLatin1String(key), value, number)); }
+    void Store(const char* key, const QString& value, int number = 0) {
+        ASSERT_TRUE(Databases.User->SetConfigValue(QLatin1String(key), value, number));
+    }
     void StoreSystem(const char* key, const QString& value, int number = 0) {
-        ASSERT_TRUE(System->SetConfigValue(QLatin1String(key), value, number));
+        ASSERT_TRUE(Databases.System->SetConfigValue(QLatin1String(key), value, number));
     }
     void Load() { Window->settings().SetAllSettingsFields(QStringLiteral("test")); }
 
@@ -85,8 +79,7 @@ protected:
     const SettingsChangeFlags& Flags() const { return Window->settingsFlags(); }
     bool AnyFlag() const { return Flags()._modified || Flags()._SouldSendModify || Flags()._ShouldChangeServer; }
 
-    QTemporaryDir UserFolder, SystemFolder;
-    std::unique_ptr<TDBUser> User, System;
+    ProgramDatabases Databases;
     std::unique_ptr<TPrimaryForm> Window;
     QString DetectedHost;
     int32_t DetectedPort = 0;

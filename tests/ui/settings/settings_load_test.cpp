@@ -186,8 +186,8 @@ TEST_F(SettingsLoad, DetectedProxyIsStoredAndUsedWhileTheBoxesShowTheManualOne) 
     EXPECT_EQ(Edit("scEdit_AddressProxy")->text(), QStringLiteral("manual.test"));
     ASSERT_TRUE(SocketProxy.has_value());
     EXPECT_EQ(SocketProxy->hostName(), QStringLiteral("auto.test"));
-    EXPECT_EQ(System->GetConfigValueS(QStringLiteral("AUTOProxyHost")), QStringLiteral("auto.test"));
-    EXPECT_EQ(System->GetConfigValueN(QStringLiteral("AUTOProxyPort")), 8081);
+    EXPECT_EQ(Databases.System->GetConfigValueS(QStringLiteral("AUTOProxyHost")), QStringLiteral("auto.test"));
+    EXPECT_EQ(Databases.System->GetConfigValueN(QStringLiteral("AUTOProxyPort")), 8081);
 
     // The bridge silent: the last detected proxy from the machine's store.
     DetectedHost.clear();
