@@ -26,6 +26,14 @@ constexpr int TimeoutMs = 2000;
 
 std::atomic<int> ConnectionCount{0};
 
+// SessionNew and SessionRemoved carry (id, object path); empty for any other shape.
+QString SessionPathOf(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2 || !arguments[1].canConvert<QDBusObjectPath>())
+        return {};
+    return arguments[1].value<QDBusObjectPath>().path();
+}
+
 }  // namespace
 
 class LogindSessionEvents final : public QObject, public ISessionEvents {
@@ -43,9 +51,11 @@ public:
     QString errorText() const override { return FError; }
 
 private slots:
-    void onSessionNew(const QString& id, const QDBusObjectPath& path);
-    void onSessionRemoved(const QString& id, const QDBusObjectPath& path);
-    void onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    // The signals' arguments are read from the message itself: a bus peer is not trusted to send
+    // the types it should, and a message of another shape is ignored.
+    void onSessionNew(const QDBusMessage& message);
+    void onSessionRemoved(const QDBusMessage& message);
+    void onPropertiesChanged(const QDBusMessage& message);
     void onLockRequest() { tellLocked(true); }
     void onUnlockRequest() { tellLocked(false); }
 
@@ -139,9 +149,9 @@ bool LogindSessionEvents::registerFor(uint32_t sessionId, Handler handler) {
     FDisplay = QStringLiteral(":%1").arg(sessionId - 1);
     FRegistered = true;
     const bool newOk = connection.connect(Service, ManagerPath, ManagerInterface, QStringLiteral("SessionNew"), this,
-                                          SLOT(onSessionNew(QString, QDBusObjectPath)));
+                                          SLOT(onSessionNew(QDBusMessage)));
     const bool removedOk = connection.connect(Service, ManagerPath, ManagerInterface, QStringLiteral("SessionRemoved"),
-                                              this, SLOT(onSessionRemoved(QString, QDBusObjectPath)));
+                                              this, SLOT(onSessionRemoved(QDBusMessage)));
     if (!newOk || !removedOk) {
         FError = connection.lastError().message();
         unregister();
@@ -161,9 +171,9 @@ void LogindSessionEvents::unregister() {
     QDBusConnection connection = bus();
     forget();
     connection.disconnect(Service, ManagerPath, ManagerInterface, QStringLiteral("SessionNew"), this,
-                          SLOT(onSessionNew(QString, QDBusObjectPath)));
+                          SLOT(onSessionNew(QDBusMessage)));
     connection.disconnect(Service, ManagerPath, ManagerInterface, QStringLiteral("SessionRemoved"), this,
-                          SLOT(onSessionRemoved(QString, QDBusObjectPath)));
+                          SLOT(onSessionRemoved(QDBusMessage)));
     FHandler = nullptr;
     FRegistered = false;
 }
@@ -174,7 +184,7 @@ void LogindSessionEvents::follow(const QString& path) {
     FLocked = sessionProperty(path, QStringLiteral("LockedHint")).toBool();
     QDBusConnection connection = bus();
     connection.connect(Service, path, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                       SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+                       SLOT(onPropertiesChanged(QDBusMessage)));
     connection.connect(Service, path, SessionInterface, QStringLiteral("Lock"), this, SLOT(onLockRequest()));
     connection.connect(Service, path, SessionInterface, QStringLiteral("Unlock"), this, SLOT(onUnlockRequest()));
 }
@@ -184,7 +194,7 @@ void LogindSessionEvents::forget() {
         return;
     QDBusConnection connection = bus();
     connection.disconnect(Service, FSessionPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                          SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+                          SLOT(onPropertiesChanged(QDBusMessage)));
     connection.disconnect(Service, FSessionPath, SessionInterface, QStringLiteral("Lock"), this,
                           SLOT(onLockRequest()));
     connection.disconnect(Service, FSessionPath, SessionInterface, QStringLiteral("Unlock"), this,
@@ -192,26 +202,33 @@ void LogindSessionEvents::forget() {
     FSessionPath.clear();
 }
 
-void LogindSessionEvents::onSessionNew(const QString&, const QDBusObjectPath& path) {
-    if (!FRegistered || path.path() == FSessionPath || !ownDisplay(path.path()))
+void LogindSessionEvents::onSessionNew(const QDBusMessage& message) {
+    const QString path = SessionPathOf(message);
+    if (!FRegistered || path.isEmpty() || path == FSessionPath || !ownDisplay(path))
         return;
-    follow(path.path());
+    follow(path);
     FLoggedOff = false;
     tell(SessionChange::Logon);
 }
 
-void LogindSessionEvents::onSessionRemoved(const QString&, const QDBusObjectPath& path) {
-    if (!FRegistered || path.path() != FSessionPath)
+void LogindSessionEvents::onSessionRemoved(const QDBusMessage& message) {
+    const QString path = SessionPathOf(message);
+    if (!FRegistered || path.isEmpty() || path != FSessionPath)
         return;
     forget();
     if (!FLoggedOff)
         tell(SessionChange::Terminate);
 }
 
-void LogindSessionEvents::onPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                              const QStringList&) {
-    if (!FRegistered || interface != SessionInterface)
+void LogindSessionEvents::onPropertiesChanged(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (!FRegistered || arguments.size() < 2 || arguments[0].toString() != SessionInterface ||
+        !arguments[1].canConvert<QDBusArgument>())
         return;
+    const QDBusArgument map = arguments[1].value<QDBusArgument>();
+    if (map.currentSignature() != QStringLiteral("a{sv}"))
+        return;
+    const QVariantMap changed = qdbus_cast<QVariantMap>(map);
     if (changed.contains(QStringLiteral("LockedHint")))
         tellLocked(changed.value(QStringLiteral("LockedHint")).toBool());
     if (changed.value(QStringLiteral("State")).toString() == QStringLiteral("closing") && !FLoggedOff) {
