@@ -8,6 +8,7 @@
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_pump_until.h"
 #include "ui/alias_shortcut.h"
+#include "ui/primary_form_widgets.h"
 #include "ui/display_change_reaction.h"
 #include "ui/primary_form.h"
 #include "ui/session_change_reaction.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -295,6 +297,26 @@ TEST(PrimaryFormAliasShortcut, TheWindowTypesTheAtSignInEditsAndConnectsElsewher
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(target.text(), QStringLiteral("987 654 321"));
     EXPECT_EQ(window.focusWidget(), window.widgets().scGPPasswordEdit_HomeConnect);
+}
+
+TEST(PrimaryFormCaptionButtons, MinimiseMaximiseAndRestoreAndCloseRunsTheCloseQuery) {
+    TPrimaryForm window;
+    bool ended = false;
+    window.setCloseSeams({.endProcess = [&] { ended = true; }});
+    window.show();
+    PrimaryFormWidgets& widgets = window.widgets();
+    EXPECT_EQ(widgets.MaxButton->toolTip(), QStringLiteral("Maximize"));
+    widgets.MaxButton->click();
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(widgets.MaxButton->toolTip(), QStringLiteral("Restore down"));
+    widgets.MaxButton->click();
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(widgets.MaxButton->toolTip(), QStringLiteral("Maximize"));
+    widgets.MinButton->click();
+    EXPECT_TRUE(window.isMinimized());
+    window.showNormal();
+    widgets.CloseButton->click();
+    EXPECT_TRUE(PumpQtUntil([&] { return ended || !window.isVisible(); }, 10s));
 }
 
 TEST(ShadowForm, CoversItsOwnerFramelessAndTranslucentUntilClosed) {
