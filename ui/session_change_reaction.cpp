@@ -18,7 +18,8 @@ QString LogText(SessionChange change) {
     case SessionChange::RemoteConnect: return Prefix + QStringLiteral("WTS_REMOTE_CONNECT-> ");
     case SessionChange::RemoteDisconnect: return Prefix + QStringLiteral("WTS_REMOTE_DISCONNECT-> ");
     case SessionChange::Logon: return Prefix + QStringLiteral("WTS_SESSION_LOGON-> ");
-    case SessionChange::Logoff: return QStringLiteral("[TPrimaryForm.WndProc]WM_WTSSESSION_CHANGE : WTS_SESSION_LOGOFF ->");
+    case SessionChange::Logoff:
+        return QStringLiteral("[TPrimaryForm.WndProc]WM_WTSSESSION_CHANGE : WTS_SESSION_LOGOFF ->");
     case SessionChange::Lock: return Prefix + QStringLiteral("WTS_SESSION_LOCK ->");
     case SessionChange::Unlock: return Prefix + QStringLiteral("WTS_SESSION_UNLOCK ->");
     case SessionChange::RemoteControl: return Prefix + QStringLiteral("WTS_SESSION_REMOTE_CONTROL-> ");

@@ -156,6 +156,10 @@ protected:
             &StandInContext, [signal] { QDBusConnection(QStringLiteral("logind-stand-in")).send(signal); },
             Qt::BlockingQueuedConnection);
     }
+    void EmitManager(const char* name, const char* id, const QString& path) {
+        Emit(ManagerPath, Manager, QString::fromLatin1(name),
+             {QString::fromLatin1(id), QVariant::fromValue(QDBusObjectPath(path))});
+    }
     void EmitChanged(const QString& path, const QVariantMap& changed) {
         Emit(path, Properties, QStringLiteral("PropertiesChanged"),
              {Session, changed, QStringList()});
@@ -193,9 +197,9 @@ protected:
 TEST_F(SessionEventsTest, ALogonOnTheDisplayIsToldAndOneOnAnotherDisplayIsNot) {
     ASSERT_TRUE(Register(3)) << Events->errorText().toStdString();  // display :2
     StandIn.setSession(Other, {QStringLiteral(":7")});
-    Emit(ManagerPath, Manager, QStringLiteral("SessionNew"), {QStringLiteral("c2"), QVariant::fromValue(QDBusObjectPath(Other))});
+    EmitManager("SessionNew", "c2", Other);
     StandIn.setSession(Own, {QStringLiteral(":2")});
-    Emit(ManagerPath, Manager, QStringLiteral("SessionNew"), {QStringLiteral("c1"), QVariant::fromValue(QDBusObjectPath(Own))});
+    EmitManager("SessionNew", "c1", Own);
     EXPECT_EQ(TellsAfter(1), std::vector<SessionChange>{SessionChange::Logon});
 }
 
@@ -207,8 +211,9 @@ TEST_F(SessionEventsTest, LockAndUnlockAreToldOnceEachThenLogoffAndNoEndAfterIt)
     EmitChanged(Own, {{QStringLiteral("LockedHint"), false}});
     EmitChanged(Own, {{QStringLiteral("State"), QStringLiteral("closing")}});
     StandIn.removeSession(Own);
-    Emit(ManagerPath, Manager, QStringLiteral("SessionRemoved"), {QStringLiteral("c1"), QVariant::fromValue(QDBusObjectPath(Own))});
-    EXPECT_EQ(TellsAfter(3), (std::vector<SessionChange>{SessionChange::Lock, SessionChange::Unlock, SessionChange::Logoff}));
+    EmitManager("SessionRemoved", "c1", Own);
+    EXPECT_EQ(TellsAfter(3),
+              (std::vector<SessionChange>{SessionChange::Lock, SessionChange::Unlock, SessionChange::Logoff}));
 }
 
 TEST_F(SessionEventsTest, ARemovedSessionIsItsEndAndAnotherSessionsChangesAreNotTold) {
@@ -216,9 +221,9 @@ TEST_F(SessionEventsTest, ARemovedSessionIsItsEndAndAnotherSessionsChangesAreNot
     StandIn.setSession(Other, {QStringLiteral(":7")});
     ASSERT_TRUE(Register(3)) << Events->errorText().toStdString();
     EmitChanged(Other, {{QStringLiteral("LockedHint"), true}});
-    Emit(ManagerPath, Manager, QStringLiteral("SessionRemoved"), {QStringLiteral("c2"), QVariant::fromValue(QDBusObjectPath(Other))});
+    EmitManager("SessionRemoved", "c2", Other);
     Emit(Own, Session, QStringLiteral("Unlock"), {});  // it started locked
-    Emit(ManagerPath, Manager, QStringLiteral("SessionRemoved"), {QStringLiteral("c1"), QVariant::fromValue(QDBusObjectPath(Own))});
+    EmitManager("SessionRemoved", "c1", Own);
     EXPECT_EQ(TellsAfter(2), (std::vector<SessionChange>{SessionChange::Unlock, SessionChange::Terminate}));
 }
 

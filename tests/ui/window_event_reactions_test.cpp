@@ -71,7 +71,8 @@ protected:
         ReactToDisplayChange(test.reportedWidth, test.reportedHeight,
                              {.monitors = [&] { return test.monitors; },
                               .controllersConnected = [&] { return test.controllers; },
-                              .sendMonitorsUpdate = [&](int32_t active) { calls << QStringLiteral("monitors %1").arg(active); },
+                              .sendMonitorsUpdate =
+                                  [&](int32_t active) { calls << QStringLiteral("monitors %1").arg(active); },
                               .sendChangeResolution =
                                   [&](int32_t width, int32_t height) {
                                       calls << QStringLiteral("resolution %1x%2").arg(width).arg(height);
@@ -97,7 +98,8 @@ TEST_F(DisplayChangeTest, ControllersHearOnlyWhatChangedAndTheServerHearsEveryCh
          {QStringLiteral("server"), QStringLiteral("resolution 1280x720")}, 1280, 720, 1, 0},
         {"both, with a controller",
          {Monitor(1280, 720, true), Monitor(1920, 1080, false)}, 1, 3200, 1080,
-         {QStringLiteral("server"), QStringLiteral("monitors 0"), QStringLiteral("resolution 1280x720")}, 1280, 720, 2, 0},
+         {QStringLiteral("server"), QStringLiteral("monitors 0"), QStringLiteral("resolution 1280x720")},
+         1280, 720, 2, 0},
         {"both, without controllers: stored values and the server only",
          {Monitor(1280, 720, false), Monitor(1024, 768, true)}, 0, 2304, 768,
          {QStringLiteral("server")}, 1024, 768, 2, 0},
@@ -177,7 +179,8 @@ TEST_F(SessionChangeTest, ALogonHidesTheWallpaperOnlyForConnectedControllersWhen
         DebugLogCapture log;
         Run(SessionChange::Logon, 1);
         const QString text = log.text();
-        EXPECT_TRUE(text.contains(QStringLiteral("WM_WTSSESSION_CHANGE : WTS_SESSION_LOGON-> 5"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("WM_WTSSESSION_CHANGE : WTS_SESSION_LOGON-> 5")))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("[TPrimaryForm.HideWallpaper]")) && !text.contains("no hide"))
             << text.toStdString();
     }
@@ -343,8 +346,8 @@ TEST(PrimaryFormShowInformation, AThreadsCallIsQueuedToTheMainThread) {
     std::thread caller([&] { window.SetFormInormationforShow(); });
     caller.join();
     EXPECT_FALSE(log.text().contains(QStringLiteral("[SetFormInormationforShow] ID REMOTE")));
-    ASSERT_TRUE(PumpQtUntil([&] { return log.text().contains(QStringLiteral("[SetFormInormationforShow] - Pipe PID: ")); },
-                            10s))
+    const QString last = QStringLiteral("[SetFormInormationforShow] - Pipe PID: ");
+    ASSERT_TRUE(PumpQtUntil([&] { return log.text().contains(last); }, 10s))
         << log.text().toStdString();
     const QString text = log.text();
     EXPECT_TRUE(text.contains(QStringLiteral("[SetFormInormationforShow] ID REMOTE : 123456789")));
