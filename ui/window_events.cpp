@@ -16,14 +16,11 @@ WindowEvents::WindowEvents(std::unique_ptr<ISessionEvents> sessionEvents, uint32
     else
         GF_WriteLog(QStringLiteral("[CreateWnd] WTSRegisterSessionNotification err : ") + FSessionEvents->errorText(),
                     false);
-    // The watch tells on its own thread; the change is handed to this object's (the main) thread,
-    // and a change still queued when this object goes is dropped with it.
+    // The watch tells on its own thread; the change is handed to the main thread, and a change
+    // still queued when this object goes is dropped with it.
     FWatch = std::make_unique<DisplayChangeWatch>(
         displayName,
-        [this](int width, int height) {
-            QMetaObject::invokeMethod(
-                this, [this, width, height] { FOnDisplay(width, height); }, Qt::QueuedConnection);
-        },
+        [this](int width, int height) { FToMain.Post([this, width, height] { FOnDisplay(width, height); }); },
         settle);
 }
 

@@ -6,6 +6,7 @@
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "platform/session_events.h"
+#include "transport/thread_event_queue.h"
 
 #include <QObject>
 #include <QString>
@@ -56,5 +57,7 @@ private:
     std::unique_ptr<ISessionEvents> FSessionEvents;
     bool FRegistered = false;
     DisplayHandler FOnDisplay;
+    // Carries the watch's changes to the main thread; before the watch, so that it outlives it.
+    ThreadEventQueue FToMain;
     std::unique_ptr<DisplayChangeWatch> FWatch;
 };

@@ -7,6 +7,7 @@
 #include "platform/session_events.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/spawned_child.h"
+#include "transport/thread_event_queue.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -18,10 +19,11 @@
 #include <QDBusVirtualObject>
 #include <QFileInfo>
 #include <QMap>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -72,17 +74,17 @@ public:
     };
 
     void setSession(const QString& path, SessionFacts facts) {
-        QMutexLocker lock(&FLock);
+        std::lock_guard lock(FLock);
         FSessions.insert(path, facts);
     }
     void removeSession(const QString& path) {
-        QMutexLocker lock(&FLock);
+        std::lock_guard lock(FLock);
         FSessions.remove(path);
     }
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        QMutexLocker lock(&FLock);
+        std::lock_guard lock(FLock);
         if (message.interface() == Manager && message.member() == QStringLiteral("ListSessions")) {
             QList<LogindSessionEntry> list;
             for (auto session = FSessions.cbegin(); session != FSessions.cend(); ++session)
@@ -104,7 +106,7 @@ public:
     }
 
 private:
-    QMutex FLock;
+    std::mutex FLock;
     QMap<QString, SessionFacts> FSessions;
 };
 
@@ -125,36 +127,40 @@ protected:
                               [] { std::this_thread::sleep_for(10ms); }, 20s));
         // The stand-in's connection lives on its own thread, where its object answers.
         StandInThread.start();
-        QMetaObject::invokeMethod(
-            &StandInContext,
-            [this] {
-                QDBusConnection bus = QDBusConnection::connectToBus(Address, QStringLiteral("logind-stand-in"));
-                StandInReady = bus.isConnected() && bus.registerService(Login1) &&
-                               bus.registerVirtualObject(ManagerPath, &StandIn, QDBusConnection::SubPath);
-            },
-            Qt::BlockingQueuedConnection);
+        OnStandIn([this] {
+            QDBusConnection bus = QDBusConnection::connectToBus(Address, QStringLiteral("logind-stand-in"));
+            StandInReady = bus.isConnected() && bus.registerService(Login1) &&
+                           bus.registerVirtualObject(ManagerPath, &StandIn, QDBusConnection::SubPath);
+        });
         ASSERT_TRUE(StandInReady);
     }
     void TearDown() override {
         Events.reset();
-        QMetaObject::invokeMethod(
-            &StandInContext, [] { QDBusConnection::disconnectFromBus(QStringLiteral("logind-stand-in")); },
-            Qt::BlockingQueuedConnection);
+        OnStandIn([] { QDBusConnection::disconnectFromBus(QStringLiteral("logind-stand-in")); });
         StandInThread.quit();
         StandInThread.wait();
     }
 
     SessionEventsTest() {
-        StandInContext.moveToThread(&StandInThread);
+        StandInQueue.moveToThread(&StandInThread);
         StandIn.moveToThread(&StandInThread);
+    }
+
+    // Runs `work` on the stand-in's thread and returns when it has run; the work goes through a
+    // queue the thread sanitizer can follow.
+    void OnStandIn(std::function<void()> work) {
+        std::promise<void> done;
+        StandInQueue.Post([&] {
+            work();
+            done.set_value();
+        });
+        done.get_future().wait();
     }
 
     void Emit(const QString& path, const QString& interface, const QString& name, const QVariantList& arguments) {
         QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
         signal.setArguments(arguments);
-        QMetaObject::invokeMethod(
-            &StandInContext, [signal] { QDBusConnection(QStringLiteral("logind-stand-in")).send(signal); },
-            Qt::BlockingQueuedConnection);
+        OnStandIn([signal] { QDBusConnection(QStringLiteral("logind-stand-in")).send(signal); });
     }
     void EmitManager(const char* name, const char* id, const QString& path) {
         Emit(ManagerPath, Manager, QString::fromLatin1(name),
@@ -184,7 +190,7 @@ protected:
     QString Address;
     std::unique_ptr<SpawnedChild> Daemon;
     QThread StandInThread;
-    QObject StandInContext;
+    ThreadEventQueue StandInQueue;
     LogindStandIn StandIn;
     bool StandInReady = false;
     std::unique_ptr<ISessionEvents> Events;
