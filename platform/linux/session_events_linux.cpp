@@ -114,7 +114,11 @@ QString LogindSessionEvents::findOwnSession() {
         QDBus::Block, TimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
+    if (!reply.arguments().constFirst().canConvert<QDBusArgument>())
+        return {};
     const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    if (list.currentSignature() != QStringLiteral("a(susso)"))
+        return {};
     QStringList paths;
     list.beginArray();
     while (!list.atEnd()) {
@@ -153,7 +157,7 @@ bool LogindSessionEvents::registerFor(uint32_t sessionId, Handler handler) {
     const bool removedOk = connection.connect(Service, ManagerPath, ManagerInterface, QStringLiteral("SessionRemoved"),
                                               this, SLOT(onSessionRemoved(QDBusMessage)));
     if (!newOk || !removedOk) {
-        FError = connection.lastError().message();
+        FError = QStringLiteral("logind's session signals cannot be followed");
         unregister();
         return false;
     }

@@ -77,6 +77,11 @@ public:
         std::lock_guard lock(FLock);
         FSessions.insert(path, facts);
     }
+    // ListSessions answers a list of texts instead of its structures.
+    void answerListOfTexts() {
+        std::lock_guard lock(FLock);
+        FListOfTexts = true;
+    }
     void removeSession(const QString& path) {
         std::lock_guard lock(FLock);
         FSessions.remove(path);
@@ -85,6 +90,10 @@ public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         std::lock_guard lock(FLock);
+        if (message.interface() == Manager && message.member() == QStringLiteral("ListSessions") && FListOfTexts) {
+            connection.send(message.createReply(QStringList(FSessions.keys())));
+            return true;
+        }
         if (message.interface() == Manager && message.member() == QStringLiteral("ListSessions")) {
             QList<LogindSessionEntry> list;
             for (auto session = FSessions.cbegin(); session != FSessions.cend(); ++session)
@@ -108,6 +117,7 @@ public:
 private:
     std::mutex FLock;
     QMap<QString, SessionFacts> FSessions;
+    bool FListOfTexts = false;
 };
 
 class SessionEventsTest : public ::testing::Test {
@@ -245,6 +255,15 @@ TEST_F(SessionEventsTest, SignalsOfAnotherShapeAreIgnored) {
          {Session, QVariant::fromValue(QStringList{QStringLiteral("LockedHint")}), QStringList()});
     EmitChanged(Own, {{QStringLiteral("LockedHint"), true}});
     EXPECT_EQ(TellsAfter(1), std::vector<SessionChange>{SessionChange::Lock});
+}
+
+TEST_F(SessionEventsTest, ASessionListOfAnotherShapeFollowsNoSessionUntilOneAppears) {
+    StandIn.setSession(Own, {QStringLiteral(":2")});
+    StandIn.answerListOfTexts();
+    ASSERT_TRUE(Register(3));
+    EmitChanged(Own, {{QStringLiteral("LockedHint"), true}});
+    EmitManager("SessionNew", "c1", Own);
+    EXPECT_EQ(TellsAfter(1), std::vector<SessionChange>{SessionChange::Logon});
 }
 
 // A second registration stays as the witness that the change went out.
