@@ -31,6 +31,8 @@ PACKAGES=(
   libxcomposite-dev libxdamage-dev libxkbfile-dev libxkbcommon-dev xvfb x11-xserver-utils x11-xkb-utils xauth xdotool
   # a clipboard reader of another process, for the clipboard tests
   xclip
+  # a private message bus where the session-change tests play logind
+  dbus-daemon
   # the privacy screen's message: Xft over RENDER, and a font to draw it with
   libxft-dev libxrender-dev fonts-dejavu-core
   # the font every form and dialog asks for

@@ -15,6 +15,7 @@
 #include "ui/primary_form_widgets.h"
 #include "ui/settings/settings_flags.h"
 #include "ui/window_threads.h"
+#include "ui/window_events.h"
 
 #include <QStringList>
 #include <QMainWindow>
@@ -93,6 +94,11 @@ public:
     void setCloseSeams(PrimaryFormCloseSeams Seams) { FCloseSeams = std::move(Seams); }
     // Who answers the window's questions without time-out (Yes is true); empty: MU_AskConfirm.
     void setQuestions(std::function<bool(const QString& title, const QString& text)> Ask) { FAsk = std::move(Ask); }
+    // The session's display and logind, and the alias prompt, as a test has them; before
+    // FormCreate. Main thread.
+    void setWindowEventSeams(WindowEventSeams Seams) { FWindowEventSeams = std::move(Seams); }
+    // The display and session changes followed since FormCreate; null before. Main thread.
+    WindowEvents* windowEvents() const { return FWindowEvents.get(); }
     // Settings changed and not saved (_modified). Main thread.
     void setSettingsModified(bool Value) { _modified = Value; }
     // Set while the settings save runs (_waitForCloseApp). Main thread.
@@ -170,7 +176,8 @@ public:
     bool GetUpdateAccountLabels() override { return false; }
     void SetUpdateLabelStatus(bool value) override;
     void TextForLabelsAccount(const QString&) override {}
-    void SetFormInormationforShow() override {}
+    // Queued to the main thread from any other.
+    void SetFormInormationforShow() override;
     CT_TClientState GetClientStatus() const override;
     bool IsVisible() const override { return isVisible(); }
     void SetFormStatus(CT_TClientState Status, bool OnlyLabel) override;
@@ -234,6 +241,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // FormShow: the first show sets the pages up; every show refreshes the account information.
@@ -260,6 +268,11 @@ private:
     void StartSocketConnection();
     void CreateViewerLinks();
     void CreateAndStartAllThreads();
+    // The display and session changes of the window's session (CreateWnd's registration).
+    void StartWindowEvents();
+    void OnDisplayChange(int32_t width, int32_t height);
+    void OnSessionChange(SessionChange change);
+    int32_t ControllersConnected() const;
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -314,4 +327,7 @@ private:
     std::atomic<TDateTime> _dayCheckMarketingMessage{0};
     // Online states of the history's hosts, "id=state" per line.
     GuardedValue<QStringList> IDLIst;
+    WindowEventSeams FWindowEventSeams;
+    // Last: it goes first, before anything its handlers reach.
+    std::unique_ptr<WindowEvents> FWindowEvents;
 };

@@ -114,6 +114,7 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     Log(QStringLiteral(" - END "));
     Log(QStringLiteral(" - create and start alla threads"));
     CreateAndStartAllThreads();
+    StartWindowEvents();
 }
 
 // The form's components: they exist before the creation's first step, as the form's own.

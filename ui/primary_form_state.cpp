@@ -1,7 +1,8 @@
-// The main window's status parts: the busy bar, and the link's state: it keeps the display, and a thread's SetFormStatus
+// The main window's status parts: the busy bar, the caption buttons, and the link's state: it keeps the display, and a thread's SetFormStatus
 // runs on the main thread while the caller waits (given up when the window ends meanwhile).
 
 #include "ui/busy_indicator.h"
+#include "ui/caption_buttons.h"
 #include "ui/connection_state_display.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form.h"
@@ -11,6 +12,7 @@ void TPrimaryForm::MakeStatusWidgets() {
     FSyncCalls = std::make_unique<MainThreadSyncCalls>();
     FStateDisplay = std::make_unique<ConnectionStateDisplay>(
         FWidgets.StatusBar, ConnectionStateDisplayParts{.windowVisible = [this] { return isVisible(); }});
+    BindCaptionButtons(*this, *FWidgets.MinButton, *FWidgets.MaxButton, *FWidgets.CloseButton);
 }
 
 bool TPrimaryForm::Alive() const {
