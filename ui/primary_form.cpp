@@ -16,6 +16,7 @@
 #include "ui/connection_state_display.h"
 #include "ui/idle_nudge.h"
 #include "ui/main_thread_sync_calls.h"
+#include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/settings/settings_pages.h"
 
@@ -33,6 +34,8 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
 TPrimaryForm::~TPrimaryForm() {
     FLifetime.end();
     FServerHalf = nullptr;
+    // The client's events send through the hub: unbound before it goes.
+    FPeerRelay.reset();
     FServerHub.reset();
     FServerMessages.reset();
 }

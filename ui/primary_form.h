@@ -32,6 +32,7 @@ class MainThreadSyncCalls;
 class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
+class PrimaryFormPeerRelay;
 class ServerHub;
 class ServerMessages;
 class SettingsPages;
@@ -45,7 +46,7 @@ struct PrimaryFormCloseSeams {
     static constexpr std::chrono::milliseconds kSaveWait{5000};
     static constexpr std::chrono::milliseconds kViewersWait{10000};
     static constexpr std::chrono::milliseconds kPollStep{50};
-    // The open desktop-viewer links, and DISEXT to each of them; empty: none.
+    // The open desktop-viewer links, and DISEXT to each of them; empty: the window's own links.
     std::function<int()> viewerCount{};
     std::function<void()> sendDisconnectToViewers{};
     // The balloon through the pipe bridge; empty: GF_ShowTrayIconBalloon.
@@ -243,6 +244,8 @@ private:
     void PGV_MainChangePage();
     bool WaitForSettingsSave();
     bool ConfirmWithActiveConnections();
+    int OpenViewerCount() const;
+    void SendDisconnectToViewers();
     void DisconnectViewers();
     void LeaveAndEnd();
     bool Alive() const;
@@ -259,6 +262,7 @@ private:
     void StoreCommandLineValues();
     void StartSocketConnection();
     void CreateViewerLinks();
+    void CreatePeerRelay();
     void CreateAndStartAllThreads();
 
     MainFormLifetimeKeeper FLifetime;
@@ -279,6 +283,7 @@ private:
     std::unique_ptr<ServerMessages> FServerMessages;
     std::shared_ptr<DesktopViewerLinks> FViewerLinks;  // shared: its deleter is made where the type is known
     std::unique_ptr<ServerHub> FServerHub;
+    std::unique_ptr<PrimaryFormPeerRelay> FPeerRelay;  // after the hub and the links it uses
     // The background threads (the thread table); the database clean-up is held apart, since
     // StopAllThreads leaves it running (it ends with the window).
     WindowThreads FThreads;

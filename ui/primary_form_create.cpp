@@ -24,6 +24,7 @@
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
+#include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/program_settings_load.h"
 #include "ui/rebranded_caption.h"
@@ -237,9 +238,30 @@ void TPrimaryForm::StartSocketConnection() {
         .initializeClientRtc = [this](bool activation, bool defaultServers) {
             FRtcActivation->InitializeClientRTCConnection(activation, defaultServers, TVideoCodec::VP8);
         },
+        .peerMessage = [this](const QString& text) {
+            if (FPeerRelay)
+                FPeerRelay->DoOnPeerMessage(text);
+        },
     });
+    CreatePeerRelay();
     setServerHalf(FServerHub.get());
     FServerHub->StartSocketConnection();
+}
+
+// Relayed peer messages: a host's answers to the viewer links, a controller's "init" to the
+// admission, this side's descriptions and candidates back through the hub.
+void TPrimaryForm::CreatePeerRelay() {
+    FPeerRelay = std::make_unique<PrimaryFormPeerRelay>(PrimaryFormPeerRelayParts{
+        .hub = FServerHub.get(),
+        .viewerLinks = FViewerLinks.get(),
+        .rtcClient = FRtcClient,
+        .desktopControl = RTCDesktopControl,
+        .initializeClientRTCConnection = [this](bool activate, bool defaultServers, TVideoCodec codec) {
+            return FRtcActivation->InitializeClientRTCConnection(activate, defaultServers, codec);
+        },
+        .wakeOnLan = [this](const QString& addresses) { wakeonlan(nullptr, addresses, false); },
+        .bringToFront = [this] { BringAppToFront(false); },
+    });
 }
 
 // The desktop-viewer links of outgoing sessions: the road of the hosts' frames, the way of the
@@ -249,10 +271,6 @@ void TPrimaryForm::CreateViewerLinks() {
         .mainWindowId = [this] { return uint64_t(winId()); },
     });
     InstallViewerLinkHooks(*FViewerLinks, GV_PipeServer());
-    if (!FCloseSeams.viewerCount) {
-        FCloseSeams.viewerCount = [links = FViewerLinks.get()] { return links->ViewerCount(); };
-        FCloseSeams.sendDisconnectToViewers = [links = FViewerLinks.get()] { links->SendDisconnectToAll(); };
-    }
 }
 
 void TPrimaryForm::RemovePipeViewer(const QString& HostId) {
