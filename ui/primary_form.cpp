@@ -19,6 +19,7 @@
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/settings/settings_pages.h"
+#include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
     MakeStatusWidgets();

@@ -37,6 +37,7 @@ class ServerHub;
 class ServerMessages;
 class SettingsPages;
 class TTHClearOldSqlLiteDbData;
+class TTHControlTypeSession;
 class TWebRtcClientVcl;
 class TZRTCDesktopControl;
 class TZRTCFileTransfer;
@@ -264,6 +265,8 @@ private:
     void CreateViewerLinks();
     void CreatePeerRelay();
     void CreateAndStartAllThreads();
+    void CreateAndStartThreadMarketingMessage();
+    void RestartForNewSessionType();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -288,6 +291,8 @@ private:
     // StopAllThreads leaves it running (it ends with the window).
     WindowThreads FThreads;
     std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
+    // Multi-user only; not in the stop order: it ends when the window closes its tasks.
+    std::unique_ptr<TTHControlTypeSession> ControlTypeSession;
     PrimaryFormCloseSeams FCloseSeams;
     std::unique_ptr<IdleNudge> FIdleNudge;
     std::function<bool(const QString&, const QString&)> FAsk;
@@ -302,7 +307,7 @@ private:
     bool _updateLoadAddressBook = false;
     bool _firstShow = true;
     bool _waitForCloseApp = false;
-    bool _CloseAllTask = false;
+    std::atomic<bool> _CloseAllTask{false};  // the session-type watch reads it
     bool _initializeDate = true;
     int32_t _connectionAttempt = 0;
     IRemoteMainForm* FServerHalf = nullptr;

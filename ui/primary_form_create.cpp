@@ -210,7 +210,7 @@ void TPrimaryForm::StartSocketConnection() {
     FRtcActivation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = FRtcClient});
     FServerPorts = std::make_unique<PrimaryFormServerPorts>(PrimaryFormServerPortsCalls{
         .showState = [this](CT_TClientState state) { updateAppState(state); },
-        .closing = [this] { return _CloseAllTask; },
+        .closing = [this] { return _CloseAllTask.load(); },
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },
     });
