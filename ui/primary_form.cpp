@@ -16,6 +16,8 @@
 #include "ui/connection_state_display.h"
 #include "ui/idle_nudge.h"
 #include "ui/main_thread_sync_calls.h"
+#include "server/outgoing_connection.h"
+#include "ui/primary_form_outgoing.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/settings/settings_pages.h"
@@ -37,6 +39,8 @@ TPrimaryForm::~TPrimaryForm() {
     FServerHalf = nullptr;
     // The client's events send through the hub: unbound before it goes.
     FPeerRelay.reset();
+    // A connection thread still running ends before the hub it sends through.
+    FOutgoing.reset();
     FServerHub.reset();
     FServerMessages.reset();
 }

@@ -33,6 +33,8 @@ class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
 class PrimaryFormPeerRelay;
+class PrimaryFormOutgoingWindow;
+class OutgoingConnection;
 class ServerHub;
 class ServerMessages;
 class SettingsPages;
@@ -144,8 +146,9 @@ public:
     int32_t GetComputerIndex() const override { return _computerIndex; }
     void SetComputerOffSet(int32_t value) override { _computerOffset = value; }
     int32_t GetComputerOffSet() const override { return _computerOffset; }
-    void ConnectToHost(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
-                       const QString&, const QString&) override {}
+    void ConnectToHost(const QString& HostId, const QString& Pwd, const QString& Hashed_password,
+                       const QString& sender, const QString& AllowFileSharing, const QString& AllowOnlyVieving,
+                       const QString& ShareClipboard, const QString& NeedApprovation) override;
     QString GetLastHostPwd(const QString&) override { return {}; }
     void ConnectToAddressBookComputer(const QString&) override {}
     void ToggleComputerDetailsPanel(const QString&) override {}
@@ -177,7 +180,7 @@ public:
     bool IsVisible() const override { return isVisible(); }
     void SetFormStatus(CT_TClientState Status, bool OnlyLabel) override;
     bool AddHostToAddressBookFromRebranding(const QString&, const QString&, const QString&) override { return false; }
-    void CheckAndGetAutomaticConnect() override {}
+    void CheckAndGetAutomaticConnect() override;
     bool GetUpdateStatus() const override;
     bool GetUpdateLabelStatus() const override;
     void ShowInvite(int32_t) override {}
@@ -202,7 +205,7 @@ public:
 
     // IPipeServicesRole
     void disablePromptFotNoteAtTheEndOfsession() override {}
-    void Answer(const QString&, TZRTCVideoQualty) override {}
+    void Answer(const QString& id, TZRTCVideoQualty VQuality) override;
     void SetAppInForeground(uint64_t handle) override;
     void SendDisconnectHostToServer(const QString&, const QString&, const QString&) override {}
     void RemovePipeViewer(const QString& HostId) override;
@@ -228,8 +231,8 @@ public:
     void StopTransferDragAndDropFile(const QString&) override {}
     void StartThreadPrepareToRequestRemoteFiles(const QStringList&, const QString&, const QString&, const QString&,
                                                 bool, bool) override {}
-    void Seted_IDTargetHost(const QString&) override {}
-    void ClickConnettiButton(QObject*) override {}
+    void Seted_IDTargetHost(const QString& id) override;
+    void ClickConnettiButton(QObject* Sender) override;
 
 protected:
     std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
@@ -264,6 +267,7 @@ private:
     void StartSocketConnection();
     void CreateViewerLinks();
     void CreatePeerRelay();
+    void CreateOutgoingConnection();
     void CreateAndStartAllThreads();
     void CreateAndStartThreadMarketingMessage();
     void RestartForNewSessionType();
@@ -286,7 +290,9 @@ private:
     std::unique_ptr<ServerMessages> FServerMessages;
     std::shared_ptr<DesktopViewerLinks> FViewerLinks;  // shared: its deleter is made where the type is known
     std::unique_ptr<ServerHub> FServerHub;
-    std::unique_ptr<PrimaryFormPeerRelay> FPeerRelay;  // after the hub and the links it uses
+    std::unique_ptr<PrimaryFormOutgoingWindow> FOutgoingWindow;
+    std::unique_ptr<OutgoingConnection> FOutgoing;  // its thread waits for the window only while it lives
+    std::unique_ptr<PrimaryFormPeerRelay> FPeerRelay;  // after the hub, the links and the connection it uses
     // The background threads (the thread table); the database clean-up is held apart, since
     // StopAllThreads leaves it running (it ends with the window).
     WindowThreads FThreads;

@@ -243,6 +243,7 @@ void TPrimaryForm::StartSocketConnection() {
                 FPeerRelay->DoOnPeerMessage(text);
         },
     });
+    CreateOutgoingConnection();
     CreatePeerRelay();
     setServerHalf(FServerHub.get());
     FServerHub->StartSocketConnection();
@@ -261,6 +262,7 @@ void TPrimaryForm::CreatePeerRelay() {
         },
         .wakeOnLan = [this](const QString& addresses) { wakeonlan(nullptr, addresses, false); },
         .bringToFront = [this] { BringAppToFront(false); },
+        .connection = FOutgoing.get(),
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/primary_form_peer_relay.h"
 
+#include "companions/tray_messages.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
@@ -12,11 +13,18 @@
 namespace {
 
 constexpr int kWakeOnLanNoticeMs = 5000;
+constexpr int kAnswerYes = 1;
 
 PeerMessageRelayParts RelayParts(PrimaryFormPeerRelay& window, const PrimaryFormPeerRelayParts& parts,
-                                 std::optional<IncomingAdmission>& admission) {
+                                 std::optional<IncomingAdmission>& admission,
+                                 std::optional<ReceivedInvitations>& invitations) {
     PeerMessageRelayParts relay{.window = &window, .viewerLinks = parts.viewerLinks, .hub = parts.hub,
                                 .rtcClient = parts.rtcClient};
+    if (parts.connection) {
+        invitations.emplace(ReceivedInvitationsParts{
+            .window = &window, .connection = parts.connection, .userDatabase = GV_UserDB.load()});
+        invitations->BindToRelay(relay);
+    }
     if (parts.rtcClient && parts.desktopControl)
         relay.admit = [&admission](const ReceivedPeerMessage& message) {
             if (admission)
@@ -45,7 +53,7 @@ QString ControlCloseCode(CT_TReasonsToDisconnect reason) {
 PrimaryFormPeerRelay::PrimaryFormPeerRelay(PrimaryFormPeerRelayParts parts)
     : FParts(std::move(parts)),
       FClientEvents(RtcClientEventHandlersParts{.hub = FParts.hub}),
-      FRelay(RelayParts(*this, FParts, FAdmission)) {
+      FRelay(RelayParts(*this, FParts, FAdmission, FInvitations)) {
     if (FParts.rtcClient && FParts.desktopControl) {
         FPeers.emplace(FParts.rtcClient, RtcAdmissionPeers::ThroughSession(*FParts.desktopControl));
         FAdmission.emplace(IncomingAdmissionParts{.window = this,
@@ -84,6 +92,14 @@ void PrimaryFormPeerRelay::DisconnectControl(const QString& controllerId, CT_TRe
         peer->SendDataToPeer(code);
     if (FParts.desktopControl)
         FParts.desktopControl->ReqCloseCall(controllerId);
+}
+
+void PrimaryFormPeerRelay::trayBalloon(const QString& title, const QString& text) {
+    GF_ShowTrayIconBalloon(title, text, -1, QStringLiteral("bi_none"));
+}
+
+bool PrimaryFormPeerRelay::AskNotice(const QString& text) {
+    return MU_AskConfirm(QStringLiteral("Notice"), text) == kAnswerYes;
 }
 
 void PrimaryFormPeerRelay::BringAppToFront() {

@@ -4,6 +4,8 @@
 // real-time client and session component, and the client's events that send this side's
 // descriptions and candidates back. The window answers the relay's and the admission's ports.
 //
+// Received invitations are kept and connected back through the window's outgoing connection.
+//
 // The approval prompt does not exist yet: an "init" that needs the local user's approval is
 // refused (logged), so an unattended host admits only controllers that gave its password.
 //
@@ -11,8 +13,10 @@
 // library's threads; they are unbound before this goes.
 
 #include "server/incoming_admission.h"
+#include "server/invitation_window.h"
 #include "server/peer_message_relay.h"
 #include "server/peer_relay_window.h"
+#include "server/received_invitations.h"
 #include "server/rtc_admission_peers.h"
 #include "server/rtc_client_event_handlers.h"
 
@@ -21,6 +25,7 @@
 #include <optional>
 
 class IViewerLinks;
+class OutgoingConnection;
 class TWebRtcClientVcl;
 class TZRTCDesktopControl;
 
@@ -34,9 +39,11 @@ struct PrimaryFormPeerRelayParts {
     // The window's wake-on-LAN without progress display, and its bring-to-front.
     std::function<void(const QString& addresses)> wakeOnLan{};
     std::function<void()> bringToFront{};
+    // The connect-back of a received invitation; null: invitations are dropped.
+    OutgoingConnection* connection = nullptr;
 };
 
-class PrimaryFormPeerRelay final : public IPeerRelayWindow, public IIncomingAdmissionWindow {
+class PrimaryFormPeerRelay final : public IPeerRelayWindow, public IIncomingAdmissionWindow, public IInvitationWindow {
 public:
     explicit PrimaryFormPeerRelay(PrimaryFormPeerRelayParts parts);
     ~PrimaryFormPeerRelay() override;
@@ -50,7 +57,12 @@ public:
     void wakeonlan(const QString& addresses) override;
     void ShowWakeOnLanSent() override;
     void CloseIncomingConnectionPrompt(const QString&) override {}
+    // Also IInvitationWindow's.
     void DisconnectControl(const QString& controllerId, CT_TReasonsToDisconnect reason) override;
+
+    // IInvitationWindow
+    void trayBalloon(const QString& title, const QString& text) override;
+    bool AskNotice(const QString& text) override;
 
     // IIncomingAdmissionWindow
     void BringAppToFront() override;
@@ -62,7 +74,8 @@ private:
     std::optional<RtcAdmissionPeers> FPeers;
     std::optional<IncomingAdmission> FAdmission;
     RtcClientEventHandlers FClientEvents;
-    PeerMessageRelay FRelay;
+    std::optional<ReceivedInvitations> FInvitations;
+    PeerMessageRelay FRelay;  // last: its hooks reach the members above
 };
 
 // The close code a controller is sent before its call ends for `reason`; empty for the reasons

@@ -1,7 +1,7 @@
-// Closing the main window while two outgoing sessions have their desktop viewers: two hosts
-// logged in at the local service answer this computer through the service, the window's relay
-// hands their frames to its own viewer links, which start the companion stand-in as each host's
-// viewer. Closing with Yes sends each viewer DISEXT over its pipe and waits until both links have
+// Closing the main window while two outgoing sessions have their desktop viewers: the home page's
+// connect button reaches two hosts logged in at the local service, each answers the window's
+// "init" with its offer through the service, and the window's relay hands it to the window's own
+// viewer links, which start the companion stand-in as that host's viewer. Closing with Yes sends each viewer DISEXT over its pipe and waits until both links have
 // gone before it leaves the gateway and ends.
 
 #include "companions/companion_files.h"
@@ -18,7 +18,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -102,25 +105,27 @@ protected:
         return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // This computer connects to `host`, which answers with its offer; the window's relay takes
-    // it to a viewer of that host. Returns the viewer's process id, 0 when none got the offer.
-    uint32_t ConnectTo(ScriptedSignallingClient& host) {
+    // The home page connects to `host` with its connect button; the host answers the window's
+    // "init" with its offer, which the window's relay takes to a new viewer of that host. The
+    // button returns when the progress dialog has closed. The viewer's process id; 0: none.
+    uint32_t ConnectTo(TPrimaryForm& window, ScriptedSignallingClient& host) {
         Service.grant(OwnId, host.id());
-        GV_NewConnectionParam.update([&](TNewConnectionParam& attempt) {
-            attempt.IdTHost = host.id();
-            attempt.Password = QStringLiteral("secret-1234");
-            attempt.Hashed_Password = QStringLiteral("0");
-            attempt.VideoQuality = VQ_Medium;
-            attempt.ResponceReceived = false;
-        });
         const size_t before = Viewers().size();
-        host.send(host.peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload));
-        if (!PumpQtUntil([&] { return Viewers().size() > before && GV_NewConnectionParam.get().ResponceReceived; }, 30s))
+        std::thread answer([&] {
+            if (host.awaitFrame(QStringLiteral("message"), QStringLiteral("init"), 30s))
+                host.send(host.peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload));
+        });
+        window.widgets().ed_IDTargetHost->setText(host.id());
+        window.widgets().scGPPasswordEdit_HomeConnect->setText(QStringLiteral("secret-1234"));
+        window.widgets().BT_connetti->click();
+        answer.join();
+        if (!PumpQtUntil([&] { return Viewers().size() > before; }, 30s))
             return 0;
-        for (uint32_t pid : Viewers())
-            if (ViewerLines(pid).join(QLatin1Char('\n')).contains(QStringLiteral("\"offer\"")) &&
-                ViewerLines(pid).join(QLatin1Char('\n')).contains(host.id()))
+        for (uint32_t pid : Viewers()) {
+            const QString lines = ViewerLines(pid).join(QLatin1Char('\n'));
+            if (lines.contains(QStringLiteral("\"offer\"")) && lines.contains(host.id()))
                 return pid;
+        }
         return 0;
     }
 
@@ -142,9 +147,9 @@ TEST_F(PrimaryFormViewerClose, YesSendsDisextToBothViewersAndWaitsForTheirLinksB
 
     const auto first = Installation();
     const auto second = Installation();
-    const uint32_t firstViewer = ConnectTo(*first);
+    const uint32_t firstViewer = ConnectTo(window, *first);
     ASSERT_NE(firstViewer, 0u) << "the first host's offer reached no viewer";
-    const uint32_t secondViewer = ConnectTo(*second);
+    const uint32_t secondViewer = ConnectTo(window, *second);
     ASSERT_NE(secondViewer, 0u) << "the second host's offer reached no viewer";
     ASSERT_NE(firstViewer, secondViewer);
 
