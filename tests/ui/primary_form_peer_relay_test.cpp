@@ -2,9 +2,12 @@
 // the local user's approval prompt (not there yet) a connection that needs approval is refused
 // with "notallowed"; one that does not is admitted, the window's client makes exactly one offer,
 // and the window's own event handlers send that offer back to the controller through the service.
-// The controller's answer then reaches the peer the window holds.
+// The controller's answer then reaches the peer the window holds. An invitation to connect back
+// makes the window the inviter's controller through its own outgoing connection.
 
 #include "foundation/global_vars.h"
+#include "server/connection_codes.h"
+#include "platform/clock.h"
 #include "tests/support/fake_rtc_library.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/signalling_client/scripted_signalling_client.h"
@@ -12,7 +15,11 @@
 #include "transport/peer_interface.h"
 #include "ui/primary_form.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
+#include <thread>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -114,6 +121,41 @@ TEST_F(PrimaryFormPeerRelayTest, AnAdmittedInitGetsOneOfferBackAndItsAnswerReach
     Controller->send(Controller->peerMessage(OwnId, QStringLiteral("answer"),
                                              QStringLiteral(R"({"type":"answer","sdp":"v=0\r\ns=controller\r\n"})")));
     EXPECT_TRUE(PumpQtUntil([&] { return answersSet() > 0; }, 20s)) << "the answer never reached the peer";
+}
+
+TEST_F(PrimaryFormPeerRelayTest, AnInviteToConnectBackStartsAConnectionToTheInviter) {
+    const QString password = QStringLiteral("k7P2x9q");
+    ScriptedSignallingClient inviter(
+        SignallingClientOptions{.url = Service.signallingUrl(), .caFilePath = Service.caFilePath()});
+    ASSERT_TRUE(inviter.open());
+    ASSERT_EQ(inviter.login({.password = password}).result, QStringLiteral("authorized"));
+    Service.grant(OwnId, inviter.id());
+    const QDateTime expiry = Clock::currentDateTime().toUTC().addSecs(3600);
+    const QString code = EncodeCode(JoinCodePlaintext(expiry, inviter.id(), password), CodeCoding::XorHex);
+    std::atomic<bool> initCame{false};
+    std::thread host([&] { initCame = inviter.awaitFrame(QStringLiteral("message"), QStringLiteral("init"), 30s).has_value(); });
+    // The connect-back runs its modal progress dialog; once the inviter has the window's "init",
+    // the test aborts the attempt from inside the dialog's own loop.
+    bool aborted = false;
+    QTimer inDialog;
+    QObject::connect(&inDialog, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* abort = modal ? modal->findChild<QPushButton*>(QStringLiteral("btnAnnulla")) : nullptr;
+        if (!initCame.load() || !abort)
+            return;
+        inDialog.stop();
+        aborted = true;
+        abort->click();
+    });
+    inDialog.start(50);
+    inviter.send(inviter.peerMessage(OwnId, QStringLiteral("invite"),
+                                     QString::fromStdString(ordered_json{{"code", code.toStdString()}}.dump())));
+    const bool ended = PumpQtUntil([&] { return aborted && QApplication::activeModalWidget() == nullptr; }, 60s);
+    host.join();
+    EXPECT_TRUE(initCame.load()) << "no init reached the inviter";
+    EXPECT_TRUE(ended) << "the progress dialog never showed, or never closed";
+    EXPECT_EQ(GV_NewConnectionParam.get().IdTHost, inviter.id());
+    EXPECT_TRUE(Captured.text().contains(QStringLiteral("[TPrimaryForm.RevertConnection] ConnectionWithConnectCODE ")));
 }
 
 }  // namespace
