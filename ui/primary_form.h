@@ -268,6 +268,7 @@ private:
     void CreateViewerLinks();
     void CreatePeerRelay();
     void CreateOutgoingConnection();
+    void CloseAllConrtolConnection(CT_TReasonsToDisconnect reason);
     void CreateAndStartAllThreads();
     void CreateAndStartThreadMarketingMessage();
     void RestartForNewSessionType();

@@ -213,6 +213,7 @@ void TPrimaryForm::StartSocketConnection() {
         .closing = [this] { return _CloseAllTask.load(); },
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },
+        .closeAllControls = [this](CT_TReasonsToDisconnect reason) { CloseAllConrtolConnection(reason); },
     });
     CreateViewerLinks();
     FServerHub = std::make_unique<ServerHub>(ServerHubParts{
@@ -264,6 +265,15 @@ void TPrimaryForm::CreatePeerRelay() {
         .bringToFront = [this] { BringAppToFront(false); },
         .connection = FOutgoing.get(),
     });
+}
+
+// Each controller of the registry's snapshot hears why and its call ends.
+void TPrimaryForm::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
+    if (!FPeerRelay || !RTCDesktopControl)
+        return;
+    for (const IControlPCPtr& control : RTCDesktopControl->GetControls().ToArray())
+        if (control)
+            FPeerRelay->DisconnectControl(control->GetIdRemote(), reason);
 }
 
 // The desktop-viewer links of outgoing sessions: the road of the hosts' frames, the way of the

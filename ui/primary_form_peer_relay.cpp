@@ -87,6 +87,7 @@ void PrimaryFormPeerRelay::DisconnectControl(const QString& controllerId, CT_TRe
     if (!FParts.rtcClient || !FParts.rtcClient->ContainPeer(controllerId))
         return;
     const QString code = ControlCloseCode(reason);
+    GF_WriteLog(QStringLiteral("[TPrimaryForm.DisconnectControl] ") + controllerId + QLatin1Char(' ') + code, false);
     std::shared_ptr<IPeer> peer;
     if (!code.isEmpty() && FParts.rtcClient->GetPeer(controllerId, peer) && peer)
         peer->SendDataToPeer(code);

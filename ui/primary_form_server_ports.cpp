@@ -22,6 +22,8 @@ void PrimaryFormServerPorts::ResetOperatorInfo() { ServerMessages::ResetOperator
 // The controllers' sessions are closed by the session events of the host side, which come later.
 void PrimaryFormServerPorts::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
     Log(QStringLiteral("[CloseAllConrtolConnection] reason ") + QString::number(int(reason)));
+    if (FCalls.closeAllControls)
+        FCalls.closeAllControls(reason);
 }
 
 void PrimaryFormServerPorts::StopAllThreads() {

@@ -2,7 +2,7 @@
 // the local user's approval prompt (not there yet) a connection that needs approval is refused
 // with "notallowed"; one that does not is admitted, the window's client makes exactly one offer,
 // and the window's own event handlers send that offer back to the controller through the service.
-// The controller's answer then reaches the peer the window holds. An invitation to connect back
+// The controller's answer then reaches the peer the window holds, and the close ends its call. An invitation to connect back
 // makes the window the inviter's controller through its own outgoing connection.
 
 #include "foundation/global_vars.h"
@@ -12,6 +12,7 @@
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/signalling_client/scripted_signalling_client.h"
 #include "tests/ui/window_at_local_service_fixture.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/peer_interface.h"
 #include "ui/primary_form.h"
 
@@ -121,6 +122,21 @@ TEST_F(PrimaryFormPeerRelayTest, AnAdmittedInitGetsOneOfferBackAndItsAnswerReach
     Controller->send(Controller->peerMessage(OwnId, QStringLiteral("answer"),
                                              QStringLiteral(R"({"type":"answer","sdp":"v=0\r\ns=controller\r\n"})")));
     EXPECT_TRUE(PumpQtUntil([&] { return answersSet() > 0; }, 20s)) << "the answer never reached the peer";
+
+    // Closing leaves the gateway, which sends the controller its close code and ends its call.
+    const auto controllerLeft = [&] {
+        for (const IControlPCPtr& control : Window->desktopControl()->GetControls().ToArray())
+            if (control && control->GetIdRemote() == Controller->id() && !control->GetDisconnected())
+                return false;
+        return true;
+    };
+    ASSERT_FALSE(controllerLeft());
+    Window->setQuestions([](const QString&, const QString&) { return true; });
+    Window->close();
+    EXPECT_TRUE(PumpQtUntil(controllerLeft, 20s)) << "the controller's call outlived the close";
+    EXPECT_TRUE(Captured.text().contains(QStringLiteral("[TPrimaryForm.DisconnectControl] ") + Controller->id() +
+                                         QStringLiteral(" |CClose|")))
+        << "the controller was not told why";
 }
 
 TEST_F(PrimaryFormPeerRelayTest, AnInviteToConnectBackStartsAConnectionToTheInviter) {
