@@ -16,8 +16,12 @@
 #include "ui/connection_state_display.h"
 #include "ui/idle_nudge.h"
 #include "ui/main_thread_sync_calls.h"
+#include "server/outgoing_connection.h"
+#include "ui/primary_form_outgoing.h"
+#include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/settings/settings_pages.h"
+#include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
     MakeStatusWidgets();
@@ -33,6 +37,10 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
 TPrimaryForm::~TPrimaryForm() {
     FLifetime.end();
     FServerHalf = nullptr;
+    // The client's events send through the hub: unbound before it goes.
+    FPeerRelay.reset();
+    // A connection thread still running ends before the hub it sends through.
+    FOutgoing.reset();
     FServerHub.reset();
     FServerMessages.reset();
 }

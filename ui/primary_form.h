@@ -33,10 +33,14 @@ class MainThreadSyncCalls;
 class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
+class PrimaryFormPeerRelay;
+class PrimaryFormOutgoingWindow;
+class OutgoingConnection;
 class ServerHub;
 class ServerMessages;
 class SettingsPages;
 class TTHClearOldSqlLiteDbData;
+class TTHControlTypeSession;
 class TWebRtcClientVcl;
 class TZRTCDesktopControl;
 class TZRTCFileTransfer;
@@ -46,7 +50,7 @@ struct PrimaryFormCloseSeams {
     static constexpr std::chrono::milliseconds kSaveWait{5000};
     static constexpr std::chrono::milliseconds kViewersWait{10000};
     static constexpr std::chrono::milliseconds kPollStep{50};
-    // The open desktop-viewer links, and DISEXT to each of them; empty: none.
+    // The open desktop-viewer links, and DISEXT to each of them; empty: the window's own links.
     std::function<int()> viewerCount{};
     std::function<void()> sendDisconnectToViewers{};
     // The balloon through the pipe bridge; empty: GF_ShowTrayIconBalloon.
@@ -148,8 +152,9 @@ public:
     int32_t GetComputerIndex() const override { return _computerIndex; }
     void SetComputerOffSet(int32_t value) override { _computerOffset = value; }
     int32_t GetComputerOffSet() const override { return _computerOffset; }
-    void ConnectToHost(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
-                       const QString&, const QString&) override {}
+    void ConnectToHost(const QString& HostId, const QString& Pwd, const QString& Hashed_password,
+                       const QString& sender, const QString& AllowFileSharing, const QString& AllowOnlyVieving,
+                       const QString& ShareClipboard, const QString& NeedApprovation) override;
     QString GetLastHostPwd(const QString&) override { return {}; }
     void ConnectToAddressBookComputer(const QString&) override {}
     void ToggleComputerDetailsPanel(const QString&) override {}
@@ -182,7 +187,7 @@ public:
     bool IsVisible() const override { return isVisible(); }
     void SetFormStatus(CT_TClientState Status, bool OnlyLabel) override;
     bool AddHostToAddressBookFromRebranding(const QString&, const QString&, const QString&) override { return false; }
-    void CheckAndGetAutomaticConnect() override {}
+    void CheckAndGetAutomaticConnect() override;
     bool GetUpdateStatus() const override;
     bool GetUpdateLabelStatus() const override;
     void ShowInvite(int32_t) override {}
@@ -207,7 +212,7 @@ public:
 
     // IPipeServicesRole
     void disablePromptFotNoteAtTheEndOfsession() override {}
-    void Answer(const QString&, TZRTCVideoQualty) override {}
+    void Answer(const QString& id, TZRTCVideoQualty VQuality) override;
     void SetAppInForeground(uint64_t handle) override;
     void SendDisconnectHostToServer(const QString& id_target_host, const QString& IdSession, const QString& EffectiveTime) override;
     void RemovePipeViewer(const QString& HostId) override;
@@ -233,8 +238,8 @@ public:
     void StopTransferDragAndDropFile(const QString&) override {}
     void StartThreadPrepareToRequestRemoteFiles(const QStringList&, const QString&, const QString&, const QString&,
                                                 bool, bool) override {}
-    void Seted_IDTargetHost(const QString&) override {}
-    void ClickConnettiButton(QObject*) override {}
+    void Seted_IDTargetHost(const QString& id) override;
+    void ClickConnettiButton(QObject* Sender) override;
 
 protected:
     std::weak_ptr<MainFormLifetime> lifetime() const override { return FLifetime.weak(); }
@@ -251,6 +256,8 @@ private:
     void PGV_MainChangePage();
     bool WaitForSettingsSave();
     bool ConfirmWithActiveConnections();
+    int OpenViewerCount() const;
+    void SendDisconnectToViewers();
     void DisconnectViewers();
     void LeaveAndEnd();
     bool Alive() const;
@@ -267,12 +274,17 @@ private:
     void StoreCommandLineValues();
     void StartSocketConnection();
     void CreateViewerLinks();
+    void CreatePeerRelay();
+    void CreateOutgoingConnection();
+    void CloseAllConrtolConnection(CT_TReasonsToDisconnect reason);
     void CreateAndStartAllThreads();
     // The display and session changes of the window's session (CreateWnd's registration).
     void StartWindowEvents();
     void OnDisplayChange(int32_t width, int32_t height);
     void OnSessionChange(SessionChange change);
     int32_t ControllersConnected() const;
+    void CreateAndStartThreadMarketingMessage();
+    void RestartForNewSessionType();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -292,10 +304,15 @@ private:
     std::unique_ptr<ServerMessages> FServerMessages;
     std::shared_ptr<DesktopViewerLinks> FViewerLinks;  // shared: its deleter is made where the type is known
     std::unique_ptr<ServerHub> FServerHub;
+    std::unique_ptr<PrimaryFormOutgoingWindow> FOutgoingWindow;
+    std::unique_ptr<OutgoingConnection> FOutgoing;  // its thread waits for the window only while it lives
+    std::unique_ptr<PrimaryFormPeerRelay> FPeerRelay;  // after the hub, the links and the connection it uses
     // The background threads (the thread table); the database clean-up is held apart, since
     // StopAllThreads leaves it running (it ends with the window).
     WindowThreads FThreads;
     std::unique_ptr<TTHClearOldSqlLiteDbData> THClearOldSqlLiteDbData;
+    // Multi-user only; not in the stop order: it ends when the window closes its tasks.
+    std::unique_ptr<TTHControlTypeSession> ControlTypeSession;
     PrimaryFormCloseSeams FCloseSeams;
     std::unique_ptr<IdleNudge> FIdleNudge;
     std::function<bool(const QString&, const QString&)> FAsk;
@@ -310,7 +327,7 @@ private:
     bool _updateLoadAddressBook = false;
     bool _firstShow = true;
     bool _waitForCloseApp = false;
-    bool _CloseAllTask = false;
+    std::atomic<bool> _CloseAllTask{false};  // the session-type watch reads it
     bool _initializeDate = true;
     int32_t _connectionAttempt = 0;
     IRemoteMainForm* FServerHalf = nullptr;

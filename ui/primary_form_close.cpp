@@ -16,6 +16,7 @@
 #include "ui/message_functions.h"
 #include "ui/primary_form.h"
 #include "ui/wallpaper.h"
+#include "viewerlink/desktop_viewer_links.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,8 +75,23 @@ bool TPrimaryForm::WaitForSettingsSave() {
     return true;
 }
 
+// The window's own viewer links unless a test stands in for them; the seams may be set before or
+// after the creation made the links.
+int TPrimaryForm::OpenViewerCount() const {
+    if (FCloseSeams.viewerCount)
+        return FCloseSeams.viewerCount();
+    return FViewerLinks ? FViewerLinks->ViewerCount() : 0;
+}
+
+void TPrimaryForm::SendDisconnectToViewers() {
+    if (FCloseSeams.sendDisconnectToViewers)
+        FCloseSeams.sendDisconnectToViewers();
+    else if (FViewerLinks)
+        FViewerLinks->SendDisconnectToAll();
+}
+
 bool TPrimaryForm::ConfirmWithActiveConnections() {
-    const int viewers = FCloseSeams.viewerCount ? FCloseSeams.viewerCount() : 0;
+    const int viewers = OpenViewerCount();
     const int peers = FRtcClient ? FRtcClient->CountPeer() : 0;
     if (viewers == 0 && peers == 0)
         return true;
@@ -92,9 +108,8 @@ bool TPrimaryForm::ConfirmWithActiveConnections() {
 void TPrimaryForm::DisconnectViewers() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (FCloseSeams.sendDisconnectToViewers)
-            FCloseSeams.sendDisconnectToViewers();
-        WaitPumping([this] { return FCloseSeams.viewerCount() == 0; }, PrimaryFormCloseSeams::kViewersWait);
+        SendDisconnectToViewers();
+        WaitPumping([this] { return OpenViewerCount() == 0; }, PrimaryFormCloseSeams::kViewersWait);
         QApplication::restoreOverrideCursor();
     } catch (...) {
         QApplication::restoreOverrideCursor();

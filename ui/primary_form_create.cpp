@@ -24,6 +24,7 @@
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
+#include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/program_settings_load.h"
 #include "ui/rebranded_caption.h"
@@ -210,9 +211,10 @@ void TPrimaryForm::StartSocketConnection() {
     FRtcActivation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = FRtcClient});
     FServerPorts = std::make_unique<PrimaryFormServerPorts>(PrimaryFormServerPortsCalls{
         .showState = [this](CT_TClientState state) { updateAppState(state); },
-        .closing = [this] { return _CloseAllTask; },
+        .closing = [this] { return _CloseAllTask.load(); },
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },
+        .closeAllControls = [this](CT_TReasonsToDisconnect reason) { CloseAllConrtolConnection(reason); },
     });
     CreateViewerLinks();
     FServerHub = std::make_unique<ServerHub>(ServerHubParts{
@@ -238,9 +240,41 @@ void TPrimaryForm::StartSocketConnection() {
         .initializeClientRtc = [this](bool activation, bool defaultServers) {
             FRtcActivation->InitializeClientRTCConnection(activation, defaultServers, TVideoCodec::VP8);
         },
+        .peerMessage = [this](const QString& text) {
+            if (FPeerRelay)
+                FPeerRelay->DoOnPeerMessage(text);
+        },
     });
+    CreateOutgoingConnection();
+    CreatePeerRelay();
     setServerHalf(FServerHub.get());
     FServerHub->StartSocketConnection();
+}
+
+// Relayed peer messages: a host's answers to the viewer links, a controller's "init" to the
+// admission, this side's descriptions and candidates back through the hub.
+void TPrimaryForm::CreatePeerRelay() {
+    FPeerRelay = std::make_unique<PrimaryFormPeerRelay>(PrimaryFormPeerRelayParts{
+        .hub = FServerHub.get(),
+        .viewerLinks = FViewerLinks.get(),
+        .rtcClient = FRtcClient,
+        .desktopControl = RTCDesktopControl,
+        .initializeClientRTCConnection = [this](bool activate, bool defaultServers, TVideoCodec codec) {
+            return FRtcActivation->InitializeClientRTCConnection(activate, defaultServers, codec);
+        },
+        .wakeOnLan = [this](const QString& addresses) { wakeonlan(nullptr, addresses, false); },
+        .bringToFront = [this] { BringAppToFront(false); },
+        .connection = FOutgoing.get(),
+    });
+}
+
+// Each controller of the registry's snapshot hears why and its call ends.
+void TPrimaryForm::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
+    if (!FPeerRelay || !RTCDesktopControl)
+        return;
+    for (const IControlPCPtr& control : RTCDesktopControl->GetControls().ToArray())
+        if (control)
+            FPeerRelay->DisconnectControl(control->GetIdRemote(), reason);
 }
 
 // The desktop-viewer links of outgoing sessions: the road of the hosts' frames, the way of the
@@ -251,10 +285,6 @@ void TPrimaryForm::CreateViewerLinks() {
         .window = interfaceHandle(),
     });
     InstallViewerLinkHooks(*FViewerLinks, GV_PipeServer());
-    if (!FCloseSeams.viewerCount) {
-        FCloseSeams.viewerCount = [links = FViewerLinks.get()] { return links->ViewerCount(); };
-        FCloseSeams.sendDisconnectToViewers = [links = FViewerLinks.get()] { links->SendDisconnectToAll(); };
-    }
 }
 
 void TPrimaryForm::RemovePipeViewer(const QString& HostId) {

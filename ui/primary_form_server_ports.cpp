@@ -19,9 +19,11 @@ TUserFinality PrimaryFormServerPorts::action() const {
 
 void PrimaryFormServerPorts::ResetOperatorInfo() { ServerMessages::ResetOperatorInfo(); }
 
-// The controllers' sessions are closed by the session events of the host side, which come later.
+// Every connected controller hears the close code of the reason and its call ends (the window).
 void PrimaryFormServerPorts::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
     Log(QStringLiteral("[CloseAllConrtolConnection] reason ") + QString::number(int(reason)));
+    if (FCalls.closeAllControls)
+        FCalls.closeAllControls(reason);
 }
 
 void PrimaryFormServerPorts::StopAllThreads() {

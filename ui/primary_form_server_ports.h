@@ -14,6 +14,8 @@ struct PrimaryFormServerPortsCalls {
     std::function<bool()> closing;
     std::function<void()> stopAllThreads;
     std::function<void()> simulateMouseActivity;
+    // DisconnectControl for every connected controller; empty: nothing.
+    std::function<void(CT_TReasonsToDisconnect)> closeAllControls{};
 };
 
 class PrimaryFormServerPorts final : public IServerHubWindow, public IServerMessagesWindow {

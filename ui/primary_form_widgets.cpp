@@ -97,6 +97,9 @@ void BuildHomePage(PrimaryFormWidgets& w) {
           static_cast<QWidget*>(w.scGPCharGlyphButton_Computer), static_cast<QWidget*>(w.scGPPasswordEdit_HomeConnect),
           static_cast<QWidget*>(w.scGPCharGlyphButton_LockHomePassword), static_cast<QWidget*>(w.BT_connetti)})
         row->addWidget(widget);
+    w.scGPLabel_WrongIdFormat = Named<QLabel>("scGPLabel_WrongIdFormat", home);
+    w.scGPLabel_WrongIdFormat->hide();
+    row->addWidget(w.scGPLabel_WrongIdFormat);
 }
 
 void BuildSettingsPage(PrimaryFormWidgets& w) {

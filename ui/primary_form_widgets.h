@@ -59,6 +59,7 @@ struct PrimaryFormWidgets {
     QLineEdit* scGPPasswordEdit_HomeConnect = nullptr;
     QToolButton* scGPCharGlyphButton_LockHomePassword = nullptr;
     QPushButton* BT_connetti = nullptr;
+    QLabel* scGPLabel_WrongIdFormat = nullptr;  // hidden while it has nothing to say
 
     // Settings page: its body viewer, whose first page is "General".
     QStackedWidget* scGPPageViewer_BodyOpzioni = nullptr;

@@ -220,6 +220,8 @@ TEST_F(PrimaryFormCreate, ACloseWhileASaveHangsEndsTheProcessAfterFiveSecondsWit
     EXPECT_LT(clock.now() - before, PrimaryFormCloseSeams::kSaveWait + 500ms);
     EXPECT_TRUE(window->serverHub()->isConnected()) << "the gateway was left";
     clock.advanceWhenSleeping({});
+    // The window's threads read the clock until they end with the window: it goes first.
+    window.reset();
 }
 
 TEST_F(PrimaryFormCreate, ASaveThatEndsInTimeLetsTheCloseGoOn) {

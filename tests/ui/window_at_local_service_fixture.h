@@ -1,12 +1,13 @@
 #pragma once
-// A main window's surroundings in a test: the local service on loopback as its server (its
-// SConf.ini in a program folder of its own), a log folder, the fake real-time library, and the
-// program log captured.
+// A main window's surroundings in a test: the local service on loopback as its signalling and web
+// API server (its SConf.ini in a program folder of its own), a log folder, the fake real-time
+// library, and the program log captured.
 
 #include "foundation/global_vars.h"
 #include "tests/support/fake_rtc_library.h"
 #include "tests/support/local_service_beside_program.h"
 #include "tests/support/program_log_capture.h"
+#include "tests/support/web_api_at_local_service.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@ protected:
         GV_WebSocketHost = QStringLiteral("127.0.0.1");
         GV_WebSocketPort = Service.port();
         GV_WebSocketPath = QStringLiteral("/socket/websocket");
+        // The web API too: a window never asks anything beyond this machine.
+        PointWebApiAtLocalService(Service.port());
         GV_DebugMode = true;
         GV_MultiUser = false;
         GV_AppTerminating = false;

@@ -1,0 +1,88 @@
+// The main window's background threads as its creation starts them: the controllers' watch, the
+// invitation badge (only with invitations on) and the two promotion threads run from the creation
+// on, are held in the window's thread table, and end once the close has left the gateway, with
+// the window still there (the close waits for none of them).
+
+#include "foundation/global_vars.h"
+#include "tests/support/qt_pump_until.h"
+#include "tests/ui/window_at_local_service_fixture.h"
+#include "ui/primary_form.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct WatchThread {
+    WindowThreadSlot slot;
+    const char* begins;
+    const char* ends;
+};
+
+const WatchThread kControls{WindowThreadSlot::ControlsAreConnected, "[TTHControlsAreConnected.Execute] Start ",
+                            "[TTHControlsAreConnected.Execute] END "};
+const WatchThread kBadge{WindowThreadSlot::ShowUpdateBellButtonBadge, "[TTHShowUpdateBellButtonBadge.Begin] ",
+                         "[TTHShowUpdateBellButtonBadge.END] "};
+const WatchThread kPromoFetch{WindowThreadSlot::GetPromoNotifications, "[TTHGetPromoNotifications.Execute] Start ",
+                              "[TTHGetPromoNotifications.Execute]: end"};
+const WatchThread kPromoShow{WindowThreadSlot::ShowPromoNotifications, "[TTHShowPromoNotifications.Execute] Start ",
+                             "[TTHShowPromoNotifications.Execute] Exit "};
+
+class PrimaryFormThreads : public WindowAtLocalServiceTest {
+protected:
+    void TearDown() override {
+        GV_EnableInvitations = true;
+        WindowAtLocalServiceTest::TearDown();
+    }
+
+    std::unique_ptr<TPrimaryForm> CreatedWindow() {
+        auto window = std::make_unique<TPrimaryForm>();
+        PrimaryFormCreateSeams seams;
+        seams.otherInstances.otherInstances = [] { return QStringList(); };
+        seams.endProcess = [this] { ++Ends; };
+        window->FormCreate(seams);
+        PrimaryFormCloseSeams close;
+        close.endProcess = [this] { ++Ends; };
+        window->setCloseSeams(std::move(close));
+        return window;
+    }
+
+    bool Logged(const char* line) { return Captured.text().contains(QLatin1String(line)); }
+
+    int Ends = 0;
+};
+
+TEST_F(PrimaryFormThreads, TheWatchThreadsStartWithTheWindowAndEndAtItsClose) {
+    GV_EnableInvitations = true;
+    const auto window = CreatedWindow();
+    window->show();
+    for (const WatchThread& thread : {kControls, kBadge, kPromoFetch, kPromoShow}) {
+        const auto held = window->threads().held(thread.slot);
+        ASSERT_TRUE(held) << thread.begins;
+        EXPECT_FALSE(held->StopRequested()) << thread.begins;
+        EXPECT_TRUE(PumpQtUntil([&] { return Logged(thread.begins); }, 20s)) << thread.begins;
+        EXPECT_FALSE(Logged(thread.ends)) << thread.ends;
+    }
+
+    window->close();
+    EXPECT_EQ(Ends, 1);
+    for (const WatchThread& thread : {kControls, kBadge, kPromoFetch, kPromoShow}) {
+        EXPECT_TRUE(window->threads().held(thread.slot)->StopRequested()) << thread.ends;
+        EXPECT_TRUE(PumpQtUntil([&] { return Logged(thread.ends); }, 20s)) << thread.ends;
+    }
+}
+
+TEST_F(PrimaryFormThreads, WithoutInvitationsNoBadgeThreadRuns) {
+    GV_EnableInvitations = false;
+    const auto window = CreatedWindow();
+    EXPECT_FALSE(window->threads().held(WindowThreadSlot::ShowUpdateBellButtonBadge));
+    EXPECT_TRUE(window->threads().held(WindowThreadSlot::ControlsAreConnected));
+    EXPECT_TRUE(window->threads().held(WindowThreadSlot::GetPromoNotifications));
+    window->AppTerminate();
+    EXPECT_EQ(Ends, 1);
+    EXPECT_TRUE(PumpQtUntil([&] { return Logged(kControls.ends); }, 20s));
+    EXPECT_FALSE(Logged(kBadge.begins));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The window's outgoing connections: the home page's connect button (also Enter in its password
+// box), the connections other parts start through the window's interface, and the connect-back
+// of received invitations, all through one outgoing connection.
+
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "server/outgoing_connection.h"
+#include "server/server_hub.h"
+#include "ui/primary_form.h"
+#include "ui/primary_form_outgoing.h"
+#include "viewerlink/desktop_viewer_links.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+void TPrimaryForm::CreateOutgoingConnection() {
+    FOutgoingWindow = std::make_unique<PrimaryFormOutgoingWindow>(PrimaryFormOutgoingParts{
+        .owner = this,
+        .widgets = &FWidgets,
+        .windowAlive = [this] { return Alive(); },
+        .isControllingThisComputer = [control = std::weak_ptr(RTCDesktopControl)](const QString& id) {
+            const auto held = control.lock();
+            return held && held->GetControls().IsControl(id);
+        },
+    });
+    FOutgoing = std::make_unique<OutgoingConnection>(OutgoingConnectionParts{
+        .window = FOutgoingWindow.get(),
+        .viewerLinks = FViewerLinks.get(),
+        .hub = FServerHub.get(),
+        .signallingConnected = [this] { return GetClientStatus() == CT_TClientState::Connected; },
+    });
+    FOutgoingWindow->setAbortAttempt([connection = FOutgoing.get()] { connection->Abort(); });
+    connect(FWidgets.BT_connetti, &QPushButton::clicked, this, [this] { ClickConnettiButton(nullptr); });
+    connect(FWidgets.scGPPasswordEdit_HomeConnect, &QLineEdit::returnPressed, this,
+            [this] { ClickConnettiButton(nullptr); });
+}
+
+void TPrimaryForm::ConnectToHost(const QString& HostId, const QString& Pwd, const QString& Hashed_password,
+                                 const QString& sender, const QString& AllowFileSharing,
+                                 const QString& AllowOnlyVieving, const QString& ShareClipboard,
+                                 const QString& NeedApprovation) {
+    if (FOutgoing)
+        FOutgoing->ConnectToHost(HostId, Pwd, Hashed_password, sender,
+                                 {.AllowFileSharing = AllowFileSharing,
+                                  .AllowOnlyVieving = AllowOnlyVieving,
+                                  .ShareClipboard = ShareClipboard,
+                                  .NeedApprovation = NeedApprovation});
+}
+
+void TPrimaryForm::CheckAndGetAutomaticConnect() {
+    if (FOutgoing)
+        FOutgoing->CheckAndGetAutomaticConnect();
+}
+
+void TPrimaryForm::Answer(const QString& id, TZRTCVideoQualty VQuality) {
+    if (FOutgoing)
+        FOutgoing->Answer(id, VQuality);
+}
+
+void TPrimaryForm::Seted_IDTargetHost(const QString& id) { FWidgets.ed_IDTargetHost->setText(id); }
+
+void TPrimaryForm::ClickConnettiButton(QObject*) {
+    if (FOutgoing)
+        FOutgoing->BT_connettiClick();
+}
