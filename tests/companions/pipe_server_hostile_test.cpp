@@ -62,7 +62,11 @@ protected:
         auto client = connectClient();
         return callsAfterHandling(*client);
     }
-    int disconnects(ProgramLogCapture& log) { return int(log.text().count(QStringLiteral("[TPipeServer.PipeServerOnDisconnected] Client disconnected"))); }
+    int disconnects() { return int(log.text().count(QStringLiteral("[TPipeServer.PipeServerOnDisconnected] Client disconnected"))); }
+
+    // The fixture's own, so that it outlives the server: the server's thread logs the last
+    // disconnections while a test's locals are being destroyed.
+    ProgramLogCapture log;
 };
 
 TEST_F(PipeServerHostileTest, LinesInAnyPiecesAreHandledOnceWhole) {
@@ -84,7 +88,6 @@ TEST_F(PipeServerHostileTest, LinesInAnyPiecesAreHandledOnceWhole) {
 }
 
 TEST_F(PipeServerHostileTest, BinaryAndBrokenLinesAreLoggedAndTheConnectionGoesOn) {
-    ProgramLogCapture log;
     RawPipeSocket raw(server->pipeName());
     ASSERT_TRUE(raw.connected());
     QByteArray junk;
@@ -100,12 +103,11 @@ TEST_F(PipeServerHostileTest, BinaryAndBrokenLinesAreLoggedAndTheConnectionGoesO
 }
 
 TEST_F(PipeServerHostileTest, ALineWithoutEndCostsOnlyItsOwnConnection) {
-    ProgramLogCapture log;
     RawPipeSocket unfinished(server->pipeName());
     ASSERT_TRUE(unfinished.connected());
     ASSERT_TRUE(unfinished.write(R"({"command":"REQQUIT"})"));
     unfinished.close();
-    ASSERT_TRUE(waitUntil([&] { return disconnects(log) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return disconnects() == 1; }));
 
     RawPipeSocket endless(server->pipeName());
     ASSERT_TRUE(endless.connected());
@@ -113,7 +115,7 @@ TEST_F(PipeServerHostileTest, ALineWithoutEndCostsOnlyItsOwnConnection) {
     bool open = endless.write(R"({"command":"CLIPCHANGETXT","txt":")");
     for (std::size_t sent = 0; open && sent <= kPipeMaxLineBytes; sent += std::size_t(block.size()))
         open = endless.write(block);
-    ASSERT_TRUE(waitUntil([&] { return disconnects(log) == 2; }, 60s)) << "dropped past the line limit";
+    ASSERT_TRUE(waitUntil([&] { return disconnects() == 2; }, 60s)) << "dropped past the line limit";
     EXPECT_FALSE(endless.write("\"}\n") && endless.write(block)) << "the rest finds the connection closed";
 
     EXPECT_EQ(callsAfterWellBehaved(), QStringList()) << "neither the cut line nor the endless one was handled";
@@ -121,7 +123,6 @@ TEST_F(PipeServerHostileTest, ALineWithoutEndCostsOnlyItsOwnConnection) {
 }
 
 TEST_F(PipeServerHostileTest, ManyConnectionsComeAndGoWithoutLeavingRegistrations) {
-    ProgramLogCapture log;
     constexpr int kConnections = 200;
     {
         std::vector<std::unique_ptr<RawPipeSocket>> crowd;
@@ -136,7 +137,7 @@ TEST_F(PipeServerHostileTest, ManyConnectionsComeAndGoWithoutLeavingRegistration
         for (int i = 0; i < kConnections; i += 2)
             crowd[std::size_t(i)]->close();
     }
-    ASSERT_TRUE(waitUntil([&] { return disconnects(log) == kConnections; }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return disconnects() == kConnections; }, 60s));
     EXPECT_TRUE(server->clients().entries().empty());
 
     auto chat = connectClient();
@@ -150,7 +151,6 @@ TEST_F(PipeServerHostileTest, ManyConnectionsComeAndGoWithoutLeavingRegistration
 // A companion that stops reading fills its pipe: a line that no longer fits whole waits for it a
 // bounded time, then that companion is dropped, and the others receive all their lines in order.
 TEST_F(PipeServerHostileTest, AClientThatStopsReadingIsDroppedAndTheOthersGetTheirLines) {
-    ProgramLogCapture log;
     RawPipeSocket silent(server->pipeName());
     ASSERT_TRUE(silent.connected());
     ASSERT_TRUE(silent.write(R"({"command":"WHOIAM","clienttype":"CLICHAT"})" "\n"));
@@ -166,7 +166,7 @@ TEST_F(PipeServerHostileTest, AClientThatStopsReadingIsDroppedAndTheOthersGetThe
     for (int i = 0; i < 50; ++i)
         server->SendMSgToClient(TCT_CLIREW, QStringLiteral(R"({"command":"FILETRANS","progress":"%1"})").arg(i));
     ASSERT_TRUE(viewer->received.waitForLines(0, 50, 30s));
-    EXPECT_TRUE(waitUntil([&] { return disconnects(log) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return disconnects() == 1; }));
     EXPECT_TRUE(log.text().contains(QStringLiteral("[PipeOut] SendLine EX conn=%1 line not completed in time").arg(silentId)));
     const QStringList lines = viewer->lines();
     for (int i = 0; i < 50; ++i)

@@ -170,8 +170,11 @@ bool EnginePeerPair::waitConnected() {
 }
 
 void EnginePeerPair::closeAll() {
-    for (EnginePeer* side : {&offerer, &answerer}) {
+    // Both closed before either handle is cleared: until its own close returns, one side's
+    // candidate callback still reads the other side's handle.
+    for (EnginePeer* side : {&offerer, &answerer})
         quol::RtcEngine::close(side->peer);
+    for (EnginePeer* side : {&offerer, &answerer}) {
         side->peer = 0;
         if (side->factory && FOwnsFactories)
             quol::RtcEngine::destroyFactory(side->factory);
