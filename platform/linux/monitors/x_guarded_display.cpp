@@ -3,6 +3,7 @@
 #include "platform/x_monitor_list.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -97,8 +98,17 @@ Display* openSurvivingLoss(const char* name, Display** lostDisplay) {
     Display* volatile display = nullptr;
     tOpening.lostDisplay = nullptr;
     tOpening.running = true;
-    if (setjmp(tOpening.back) == 0)
+    if (setjmp(tOpening.back) == 0) {
         display = XOpenDisplay(name);
+        // RandR's first use on a connection asks the server for the extension and records its
+        // event numbers for the process; a server lost during that question leaves garbage
+        // numbers behind that corrupt the next connection's set-up. Asked here, a loss there
+        // falls back to this open like any other and the connection is never used.
+        if (display) {
+            int eventBase = 0, errorBase = 0;
+            XRRQueryExtension(display, &eventBase, &errorBase);
+        }
+    }
     tOpening.running = false;
     *lostDisplay = tOpening.lostDisplay;
     return *lostDisplay ? nullptr : display;
