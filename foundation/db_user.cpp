@@ -52,6 +52,12 @@ std::atomic<std::chrono::milliseconds> TDBUser::BusyTimeout{std::chrono::millise
 
 TDBUser::TDBUser(const QString& Path)
     : _pathDB(WithSeparator(Path)), dbRemote(std::make_unique<SqlCipherConnection>()) {
+    // No folder is no database: an empty path would otherwise put one in the file system's root.
+    if (Path.isEmpty()) {
+        FUsable = false;
+        LogForced(QStringLiteral("[TDBUser.create] no folder for the database"));
+        return;
+    }
     PrepareDatabaseFile();
 }
 

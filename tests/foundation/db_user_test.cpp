@@ -285,6 +285,17 @@ TEST_F(DbUserTest, FileThatCannotBeMovedAsideLeavesAnUnusableInstance) {
     EXPECT_TRUE(log.Text().contains("[TDBUser.create] - error: Error renaming file!"));
 }
 
+// A caller that has no user folder yet (an empty path) gets no database at all, not one in the
+// file system's root.
+TEST_F(DbUserTest, AnEmptyFolderGivesAnUnusableInstanceAndNoFile) {
+    ProgramLogCapture log;
+    TDBUser database{QString()};
+    EXPECT_TRUE(database.ConnectDB().startsWith("TDBUser.ConnectDB - DB connection error "));
+    EXPECT_FALSE(database.SetConfigValue("k", "v", 1));
+    EXPECT_FALSE(QFileInfo::exists("/" + TDBUser::DatabaseFileName));
+    EXPECT_TRUE(log.Text().contains("[TDBUser.create] no folder for the database"));
+}
+
 TEST_F(DbUserTest, ConnectWithoutCreateUsesTheSchemaAsFound) {
     ProgramLogCapture log;
     TDBUser database(Folder());
