@@ -135,14 +135,24 @@ protected:
         ASSERT_TRUE(Daemon->started());
         ASSERT_TRUE(PollUntil([&] { return QFileInfo::exists(Folder.filePath(QStringLiteral("bus"))); },
                               [] { std::this_thread::sleep_for(10ms); }, 20s));
-        // The stand-in's connection lives on its own thread, where its object answers.
+        // The stand-in's connection lives on its own thread, where its object answers. The bus's
+        // socket file appears when the daemon binds it, a moment before it listens: connecting
+        // is tried again until it takes.
         StandInThread.start();
-        OnStandIn([this] {
-            QDBusConnection bus = QDBusConnection::connectToBus(Address, QStringLiteral("logind-stand-in"));
-            StandInReady = bus.isConnected() && bus.registerService(Login1) &&
-                           bus.registerVirtualObject(ManagerPath, &StandIn, QDBusConnection::SubPath);
-        });
-        ASSERT_TRUE(StandInReady);
+        const auto connectStandIn = [this] {
+            OnStandIn([this] {
+                const QString name = QStringLiteral("logind-stand-in");
+                QDBusConnection bus = QDBusConnection::connectToBus(Address, name);
+                if (!bus.isConnected()) {
+                    QDBusConnection::disconnectFromBus(name);
+                    return;
+                }
+                StandInReady = bus.registerService(Login1) &&
+                               bus.registerVirtualObject(ManagerPath, &StandIn, QDBusConnection::SubPath);
+            });
+            return StandInReady;
+        };
+        ASSERT_TRUE(PollUntil(connectStandIn, [] { std::this_thread::sleep_for(20ms); }, 20s));
     }
     void TearDown() override {
         Events.reset();
