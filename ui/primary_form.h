@@ -269,6 +269,7 @@ private:
     void CreateSessionComponents();
     void SetUpDesktopControl();
     void SetUpFileTransfer();
+    void SetUpWebSocket();
     void LoadIdentity();
     void ReadScreenValues();
     void StoreCommandLineValues();
@@ -304,6 +305,10 @@ private:
     std::unique_ptr<ServerMessages> FServerMessages;
     std::shared_ptr<DesktopViewerLinks> FViewerLinks;  // shared: its deleter is made where the type is known
     std::unique_ptr<ServerHub> FServerHub;
+    // What the creation chose for the signalling socket before the link exists: its read
+    // time-out, and its trace file (empty: no trace).
+    std::chrono::milliseconds FSocketReadTimeout{0};
+    QString FSocketLogFile;
     std::unique_ptr<PrimaryFormOutgoingWindow> FOutgoingWindow;
     std::unique_ptr<OutgoingConnection> FOutgoing;  // its thread waits for the window only while it lives
     std::unique_ptr<PrimaryFormPeerRelay> FPeerRelay;  // after the hub, the links and the connection it uses

@@ -16,6 +16,7 @@
 #include "server/identity_stores.h"
 #include "server/server_hub.h"
 #include "server/server_messages.h"
+#include "server/signalling_traffic_log.h"
 #include "server/update_login.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
@@ -43,6 +44,9 @@ void Log(const QString& step, bool forced = false) {
 
 // The recorder library the desktop control loads from the program-data folder when present.
 constexpr char kVideoRecorderLibrary[] = "libQUOLVideoRec.so";
+
+// The signalling socket waits this long for the next frame of a message begun.
+constexpr std::chrono::milliseconds kSocketReadTimeout{5000};
 
 // The designed size of a history card's screenshot: the thumbnails are taken at this size.
 constexpr int kThumbnailWidth = 164;
@@ -86,6 +90,7 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     SetUpDesktopControl();
     Log(QStringLiteral(" - GV_ProgramLogPath ") + GV_ProgramLogPath.get());
     SetUpFileTransfer();
+    SetUpWebSocket();
 
     // The thumbnails of the history cards.
     GV_ThumbnailWidth = kThumbnailWidth;
@@ -155,6 +160,13 @@ void TPrimaryForm::SetUpFileTransfer() {
     transfer.SetLogActive(true);
     transfer.SetDebugOn(GV_DebugMode);
     transfer.SetTempPath(GV_TempFolder.get());
+}
+
+// Taken by the link when it is made (StartSocketConnection).
+void TPrimaryForm::SetUpWebSocket() {
+    FSocketReadTimeout = kSocketReadTimeout;
+    FSocketLogFile = GV_WebSocketLog ? SignallingTrafficLog::fileName(GV_ProgramLogPath.get(), Clock::currentDateTime().date())
+                                     : QString();
 }
 
 void TPrimaryForm::LoadIdentity() {
@@ -248,6 +260,9 @@ void TPrimaryForm::StartSocketConnection() {
     CreateOutgoingConnection();
     CreatePeerRelay();
     setServerHalf(FServerHub.get());
+    if (FSocketReadTimeout.count() > 0)
+        FServerHub->link().setReadTimeout(FSocketReadTimeout);
+    FServerHub->link().setTrafficLog(FSocketLogFile);
     FServerHub->StartSocketConnection();
 }
 
