@@ -22,6 +22,7 @@
 #include "transport/zrtc_file_transfer.h"
 #include "ui/caption_bar_icon.h"
 #include "ui/clipboard_qt.h"
+#include "ui/file_transfer_viewer_events.h"
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
@@ -109,6 +110,8 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     Log(QStringLiteral(" - installing custom fonts"));
     if (RTCDesktopControl)
         RTCDesktopControl->SetPassword(GV_HostPassword.get());
+    if (GV_IsElevatedAsSystem)
+        StartPrintersMonitor(Seams.printerJobMonitor);
     ConfigureRebrandedCaption(FWidgets, RebrandedCaptionFlags::fromGlobals());
     // The program's clipboard; its private format is GV_CF_DataObject.
     if (!GF_ProgramClipboard())
@@ -160,6 +163,7 @@ void TPrimaryForm::SetUpFileTransfer() {
     transfer.SetLogActive(true);
     transfer.SetDebugOn(GV_DebugMode);
     transfer.SetTempPath(GV_TempFolder.get());
+    BindFileTransferViewerEvents(transfer);
 }
 
 // Taken by the link when it is made (StartSocketConnection).
