@@ -73,6 +73,9 @@ public:
     bool disconnected() const { return FDisconnected; }
     bool isConnected() const { return FLink->isConnected(); }
     SignallingLinkCounters linkCounters() const { return FLink->counters(); }
+    // The socket itself, for the settings the window gives it beyond the endpoint (read
+    // time-out, trace).
+    SignallingLink& link() { return *FLink; }
 
 private:
     // The socket's events (on the main thread).

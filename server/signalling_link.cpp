@@ -5,6 +5,7 @@
 #include "foundation/program_log.h"
 #include "platform/clock.h"
 #include "server/network_functions.h"
+#include "server/signalling_traffic_log.h"
 
 #include <QNetworkRequest>
 #include <QSslError>
@@ -62,10 +63,20 @@ public:
     void send(const QString& text) {
         if (!FSocket || FPhase != Phase::Open) {
             ++FLink.FCounters.dropped;
+            trace(u"dropped", text);
             return;
         }
         FSocket->sendTextMessage(text);
         ++FLink.FCounters.sent;
+        trace(u"out", text);
+    }
+
+    void setReadTimeout(std::chrono::milliseconds timeout) { FReadTimeout = timeout; }
+
+    void setTrafficLog(const QString& path) {
+        FTrace.reset();
+        if (!path.isEmpty())
+            FTrace = std::make_unique<SignallingTrafficLog>(path);
     }
 
     // Drops the socket without any report: the owner is going away.
@@ -87,6 +98,19 @@ private:
 
     void report(std::function<void()> call) { FEventQueue.Post(std::move(call)); }
 
+    void trace(QStringView what, const QString& text = QString()) {
+        if (FTrace)
+            FTrace->write(what, text);
+    }
+
+    // A message in several frames: each frame but its last sets the time the next must come by.
+    void onFrame(bool isLastFrame) {
+        if (isLastFrame)
+            FNextFrameDeadline.reset();
+        else
+            FNextFrameDeadline = Clock::now() + FReadTimeout;
+    }
+
     void open() {
         FSocket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
         FSocket->setMaxAllowedIncomingMessageSize(SignallingLink::kMaxIncomingMessageBytes);
@@ -104,13 +128,17 @@ private:
                 onEnded();
         });
         connect(FSocket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { onText(text); });
-        connect(FSocket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& data) {
+        connect(FSocket, &QWebSocket::textFrameReceived, this, [this](const QString&, bool last) { onFrame(last); });
+        connect(FSocket, &QWebSocket::binaryFrameReceived, this, [this](const QByteArray&, bool last) { onFrame(last); });
+        connect(FSocket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& data) {
+            trace(u"in binary ignored, bytes:", QString::number(data.size()));
             GF_WriteLog(QStringLiteral("[WebSocketMessage] binary frame of %1 bytes ignored").arg(data.size()), true);
         });
         connect(FSocket, &QWebSocket::pong, this, [this](quint64, const QByteArray&) { onPong(); });
         // Qt 6.4 names the signal error(); errorOccurred() came later.
         connect(FSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
             const QString text = FSocket->errorString();
+            trace(u"error", text);
             report([events = &FEvents, text] { events->linkError(text); });
         });
         connect(FSocket, &QWebSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
@@ -118,11 +146,13 @@ private:
             for (const QSslError& error : errors)
                 texts << error.errorString();
             const QString text = QStringLiteral("TLS: ") + texts.join(QStringLiteral("; "));
+            trace(u"error", text);
             report([events = &FEvents, text] { events->linkError(text); });
         });
         FPhase = Phase::Connecting;
         FConnectDeadline = Clock::now() + SignallingLink::kConnectTimeout;
         ++FLink.FCounters.opens;
+        trace(u"open", FSettings.url.toString());
         FSocket->open(QNetworkRequest(FSettings.url));
     }
 
@@ -131,14 +161,17 @@ private:
         FLink.FConnected = true;
         FPingDeadline.reset();
         FNextHeartbeat = Clock::now() + SignallingLink::kHeartbeatInterval;
+        trace(u"connected");
         report([events = &FEvents] { events->linkConnected(); });
     }
 
     void onText(const QString& text) {
+        trace(u"in", text);
         // The service's own keep-alive, answered here so that a busy main thread cannot miss it.
         if (text == QStringLiteral("ping")) {
             FSocket->sendTextMessage(QStringLiteral("pong"));
             ++FLink.FCounters.textPongs;
+            trace(u"out", QStringLiteral("pong"));
             return;
         }
         report([events = &FEvents, text] { events->linkText(text); });
@@ -156,6 +189,7 @@ private:
         const Phase was = FPhase;
         const int code = FSocket ? int(FSocket->closeCode()) : 0;
         discardSocket();
+        trace(was == Phase::Open ? u"closed, code:" : u"opening failed, code:", QString::number(code));
         if (FWatchdogOn) {
             if (was == Phase::Open)
                 setWatchdogFromActivity();
@@ -179,6 +213,7 @@ private:
         FPhase = Phase::Idle;
         FLink.FConnected = false;
         FPingDeadline.reset();
+        FNextFrameDeadline.reset();
         if (!FSocket)
             return;
         FSocket->disconnect(this);
@@ -191,6 +226,7 @@ private:
         if (!FSocket)
             return;
         const bool wasOpen = FPhase == Phase::Open;
+        trace(u"closed by the program");
         FSocket->disconnect(this);
         FSocket->abort();
         discardSocket();
@@ -216,6 +252,15 @@ private:
             abortSocket();
             return;
         }
+        if (FPhase == Phase::Open && FNextFrameDeadline && now >= *FNextFrameDeadline) {
+            GF_WriteLog(QStringLiteral("[WebSocketMessage] no next frame within %1 ms, connection aborted")
+                            .arg(FReadTimeout.count()),
+                        true);
+            trace(u"read time-out");
+            ++FLink.FCounters.readTimeouts;
+            abortSocket();
+            return;
+        }
         if (FPhase == Phase::Open)
             keepAlive(now);
         if (FPhase == Phase::Idle && FWatchdogOn && FNextTry && now >= *FNextTry)
@@ -236,6 +281,7 @@ private:
             FPingDeadline = now + SignallingLink::kPongTimeout;
         FSocket->ping();
         ++FLink.FCounters.heartbeats;
+        trace(u"heartbeat");
     }
 
     void watchdogTry(std::chrono::steady_clock::time_point now) {
@@ -265,6 +311,9 @@ private:
     bool FWatchdogOn = false;
     std::optional<std::chrono::steady_clock::time_point> FNextTry;
     std::optional<std::chrono::steady_clock::time_point> FPingDeadline;
+    std::optional<std::chrono::steady_clock::time_point> FNextFrameDeadline;
+    std::chrono::milliseconds FReadTimeout = SignallingLink::kDefaultReadTimeout;
+    std::unique_ptr<SignallingTrafficLog> FTrace;
     std::chrono::steady_clock::time_point FConnectDeadline{};
     std::chrono::steady_clock::time_point FNextHeartbeat{};
 };
@@ -308,8 +357,16 @@ void SignallingLink::send(const QString& text) {
     FCommands.Post([worker = FWorker, text] { worker->send(text); });
 }
 
+void SignallingLink::setReadTimeout(std::chrono::milliseconds timeout) {
+    FCommands.Post([worker = FWorker, timeout] { worker->setReadTimeout(timeout); });
+}
+
+void SignallingLink::setTrafficLog(const QString& path) {
+    FCommands.Post([worker = FWorker, path] { worker->setTrafficLog(path); });
+}
+
 SignallingLinkCounters SignallingLink::counters() const {
     return {.opens = FCounters.opens, .failedOpens = FCounters.failedOpens, .skippedTries = FCounters.skippedTries, .heartbeats = FCounters.heartbeats,
             .pongs = FCounters.pongs, .textPongs = FCounters.textPongs, .sent = FCounters.sent,
-            .dropped = FCounters.dropped};
+            .dropped = FCounters.dropped, .readTimeouts = FCounters.readTimeouts};
 }

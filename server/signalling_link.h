@@ -7,6 +7,8 @@
 // - a web-socket ping goes out every 15 s whatever the traffic, and the socket is aborted when
 //   its pong has not come 3 s later;
 // - an opening that has not completed within 5 s is aborted;
+// - a message sent in several frames whose next frame has not come within the read time-out
+//   (2 s unless the owner sets it) is taken for a stalled service and the socket is aborted;
 // - after a loss the watchdog tries again, without limit, at the intervals of ReconnectBackoff.
 // Every one of these times is read from the replaceable clock (Clock::now), checked in short
 // real-time steps, so a test moves them by advancing its clock.
@@ -61,6 +63,7 @@ struct SignallingLinkCounters {
     uint64_t textPongs = 0;      // "pong" texts sent for the service's "ping"
     uint64_t sent = 0;           // texts written to the socket
     uint64_t dropped = 0;        // texts dropped because the socket was not open
+    uint64_t readTimeouts = 0;   // sockets aborted because a message stalled between its frames
 };
 
 class SignallingLink {
@@ -68,6 +71,7 @@ public:
     static constexpr std::chrono::milliseconds kConnectTimeout{5000};
     static constexpr std::chrono::milliseconds kHeartbeatInterval{15000};
     static constexpr std::chrono::milliseconds kPongTimeout{3000};
+    static constexpr std::chrono::milliseconds kDefaultReadTimeout{2000};
     // A text message from the service may be this long; a longer one ends the connection.
     static constexpr qint64 kMaxIncomingMessageBytes = 16 << 20;
 
@@ -90,6 +94,12 @@ public:
     void resetWatchdog();
     // Writes `text` as one text message; dropped when the socket is not open. Any thread.
     void send(const QString& text);
+    // How long the link waits for the next frame of a message begun; kept across starts. Any
+    // thread; queued.
+    void setReadTimeout(std::chrono::milliseconds timeout);
+    // Traces the link's traffic to the file at `path` (SignallingTrafficLog); empty: no trace.
+    // Any thread; queued.
+    void setTrafficLog(const QString& path);
 
     // The socket is open (handshake done, not yet lost or stopped). Any thread.
     bool isConnected() const { return FConnected.load(); }
@@ -98,7 +108,8 @@ public:
 private:
     friend class SignallingLinkWorker;
     struct Counters {
-        std::atomic<uint64_t> opens{0}, failedOpens{0}, skippedTries{0}, heartbeats{0}, pongs{0}, textPongs{0}, sent{0}, dropped{0};
+        std::atomic<uint64_t> opens{0}, failedOpens{0}, skippedTries{0}, heartbeats{0}, pongs{0}, textPongs{0}, sent{0}, dropped{0},
+            readTimeouts{0};
     };
 
     QThread FThread;

@@ -13,6 +13,7 @@
 #include "ui/console_agent_close.h"
 #include "ui/other_instances.h"
 #include "ui/primary_form_widgets.h"
+#include "ui/printer_job_monitor.h"
 #include "ui/settings/settings_flags.h"
 #include "ui/window_threads.h"
 #include "ui/window_events.h"
@@ -67,6 +68,8 @@ struct PrimaryFormCreateSeams {
     // The end of the process when the user keeps the other instances; empty: the pipe bridge
     // closed, then AppExit(0).
     std::function<void()> endProcess{};
+    // The printer-job monitor started when elevated as the system account; empty: the system's.
+    std::function<std::unique_ptr<IPrinterJobMonitor>()> printerJobMonitor{};
 };
 
 class TPrimaryForm final : public QMainWindow, public IMainFormInterface {
@@ -112,6 +115,12 @@ public:
 
     // Tells the background threads to stop; waits for none of them. Main thread.
     void StopAllThreads();
+    // After a load of the history: the online-state thread of the previous load is told to stop,
+    // and with an operator signed in a new one follows `HostIds` (joined by "|"). Main thread.
+    void StartHistoryOnlineState(const QString& HostIds);
+    // The window wants fresh online states of the history's hosts (_updateHistoryConnStatus). Any thread.
+    bool historyRefreshAsked() const { return _updateHistoryConnStatus.load(); }
+    void askHistoryRefresh() { _updateHistoryConnStatus = true; }
     WindowThreads& threads() { return FThreads; }
     // The idle nudge (SimulateMouseActivity); the heartbeat decides when. Main thread.
     void SimulateMouseActivity();
@@ -120,6 +129,15 @@ public:
     ServerHub* serverHub() const { return FServerHub.get(); }
     const std::shared_ptr<TWebRtcClientVcl>& rtcClient() const { return FRtcClient; }
     const std::shared_ptr<TZRTCDesktopControl>& desktopControl() const { return RTCDesktopControl; }
+    const std::shared_ptr<TZRTCFileTransfer>& fileTransfer() const { return ZRTCFileTrans; }
+
+    // Starts the printer-job monitor `Make` gives (empty: the system's); when it cannot be
+    // activated the window has none. Main thread.
+    void StartPrintersMonitor(const std::function<std::unique_ptr<IPrinterJobMonitor>()>& Make = {});
+    bool hasPrintersMonitor() const { return FPrintersMonitor != nullptr; }
+    // A job of the monitor: a new job of the remote printer opens the progress window through
+    // `Window`, a completed one is logged, everything else is ignored. Any thread.
+    static void JobPrinterNotification(const MainFormHandle<IPrintingRole>& Window, const PrinterJob& Job);
 
     // The link's state as recorded and shown (status bar, balloons). Main thread.
     ConnectionStateDisplay& stateDisplay() { return *FStateDisplay; }
@@ -172,7 +190,8 @@ public:
     }
     void ResetIDList() override;
     void SetIdList(QStringList Value) override;
-    void PopulateChrono() override {}
+    // The history's cards are refilled by the history lists; the request for fresh states is met.
+    void PopulateChrono() override { _updateHistoryConnStatus = false; }
 
     // IStatusRole
     void EnableDisableToggleEnable2FA(int32_t) override {}
@@ -269,6 +288,7 @@ private:
     void CreateSessionComponents();
     void SetUpDesktopControl();
     void SetUpFileTransfer();
+    void SetUpWebSocket();
     void LoadIdentity();
     void ReadScreenValues();
     void StoreCommandLineValues();
@@ -292,6 +312,7 @@ private:
     std::unique_ptr<ConnectionStateDisplay> FStateDisplay;
     std::unique_ptr<BusyIndicator> FBusy;
     std::unique_ptr<TTHBringToFront> FBringToFront;
+    std::unique_ptr<IPrinterJobMonitor> FPrintersMonitor;
     // The window was minimised and not restored since.
     bool FMinimized = false;
     // Declared in the order they are made; the link goes first, the components last.
@@ -304,6 +325,10 @@ private:
     std::unique_ptr<ServerMessages> FServerMessages;
     std::shared_ptr<DesktopViewerLinks> FViewerLinks;  // shared: its deleter is made where the type is known
     std::unique_ptr<ServerHub> FServerHub;
+    // What the creation chose for the signalling socket before the link exists: its read
+    // time-out, and its trace file (empty: no trace).
+    std::chrono::milliseconds FSocketReadTimeout{0};
+    QString FSocketLogFile;
     std::unique_ptr<PrimaryFormOutgoingWindow> FOutgoingWindow;
     std::unique_ptr<OutgoingConnection> FOutgoing;  // its thread waits for the window only while it lives
     std::unique_ptr<PrimaryFormPeerRelay> FPeerRelay;  // after the hub, the links and the connection it uses
@@ -323,7 +348,9 @@ private:
     std::unique_ptr<SettingsPages> FSettings;
     bool _firstLoadedHistory = false;
     bool _firstLoadedAddressBook = false;
-    bool _updateHistoryConnStatus = false;
+    // Shared with the history's online-state thread, which may outlive the window.
+    std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool>& _updateHistoryConnStatus = *FHistoryRefreshAsked;
     bool _updateLoadAddressBook = false;
     bool _firstShow = true;
     bool _waitForCloseApp = false;

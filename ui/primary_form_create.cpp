@@ -16,11 +16,13 @@
 #include "server/identity_stores.h"
 #include "server/server_hub.h"
 #include "server/server_messages.h"
+#include "server/signalling_traffic_log.h"
 #include "server/update_login.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
 #include "ui/caption_bar_icon.h"
 #include "ui/clipboard_qt.h"
+#include "ui/file_transfer_viewer_events.h"
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
@@ -43,6 +45,9 @@ void Log(const QString& step, bool forced = false) {
 
 // The recorder library the desktop control loads from the program-data folder when present.
 constexpr char kVideoRecorderLibrary[] = "libQUOLVideoRec.so";
+
+// The signalling socket waits this long for the next frame of a message begun.
+constexpr std::chrono::milliseconds kSocketReadTimeout{5000};
 
 // The designed size of a history card's screenshot: the thumbnails are taken at this size.
 constexpr int kThumbnailWidth = 164;
@@ -86,6 +91,7 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     SetUpDesktopControl();
     Log(QStringLiteral(" - GV_ProgramLogPath ") + GV_ProgramLogPath.get());
     SetUpFileTransfer();
+    SetUpWebSocket();
 
     // The thumbnails of the history cards.
     GV_ThumbnailWidth = kThumbnailWidth;
@@ -104,6 +110,8 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     Log(QStringLiteral(" - installing custom fonts"));
     if (RTCDesktopControl)
         RTCDesktopControl->SetPassword(GV_HostPassword.get());
+    if (GV_IsElevatedAsSystem)
+        StartPrintersMonitor(Seams.printerJobMonitor);
     ConfigureRebrandedCaption(FWidgets, RebrandedCaptionFlags::fromGlobals());
     // The program's clipboard; its private format is GV_CF_DataObject.
     if (!GF_ProgramClipboard())
@@ -155,6 +163,14 @@ void TPrimaryForm::SetUpFileTransfer() {
     transfer.SetLogActive(true);
     transfer.SetDebugOn(GV_DebugMode);
     transfer.SetTempPath(GV_TempFolder.get());
+    BindFileTransferViewerEvents(transfer);
+}
+
+// Taken by the link when it is made (StartSocketConnection).
+void TPrimaryForm::SetUpWebSocket() {
+    FSocketReadTimeout = kSocketReadTimeout;
+    FSocketLogFile = GV_WebSocketLog ? SignallingTrafficLog::fileName(GV_ProgramLogPath.get(), Clock::currentDateTime().date())
+                                     : QString();
 }
 
 void TPrimaryForm::LoadIdentity() {
@@ -248,6 +264,9 @@ void TPrimaryForm::StartSocketConnection() {
     CreateOutgoingConnection();
     CreatePeerRelay();
     setServerHalf(FServerHub.get());
+    if (FSocketReadTimeout.count() > 0)
+        FServerHub->link().setReadTimeout(FSocketReadTimeout);
+    FServerHub->link().setTrafficLog(FSocketLogFile);
     FServerHub->StartSocketConnection();
 }
 

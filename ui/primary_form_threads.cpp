@@ -1,7 +1,7 @@
 // The window's background threads (CreateAndStartAllThreads) in the table's order, and their stop
 // (StopAllThreads). Threads of parts not built yet join the table as they land: the service pipe
-// (multi-user), the history's online states (made by the history lists) and the URL-protocol
-// registration.
+// (multi-user) and the URL-protocol registration. The history's online states are started by the
+// history lists after each load (StartHistoryOnlineState).
 
 #include "companions/companion_watchdog.h"
 #include "companions/inbox_viewer_thread.h"
@@ -15,6 +15,7 @@
 #include "ui/primary_form.h"
 #include "watchthreads/control_type_session_thread.h"
 #include "watchthreads/controls_are_connected_thread.h"
+#include "watchthreads/history_online_state_thread.h"
 #include "watchthreads/invite_badge_thread.h"
 #include "watchthreads/promo_display_thread.h"
 #include "watchthreads/promo_fetch_thread.h"
@@ -82,3 +83,16 @@ void TPrimaryForm::RestartForNewSessionType() {
 }
 
 void TPrimaryForm::StopAllThreads() { FThreads.StopAll(); }
+
+void TPrimaryForm::StartHistoryOnlineState(const QString& HostIds) {
+    FThreads.hold(WindowThreadSlot::UpdateHistoryHostsConnectionState, nullptr);
+    if (GV_OperatorInfo.get().sOperatorRole.isEmpty())
+        return;
+    auto thread = std::make_unique<TTHUpdateHistoryHostsConnectionState>(HistoryOnlineStateParts{
+        .window = interfaceHandle<IAddressBookRole>(),
+        .refreshAsked = [asked = FHistoryRefreshAsked] { return asked->load(); }});
+    thread->SetPShl(HostIds);
+    thread->Start();
+    FThreads.hold(WindowThreadSlot::UpdateHistoryHostsConnectionState,
+                  std::make_shared<StopFlagWindowThread<TTHUpdateHistoryHostsConnectionState>>(std::move(thread)));
+}

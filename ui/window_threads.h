@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 
 // What the table needs of a thread: a stop request that does not wait.
 class IWindowThread {
@@ -34,6 +35,28 @@ public:
 private:
     std::unique_ptr<Thread> FThread;
     bool FStopRequested = false;
+};
+
+// A thread of another part that has only a stop flag (SetStop/GetStop) and ends by itself once
+// it is set. Its object is freed on a thread of its own, so that neither the table nor the window
+// ever waits for it to leave a call under way.
+template <class Thread>
+class StopFlagWindowThread final : public IWindowThread {
+public:
+    explicit StopFlagWindowThread(std::unique_ptr<Thread> Held) : FThread(std::move(Held)) {}
+    ~StopFlagWindowThread() override {
+        FThread->SetStop(true);
+        std::thread([thread = std::move(FThread)]() mutable { thread.reset(); }).detach();
+    }
+    StopFlagWindowThread(const StopFlagWindowThread&) = delete;
+    StopFlagWindowThread& operator=(const StopFlagWindowThread&) = delete;
+    void Stop() override { FThread->SetStop(true); }
+    // Told to stop, or ended by itself (the thread sets its flag as it leaves).
+    bool StopRequested() const override { return FThread->GetStop(); }
+    Thread& thread() { return *FThread; }
+
+private:
+    std::unique_ptr<Thread> FThread;
 };
 
 // The held threads, in the order StopAllThreads stops them.

@@ -5,6 +5,7 @@
 #include "foundation/global_vars.h"
 #include "server/network_settings.h"
 #include "server/server_hub.h"
+#include "server/signalling_traffic_log.h"
 #include "tests/support/fake_rtc_library.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/qt_pump_until.h"
@@ -115,6 +116,28 @@ TEST_F(PrimaryFormCreate, TheStepsLogInTheirOrderAndTheFirstShowSelectsTheHomePa
         EXPECT_TRUE(PumpUntil([&] { return LoggedIn(); })) << "the window never logged in";
     }
     EXPECT_TRUE(PumpUntil([&] { return !LoggedIn(); })) << "the window's link outlived it";
+}
+
+// A "-WBSLOG" file at start-up: the day's trace of the signalling socket beside the program log,
+// holding the login the window sent; without it no trace is written.
+TEST_F(PrimaryFormCreate, TheWebSocketLogSwitchTracesTheSignallingSocketToTheDaysFile) {
+    const QString trace = SignallingTrafficLog::fileName(GV_ProgramLogPath.get(), QDate::currentDate());
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "with -WBSLOG" : "without -WBSLOG");
+        GV_WebSocketLog = switched;
+        {
+            auto window = LoggedInWindow();
+            if (switched)
+                EXPECT_TRUE(PumpUntil([&] {
+                    QFile file(trace);
+                    return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"msg\":\"login\"");
+                })) << "no login in the trace";
+            else
+                EXPECT_FALSE(QFile::exists(trace));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !LoggedIn(); }));
+    }
+    GV_WebSocketLog = false;
 }
 
 TEST_F(PrimaryFormCreate, ClosingWithActiveConnectionsAsksAndYesDisconnectsTheViewersAndLeavesTheGateway) {

@@ -4,6 +4,9 @@
 // the window still there (the close waits for none of them).
 
 #include "foundation/global_vars.h"
+#include "server/rest_functions.h"
+#include "server/web_api_bases.h"
+#include "tools/localservice/local_service_core.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/ui/window_at_local_service_fixture.h"
 #include "ui/primary_form.h"
@@ -83,6 +86,83 @@ TEST_F(PrimaryFormThreads, WithoutInvitationsNoBadgeThreadRuns) {
     EXPECT_EQ(Ends, 1);
     EXPECT_TRUE(PumpQtUntil([&] { return Logged(kControls.ends); }, 20s));
     EXPECT_FALSE(Logged(kBadge.begins));
+}
+
+}  // namespace
+
+namespace {
+
+const ServiceAccount kOperator{.username = "ada@example.test", .password = "pw-ada", .roles = "ROLE_Admin", .idUser = "11"};
+
+class PrimaryFormHistoryStates : public PrimaryFormThreads {
+protected:
+    void TearDown() override {
+        GV_OperatorInfo = CT_TOperatorInfo{};
+        PrimaryFormThreads::TearDown();
+    }
+    // An operator signed in at the local service, as the login leaves it.
+    void SignIn() {
+        Service.onServiceThread([](LocalServiceCore& core) { core.state().accounts.add(kOperator); });
+        TRestFunctions2_0 login;
+        login.SetHostURL(WebApiAccountBase());
+        ASSERT_TRUE(login.TestLogin(kOperator.username, kOperator.password));
+        CT_TOperatorInfo signedIn;
+        signedIn.sOperatorRole = QStringLiteral("ROLE_Admin");
+        signedIn.sToken = login.AccessTokenRestApi();
+        GV_OperatorInfo = signedIn;
+    }
+    QString OnlineId() {
+        for (const ServiceComputer& computer : Service.computers())
+            if (computer.online)
+                return computer.id;
+        return {};
+    }
+    static std::shared_ptr<IWindowThread> HistoryThread(TPrimaryForm& window) {
+        return window.threads().held(WindowThreadSlot::UpdateHistoryHostsConnectionState);
+    }
+};
+
+// Each load of the history replaces the online-state thread; the one before is told to stop and
+// the window waits for none of them.
+TEST_F(PrimaryFormHistoryStates, EachLoadStartsAThreadThatAsksTheServiceAndReplacesTheOneBefore) {
+    const auto window = CreatedWindow();
+    window->show();
+    ASSERT_TRUE(PumpQtUntil([&] { return !OnlineId().isEmpty(); }, 20s)) << "the window never logged in";
+    const QString own = OnlineId();
+
+    // Nobody signed in: no thread.
+    window->StartHistoryOnlineState(own);
+    EXPECT_EQ(HistoryThread(*window), nullptr);
+
+    SignIn();
+    window->askHistoryRefresh();
+    window->StartHistoryOnlineState(own + QStringLiteral("|999999999"));
+    const auto first = HistoryThread(*window);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(PumpQtUntil([&] { return window->idList().size() == 2; }, 20s)) << "no answer reached the window";
+    EXPECT_EQ(window->idList(), QStringList({own + QStringLiteral("=true"), QStringLiteral("999999999=false")}));
+    EXPECT_FALSE(window->historyRefreshAsked()) << "the request was met";
+    EXPECT_FALSE(first->StopRequested());
+
+    window->StartHistoryOnlineState(own);
+    const auto second = HistoryThread(*window);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(first->StopRequested());
+    EXPECT_FALSE(second->StopRequested());
+
+    // Signed out, the next load ends the running thread and starts none.
+    GV_OperatorInfo = CT_TOperatorInfo{};
+    window->StartHistoryOnlineState(own);
+    EXPECT_TRUE(second->StopRequested());
+    EXPECT_EQ(HistoryThread(*window), nullptr);
+
+    SignIn();
+    window->StartHistoryOnlineState(own);
+    const auto third = HistoryThread(*window);
+    ASSERT_NE(third, nullptr);
+    window->StopAllThreads();
+    EXPECT_TRUE(third->StopRequested());
 }
 
 }  // namespace
