@@ -5,6 +5,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "server/outgoing_connection.h"
 #include "server/server_hub.h"
+#include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form.h"
 #include "ui/primary_form_outgoing.h"
 #include "viewerlink/desktop_viewer_links.h"
@@ -46,9 +47,16 @@ void TPrimaryForm::ConnectToHost(const QString& HostId, const QString& Pwd, cons
                                   .NeedApprovation = NeedApprovation});
 }
 
+// The status thread calls this when the link reaches Connected. The connection it may start
+// fills the home page and runs the modal progress dialog, so it runs on the main thread while the
+// caller waits (given up when the window ends first).
 void TPrimaryForm::CheckAndGetAutomaticConnect() {
-    if (FOutgoing)
-        FOutgoing->CheckAndGetAutomaticConnect();
+    FSyncCalls->RunAndWait(
+        [this] {
+            if (FOutgoing)
+                FOutgoing->CheckAndGetAutomaticConnect();
+        },
+        [this] { return Alive(); });
 }
 
 void TPrimaryForm::Answer(const QString& id, TZRTCVideoQualty VQuality) {

@@ -7,12 +7,15 @@
 #include "desktopcontrol/monitor_table.h"
 #include "foundation/global_vars.h"
 #include "platform/display_configuration.h"
+#include "tests/support/fake_rtc_library.h"
 #include "tests/support/qt_pump_until.h"
+#include "tests/support/signalling_client/scripted_signalling_client.h"
 #include "tests/support/x_command.h"
 #include "tests/support/xvfb_display.h"
 #include "tests/support/xvfb_test_modes.h"
 #include "tests/ui/window_at_local_service_fixture.h"
 #include "ui/connection_state_display.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
 #include "ui/primary_form.h"
 
 #include <QJsonDocument>
@@ -158,6 +161,49 @@ TEST_F(PrimaryFormWindowEvents, AnInjectedSecondMonitorReachesTheServerAsTheMoni
     const QJsonObject frame = Received(QStringLiteral("updatedisplaysettings"), before).front();
     EXPECT_EQ(Text(frame, "num_monitor"), QStringLiteral("2"));
     EXPECT_EQ(GV_num_monitor.load(), 2);
+}
+
+// A connected controller hears of the added monitor with the primary monitor's index, read from
+// the display by the window's own session component, while the server records the new count.
+TEST_F(PrimaryFormWindowEvents, AConnectedControllerHearsOfASecondMonitorWithThePrimaryIndex) {
+    // The session component reads the display the session shows.
+    struct DisplayForSession {
+        explicit DisplayForSession(const QString& name) { qputenv("DISPLAY", name.toLocal8Bit()); }
+        ~DisplayForSession() {
+            if (before.isNull())
+                qunsetenv("DISPLAY");
+            else
+                qputenv("DISPLAY", before);
+        }
+        QByteArray before = qgetenv("DISPLAY");
+    } display(Xvfb.name());
+    const std::unique_ptr<TPrimaryForm> window = LoggedInWindow({});
+    GV_NeedAuthToConn = false;
+    GV_ConnectionRestricted = false;
+    ScriptedSignallingClient controller(
+        SignallingClientOptions{.url = Service.signallingUrl(), .caFilePath = Service.caFilePath()});
+    ASSERT_TRUE(controller.open());
+    ASSERT_EQ(controller.login({}).result, QStringLiteral("authorized"));
+    Service.grant(controller.id(), GV_IDRemote.get());
+    controller.send(controller.peerMessage(GV_IDRemote.get(), QStringLiteral("init")));
+    ASSERT_TRUE(PumpQtUntil([&] { return window->desktopControl()->GetControls().Count() == 1; }, 30s))
+        << "the controller was never admitted";
+
+    ASSERT_TRUE(RunXCommand(Xvfb.name(), QStringLiteral("xrandr"),
+                            QString::fromLatin1("--setmonitor right 960/254x1080/286+960+0 none").split(' ')));
+    const uint64_t before = Service.journal().lastSequence();
+    ASSERT_TRUE(SwitchMode("zr1080p59"));
+    const auto toldOfMonitors = [] {
+        for (const FakeRtcSent& sent : AttachFakeRtcLibrary()->SentMessages())
+            if (QString::fromStdString(sent.Data).contains(QStringLiteral("|MonCHA|2|")))
+                return QString::fromStdString(sent.Data);
+        return QString();
+    };
+    EXPECT_TRUE(PumpQtUntil([&] { return !toldOfMonitors().isEmpty(); }, 30s)) << "the controller was not told";
+    EXPECT_TRUE(toldOfMonitors().endsWith(QStringLiteral("|MonCHA|2|%1|").arg(GV_ActiveMonitor.load())));
+    ASSERT_TRUE(PumpQtUntil([&] { return !Received(QStringLiteral("updatedisplaysettings"), before).empty(); }, 30s));
+    EXPECT_EQ(Text(Received(QStringLiteral("updatedisplaysettings"), before).front(), "num_monitor"),
+              QStringLiteral("2"));
 }
 
 // Xvfb tells no screen change for a virtual monitor alone; the display's next change finds it.
