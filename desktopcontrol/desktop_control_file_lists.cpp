@@ -18,7 +18,8 @@ void TZRTCDesktopControl::HandFileListOn(const TPeerRef& Sender, QChar TypeList,
             return;
         HandleReceivedFileList(*control, list, [&](const QStringList& Lines) {
             control->WithFileTransferDispatcher([&](FileTransferDispatcher& dispatcher) {
-                dispatcher.HandleFileList(list.idPeer, QByteArrayLiteral("S") + Lines.join(QStringLiteral("\r\n")).toUtf8());
+                const QByteArray lines = Lines.join(QStringLiteral("\r\n")).toUtf8();
+                dispatcher.HandleFileList(list.idPeer, QByteArrayLiteral("S") + lines);
             });
         });
     });

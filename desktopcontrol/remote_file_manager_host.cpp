@@ -62,7 +62,8 @@ QByteArray TZRTCDesktopControl::MakePakToSendList00(const QStringList& data, QCh
 }
 
 void TZRTCDesktopControl::SendFolderListing(const QString& idPeer, const QString& NameFolder, bool OOForm) {
-    const QString prefix = OOForm ? QStringLiteral("[SendFileListToPeerOO]: ") : QStringLiteral("[SendFileListToPeer]: ");
+    const QString prefix =
+        OOForm ? QStringLiteral("[SendFileListToPeerOO]: ") : QStringLiteral("[SendFileListToPeer]: ");
     try {
         if (RefuseFileWork(OOForm ? "SendDirectoryFilesListToPeerOO" : "SendDirecotryFilesListToPeer", idPeer))
             return;
@@ -72,7 +73,8 @@ void TZRTCDesktopControl::SendFolderListing(const QString& idPeer, const QString
             ListDrivesOrFolder(NameFolder, QStringLiteral("*.*"), lines);
         else
             lines.append(NameFolder);  // names no place here: an empty folder
-        const QByteArray packet = OOForm ? FileListPacketOO(lines, QLatin1Char('L')) : FileListPacketPC(lines, QLatin1Char('L'));
+        const QByteArray packet =
+            OOForm ? FileListPacketOO(lines, QLatin1Char('L')) : FileListPacketPC(lines, QLatin1Char('L'));
         SendListPacketUntilGone(idPeer, packet);
         WriteLog(prefix + QStringLiteral("GetFilesList ") + NameFolder + QStringLiteral(" Count %1").arg(lines.size()),
                  false, false);
