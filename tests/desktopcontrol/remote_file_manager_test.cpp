@@ -11,6 +11,7 @@
 #include "tests/support/desktop_control_fixture.h"
 #include "tests/support/fake_display_configuration.h"
 #include "tests/support/null_win_viewer.h"
+#include "tests/support/program_log_capture.h"
 #include "tests/support/scoped_environment.h"
 
 #include <QDateTime>
@@ -151,11 +152,14 @@ TEST(FileListPackets, BuildAndReadBothForms) {
 }
 
 TEST_F(RemoteFileManager, ListingsOfAFolderAnEmptyFolderAndTheDrives) {
+    ProgramLogCapture ProgramLog;
     Admit(C1);
     ASSERT_TRUE(QDir(Folder.path()).mkdir(QStringLiteral("sub")));
     ASSERT_TRUE(QDir(Folder.path()).mkdir(QStringLiteral("empty")));
     ASSERT_TRUE(MakeFile(Local(QStringLiteral("b.txt")), "hello"));
-    ASSERT_TRUE(MakeFile(Local(QStringLiteral("a|b")), "bar"));  // cannot travel in a line
+    // Names that cannot travel in a line: possible here, impossible on Windows.
+    for (const QString& name : {QStringLiteral("a|b"), QStringLiteral("back\\slash"), QStringLiteral("line\nbreak")})
+        ASSERT_TRUE(MakeFile(Local(name), "bar"));
     const QString folder = Wire(QString());
 
     OffMainThread([&] { Control->SendDirecotryFilesListToPeer(C1, folder.chopped(1)); });
@@ -172,6 +176,7 @@ TEST_F(RemoteFileManager, ListingsOfAFolderAnEmptyFolderAndTheDrives) {
     EXPECT_EQ(lists[1], QByteArray("2L") + Wire(QStringLiteral("empty")).toUtf8() + "\r\n");
     EXPECT_EQ(lists[2], QByteArray("7L") + Wire(QStringLiteral("empty")).toUtf8());
     EXPECT_TRUE(lists[3].startsWith("2L\r\nD|C:|")) << lists[3].left(60).toStdString();
+    EXPECT_EQ(ProgramLog.text().count(QStringLiteral("[ListFolderFiles] left out, the name cannot travel")), 3);
 }
 
 TEST_F(RemoteFileManager, AControllerWithoutTheFileRightGetsNoListingAndChangesNothing) {
