@@ -142,3 +142,27 @@ TEST_F(FileTransferGlue, AnUnknownCallerTypeChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fetch list from a peer of another device ("#" between items) goes to the same preparation as
+// a PC's; one whose first item names no destination fetches nothing, whatever follows.
+TEST_F(FileTransferGlue, AFetchListOfAnotherDeviceIsPreparedByItsFirstDestination) {
+    BindEngine();
+    TPeerValues values;
+    values.Device = QStringLiteral("MAC");
+    values.FullRemoteVersion = 40800001;
+    const auto mac = Control->AddPeer(QStringLiteral("m1"), Client->FindEndPoint(), true, 0, values, false);
+    ASSERT_NE(mac, nullptr);
+    mac->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
+    const QString dest = LocalPathToWire(Folder.path());
+    Engine->AcceptFilesInto(QStringLiteral("m1"), Folder.path());
+
+    Control->ClientWebRTCReceiveFilesListFOO(mac, QLatin1Char('S'), ("C:\\src\\b|3#C:\\src\\c|3|" + dest).toUtf8());
+    Control->ClientWebRTCReceiveFilesListFOO(mac, QLatin1Char('S'), ("#C:\\src\\e|3|" + dest).toUtf8());
+    Control->ClientWebRTCReceiveFilesListFOO(mac, QLatin1Char('S'), ("C:\\src\\a|3|" + dest).toUtf8());
+    ASSERT_TRUE(PumpUntil([&] { return Engine->TotalFileToStransfer() >= 1; }));
+    EXPECT_EQ(Engine->TotalFileToStransfer(), 1);
+}
+
+}  // namespace
