@@ -11,6 +11,7 @@
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/zrtc_win_logon.h"
+#include "transport/file_chunk_packet.h"
 #include "transport/file_to_print.h"
 #include "transport/file_transfer_dispatcher.h"
 #include "transport/peer_command_json.h"
@@ -162,8 +163,14 @@ void TZRTCDesktopControl::DoWriteChunkReceived(const TPeerRef& Peer, const QByte
     if (!Peer)
         return;
     Guarded("DoWriteChunkReceived", [&] {
-        WithFileTransferDispatcher(
-            [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleChunkPacket(Peer->GetIdPeer(), data); });
+        if (WithFileTransferDispatcher(
+                [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleChunkPacket(Peer->GetIdPeer(), data); }))
+            return;
+        // No engine to write it: a malformed packet is still told in the log, a sound one dropped.
+        FileChunkPacket chunk;
+        QString error;
+        if (!ParseFileChunkPacket(data, chunk, error))
+            WriteLog(QStringLiteral("[ClientWebRTCReceiveDataByte]: ") + error, true, false);
     });
 }
 

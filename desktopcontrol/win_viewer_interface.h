@@ -73,6 +73,10 @@ public:
     virtual void SetFileList(const QStringList& Value) = 0;
     virtual QStringList FileList() = 0;
     virtual void RemovedFiles(const QStringList& FilesDeleted) = 0;
+    // The host's replies of its file manager: one removed item, a folder created, a drop path.
+    virtual void RemovedFile(const QString& FileName) { (void)FileName; }
+    virtual void AddDirectoryToFileBrowser(const QString& DirName) { (void)DirName; }
+    virtual void SendPathToForm(const QString& Path) { (void)Path; }
     virtual std::shared_ptr<IDesktopControl> DesktopControl() = 0;
 
     // --- What the session component's peer-event handlers read and tell a viewer -------------

@@ -357,6 +357,9 @@ public:
     std::shared_ptr<IWinViewer> IViewer(const QString& id) override;
     QByteArray MakePakToSendList(const QStringList& data, QChar ListType) override;
     QByteArray MakePakToSendList00(const QStringList& data, QChar ListType) override;
+    // The list as a PC-form packet of TypeList, retried every 50 ms until it goes or the peer is
+    // gone, closed, disconnected or failed; true when the peer took it.
+    bool SendFilesListToPeer(const QString& idPeer, const QStringList& FileList, QChar TypeList);
 
 private:
     explicit TZRTCDesktopControl(TServices Services);
@@ -405,6 +408,15 @@ private:
     void RenderFrame(const QString& id, int32_t width, int32_t height);
     // The viewer steps of a connection state (controller side).
     void ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcState State, bool Closing);
+    // --- Remote files (remote_file_manager_*.cpp, desktop_control_file_lists.cpp, file_transfer_glue.cpp)
+    bool SendListPacketUntilGone(const QString& idPeer, const QByteArray& Packet);
+    // True, with a log line, when idPeer is a controller that may not change this host's files.
+    bool RefuseFileWork(const char* Operation, const QString& idPeer);
+    void SendFolderListing(const QString& idPeer, const QString& NameFolder, bool OOForm);
+    // A received file list handed to a one-shot task (received_file_list.h).
+    void HandFileListOn(const TPeerRef& Sender, QChar TypeList, const QString& Device, const QByteArray& Data);
+    // A file-transfer command handed to the dispatcher as if the peer had sent it.
+    void RouteTransferCommand(const char* Operation, const QString& idPeer, const PeerCommand& Command);
     // A device command: a log line naming it, then its text to the peer; nothing for none.
     void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, const QString& Text);
 

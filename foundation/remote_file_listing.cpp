@@ -72,6 +72,13 @@ void ListDrivesOrFolder(const QString& Folder, const QString& Mask, QStringList&
         ListFolderFiles(Folder, Mask, List);
 }
 
+bool NameTravelsInListing(const QString& Name) {
+    for (const QChar c : Name)
+        if (c == QLatin1Char('\\') || c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    return true;
+}
+
 void ListFolderFiles(const QString& Folder, const QString& Mask, QStringList& List) {
     try {
         const QString local = WirePathToLocal(Folder);
@@ -81,9 +88,18 @@ void ListFolderFiles(const QString& Folder, const QString& Mask, QStringList& Li
         const FileNameMask mask(Mask);  // the peer's mask: never compiled into a pattern
         folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         folder.setSorting(QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& entry : folder.entryInfoList())
-            if (mask.matches(entry.fileName()))
-                List.append(folderEntryLine(entry));
+        for (const QFileInfo& entry : folder.entryInfoList()) {
+            if (!mask.matches(entry.fileName()))
+                continue;
+            if (!NameTravelsInListing(entry.fileName())) {
+                // Such a name would shift the fields of its line, or split it, for the peer.
+                QString shown = entry.fileName().left(300);
+                shown.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+                GF_WriteLog(QStringLiteral("[ListFolderFiles] left out, the name cannot travel: ") + shown, true);
+                continue;
+            }
+            List.append(folderEntryLine(entry));
+        }
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[ListFolderFiles] EX ") + QString::fromUtf8(e.what()), true);
     }

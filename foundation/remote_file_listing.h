@@ -36,8 +36,12 @@ void ListDrivesOrFolder(const QString& Folder, const QString& Mask, QStringList&
 // "F|" + name + "|" + last write "yyyymmddhhnnss" (local time) + "|" + attributes + "|" + size for
 // every entry of the folder matching Mask (a simple glob, see file_name_mask.h; "*.*" or empty
 // for all), "." and ".." left out, sorted by name without regard to case. A folder that does not
-// exist adds nothing.
+// exist adds nothing. A name that cannot travel in a line (holding "\", "|" or a line
+// break: possible here, impossible on Windows) is left out with a log line.
 void ListFolderFiles(const QString& Folder, const QString& Mask, QStringList& List);
+
+// False for a name holding "\", "|", CR or LF.
+bool NameTravelsInListing(const QString& Name);
 
 // "D|" + "C:" + "|" + capacity + "|" + free space + "|" + media type + "|" + display name per drive.
 void ListDrives(QStringList& List);

@@ -1,0 +1,94 @@
+// Controller side of the remote file manager: the requests to a host, and the host's replies
+// applied to the viewer of that host (nothing happens for a host without one).
+#include "desktopcontrol/zrtc_desktop_control.h"
+
+#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/win_viewer_interface.h"
+#include "transport/peer_interface.h"
+
+void TZRTCDesktopControl::GetFileList(const QString& IdRemte, const QString& Folder) {
+    Guarded("GetFileList", [&] {
+        WriteLog(QStringLiteral("[GetFileList] ") + IdRemte + QStringLiteral(" Folder ") + Folder +
+                     QStringLiteral(" %1").arg(Folder.size()),
+                 false, false);
+        if (GetClientWebRTC())
+            SendText("GetFileList", IdRemte, QStringLiteral("|GListFile|") + Folder + QLatin1Char('|'), true);
+    });
+}
+
+void TZRTCDesktopControl::RenameFileOrDir(const QString& idDest, const QString& OldName, const QString& NewName) {
+    Guarded("RenameFileOrDir", [&] {
+        if (!GetClientWebRTC())
+            return;
+        WriteLog(QStringLiteral("[RenameFile] ") + idDest + QLatin1Char(' ') + OldName + QStringLiteral(" ->") + NewName,
+                 false, false);
+        if (const TPeerRef peer = GetPeer(idDest))
+            peer->SendDataToPeer(QStringLiteral("|RFile|") + OldName + QLatin1Char('|') + NewName + QLatin1Char('|'));
+    });
+}
+
+void TZRTCDesktopControl::DeleteFileOrDir(const QString& idDest, const QString& FilePath) {
+    Guarded("DeleteFileOrDir", [&] {
+        const TPeerRef peer = GetPeer(idDest);
+        if (!peer)
+            return;
+        const QString command = QStringLiteral("|DFile|") + FilePath + QLatin1Char('|');
+        peer->SendDataToPeer(command);
+        WriteLog(QStringLiteral("[DeleteFileOrDir] ") + command, false, false);
+    });
+}
+
+void TZRTCDesktopControl::DeleteFilesOrDirectory(const QString& idDest, const QStringList& ListTodelete) {
+    Guarded("DeleteFilesOrDirectory", [&] {
+        if (const TPeerRef peer = GetPeer(idDest)) {
+            peer->SendFileListToPeer(FileListPacketPC(ListTodelete, QLatin1Char('R')));
+            WriteLog(QStringLiteral("[DeleteFilesOrDirectory] ") + ListTodelete.join(QStringLiteral("\r\n")), false,
+                     false);
+        }
+    });
+}
+
+void TZRTCDesktopControl::DeleteFilesOrDirectoryOO(const QString& idDest, const QStringList& ListTodelete) {
+    Guarded("DeleteFilesOrDirectoryOO", [&] {
+        if (const TPeerRef peer = GetPeer(idDest)) {
+            peer->SendFileListToPeer(FileListPacketOO(ListTodelete, QLatin1Char('R')));
+            WriteLog(QStringLiteral("[DeleteFilesOrDirectoryOO] ") + ListTodelete.join(QStringLiteral("\r\n")), false,
+                     false);
+        }
+    });
+}
+
+void TZRTCDesktopControl::Makedir(const QString& idDest, const QString& Dir) {
+    Guarded("Makedir", [&] {
+        if (!GetClientWebRTC())
+            return;
+        WriteLog(QStringLiteral("[Makedir] ") + idDest + QLatin1Char(' ') + Dir, false, false);
+        if (const TPeerRef peer = GetPeer(idDest))
+            peer->SendDataToPeer(QStringLiteral("|MkDir|") + Dir + QLatin1Char('|'));
+    });
+}
+
+void TZRTCDesktopControl::FileIsRemoved(const QString& idPeer, const QString& FileName) {
+    Guarded("FileIsRemoved", [&] {
+        if (const auto viewer = IViewer(idPeer)) {
+            WriteLog(QStringLiteral("[FileIsRemoved]: File deleted ") + FileName, false, false);
+            viewer->RemovedFile(FileName);
+        }
+    });
+}
+
+void TZRTCDesktopControl::FilesIsRemoved(const QString& idPeer, const QString& FileList) {
+    Guarded("FilesIsRemoved", [&] {
+        if (const auto viewer = IViewer(idPeer)) {
+            WriteLog(QStringLiteral("[FilesIsRemoved]: Files deleted ") + FileList, false, false);
+            viewer->RemovedFiles(SplitRemovedNames(FileList));
+        }
+    });
+}
+
+void TZRTCDesktopControl::DirIsCreated(const QString& idPeer, const QString& DirName) {
+    Guarded("DirIsCreated", [&] {
+        if (const auto viewer = IViewer(idPeer))
+            viewer->AddDirectoryToFileBrowser(DirName);
+    });
+}
