@@ -29,6 +29,7 @@
 #include <vector>
 
 class TFD2DPaintPanel;
+class TTHControlConnection;
 class TTHRecordVideo;
 class IFilesExplorerControl;
 
@@ -51,6 +52,10 @@ struct TWinViewerEvents {
     std::function<void(IWinViewer* Sender, int32_t Width, int32_t Height)> OnChangeMonitorResolution;
     // The host applied a quality another controller asked for.
     std::function<void(IWinViewer* Sender, TZRTCVideoQualty Quality)> OnChangeVideoQuality;
+    // A reconnection attempt is due: the owner re-establishes the call (the watchdog's thread).
+    std::function<void(IWinViewer* Sender, int32_t Attempt)> OnReconnection;
+    // The first frame after a reconnection arrived.
+    std::function<void(IWinViewer* Sender)> OnReconnectedToHost;
 };
 
 // The plain values the owner writes and reads; the viewer computes nothing from them.
@@ -196,6 +201,19 @@ public:
     void SetHostOffBook() override;
     void SetHostMonitorCount(int32_t Count) override;
 
+    // --- Connection states and their watchdog (viewer_connection_states.cpp) ---------------------
+    // Asks the host for its desktop state ("|QGUIS|") and for its display modes ("|RMonRes|").
+    void QueryGUIStatus();
+    void RequestMonitorResolutions();
+    // Watchdog ticks spent in Freezed; the session component zeroes it on each frame.
+    std::atomic<int32_t> CFreezeCheck{0};
+    // Seconds to wait before the next reconnection attempt; 0 means at once.
+    std::atomic<int64_t> _SecStartReconnectAttempt{0};
+    std::atomic<bool> _reconnecting{false};
+    TStopwatch _TimeStartConnecting;
+    TStopwatch _TimerDownReconnect;
+    TStopwatch _TimerSecPassedFromReconnectAttempt;
+
     // --- Recording (viewer_recording.cpp) -------------------------------------------------------
     // The folder recordings go under (ending with a separator); the owner sets it.
     void SetRecordingPath(const QString& Value) { FRecordingPath = Value; }
@@ -240,6 +258,17 @@ protected:
 
 private:
     bool IsPeerConnected();
+    void StartWatchdog();
+    void StopWatchdog();
+    // The watchdog's rules, one per status (viewer_connection_states.cpp).
+    void WatchDisconnected();
+    void WatchConnecting();
+    void WatchFrames();
+    void WatchFreezed();
+    void WatchMinimized();
+    void WatchTimedWait(int64_t TimeoutMs, const QString& Line);
+    void WatchDisplayChange();
+    void WatchReconnection();
     void HandFrameToRecording(const QImage& Frame);
     void FitPanelToViewer();
     TWinViewerEvents Events() const { return FEvents; }
@@ -291,6 +320,9 @@ private:
     std::mutex FLogLock;  // guards the creation of FLogControl
     std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
     std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+
+    std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
+    std::unique_ptr<TTHControlConnection> FWatchdog;
 
     ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first
 };
