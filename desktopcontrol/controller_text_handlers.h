@@ -11,6 +11,7 @@
 #include "desktopcontrol/host_text_handlers.h"
 #include "desktopcontrol/peer_text_vocabulary.h"
 
+#include <QPoint>
 #include <vector>
 
 class IWinViewer;
@@ -44,6 +45,11 @@ void ControllerDropPath(const THostTextCall& Call);
 void ControllerVideoQuality(const THostTextCall& Call);
 void ControllerPrivateMode(const THostTextCall& Call);
 void ControllerAddressBookRemoved(const THostTextCall& Call);
+
+// The host's pointer of that name at Position made the viewer's: a standard shape from the cursor
+// table (the arrow for a name it lacks), or for "CUSTOM" the viewer's own record moved. Nothing
+// for an empty name.
+void ApplyPointerShape(IWinViewer& Viewer, const QString& Name, QPoint Position);
 
 // The display-mode list of "MonRes" and "MonCHA" ("0:1920x1080<1:1280x720<"): each item of exactly
 // an id and a non-empty name, in order. Bad gets the number of parts of every other non-empty item.

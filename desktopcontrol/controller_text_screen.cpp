@@ -1,7 +1,6 @@
 #include "desktopcontrol/controller_text_handlers.h"
 
 #include "desktopcontrol/win_viewer_interface.h"
-#include "foundation/cursor_table.h"
 #include "platform/clock.h"
 
 #include <chrono>
@@ -124,18 +123,7 @@ void ControllerPointer(const THostTextCall& Call) {
     const QPoint position(PeerTextNumber(Call.Command.Field(3), 0), PeerTextNumber(Call.Command.Field(4), 0));
     if (HasField(Call, 10) && Call.Command.Field(10) == QLatin1String("1"))
         viewer->SetAlpahScreenCursor(true);
-    if (const QString name = Call.Command.Field(5); !name.isEmpty()) {
-        TScreenInfoIcon current = viewer->ScreeCursroInfo();
-        if (name == QLatin1String("CUSTOM")) {
-            current.Position = position;
-            viewer->SetScreeCursroInfo(current);
-        } else {
-            TScreenInfoIcon standard = FindScreenInfoIcon(name);
-            standard.IconChanged = standard.Name != current.Name ? true : current.IconChanged;
-            standard.Position = position;
-            viewer->SetScreeCursroInfo(standard);
-        }
-    }
+    ApplyPointerShape(*viewer, Call.Command.Field(5), position);
     const QString desktop = Call.Command.Field(6);
     if (!desktop.isEmpty() && !viewer->ISChanghingScreen()) {
         // Written only when it differs: every pointer message carries it, and each write of the

@@ -409,3 +409,30 @@ TEST_F(ControllerTextCommands, HostileTextsAndControllersChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControllerTextCommands, TheAppliersTellTheViewerOfThatHostOnly) {
+    const auto viewer = Register();
+    viewer->Start(false, false);
+    const QString host = QString::fromLatin1(kHostId);
+    Controller.Control->SetCursorView(host, {.CType = QStringLiteral("OCR_IBEAM"),
+                                             .Position = QPoint(3, 4),
+                                             .IsGUIActive = true,
+                                             .AltKeyboard = true,
+                                             .CapsLockActive = false});
+    Controller.Control->SetGUIState(host, true);  // already so
+    Controller.Control->SetGUIState(host, false);
+    Controller.Control->SetScreenResolutions(host, {{QStringLiteral("0"), QStringLiteral("800x600")}});
+    Controller.Control->ViewerOnChangeMonitorResolution(host, 1024, 768);
+    for (const QString& other : {QStringLiteral("999"), QString()}) {
+        Controller.Control->SetCursorView(other, {.CType = QStringLiteral("OCR_HAND")});
+        Controller.Control->SetGUIState(other, true);
+        Controller.Control->SetScreenResolutions(other, {});
+        Controller.Control->ViewerOnChangeMonitorResolution(other, 1, 1);
+    }
+    EXPECT_EQ(viewer->Taken(), (QStringList{"RDPGUI 1", "AltKeyboard 1", "CapsLock 0", "Cursor OCR_IBEAM 3,4 changed 1",
+                                            "RDPGUI 0", "Modes 0=800x600", "ChangeResolution 1024x768"}));
+}
+
+}  // namespace
