@@ -130,6 +130,14 @@ public:
     virtual void PrivateModeEvent(bool Active) { (void)Active; }
     // Raises the owner's OnChangeVideoQuality; the viewer's own quality stays.
     virtual void ChangeVideoQuality(TZRTCVideoQualty Quality) { (void)Quality; }
+    // --- What a host's frames tell its viewer ---------------------------------------------------
+    // The viewer shows its host (frames are taken).
+    virtual bool IsActive() { return false; }
+    // A frame arrived: the freeze checks and the reconnection attempts start again.
+    virtual void FrameArrived() {}
+    // Asks the host for its screen ("|Req|Screen|").
+    virtual void RequestInfoMonitor() {}
+
     // The host description's monitor count.
     virtual void SetHostMonitorCount(int32_t Count) { (void)Count; }
     // The address-book account the viewer was opened from; empty when none.

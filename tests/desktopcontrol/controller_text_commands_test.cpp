@@ -34,6 +34,9 @@ private:
     mutable std::mutex Lock;
     QStringList Calls;
     bool Changing = false;
+    bool Changed = false;
+    int32_t DesktopWidth = 0;
+    int32_t DesktopHeight = 0;
     bool Shown = true;
     ViewerStatus Current = ViewerStatus::Connected;
     std::shared_ptr<TPeer> Peer;
@@ -64,7 +67,6 @@ public:
         Note(QStringLiteral("ChangingScreen ") + Flag(Value));
         Locked([&] { Changing = Value; });
     }
-    void SetMonitorChanged(bool Value) override { Note(QStringLiteral("MonitorChanged ") + Flag(Value)); }
     void SetisRDPSession(bool Value) override { Note(QStringLiteral("RDPSession ") + Flag(Value)); }
     void SetActiveMonitor(int32_t Value) override { Note(QStringLiteral("ActiveMonitor %1").arg(Value)); }
     void ResetDesktop() override { Note(QStringLiteral("ResetDesktop")); }
@@ -130,6 +132,28 @@ public:
     void SetHostOffBook() override { Note(QStringLiteral("OffBook")); }
     void SetHostMonitorCount(int32_t Count) override { Note(QStringLiteral("MonitorCount %1").arg(Count)); }
     THostPC GetHostPC() override { return Host; }
+    // The frame path.
+    std::atomic<bool> Active{true};
+    bool IsActive() override { return Active; }
+    void FrameArrived() override { Note(QStringLiteral("FrameArrived")); }
+    void RequestInfoMonitor() override { Note(QStringLiteral("RequestInfoMonitor")); }
+    int32_t DesktopHostWidth() override { return Locked([&] { return DesktopWidth; }); }
+    int32_t DesktopHostHeight() override { return Locked([&] { return DesktopHeight; }); }
+    bool SetDesktop(int32_t Width, int32_t Height) override {
+        Note(QStringLiteral("SetDesktop %1x%2").arg(Width).arg(Height));
+        Locked([&] { DesktopWidth = Width, DesktopHeight = Height; });
+        return true;
+    }
+    void SetFrame(const TFrameBuffer& Frame) override {
+        const TFrameCopy copy = Frame.Copy();
+        Note(QStringLiteral("Frame %1x%2").arg(copy.Width).arg(copy.Height));
+    }
+    bool MonitorChanged() override { return Locked([&] { return Changed; }); }
+    void SetMonitorChanged(bool Value) override {
+        Note(QStringLiteral("MonitorChanged ") + Flag(Value));
+        Locked([&] { Changed = Value; });
+    }
+    void SetChangedMonitor() { Locked([&] { Changed = true; }); }
 
 };
 
@@ -433,6 +457,36 @@ TEST_F(ControllerTextCommands, TheAppliersTellTheViewerOfThatHostOnly) {
     }
     EXPECT_EQ(viewer->Taken(), (QStringList{"RDPGUI 1", "AltKeyboard 1", "CapsLock 0", "Cursor OCR_IBEAM 3,4 changed 1",
                                             "RDPGUI 0", "Modes 0=800x600", "ChangeResolution 1024x768"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerTextCommands, AHostsFramesFitTheViewerAndEndAMonitorChange) {
+    const auto viewer = Register();
+    const rtc_handle track = Rtc->VideoTrackOfStream(Rtc->DeliverRemoteStream(Controller.Peer->GetPc()));
+    const auto deliver = [&](int32_t width, int32_t height) {
+        const std::vector<uint8_t> pixels(size_t(std::max(width, 1)) * std::max(height, 1) * 4, 0x40);
+        std::thread([&] { Rtc->DeliverFrame(track, pixels.data(), width, height); }).join();
+        return viewer->Taken();
+    };
+    viewer->Start(false);
+    // The first frame also gives the viewer its peer.
+    EXPECT_EQ(deliver(64, 48), (QStringList{"FrameArrived", "Peer 111222333", "LastContact", "SetDesktop 64x48",
+                                            "ChangeResolution 64x48", "Frame 64x48"}));
+    EXPECT_EQ(deliver(0, 48), QStringList{"FrameArrived"});
+    EXPECT_EQ(deliver(64, 48), (QStringList{"FrameArrived", "LastContact", "Frame 64x48"}));
+    viewer->SetChangedMonitor();
+    viewer->Start(false, true, ViewerStatus::ChangingScreen);
+    viewer->SetChangedMonitor();
+    EXPECT_EQ(deliver(32, 24), (QStringList{"FrameArrived", "LastContact", "SetDesktop 32x24", "ChangeResolution 32x24",
+                                            "Frame 32x24", "Status 2", "MonitorChanged 0"}));
+    viewer->Active = false;
+    EXPECT_EQ(deliver(32, 24), QStringList{});
+    viewer->Active = true;
+    viewer->Start(false, true, ViewerStatus::DisconnectedToUpdate);
+    EXPECT_EQ(deliver(32, 24), QStringList{});
 }
 
 }  // namespace

@@ -124,6 +124,11 @@ void TZRTCWinViewer::QueryGUIStatus() {
         peer->SendDataToPeer(QStringLiteral("|QGUIS|"));
 }
 
+void TZRTCWinViewer::RequestInfoMonitor() {
+    if (const std::shared_ptr<TPeer> peer = FPeer)
+        peer->SendDataToPeer(QStringLiteral("|Req|Screen|"));
+}
+
 void TZRTCWinViewer::RequestMonitorResolutions() {
     if (const std::shared_ptr<TPeer> peer = FPeer)
         peer->SendDataToPeer(QStringLiteral("|RMonRes|"));

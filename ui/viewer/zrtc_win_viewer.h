@@ -200,6 +200,12 @@ public:
     void SetAccountId(const QString& Value) { FAccountId = Value; }
     void SetHostOffBook() override;
     void SetHostMonitorCount(int32_t Count) override;
+    bool IsActive() override { return FActive; }
+    void FrameArrived() override {
+        CFreezeCheck = 0;
+        ReconnectAttempt = 0;
+    }
+    void RequestInfoMonitor() override;
 
     // --- Connection states and their watchdog (viewer_connection_states.cpp) ---------------------
     // Asks the host for its desktop state ("|QGUIS|") and for its display modes ("|RMonRes|").
