@@ -490,3 +490,43 @@ TEST_F(ControllerTextCommands, AHostsFramesFitTheViewerAndEndAMonitorChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both sides real: the controller's requests travel to the host's component, whose answers reach
+// the controller's viewer.
+class ControllerAndHost : public ControllerTextCommands {
+protected:
+    void SetUp() override {
+        ControllerTextCommands::SetUp();
+        if (!HasFatalFailure())
+            Rtc->Relay(Host.Peer->GetPc(), Controller.Peer->GetPc());
+    }
+    bool ViewerHears(NotingViewer& viewer, const QString& call) {
+        QStringList seen;
+        return PollUntil(
+            [&] {
+                seen += viewer.Taken();
+                return seen.contains(call);
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, std::chrono::seconds(10));
+    }
+};
+
+TEST_F(ControllerAndHost, TheHostsAnswersReachTheViewer) {
+    const auto viewer = Register();
+    viewer->Start(false);
+    Host.Peer->UpdateInfo([](TPeerInfo& info) {
+        info.ConnectionStatus = pcCONNECTED;
+        info.OnlyWieving = true;
+        info.ShareFiles = false;
+    });
+    ASSERT_TRUE(Controller.Peer->SendDataToPeer(QStringLiteral("|RERIGHTS|")));
+    EXPECT_TRUE(ViewerHears(*viewer, QStringLiteral("OnlyViewing 1")));
+    ASSERT_TRUE(Host.Peer->SendDataToPeer(QStringLiteral("|Mouse|Position|7|8|OCR_HAND|GUI|0|0|0|0|")));
+    EXPECT_TRUE(ViewerHears(*viewer, QStringLiteral("Cursor OCR_HAND 7,8 changed 1")));
+    ASSERT_TRUE(Host.Peer->SendDataToPeer(QStringLiteral("|CClose|")));
+    EXPECT_TRUE(ViewerHears(*viewer, QStringLiteral("Disconnected 2")));
+}
+
+}  // namespace
