@@ -50,7 +50,3 @@ void ControllerAddressBookRemoved(const THostTextCall& Call);
 // table (the arrow for a name it lacks), or for "CUSTOM" the viewer's own record moved. Nothing
 // for an empty name.
 void ApplyPointerShape(IWinViewer& Viewer, const QString& Name, QPoint Position);
-
-// The display-mode list of "MonRes" and "MonCHA" ("0:1920x1080<1:1280x720<"): each item of exactly
-// an id and a non-empty name, in order. Bad gets the number of parts of every other non-empty item.
-std::vector<TZRTCScreenResolution> ReadDisplayModes(const QString& List, std::vector<int>* Bad = nullptr);

@@ -1,5 +1,6 @@
 #include "desktopcontrol/controller_text_handlers.h"
 
+#include "desktopcontrol/display_mode_list.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "platform/clock.h"
 
@@ -8,9 +9,6 @@
 namespace {
 
 const QString kPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
-
-// A host's list has no bound of its own; no display offers more modes than this.
-constexpr int kDisplayModeLimit = 512;
 
 // How long the viewer keeps its monitor change after the host's screen answer: the frames of the
 // old monitor still on their way are not taken for the new one's.
@@ -32,21 +30,6 @@ void ApplyDisplayModes(const THostTextCall& Call, IWinViewer& Viewer, const QStr
 }
 
 }  // namespace
-
-std::vector<TZRTCScreenResolution> ReadDisplayModes(const QString& List, std::vector<int>* Bad) {
-    std::vector<TZRTCScreenResolution> modes;
-    int seen = 0;
-    for (const QStringView item : QStringView(List).split(QLatin1Char('<'), Qt::SkipEmptyParts)) {
-        if (++seen > kDisplayModeLimit)
-            break;
-        const QList<QStringView> parts = item.split(QLatin1Char(':'));
-        if (parts.size() == 2 && !parts[1].isEmpty())
-            modes.push_back({parts[0].toString(), parts[1].toString()});
-        else if (Bad)
-            Bad->push_back(int(parts.size()));
-    }
-    return modes;
-}
 
 void ControllerMonitorChanging(const THostTextCall& Call) {
     const auto viewer = ViewerOf(Call);
