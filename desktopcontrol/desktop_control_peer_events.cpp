@@ -212,7 +212,3 @@ void TZRTCDesktopControl::ApplyLocalFrame() {
     WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] _PrivactMode Status changed to ") + status, false, false);
     SendPrivateModeStatusToControls(status);
 }
-
-void TZRTCDesktopControl::RenderFrame(const QString& id, int32_t width, int32_t height) {
-    WriteLog(QStringLiteral("[RenderFrame]: %1 ->%2x%3").arg(id).arg(width).arg(height), false, false);
-}

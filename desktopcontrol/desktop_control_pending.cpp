@@ -14,14 +14,6 @@
 
 
 // --- Monitors and host status, controller side ---------------------------------------------------
-void TZRTCDesktopControl::SetScreenResolutions(const QString&, const std::vector<TZRTCScreenResolution>&) {
-    NotYet("SetScreenResolutions");
-}
-void TZRTCDesktopControl::ViewerOnChangeMonitorResolution(const QString&, int32_t, int32_t) {
-    NotYet("ViewerOnChangeMonitorResolution");
-}
-void TZRTCDesktopControl::SetGUIState(const QString&, bool) { NotYet("SetGUIState"); }
-void TZRTCDesktopControl::SetCursorView(const QString&, const TCursorView&) { NotYet("SetCursorView"); }
 
 // --- Recorder library --------------------------------------------------------------------------
 void TZRTCDesktopControl::SetVideoRecorderDLLPath(const QString& path) {

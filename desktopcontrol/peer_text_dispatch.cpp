@@ -1,5 +1,6 @@
 #include "desktopcontrol/peer_text_dispatch.h"
 
+#include "desktopcontrol/controller_text_handlers.h"
 #include "desktopcontrol/host_text_handlers.h"
 #include "desktopcontrol/peer_text_command.h"
 #include "desktopcontrol/peer_text_vocabulary.h"
@@ -64,6 +65,10 @@ void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
     if (IsPrintWord(Entry.Id)) {
         // The print relay reads these words; until it is bound here they are only noted.
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: print command not served here ") + Logged(Call.Data));
+        return;
+    }
+    if (Entry.From == TPeerTextSender::Host) {
+        RunControllerWord(Call, Entry);
         return;
     }
     const THostTextHandler handler = Entry.From == TPeerTextSender::Controller ? HostHandlerOf(Entry.Id) : nullptr;

@@ -12,11 +12,14 @@
 #include "desktopcontrol/viewer_status.h"
 #include "foundation/host_pc.h"
 #include "foundation/screen_info_icon.h"
+#include "foundation/video_quality.h"
 
 #include <QString>
 #include <QStringList>
+#include <QDateTime>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class IDesktopControl;
 class QImage;
@@ -95,6 +98,56 @@ public:
         (void)Name, (void)Custom, (void)Changed, (void)IconChanged, (void)Position, (void)fIcon, (void)xHotspot,
             (void)yHotspot;
     }
+
+    // --- What a host's text commands tell the viewer of that host (the controller's side) -----
+    // Raised on the dispatching thread; a viewer without a drawing panel keeps what it can.
+    virtual void SetChangingScreen(bool Value) { (void)Value; }
+    virtual bool MonitorChanged() { return false; }
+    virtual void SetMonitorChanged(bool Value) { (void)Value; }
+    virtual void SetisRDPSession(bool Value) { (void)Value; }
+    virtual void SetActiveMonitor(int32_t Value) { (void)Value; }
+    // The host desktop's size forgotten: the next frame gives it again.
+    virtual void ResetDesktop() {}
+    // Raises the owner's OnReceiveMonitorsInfo.
+    virtual void ReceiveMonitorsInfo(int32_t Count, int32_t Active, int32_t Width, int32_t Height) {
+        (void)Count, (void)Active, (void)Width, (void)Height;
+    }
+    // The host's own size (ResolutionWidth, ResolutionHeigth), told by a host that streams scaled.
+    virtual void SetHostResolution(int32_t Width, int32_t Height) { (void)Width, (void)Height; }
+    // Also raises the owner's OnReceiveMonitorResolution.
+    virtual void SetScreenResolutions(const std::vector<TZRTCScreenResolution>& Modes) { (void)Modes; }
+    // Raises the owner's OnChangeMonitorResolution.
+    virtual void ChangeMonitorResolution(int32_t Width, int32_t Height) { (void)Width, (void)Height; }
+    virtual bool isRDPGUI() const { return true; }
+    // Moves the status to RDPMinimized or back to Connected.
+    virtual void SetisRDPGUI(bool Value) { (void)Value; }
+    virtual void SetLastContact(const QDateTime& Value) { (void)Value; }
+    virtual void SetOnlyViewing(bool Value) { (void)Value; }
+    virtual void SetFileSharing(bool Value) { (void)Value; }
+    virtual void SetPrivateMode(bool Value) { (void)Value; }
+    virtual void SetAltKeyboard(bool Value) { (void)Value; }
+    virtual void SetCapsLockActive(bool Value) { (void)Value; }
+    virtual void SetAlpahScreenCursor(bool Value) { (void)Value; }
+    virtual void RemovedFile(const QString& Name) { (void)Name; }
+    virtual void AddDirectoryToFileBrowser(const QString& Folder) { (void)Folder; }
+    virtual void SendPathToForm(const QString& Path) { (void)Path; }
+    virtual void PrivateModeEvent(bool Active) { (void)Active; }
+    // Raises the owner's OnChangeVideoQuality; the viewer's own quality stays.
+    virtual void ChangeVideoQuality(TZRTCVideoQualty Quality) { (void)Quality; }
+    // --- What a host's frames tell its viewer ---------------------------------------------------
+    // The viewer shows its host (frames are taken).
+    virtual bool IsActive() { return false; }
+    // A frame arrived: the freeze checks and the reconnection attempts start again.
+    virtual void FrameArrived() {}
+    // Asks the host for its screen ("|Req|Screen|").
+    virtual void RequestInfoMonitor() {}
+
+    // The host description's monitor count.
+    virtual void SetHostMonitorCount(int32_t Count) { (void)Count; }
+    // The address-book account the viewer was opened from; empty when none.
+    virtual QString AccountId() { return {}; }
+    // The host's address-book entry was removed.
+    virtual void SetHostOffBook() {}
 
     // A received frame: copied once, under the buffer's own lock, into the viewer's picture, which
     // the panel (and a recording) then keep as long as they use it. Any thread.

@@ -1,8 +1,10 @@
 // A peer's text as the text dispatcher cuts it: any bytes. The fields are never more than the
 // limit, never hold a bar, and put together again give back the start of the text; a word is
 // found only when it is one of the vocabulary's; numbers read back as they were written; the
-// items of a list are bounded, never empty and never hold a "<".
+// items of a list are bounded, never empty and never hold a "<"; a display-mode list gives
+// whole modes only, within its bound.
 
+#include "desktopcontrol/display_mode_list.h"
 #include "desktopcontrol/peer_text_command.h"
 #include "desktopcontrol/peer_text_vocabulary.h"
 
@@ -53,5 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         for (const QString& item : items)
             Check(!item.isEmpty() && !item.contains(QLatin1Char('<')));
     }
+    // A host's display-mode list: bounded, every mode whole.
+    std::vector<int> bad;
+    const std::vector<TZRTCScreenResolution> modes = ReadDisplayModes(command->Field(2), &bad);
+    Check(modes.size() + bad.size() <= std::size_t(kDisplayModeLimit));
+    for (const TZRTCScreenResolution& mode : modes)
+        Check(!mode.Name.isEmpty() && !mode.id.contains(QLatin1Char(':')) && !mode.Name.contains(QLatin1Char('<')));
+    for (const int parts : bad)
+        Check(parts >= 1);
     return 0;
 }

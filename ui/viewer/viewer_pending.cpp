@@ -1,4 +1,4 @@
-// The viewer's operations whose work comes with the input writers and the connection states.
+// The viewer's operations whose work comes with the input writers.
 // Until then each logs its name (debug only) and changes nothing, so that the panel and the
 // session component already reach the viewer through its final interface.
 #include "ui/viewer/zrtc_win_viewer.h"
@@ -18,8 +18,3 @@ void TZRTCWinViewer::SendMouseDown(TMouseButton, TShiftState, int32_t, int32_t) 
     WriteLog(PendingLine("SendMouseDown"), false, false);
 }
 void TZRTCWinViewer::SendDoubleClick() { WriteLog(PendingLine("SendDoubleClick"), false, false); }
-void TZRTCWinViewer::DisconnectedByTheHost(TReasonsToDisconnect) {
-    WriteLog(PendingLine("DisconnectedByTheHost"), false, false);
-}
-void TZRTCWinViewer::TryToReconnetHost(int64_t) { WriteLog(PendingLine("TryToReconnetHost"), false, false); }
-bool TZRTCWinViewer::ControlConnectionStatus() { return ClosingConnection(); }

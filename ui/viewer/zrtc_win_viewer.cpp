@@ -1,6 +1,7 @@
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include "desktopcontrol/desktop_control_interface.h"
+#include "desktopcontrol/viewer_watchdog.h"
 #include "foundation/exception_text.h"
 #include "foundation/exe_version.h"
 #include "foundation/keyboard_layout_name.h"
@@ -44,6 +45,9 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
 
 TZRTCWinViewer::~TZRTCWinViewer() {
     try {
+        // The watchdog calls the viewer and its panel: it has left its tick before either goes.
+        _closing = true;
+        StopWatchdog();
         FPeer = nullptr;
         // The recording reads frames the panel was given: it ends first, and its file is whole.
         if (IsRecording())
@@ -87,19 +91,12 @@ void TZRTCWinViewer::SetEvents(TWinViewerEvents Value) {
 
 ViewerStatus TZRTCWinViewer::Status() { return _D2DPanel ? _D2DPanel->Status() : ViewerStatus::Unknow; }
 
-void TZRTCWinViewer::SetStatus(ViewerStatus Value) {
-    if (!_D2DPanel) {
-        WriteLog(QStringLiteral("[SetStatus] :_D2DPanel nil "), false, false);
-        return;
-    }
-    _D2DPanel->SetStatus(Value);
-    CalculateAndRepaintPanel();
-}
-
 void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
     FIdRemoteHost = IdRemote;
-    if (_D2DPanel)
-        SetStatus(NewStatus);
+    if (!_D2DPanel)
+        return;
+    SetStatus(NewStatus);
+    StartWatchdog();
 }
 
 void TZRTCWinViewer::Disconnect() {
@@ -108,7 +105,6 @@ void TZRTCWinViewer::Disconnect() {
     _TimeOfConnection.Reset();
 }
 
-void TZRTCWinViewer::ConnectionFailed() { SetStatus(ViewerStatus::ConnectionFailed); }
 void TZRTCWinViewer::SetDesktopLocked() { SetStatus(ViewerStatus::WinLocked); }
 void TZRTCWinViewer::SetDesktopUnlocked() { SetStatus(ViewerStatus::Connected); }
 
@@ -176,10 +172,8 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
         return;
     ConnectedToHost = true;
     _D2DPanel->SetActive(true);
-    if (firstFrame) {
-        _D2DPanel->SetStatus(ViewerStatus::Connected);
-        CalculateAndRepaintPanel();
-    }
+    if (firstFrame)
+        SetStatus(ViewerStatus::Connected);
     if (!Frame.isNull())
         HandFrameToRecording(Frame);
     _D2DPanel->SetFrame(std::move(Frame));

@@ -29,6 +29,7 @@
 #include <vector>
 
 class TFD2DPaintPanel;
+class TTHControlConnection;
 class TTHRecordVideo;
 class IFilesExplorerControl;
 
@@ -45,6 +46,16 @@ struct TWinViewerEvents {
     std::function<void(QString& MSg)> OnShowMessage;
     // Told before a recording starts by itself on a frame.
     std::function<void(IWinViewer* Sender, bool& AllowRecording)> OnAutoStartRecording;
+    // The host's monitors: their count, the streamed one and, when known, its size.
+    std::function<void(IWinViewer* Sender, int32_t Count, int32_t Active, int32_t Width, int32_t Height)>
+        OnReceiveMonitorsInfo;
+    std::function<void(IWinViewer* Sender, int32_t Width, int32_t Height)> OnChangeMonitorResolution;
+    // The host applied a quality another controller asked for.
+    std::function<void(IWinViewer* Sender, TZRTCVideoQualty Quality)> OnChangeVideoQuality;
+    // A reconnection attempt is due: the owner re-establishes the call (the watchdog's thread).
+    std::function<void(IWinViewer* Sender, int32_t Attempt)> OnReconnection;
+    // The first frame after a reconnection arrived.
+    std::function<void(IWinViewer* Sender)> OnReconnectedToHost;
 };
 
 // The plain values the owner writes and reads; the viewer computes nothing from them.
@@ -117,7 +128,7 @@ public:
     void SetDesktopLocked();
     // A received frame as an image of its own (frame_image.h). Any thread.
     void SetFrame(QImage Frame);
-    void ResetDesktop() { SetDesktop(0, 0); }
+    void ResetDesktop() override { SetDesktop(0, 0); }
     // Fits the panel into the viewer and repaints it; queued to the main thread from elsewhere.
     void CalculateAndRepaintPanel();
 
@@ -134,36 +145,80 @@ public:
     void SetStatistics(const TViewerStatistics& Value) { FStatistics = Value; }
 
     int32_t ActiveMonitor() const { return FActiveMonitor; }
-    void SetActiveMonitor(int32_t Value);
-    bool isRDPGUI() const { return FisRDPGUI; }
-    void SetisRDPGUI(bool Value);
+    void SetActiveMonitor(int32_t Value) override;
+    bool isRDPGUI() const override { return FisRDPGUI; }
+    void SetisRDPGUI(bool Value) override;
     bool CapsLockActive() const { return FCapsLockActive; }
     bool StatusCapsLockChanged() const { return FStatusCapsLockChanged; }
-    void SetCapsLockActive(bool Value);
+    void SetCapsLockActive(bool Value) override;
     bool Lock1To1MAX() const { return FLock1To1MAX; }
     void SetLock1To1MAX(bool Value);
     bool OnlyViewing();
-    void SetOnlyViewing(bool Value);
-    void SetAlpahScreenCursor(bool Value);
+    void SetOnlyViewing(bool Value) override;
+    void SetAlpahScreenCursor(bool Value) override;
     void SetCanvasOption(const TZRTC2D2Canvas_Options& Value);
     void SetDebugOn(bool Value);
     void setCountDown(const QString& val);
     void setAttemptMSG(int32_t number);
-    void SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings);
+    void SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) override;
     TZRTCScreenResolutions ScreenSettings() const { return FScreenSettings; }
     void SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged, QPoint Position,
                             bool fIcon, uint32_t xHotspot, uint32_t yHotspot);
     TScreenInfoIcon ScreeCursroInfo();
     void SetScreeCursroInfo(const TScreenInfoIcon& Value);
-    void PrivateModeEvent(bool Active);
+    void PrivateModeEvent(bool Active) override;
     bool PrivateModeStatus() const { return FPrivateModeStatus; }
-    void RemovedFile(const QString& nf);
-    void AddDirectoryToFileBrowser(const QString& nDir);
-    void SendPathToForm(const QString& path);
+    void RemovedFile(const QString& nf) override;
+    void AddDirectoryToFileBrowser(const QString& nDir) override;
+    void SendPathToForm(const QString& path) override;
     // Forwarded to the session component for this host (the second with the active keyboard
     // layout's identifier); false without one.
     bool SendLogonInfoStatusMessage(const QString& Value);
     bool SendSimulateInput(const QString& value);
+
+    // --- What the host's text commands tell the viewer (viewer_host_reports.cpp) ----------------
+    void SetChangingScreen(bool Value) override { ChangingScreen = Value; }
+    bool MonitorChanged() override { return FMonitorChanged; }
+    void SetMonitorChanged(bool Value) override { FMonitorChanged = Value; }
+    bool isRDPSession() const { return FisRDPSession; }
+    void SetisRDPSession(bool Value) override { FisRDPSession = Value; }
+    void ReceiveMonitorsInfo(int32_t Count, int32_t Active, int32_t Width, int32_t Height) override;
+    int32_t ResolutionWidth() const { return FResolutionWidth; }
+    int32_t ResolutionHeigth() const { return FResolutionHeigth; }
+    void SetHostResolution(int32_t Width, int32_t Height) override;
+    void ChangeMonitorResolution(int32_t Width, int32_t Height) override;
+    QDateTime LastContact() const { return FLastContact; }
+    void SetLastContact(const QDateTime& Value) override { FLastContact = Value; }
+    bool FileSharing() const { return FFileSharing; }
+    void SetFileSharing(bool Value) override { FFileSharing = Value; }
+    bool PrivateMode() const { return FPrivateMode; }
+    void SetPrivateMode(bool Value) override { FPrivateMode = Value; }
+    bool AltKeyboard() const { return FAltKeyboard; }
+    void SetAltKeyboard(bool Value) override { FAltKeyboard = Value; }
+    void ChangeVideoQuality(TZRTCVideoQualty Quality) override;
+    QString AccountId() override { return FAccountId; }
+    void SetAccountId(const QString& Value) { FAccountId = Value; }
+    void SetHostOffBook() override;
+    void SetHostMonitorCount(int32_t Count) override;
+    bool IsActive() override { return FActive; }
+    void FrameArrived() override {
+        CFreezeCheck = 0;
+        ReconnectAttempt = 0;
+    }
+    void RequestInfoMonitor() override;
+
+    // --- Connection states and their watchdog (viewer_connection_states.cpp) ---------------------
+    // Asks the host for its desktop state ("|QGUIS|") and for its display modes ("|RMonRes|").
+    void QueryGUIStatus();
+    void RequestMonitorResolutions();
+    // Watchdog ticks spent in Freezed; the session component zeroes it on each frame.
+    std::atomic<int32_t> CFreezeCheck{0};
+    // Seconds to wait before the next reconnection attempt; 0 means at once.
+    std::atomic<int64_t> _SecStartReconnectAttempt{0};
+    std::atomic<bool> _reconnecting{false};
+    TStopwatch _TimeStartConnecting;
+    TStopwatch _TimerDownReconnect;
+    TStopwatch _TimerSecPassedFromReconnectAttempt;
 
     // --- Recording (viewer_recording.cpp) -------------------------------------------------------
     // The folder recordings go under (ending with a separator); the owner sets it.
@@ -209,6 +264,17 @@ protected:
 
 private:
     bool IsPeerConnected();
+    void StartWatchdog();
+    void StopWatchdog();
+    // The watchdog's rules, one per status (viewer_connection_states.cpp).
+    void WatchDisconnected();
+    void WatchConnecting();
+    void WatchFrames();
+    void WatchFreezed();
+    void WatchMinimized();
+    void WatchTimedWait(int64_t TimeoutMs, const QString& Line);
+    void WatchDisplayChange();
+    void WatchReconnection();
     void HandFrameToRecording(const QImage& Frame);
     void FitPanelToViewer();
     TWinViewerEvents Events() const { return FEvents; }
@@ -235,6 +301,13 @@ private:
     std::atomic<bool> FLock1To1MAX{false};
     std::atomic<bool> FPrivateModeStatus{false};
     std::atomic<bool> FFileSharing{true};
+    std::atomic<bool> FMonitorChanged{false};
+    std::atomic<bool> FisRDPSession{false};
+    std::atomic<bool> FPrivateMode{false};
+    std::atomic<bool> FAltKeyboard{false};
+    std::atomic<int32_t> FResolutionWidth{0};
+    std::atomic<int32_t> FResolutionHeigth{0};
+    GuardedValue<QString> FAccountId;
     std::atomic<int32_t> FActiveMonitor{0};
     std::atomic<TZRTCVideoQualty> FVideoQuality{VQ_Medium};
     std::atomic<int32_t> FSettedFPS{0};
@@ -253,6 +326,9 @@ private:
     std::mutex FLogLock;  // guards the creation of FLogControl
     std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
     std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+
+    std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
+    std::unique_ptr<TTHControlConnection> FWatchdog;
 
     ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first
 };

@@ -1,0 +1,208 @@
+#include "desktopcontrol/controller_text_handlers.h"
+
+#include "desktopcontrol/peer_text_dispatch.h"
+#include "desktopcontrol/win_viewer_interface.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "platform/clock.h"
+#include "transport/peer.h"
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
+
+// The most names one delete reply carries to the file list.
+constexpr int kDeletedNamesLimit = 8;
+
+bool IsOne(const QString& Field) { return Field == QLatin1String("1"); }
+
+// Statuses in which a heartbeat is no sign of a working picture: the viewer waits for the host.
+bool HeartBeatKeepsLastContact(ViewerStatus Status) {
+    switch (Status) {
+    case ViewerStatus::Freezed:
+    case ViewerStatus::DisconnectedToUpdate:
+    case ViewerStatus::TryToReconnect:
+    case ViewerStatus::DisconnectedToRestart:
+    case ViewerStatus::DisconnectedToInstallService: return true;
+    default: return false;
+    }
+}
+
+void SetDesktopShown(IWinViewer& Viewer, bool Shown) {
+    if (Viewer.isRDPGUI() != Shown)
+        Viewer.SetisRDPGUI(Shown);
+}
+
+struct TCloseWord {
+    const char* Word;
+    TReasonsToDisconnect Reason;
+    const char* Received;
+    const char* Before;  // null: no line
+    const char* After;
+    bool Confirmed;  // a line once the viewer shows the expected status
+    ViewerStatus Expected;
+    const char* Confirmation;
+};
+
+constexpr TCloseWord kCloseWords[] = {
+    {"CClose", TReasonsToDisconnect::toDisconnect, "ConnClose received", "DView setting DisconnectedByTheHost",
+     "DView control DisconnectedByTheHost", true, ViewerStatus::DisconnectedByHost, "DView set DisconnectedByTheHost"},
+    {"CCloseTU", TReasonsToDisconnect::toUpdate, "ConnCloseTU received", nullptr, nullptr, true,
+     ViewerStatus::DisconnectedToUpdate, "DView set DisconnectedToUpdate"},
+    {"CCloseTR", TReasonsToDisconnect::toRestart, "ConnCloseTR received", "DView set Disconnected To Restart",
+     "DView setted", false, ViewerStatus::DisconnectedToRestart, nullptr},
+    {"CCloseIS", TReasonsToDisconnect::toIstallService, "ConnCloseIS received", nullptr, nullptr, true,
+     ViewerStatus::DisconnectedToInstallService, "DView set DisconnectedToInstallService"},
+    {"CCloseDS", TReasonsToDisconnect::toChangeDisplaySettings, "GC_ConnCloseDS received", nullptr, nullptr, true,
+     ViewerStatus::DisconnectedToChangeDisplaySettings, "DView set Disconnected To change display settings"},
+    {"CCloseRS", TReasonsToDisconnect::toRestartSystem, "ConnCloseRS received", nullptr, nullptr, true,
+     ViewerStatus::DisconnectedToRestartSystem, "DView set Disconnected to restart system"},
+    {"CCloseCI", TReasonsToDisconnect::toDisconnect, "ConnCloseCI received", nullptr, nullptr, false,
+     ViewerStatus::DisconnectedByHost, nullptr},
+};
+
+const TCloseWord* FindCloseWord(const QString& Word) {
+    for (const TCloseWord& row : kCloseWords)
+        if (Word == QLatin1String(row.Word))
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+void ControllerHeartBeat(const THostTextCall& Call) {
+    const QString state = Call.Command.Field(2);
+    Call.Log(kPrefix + QStringLiteral("GC_CHeartBeat  ") + state);
+    try {
+        const std::shared_ptr<IPeer> held = Call.HeldPeer();
+        const auto viewer = ViewerOf(Call);
+        if (!held || !viewer)
+            return;
+        if (!viewer->GetPeer())
+            viewer->SetPeer(std::dynamic_pointer_cast<TPeer>(held));
+        if (state == QLatin1String("GUI"))
+            SetDesktopShown(*viewer, true);
+        else if (state == QLatin1String("NoGUI"))
+            SetDesktopShown(*viewer, false);
+        if (!HeartBeatKeepsLastContact(viewer->Status()))
+            viewer->SetLastContact(Clock::currentDateTime());
+        held->SendDataToPeer(QStringLiteral("|ImAlive|"));
+    } catch (...) {
+        // A heartbeat's failure is no failure of the connection: the next one comes.
+    }
+}
+
+void ControllerLivenessProbe(const THostTextCall& Call) { Call.Control.ResponceContactToHost(Call.Id); }
+
+void ControllerRights(const THostTextCall& Call) {
+    Call.Log(kPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));
+    const auto viewer = ViewerOf(Call);
+    if (!viewer) {
+        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]:GC_RIGHTS DView not found "), true);
+        return;
+    }
+    const bool onlyViewing = IsOne(Call.Command.Field(2));
+    const bool shareFiles = IsOne(Call.Command.Field(3));
+    // A host of an older version sends two rights only: the privacy right then stays.
+    const bool withPrivacy = Call.Command.Fields.size() > 4;
+    const bool privateMode = IsOne(Call.Command.Field(4));
+    viewer->SetOnlyViewing(onlyViewing);
+    viewer->SetFileSharing(shareFiles);
+    if (withPrivacy)
+        viewer->SetPrivateMode(privateMode);
+    Call.Sender->UpdateInfo([&](TPeerInfo& info) {
+        info.OnlyWieving = onlyViewing;
+        info.ShareFiles = shareFiles;
+        if (withPrivacy)
+            info.PrivateMode = privateMode;
+    });
+    if (const auto events = Call.Control.Events(); events->OnReceiveRigths)
+        events->OnReceiveRigths(Call.Sender, !onlyViewing, shareFiles);
+}
+
+void ControllerGUIState(const THostTextCall& Call) {
+    if (const auto viewer = ViewerOf(Call))
+        SetDesktopShown(*viewer, Call.Command.Word() == QLatin1String("GUI"));
+}
+
+void ControllerClose(const THostTextCall& Call) {
+    const TCloseWord* row = FindCloseWord(Call.Command.Word());
+    if (!row)
+        return;
+    Call.Log(kPrefix + QLatin1String(row->Received));
+    const auto viewer = ViewerOf(Call);
+    if (!viewer) {
+        Call.Log(kPrefix + QStringLiteral("DView not found ") + Call.Id);
+        return;
+    }
+    if (row->Before)
+        Call.Log(kPrefix + QLatin1String(row->Before));
+    viewer->DisconnectedByTheHost(row->Reason);
+    if (row->After)
+        Call.Log(kPrefix + QLatin1String(row->After));
+    if (row->Confirmed && viewer->Status() == row->Expected)
+        Call.Log(kPrefix + QLatin1String(row->Confirmation));
+}
+
+void ControllerFileDeleted(const THostTextCall& Call) {
+    const QString folder = Call.Command.Field(2);
+    Call.Log(kPrefix + QStringLiteral("File deleted ") + folder);
+    if (const auto viewer = ViewerOf(Call))
+        viewer->RemovedFile(folder);
+}
+
+void ControllerFilesDeleted(const THostTextCall& Call) {
+    const QString argument = Call.Command.Field(2);
+    QStringList names;
+    for (const QStringView part : QStringView(argument).split(QLatin1Char('<'))) {
+        if (names.size() == kDeletedNamesLimit)
+            break;
+        names.append(part.toString());
+    }
+    const auto viewer = ViewerOf(Call);
+    if (!viewer)
+        return;
+    Call.Log(kPrefix + QStringLiteral("Files deleted ") + argument.left(kLoggedPeerTextLimit));
+    viewer->RemovedFiles(names);
+}
+
+void ControllerFolderCreated(const THostTextCall& Call) {
+    const QString folder = Call.Command.Field(2);
+    Call.Log(kPrefix + QStringLiteral("Dir created ") + folder);
+    if (const auto viewer = ViewerOf(Call))
+        viewer->AddDirectoryToFileBrowser(folder);
+}
+
+void ControllerDropPath(const THostTextCall& Call) {
+    if (!Call.HeldPeer())
+        return;
+    if (const auto viewer = ViewerOf(Call))
+        viewer->SendPathToForm(Call.Command.Field(2));
+}
+
+void ControllerVideoQuality(const THostTextCall& Call) {
+    const std::optional<TZRTCVideoQualty> quality = VideoQualityFromName(Call.Command.Field(2));
+    if (!quality || *quality == VQ_NONE)
+        return;
+    if (const auto viewer = ViewerOf(Call))
+        viewer->ChangeVideoQuality(*quality);
+}
+
+void ControllerPrivateMode(const THostTextCall& Call) {
+    const QString state = Call.Command.Field(2);
+    Call.Log(QStringLiteral("[ClientWebRTCReceiveData] GC_PrivateMode ") + state);
+    const auto viewer = ViewerOf(Call);
+    if (!viewer)
+        return;
+    if (state == QLatin1String("0"))
+        viewer->PrivateModeEvent(false);
+    else if (state == QLatin1String("1"))
+        viewer->PrivateModeEvent(true);
+}
+
+void ControllerAddressBookRemoved(const THostTextCall& Call) {
+    const QString account = Call.Command.Field(2);
+    if (account.isEmpty())
+        return;
+    if (const auto viewer = ViewerOf(Call); viewer && viewer->AccountId() == account)
+        viewer->SetHostOffBook();
+}

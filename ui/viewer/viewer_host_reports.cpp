@@ -1,0 +1,31 @@
+// What the host's text commands tell the viewer: monitors, sizes, quality and its address-book
+// entry. Called on the dispatching thread; the owner's handlers move their own widget work.
+#include "ui/viewer/zrtc_win_viewer.h"
+
+void TZRTCWinViewer::ReceiveMonitorsInfo(int32_t Count, int32_t Active, int32_t Width, int32_t Height) {
+    if (const auto handler = Events().OnReceiveMonitorsInfo)
+        handler(this, Count, Active, Width, Height);
+}
+
+void TZRTCWinViewer::SetHostResolution(int32_t Width, int32_t Height) {
+    FResolutionWidth = Width;
+    FResolutionHeigth = Height;
+}
+
+void TZRTCWinViewer::ChangeMonitorResolution(int32_t Width, int32_t Height) {
+    if (const auto handler = Events().OnChangeMonitorResolution)
+        handler(this, Width, Height);
+}
+
+void TZRTCWinViewer::ChangeVideoQuality(TZRTCVideoQualty Quality) {
+    if (const auto handler = Events().OnChangeVideoQuality)
+        handler(this, Quality);
+}
+
+void TZRTCWinViewer::SetHostOffBook() {
+    FHostPC.update([](THostPC& host) { host._is_onBook = false; });
+}
+
+void TZRTCWinViewer::SetHostMonitorCount(int32_t Count) {
+    FHostPC.update([Count](THostPC& host) { host._num_monitor = Count; });
+}
