@@ -131,33 +131,3 @@ void TZRTCDesktopControl::DoSetFileTrasferProgres(const TFileTransferProgress&) 
 void TZRTCDesktopControl::DoSendPathToForm(const QString&, const QString&) { NotYet("DoSendPathToForm"); }
 void TZRTCDesktopControl::DoSendClipboard(const QString&) { NotYet("DoSendClipboard"); }
 
-// --- Remote printing ---------------------------------------------------------------------------
-void TZRTCDesktopControl::DoRequestChunkFileToPrint(const QString&, const QString&, int64_t, int32_t) {
-    NotYet("DoRequestChunkFileToPrint");
-}
-void TZRTCDesktopControl::DoRequestFileToPrint(const QString&, const QString&, int64_t, int32_t) {
-    NotYet("DoRequestFileToPrint");
-}
-void TZRTCDesktopControl::DoSendChunkOfFileToPrint(const QString&, const QString&, int32_t) {
-    NotYet("DoSendChunkOfFileToPrint");
-}
-void TZRTCDesktopControl::DoAbortFilteToPrint(const QString&) { NotYet("DoAbortFilteToPrint"); }
-void TZRTCDesktopControl::DoOnSendFileToPrint(const QString&, const QString&, bool, bool) { NotYet("DoOnSendFileToPrint"); }
-std::shared_ptr<TTFileToPrint> TZRTCDesktopControl::GetFileToPrint(const QString&) {
-    NotYet("GetFileToPrint");
-    return nullptr;
-}
-bool TZRTCDesktopControl::AddFileToPrint(const std::shared_ptr<TTFileToPrint>&) { NotYet("AddFileToPrint"); return false; }
-bool TZRTCDesktopControl::EditFileToPrint(const std::shared_ptr<TTFileToPrint>&) { NotYet("EditFileToPrint"); return false; }
-bool TZRTCDesktopControl::DeleteFileToPrintID(const QString&, QString&) { NotYet("DeleteFileToPrintID"); return false; }
-bool TZRTCDesktopControl::RemoveAllFileToPrint() { NotYet("RemoveAllFileToPrint"); return false; }
-bool TZRTCDesktopControl::RemoveAllFileToPrintToPeer(const QString&) { NotYet("RemoveAllFileToPrintToPeer"); return false; }
-void TZRTCDesktopControl::SendEndFileToPrint(const QString&, const TPeerRef&, QChar) { NotYet("SendEndFileToPrint"); }
-void TZRTCDesktopControl::DoOnReceiveFileToPrint(const QString&, const QString&, const QString&, TFileToPrintStatus,
-                                                 const QByteArray&) {
-    NotYet("DoOnReceiveFileToPrint");
-}
-void TZRTCDesktopControl::DoOnSendingfileToPrint(const QString&, const QString&, TFileToPrintStatus, int32_t, int32_t,
-                                                 int32_t) {
-    NotYet("DoOnSendingfileToPrint");
-}
