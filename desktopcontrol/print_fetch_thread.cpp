@@ -3,6 +3,7 @@
 #include "desktopcontrol/print_relay.h"
 #include "desktopcontrol/secure_pack_send.h"
 #include "foundation/exception_text.h"
+#include "platform/clock.h"
 #include "transport/peer_interface.h"
 
 #include <QFile>
@@ -38,10 +39,11 @@ void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop)
     bool complete = false;
     for (int32_t n = 1; job;) {
         uint64_t channel = 0;
+        const auto requested = Clock::now();
         if (!Control.SecureSendPackToPeer(idPeer, PkT_TXT, PrintChunkRequest(FIdFile, n), channel, false, QByteArray(),
                                           kSecureSendTimeoutMs))
             break;
-        const TPrintChunkWait wait = WaitForPrintChunk(FIdFile, idPeer, n, std::chrono::milliseconds(10), Stop);
+        const TPrintChunkWait wait = WaitForPrintChunk(FIdFile, idPeer, n, requested, std::chrono::milliseconds(10), Stop);
         if (wait == TPrintChunkWait::Gone || wait == TPrintChunkWait::Stopped)
             return;  // the offer was dropped here or the component ends: nothing to tell the sender
         if (wait == TPrintChunkWait::TimedOut) {
@@ -56,6 +58,9 @@ void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop)
     }
     if (!job)
         return;
+    // The job leaves the list before the sender hears of its end, so that the list the sender's
+    // answer may look at (the process's) no longer holds it.
+    const bool removed = RemovePrintJob(job);
     if (complete) {
         QByteArray document;
         try {
@@ -72,7 +77,7 @@ void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop)
             true);
         Control.SendEndFileToPrint(FIdFile, FPeer, QLatin1Char('E'));
     }
-    if (RemovePrintJob(job) && !job->Filename().isEmpty() && QFileInfo::exists(job->Filename())) {
+    if (removed && !job->Filename().isEmpty() && QFileInfo::exists(job->Filename())) {
         Log(Control, QStringLiteral(":  delete ") + FIdFile + QLatin1Char(' ') + job->Filename(), false);
         QFile::remove(job->Filename());
     }

@@ -86,10 +86,9 @@ QString PrintChunkRequest(const QString& IdFile, int32_t Chunk) {
 }
 
 TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,
-                                  std::chrono::milliseconds Poll, std::stop_token Stop,
+                                  std::chrono::steady_clock::time_point Requested, std::chrono::milliseconds Poll, std::stop_token Stop,
                                   const std::function<void()>& BeforeLook,
                                   const std::function<void(int32_t Position)>& AfterMiss) {
-    const IClock::TimePoint start = Clock::now();
     for (;;) {
         if (BeforeLook)
             BeforeLook();
@@ -100,7 +99,7 @@ TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, 
             return TPrintChunkWait::Arrived;
         if (AfterMiss)
             AfterMiss(job->GetPosition());
-        if (Clock::now() - start > kPrintChunkWait)
+        if (Clock::now() - Requested > kPrintChunkWait)
             return TPrintChunkWait::TimedOut;
         if (Stop.stop_requested())
             return TPrintChunkWait::Stopped;

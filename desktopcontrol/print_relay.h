@@ -50,9 +50,9 @@ QString PrintChunkRequest(const QString& IdFile, int32_t Chunk);
 
 enum class TPrintChunkWait : uint8_t { Arrived, Gone, TimedOut, Stopped };
 // Looks at the receiving job every Poll until its position reaches Chunk (Arrived), the job has
-// left the list (Gone), kPrintChunkWait has passed on the program's clock (TimedOut) or Stop is
-// asked (Stopped). BeforeLook and AfterMiss, when set, run around each look (for log lines).
+// left the list (Gone), kPrintChunkWait has passed since Requested on the program's clock
+// (TimedOut) or Stop is asked (Stopped). BeforeLook and AfterMiss, when set, run around each look (for log lines).
 TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,
-                                  std::chrono::milliseconds Poll, std::stop_token Stop,
+                                  std::chrono::steady_clock::time_point Requested, std::chrono::milliseconds Poll, std::stop_token Stop,
                                   const std::function<void()>& BeforeLook = {},
                                   const std::function<void(int32_t Position)>& AfterMiss = {});

@@ -8,6 +8,7 @@
 #include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
+#include "platform/clock.h"
 #include "transport/peer.h"
 
 namespace {
@@ -112,11 +113,12 @@ void TZRTCDesktopControl::FetchFileToPrintInComponent(const TPeerRef& Peer, cons
     for (int32_t n = chunk; job;) {
         WriteLog(InComponentLog + QStringLiteral("request ") + idFile + QStringLiteral(" chunk %1").arg(n), false, false);
         uint64_t channel = 0;
+        const auto requested = Clock::now();
         if (!SecureSendPackToPeer(idPeer, PkT_TXT, PrintChunkRequest(idFile, n), channel, false, QByteArray(),
                                   kSecureSendTimeoutMs))
             break;
         const TPrintChunkWait wait = WaitForPrintChunk(
-            idFile, idPeer, n, std::chrono::milliseconds(50), Stop,
+            idFile, idPeer, n, requested, std::chrono::milliseconds(50), Stop,
             [&] { WriteLog(InComponentLog + QStringLiteral("control if chunk %1 is recived").arg(n), false, false); },
             [&](int32_t position) {
                 WriteLog(InComponentLog + QStringLiteral("position %1 chunk not recived").arg(position), false, false);
@@ -139,10 +141,11 @@ void TZRTCDesktopControl::FetchFileToPrintInComponent(const TPeerRef& Peer, cons
     }
     if (!job)
         return;
+    // The job leaves the list before the sender hears of its end (see the fetch thread).
+    const bool listed = RemovePrintJob(job);
     if (!complete) {
-        if (FindPrintJob(idFile, TPrintRole::Receiving, idPeer))
+        if (listed)
             SendEndFileToPrint(idFile, Peer, QLatin1Char('E'));
-        RemovePrintJob(job);
         WriteLog(InComponentLog + QStringLiteral(" request ") + idFile + QStringLiteral(" no received, destroy file to print"),
                  false, false);
         return;
@@ -157,7 +160,6 @@ void TZRTCDesktopControl::FetchFileToPrintInComponent(const TPeerRef& Peer, cons
         RunOnMainThreadAndWait(
             [&] { events->OnReceiveFileToPrint(idPeer, idFile, title, TFileToPrintStatus::Complete, document); });
     }
-    RemovePrintJob(job);
     WriteLog(QStringLiteral("[RequestChunkFileToPrint] delete  ") + idFile + QLatin1Char(' '), false, false);
 }
 
