@@ -1,5 +1,5 @@
 // The operations whose work is still to come (peer commands, monitors,
-// input lock, files, printing). Until then each logs its name (debug only) and gives its
+// input lock, files). Until then each logs its name (debug only) and gives its
 // failure value, so that every caller already reaches the component through its final interface.
 #include "desktopcontrol/zrtc_desktop_control.h"
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <mutex>
 #include <thread>
 
@@ -347,6 +348,33 @@ TEST_F(PrintRelay, AnOfferWhileThisSideSendsIsFetchedAtOnce) {
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
     EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Queded).empty());
     EXPECT_EQ(FindPrintJob(own->ID(), TPrintRole::Sending), own);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintRelay, TheInComponentFetchHandsTheDocumentOverOnTheMainThread) {
+    const QByteArray content = Content(210000, 'm');
+    const QString path = SpoolFile(QStringLiteral("m.prn"), content);
+    const TPrintJob sent = HostJob(path);
+    std::atomic<bool> onMain{false};
+    Controller.Control->EditEvents([&](TZRTCDesktopControlEvents& events) {
+        events.OnReceiveFileToPrint = [this, &onMain](const QString& id, const QString& idFile, const QString&,
+                                                      TFileToPrintStatus status, const QByteArray& document) {
+            if (status == TFileToPrintStatus::Complete)
+                onMain.store(QThread::currentThread() == QCoreApplication::instance()->thread());
+            std::lock_guard lock(Lock);
+            Receptions.push_back({id, idFile, status, document});
+        };
+    });
+    OffTheMainThread([&] {
+        Controller.Control->DoRequestChunkFileToPrint(QString::fromLatin1(kHostId), sent->ID(), content.size(), 3);
+    });
+    ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
+    EXPECT_TRUE(onMain.load());
+    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
 }
 
 }  // namespace
