@@ -13,22 +13,20 @@ namespace {
 const QString Prefix = QStringLiteral("[TTHRequestFileToPrint.Execute] ");
 }
 
-TTHRequestFilesToPrint::TTHRequestFilesToPrint(TDesktopControlRef DeskControl, std::shared_ptr<IPeer> Peer,
+TTHRequestFilesToPrint::TTHRequestFilesToPrint(IDesktopControl& DeskControl, std::shared_ptr<IPeer> Peer,
                                                QString idFile)
-    : FDeskControl(std::move(DeskControl)), FPeer(std::move(Peer)), FIdFile(std::move(idFile)) {}
+    : FDeskControl(DeskControl), FPeer(std::move(Peer)), FIdFile(std::move(idFile)) {}
 
 void TTHRequestFilesToPrint::Log(IDesktopControl& Control, const QString& Line, bool Error) const {
     Control.WriteLog(Prefix + Line, Error, false);
 }
 
 void TTHRequestFilesToPrint::Execute(std::stop_token Stop) const {
-    WithDesktopControl(FDeskControl, [&](IDesktopControl& control) {
-        try {
-            Run(control, Stop);
-        } catch (...) {
-            Log(control, QStringLiteral("EX : ") + CurrentExceptionText(), true);
-        }
-    });
+    try {
+        Run(FDeskControl, Stop);
+    } catch (...) {
+        Log(FDeskControl, QStringLiteral("EX : ") + CurrentExceptionText(), true);
+    }
 }
 
 void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop) const {

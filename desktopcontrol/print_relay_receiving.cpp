@@ -70,7 +70,7 @@ void TZRTCDesktopControl::AcceptFileToPrint(const QString& idPeer, const QString
 
 void TZRTCDesktopControl::StartRequestFilesToPrint(const TPeerRef& Peer, const QString& idFile) {
     FOneShotTasks.Launch([this, Peer, idFile](std::stop_token Stop) {
-        TTHRequestFilesToPrint(weak_from_this(), Peer, idFile).Execute(Stop);
+        TTHRequestFilesToPrint(*this, Peer, idFile).Execute(Stop);
         // The group's destruction waits for this thread, so the component is still here.
         if (Stop.stop_requested())
             ReleasePrintFetch();

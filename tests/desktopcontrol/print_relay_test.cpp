@@ -320,7 +320,8 @@ TEST_F(PrintRelay, StopTellsEachPeerOnceAndRemovesEveryJobAndFile) {
 TEST_F(PrintRelay, ASecondOfferWaitsForTheFetchAndIsFetchedAfterIt) {
     ManualClock clock;
     Host.Control->StopSendFileToControlPrinter();  // the first offer's chunks never come
-    const QString first = QStringLiteral("h20260315100000000");
+    // Not a character the host draws for its ids: the manual clock gives both the same time.
+    const QString first = QStringLiteral("-20260315100000000");
     ControllerAccepts(first, 500, 1);
     ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + first + QStringLiteral("|1|")));
     Host.Control->StartSendFileToControlPrinter();
