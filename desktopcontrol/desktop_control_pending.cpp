@@ -1,6 +1,4 @@
-// The operations whose work is still to come (peer commands, monitors,
-// input lock, files, printing). Until then each logs its name (debug only) and gives its
-// failure value, so that every caller already reaches the component through its final interface.
+// The recorder library's loading.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/desktop_event_thread.h"
@@ -12,8 +10,6 @@
 #include "transport/peer_command_json.h"
 #include "transport/peer_interface.h"
 
-
-// --- Monitors and host status, controller side ---------------------------------------------------
 
 // --- Recorder library --------------------------------------------------------------------------
 void TZRTCDesktopControl::SetVideoRecorderDLLPath(const QString& path) {
@@ -27,33 +23,3 @@ void TZRTCDesktopControl::SetVideoRecorderDLLPath(const QString& path) {
              false, false);
 }
 
-// --- Remote printing ---------------------------------------------------------------------------
-void TZRTCDesktopControl::DoRequestChunkFileToPrint(const QString&, const QString&, int64_t, int32_t) {
-    NotYet("DoRequestChunkFileToPrint");
-}
-void TZRTCDesktopControl::DoRequestFileToPrint(const QString&, const QString&, int64_t, int32_t) {
-    NotYet("DoRequestFileToPrint");
-}
-void TZRTCDesktopControl::DoSendChunkOfFileToPrint(const QString&, const QString&, int32_t) {
-    NotYet("DoSendChunkOfFileToPrint");
-}
-void TZRTCDesktopControl::DoAbortFilteToPrint(const QString&) { NotYet("DoAbortFilteToPrint"); }
-void TZRTCDesktopControl::DoOnSendFileToPrint(const QString&, const QString&, bool, bool) { NotYet("DoOnSendFileToPrint"); }
-std::shared_ptr<TTFileToPrint> TZRTCDesktopControl::GetFileToPrint(const QString&) {
-    NotYet("GetFileToPrint");
-    return nullptr;
-}
-bool TZRTCDesktopControl::AddFileToPrint(const std::shared_ptr<TTFileToPrint>&) { NotYet("AddFileToPrint"); return false; }
-bool TZRTCDesktopControl::EditFileToPrint(const std::shared_ptr<TTFileToPrint>&) { NotYet("EditFileToPrint"); return false; }
-bool TZRTCDesktopControl::DeleteFileToPrintID(const QString&, QString&) { NotYet("DeleteFileToPrintID"); return false; }
-bool TZRTCDesktopControl::RemoveAllFileToPrint() { NotYet("RemoveAllFileToPrint"); return false; }
-bool TZRTCDesktopControl::RemoveAllFileToPrintToPeer(const QString&) { NotYet("RemoveAllFileToPrintToPeer"); return false; }
-void TZRTCDesktopControl::SendEndFileToPrint(const QString&, const TPeerRef&, QChar) { NotYet("SendEndFileToPrint"); }
-void TZRTCDesktopControl::DoOnReceiveFileToPrint(const QString&, const QString&, const QString&, TFileToPrintStatus,
-                                                 const QByteArray&) {
-    NotYet("DoOnReceiveFileToPrint");
-}
-void TZRTCDesktopControl::DoOnSendingfileToPrint(const QString&, const QString&, TFileToPrintStatus, int32_t, int32_t,
-                                                 int32_t) {
-    NotYet("DoOnSendingfileToPrint");
-}

@@ -8,6 +8,7 @@
 
 #include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/print_relay.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/zrtc_win_logon.h"
@@ -204,13 +205,15 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
     if (Sender)
         LogReceived("ClientWebRTCReceiveFileToPrint", Sender, data.size());
     Guarded("ClientWebRTCReceiveFileToPrint", [&] {
-        const std::shared_ptr<TTFileToPrint> job = GetFileToPrint(idfile);
+        // Only the job's own sender feeds it, and only with the chunk asked for next.
+        const std::shared_ptr<TTFileToPrint> job =
+            FindPrintJob(idfile, TPrintRole::Receiving, Sender ? Sender->GetIdPeer() : QString());
         if (!job) {
             WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint]  ") + idfile + QStringLiteral(" not found "), true,
                      false);
             return;
         }
-        if (!job->WriteChunk(chunk, Checksum, ChunkSize, data))
+        if (chunk != job->GetPosition() + 1 || !job->WriteChunk(chunk, Checksum, ChunkSize, data))
             WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + idfile +
                          QStringLiteral(" not check "),
                      true, false);

@@ -4,6 +4,7 @@
 #include "desktopcontrol/host_text_handlers.h"
 #include "desktopcontrol/peer_text_command.h"
 #include "desktopcontrol/peer_text_vocabulary.h"
+#include "desktopcontrol/print_text_words.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"
@@ -63,8 +64,7 @@ QString Logged(const QString& Data) { return Data.left(kLoggedPeerTextLimit); }
 
 void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
     if (IsPrintWord(Entry.Id)) {
-        // The print relay reads these words; until it is bound here they are only noted.
-        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: print command not served here ") + Logged(Call.Data));
+        RunPrintWord(Call, Entry.Id);
         return;
     }
     if (Entry.From == TPeerTextSender::Host) {

@@ -3,6 +3,7 @@
 #include "desktopcontrol/desktop_event_thread.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/print_relay.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"
@@ -100,6 +101,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     RemoveAllViewers(true);
     FControls.Clear();
     TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
+    ReleasePrintFetch();
     if (FVideRecorderDLLLoaded.load())
         TVideoRecClass::FinalizeWrapper();
     FDropPathSource->SetOnData({});

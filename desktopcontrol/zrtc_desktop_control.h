@@ -195,6 +195,33 @@ public:
     // --- Recorder library --------------------------------------------------------------------
     void SetVideoRecorderDLLPath(const QString& path);
 
+    // --- Remote printing (print_relay_*.cpp) ---------------------------------------------------
+    // Offers a spooled file to a controller on a thread of its own; false when stopped, when the
+    // file does not exist or without a controller registry.
+    bool SendFileToControlPrinter(const QString& idControl, const QString& filename);
+    // Chunk numChunk of the job to the peer as one print-chunk packet; true when it went out.
+    bool SendChunkOfFileToPrint(const QString& idFile, int32_t numChunk, const QString& idPeer);
+    // Tells every peer with a job once, removes every job of both roles and refuses new offers.
+    void StopSendFileToControlPrinter();
+    void StartSendFileToControlPrinter() { FStopSendFileControlPrinter.store(false); }
+    // Fetches the receiving job on a thread of the component's own (10 ms polls).
+    void StartRequestFilesToPrint(const TPeerRef& Peer, const QString& idFile);
+    // Fetches the receiving job from chunk on (50 ms polls); moves off the main thread.
+    void RequestChunkFileToPrint(const TPeerRef& Peer, const QString& idFile, int32_t chunk);
+    int32_t FileToPrintTotalToSend() const { return FFileToPrintTotalToSend.load(); }
+    int32_t FileToPrintActualSending() const { return FFileToPrintActualSending.load(); }
+    // The steps behind "CRMFTP" and "ERFTP" under the log texts of the caller (LogPrefix names it).
+    enum class TPrintFetch : uint8_t { Thread, InComponent };
+    void AcceptFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks,
+                           TPrintFetch Fetch, const QString& LogPrefix);
+    void EndSentFileToPrint(const QString& idPeer, const QString& idFile, QChar Ending, const QString& LogPrefix);
+    // The fetch of the receiving job idFile has ended: the next queued receiving job is fetched.
+    void FetchNextFileToPrint(TPrintFetch Fetch);
+    // The offer thread's work (print_relay_sending.cpp).
+    void OfferFileToPrint(const QString& idControl, const QString& filename);
+    // The in-component fetch's work, on a thread of the component (print_relay_receiving.cpp).
+    void FetchFileToPrintInComponent(const TPeerRef& Peer, const QString& idFile, int32_t chunk, std::stop_token Stop);
+
     // --- The client's events (hooked by SetClientWebRTC) -----------------------------------------
     void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data);
     void ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data);

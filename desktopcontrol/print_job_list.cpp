@@ -1,0 +1,177 @@
+// The process's print-job list (the unit state's), its operations of the component interface
+// and the role-aware ones of the relay. Every operation takes the list's lock once; jobs are
+// shared, so a job found stays valid while another thread removes it.
+#include "desktopcontrol/print_relay.h"
+
+#include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/exception_text.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+auto& JobList() { return TDesktopControlUnitState::Instance().FilesToPrint; }
+
+// Guards the fetch flag together with the appending and the hand-over of receiving jobs, so that
+// an offer never lands between a fetch's end and the look for the next job.
+std::mutex FetchLock;
+bool Fetching = false;
+
+TPrintJob FirstOfRole(const std::vector<TPrintJob>& Jobs, TPrintRole Role) {
+    const auto it = std::find_if(Jobs.begin(), Jobs.end(), [&](const TPrintJob& job) { return RoleOf(*job) == Role; });
+    return it == Jobs.end() ? nullptr : *it;
+}
+
+}  // namespace
+
+TPrintRole RoleOf(const TTFileToPrint& Job) {
+    return Job.Filename().isEmpty() ? TPrintRole::Receiving : TPrintRole::Sending;
+}
+
+TPrintJob FindPrintJob(const QString& IdFile, TPrintRole Role, const QString& IdPeer) {
+    TPrintJob found;
+    JobList().update([&](std::vector<TPrintJob>& jobs) {
+        for (const TPrintJob& job : jobs)
+            if (job->ID() == IdFile && RoleOf(*job) == Role && (IdPeer.isEmpty() || job->Sender() == IdPeer)) {
+                found = job;
+                return;
+            }
+    });
+    return found;
+}
+
+bool RemovePrintJob(const TPrintJob& Job) {
+    bool removed = false;
+    JobList().update([&](std::vector<TPrintJob>& jobs) { removed = std::erase(jobs, Job) > 0; });
+    return removed;
+}
+
+std::vector<TPrintJob> PrintJobs() { return JobList().get(); }
+
+int CountPrintJobs() {
+    int count = 0;
+    JobList().update([&](std::vector<TPrintJob>& jobs) { count = int(jobs.size()); });
+    return count;
+}
+
+bool AddPrintJobAndClaimFetch(const TPrintJob& Job) {
+    std::lock_guard lock(FetchLock);
+    JobList().update([&](std::vector<TPrintJob>& jobs) { jobs.push_back(Job); });
+    const bool claimed = !Fetching;
+    Fetching = true;
+    return claimed;
+}
+
+TPrintJob NextPrintJobOrReleaseFetch() {
+    std::lock_guard lock(FetchLock);
+    TPrintJob next = FirstOfRole(JobList().get(), TPrintRole::Receiving);
+    Fetching = next != nullptr;
+    return next;
+}
+
+void ReleasePrintFetch() {
+    std::lock_guard lock(FetchLock);
+    Fetching = false;
+}
+
+QString PrintEndCommand(const QString& IdFile, QChar Ending) {
+    return QStringLiteral("|ERFTP|") + IdFile + QLatin1Char('|') + Ending + QLatin1Char('|');
+}
+
+QString PrintChunkRequest(const QString& IdFile, int32_t Chunk) {
+    return QStringLiteral("|CSMFTP|") + IdFile + QLatin1Char('|') + QString::number(Chunk) + QLatin1Char('|');
+}
+
+TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,
+                                  std::chrono::steady_clock::time_point Requested, std::chrono::milliseconds Poll, std::stop_token Stop,
+                                  const std::function<void()>& BeforeLook,
+                                  const std::function<void(int32_t Position)>& AfterMiss) {
+    for (;;) {
+        if (BeforeLook)
+            BeforeLook();
+        const TPrintJob job = FindPrintJob(IdFile, TPrintRole::Receiving, IdPeer);
+        if (!job)
+            return TPrintChunkWait::Gone;
+        if (job->GetPosition() == Chunk)
+            return TPrintChunkWait::Arrived;
+        if (AfterMiss)
+            AfterMiss(job->GetPosition());
+        if (Clock::now() - Requested > kPrintChunkWait)
+            return TPrintChunkWait::TimedOut;
+        if (Stop.stop_requested())
+            return TPrintChunkWait::Stopped;
+        Clock::sleepFor(Poll);
+    }
+}
+
+// --- The list operations of the component ----------------------------------------------------
+
+std::shared_ptr<TTFileToPrint> TZRTCDesktopControl::GetFileToPrint(const QString& idFile) {
+    TPrintJob found;
+    JobList().update([&](std::vector<TPrintJob>& jobs) {
+        const auto it = std::find_if(jobs.begin(), jobs.end(), [&](const TPrintJob& job) { return job->ID() == idFile; });
+        if (it != jobs.end())
+            found = *it;
+    });
+    return found;
+}
+
+bool TZRTCDesktopControl::AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) {
+    if (!FileToPrint)
+        return false;
+    JobList().update([&](std::vector<TPrintJob>& jobs) { jobs.push_back(FileToPrint); });
+    return true;
+}
+
+bool TZRTCDesktopControl::EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) {
+    bool replaced = false;
+    if (!FileToPrint)
+        return false;
+    JobList().update([&](std::vector<TPrintJob>& jobs) {
+        const auto it = std::find_if(jobs.rbegin(), jobs.rend(),
+                                     [&](const TPrintJob& job) { return job->ID() == FileToPrint->ID(); });
+        if (it != jobs.rend()) {
+            *it = FileToPrint;
+            replaced = true;
+        }
+    });
+    return replaced;
+}
+
+bool TZRTCDesktopControl::DeleteFileToPrintID(const QString& idFile, QString& FileName) {
+    FileName.clear();
+    bool removed = false;
+    JobList().update([&](std::vector<TPrintJob>& jobs) {
+        const auto it = std::find_if(jobs.rbegin(), jobs.rend(), [&](const TPrintJob& job) { return job->ID() == idFile; });
+        if (it == jobs.rend())
+            return;
+        FileName = (*it)->Filename();
+        jobs.erase(std::next(it).base());
+        removed = true;
+    });
+    return removed;
+}
+
+bool TZRTCDesktopControl::RemoveAllFileToPrint() {
+    JobList() = std::vector<TPrintJob>();
+    return true;
+}
+
+bool TZRTCDesktopControl::RemoveAllFileToPrintToPeer(const QString& idPeer) {
+    bool removed = false;
+    JobList().update([&](std::vector<TPrintJob>& jobs) {
+        removed = std::erase_if(jobs, [&](const TPrintJob& job) { return job->Sender() == idPeer; }) > 0;
+    });
+    return removed;
+}
+
+void TZRTCDesktopControl::DoAbortFilteToPrint(const QString& idPeer) {
+    try {
+        RemoveAllFileToPrintToPeer(idPeer);
+    } catch (...) {
+        WriteLog(QStringLiteral("[DoAbortFilteToPrint] EX ") + CurrentExceptionText(), true, false);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the print relay's files share: the role a job plays, lookups and removals of one role on
+// the process's job list, the one fetch at a time, and the wait for a requested chunk.
+//
+// Both roles live in one list, and an id is the offering side's word: a peer may offer an id this
+// side already sends, and two components of one process hold both roles of the same job. So every
+// step of the relay looks up a job by id, role and peer, and removes the very job it found.
+
+#include "transport/file_to_print.h"
+
+#include <QChar>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <vector>
+
+using TPrintJob = std::shared_ptr<TTFileToPrint>;
+
+enum class TPrintRole : uint8_t { Sending, Receiving };
+
+// The 3-digit fields of the print-chunk packet bound a document to this many chunks.
+inline constexpr int32_t kMaxPrintChunks = 999;
+// How long a requested chunk may take to arrive verified.
+inline constexpr std::chrono::milliseconds kPrintChunkWait{1500};
+
+// A sending job reads a spooled file; a receiving job has none.
+TPrintRole RoleOf(const TTFileToPrint& Job);
+// The first job from the start with that id and role; with a peer id, only one exchanged with
+// that peer. Null when none.
+TPrintJob FindPrintJob(const QString& IdFile, TPrintRole Role, const QString& IdPeer = QString());
+// Takes that very job out of the list; false when it was no longer there.
+bool RemovePrintJob(const TPrintJob& Job);
+std::vector<TPrintJob> PrintJobs();
+int CountPrintJobs();
+
+// One document is fetched at a time in the process. Appends a receiving job and tells whether it
+// is to be fetched now (no fetch was running; one is from now on).
+bool AddPrintJobAndClaimFetch(const TPrintJob& Job);
+// The running fetch has ended: the first receiving job still listed, which is fetched next; null
+// when none, and then no fetch runs any more.
+TPrintJob NextPrintJobOrReleaseFetch();
+void ReleasePrintFetch();
+
+// "|ERFTP|" + id + "|" + ending + "|".
+QString PrintEndCommand(const QString& IdFile, QChar Ending);
+// "|CSMFTP|" + id + "|" + chunk + "|".
+QString PrintChunkRequest(const QString& IdFile, int32_t Chunk);
+
+enum class TPrintChunkWait : uint8_t { Arrived, Gone, TimedOut, Stopped };
+// Looks at the receiving job every Poll until its position reaches Chunk (Arrived), the job has
+// left the list (Gone), kPrintChunkWait has passed since Requested on the program's clock
+// (TimedOut) or Stop is asked (Stopped). BeforeLook and AfterMiss, when set, run around each look (for log lines).
+TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,
+                                  std::chrono::steady_clock::time_point Requested, std::chrono::milliseconds Poll, std::stop_token Stop,
+                                  const std::function<void()>& BeforeLook = {},
+                                  const std::function<void(int32_t Position)>& AfterMiss = {});

@@ -1,0 +1,381 @@
+// The print relay between two session components over real clients (the fake library's relay):
+// the host offers a spooled file, the controller fetches it chunk by chunk and hands the document
+// to its program; the hostile cases (wrong MD5, chunks out of order or out of range, foreign ids
+// and peers, a sender that stops answering) are played by feeding the controller's handlers
+// directly while the host, stopped, answers nothing.
+
+#include "desktopcontrol/print_relay.h"
+#include "tests/support/fake_peer.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/session_component_pair.h"
+#include "transport/peer.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct Received {
+    QString id;
+    QString idFile;
+    TFileToPrintStatus status;
+    QByteArray document;
+};
+
+struct Sending {
+    QString idFile;
+    TFileToPrintStatus status;
+    int32_t progress, toSend, sending;
+};
+
+class PrintRelay : public SessionComponentPair {
+protected:
+    void SetUp() override {
+        SessionComponentPair::SetUp();
+        ASSERT_TRUE(Spool.isValid());
+        ReleasePrintFetch();
+        for (Side* side : {&Host, &Controller})
+            side->Peer->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
+        Controller.Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
+            events.OnReceiveFileToPrint = [this](const QString& id, const QString& idFile, const QString&,
+                                                 TFileToPrintStatus status, const QByteArray& document) {
+                std::lock_guard lock(Lock);
+                Receptions.push_back({id, idFile, status, document});
+            };
+        });
+        Host.Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
+            events.OnSendingfileToPrint = [this](const QString&, const QString& idFile, TFileToPrintStatus status,
+                                                 int32_t progress, int32_t toSend, int32_t sending) {
+                std::lock_guard lock(Lock);
+                Sendings.push_back({idFile, status, progress, toSend, sending});
+            };
+        });
+    }
+    void TearDown() override {
+        if (HasFailure() && qEnvironmentVariableIsSet("ZR_PRINT_LOGS"))
+            std::fprintf(stderr, "HOST:\n%s\nCONTROLLER:\n%s\n", qPrintable(Log(Host)), qPrintable(Log(Controller)));
+        // Every fetch ends before the components go: the list is the process's.
+        Host.Control->RemoveAllFileToPrint();
+        EXPECT_TRUE(Wait([] { return CountPrintJobs() == 0; }));
+        SessionComponentPair::TearDown();
+    }
+
+    template <class Done>
+    static bool Wait(Done&& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        return PollUntil(std::forward<Done>(done),
+                         [] {
+                             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                         },
+                         limit);
+    }
+    template <class Work>
+    static void OffTheMainThread(Work&& work) {
+        std::thread(std::forward<Work>(work)).join();
+    }
+
+    QString SpoolFile(const QString& name, const QByteArray& content) {
+        const QString path = Spool.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(WriteWholeFile(path, content));
+        return path;
+    }
+    static QByteArray Content(qsizetype size, char seed) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(seed + i * 13 + i / 509);
+        return bytes;
+    }
+    QString Log(Side& side) {
+        EXPECT_TRUE(side.Control->DrainLog(std::chrono::seconds(5)));
+        QString text;
+        for (const QString& name : QDir(LogFolder(side)).entryList({QStringLiteral("ZRTC_DControl_*.log")}, QDir::Files)) {
+            QFile file(LogFolder(side) + name);
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    bool LogShows(Side& side, const QString& text) {
+        return Wait([&] { return Log(side).contains(text); }, std::chrono::seconds(10));
+    }
+    std::vector<Received> ReceptionsOf(TFileToPrintStatus status) {
+        std::lock_guard lock(Lock);
+        std::vector<Received> found;
+        for (const Received& r : Receptions)
+            if (r.status == status)
+                found.push_back(r);
+        return found;
+    }
+    std::vector<Sending> SendingsSoFar() {
+        std::lock_guard lock(Lock);
+        return Sendings;
+    }
+    // A sending job of the host for the controller, listed as the offer thread lists it.
+    TPrintJob HostJob(const QString& path) {
+        const TPrintJob job = TTFileToPrint::ForSending(Host.Peer, path);
+        EXPECT_TRUE(job->Error().isEmpty()) << job->Error().toStdString();
+        EXPECT_TRUE(Host.Control->AddFileToPrint(job));
+        return job;
+    }
+    // The controller takes an offer of the host, as its dispatcher does for "CRMFTP".
+    void ControllerAccepts(const QString& idFile, int64_t size, int32_t count) {
+        OffTheMainThread([&] { Controller.Control->DoRequestFileToPrint(QString::fromLatin1(kHostId), idFile, size, count); });
+    }
+    // A chunk as the controller's client hands it on, from the host's peer or another.
+    void ChunkArrives(const QString& idFile, int32_t chunk, int32_t length, const QString& md5, const QByteArray& bytes,
+                      std::shared_ptr<IPeer> from = nullptr) {
+        if (!from)
+            from = Controller.Peer;
+        OffTheMainThread([&] { Controller.Control->ClientWebRTCReceiveFileToPrint(from, idFile, chunk, 1, length, md5, bytes); });
+    }
+    static QString Md5(const QByteArray& bytes) {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    }
+    static TPrintJob ReceivingJob(const QString& idFile) { return FindPrintJob(idFile, TPrintRole::Receiving); }
+
+    QTemporaryDir Spool;
+    std::mutex Lock;  // guards Receptions and Sendings
+    std::vector<Received> Receptions;
+    std::vector<Sending> Sendings;
+};
+
+TEST_F(PrintRelay, ASpooledFileArrivesWholeAndTheSenderCleansUp) {
+    const struct {
+        qsizetype size;
+        int32_t chunks;
+    } rows[] = {{250000, 3}, {102400, 1}, {102401, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        const QByteArray content = Content(row.size, char(row.size));
+        const QString path = SpoolFile(QStringLiteral("job%1.prn").arg(row.size), content);
+        const size_t before = ReceptionsOf(TFileToPrintStatus::Complete).size();
+        EXPECT_TRUE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), path));
+        ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == before + 1; }));
+        const Received done = ReceptionsOf(TFileToPrintStatus::Complete).back();
+        EXPECT_EQ(done.id, QString::fromLatin1(kHostId));
+        EXPECT_EQ(done.document, content);
+        EXPECT_TRUE(LogShows(Host, QStringLiteral("|CRMFTP|") + done.idFile + QStringLiteral("|%1|%2|").arg(row.size).arg(row.chunks)));
+        // The sender drops the job and its spool file on "ERFTP" 'O' and tells its program.
+        ASSERT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
+        ASSERT_TRUE(Wait([&] {
+            const auto s = SendingsSoFar();
+            return !s.empty() && s.back().status == TFileToPrintStatus::Complete;
+        }));
+        const Sending last = SendingsSoFar().back();
+        EXPECT_EQ(last.idFile, done.idFile);
+        EXPECT_EQ(last.progress, 0);
+        EXPECT_EQ(last.toSend, 0);
+        EXPECT_EQ(last.sending, 0);
+        EXPECT_EQ(Host.Control->FileToPrintTotalToSend(), 0);
+        EXPECT_EQ(Host.Control->FileToPrintActualSending(), 0);
+    }
+    // The program heard of the offer and of each chunk before the end.
+    const auto sent = SendingsSoFar();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sending& s) { return s.status == TFileToPrintStatus::Queded; }), 3);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sending& s) { return s.status == TFileToPrintStatus::Sending; }), 6);
+}
+
+TEST_F(PrintRelay, EmptyMissingAndOversizedFilesAreNeverOffered) {
+    EXPECT_FALSE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), Spool.path() + QStringLiteral("/none.prn")));
+    const QString empty = SpoolFile(QStringLiteral("empty.prn"), QByteArray());
+    EXPECT_TRUE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), empty));
+    EXPECT_TRUE(LogShows(Host, QStringLiteral(" : FileR size 0")));
+    // One byte past what three digits of chunks can number: sparse, so it costs no disk.
+    const QString big = Spool.path() + QStringLiteral("/big.prn");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(int64_t(kMaxPrintChunks) * kPrintChunkSize + 1));
+    }
+    EXPECT_TRUE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), big));
+    EXPECT_TRUE(LogShows(Host, QStringLiteral("too big to print: 1000 chunks")));
+    EXPECT_EQ(CountPrintJobs(), 0);
+    EXPECT_FALSE(Log(Host).contains(QStringLiteral("|CRMFTP|")));
+    EXPECT_FALSE(Log(Controller).contains(QStringLiteral("CRMFTP")));
+}
+
+TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
+    ManualClock clock;
+    // The host, stopped, lists a job but answers no chunk request: the test plays its chunks.
+    Host.Control->StopSendFileToControlPrinter();
+    const QByteArray content = Content(1000, 'x');
+    const QString path = SpoolFile(QStringLiteral("md5.prn"), content);
+    const TPrintJob sent = HostJob(path);
+    ControllerAccepts(sent->ID(), content.size(), 1);
+    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + sent->ID() + QStringLiteral("|1|")));
+    ChunkArrives(sent->ID(), 1, int32_t(content.size()), Md5(content.left(999) + 'y'), content);
+    EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + sent->ID() + QStringLiteral(" not check ")));
+    ASSERT_NE(ReceivingJob(sent->ID()), nullptr);
+    EXPECT_EQ(ReceivingJob(sent->ID())->GetPosition(), 0);
+    clock.advance(std::chrono::milliseconds(1600));
+    // The receiver answers 'E'; the sender, stopped or not, drops the job and its spool file.
+    EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCReceiveData]: Error ") + sent->ID()));
+    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
+    EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Complete).empty());
+}
+
+TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {
+    ManualClock clock;
+    Host.Control->StopSendFileToControlPrinter();
+    const QByteArray content = Content(3 * kPrintChunkSize, 'h');
+    const QString idFile = QStringLiteral("a20260315100000000");
+    ControllerAccepts(idFile, content.size(), 3);
+    ASSERT_NE(ReceivingJob(idFile), nullptr);
+    const QByteArray first = content.left(kPrintChunkSize);
+    const QByteArray third = content.right(kPrintChunkSize);
+    const QByteArray tooLong = content.left(kPrintChunkSize + 1);
+    const auto stranger = std::make_shared<FakePeer>(QStringLiteral("999888777"), QStringLiteral("PC"), 40800001);
+    const struct {
+        const char* name;
+        int32_t chunk;
+        QByteArray bytes;
+        std::shared_ptr<IPeer> from;
+    } rows[] = {
+        {"out of order", 3, third, nullptr},
+        {"number zero", 0, first, nullptr},
+        {"number past the count", 4, first, nullptr},
+        {"longer than a chunk", 1, tooLong, nullptr},
+        {"from a peer that was not offered it", 1, first, stranger},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChunkArrives(idFile, row.chunk, int32_t(row.bytes.size()), Md5(row.bytes), row.bytes, row.from);
+        ASSERT_NE(ReceivingJob(idFile), nullptr);
+        EXPECT_EQ(ReceivingJob(idFile)->GetPosition(), 0);
+        EXPECT_TRUE(ReceivingJob(idFile)->FileW().isEmpty());
+    }
+    // The chunk asked for is taken.
+    ChunkArrives(idFile, 1, int32_t(first.size()), Md5(first), first);
+    ASSERT_TRUE(Wait([&] { const auto job = ReceivingJob(idFile); return job && job->GetPosition() == 1; }));
+    // A sender that then goes quiet does not keep the document in memory.
+    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|2|")));
+    clock.advance(std::chrono::milliseconds(1600));
+    EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
+}
+
+TEST_F(PrintRelay, OffersThatCannotBeFetchedAreRefusedWithAnError) {
+    const struct {
+        const char* name;
+        QString text;
+    } rows[] = {
+        {"id escaping a folder", QStringLiteral("|CRMFTP|../../../etc/passwd|100|1|")},
+        {"no chunks", QStringLiteral("|CRMFTP|b20260315100000000|0|0|")},
+        {"count not the size's", QStringLiteral("|CRMFTP|c20260315100000000|100|7|")},
+        {"more chunks than the packet numbers", QStringLiteral("|CRMFTP|d20260315100000000|102297601|1000|")},
+        {"size not a number", QStringLiteral("|CRMFTP|e20260315100000000|1e9|1|")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Host.Peer->SendDataToPeer(row.text));
+        const QString id = row.text.section(QLatin1Char('|'), 2, 2);
+        EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCReceiveData]: 444555666 |ERFTP|") + id + QStringLiteral("|E|")));
+    }
+    EXPECT_EQ(CountPrintJobs(), 0);
+    EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Sending).empty());
+}
+
+TEST_F(PrintRelay, AbortDuringAFetchEndsItSilently) {
+    Host.Control->StopSendFileToControlPrinter();
+    const QString idFile = QStringLiteral("f20260315100000000");
+    ControllerAccepts(idFile, 500, 1);
+    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|1|")));
+    ASSERT_TRUE(Host.Peer->SendDataToPeer(QStringLiteral("|AFTP|")));
+    EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
+    // The fetch ends, so the next offer is fetched (at once, or as soon as the fetch has seen the
+    // abort), and nothing went back for the first.
+    const QString next = QStringLiteral("g20260315100000000");
+    ControllerAccepts(next, 500, 1);
+    EXPECT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Sending).size() == 2; }));
+    EXPECT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + next + QStringLiteral("|1|")));
+    EXPECT_FALSE(Log(Host).contains(QStringLiteral("|ERFTP|") + idFile));
+}
+
+TEST_F(PrintRelay, StopTellsEachPeerOnceAndRemovesEveryJobAndFile) {
+    const QString a = SpoolFile(QStringLiteral("a.prn"), Content(10, 'a'));
+    const QString b = SpoolFile(QStringLiteral("b.prn"), Content(20, 'b'));
+    HostJob(a);
+    HostJob(b);
+    Host.Control->StopSendFileToControlPrinter();
+    EXPECT_EQ(CountPrintJobs(), 0);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveData]: 111222333 |AFTP|")));
+    EXPECT_EQ(Log(Controller).count(QStringLiteral("[ClientWebRTCReceiveData]: 111222333 |AFTP|")), 1);
+    // While stopped, offers are refused; a start allows them again.
+    const QString c = SpoolFile(QStringLiteral("c.prn"), Content(30, 'c'));
+    EXPECT_FALSE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), c));
+    Host.Control->StartSendFileToControlPrinter();
+    EXPECT_TRUE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), c));
+    EXPECT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
+}
+
+TEST_F(PrintRelay, ASecondOfferWaitsForTheFetchAndIsFetchedAfterIt) {
+    ManualClock clock;
+    Host.Control->StopSendFileToControlPrinter();  // the first offer's chunks never come
+    // Not a character the host draws for its ids: the manual clock gives both the same time.
+    const QString first = QStringLiteral("-20260315100000000");
+    ControllerAccepts(first, 500, 1);
+    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + first + QStringLiteral("|1|")));
+    Host.Control->StartSendFileToControlPrinter();
+    const QByteArray content = Content(150000, 's');
+    const TPrintJob second = HostJob(SpoolFile(QStringLiteral("second.prn"), content));
+    ControllerAccepts(second->ID(), content.size(), 2);
+    {
+        const auto queued = ReceptionsOf(TFileToPrintStatus::Queded);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued.front().idFile, second->ID());
+    }
+    clock.advance(std::chrono::milliseconds(1600));
+    ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Sending).back().idFile, second->ID());
+}
+
+TEST_F(PrintRelay, AnOfferWhileThisSideSendsIsFetchedAtOnce) {
+    // The controller prints to the host meanwhile: its own sending job is in the list.
+    const TPrintJob own = TTFileToPrint::ForSending(Controller.Peer, SpoolFile(QStringLiteral("own.prn"), Content(10, 'o')));
+    ASSERT_TRUE(Controller.Control->AddFileToPrint(own));
+    const QByteArray content = Content(120000, 'w');
+    EXPECT_TRUE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), SpoolFile(QStringLiteral("w.prn"), content)));
+    ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
+    EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Queded).empty());
+    EXPECT_EQ(FindPrintJob(own->ID(), TPrintRole::Sending), own);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintRelay, TheInComponentFetchHandsTheDocumentOverOnTheMainThread) {
+    const QByteArray content = Content(210000, 'm');
+    const QString path = SpoolFile(QStringLiteral("m.prn"), content);
+    const TPrintJob sent = HostJob(path);
+    std::atomic<bool> onMain{false};
+    Controller.Control->EditEvents([&](TZRTCDesktopControlEvents& events) {
+        events.OnReceiveFileToPrint = [this, &onMain](const QString& id, const QString& idFile, const QString&,
+                                                      TFileToPrintStatus status, const QByteArray& document) {
+            if (status == TFileToPrintStatus::Complete)
+                onMain.store(QThread::currentThread() == QCoreApplication::instance()->thread());
+            std::lock_guard lock(Lock);
+            Receptions.push_back({id, idFile, status, document});
+        };
+    });
+    OffTheMainThread([&] {
+        Controller.Control->DoRequestChunkFileToPrint(QString::fromLatin1(kHostId), sent->ID(), content.size(), 3);
+    });
+    ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
+    EXPECT_TRUE(onMain.load());
+    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
+}
+
+}  // namespace
