@@ -128,9 +128,6 @@ public:
     virtual void SetAltKeyboard(bool Value) { (void)Value; }
     virtual void SetCapsLockActive(bool Value) { (void)Value; }
     virtual void SetAlpahScreenCursor(bool Value) { (void)Value; }
-    virtual void RemovedFile(const QString& Name) { (void)Name; }
-    virtual void AddDirectoryToFileBrowser(const QString& Folder) { (void)Folder; }
-    virtual void SendPathToForm(const QString& Path) { (void)Path; }
     virtual void PrivateModeEvent(bool Active) { (void)Active; }
     // Raises the owner's OnChangeVideoQuality; the viewer's own quality stays.
     virtual void ChangeVideoQuality(TZRTCVideoQualty Quality) { (void)Quality; }
