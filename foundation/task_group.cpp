@@ -6,22 +6,21 @@ void TaskGroup::Launch(Task task) {
         return;
     Reap();
     auto& entry = FEntries.emplace_back();
-    entry.thread = std::jthread([this, &entry, task = std::move(task)](std::stop_token stop) mutable {
+    entry.thread = std::jthread([done = entry.done, task = std::move(task)](std::stop_token stop) mutable {
         {
             const Task body = std::move(task);  // released before `done`: nothing of it outlives the group
             body(stop);
         }
-        std::lock_guard doneLock(FLock);
-        entry.done = true;
+        done->store(true);
     });
 }
 
 // Joins threads whose task has returned; called with FLock held. A finished thread only has its
-// last unlock left to do, so the join is short.
+// exit left to do, so the join is short.
 void TaskGroup::Reap() {
     for (auto it = FEntries.begin(); it != FEntries.end();) {
-        if (it->done && it->thread.get_id() != std::this_thread::get_id()) {
-            it->thread.join();  // the task has returned and released the lock: only its exit is left
+        if (it->done->load() && it->thread.get_id() != std::this_thread::get_id()) {
+            it->thread.join();
             it = FEntries.erase(it);
         } else {
             ++it;
@@ -39,7 +38,12 @@ void TaskGroup::StopAndWait() {
     for (auto& entry : entries)
         entry.thread.request_stop();
     for (auto& entry : entries) {
-        if (entry.thread.joinable() && entry.thread.get_id() != std::this_thread::get_id())
+        if (!entry.thread.joinable())
+            continue;
+        // A thread cannot wait for itself: the calling task goes on alone and ends by itself.
+        if (entry.thread.get_id() == std::this_thread::get_id())
+            entry.thread.detach();
+        else
             entry.thread.join();
     }
 }
@@ -48,6 +52,6 @@ int TaskGroup::Running() const {
     std::lock_guard lock(FLock);
     int running = 0;
     for (const auto& entry : FEntries)
-        running += entry.done ? 0 : 1;
+        running += entry.done->load() ? 0 : 1;
     return running;
 }

@@ -3,8 +3,10 @@
 // owner's destruction asks every task still running to stop and waits for it, so no task outlives
 // what it works on. Finished threads are reaped when the next task starts.
 
+#include <atomic>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -21,7 +23,9 @@ public:
     // Starts the task at once on a new thread; after StopAndWait nothing starts. Any thread,
     // including a task of this group.
     void Launch(Task task);
-    // Asks every task to stop (its stop token) and waits for all of them. Not from a task.
+    // Asks every task to stop (its stop token) and waits for all of them. From one of the group's
+    // own tasks (the owner's last reference dropped there), that task is not waited for: it is let
+    // go and touches nothing of the group once its work has returned.
     void StopAndWait();
     // Tasks started and not yet finished. Any thread.
     int Running() const;
@@ -29,7 +33,8 @@ public:
 private:
     struct Entry {
         std::jthread thread;
-        bool done = false;
+        // The thread's only hold on the group's state, so that it may outlive the group.
+        std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     };
     void Reap();
 

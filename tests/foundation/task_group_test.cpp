@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -40,6 +43,35 @@ TEST(TaskGroup, FinishedTasksAreReapedAndNothingStartsAfterTheStop) {
     group.Launch([&](std::stop_token) { ++runs; });
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(runs.load(), 2);
+}
+
+// An owner whose last reference goes inside one of its own tasks is destroyed on that task's
+// thread: the group stops and waits for the others, lets the calling one go, and nothing aborts.
+TEST(TaskGroup, AnOwnerEndingInItsOwnTaskWaitsForTheOthersOnly) {
+    struct Owner {
+        TaskGroup tasks;
+    };
+    std::atomic<int> othersFinished{0};
+    std::atomic<bool> ownerGone{false};
+    auto owner = std::make_shared<Owner>();
+    for (int i = 0; i < 2; ++i)
+        owner->tasks.Launch([&](std::stop_token stop) {
+            while (!stop.stop_requested())
+                std::this_thread::sleep_for(1ms);
+            ++othersFinished;
+        });
+    std::promise<void> handedOver;
+    owner->tasks.Launch([&, held = owner](std::stop_token) mutable {
+        handedOver.get_future().wait();
+        held.reset();  // the last reference: ~Owner runs here
+        ownerGone = true;
+    });
+    owner.reset();
+    handedOver.set_value();
+    for (int i = 0; i < 5000 && !ownerGone.load(); ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(ownerGone.load());
+    EXPECT_EQ(othersFinished.load(), 2);
 }
 
 }  // namespace
