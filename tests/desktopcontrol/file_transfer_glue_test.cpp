@@ -5,6 +5,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
 #include "foundation/wire_path.h"
+#include "tests/desktopcontrol/file_manager_fixture.h"
 #include "tests/support/desktop_control_fixture.h"
 #include "tests/support/fake_display_configuration.h"
 #include "tests/support/scoped_environment.h"
@@ -19,71 +20,24 @@ namespace {
 
 using Fake = FakeDisplayConfiguration;
 
-class FileTransferGlue : public DesktopControlFixture {
+class FileTransferGlue : public ComponentWithOneMonitorTest {
 protected:
-    void SetUp() override {
-        DesktopControlFixture::SetUp();
-        ASSERT_TRUE(Folder.isValid());
-        RunOnMainThreadAndWait([] {});
-        Control = TZRTCDesktopControl::Create({.InputInjector = Injector,
-                                               .DropPathSource = DropPaths,
-                                               .Displays = Displays,
-                                               .RemoteSession = [] { return false; }});
-        Displays->SetMonitors({Fake::Monitor(0, 0, 1920, 1080, {{{1920, 1080}, 60}})});
-        Client = MakeClient();
-        Control->SetClientWebRTC(Client);
-        LogEverything();
-    }
     void TearDown() override {
         EndComponent(Client);
         Engine.reset();
-        DesktopControlFixture::TearDown();
+        ComponentWithOneMonitorTest::TearDown();
     }
     void BindEngine() {
         Engine = std::make_shared<TZRTCFileTransfer>(false);
         Control->SetFileTransfer(Engine);
     }
-    std::shared_ptr<IPeer> Admit(const QString& id, bool onlyWatching) {
-        TPeerValues values;
-        values.Device = QStringLiteral("PC");
-        values.FullRemoteVersion = 40800001;
-        const std::shared_ptr<IPeer> peer = Control->AddPeer(id, Client->FindEndPoint(), true, 0, values, false);
-        EXPECT_NE(peer, nullptr);
-        if (peer)
-            peer->UpdateInfo([&](TPeerInfo& info) {
-                info.ConnectionStatus = pcCONNECTED;
-                info.ShareFiles = true;
-                info.OnlyWieving = onlyWatching;
-            });
-        return peer;
-    }
-    void OffMainThread(const std::function<void()>& Call) {
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            Call();
-            done = true;
-        });
-        EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
-        worker.join();
-    }
     static int SentCount() { return int(Rtc()->SentMessages().size()); }
-    static QList<QByteArray> SentLists() {
-        QList<QByteArray> lists;
-        for (const FakeRtcSent& message : Rtc()->SentMessages())
-            if (Rtc()->Channel(message.Channel).Label.rfind("DataChannelFB_", 0) == 0)
-                lists.append(QByteArray::fromStdString(message.Data));
-        return lists;
-    }
 
-    ScopedEnvironment NoDisplay{"DISPLAY", std::string(":987")};
-    std::shared_ptr<Fake> Displays = std::make_shared<Fake>();
-    std::shared_ptr<TWebRtcClientVcl> Client;
     std::shared_ptr<TZRTCFileTransfer> Engine;
-    QTemporaryDir Folder;
 };
 
 TEST_F(FileTransferGlue, WithoutAnEngineAChunkIsCheckedThenDropped) {
-    const auto peer = Admit(QStringLiteral("c1"), false);
+    const auto peer = Admit(QStringLiteral("c1"), true, false);
     Rtc()->ClearJournal();
     const QByteArray sound =
         BuildFileChunkPacket(TransferCaller::Receiver, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), 1, "abc");
@@ -104,8 +58,8 @@ TEST_F(FileTransferGlue, WithoutAnEngineAChunkIsCheckedThenDropped) {
 // them, nothing for one that only watches.
 TEST_F(FileTransferGlue, AFolderRequestIsAnsweredOnlyAsThePeersOwnWouldBe) {
     BindEngine();
-    Admit(QStringLiteral("c1"), false);
-    Admit(QStringLiteral("w1"), true);
+    Admit(QStringLiteral("c1"), true, false);
+    Admit(QStringLiteral("w1"), true, true);
     ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("top/sub")));
     QFile file(Folder.path() + QStringLiteral("/top/sub/f.bin"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -125,7 +79,7 @@ TEST_F(FileTransferGlue, AFolderRequestIsAnsweredOnlyAsThePeersOwnWouldBe) {
 // A caller type that is neither 'C' nor 'H' selects no list: nothing changes, nothing is sent.
 TEST_F(FileTransferGlue, AnUnknownCallerTypeChangesNothing) {
     BindEngine();
-    Admit(QStringLiteral("c1"), false);
+    Admit(QStringLiteral("c1"), true, false);
     Rtc()->ClearJournal();
     const QString id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     OffMainThread([&] {

@@ -4,6 +4,7 @@
 
 #include "desktopcontrol/file_list_packets.h"
 #include "foundation/wire_path.h"
+#include "tests/desktopcontrol/file_manager_fixture.h"
 #include "tests/support/null_win_viewer.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/session_component_pair.h"
@@ -14,24 +15,6 @@
 #include <thread>
 
 namespace {
-
-class ListViewer final : public NullWinViewer {
-public:
-    void SetFileList(const QStringList& Value) override { Note(QStringLiteral("list ") + Value.join(QLatin1Char(';'))); }
-    void RemovedFiles(const QStringList& Files) override { Note(QStringLiteral("removed ") + Files.join(QLatin1Char(';'))); }
-    QStringList Calls() {
-        std::lock_guard lock(FLock);
-        return FCalls;
-    }
-
-private:
-    void Note(const QString& Line) {
-        std::lock_guard lock(FLock);
-        FCalls.append(Line);
-    }
-    std::mutex FLock;
-    QStringList FCalls;
-};
 
 class RemoteFileManagerPair : public SessionComponentPair {
 protected:
@@ -52,7 +35,7 @@ protected:
     }
     QString Wire(const QString& name) const { return LocalPathToWire(Folder.path() + QLatin1Char('/') + name); }
 
-    std::shared_ptr<ListViewer> Viewer = std::make_shared<ListViewer>();
+    std::shared_ptr<FileListRecordingViewer> Viewer = std::make_shared<FileListRecordingViewer>();
     QTemporaryDir Folder;
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/main_thread_call.h"
 #include "foundation/remote_file_listing.h"
 #include "foundation/wire_path.h"
+#include "tests/desktopcontrol/file_manager_fixture.h"
 #include "tests/support/desktop_control_fixture.h"
 #include "tests/support/fake_display_configuration.h"
 #include "tests/support/null_win_viewer.h"
@@ -25,82 +26,8 @@ namespace {
 
 using Fake = FakeDisplayConfiguration;
 
-// A viewer that keeps what the component passes it.
-class RecordingViewer final : public NullWinViewer {
-public:
-    void SetFileList(const QStringList& Value) override { Note(QStringLiteral("list ") + Value.join(QLatin1Char(';'))); }
-    void RemovedFiles(const QStringList& Files) override { Note(QStringLiteral("removed ") + Files.join(QLatin1Char(';'))); }
-    void RemovedFile(const QString& Name) override { Note(QStringLiteral("removed one ") + Name); }
-    void AddDirectoryToFileBrowser(const QString& Name) override { Note(QStringLiteral("created ") + Name); }
-    QStringList Calls() {
-        std::lock_guard lock(FLock);
-        return FCalls;
-    }
-
-private:
-    void Note(const QString& Line) {
-        std::lock_guard lock(FLock);
-        FCalls.append(Line);
-    }
-    std::mutex FLock;
-    QStringList FCalls;
-};
-
-class RemoteFileManager : public DesktopControlFixture {
+class RemoteFileManager : public ComponentWithOneMonitorTest {
 protected:
-    void SetUp() override {
-        DesktopControlFixture::SetUp();
-        ASSERT_TRUE(Folder.isValid());
-        RunOnMainThreadAndWait([] {});
-        Control = TZRTCDesktopControl::Create({.InputInjector = Injector,
-                                               .DropPathSource = DropPaths,
-                                               .Displays = Displays,
-                                               .RemoteSession = [] { return false; }});
-        Displays->SetMonitors({Fake::Monitor(0, 0, 1920, 1080, {{{1920, 1080}, 60}})});
-        Client = MakeClient();
-        Control->SetClientWebRTC(Client);
-        LogEverything();
-    }
-    void TearDown() override {
-        EndComponent(Client);
-        DesktopControlFixture::TearDown();
-    }
-
-    // A controller admitted with the given rights, on the given device.
-    std::shared_ptr<IPeer> Admit(const QString& id, bool shareFiles = true, bool onlyWatching = false,
-                                 const QString& device = QStringLiteral("PC")) {
-        TPeerValues values;
-        values.Device = device;
-        values.FullRemoteVersion = 40800001;
-        const std::shared_ptr<IPeer> peer = Control->AddPeer(id, Client->FindEndPoint(), true, 0, values, false);
-        EXPECT_NE(peer, nullptr);
-        if (peer)
-            peer->UpdateInfo([&](TPeerInfo& info) {
-                info.ConnectionStatus = pcCONNECTED;
-                info.ShareFiles = shareFiles;
-                info.OnlyWieving = onlyWatching;
-            });
-        return peer;
-    }
-    // The file-list packets sent so far (tag included), oldest first.
-    static QList<QByteArray> SentLists() {
-        QList<QByteArray> lists;
-        for (const FakeRtcSent& message : Rtc()->SentMessages()) {
-            if (Rtc()->Channel(message.Channel).Label.rfind("DataChannelFB_", 0) == 0)
-                lists.append(QByteArray::fromStdString(message.Data));
-        }
-        return lists;
-    }
-    // Runs Call on a thread of its own, as the client's threads do, pumping the main thread.
-    void OffMainThread(const std::function<void()>& Call) {
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            Call();
-            done = true;
-        });
-        EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
-        worker.join();
-    }
     QString Wire(const QString& name) const { return LocalPathToWire(Local(name)); }
     QString Local(const QString& name) const { return Folder.path() + QLatin1Char('/') + name; }
     static bool MakeFile(const QString& path, const QByteArray& content = "x") {
@@ -113,11 +40,6 @@ protected:
                info.lastModified().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('|') +
                QString::number(ListingAttributes(local)) + QLatin1Char('|') + QString::number(folder ? 0 : info.size());
     }
-
-    ScopedEnvironment NoDisplay{"DISPLAY", std::string(":987")};
-    std::shared_ptr<Fake> Displays = std::make_shared<Fake>();
-    std::shared_ptr<TWebRtcClientVcl> Client;
-    QTemporaryDir Folder;
 };
 
 const QString C1 = QStringLiteral("c1");
@@ -301,7 +223,7 @@ TEST_F(RemoteFileManager, ReceivedDeleteListsAreAnsweredByDeviceAndRight) {
 TEST_F(RemoteFileManager, ListsAndRepliesReachTheViewerOfTheHost) {
     const std::shared_ptr<TPeer> host = AddPeer(*Client, QStringLiteral("h1"));
     ASSERT_NE(host, nullptr);
-    const auto viewer = std::make_shared<RecordingViewer>();
+    const auto viewer = std::make_shared<FileListRecordingViewer>();
     ASSERT_TRUE(Control->AddDViewer(QStringLiteral("h1"), viewer));
 
     Control->ClientWebRTCReceiveFilesList(host, "C:\\x\r\nF|a|20240101000000|32|1\r\n");
