@@ -63,6 +63,20 @@ protected:
         values.FullRemoteVersion = version;
         return Host.Client->AddPeer(id, Host.Client->FindEndPoint(), true, values);
     }
+    // What the host side put on the wire: a controller answering a file-list row (a delete's reply) writes on
+    // channels labelled with the host's ID, and may do so before or after the journal is read.
+    std::vector<FakeRtcSent> SentByHost() {
+        std::vector<FakeRtcSent> byHost;
+        const std::string hostSuffix = kHostId;
+        for (const FakeRtcSent& sent : Rtc->SentMessages()) {
+            const std::string label = Rtc->Channel(sent.Channel).Label;
+            const bool toHost = label.size() >= hostSuffix.size() &&
+                                label.compare(label.size() - hostSuffix.size(), hostSuffix.size(), hostSuffix) == 0;
+            if (!toHost)
+                byHost.push_back(sent);
+        }
+        return byHost;
+    }
     const QString ControllerId = QString::fromLatin1(kControllerId);
     const QString HostId = QString::fromLatin1(kHostId);
 };
@@ -123,7 +137,7 @@ TEST_F(SecureSend, EveryKindReachesTheHandlerOfItsTagOnItsChannel) {
         SCOPED_TRACE(row.Handler);
         Rtc->ClearJournal();
         EXPECT_TRUE(Send(Host, row.Kind, row.Text, row.Data, row.Kind == PkT_FileChunk));
-        const std::vector<FakeRtcSent> sent = Rtc->SentMessages();
+        const std::vector<FakeRtcSent> sent = SentByHost();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].Data.front(), row.Tag);
         const std::string label = Rtc->Channel(sent[0].Channel).Label;
@@ -333,7 +347,8 @@ TEST_F(SecureSend, TheSmallSendersPutTheirTextsOnTheWire) {
         bool Result;
         std::vector<std::string> Wire;
     } rows[] = {
-        {"probe", [&] { return Host.Control->SendContactToControl(ControllerId); }, true, {"0|ARUAL|"}},
+        // The controller answers a probe by itself; the answer is waited for so it cannot land in a later row.
+        {"probe", [&] { return Host.Control->SendContactToControl(ControllerId); }, true, {"0|ARUAL|", "0|IAMAL|"}},
         {"answer", [&] { return Controller.Control->ResponceContactToHost(HostId); }, true, {"0|IAMAL|"}},
         {"probe to nobody", [&] { return Host.Control->SendContactToControl(QStringLiteral("999999999")); }, false, {}},
         {"special paste", [&] { Host.Control->SendActiveSpecialPaste(Host.Peer); return true; }, true, {"0|ACSPEPASTE|"}},
@@ -352,6 +367,8 @@ TEST_F(SecureSend, TheSmallSendersPutTheirTextsOnTheWire) {
         SCOPED_TRACE(row.Case);
         Rtc->ClearJournal();
         EXPECT_EQ(row.Call(), row.Result);
+        PollUntil([&] { return SentMessages().size() >= row.Wire.size(); },
+                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, std::chrono::seconds(5));
         EXPECT_EQ(SentMessages(), row.Wire);
     }
     EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveDataJSON] %1 ").arg(HostId)));
