@@ -8,45 +8,18 @@
 // Events:  monitor <n>   the component's OnActiveMonitorChange
 // With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder.
 
-#include "desktopcontrol/zrtc_desktop_control.h"
-#include "foundation/cursor_table.h"
-#include "foundation/main_thread_call.h"
-#include "tests/support/peer_helper_loop.h"
-#include "transport/webrtc_client_vcl.h"
+#include "tests/support/peer_helpers/host_component.h"
 #include "ui/clipboard_qt.h"
 
 #include <QGuiApplication>
-#include <QThread>
-
-namespace {
 
 using namespace peer_helper;
 
-void LogWhenAsked(TZRTCDesktopControl& control) {
-    const QString folder = qEnvironmentVariable("ZR_HOST_LOG_FOLDER");
-    if (folder.isEmpty())
-        return;
-    control.SetLogPath(folder + QLatin1Char('/'));
-    control.SetDebugOn(true);
-    control.SetLogActive(true);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    RunOnMainThreadAndWait([] {});  // prepares the hand-over to this (the main) thread
-    UT_LoadOEMCursorList2();
     const std::shared_ptr<IClipboard> clipboard = GF_ProgramClipboard();
-    auto client = std::make_shared<TWebRtcClientVcl>();
-    ConnectSignallingEvents(*client);
-    Report(std::string("loaded ") + (client->ReadyForConnection() && clipboard ? "1" : "0"));
-    client->SetCameraId(999);  // the screen
-
-    auto control = TZRTCDesktopControl::Create();
-    control->SetID(QStringLiteral("222222222"));
-    control->SetClientWebRTC(client);
-    LogWhenAsked(*control);
+    const auto client = StartHostClient(clipboard != nullptr);
+    auto control = CreateHostComponent(client);
     control->EditEvents([](TZRTCDesktopControlEvents& events) {
         events.OnActiveMonitorChange = [](int32_t monitor) { Report("monitor " + std::to_string(monitor)); };
     });
@@ -73,11 +46,6 @@ int main(int argc, char** argv) {
     QString peerId;
     RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
 
-    const auto feed = control->CursorFeed();
-    control.reset();
-    for (int i = 0; feed && !feed->IsTerminated() && i < 1000; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    EndHostComponent(control);
     return 0;
 }

@@ -14,14 +14,7 @@
 // With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder.
 // Commands run on the main thread, whose event loop also runs what the component hands to it.
 
-#include "desktopcontrol/zrtc_desktop_control.h"
-#include "foundation/cursor_table.h"
-#include "foundation/main_thread_call.h"
-#include "tests/support/peer_helper_loop.h"
-#include "transport/webrtc_client_vcl.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "tests/support/peer_helpers/host_component.h"
 
 namespace {
 
@@ -39,30 +32,12 @@ void ReportComponentEvents(TZRTCDesktopControl& control) {
     });
 }
 
-void LogWhenAsked(TZRTCDesktopControl& control) {
-    const QString folder = qEnvironmentVariable("ZR_HOST_LOG_FOLDER");
-    if (folder.isEmpty())
-        return;
-    control.SetLogPath(folder + QLatin1Char('/'));
-    control.SetDebugOn(true);
-    control.SetLogActive(true);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    RunOnMainThreadAndWait([] {});  // prepares the hand-over to this (the main) thread
-    UT_LoadOEMCursorList2();        // the standard pointers the feed names
-    auto client = std::make_shared<TWebRtcClientVcl>();
-    ConnectSignallingEvents(*client);
-    Report(std::string("loaded ") + (client->ReadyForConnection() ? "1" : "0"));
-    client->SetCameraId(999);  // the screen
-
-    auto control = TZRTCDesktopControl::Create();
-    control->SetID(QStringLiteral("222222222"));
-    control->SetClientWebRTC(client);
-    LogWhenAsked(*control);
+    const auto client = StartHostClient();
+    auto control = CreateHostComponent(client);
     ReportComponentEvents(*control);
 
     QString peerId;
@@ -89,20 +64,6 @@ int main(int argc, char** argv) {
     };
     RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
 
-    // The component goes first, here on the main thread once no worker holds it any more (a close
-    // of a call still ending, a pass of the feed): the last reference falling on a worker hands the
-    // destruction to a thread nobody waits for, which this process's exit would cut short in the
-    // middle of closing X connections. Workers may wait for this thread meanwhile.
-    const auto pumpWhile = [](const auto& busy) {
-        for (int i = 0; busy() && i < 2000; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-    };
-    pumpWhile([&] { return control.use_count() > 1; });
-    // Then its cursor feed, seen to end: the feed holds the client for a pass.
-    const auto feed = control->CursorFeed();
-    control.reset();
-    pumpWhile([&] { return feed && !feed->IsTerminated(); });
+    EndHostComponent(control);
     return 0;
 }
