@@ -4,6 +4,7 @@
 // what the program heard; hostile texts and a sender that is no host change nothing.
 
 #include "desktopcontrol/controller_text_handlers.h"
+#include "tests/support/fake_display_configuration.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/null_win_viewer.h"
 #include "foundation/cursor_table.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -498,20 +500,34 @@ namespace {
 class ControllerAndHost : public ControllerTextCommands {
 protected:
     void SetUp() override {
+        Displays->SetMonitors({FakeDisplayConfiguration::Monitor(0, 0, 1920, 1080),
+                               FakeDisplayConfiguration::Monitor(1920, 0, 1280, 1024)});
+        HostServices.Displays = Displays;
         ControllerTextCommands::SetUp();
         if (!HasFatalFailure())
             Rtc->Relay(Host.Peer->GetPc(), Controller.Peer->GetPc());
     }
-    bool ViewerHears(NotingViewer& viewer, const QString& call) {
+    bool ViewerHears(NotingViewer& viewer, const QString& call) { return ViewerHears(viewer, QStringList{call}); }
+    bool ViewerHears(NotingViewer& viewer, const QStringList& calls) {
         QStringList seen;
         return PollUntil(
             [&] {
                 seen += viewer.Taken();
-                return seen.contains(call);
+                return std::all_of(calls.begin(), calls.end(), [&](const QString& call) { return seen.contains(call); });
             },
             [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, std::chrono::seconds(10));
     }
+    const std::shared_ptr<FakeDisplayConfiguration> Displays = std::make_shared<FakeDisplayConfiguration>();
 };
+
+TEST_F(ControllerAndHost, TheScreenRequestIsAnsweredWithTheStreamedMonitorAndEndsAMonitorChange) {
+    const auto viewer = Register();
+    viewer->Start(false);
+    viewer->SetChangingScreen(true);
+    Host.Peer->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
+    ASSERT_TRUE(Controller.Peer->SendDataToPeer(QStringLiteral("|Req|Screen|")));
+    EXPECT_TRUE(ViewerHears(*viewer, QStringList{"MonitorsInfo 2 0 1920 1080", "MonitorChanged 1"}));
+}
 
 TEST_F(ControllerAndHost, TheHostsAnswersReachTheViewer) {
     const auto viewer = Register();

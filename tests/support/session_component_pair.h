@@ -57,6 +57,8 @@ protected:
         return Logs.path() + (&side == &Host ? QStringLiteral("/host/") : QStringLiteral("/controller/"));
     }
 
+    // What the host's component is made with; a fixture sets it before this SetUp runs.
+    TZRTCDesktopControl::TServices HostServices;
     QTemporaryDir NoXServers;
     QTemporaryDir Logs;
     Side Host;
@@ -68,7 +70,7 @@ private:
         side.Client = std::make_shared<TWebRtcClientVcl>();
         ASSERT_TRUE(side.Client->ReadyForConnection());
         side.Client->SetActive(true);
-        side.Control = TZRTCDesktopControl::Create();
+        side.Control = TZRTCDesktopControl::Create(isHost ? HostServices : TZRTCDesktopControl::TServices{});
         side.Control->SetID(ownId);
         side.Control->SetClientWebRTC(side.Client);
         ASSERT_TRUE(QDir().mkpath(LogFolder(side)));
