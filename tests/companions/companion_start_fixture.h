@@ -13,6 +13,7 @@
 #include "foundation/session_user_info.h"
 #include "platform/data_roots.h"
 #include "platform/process_spawner.h"
+#include "tests/support/process_data_root.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/test_programs.h"
@@ -30,12 +31,8 @@
 class CompanionStartFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static QTemporaryDir root;
         // A test program started by another test as its "main program" shares that test's root.
-        Root = qEnvironmentVariableIsSet("ZR_TEST_SHARED_ROOT") ? qEnvironmentVariable("ZR_TEST_SHARED_ROOT") : root.path();
-        qputenv("ZANDREX_DATA_ROOT", Root.toLocal8Bit());
-        DataRoots::setDataRoot(Root);
-        GV_PID = int32_t(::getpid());
+        Root = UseProcessDataRoot(qEnvironmentVariable("ZR_TEST_SHARED_ROOT"));
         GF_StartAndConfigurePipeServer();
     }
     // The server's threads end with the suite, not during the process's static destruction.

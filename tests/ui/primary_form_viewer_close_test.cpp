@@ -9,6 +9,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/session_user_info.h"
 #include "platform/data_roots.h"
+#include "tests/support/process_data_root.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/signalling_client/scripted_signalling_client.h"
@@ -35,11 +36,7 @@ const QString kDisconnectLine = QStringLiteral(R"({"command":"DISEXT"})");
 class PrimaryFormViewerClose : public WindowAtLocalServiceTest {
 protected:
     static void SetUpTestSuite() {
-        static QTemporaryDir root;
-        Root = root.path();
-        qputenv("ZANDREX_DATA_ROOT", Root.toLocal8Bit());
-        DataRoots::setDataRoot(Root);
-        GV_PID = int32_t(::getpid());
+        Root = UseProcessDataRoot();
     }
 
     void SetUp() override {

@@ -13,6 +13,7 @@
 #include "foundation/session_user_info.h"
 #include "platform/data_roots.h"
 #include "tests/server/relay_hub_fixture.h"
+#include "tests/support/process_data_root.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
@@ -31,11 +32,7 @@
 class ViewerRoadTest : public RelayHubTest {
 protected:
     static void SetUpTestSuite() {
-        static QTemporaryDir root;
-        Root = root.path();
-        qputenv("ZANDREX_DATA_ROOT", Root.toLocal8Bit());
-        DataRoots::setDataRoot(Root);
-        GV_PID = int32_t(::getpid());
+        Root = UseProcessDataRoot();
     }
 
     void SetUp() override {
