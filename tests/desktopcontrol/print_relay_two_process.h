@@ -42,6 +42,15 @@ public:
     // The helper started and connected, and this side's component bound; false on a failure.
     // The helper's component logs into `hostLogs` when given.
     bool Open(const QString& helper, const QString& hostLogs = QString()) {
+        if (!StartAndConnect(helper, hostLogs))
+            return false;
+        BindComponent();
+        return true;
+    }
+
+    // Open without the component: what this side's client receives goes to the harness
+    // (Received) until BindComponent.
+    bool StartAndConnect(const QString& helper, const QString& hostLogs = QString()) {
         if (!NoXServers.isValid() || !Logs.isValid())
             return false;
         DesktopAttachment::SetXSocketFolder(NoXServers.path());
@@ -55,7 +64,6 @@ public:
         if (!Host)
             return false;
         Host->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
-        BindComponent();
         return true;
     }
 
@@ -118,11 +126,12 @@ public:
         return RunUntil(std::forward<Done>(done), limit);
     }
 
-    std::shared_ptr<TZRTCDesktopControl> Control;
-    std::shared_ptr<TPeer> Host;  // this side's peer for the helper
-    QTemporaryDir Logs;           // this side's component logs here
+    void ClearReceptions() {
+        std::lock_guard lock(ReceptionLock);
+        Receptions.clear();
+    }
 
-private:
+    // This side's component takes over the client's events.
     void BindComponent() {
         // The harness owns the client; the component holds it weakly, through this reference.
         ClientRef = std::shared_ptr<TWebRtcClientVcl>(Client.get(), [](TWebRtcClientVcl*) {});
@@ -140,6 +149,12 @@ private:
         });
         Control->SetClientWebRTC(ClientRef);
     }
+
+    std::shared_ptr<TZRTCDesktopControl> Control;
+    std::shared_ptr<TPeer> Host;  // this side's peer for the helper
+    QTemporaryDir Logs;           // this side's component logs here
+
+private:
 
     QTemporaryDir NoXServers;
     std::shared_ptr<TWebRtcClientVcl> ClientRef;
