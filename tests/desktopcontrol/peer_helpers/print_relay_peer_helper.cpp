@@ -6,7 +6,6 @@
 // and besides them:
 //   print <base64 path>   offers that spooled file to the peer (SendFileToControlPrinter; answers
 //                         "print <0|1>")
-//   stop                  stops all printing to peers (StopSendFileToControlPrinter; answers "stopped")
 //   counters              answers "counters <to send> <sending> <jobs in this process's list>"
 //   raw <bytes>           sends that many bytes on a data channel of its own, in messages of a
 //                         print packet's size, as fast as the channel's send queue allows; answers
@@ -86,9 +85,6 @@ int main(int argc, char** argv) {
             std::string path;
             words >> path;
             Report(std::string("print ") + (control->SendFileToControlPrinter(peer, UnbaseText(path)) ? "1" : "0"));
-        } else if (command == "stop") {
-            control->StopSendFileToControlPrinter();
-            Report("stopped");
         } else if (command == "counters") {
             Report("counters " + std::to_string(control->FileToPrintTotalToSend()) + " " +
                    std::to_string(control->FileToPrintActualSending()) + " " + std::to_string(CountPrintJobs()));
