@@ -20,6 +20,7 @@
 #include <QThread>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -67,6 +68,14 @@ protected:
         Host.Control->RemoveAllFileToPrint();
         EXPECT_TRUE(Wait([] { return CountPrintJobs() == 0; }));
         SessionComponentPair::TearDown();
+        Manual.reset();
+    }
+
+    // A clock moved by hand for the rest of the test. It stays until the components have gone
+    // with their threads (fetches, log writers), which read it to their end.
+    ManualClock& HandClock() {
+        Manual.emplace();
+        return *Manual;
     }
 
     template <class Done>
@@ -143,6 +152,7 @@ protected:
     static TPrintJob ReceivingJob(const QString& idFile) { return FindPrintJob(idFile, TPrintRole::Receiving); }
 
     QTemporaryDir Spool;
+    std::optional<ManualClock> Manual;
     std::mutex Lock;  // guards Receptions and Sendings
     std::vector<Received> Receptions;
     std::vector<Sending> Sendings;
@@ -204,7 +214,7 @@ TEST_F(PrintRelay, EmptyMissingAndOversizedFilesAreNeverOffered) {
 }
 
 TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
-    ManualClock clock;
+    ManualClock& clock = HandClock();
     // The host, stopped, lists a job but answers no chunk request: the test plays its chunks.
     Host.Control->StopSendFileToControlPrinter();
     const QByteArray content = Content(1000, 'x');
@@ -224,7 +234,7 @@ TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
 }
 
 TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {
-    ManualClock clock;
+    ManualClock& clock = HandClock();
     Host.Control->StopSendFileToControlPrinter();
     const QByteArray content = Content(3 * kPrintChunkSize, 'h');
     const QString idFile = QStringLiteral("a20260315100000000");
@@ -355,7 +365,7 @@ TEST_F(PrintRelay, AnAbortFromTheReceiverRemovesItsJobsAndTheirSpoolFiles) {
 }
 
 TEST_F(PrintRelay, OffersOfOnePeerAreBoundedAndTheExcessRefused) {
-    ManualClock clock;                             // the running fetch waits, never times out
+    HandClock();                                   // the running fetch waits, never times out
     Host.Control->StopSendFileToControlPrinter();  // and its chunk never comes
     const auto id = [](int i) { return QStringLiteral("q%1").arg(i, 17, 10, QLatin1Char('0')); };
     for (int i = 0; i < kMaxPrintOffersPerPeer; ++i)
@@ -380,7 +390,7 @@ TEST_F(PrintRelay, OffersOfOnePeerAreBoundedAndTheExcessRefused) {
 }
 
 TEST_F(PrintRelay, ASecondOfferWaitsForTheFetchAndIsFetchedAfterIt) {
-    ManualClock clock;
+    ManualClock& clock = HandClock();
     Host.Control->StopSendFileToControlPrinter();  // the first offer's chunks never come
     // Not a character the host draws for its ids: the manual clock gives both the same time.
     const QString first = QStringLiteral("-20260315100000000");
