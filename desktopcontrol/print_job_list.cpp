@@ -8,6 +8,8 @@
 #include "foundation/exception_text.h"
 #include "platform/clock.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <mutex>
 
@@ -57,12 +59,46 @@ int CountPrintJobs() {
     return count;
 }
 
-bool AddPrintJobAndClaimFetch(const TPrintJob& Job) {
+void DeletePrintSpoolFile(const QString& Name) {
+    if (!Name.isEmpty() && QFileInfo::exists(Name))
+        QFile::remove(Name);
+}
+
+bool DropPrintJobsOfPeer(TZRTCDesktopControl& Control, const QString& IdPeer, const QString& LogPrefix) {
+    std::vector<TPrintJob> taken;
+    JobList().update([&](std::vector<TPrintJob>& jobs) {
+        for (auto it = jobs.rbegin(); it != jobs.rend(); ++it)
+            if ((*it)->Sender() == IdPeer)
+                taken.push_back(*it);
+        std::erase_if(jobs, [&](const TPrintJob& job) { return job->Sender() == IdPeer; });
+    });
+    for (const TPrintJob& job : taken)
+        if (RoleOf(*job) == TPrintRole::Sending) {
+            Control.WriteLog(
+                LogPrefix + QStringLiteral("delete FileToPrint ") + job->ID() + QLatin1Char(' ') + job->Filename(), false,
+                false);
+            DeletePrintSpoolFile(job->Filename());
+        }
+    return !taken.empty();
+}
+
+TPrintOffer AddPrintJobAndClaimFetch(const TPrintJob& Job) {
     std::lock_guard lock(FetchLock);
-    JobList().update([&](std::vector<TPrintJob>& jobs) { jobs.push_back(Job); });
+    bool listed = false;
+    JobList().update([&](std::vector<TPrintJob>& jobs) {
+        const auto ofPeer = std::count_if(jobs.begin(), jobs.end(), [&](const TPrintJob& job) {
+            return RoleOf(*job) == TPrintRole::Receiving && job->Sender() == Job->Sender();
+        });
+        if (ofPeer >= kMaxPrintOffersPerPeer)
+            return;
+        jobs.push_back(Job);
+        listed = true;
+    });
+    if (!listed)
+        return TPrintOffer::Refused;
     const bool claimed = !Fetching;
     Fetching = true;
-    return claimed;
+    return claimed ? TPrintOffer::Fetch : TPrintOffer::Queued;
 }
 
 TPrintJob NextPrintJobOrReleaseFetch() {
@@ -170,7 +206,8 @@ bool TZRTCDesktopControl::RemoveAllFileToPrintToPeer(const QString& idPeer) {
 
 void TZRTCDesktopControl::DoAbortFilteToPrint(const QString& idPeer) {
     try {
-        RemoveAllFileToPrintToPeer(idPeer);
+        // The spool files go with the sending jobs, as on a stop.
+        DropPrintJobsOfPeer(*this, idPeer, QStringLiteral("[DoAbortFilteToPrint] "));
     } catch (...) {
         WriteLog(QStringLiteral("[DoAbortFilteToPrint] EX ") + CurrentExceptionText(), true, false);
     }

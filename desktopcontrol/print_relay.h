@@ -16,12 +16,17 @@
 #include <stop_token>
 #include <vector>
 
+class TZRTCDesktopControl;
+
 using TPrintJob = std::shared_ptr<TTFileToPrint>;
 
 enum class TPrintRole : uint8_t { Sending, Receiving };
 
 // The 3-digit fields of the print-chunk packet bound a document to this many chunks.
 inline constexpr int32_t kMaxPrintChunks = 999;
+// Receiving jobs one peer may have listed at a time (fetched or waiting): each offer queues a
+// job, and a peer must not grow the list without bound.
+inline constexpr int32_t kMaxPrintOffersPerPeer = 32;
 // How long a requested chunk may take to arrive verified.
 inline constexpr std::chrono::milliseconds kPrintChunkWait{1500};
 
@@ -34,10 +39,18 @@ TPrintJob FindPrintJob(const QString& IdFile, TPrintRole Role, const QString& Id
 bool RemovePrintJob(const TPrintJob& Job);
 std::vector<TPrintJob> PrintJobs();
 int CountPrintJobs();
+// Deletes a sending job's spool file, when there is one.
+void DeletePrintSpoolFile(const QString& Name);
+// Takes every job exchanged with that peer, of both roles, out of the list, from the last to the
+// first, and deletes the spool files of the sending ones, each logged with LogPrefix; true when a
+// job was taken.
+bool DropPrintJobsOfPeer(TZRTCDesktopControl& Control, const QString& IdPeer, const QString& LogPrefix);
 
-// One document is fetched at a time in the process. Appends a receiving job and tells whether it
-// is to be fetched now (no fetch was running; one is from now on).
-bool AddPrintJobAndClaimFetch(const TPrintJob& Job);
+// One document is fetched at a time in the process. Appends a receiving job unless its peer has
+// kMaxPrintOffersPerPeer receiving jobs listed already (Refused, the job not listed); Fetch when
+// no fetch was running (one is from now on), else Queued.
+enum class TPrintOffer : uint8_t { Fetch, Queued, Refused };
+TPrintOffer AddPrintJobAndClaimFetch(const TPrintJob& Job);
 // The running fetch has ended: the first receiving job still listed, which is fetched next; null
 // when none, and then no fetch runs any more.
 TPrintJob NextPrintJobOrReleaseFetch();

@@ -53,7 +53,16 @@ void TZRTCDesktopControl::AcceptFileToPrint(const QString& idPeer, const QString
         SendEndFileToPrint(idFile, held, QLatin1Char('E'));
         return;
     }
-    if (!AddPrintJobAndClaimFetch(job)) {
+    const TPrintOffer offer = AddPrintJobAndClaimFetch(job);
+    if (offer == TPrintOffer::Refused) {
+        // The sender hears of it, so that it drops its job and spool file.
+        WriteLog(LogPrefix + QStringLiteral("refused file to print ") + idFile +
+                     QStringLiteral(": %1 offers of ").arg(kMaxPrintOffersPerPeer) + idPeer + QStringLiteral(" listed"),
+                 true, false);
+        SendEndFileToPrint(idFile, held, QLatin1Char('E'));
+        return;
+    }
+    if (offer == TPrintOffer::Queued) {
         WriteLog(LogPrefix + QStringLiteral("File in queue ") + idFile, false, false);
         if (const auto events = Events(); events->OnReceiveFileToPrint)
             events->OnReceiveFileToPrint(idPeer, idFile, QString(), TFileToPrintStatus::Queded, QByteArray());

@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "transport/peer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -34,11 +33,6 @@ QByteArray PrintChunkPacket(const QString& IdFile, int32_t Chunk, int32_t Count,
 // The fixed fields hold an 18-byte id, at most 999 chunks and a chunk length of six digits.
 bool FitsPrintChunkPacket(const TTFileToPrint& Job) {
     return Job.ID().toUtf8().size() == 18 && Job.Chunk_tot() >= 1 && Job.Chunk_tot() <= kMaxPrintChunks;
-}
-
-void DeleteSpoolFile(const QString& Name) {
-    if (!Name.isEmpty() && QFileInfo::exists(Name))
-        QFile::remove(Name);
 }
 
 }  // namespace
@@ -159,7 +153,7 @@ void TZRTCDesktopControl::EndSentFileToPrint(const QString& idPeer, const QStrin
         WriteLog(LogPrefix + (dispatcher ? QStringLiteral("delete FileToPrint ") : QStringLiteral("Delete FileToPrint ")) +
                      idFile + QLatin1Char(' ') + job->Filename(),
                  false, false);
-        DeleteSpoolFile(job->Filename());
+        DeletePrintSpoolFile(job->Filename());
     }
     if (CountPrintJobs() == 0) {
         WriteLog(LogPrefix + QStringLiteral("GV_ListFileToPrint void"), false, false);
@@ -189,7 +183,7 @@ void TZRTCDesktopControl::StopSendFileToControlPrinter() {
                 WriteLog(QStringLiteral("[StopSendFileToControlPrinter] DEstroy ") + job->ID() + QLatin1Char(' ') +
                              job->Filename(),
                          false, false);
-                DeleteSpoolFile(job->Filename());
+                DeletePrintSpoolFile(job->Filename());
             }
         }
     } catch (...) {

@@ -44,7 +44,8 @@ void RunPrintWord(const THostTextCall& Call, TPeerTextWord Word) {
     switch (Word) {
     case TPeerTextWord::CRMFTP: Offer(Call); break;
     case TPeerTextWord::CSMFTP: ChunkRequest(Call); break;
-    case TPeerTextWord::AFTP: Call.Control.RemoveAllFileToPrintToPeer(Call.Id); break;
+    // Every job exchanged with that peer goes, and with a sending job its spool file.
+    case TPeerTextWord::AFTP: DropPrintJobsOfPeer(Call.Control, Call.Id, DispatchLog); break;
     case TPeerTextWord::ERFTP: End(Call); break;
     default: break;
     }

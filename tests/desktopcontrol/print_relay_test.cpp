@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -66,6 +68,14 @@ protected:
         Host.Control->RemoveAllFileToPrint();
         EXPECT_TRUE(Wait([] { return CountPrintJobs() == 0; }));
         SessionComponentPair::TearDown();
+        Manual.reset();
+    }
+
+    // A clock moved by hand for the rest of the test. It stays until the components have gone
+    // with their threads (fetches, log writers), which read it to their end.
+    ManualClock& HandClock() {
+        Manual.emplace();
+        return *Manual;
     }
 
     template <class Done>
@@ -142,6 +152,7 @@ protected:
     static TPrintJob ReceivingJob(const QString& idFile) { return FindPrintJob(idFile, TPrintRole::Receiving); }
 
     QTemporaryDir Spool;
+    std::optional<ManualClock> Manual;
     std::mutex Lock;  // guards Receptions and Sendings
     std::vector<Received> Receptions;
     std::vector<Sending> Sendings;
@@ -203,7 +214,7 @@ TEST_F(PrintRelay, EmptyMissingAndOversizedFilesAreNeverOffered) {
 }
 
 TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
-    ManualClock clock;
+    ManualClock& clock = HandClock();
     // The host, stopped, lists a job but answers no chunk request: the test plays its chunks.
     Host.Control->StopSendFileToControlPrinter();
     const QByteArray content = Content(1000, 'x');
@@ -223,7 +234,7 @@ TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
 }
 
 TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {
-    ManualClock clock;
+    ManualClock& clock = HandClock();
     Host.Control->StopSendFileToControlPrinter();
     const QByteArray content = Content(3 * kPrintChunkSize, 'h');
     const QString idFile = QStringLiteral("a20260315100000000");
@@ -317,8 +328,69 @@ TEST_F(PrintRelay, StopTellsEachPeerOnceAndRemovesEveryJobAndFile) {
     EXPECT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
 }
 
+TEST_F(PrintRelay, AnAbortFromTheReceiverRemovesItsJobsAndTheirSpoolFiles) {
+    Host.Control->StopSendFileToControlPrinter();  // the jobs stay listed: no chunk is asked for
+    // A job of the host for a third peer is not the controller's to abort.
+    TPeerValues values;
+    values.Device = QStringLiteral("PC");
+    const auto third = std::dynamic_pointer_cast<TPeer>(
+        Host.Client->AddPeer(QStringLiteral("999888777"), Host.Client->FindEndPoint(), true, values));
+    ASSERT_NE(third, nullptr);
+    const QString other = SpoolFile(QStringLiteral("other.prn"), Content(30, 'o'));
+    const TPrintJob kept = TTFileToPrint::ForSending(third, other);
+    ASSERT_TRUE(Host.Control->AddFileToPrint(kept));
+    const struct {
+        const char* name;
+        std::function<void()> abort;
+        QString logged;
+    } rows[] = {
+        {"the receiver's word", [&] { ASSERT_TRUE(Controller.Peer->SendDataToPeer(QStringLiteral("|AFTP|"))); },
+         QStringLiteral("[ClientWebRTCReceiveData]: delete FileToPrint ")},
+        {"the program's abort", [&] { Host.Control->DoAbortFilteToPrint(QString::fromLatin1(kControllerId)); },
+         QStringLiteral("[DoAbortFilteToPrint] delete FileToPrint ")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString a = SpoolFile(QStringLiteral("a.prn"), Content(10, 'a'));
+        const QString b = SpoolFile(QStringLiteral("b.prn"), Content(20, 'b'));
+        const TPrintJob first = HostJob(a);
+        HostJob(b);
+        row.abort();
+        EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 1; }));
+        EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(a) && !QFileInfo::exists(b); }));
+        EXPECT_TRUE(LogShows(Host, row.logged + first->ID() + QLatin1Char(' ') + a));
+    }
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(FindPrintJob(kept->ID(), TPrintRole::Sending), kept);
+}
+
+TEST_F(PrintRelay, OffersOfOnePeerAreBoundedAndTheExcessRefused) {
+    HandClock();                                   // the running fetch waits, never times out
+    Host.Control->StopSendFileToControlPrinter();  // and its chunk never comes
+    const auto id = [](int i) { return QStringLiteral("q%1").arg(i, 17, 10, QLatin1Char('0')); };
+    for (int i = 0; i < kMaxPrintOffersPerPeer; ++i)
+        ControllerAccepts(id(i), 500, 1);
+    EXPECT_EQ(CountPrintJobs(), kMaxPrintOffersPerPeer);
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Queded).size(), size_t(kMaxPrintOffersPerPeer - 1));
+    // One more is refused, logged, and the host told, so that it drops its job.
+    const QString excess = id(kMaxPrintOffersPerPeer);
+    ControllerAccepts(excess, 500, 1);
+    EXPECT_EQ(CountPrintJobs(), kMaxPrintOffersPerPeer);
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Queded).size(), size_t(kMaxPrintOffersPerPeer - 1));
+    EXPECT_TRUE(LogShows(Controller, QStringLiteral("refused file to print ") + excess));
+    EXPECT_TRUE(LogShows(Host, QStringLiteral("|ERFTP|") + excess + QStringLiteral("|E|")));
+    // Another peer's offer still queues.
+    TPeerValues values;
+    values.Device = QStringLiteral("PC");
+    ASSERT_NE(Controller.Client->AddPeer(QStringLiteral("999888777"), Controller.Client->FindEndPoint(), false, values), nullptr);
+    const QString others = QStringLiteral("r20260315100000000");
+    OffTheMainThread([&] { Controller.Control->DoRequestFileToPrint(QStringLiteral("999888777"), others, 500, 1); });
+    EXPECT_EQ(CountPrintJobs(), kMaxPrintOffersPerPeer + 1);
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Queded).back().idFile, others);
+}
+
 TEST_F(PrintRelay, ASecondOfferWaitsForTheFetchAndIsFetchedAfterIt) {
-    ManualClock clock;
+    ManualClock& clock = HandClock();
     Host.Control->StopSendFileToControlPrinter();  // the first offer's chunks never come
     // Not a character the host draws for its ids: the manual clock gives both the same time.
     const QString first = QStringLiteral("-20260315100000000");

@@ -1,0 +1,107 @@
+// The printing host of the print-relay tests between two processes: a session component over the
+// real library that offers spooled files to the test's client. The test's client is admitted as a
+// peer of this host without a stream (printing needs none, and no display is at hand). Driven by
+// the commands of peer_helper_loop.h, where
+//   start <peer id> <remote full version>   admits the peer (answers "started <0|1>")
+// and besides them:
+//   print <base64 path>   offers that spooled file to the peer (SendFileToControlPrinter; answers
+//                         "print <0|1>")
+//   counters              answers "counters <to send> <sending> <jobs in this process's list>"
+//   raw <bytes>           sends that many bytes on a data channel of its own, in messages of a
+//                         print packet's size, as fast as the channel's send queue allows; answers
+//                         "raw <0|1>" once all went
+// Events:  sending <status> <progress> <to send> <sending> <job id>   (OnSendingfileToPrint)
+// With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder; with
+// ZR_X_SOCKET_FOLDER set, this process looks for X servers there only (an empty folder: none).
+
+#include "desktopcontrol/print_relay.h"
+#include "platform/desktop_attachment.h"
+#include "tests/support/peer_helpers/host_component.h"
+#include "transport/file_push_sender.h"
+#include "transport/received_print_document.h"
+
+#include <thread>
+
+namespace {
+
+using namespace peer_helper;
+
+// A print packet's length after its tag: id, three fields, a whole chunk and its MD5.
+constexpr int32_t kPrintPacketLength = 18 + 3 + 3 + 6 + kPrintChunkSize + 32;
+
+// The channel's own pace, for the benchmark: messages as long as a print packet on an ordered
+// channel of their own, sent whenever the channel's queue has room, as a file push sends.
+bool SendRaw(TWebRtcClientVcl& client, IPeer& peer, int64_t bytes) {
+    QString label;
+    const rtc_handle channel = peer.CreateDataChannelOrdered(label, DPC_kLow);
+    if (channel == 0)
+        return false;
+    int64_t maxQueue = 0;
+    int32_t messagesSent = 0, messagesReceived = 0;
+    int64_t bytesSent = 0, bytesReceived = 0;
+    client.GetDcStatistics(channel, maxQueue, messagesSent, messagesReceived, bytesSent, bytesReceived);
+    const int64_t queueLimit = ComputePushThresholds(kPrintPacketLength, maxQueue).Send;
+    const QByteArray message(kPrintPacketLength, 'p');
+    for (int64_t done = 0; done < bytes;) {
+        while (client.GetDCBufferedAmount(channel) >= queueLimit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const QByteArray piece = message.left(qsizetype(std::min<int64_t>(message.size(), bytes - done)));
+        // A channel just made refuses until it is open.
+        for (int tries = 0; !peer.SendDataToPeer(piece, channel); ++tries) {
+            if (tries > 5000)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done += piece.size();
+    }
+    return true;
+}
+
+void ReportSendings(TZRTCDesktopControl& control) {
+    control.EditEvents([](TZRTCDesktopControlEvents& events) {
+        events.OnSendingfileToPrint = [](const QString&, const QString& idFile, TFileToPrintStatus status,
+                                         int32_t progress, int32_t toSend, int32_t sending) {
+            Report("sending " + std::to_string(int(status)) + " " + std::to_string(progress) + " " +
+                   std::to_string(toSend) + " " + std::to_string(sending) + " " + idFile.toStdString());
+        };
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ZR_X_SOCKET_FOLDER"))
+        DesktopAttachment::SetXSocketFolder(qEnvironmentVariable("ZR_X_SOCKET_FOLDER"));
+    const auto client = StartHostClient();
+    auto control = CreateHostComponent(client);
+    ReportSendings(*control);
+
+    const AddPeerCommand admit = [&](const QString& id, const TPeerValues& values, std::istringstream&) {
+        return client->AddPeer(id, client->FindEndPoint(), true, values) != nullptr;
+    };
+    const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
+        if (command == "print") {
+            std::string path;
+            words >> path;
+            Report(std::string("print ") + (control->SendFileToControlPrinter(peer, UnbaseText(path)) ? "1" : "0"));
+        } else if (command == "counters") {
+            Report("counters " + std::to_string(control->FileToPrintTotalToSend()) + " " +
+                   std::to_string(control->FileToPrintActualSending()) + " " + std::to_string(CountPrintJobs()));
+        } else if (command == "raw") {
+            int64_t bytes = 0;
+            words >> bytes;
+            TWebRtcClientVcl::TPeerRef remote;
+            client->GetPeer(peer, remote);
+            Report(std::string("raw ") + (remote && SendRaw(*client, *remote, bytes) ? "1" : "0"));
+        } else {
+            return command == "started";
+        }
+        return true;
+    };
+    QString peerId;
+    RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
+
+    EndHostComponent(control);
+    return 0;
+}
