@@ -9,7 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
+
+class XDisplayConnection;
 
 class DisplayChangeWatch {
 public:
@@ -17,7 +20,8 @@ public:
     using Handler = std::function<void(int width, int height)>;
 
     // Starts watching displayName (DISPLAY when empty); settle is how long the display must stay
-    // quiet before a change is told.
+    // quiet before a change is told. The display is opened here: one that cannot be watched starts
+    // no thread at all, so none is left ended and unjoined while its owner lives on.
     DisplayChangeWatch(const QString& displayName, Handler onChange,
                        std::chrono::milliseconds settle = std::chrono::milliseconds(250));
     // Stops the thread and waits for it; the handler is not called any more once this returns.
@@ -31,6 +35,7 @@ public:
     bool ended() const { return FEnded.load(); }
 
 private:
+    bool open();
     void run();
 
     const QString FDisplayName;
@@ -40,5 +45,7 @@ private:
     std::atomic<bool> FEnded{false};
     int FWakeRead = -1;
     int FWakeWrite = -1;
+    std::unique_ptr<XDisplayConnection> FConnection;  // used by the thread once it runs
+    int FEventBase = -1;
     std::thread FThread;
 };

@@ -56,7 +56,21 @@ DisplayChangeWatch::DisplayChangeWatch(const QString& displayName, Handler onCha
         FWakeRead = pipeEnds[0];
         FWakeWrite = pipeEnds[1];
     }
+    if (!open()) {
+        PlatformLog::write(QStringLiteral("[DisplayChangeWatch] display \"%1\" cannot be watched").arg(FDisplayName), true);
+        FConnection.reset();
+        FEnded.store(true);
+        return;
+    }
+    FWatching.store(true);
     FThread = std::thread([this] { run(); });
+}
+
+bool DisplayChangeWatch::open() {
+    FConnection = std::make_unique<XDisplayConnection>(FDisplayName);
+    Display* display = FConnection->get();
+    FEventBase = display && FWakeRead >= 0 ? selectScreenChanges(display) : -1;
+    return FEventBase >= 0 && FConnection->answers();
 }
 
 DisplayChangeWatch::~DisplayChangeWatch() {
@@ -66,21 +80,16 @@ DisplayChangeWatch::~DisplayChangeWatch() {
     }
     if (FThread.joinable())
         FThread.join();
+    FConnection.reset();
     for (const int end : {FWakeRead, FWakeWrite})
         if (end >= 0)
             ::close(end);
 }
 
 void DisplayChangeWatch::run() {
-    XDisplayConnection connection(FDisplayName);
+    const XDisplayConnection& connection = *FConnection;
     Display* display = connection.get();
-    const int eventBase = display && FWakeRead >= 0 ? selectScreenChanges(display) : -1;
-    if (eventBase < 0 || !connection.answers()) {
-        PlatformLog::write(QStringLiteral("[DisplayChangeWatch] display \"%1\" cannot be watched").arg(FDisplayName), true);
-        FEnded.store(true);
-        return;
-    }
-    FWatching.store(true);
+    const int eventBase = FEventBase;
     PendingChange change;
     while (!connection.lost()) {
         // Events Xlib has already read off the socket would never wake the poll.
