@@ -22,7 +22,7 @@ bool MainThreadSyncCalls::RunAndWait(const std::function<void()>& Work, const st
     FWaiting.push_back(call);
     lock.unlock();
     if (wake)
-        QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
     lock.lock();
     while (!call->ran) {
         if (FRan.wait_for(lock, kRecheck, [&call] { return call->ran; }))

@@ -15,6 +15,7 @@
 #include <mutex>
 
 class MainThreadSyncCalls final : public QObject {
+    Q_OBJECT
 public:
     MainThreadSyncCalls() = default;
     // Runs Work at once on the main thread; from another thread, on the main thread, returning
@@ -28,7 +29,9 @@ private:
         bool ran = false;
         bool abandoned = false;
     };
-    void Drain();
+    // Invoked by name: the wake-up then carries no functor of ours, whose captures the thread
+    // sanitizer would see handed over under Qt's own (invisible) lock.
+    Q_INVOKABLE void Drain();
 
     std::mutex FLock;
     std::condition_variable FRan;

@@ -45,9 +45,11 @@ public:
         return sendSucceeds;
     }
 
+    // A list of its own, its elements copied under the lock: a shared copy of the list would be
+    // detached later by the reader while a sender grows the original.
     QList<SentPacket> Sent() const {
         std::lock_guard lock(FLock);
-        return FSent;
+        return QList<SentPacket>(FSent.cbegin(), FSent.cend());
     }
 
 private:

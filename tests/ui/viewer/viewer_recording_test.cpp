@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using namespace picture_probe;
@@ -46,8 +47,12 @@ protected:
 
     QString RecPath() const { return Folder.path() + QStringLiteral("/Rec/"); }
 
+    // A test's clock set by hand; it outlives the viewer, whose watchdog sleeps on it to the end.
+    ManualClock& UseClock(const QDateTime& start) { return TestClock.emplace(start); }
+
     QTemporaryDir Folder;
     std::shared_ptr<RecorderLoadedControl> Control = std::make_shared<RecorderLoadedControl>();
+    std::optional<ManualClock> TestClock;
     std::unique_ptr<TZRTCWinViewer> Viewer;
 };
 
@@ -63,7 +68,7 @@ TEST_F(ViewerRecordingTest, NothingStartsWithoutAFolderOrTheLibraryAndAStopWitho
 }
 
 TEST_F(ViewerRecordingTest, ARecordingGoesToTheHostsMonthFolderAndKeepsGoingThroughSizeChanges) {
-    ManualClock clock(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)));
+    ManualClock& clock = UseClock(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)));
     Viewer->SetRecordingPath(RecPath());
     Viewer->SetDesktop(320, 240);
     Viewer->SetFrame(QuadrantFrame(320, 240));
@@ -97,7 +102,7 @@ TEST_F(ViewerRecordingTest, ARecordingGoesToTheHostsMonthFolderAndKeepsGoingThro
 }
 
 TEST_F(ViewerRecordingTest, TheAutomaticStartWaitsForAKnownHostSizeAndHappensOnce) {
-    ManualClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 1, 2)));
+    UseClock(QDateTime(QDate(2026, 3, 7), QTime(9, 1, 2)));
     Viewer->SetRecordingPath(RecPath());
     int asked = 0;
     TWinViewerEvents events;
@@ -133,7 +138,7 @@ TEST_F(ViewerRecordingTest, TheQualityChoosesTheNextRecordingsRateAndBitRate) {
 }
 
 TEST_F(ViewerRecordingTest, DestroyingTheViewerWhileRecordingFinishesTheFile) {
-    ManualClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
+    UseClock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
     Viewer->SetRecordingPath(RecPath());
     Viewer->SetDesktop(160, 120);
     Viewer->SetFrame(QuadrantFrame(160, 120));
