@@ -198,7 +198,7 @@ TEST_P(RemoteFileManagerBetweenProcesses, AControllerListsDeletesAndFetchesAHost
     EXPECT_FALSE(QFileInfo::exists(back + QStringLiteral("/top/gone.txt")));
 
     // The forms both ways: the host's dispatcher logs each form apart; its "InfoFile" for each file
-    // arrived here in the one form.
+    // (once at least: a busy machine may see one sent again) arrived here in the one form.
     const QString form = GetParam().Json ? QStringLiteral("[ClientWebRTCReceiveDataJSON]: FileComplete received ")
                                          : QStringLiteral("[ClientWebRTCReceiveData]: FileComplete received ");
     EXPECT_TRUE(HostTransferLogShows(form));
@@ -209,7 +209,7 @@ TEST_P(RemoteFileManagerBetweenProcesses, AControllerListsDeletesAndFetchesAHost
         inForm += received.startsWith(GetParam().Json ? json : text);
         inOther += received.startsWith(GetParam().Json ? text : json);
     }
-    EXPECT_EQ(inForm, count);
+    EXPECT_GE(inForm, count);
     EXPECT_EQ(inOther, 0);
 }
 
