@@ -1,6 +1,7 @@
-// The file lists a peer sends (received_file_list.h): each packet handed to a one-shot task of
-// the component, off the thread that delivered it; a sender without an id is ignored. Lists of
-// files to fetch end in the file transfer's dispatcher, which reads them once for both forms.
+// The file lists a peer sends (received_file_list.h): each packet handed to a task of the
+// component, off the thread that delivered it, a few tasks per peer at a time and a bounded number
+// of lists waiting (file_list_task_queue.h); a sender without an id is ignored. Lists of files to
+// fetch end in the file transfer's dispatcher, which reads them once for both forms.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/received_file_list.h"
@@ -11,8 +12,9 @@ void TZRTCDesktopControl::HandFileListOn(const TPeerRef& Sender, QChar TypeList,
                                          const QByteArray& Data) {
     if (!Sender || Sender->GetIdPeer().isEmpty())
         return;
-    TReceivedFileList list{.idPeer = Sender->GetIdPeer(), .device = Device, .TypeList = TypeList, .Data = Data};
-    FOneShotTasks.Launch([weak = weak_from_this(), list = std::move(list)](std::stop_token) {
+    const QString id = Sender->GetIdPeer();
+    TReceivedFileList list{.idPeer = id, .device = Device, .TypeList = TypeList, .Data = Data};
+    const int refused = FFileListTasks.Submit(id, [weak = weak_from_this(), list = std::move(list)](std::stop_token) {
         const auto control = weak.lock();
         if (!control)
             return;
@@ -23,6 +25,13 @@ void TZRTCDesktopControl::HandFileListOn(const TPeerRef& Sender, QChar TypeList,
             });
         });
     });
+    // One line for the first list of a burst, then one a thousand.
+    if (refused == 1 || (refused > 0 && refused % 1000 == 0))
+        WriteLog(QStringLiteral("[TTHReceiveFilesList] list of %1 dropped: %2 of its lists wait already (%3 dropped)")
+                     .arg(id)
+                     .arg(FFileListTasks.Pending(id))
+                     .arg(refused),
+                 true, false);
 }
 
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) {
@@ -35,6 +44,13 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sende
     if (Sender)
         LogReceived("ClientWebRTCReceiveFilesToDelete", Sender, Data.size());
     HandFileListOn(Sender, QLatin1Char('R'), QStringLiteral("PC"), Data);
+}
+
+// The answer to this side's "SendMeDir".
+void TZRTCDesktopControl::ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data) {
+    if (Sender)
+        LogReceived("ClientWebRTCReceiveFilesToSend", Sender, Data.size());
+    HandFileListOn(Sender, QLatin1Char('S'), QStringLiteral("PC"), Data);
 }
 
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesDeleted(const TPeerRef& Sender, const QByteArray& Data) {

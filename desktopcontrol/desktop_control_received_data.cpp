@@ -175,22 +175,6 @@ void TZRTCDesktopControl::DoWriteChunkReceived(const TPeerRef& Peer, const QByte
     });
 }
 
-// The answer to this side's "SendMeDir": always read on a thread of its own.
-void TZRTCDesktopControl::ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender || Sender->GetIdPeer().isEmpty())
-        return;
-    LogReceived("ClientWebRTCReceiveFilesToSend", Sender, Data.size());
-    FOneShotTasks.Launch([weak = weak_from_this(), id = Sender->GetIdPeer(), Data](std::stop_token) {
-        const auto control = weak.lock();
-        if (!control)
-            return;
-        control->Guarded("ClientWebRTCReceiveFilesToSend", [&] {
-            control->WithFileTransferDispatcher(
-                [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleFileList(id, QByteArrayLiteral("S") + Data); });
-        });
-    });
-}
-
 void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString& idfile, int32_t chunk,
                                                          int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
                                                          const QByteArray& data) {

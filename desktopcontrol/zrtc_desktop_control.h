@@ -25,6 +25,7 @@
 #include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/drop_path_source.h"
+#include "desktopcontrol/file_list_task_queue.h"
 #include "desktopcontrol/input_injector.h"
 #include "desktopcontrol/receive_data_bytes_event.h"
 #include "foundation/exception_text.h"
@@ -501,6 +502,8 @@ private:
     // The component's workers, stopped first by its destruction: the one-shot threads that never
     // wait for the main thread, and the serial queue of the byte packets of newer peers.
     TaskGroup FOneShotTasks;
+    // The tasks of the file lists peers send, on the one-shot group, a few at a time per peer.
+    FileListTaskQueue FFileListTasks{FOneShotTasks};
     std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
     // The controllers' input, carried out one event at a time (desktop_event_thread.h).
     std::unique_ptr<TTDesktopEvent> FDesktopEvent;

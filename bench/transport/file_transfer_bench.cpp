@@ -1,10 +1,10 @@
 // File-transfer throughput between two real peers in two processes (this program the controller,
-// the test helper program the host, both over the real library on 127.0.0.1): files pushed
-// host -> controller, from many small files to one of 1 GiB, and the same 1 GiB file pulled chunk
-// by chunk as an older host serves it, beside the raw data-channel throughput of the same library
-// measured in the same run (chunk-sized messages, throttled as a push is). Each case reports
-// files per second and MB/s; the ratio to the raw channel is the figure that counts. Peak memory
-// (VmHWM) of both processes closes the report.
+// the test helper program the host, each a session component with its engine over the real
+// library on 127.0.0.1): files pushed host -> controller, from many small files to one of 1 GiB,
+// and the same 1 GiB file pulled chunk by chunk as an older host serves it, beside the raw
+// data-channel throughput of the same library measured in the same run (chunk-sized messages,
+// throttled as a push is). Each case reports files per second and MB/s; the ratio to the raw
+// channel is the figure that counts. Peak memory (VmHWM) of both processes closes the report.
 //
 // ZR_BENCH_FILE_DIVISOR=n divides the number of files of every many-files case by n (a build
 // that starts one file per scheduler pass would take hours over the full counts);

@@ -1,13 +1,12 @@
 #pragma once
-// The file manager's tests: a viewer that records what the component passes it, and a session
-// component over a real client on the fake library with one 1920x1080 monitor, a temp folder and
-// controllers admitted with chosen rights.
+// The file manager's tests: a session component over a real client on the fake library with one
+// 1920x1080 monitor, a temp folder and controllers admitted with chosen rights.
 
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
+#include "tests/desktopcontrol/file_list_recording_viewer.h"
 #include "tests/support/desktop_control_fixture.h"
 #include "tests/support/fake_display_configuration.h"
-#include "tests/support/null_win_viewer.h"
 #include "tests/support/scoped_environment.h"
 
 #include <QStringList>
@@ -16,26 +15,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-class FileListRecordingViewer final : public NullWinViewer {
-public:
-    void SetFileList(const QStringList& Value) override { Note(QStringLiteral("list ") + Value.join(QLatin1Char(';'))); }
-    void RemovedFiles(const QStringList& Files) override { Note(QStringLiteral("removed ") + Files.join(QLatin1Char(';'))); }
-    void RemovedFile(const QString& Name) override { Note(QStringLiteral("removed one ") + Name); }
-    void AddDirectoryToFileBrowser(const QString& Name) override { Note(QStringLiteral("created ") + Name); }
-    QStringList Calls() {
-        std::lock_guard lock(FLock);
-        return FCalls;
-    }
-
-private:
-    void Note(const QString& Line) {
-        std::lock_guard lock(FLock);
-        FCalls.append(Line);
-    }
-    std::mutex FLock;
-    QStringList FCalls;
-};
 
 class ComponentWithOneMonitorTest : public DesktopControlFixture {
 protected:

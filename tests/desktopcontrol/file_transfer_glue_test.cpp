@@ -99,24 +99,46 @@ TEST_F(FileTransferGlue, AnUnknownCallerTypeChangesNothing) {
 
 namespace {
 
-// A fetch list from a peer of another device ("#" between items) goes to the same preparation as
-// a PC's; one whose first item names no destination fetches nothing, whatever follows.
-TEST_F(FileTransferGlue, AFetchListOfAnotherDeviceIsPreparedByItsFirstDestination) {
-    BindEngine();
-    TPeerValues values;
-    values.Device = QStringLiteral("MAC");
-    values.FullRemoteVersion = 40800001;
-    const auto mac = Control->AddPeer(QStringLiteral("m1"), Client->FindEndPoint(), true, 0, values, false);
-    ASSERT_NE(mac, nullptr);
-    mac->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
-    const QString dest = LocalPathToWire(Folder.path());
-    Engine->AcceptFilesInto(QStringLiteral("m1"), Folder.path());
+// Fetch lists of a peer of another device ("#" between items) that was asked for files into the
+// test's folder. The file identifier is made from both sides' numeric ids: named otherwise, every
+// file would get the same empty one.
+class FetchListsOfAnotherDevice : public FileTransferGlue {
+protected:
+    void SetUp() override {
+        FileTransferGlue::SetUp();
+        BindEngine();
+        Control->SetID(QStringLiteral("111222333"));
+        TPeerValues values;
+        values.Device = QStringLiteral("MAC");
+        values.FullRemoteVersion = 40800001;
+        Mac = Control->AddPeer(QStringLiteral("333444555"), Client->FindEndPoint(), true, 0, values, false);
+        ASSERT_NE(Mac, nullptr);
+        Mac->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
+        Engine->AcceptFilesInto(QStringLiteral("333444555"), Folder.path());
+    }
+    void Receive(const QString& items) {
+        Control->ClientWebRTCReceiveFilesListFOO(Mac, QLatin1Char('S'), items.arg(LocalPathToWire(Folder.path())).toUtf8());
+    }
 
-    Control->ClientWebRTCReceiveFilesListFOO(mac, QLatin1Char('S'), ("C:\\src\\b|3#C:\\src\\c|3|" + dest).toUtf8());
-    Control->ClientWebRTCReceiveFilesListFOO(mac, QLatin1Char('S'), ("#C:\\src\\e|3|" + dest).toUtf8());
-    Control->ClientWebRTCReceiveFilesListFOO(mac, QLatin1Char('S'), ("C:\\src\\a|3|" + dest).toUtf8());
+    std::shared_ptr<IPeer> Mac;
+};
+
+// They go to the same preparation as a PC's; one whose first item names no destination fetches
+// nothing, whatever follows.
+TEST_F(FetchListsOfAnotherDevice, AListIsPreparedByItsFirstDestination) {
+    Receive(QStringLiteral("C:\\src\\b|3#C:\\src\\c|3|%1"));
+    Receive(QStringLiteral("#C:\\src\\e|3|%1"));
+    Receive(QStringLiteral("C:\\src\\a|3|%1"));
     ASSERT_TRUE(PumpUntil([&] { return Engine->TotalFileToStransfer() >= 1; }));
     EXPECT_EQ(Engine->TotalFileToStransfer(), 1);
+}
+
+// A second list into the same folder adds its own files.
+TEST_F(FetchListsOfAnotherDevice, ASecondListIntoTheSameFolderAddsItsFiles) {
+    Receive(QStringLiteral("C:\\src\\a|3|%1"));
+    Receive(QStringLiteral("C:\\src\\b|4|%1"));
+    EXPECT_TRUE(PumpUntil([&] { return Engine->TotalFileToStransfer() >= 2; }));
+    EXPECT_EQ(Engine->TotalFileToStransfer(), 2);
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 #include "desktopcontrol/file_list_packets.h"
 #include "foundation/wire_path.h"
-#include "tests/desktopcontrol/file_manager_fixture.h"
-#include "tests/support/null_win_viewer.h"
+#include "tests/desktopcontrol/file_list_recording_viewer.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/session_component_pair.h"
 

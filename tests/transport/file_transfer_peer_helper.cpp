@@ -1,5 +1,6 @@
 // The second process of the file-transfer tests: one real-time client over the real library with
-// a file-transfer engine behind it, playing the host. Besides the signalling commands of
+// a session component bound to it and a file-transfer engine bound to that, playing the host (the
+// test's client is its peer, not a controller the component admitted: nothing is streamed). Besides the signalling commands of
 // peer_helper_loop.h it takes:
 //   send text <base64>                 a text on the command channel (answers "sent text <0|1>")
 //   push <base64 paths, "\n"-joined> <base64 destination folder>   prepares a push to the peer
@@ -11,12 +12,10 @@
 // Commands run on the main thread, which also runs the event loop that carries the engine's events.
 
 #include "tests/support/peak_memory.h"
-#include "tests/support/webrtc_desktop_control.h"
+#include "tests/support/peer_helpers/host_component.h"
 #include "tests/transport/file_transfer_endpoint.h"
 #include "transport/file_chunk_packet.h"
-#include "tests/support/peer_helper_loop.h"
 #include "transport/file_push_sender.h"
-#include "transport/file_transfer_dispatcher.h"
 #include "transport/zrtc_file_transfer.h"
 
 #include <QCoreApplication>
@@ -60,27 +59,18 @@ bool SendRaw(TWebRtcClientVcl& client, IPeer& peer, int64_t bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    TWebRtcClientVcl client;
+    RunOnMainThreadAndWait([] {});  // prepares the hand-over to this (the main) thread
+    const auto shared = std::make_shared<TWebRtcClientVcl>();
+    TWebRtcClientVcl& client = *shared;
     ConnectSignallingEvents(client);
-    client.EditEvents([&](TWebRtcClientEvents& events) {
-        events.OnStatusChanged = [](const auto& peer, TWebrtcState state) {
-            if (peer)
-                WebrtcDesktopControl::ApplyState(*peer, state);
-            Report("state " + std::to_string(int(state)));
-        };
-    });
     Report(std::string("loaded ") + (client.ReadyForConnection() ? "1" : "0"));
-    const auto controlOwner = std::make_shared<WebrtcDesktopControl>(client, QStringLiteral("222222222"));
-    WebrtcDesktopControl& control = *controlOwner;
-    control.ReceiveFromClient();
-    TZRTCFileTransfer engine;
-    LogWhenAsked(engine);
-    engine.SetDesktopControl(controlOwner);
-    FileTransferDispatcher dispatcher(engine, control);
-    control.SetDispatcher(&dispatcher);
-    engine.OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,
-                                        TTRansferType, TZRTCFileTrasnferStatus status, int64_t, int64_t, TFT_Event event,
-                                        bool, bool) {
+    const auto engine = std::make_shared<TZRTCFileTransfer>();
+    LogWhenAsked(*engine);
+    auto control = CreateHostComponent(shared);
+    control->SetFileTransfer(engine);
+    engine->OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,
+                                         TTRansferType, TZRTCFileTrasnferStatus status, int64_t, int64_t, TFT_Event event,
+                                         bool, bool) {
         if (event == TFT_Complete && status != FTS_Verifying && status != FTS_Transferring)
             Report("end " + id.toStdString() + " " + std::to_string(int(status)));
     };
@@ -111,7 +101,7 @@ int main(int argc, char** argv) {
         } else if (command == "push") {
             std::string paths, dest;
             words >> paths >> dest;
-            engine.StartThreadPrepareToTransferLocalFiles(UnbaseText(paths).split(QLatin1Char('\n')), peer,
+            engine->StartThreadPrepareToTransferLocalFiles(UnbaseText(paths).split(QLatin1Char('\n')), peer,
                                                           UnbaseText(dest), QStringLiteral("PC"), QStringLiteral("PC"),
                                                           true, false);
         } else if (command == "version") {
@@ -132,7 +122,6 @@ int main(int argc, char** argv) {
         return true;
     };
     RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(client, line, peerId, extra); });
-    control.SetDispatcher(nullptr);
-    control.StopDelivery();
+    EndHostComponent(control);
     return 0;
 }

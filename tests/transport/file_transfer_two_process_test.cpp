@@ -1,6 +1,6 @@
 // File transfer end to end between two real peers in two processes: this process is the
-// controller (a real-time client over the real library with its engine), a helper program the
-// host; the harness carries the signalling on loopback.
+// controller, a helper program the host, each a session component over a real-time client of the
+// real library with an engine bound to it; the harness carries the signalling on loopback.
 
 #include "tests/support/file_helpers.h"
 #include "tests/support/sanitizer_slowdown.h"

@@ -1,0 +1,69 @@
+// The host of the file-manager tests between two processes: a session component over the real
+// library with a file-transfer engine bound to it, streaming this process's DISPLAY (the test's
+// Xvfb). The test's client is admitted as a controller that may use this host's files. Driven by
+// the commands of peer_helper_loop.h, where
+//   start <peer id> <remote full version> <monitor>   admits the peer (answers "started <0|1>")
+// and besides them:
+//   version <full version>   the version this host sees its controller at from now on (answers
+//                            "version <full version>"): an old one makes it answer in text forms
+// Events:  end <file id> <status>   a file this host sent ended (the engine's host event)
+// With ZR_HOST_LOG_FOLDER set, the component and the engine log every line into that folder.
+
+#include "tests/support/peer_helpers/host_component.h"
+#include "transport/zrtc_file_transfer.h"
+
+using namespace peer_helper;
+
+namespace {
+
+std::shared_ptr<TZRTCFileTransfer> CreateEngine() {
+    auto engine = std::make_shared<TZRTCFileTransfer>();
+    const QString folder = qEnvironmentVariable("ZR_HOST_LOG_FOLDER");
+    if (!folder.isEmpty()) {
+        engine->SetLogPath(folder + QLatin1Char('/'));
+        engine->SetDebugOn(true);
+        engine->SetLogActive(true);
+    }
+    engine->OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,
+                                         TTRansferType, TZRTCFileTrasnferStatus status, int64_t, int64_t, TFT_Event event,
+                                         bool, bool) {
+        if (event == TFT_Complete && status != FTS_Verifying && status != FTS_Transferring)
+            Report("end " + id.toStdString() + " " + std::to_string(int(status)));
+    };
+    return engine;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const auto client = StartHostClient();
+    auto engine = CreateEngine();
+    auto control = CreateHostComponent(client);
+    control->SetFileTransfer(engine);
+
+    const AddPeerCommand admit = [&](const QString& id, const TPeerValues& given, std::istringstream& words) {
+        int32_t monitor = 0;
+        words >> monitor;
+        TPeerValues values = given;
+        values.ShareFiles = true;
+        return control->AddPeer(id, client->FindEndPoint(), true, monitor, values, false) != nullptr;
+    };
+    const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
+        if (command == "version") {
+            int32_t version = 0;
+            words >> version;
+            if (const auto controller = control->GetPeer(peer))
+                controller->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = version; });
+            Report("version " + std::to_string(version));
+            return true;
+        }
+        return command == "started";
+    };
+    QString peerId;
+    RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
+
+    EndHostComponent(control);
+    engine.reset();
+    return 0;
+}
