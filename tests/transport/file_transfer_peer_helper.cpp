@@ -68,12 +68,7 @@ int main(int argc, char** argv) {
     LogWhenAsked(*engine);
     auto control = CreateHostComponent(shared);
     control->SetFileTransfer(engine);
-    engine->OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,
-                                         TTRansferType, TZRTCFileTrasnferStatus status, int64_t, int64_t, TFT_Event event,
-                                         bool, bool) {
-        if (event == TFT_Complete && status != FTS_Verifying && status != FTS_Transferring)
-            Report("end " + id.toStdString() + " " + std::to_string(int(status)));
-    };
+    ReportSentFileEnds(*engine);
 
     QString peerId;
     const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {

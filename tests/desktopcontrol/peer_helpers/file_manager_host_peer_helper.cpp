@@ -24,12 +24,7 @@ std::shared_ptr<TZRTCFileTransfer> CreateEngine() {
         engine->SetDebugOn(true);
         engine->SetLogActive(true);
     }
-    engine->OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,
-                                         TTRansferType, TZRTCFileTrasnferStatus status, int64_t, int64_t, TFT_Event event,
-                                         bool, bool) {
-        if (event == TFT_Complete && status != FTS_Verifying && status != FTS_Transferring)
-            Report("end " + id.toStdString() + " " + std::to_string(int(status)));
-    };
+    ReportSentFileEnds(*engine);
     return engine;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/main_thread_call.h"
 #include "tests/support/peer_helper_loop.h"
 #include "transport/webrtc_client_vcl.h"
+#include "transport/zrtc_file_transfer.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -38,6 +39,16 @@ inline std::shared_ptr<TZRTCDesktopControl> CreateHostComponent(const std::share
         control->SetLogActive(true);
     }
     return control;
+}
+
+// Reports "end <file id> <status>" when a file this host sent has ended (the engine's host event).
+inline void ReportSentFileEnds(TZRTCFileTransfer& engine) {
+    engine.OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,
+                                        TTRansferType, TZRTCFileTrasnferStatus status, int64_t, int64_t, TFT_Event event,
+                                        bool, bool) {
+        if (event == TFT_Complete && status != FTS_Verifying && status != FTS_Transferring)
+            Report("end " + id.toStdString() + " " + std::to_string(int(status)));
+    };
 }
 
 // The component goes first, here on the main thread once no worker holds it any more (a close of
