@@ -148,7 +148,14 @@ protected:
         }
     }
     void TearDown() override {
+        // Each component goes here on the main thread, once no engine worker holds it any more (a
+        // completion still being sent): a component whose last reference fell on an engine's
+        // worker would end its engine under that worker.
+        std::vector<std::shared_ptr<TZRTCDesktopControl>> held{Host.Control, Controller.Control};
         SessionComponentPair::TearDown();
+        for (const auto& control : held)
+            PumpUntil([&] { return control.use_count() == 1; });
+        held.clear();
         Engines.clear();
     }
     QString Root(const Side& side) const {
