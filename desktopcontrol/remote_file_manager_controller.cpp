@@ -6,6 +6,20 @@
 #include "desktopcontrol/win_viewer_interface.h"
 #include "transport/peer_interface.h"
 
+namespace {
+
+// A delete list in the packet form the host's device reads ('R'), logged under the caller's name.
+void SendDeleteList(TZRTCDesktopControl& control, const QString& operation, const QString& idDest,
+                    const QStringList& names, QByteArray (*packet)(const QStringList&, QChar)) {
+    if (const auto peer = control.GetPeer(idDest)) {
+        peer->SendFileListToPeer(packet(names, QLatin1Char('R')));
+        const QString logged = QLatin1Char('[') + operation + QStringLiteral("] ") + names.join(QStringLiteral("\r\n"));
+        control.WriteLog(logged, false, false);
+    }
+}
+
+}  // namespace
+
 void TZRTCDesktopControl::GetFileList(const QString& IdRemte, const QString& Folder) {
     Guarded("GetFileList", [&] {
         WriteLog(QStringLiteral("[GetFileList] ") + IdRemte + QStringLiteral(" Folder ") + Folder +
@@ -40,21 +54,13 @@ void TZRTCDesktopControl::DeleteFileOrDir(const QString& idDest, const QString& 
 
 void TZRTCDesktopControl::DeleteFilesOrDirectory(const QString& idDest, const QStringList& ListTodelete) {
     Guarded("DeleteFilesOrDirectory", [&] {
-        if (const TPeerRef peer = GetPeer(idDest)) {
-            peer->SendFileListToPeer(FileListPacketPC(ListTodelete, QLatin1Char('R')));
-            WriteLog(QStringLiteral("[DeleteFilesOrDirectory] ") + ListTodelete.join(QStringLiteral("\r\n")), false,
-                     false);
-        }
+        SendDeleteList(*this, QStringLiteral("DeleteFilesOrDirectory"), idDest, ListTodelete, FileListPacketPC);
     });
 }
 
 void TZRTCDesktopControl::DeleteFilesOrDirectoryOO(const QString& idDest, const QStringList& ListTodelete) {
     Guarded("DeleteFilesOrDirectoryOO", [&] {
-        if (const TPeerRef peer = GetPeer(idDest)) {
-            peer->SendFileListToPeer(FileListPacketOO(ListTodelete, QLatin1Char('R')));
-            WriteLog(QStringLiteral("[DeleteFilesOrDirectoryOO] ") + ListTodelete.join(QStringLiteral("\r\n")), false,
-                     false);
-        }
+        SendDeleteList(*this, QStringLiteral("DeleteFilesOrDirectoryOO"), idDest, ListTodelete, FileListPacketOO);
     });
 }
 

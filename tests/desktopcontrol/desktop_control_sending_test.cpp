@@ -67,14 +67,9 @@ protected:
     // channels labelled with the host's ID, and may do so before or after the journal is read.
     std::vector<FakeRtcSent> SentByHost() {
         std::vector<FakeRtcSent> byHost;
-        const std::string hostSuffix = kHostId;
-        for (const FakeRtcSent& sent : Rtc->SentMessages()) {
-            const std::string label = Rtc->Channel(sent.Channel).Label;
-            const bool toHost = label.size() >= hostSuffix.size() &&
-                                label.compare(label.size() - hostSuffix.size(), hostSuffix.size(), hostSuffix) == 0;
-            if (!toHost)
+        for (const FakeRtcSent& sent : Rtc->SentMessages())
+            if (!Rtc->Channel(sent.Channel).Label.ends_with(kHostId))
                 byHost.push_back(sent);
-        }
         return byHost;
     }
     const QString ControllerId = QString::fromLatin1(kControllerId);
