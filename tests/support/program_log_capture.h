@@ -2,6 +2,11 @@
 // Makes GF_WriteLog write into a private log file for the lifetime of the object, so a test can
 // check which lines an operation logged, the platform layer's included. Restores "no program log"
 // when it goes away.
+//
+// A thread of the code under test (a pipe's reader noticing a client leave, a worker finishing)
+// may have read the log's address just before it was taken back and still be writing into it:
+// the log object itself therefore stays alive until the process ends, and its late lines go
+// nowhere once the folder is gone.
 
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
@@ -12,6 +17,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class ProgramLogCapture {
 public:
@@ -24,6 +31,7 @@ public:
         PlatformLog::setSink(nullptr);
         GV_MainLog = nullptr;
         FLog->Drain(std::chrono::seconds(5));
+        KeepUntilExit(std::move(FLog));
     }
     ProgramLogCapture(const ProgramLogCapture&) = delete;
     ProgramLogCapture& operator=(const ProgramLogCapture&) = delete;
@@ -35,6 +43,13 @@ public:
     }
 
 private:
+    static void KeepUntilExit(std::unique_ptr<TTxtFileLog> log) {
+        static std::mutex lock;
+        static std::vector<std::unique_ptr<TTxtFileLog>> retired;
+        std::lock_guard guard(lock);
+        retired.push_back(std::move(log));
+    }
+
     QTemporaryDir FFolder;
     std::unique_ptr<TTxtFileLog> FLog;
 };
