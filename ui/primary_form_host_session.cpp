@@ -24,6 +24,7 @@ void TPrimaryForm::CreateHostSession() {
             if (FServerHub)
                 UpdateDisplaySettings(*FServerHub);
         },
+        .rebootPCinSafeMode = [this] { RebootPCinSafeMode(); },
         .showRemotePrinterWindow = [this](int32_t kind, int32_t perc, int32_t sending, int32_t total) {
             ShowRemotePrinterWindow(kind, perc, sending, total);
         },

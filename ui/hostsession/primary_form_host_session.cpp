@@ -27,6 +27,9 @@ PrimaryFormHostSession::PrimaryFormHostSession(PrimaryFormHostSessionParts parts
             return held ? held->MonitorInfo() : std::vector<ZRTCMonitor>{};
         },
         .updateDisplaySettings = parts.updateDisplaySettings,
+        .autoUpdate = parts.autoUpdate,
+        .reboot = parts.reboot,
+        .rebootPCinSafeMode = parts.rebootPCinSafeMode,
         .showRemotePrinterWindow = parts.showRemotePrinterWindow,
         .closeRemotePrinterWindow = parts.closeRemotePrinterWindow,
         .receiveClipboard = [this](const std::shared_ptr<IPeer>& sender, const QString& format, const QString& values) {

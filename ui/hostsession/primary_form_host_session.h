@@ -27,6 +27,11 @@ struct PrimaryFormHostSessionParts {
     std::function<void()> updateDisplaySettings{};
     // Fills a controller's details; empty: the web API's who-is.
     std::function<void(const IControlPCPtr& control)> getControlInfo{};
+    // A controller's management words: the silent update, the program's restart, the restart in
+    // safe mode; empty: only logged.
+    std::function<void()> autoUpdate{};
+    std::function<void()> reboot{};
+    std::function<void()> rebootPCinSafeMode{};
     std::function<void(int32_t, int32_t, int32_t, int32_t)> showRemotePrinterWindow{};
     std::function<void()> closeRemotePrinterWindow{};
 };

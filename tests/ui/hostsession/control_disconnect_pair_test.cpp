@@ -6,26 +6,13 @@
 #include "tests/support/session_component_pair.h"
 #include "ui/hostsession/control_disconnect.h"
 
-#include <QDir>
-#include <QFile>
-
 namespace {
 
 using namespace std::chrono_literals;
 
 class ControlDisconnectPair : public SessionComponentPair {
 protected:
-    QString ControllerLog() {
-        Controller.Control->DrainLog(std::chrono::seconds(5));
-        QString text;
-        const QString folder = LogFolder(Controller);
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile file(folder + name);
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
+    QString ControllerLog() { return LogText(Controller); }
 };
 
 TEST_F(ControlDisconnectPair, TheControllerHearsTheReasonAndTheHostsCallEnds) {
