@@ -118,9 +118,11 @@ IncomingPromptAnswer ShowIncomingConnectionPrompt(const IncomingPromptRequest& r
     prompt._idIncomingConnection = request.idIncomingConnection;
     prompt._pcNameIncomingConnection = request.pcNameIncomingConnection;
     prompt._ipIncomingConnection = request.ipIncomingConnection;
+    // A newer prompt may open inside this one's loop; when it ends, this one is the open one again.
+    const QPointer<TFMessageIncomingConnection> outer = GV_MessageIncomingConnection;
     GV_MessageIncomingConnection = &prompt;
     prompt.exec();
-    GV_MessageIncomingConnection = nullptr;
+    GV_MessageIncomingConnection = outer;
     return {.allowFileSharing = prompt._allowFileSharing,
             .allowOnlyVieving = prompt._allowOnlyVieving,
             .shareClipboard = prompt._shareClipboard,

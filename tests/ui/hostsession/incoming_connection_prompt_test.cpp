@@ -146,4 +146,23 @@ TEST(IncomingConnectionPrompt, TheEarlyCloseReachesOnlyThePromptOfThatController
     CloseIncomingConnectionPrompt(kRequest.idIncomingConnection);
 }
 
+TEST(IncomingConnectionPrompt, APromptOpenedInsideAnotherLeavesTheOuterOneReachableWhenItEnds) {
+    ManualClock clock;
+    IncomingPromptRequest second = kRequest;
+    second.idIncomingConnection = QStringLiteral("555666777");
+    const IncomingPromptAnswer outer = AnswerPrompt(kRequest, [&](TFMessageIncomingConnection& first) {
+        QTimer refuseSecond;
+        QObject::connect(&refuseSecond, &QTimer::timeout, [&] {
+            TFMessageIncomingConnection* open = OpenIncomingConnectionPrompt();
+            if (open && open != &first && open->isVisible())
+                open->btnAnnulla->click();
+        });
+        refuseSecond.start(5);
+        EXPECT_TRUE(ShowIncomingConnectionPrompt(second).aborted);
+        EXPECT_EQ(OpenIncomingConnectionPrompt(), &first);
+        CloseIncomingConnectionPrompt(kRequest.idIncomingConnection);
+    });
+    EXPECT_TRUE(outer.aborted);
+}
+
 }  // namespace
