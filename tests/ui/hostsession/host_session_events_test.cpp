@@ -323,6 +323,10 @@ TEST(ControllerChatMessage, IsRebuiltInTheChatProgramsKeyOrderWithOnlyWhatWasSen
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ChatMessageForChatProgram(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
     }
+    // Nesting deep enough to exhaust a thread's stack is refused unread.
+    const QString deep = QStringLiteral(R"({"text":"hi","x":)") + QString(100000, QLatin1Char('[')) +
+                         QString(100000, QLatin1Char(']')) + QLatin1Char('}');
+    EXPECT_TRUE(ChatMessageForChatProgram(deep).isEmpty());
 }
 
 TEST_F(HostSessionEventsTest, AControllersChatReachesTheChatProgram) {
