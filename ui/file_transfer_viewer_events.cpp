@@ -38,10 +38,11 @@ QString OperationText(TTRansferType type) {
     return QString();
 }
 
-// An empty file has nothing left to send: its progress reads 0, not a division by zero.
+// An empty file has nothing left to send: it is whole, so its progress reads 100 (and no
+// division by zero happens).
 int32_t ProgressPercent(int64_t done, int64_t size) {
     if (size <= 0)
-        return 0;
+        return 100;
     return int32_t(std::lround(double(done) * 100.0 / double(size)));
 }
 

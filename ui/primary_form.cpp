@@ -18,6 +18,7 @@
 #include "ui/main_thread_sync_calls.h"
 #include "server/outgoing_connection.h"
 #include "ui/primary_form_outgoing.h"
+#include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/settings/settings_pages.h"

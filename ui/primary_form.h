@@ -35,6 +35,7 @@ class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
 class PrimaryFormPeerRelay;
+class PrimaryFormHostSession;
 class PrimaryFormOutgoingWindow;
 class OutgoingConnection;
 class ServerHub;
@@ -130,6 +131,8 @@ public:
     const std::shared_ptr<TWebRtcClientVcl>& rtcClient() const { return FRtcClient; }
     const std::shared_ptr<TZRTCDesktopControl>& desktopControl() const { return RTCDesktopControl; }
     const std::shared_ptr<TZRTCFileTransfer>& fileTransfer() const { return ZRTCFileTrans; }
+    // The host side of live sessions (controllers list, session events, clipboard relay). Main thread.
+    PrimaryFormHostSession* hostSession() const { return FHostSession.get(); }
 
     // Starts the printer-job monitor `Make` gives (empty: the system's); when it cannot be
     // activated the window has none. Main thread.
@@ -242,21 +245,19 @@ public:
     void CloseFromTaskBar() override;
     void ManageZandrexService() override {}
     void AutoLogoff() override {}
-    void SendClipBoardTXTToPeers(const QString&) override {}
-    void SendClipBoardFileToPeers(const QString&, const QString&) override {}
-    bool GetPeer(const QString&, std::shared_ptr<IPeer>& Peer) override {
-        Peer.reset();
-        return false;
-    }
+    // The host session's relays and forwarding operations (primary_form_host_session.cpp); each
+    // does nothing (false) while the part it forwards to is absent.
+    void SendClipBoardTXTToPeers(const QString& Text) override;
+    void SendClipBoardFileToPeers(const QString& MSGJson, const QString& MSGJsonOLD) override;
+    bool GetPeer(const QString& PeerId, std::shared_ptr<IPeer>& Peer) override;
     void RebootPCinSafeMode() override {}
-    bool SecureSendPackToPeer(const QString&, TPackType, const QString&, uint64_t&, bool, const QByteArray&,
-                              int32_t) override {
-        return false;
-    }
-    void StopTransferFile(const QString&, QChar, QChar) override {}
-    void StopTransferDragAndDropFile(const QString&) override {}
-    void StartThreadPrepareToRequestRemoteFiles(const QStringList&, const QString&, const QString&, const QString&,
-                                                bool, bool) override {}
+    bool SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt, uint64_t& datachannel,
+                              bool CreateDataChannel, const QByteArray& msg_data, int32_t MSTimeOut) override;
+    void StopTransferFile(const QString& idFile, QChar ListType, QChar Caller) override;
+    void StopTransferDragAndDropFile(const QString& idFile) override;
+    void StartThreadPrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
+                                                const QString& DestPath, const QString& DeviceType,
+                                                bool OnFileTransfer, bool Clipboard) override;
     void Seted_IDTargetHost(const QString& id) override;
     void ClickConnettiButton(QObject* Sender) override;
 
@@ -295,6 +296,7 @@ private:
     void StartSocketConnection();
     void CreateViewerLinks();
     void CreatePeerRelay();
+    void CreateHostSession();
     void CreateOutgoingConnection();
     void CloseAllConrtolConnection(CT_TReasonsToDisconnect reason);
     void CreateAndStartAllThreads();
@@ -332,6 +334,7 @@ private:
     std::unique_ptr<PrimaryFormOutgoingWindow> FOutgoingWindow;
     std::unique_ptr<OutgoingConnection> FOutgoing;  // its thread waits for the window only while it lives
     std::unique_ptr<PrimaryFormPeerRelay> FPeerRelay;  // after the hub, the links and the connection it uses
+    std::unique_ptr<PrimaryFormHostSession> FHostSession;  // goes before the components its handlers reach
     // The background threads (the thread table); the database clean-up is held apart, since
     // StopAllThreads leaves it running (it ends with the window).
     WindowThreads FThreads;

@@ -26,6 +26,7 @@
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
+#include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/program_settings_load.h"
@@ -262,6 +263,7 @@ void TPrimaryForm::StartSocketConnection() {
         },
     });
     CreateOutgoingConnection();
+    CreateHostSession();
     CreatePeerRelay();
     setServerHalf(FServerHub.get());
     if (FSocketReadTimeout.count() > 0)
@@ -284,16 +286,17 @@ void TPrimaryForm::CreatePeerRelay() {
         .wakeOnLan = [this](const QString& addresses) { wakeonlan(nullptr, addresses, false); },
         .bringToFront = [this] { BringAppToFront(false); },
         .connection = FOutgoing.get(),
+        .disconnectControl = [this](const QString& id, CT_TReasonsToDisconnect reason) {
+            if (FHostSession)
+                FHostSession->DisconnectControl(id, reason);
+        },
     });
 }
 
 // Each controller of the registry's snapshot hears why and its call ends.
 void TPrimaryForm::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
-    if (!FPeerRelay || !RTCDesktopControl)
-        return;
-    for (const IControlPCPtr& control : RTCDesktopControl->GetControls().ToArray())
-        if (control)
-            FPeerRelay->DisconnectControl(control->GetIdRemote(), reason);
+    if (FHostSession)
+        FHostSession->CloseAllConrtolConnection(reason);
 }
 
 // The desktop-viewer links of outgoing sessions: the road of the hosts' frames, the way of the

@@ -8,6 +8,7 @@
 #include "foundation/program_log.h"
 #include "server/viewer_links.h"
 #include "transport/webrtc_client_vcl.h"
+#include "ui/incoming_connection_prompt.h"
 #include "ui/message_functions.h"
 
 namespace {
@@ -34,21 +35,6 @@ PeerMessageRelayParts RelayParts(PrimaryFormPeerRelay& window, const PrimaryForm
 }
 
 }  // namespace
-
-QString ControlCloseCode(CT_TReasonsToDisconnect reason) {
-    using enum CT_TReasonsToDisconnect;
-    switch (reason) {
-    case toUpdate: return QStringLiteral("|CCloseTU|");
-    case toRestart: return QStringLiteral("|CCloseTR|");
-    case toDisconnect: return QStringLiteral("|CClose|");
-    case toIstallService: return QStringLiteral("|CCloseIS|");
-    case toChangeDisplaySettings: return QStringLiteral("|CCloseDS|");
-    case toRestartSystem: return QStringLiteral("|CCloseRS|");
-    case toRefreshConnection:
-    case toChangeServer: break;
-    }
-    return {};
-}
 
 PrimaryFormPeerRelay::PrimaryFormPeerRelay(PrimaryFormPeerRelayParts parts)
     : FParts(std::move(parts)),
@@ -82,17 +68,13 @@ void PrimaryFormPeerRelay::ShowWakeOnLanSent() {
                 kWakeOnLanNoticeMs);
 }
 
-// The controller hears why before its call ends; one this client does not hold has nothing to end.
 void PrimaryFormPeerRelay::DisconnectControl(const QString& controllerId, CT_TReasonsToDisconnect reason) {
-    if (!FParts.rtcClient || !FParts.rtcClient->ContainPeer(controllerId))
-        return;
-    const QString code = ControlCloseCode(reason);
-    GF_WriteLog(QStringLiteral("[TPrimaryForm.DisconnectControl] ") + controllerId + QLatin1Char(' ') + code, false);
-    std::shared_ptr<IPeer> peer;
-    if (!code.isEmpty() && FParts.rtcClient->GetPeer(controllerId, peer) && peer)
-        peer->SendDataToPeer(code);
-    if (FParts.desktopControl)
-        FParts.desktopControl->ReqCloseCall(controllerId);
+    if (FParts.disconnectControl)
+        FParts.disconnectControl(controllerId, reason);
+}
+
+void PrimaryFormPeerRelay::CloseIncomingConnectionPrompt(const QString& controllerId) {
+    ::CloseIncomingConnectionPrompt(controllerId);
 }
 
 void PrimaryFormPeerRelay::trayBalloon(const QString& title, const QString& text) {
@@ -109,10 +91,7 @@ void PrimaryFormPeerRelay::BringAppToFront() {
 }
 
 IncomingPromptAnswer PrimaryFormPeerRelay::ShowIncomingConnectionPrompt(const IncomingPromptRequest& request) {
-    GF_WriteLog(QStringLiteral("[TPrimaryForm.DoOnPeerMessage] no approval prompt, refused ") +
-                    request.idIncomingConnection,
-                true);
-    return {};
+    return ::ShowIncomingConnectionPrompt(request);
 }
 
 void PrimaryFormPeerRelay::DisconnectAndCloseTab(const QString& hostId) {

@@ -6,8 +6,8 @@
 //
 // Received invitations are kept and connected back through the window's outgoing connection.
 //
-// The approval prompt does not exist yet: an "init" that needs the local user's approval is
-// refused (logged), so an unattended host admits only controllers that gave its password.
+// An "init" that needs the local user's approval shows the approval prompt; a controller's
+// connection error closes a prompt still asking about it.
 //
 // Threads: made, used and destroyed on the main thread. The client's events run on the native
 // library's threads; they are unbound before this goes.
@@ -41,6 +41,8 @@ struct PrimaryFormPeerRelayParts {
     std::function<void()> bringToFront{};
     // The connect-back of a received invitation; null: invitations are dropped.
     OutgoingConnection* connection = nullptr;
+    // The window's DisconnectControl (close code, then the call closed); empty: nothing to end.
+    std::function<void(const QString& id, CT_TReasonsToDisconnect reason)> disconnectControl{};
 };
 
 class PrimaryFormPeerRelay final : public IPeerRelayWindow, public IIncomingAdmissionWindow, public IInvitationWindow {
@@ -56,7 +58,7 @@ public:
     // IPeerRelayWindow
     void wakeonlan(const QString& addresses) override;
     void ShowWakeOnLanSent() override;
-    void CloseIncomingConnectionPrompt(const QString&) override {}
+    void CloseIncomingConnectionPrompt(const QString& controllerId) override;
     // Also IInvitationWindow's.
     void DisconnectControl(const QString& controllerId, CT_TReasonsToDisconnect reason) override;
 
@@ -77,7 +79,3 @@ private:
     std::optional<ReceivedInvitations> FInvitations;
     PeerMessageRelay FRelay;  // last: its hooks reach the members above
 };
-
-// The close code a controller is sent before its call ends for `reason`; empty for the reasons
-// that never close a controller.
-QString ControlCloseCode(CT_TReasonsToDisconnect reason);

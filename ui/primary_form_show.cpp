@@ -10,6 +10,7 @@
 #include "foundation/rebranding_values.h"
 #include "transport/webrtc_client_vcl.h"
 #include "ui/glyph_buttons_in_edits.h"
+#include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
 #include "ui/settings/settings_pages.h"
 
@@ -48,6 +49,9 @@ void TPrimaryForm::showEvent(QShowEvent* event) {
 void TPrimaryForm::FormShow() {
     if (_firstShow)
         FirstShow();
+    // Controllers that arrived while the window was hidden get their items now.
+    if (FHostSession)
+        FHostSession->list().AddControlsToVisibleList();
     Log(QStringLiteral(" ThUpdateInfo"));
     Log(QStringLiteral(" END "));
 }

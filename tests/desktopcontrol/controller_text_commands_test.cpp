@@ -196,17 +196,7 @@ protected:
         SentSeen = sent.size();
         return texts;
     }
-    QString ControllerLog() {
-        EXPECT_TRUE(Controller.Control->DrainLog(std::chrono::seconds(5)));
-        QString text;
-        const QString folder = LogFolder(Controller);
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile file(folder + name);
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
+    QString ControllerLog() { return LogText(Controller); }
     std::shared_ptr<NotingViewer> Register() {
         auto viewer = std::make_shared<NotingViewer>();
         EXPECT_TRUE(Controller.Control->AddDViewer(QString::fromLatin1(kHostId), viewer));

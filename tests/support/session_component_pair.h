@@ -12,6 +12,8 @@
 #include "transport/peer.h"
 #include "transport/webrtc_client_vcl.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,6 +57,18 @@ protected:
     // The side's log folder, with its trailing separator; the side logs everything there.
     QString LogFolder(const Side& side) const {
         return Logs.path() + (&side == &Host ? QStringLiteral("/host/") : QStringLiteral("/controller/"));
+    }
+    // Everything the side has logged so far (its log drained first, for up to 5 s).
+    QString LogText(const Side& side) const {
+        EXPECT_TRUE(side.Control->DrainLog(std::chrono::seconds(5)));
+        QString text;
+        const QString folder = LogFolder(side);
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile file(folder + name);
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
     }
 
     // What the host's component is made with; a fixture sets it before this SetUp runs.

@@ -25,7 +25,7 @@ TEST(FileTransferInfoForViewer, EachEventGivesItsStatusAndProgress) {
         {"two thirds, rounded up", TFT_Progress, FTS_Transferring, 2, 3, "TRANSFERING", 67},
         {"half of a percent rounds up", TFT_Progress, FTS_Transferring, 5, 1000, "TRANSFERING", 1},
         {"beyond 4 GiB", TFT_Progress, FTS_Transferring, 4500000000, 9000000000, "TRANSFERING", 50},
-        {"an empty file", TFT_Progress, FTS_Transferring, 0, 0, "TRANSFERING", 0},
+        {"an empty file is whole", TFT_Progress, FTS_Transferring, 0, 0, "TRANSFERING", 100},
         {"completed", TFT_Complete, FTS_Completed, 10, 10, "COMPLETED", 100},
         {"verifying", TFT_Complete, FTS_Verifying, 10, 10, "VERIFING", 100},
         {"failed", TFT_Complete, FTS_FileError, 3, 10, "ERROR", 100},

@@ -2,12 +2,16 @@
 // only when elevated as the system account, and only kept when it can be activated) with its
 // reaction to the remote printer's jobs, and the file-transfer component's two events.
 
+#include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/global_vars.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/recording_main_form.h"
 #include "tests/ui/window_at_local_service_fixture.h"
 #include "transport/zrtc_file_transfer.h"
+#include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,36 @@ TEST_F(PrimaryFormHostEvents, TheFileTransferEventsAreBoundAtCreationAndSpeakOnl
     complete();
     transfer.OnStopReceiveClipboardFiles();
     EXPECT_TRUE(Captured.text().contains(line));
+}
+
+TEST_F(PrimaryFormHostEvents, AControllerArrivingWhileTheWindowIsHiddenGetsItsItemWhenTheWindowShows) {
+    const auto window = CreatedWindow(false);
+    ASSERT_NE(window->hostSession(), nullptr);
+    const IControlPCPtr control = TControlPC::Create({.id = QStringLiteral("123456789"),
+                                                      .ip = QStringLiteral("198.51.100.4"),
+                                                      .ip_lan = QStringLiteral("10.0.0.4"),
+                                                      .computer_name = QStringLiteral("WS-04"),
+                                                      .computer_descr = QString(),
+                                                      .organizzation = QString(),
+                                                      .versionRemote = QStringLiteral("4.7.4.6"),
+                                                      .Device = QStringLiteral("PC"),
+                                                      .FullVersionRemote = 40704006});
+    window->desktopControl()->GetControls().AddOrReplace(control);
+    // The component raises the arrival on a thread of its own; the window takes it on its thread.
+    std::thread component([&] { window->desktopControl()->Events()->OnAddControl(control); });
+    component.join();
+    const QString arrived = QStringLiteral("[TPrimaryForm.RTCDesktopControlAddControl] ControlConnected 1");
+    ASSERT_TRUE(PumpQtUntil([&] { return Captured.text().contains(arrived); }, 20s));
+    const QString itemName = QStringLiteral("FR_LastConnControlItem_123456789");
+    EXPECT_EQ(window->findChild<QWidget*>(itemName), nullptr);
+    window->show();
+    EXPECT_NE(window->findChild<QWidget*>(itemName), nullptr);
+
+    // The departure, on the window's thread as the component raises it, takes the item away.
+    window->desktopControl()->GetControls().Remove(control);
+    window->desktopControl()->Events()->OnDeleteControl(control);
+    EXPECT_EQ(window->findChild<QWidget*>(itemName), nullptr);
+    window->hide();
 }
 
 }  // namespace

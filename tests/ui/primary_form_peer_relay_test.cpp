@@ -1,11 +1,12 @@
-// A controller's "init" through the local service reaches the main window's admission: without
-// the local user's approval prompt (not there yet) a connection that needs approval is refused
-// with "notallowed"; one that does not is admitted, the window's client makes exactly one offer,
+// A controller's "init" through the local service reaches the main window's admission: a
+// connection that needs approval shows the approval prompt, and "Refuse" there answers
+// "notallowed"; one that does not is admitted, the window's client makes exactly one offer,
 // and the window's own event handlers send that offer back to the controller through the service.
 // The controller's answer then reaches the peer the window holds, and the close ends its call. An invitation to connect back
 // makes the window the inviter's controller through its own outgoing connection.
 
 #include "foundation/global_vars.h"
+#include "foundation/string_utils.h"
 #include "server/connection_codes.h"
 #include "platform/clock.h"
 #include "tests/support/fake_rtc_library.h"
@@ -17,6 +18,7 @@
 #include "ui/primary_form.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -78,14 +80,28 @@ protected:
     QString OwnId;
 };
 
-TEST_F(PrimaryFormPeerRelayTest, AnInitThatNeedsApprovalIsRefusedWhileThereIsNoPrompt) {
+TEST_F(PrimaryFormPeerRelayTest, AnInitThatNeedsApprovalIsRefusedFromThePrompt) {
     GV_NeedAuthToConn = true;
+    // The prompt runs its own modal loop; the user refuses from inside it.
+    QString asked;
+    QTimer inPrompt;
+    QObject::connect(&inPrompt, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* refuse = modal && modal->objectName() == QStringLiteral("FMessageIncomingConnection")
+                           ? modal->findChild<QPushButton*>(QStringLiteral("btnAnnulla"))
+                           : nullptr;
+        if (!refuse)
+            return;
+        asked = modal->findChild<QLabel*>(QStringLiteral("scGPLabel_info"))->text();
+        refuse->click();
+    });
+    inPrompt.start(20);
     Controller->send(Controller->peerMessage(OwnId, QStringLiteral("init")));
     const auto refusal = FromWindow(QStringLiteral("notallowed"));
     ASSERT_TRUE(refusal.has_value()) << "no refusal came";
     EXPECT_EQ((*refusal)["from"], OwnId.toStdString());
     EXPECT_EQ(Window->rtcClient()->CountPeer(), 0);
-    EXPECT_TRUE(Captured.text().contains(QStringLiteral("no approval prompt, refused ") + Controller->id()));
+    EXPECT_TRUE(asked.contains(FormatIDRemote(Controller->id()))) << asked.toStdString();
 }
 
 TEST_F(PrimaryFormPeerRelayTest, AnAdmittedInitGetsOneOfferBackAndItsAnswerReachesTheHeldPeer) {
@@ -134,8 +150,7 @@ TEST_F(PrimaryFormPeerRelayTest, AnAdmittedInitGetsOneOfferBackAndItsAnswerReach
     Window->setQuestions([](const QString&, const QString&) { return true; });
     Window->close();
     EXPECT_TRUE(PumpQtUntil(controllerLeft, 20s)) << "the controller's call outlived the close";
-    EXPECT_TRUE(Captured.text().contains(QStringLiteral("[TPrimaryForm.DisconnectControl] ") + Controller->id() +
-                                         QStringLiteral(" |CClose|")))
+    EXPECT_TRUE(Captured.text().contains(QStringLiteral("[DisconnectControl]: SendDataToPeer |CClose|")))
         << "the controller was not told why";
 }
 

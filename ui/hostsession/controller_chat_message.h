@@ -1,0 +1,9 @@
+#pragma once
+// A controller's chat message, rebuilt for the chat program: only the keys the chat program
+// reads, in the order it expects, each only when the controller sent it. Pure; any thread.
+
+#include <QString>
+
+// {"command":"RECEIVECHATMSG","msgtopeer":{...}} as one line (forward slashes unescaped); empty
+// when `Msg` is not a JSON object (logged) or the object could not be written (logged).
+QString ChatMessageForChatProgram(const QString& Msg);
