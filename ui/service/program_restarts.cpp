@@ -8,6 +8,7 @@
 #include "foundation/program_restart.h"
 #include "platform/clock.h"
 #include "ui/message_functions.h"
+#include "ui/service/wait_processing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,55 +18,63 @@
 
 namespace {
 
-void WaitProcessing(int totalMs, int stepMs) {
-    for (int waited = 0; waited < totalMs; waited += stepMs) {
-        QCoreApplication::processEvents();
-        Clock::sleepFor(std::chrono::milliseconds(stepMs));
-    }
+// The system's own where the window gives nothing; the window's links stay without effect.
+ProgramRestartParts WithDefaults(ProgramRestartParts parts) {
+    if (!parts.ask)
+        parts.ask = [](const QString& title, const QString& text) { return MU_AskConfirm(title, text) == 1; };
+    if (!parts.showWarning)
+        parts.showWarning = [](const QString& title, const QString& text) { MU_ShowWarning(title, text); };
+    if (!parts.disconnectFromGateway)
+        parts.disconnectFromGateway = [](CT_TReasonsToDisconnect) { return false; };
+    if (!parts.keepAutomaticPassword)
+        parts.keepAutomaticPassword = [] {};
+    if (!parts.restartProgram)
+        parts.restartProgram = [] { GF_RestartProgram(false); };
+    if (!parts.showWallpaper)
+        parts.showWallpaper = [] {};
+    if (!parts.closePipeBridge)
+        parts.closePipeBridge = [] { GF_ClosePipe(); };
+    if (!parts.endProcess)
+        parts.endProcess = [](int code) { AppExit(code); };
+    if (!parts.restartAsAdministrator)
+        parts.restartAsAdministrator = [](uint32_t& error) { return GF_RestartProgramToAdministrativeUser(error); };
+    if (!parts.exportLogs)
+        parts.exportLogs = [](const QString& folder) { return GF_ExportAllLogs(folder); };
+    if (!parts.openFolder)
+        parts.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    if (!parts.bringToFront)
+        parts.bringToFront = [] {};
+    if (!parts.saveSettings)
+        parts.saveSettings = [] {};
+    return parts;
 }
 
 }  // namespace
 
 ProgramRestarts::ProgramRestarts(QObject* Parent, QAbstractButton* OperatorSwitch, ProgramRestartParts Parts)
-    : QObject(Parent), FOperatorSwitch(OperatorSwitch), FParts(std::move(Parts)) {}
+    : QObject(Parent), FOperatorSwitch(OperatorSwitch), FParts(WithDefaults(std::move(Parts))) {}
 
 void ProgramRestarts::KeepAutomaticPassword() {
-    if (GV_HostPasswordType.get() == QLatin1String("A") && FParts.keepAutomaticPassword)
+    if (GV_HostPasswordType.get() == QLatin1String("A"))
         FParts.keepAutomaticPassword();
 }
 
-void ProgramRestarts::Warn(const QString& text) {
-    if (FParts.showWarning)
-        FParts.showWarning(QStringLiteral("Warning"), text);
-    else
-        MU_ShowWarning(QStringLiteral("Warning"), text);
-}
+void ProgramRestarts::Warn(const QString& text) { FParts.showWarning(QStringLiteral("Warning"), text); }
 
 void ProgramRestarts::CloseBridgeAndEnd(int waitMs) {
-    if (FParts.closePipeBridge)
-        FParts.closePipeBridge();
-    else
-        GF_ClosePipe();
+    FParts.closePipeBridge();
     Clock::sleepFor(std::chrono::milliseconds(waitMs));
-    if (FParts.endProcess)
-        FParts.endProcess(0);
-    else
-        AppExit(0);
+    FParts.endProcess(0);
 }
 
 void ProgramRestarts::RebootZandrexRemote() {
     KeepAutomaticPassword();
-    if (FParts.disconnectFromGateway)
-        FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toRestart);
+    FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toRestart);
     if (!GV_StartedAsService) {
-        if (FParts.restartProgram)
-            FParts.restartProgram();
-        else
-            GF_RestartProgram(false);
+        FParts.restartProgram();
         return;
     }
-    if (FParts.showWallpaper)
-        FParts.showWallpaper();
+    FParts.showWallpaper();
     Clock::sleepFor(std::chrono::milliseconds(50));
     CloseBridgeAndEnd(100);
 }
@@ -73,8 +82,7 @@ void ProgramRestarts::RebootZandrexRemote() {
 void ProgramRestarts::RestartProgramToAdministrativeUser() {
     for (;;) {
         uint32_t error = 0;
-        const int32_t result =
-            FParts.restartAsAdministrator ? FParts.restartAsAdministrator(error) : GF_RestartProgramToAdministrativeUser(error);
+        const int32_t result = FParts.restartAsAdministrator(error);
         switch (result) {
         case kAdminRestartStarted:
             return EndAfterAdministratorStart();
@@ -100,9 +108,8 @@ void ProgramRestarts::RestartProgramToAdministrativeUser() {
 void ProgramRestarts::EndAfterAdministratorStart() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     KeepAutomaticPassword();
-    if (FParts.disconnectFromGateway)
-        FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toRestart);
-    WaitProcessing(500, 100);
+    FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toRestart);
+    WaitProcessingMessages(std::chrono::milliseconds(500), std::chrono::milliseconds(100));
     QApplication::restoreOverrideCursor();
     CloseBridgeAndEnd(100);
 }
@@ -112,19 +119,14 @@ void ProgramRestarts::AutoLogoff() {
         QMetaObject::invokeMethod(this, [this] { AutoLogoff(); }, Qt::QueuedConnection);
         return;
     }
-    if (FParts.bringToFront)
-        FParts.bringToFront();
+    FParts.bringToFront();
     if (FOperatorSwitch)
         FOperatorSwitch->setChecked(false);
-    if (FParts.saveSettings)
-        FParts.saveSettings();
+    FParts.saveSettings();
 }
 
 void ProgramRestarts::RestartClick() {
-    const QString question = QStringLiteral("Do you want to restart Zandrex Remote?");
-    const bool yes = FParts.ask ? FParts.ask(QStringLiteral("Warning"), question)
-                                : MU_AskConfirm(QStringLiteral("Warning"), question) == 1;
-    if (yes)
+    if (FParts.ask(QStringLiteral("Warning"), QStringLiteral("Do you want to restart Zandrex Remote?")))
         RebootZandrexRemote();
 }
 
@@ -132,11 +134,6 @@ void ProgramRestarts::ExportLogsClick() {
     if (GV_ProgramDataFolder.get().isEmpty())
         return;
     const QString folder = GV_ProgramDataFolder.get() + QStringLiteral("Exported/");
-    const bool exported = FParts.exportLogs ? FParts.exportLogs(folder) : GF_ExportAllLogs(folder);
-    if (!exported)
-        return;
-    if (FParts.openFolder)
+    if (FParts.exportLogs(folder))
         FParts.openFolder(folder);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

@@ -22,6 +22,7 @@
 #include "server/identity_stores.h"
 #include "ui/message_functions.h"
 #include "ui/service/switch_update_flag.h"
+#include "ui/service/wait_processing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,21 +87,45 @@ void EndProcessesOfExecutable(const QString& Path, uint32_t SkipProcessId) {
     }
 }
 
+namespace {
+
+// The system's own where the window gives nothing; the window's links stay without effect.
+ServiceControlParts WithDefaults(ServiceControlParts parts) {
+    if (!parts.ask)
+        parts.ask = [](const QString& title, const QString& text, int delayMs) { return MU_AskConfirm(title, text, {}, delayMs) == 1; };
+    if (!parts.showError)
+        parts.showError = [](const QString& title, const QString& text) { MU_ShowError(title, text); };
+    if (!parts.showWarning)
+        parts.showWarning = [](const QString& title, const QString& text, const QStringList& arguments) {
+            MU_ShowWarning(title, text, arguments);
+        };
+    if (!parts.disconnectFromGateway)
+        parts.disconnectFromGateway = [](CT_TReasonsToDisconnect) { return false; };
+    if (!parts.reconnectSignalling)
+        parts.reconnectSignalling = [] {};
+    if (!parts.busyBar)
+        parts.busyBar = [](bool) {};
+    if (!parts.bringToFront)
+        parts.bringToFront = [] {};
+    if (!parts.restartProgram)
+        parts.restartProgram = [] { GF_RestartProgram(false); };
+    if (!parts.terminate)
+        parts.terminate = [] { AppExit(0); };
+    if (!parts.closePipeBridge)
+        parts.closePipeBridge = [] { GF_ClosePipe(); };
+    if (!parts.isElevated)
+        parts.isElevated = [] { return WF_IsElevated(); };
+    return parts;
+}
+
+}  // namespace
+
 ZandrexServiceControl::ZandrexServiceControl(QObject* Parent, QAbstractButton* ServiceSwitch, ServiceControlParts Parts)
-    : QObject(Parent), FSwitch(ServiceSwitch), FParts(std::move(Parts)) {}
+    : QObject(Parent), FSwitch(ServiceSwitch), FParts(WithDefaults(std::move(Parts))) {}
 
-bool ZandrexServiceControl::Ask(const QString& title, const QString& text, int delayMs) {
-    if (FParts.ask)
-        return FParts.ask(title, text, delayMs);
-    return MU_AskConfirm(title, text, {}, delayMs) == 1;
-}
+bool ZandrexServiceControl::Ask(const QString& title, const QString& text, int delayMs) { return FParts.ask(title, text, delayMs); }
 
-void ZandrexServiceControl::ShowError(const QString& title, const QString& text) {
-    if (FParts.showError)
-        FParts.showError(title, text);
-    else
-        MU_ShowError(title, text);
-}
+void ZandrexServiceControl::ShowError(const QString& title, const QString& text) { FParts.showError(title, text); }
 
 void ZandrexServiceControl::SetSwitch(bool on) {
     if (!FSwitch)
@@ -109,21 +134,12 @@ void ZandrexServiceControl::SetSwitch(bool on) {
     FSwitch->setChecked(on);
 }
 
-void ZandrexServiceControl::WaitProcessing(std::chrono::milliseconds duration) {
-    const IClock::TimePoint end = Clock::now() + duration;
-    while (Clock::now() < end) {
-        QCoreApplication::processEvents();
-        Clock::sleepFor(ServicePipeClient::kPollStep);
-    }
-}
-
 void ZandrexServiceControl::ManageZandrexService() {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this] { ManageZandrexService(); }, Qt::QueuedConnection);
         return;
     }
-    if (FParts.bringToFront)
-        FParts.bringToFront();
+    FParts.bringToFront();
     if (SU_ZandrexServiceExists())
         StoppaDisinstallaServizio(true);
     else
@@ -216,18 +232,14 @@ void ZandrexServiceControl::InstallAndStart() {
     }
     GV_AppTerminating = true;
     GF_WriteLog(QStringLiteral("[InstallaAvviaServizio]: DisconnectFromGateway... "), false);
-    if (FParts.disconnectFromGateway)
-        FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toIstallService);
+    FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toIstallService);
     GF_WriteLog(QStringLiteral("[InstallaAvviaServizio]: GF_WaitWithoutBlockinApp 200... "), false);
-    WaitProcessing(std::chrono::milliseconds(200));
+    WaitProcessingMessages(std::chrono::milliseconds(200));
     GF_WriteLog(QStringLiteral("[InstallaAvviaServizio]: AvviaServizio... "), false);
     if (!SU_StartZandrexService())
         return ServiceDidNotStart();
     GF_WriteLog(QStringLiteral("[InstallaAvviaServizio]: GF_ClosePipe  "), false);
-    if (FParts.closePipeBridge)
-        FParts.closePipeBridge();
-    else
-        GF_ClosePipe();
+    FParts.closePipeBridge();
 }
 
 // Installed but not started: this instance has left the gateway for nothing. It says so, takes
@@ -239,12 +251,11 @@ void ZandrexServiceControl::ServiceDidNotStart() {
     ShowError(QStringLiteral("Warning"), error);
     GV_AppTerminating = false;
     SetSwitch(false);
-    if (FParts.reconnectSignalling)
-        FParts.reconnectSignalling();
+    FParts.reconnectSignalling();
 }
 
 bool ZandrexServiceControl::RestartElevatedForService() {
-    if (FParts.isElevated ? FParts.isElevated() : WF_IsElevated())
+    if (FParts.isElevated())
         return true;
     if (!Ask(QStringLiteral("Notice"),
              QStringLiteral("The program does not have sufficient privileges to perform this operation. Install the service as an administrator?"),
@@ -264,22 +275,14 @@ bool ZandrexServiceControl::RestartElevatedForService() {
     }
     const uint32_t code = WF_RunAsAdmin(*broker, GV_AppFileName.get(), parameters, password);
     if (code != 0) {
-        const QString text = QStringLiteral("Errore nell`esecuzione del processo con privilegi di amministratore: @1");
-        if (FParts.showWarning)
-            FParts.showWarning(QStringLiteral("Warning"), text, {LastError::message(code)});
-        else
-            MU_ShowWarning(QStringLiteral("Warning"), text, {LastError::message(code)});
+        FParts.showWarning(QStringLiteral("Warning"),
+                           QStringLiteral("Errore nell`esecuzione del processo con privilegi di amministratore: @1"),
+                           {LastError::message(code)});
         return false;
     }
-    WaitProcessing(std::chrono::milliseconds(100));
-    if (FParts.closePipeBridge)
-        FParts.closePipeBridge();
-    else
-        GF_ClosePipe();
-    if (FParts.terminate)
-        FParts.terminate();
-    else
-        AppExit(0);
+    WaitProcessingMessages(std::chrono::milliseconds(100));
+    FParts.closePipeBridge();
+    FParts.terminate();
     return false;
 }
 
@@ -292,8 +295,7 @@ void ZandrexServiceControl::StoppaDisinstallaServizio(bool Interactive) {
     }
     GF_WriteLog(QStringLiteral("[StoppaDisinstallaServizio] Start "), false);
     const WaitCursor hourglass;
-    if (FParts.busyBar)
-        FParts.busyBar(true);
+    FParts.busyBar(true);
     const auto report = [&](const QString& step) {
         const QString error = SU_LastErrorText.get();
         GF_WriteLog(QStringLiteral("[StoppaDisinstallaServizio] ") + step + QStringLiteral(" err :") + error, true);
@@ -307,28 +309,23 @@ void ZandrexServiceControl::StoppaDisinstallaServizio(bool Interactive) {
         }
         GF_WriteLog(QStringLiteral("[StoppaDisinstallaServizio] Svc_Stop "), false);
         if (SU_StopService(QString(), QLatin1String(kZandrexServiceName)))
-            WaitProcessing(std::chrono::milliseconds(1000));
+            WaitProcessingMessages(std::chrono::milliseconds(1000));
         else
             report(QStringLiteral("Svc_Stop"));
     }
     GF_WriteLog(QStringLiteral("[StoppaDisinstallaServizio] Svc_Uninstall "), false);
     if (SU_DeleteService(QLatin1String(kZandrexServiceName))) {
-        WaitProcessing(std::chrono::milliseconds(1000));
+        WaitProcessingMessages(std::chrono::milliseconds(1000));
         CheckServiceState();
     } else {
         report(QStringLiteral("Svc_Uninstall"));
     }
     GF_WriteLog(QStringLiteral("[StoppaDisinstallaServizio] HideThreadBar "), false);
-    if (FParts.busyBar)
-        FParts.busyBar(false);
-    if (FParts.disconnectFromGateway)
-        FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toIstallService);
+    FParts.busyBar(false);
+    FParts.disconnectFromGateway(CT_TReasonsToDisconnect::toIstallService);
     if (!GV_ProgramDataFolder.get().isEmpty())
         QFile::remove(GV_ProgramDataFolder.get() + QStringLiteral("rebrname.ini"));
-    if (FParts.restartProgram)
-        FParts.restartProgram();
-    else
-        GF_RestartProgram(false);
+    FParts.restartProgram();
 }
 
 int ZandrexServiceControl::CheckServiceState() {

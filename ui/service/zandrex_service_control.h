@@ -78,7 +78,6 @@ private:
     void WriteInstallerFiles();
     void InstallAndStart();
     void ServiceDidNotStart();
-    void WaitProcessing(std::chrono::milliseconds duration);
 
     QAbstractButton* FSwitch;
     ServiceControlParts FParts;
