@@ -202,4 +202,35 @@ TEST_F(RemoteServiceTest, EndsOnlyThisInstallationsProcesses) {
     EXPECT_EQ(serviceLog().count("left running"), 2) << serviceLog().toStdString();
 }
 
+TEST_F(RemoteServiceTest, HostileBytesAreSkippedAndTheServiceGoesOn) {
+    installAndStart();
+    ASSERT_TRUE(nextReport(0)) << serviceLog().toStdString();
+    ASSERT_TRUE(connectPipe()) << Pipe.errorText().toStdString();
+    // Random bytes, stray closers, an object far beyond the reader's limit, unknown commands and
+    // values of the wrong kind, then one good command.
+    const QByteArray noise = SeededRandomBytes(200000, 74);
+    ASSERT_TRUE(Pipe.sendLine(QString::fromLatin1(noise).remove(u'{')).ok());
+    ASSERT_TRUE(Pipe.sendLine(QStringLiteral("}}]]\"\"")).ok());
+    ASSERT_TRUE(Pipe.sendLine(QStringLiteral("{\"command\":\"") + QString(200000, u'x') + QStringLiteral("\"}")).ok());
+    ASSERT_TRUE(Pipe.sendLine(QStringLiteral(R"({"command":"REBOOT"}{"command":"STARTINSESSION","session":7}{"command":"MUTLIUSER","state":1})")).ok());
+    ASSERT_TRUE(Pipe.sendLine(QStringLiteral(R"({"command":"CLOSEAREMOTE","pid":"1"})")).ok());
+    ASSERT_TRUE(waitForLine(QStringLiteral(R"({"command":"ACTDONE"})"))) << serviceLog().toStdString();
+    EXPECT_EQ(serviceLog().count("[RemoteService.Command] refused"), 3) << serviceLog().toStdString();
+}
+
+TEST_F(RemoteServiceTest, AUserEndsOnlyItsOwnProcessesOfTheInstallation) {
+    const ScopedEnvironment sameRoot("ZANDREX_DATA_ROOT", Folder.root().toStdString());
+    const ScopedEnvironment reports("ZR_PROBE_REPORTS", Reports.toStdString());
+    SpawnedChild rootsCopy(programPath(), {QStringLiteral("-SERVICE")}, Display.name().toUtf8());
+    ASSERT_TRUE(rootsCopy.started());
+    ASSERT_TRUE(PollUntil([&] { return RunsInstallationProgram(rootsCopy.id(), {programPath(), Folder.root()}); },
+                          [] { std::this_thread::sleep_for(20ms); }, kWait));
+    QString whyNot;
+    EXPECT_FALSE(MayEndForRequester(rootsCopy.id(), 4321, {programPath(), Folder.root()}, whyNot));
+    EXPECT_TRUE(whyNot.contains("does not belong to uid 4321")) << whyNot.toStdString();
+    EXPECT_TRUE(MayEndForRequester(rootsCopy.id(), 0, {programPath(), Folder.root()}, whyNot)) << "root may end any of them";
+    EXPECT_FALSE(MayEndForRequester(uint32_t(::getpid()), 0, {programPath(), Folder.root()}, whyNot))
+        << "not the installation's program";
+}
+
 }  // namespace
