@@ -91,3 +91,10 @@ bool ServicePipeClient::WaitForServiceDone(std::chrono::milliseconds Limit, std:
         *Waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     return FServiceDone;
 }
+
+bool SendStartInSessionThroughService(const QString& KillPid) {
+    bool valid = false;
+    const uint32_t killPid = KillPid.toUInt(&valid);
+    ServicePipeClient client;
+    return valid && client.SendStartInSessionToService(killPid, GV_SessionID.load());
+}

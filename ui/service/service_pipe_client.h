@@ -51,3 +51,8 @@ private:
     QString FLine;  // the answer line being collected
     bool FServiceDone = false;
 };
+
+// The start-up's hand-over to the service (OtherInstancesParts::startInSessionThroughService when
+// the service is installed): "STARTINSESSION" for the copy KillPid and the own session, on a
+// connection of its own. False when it could not be sent.
+bool SendStartInSessionThroughService(const QString& KillPid);
