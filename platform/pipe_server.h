@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct PipeServerEvents {
     // A client was admitted. Its id is never used again by any server of this process.
@@ -59,6 +60,9 @@ public:
 
     // Connections currently admitted. Any thread.
     int connectionCount() const;
+    // The user id of the process at the other end of that connection (as the kernel saw it when
+    // it connected); none for an unknown id or a client that went. Any thread.
+    std::optional<uint32_t> peerUserId(int connectionId) const;
 
 private:
     struct Impl;

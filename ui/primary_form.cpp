@@ -31,6 +31,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();
     FSettings = std::make_unique<SettingsPages>(FWidgets, FSettingsFlags, nullptr);
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
+    ConnectServiceButtons();
 }
 
 // Handles find no window from here on; calls other threads have in progress end first.

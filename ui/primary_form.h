@@ -30,6 +30,10 @@ class TTHBringToFront;
 class ClientRtcActivation;
 class DesktopViewerLinks;
 class ConnectionStateDisplay;
+class ProgramRestarts;
+struct ProgramRestartParts;
+struct ServiceControlParts;
+class ZandrexServiceControl;
 class MainThreadSyncCalls;
 class IdleNudge;
 class IdentityStores;
@@ -153,6 +157,13 @@ public:
 
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
+
+    // The program's service and the restarts, made at their first use with the window's own parts;
+    // a test changes those parts first. Main thread.
+    ZandrexServiceControl& serviceControl();
+    ProgramRestarts& programRestarts();
+    void setServiceSeams(std::function<void(ServiceControlParts&)> Change) { FServiceSeams = std::move(Change); }
+    void setRestartSeams(std::function<void(ProgramRestartParts&)> Change) { FRestartSeams = std::move(Change); }
     // The settings page: its load, change tracking and gate. Main thread.
     SettingsPages& settings() { return *FSettings; }
     const SettingsChangeFlags& settingsFlags() const { return FSettingsFlags; }
@@ -243,8 +254,9 @@ public:
     void SendInviteToConnect2(const QString&) override {}
     void BringAppToFront(bool FirstExecution) override;
     void CloseFromTaskBar() override;
-    void ManageZandrexService() override {}
-    void AutoLogoff() override {}
+    // Both queue themselves to the main thread when called from another.
+    void ManageZandrexService() override;
+    void AutoLogoff() override;
     // The host session's relays and forwarding operations (primary_form_host_session.cpp); each
     // does nothing (false) while the part it forwards to is absent.
     void SendClipBoardTXTToPeers(const QString& Text) override;
@@ -307,6 +319,8 @@ private:
     int32_t ControllersConnected() const;
     void CreateAndStartThreadMarketingMessage();
     void RestartForNewSessionType();
+    // The buttons of the service work and the restarts that exist on the pages.
+    void ConnectServiceButtons();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -375,6 +389,11 @@ private:
     // Online states of the history's hosts, "id=state" per line.
     GuardedValue<QStringList> IDLIst;
     WindowEventSeams FWindowEventSeams;
+    // Children of the window, made at their first use.
+    ZandrexServiceControl* FServiceControl = nullptr;
+    ProgramRestarts* FProgramRestarts = nullptr;
+    std::function<void(ServiceControlParts&)> FServiceSeams;
+    std::function<void(ProgramRestartParts&)> FRestartSeams;
     // Last: it goes first, before anything its handlers reach.
     std::unique_ptr<WindowEvents> FWindowEvents;
 };

@@ -266,3 +266,18 @@ int PipeServer::connectionCount() const {
     std::lock_guard lock(d->tableLock);
     return int(d->streams.size());
 }
+
+std::optional<uint32_t> PipeServer::peerUserId(int connectionId) const {
+    std::shared_ptr<PipeStream> stream;
+    {
+        std::lock_guard lock(d->tableLock);
+        const auto found = d->streams.find(connectionId);
+        if (found == d->streams.end())
+            return std::nullopt;
+        stream = found->second;
+    }
+    const auto peer = PipeSocket::peerCredentials(stream->fd());
+    if (!peer)
+        return std::nullopt;
+    return peer->uid;
+}
