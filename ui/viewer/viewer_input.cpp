@@ -6,6 +6,9 @@
 #include "foundation/exception_text.h"
 #include "foundation/keyboard_layout_name.h"
 #include "transport/peer.h"
+#include "ui/viewer/qt_key_translation.h"
+
+#include <QKeyEvent>
 
 #include <chrono>
 #include <thread>
@@ -143,6 +146,34 @@ void TZRTCWinViewer::SendKeyCodePressed() {
     }
     WriteLog(QStringLiteral("[SendKeyCodePressed] end "), false, false);
 }
+
+static std::optional<TSystemButton> SystemButtonOfKey(uint16_t VirtualKey) {
+    switch (VirtualKey) {
+    case 16: case 160: case 161: return TSystemButton::SYB_SHIFT;
+    case 17: case 162: case 163: return TSystemButton::SYB_CTRL;
+    case 18: case 164: case 165: return TSystemButton::SYB_ALT;
+    case 91: case 92: return TSystemButton::SYB_WIN;
+    default: return std::nullopt;
+    }
+}
+
+void TZRTCWinViewer::SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction) {
+    const std::optional<TTranslatedKey> key = TranslateKeyEvent(*Event);
+    if (!key)
+        return;
+    Event->accept();
+    const bool down = Direction == TKeyDirection::Down;
+    if (IsModifierOrLockKey(key->VirtualKey)) {
+        if (const std::optional<TSystemButton> button = SystemButtonOfKey(key->VirtualKey))
+            SYS_Key_Action(*button, down);
+        down ? KeyDown_(key->VirtualKey, {}, key->Character) : KeyUp_(key->VirtualKey, {}, key->Character);
+        return;
+    }
+    down ? KeyDownSTD(key->VirtualKey, key->LayoutCharacter) : KeyUpSTD(key->VirtualKey, key->LayoutCharacter);
+}
+
+void TZRTCWinViewer::keyPressEvent(QKeyEvent* Event) { SendKeyEvent(Event, TKeyDirection::Down); }
+void TZRTCWinViewer::keyReleaseEvent(QKeyEvent* Event) { SendKeyEvent(Event, TKeyDirection::Up); }
 
 // --- Mouse -------------------------------------------------------------------------------------
 

@@ -343,6 +343,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    // Modifier and lock keys go as KeyDown_/KeyUp_ (and set the modifier flags), every other key
+    // as KeyDownSTD/KeyUpSTD, which lets the host type the character when its layout differs.
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
 
 private:
     bool IsPeerConnected();
@@ -358,6 +362,7 @@ private:
     void SendToAndroid(void (IDesktopControl::*Send)(const IDesktopControl::TPeerRef&));
     void SendClipboardText(const QString& Text);
     void SendClipboardFiles(const QStringList& FileNames);
+    void SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction);
     void StartWatchdog();
     void StopWatchdog();
     // The watchdog's rules, one per status (viewer_connection_states.cpp).
