@@ -1,6 +1,18 @@
 #include "ui/filelist/file_list_compare.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
+
+// What one row is compared by under one order: its class, and either a number (empty when missing
+// or unreadable) or its text folded to one case.
+struct TSortKey {
+    int Class = 0;
+    bool Numeric = false;
+    std::optional<int64_t> Number;
+    QString Text;
+};
 
 int ClassOf(const TFileListRow& Row) {
     if (Row.Kind == TFileRowKind::Parent)
@@ -8,46 +20,65 @@ int ClassOf(const TFileListRow& Row) {
     return Row.IsFolderLike() ? 1 : 2;
 }
 
-int Sign(int64_t Value) { return Value < 0 ? -1 : (Value > 0 ? 1 : 0); }
-
-// An empty value is the smallest ascending and the largest descending; the caller reverses the
-// result when descending, so it sorts first both ways.
-int CompareValues(const std::optional<int64_t>& A, const std::optional<int64_t>& B, bool Descending) {
-    if (!A || !B) {
-        if (!A && !B)
-            return 0;
-        const int emptyFirst = !A ? -1 : 1;
-        return Descending ? -emptyFirst : emptyFirst;
+TSortKey SortKeyOf(const TFileListRow& Row, const TFileListOrder& Order) {
+    TSortKey key{.Class = ClassOf(Row)};
+    const auto text = [&](const QString& Text) { key.Text = Text.toCaseFolded(); };
+    const auto number = [&](const std::optional<int64_t>& Number) {
+        key.Numeric = true;
+        key.Number = Number;
+    };
+    switch (Order.SortColumn) {
+    case 1: text(Row.SubItems[siType]); break;
+    case 2: number(Row.RawSize); break;
+    case 3: number(Order.DrivesShown ? Row.RawFree : Row.ModifiedValue); break;
+    case 4: text(Row.SubItems[siAttributes]); break;
+    default:
+        if (Order.SortColumn <= 0)
+            text(Order.DrivesShown ? Row.SubItems[siFullPath] : Row.Caption);
+        else if (size_t(Order.SortColumn - 1) < Row.SubItems.size())
+            text(Row.SubItems[size_t(Order.SortColumn - 1)]);
     }
-    return *A < *B ? -1 : (*A > *B ? 1 : 0);
+    return key;
 }
 
-int CompareTexts(const QString& A, const QString& B) { return Sign(A.compare(B, Qt::CaseInsensitive)); }
+int Sign(int Value) { return Value < 0 ? -1 : (Value > 0 ? 1 : 0); }
 
-int CompareByColumn(const TFileListRow& A, const TFileListRow& B, const TFileListOrder& Order) {
-    const bool descending = Order.SortDirection == TZRTCSortDirection::sdDescending;
-    switch (Order.SortColumn) {
-    case 1: return CompareTexts(A.SubItems[siType], B.SubItems[siType]);
-    case 2: return CompareValues(A.RawSize, B.RawSize, descending);
-    case 3:
-        return Order.DrivesShown ? CompareValues(A.RawFree, B.RawFree, descending)
-                                 : CompareValues(A.ModifiedValue, B.ModifiedValue, descending);
-    case 4: return CompareTexts(A.SubItems[siAttributes], B.SubItems[siAttributes]);
-    default: break;
+// Within a class: an empty number is the smallest ascending and the largest descending; since
+// descending reverses the result, it sorts first both ways.
+int CompareWithinClass(const TSortKey& A, const TSortKey& B, bool Descending) {
+    if (!A.Numeric)
+        return Sign(A.Text.compare(B.Text));
+    if (!A.Number || !B.Number) {
+        if (!A.Number && !B.Number)
+            return 0;
+        const int emptyFirst = !A.Number ? -1 : 1;
+        return Descending ? -emptyFirst : emptyFirst;
     }
-    if (Order.SortColumn <= 0)
-        return Order.DrivesShown ? CompareTexts(A.SubItems[siFullPath], B.SubItems[siFullPath])
-                                 : CompareTexts(A.Caption, B.Caption);
-    const int sub = Order.SortColumn - 1;
-    return sub < int(A.SubItems.size()) ? CompareTexts(A.SubItems[sub], B.SubItems[sub]) : 0;
+    return *A.Number < *B.Number ? -1 : (*A.Number > *B.Number ? 1 : 0);
+}
+
+int CompareKeys(const TSortKey& A, const TSortKey& B, const TFileListOrder& Order) {
+    if (A.Class != B.Class)
+        return A.Class - B.Class;
+    const bool descending = Order.SortDirection == TZRTCSortDirection::sdDescending;
+    const int result = CompareWithinClass(A, B, descending);
+    return descending ? -result : result;
 }
 
 }  // namespace
 
 int CompareFiles(const TFileListRow& A, const TFileListRow& B, const TFileListOrder& Order) {
-    const int classes = ClassOf(A) - ClassOf(B);
-    if (classes != 0)
-        return classes;
-    const int result = CompareByColumn(A, B, Order);
-    return Order.SortDirection == TZRTCSortDirection::sdDescending ? -result : result;
+    return CompareKeys(SortKeyOf(A, Order), SortKeyOf(B, Order), Order);
+}
+
+std::vector<size_t> SortedOrder(const std::vector<const TFileListRow*>& Rows, const TFileListOrder& Order) {
+    std::vector<TSortKey> keys;
+    keys.reserve(Rows.size());
+    for (const TFileListRow* row : Rows)
+        keys.push_back(SortKeyOf(*row, Order));
+    std::vector<size_t> order(Rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return CompareKeys(keys[a], keys[b], Order) < 0; });
+    return order;
 }

@@ -6,6 +6,7 @@
 #include "ui/filelist/file_list_row.h"
 
 #include <cstdint>
+#include <vector>
 
 enum class TZRTCSortDirection : uint8_t { sdAscending, sdDescending };
 
@@ -17,3 +18,6 @@ struct TFileListOrder {
 
 // Negative when A goes before B, 0 when equal, positive otherwise.
 int CompareFiles(const TFileListRow& A, const TFileListRow& B, const TFileListOrder& Order);
+// The positions of Rows in the order of CompareFiles (equal rows keep their order); each row's
+// key is worked out once.
+std::vector<size_t> SortedOrder(const std::vector<const TFileListRow*>& Rows, const TFileListOrder& Order);

@@ -4,6 +4,7 @@
 #include "foundation/pack_conversions.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFileInfo>
 #include <stdexcept>
 
@@ -23,9 +24,28 @@ std::optional<int64_t> Number(const QString& Text) {
     return ok ? std::optional<int64_t>(value) : std::nullopt;
 }
 
+int Digits(const QString& Text, qsizetype From, qsizetype Count) {
+    int value = 0;
+    for (qsizetype i = From; i < From + Count; ++i) {
+        const char16_t unit = Text.at(i).unicode();
+        if (unit < u'0' || unit > u'9')
+            return -1;
+        value = value * 10 + (unit - u'0');
+    }
+    return value;
+}
+
+// "dd/mm/yyyy hh:nn" as the number yyyymmddhhnn, which orders as the dates do; empty for a text
+// that is no valid date and time. Read by hand: the list reads one per entry, and a format parse
+// per entry made a large folder slow.
 std::optional<int64_t> DisplayDateValue(const QString& Text) {
-    const QDateTime value = QDateTime::fromString(Text, QStringLiteral("dd/MM/yyyy HH:mm"));
-    return value.isValid() ? std::optional<int64_t>(value.toMSecsSinceEpoch()) : std::nullopt;
+    if (Text.size() != 16 || Text.at(2) != u'/' || Text.at(5) != u'/' || Text.at(10) != u' ' || Text.at(13) != u':')
+        return std::nullopt;
+    const int day = Digits(Text, 0, 2), month = Digits(Text, 3, 2), year = Digits(Text, 6, 4);
+    const int hour = Digits(Text, 11, 2), minute = Digits(Text, 14, 2);
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, 0))
+        return std::nullopt;
+    return ((((int64_t(year) * 100 + month) * 100 + day) * 100 + hour) * 100) + minute;
 }
 
 QString UpperExtension(const QString& Name) {
@@ -133,19 +153,25 @@ TFileListRow RowOfDriveLine(const QString& Line) {
     return row;
 }
 
+bool AppendFolderRows(TListingRows& Into, const QString& Base, const QStringList& Lines, qsizetype From, qsizetype Count) {
+    try {
+        for (qsizetype i = From; i < std::min(Lines.size(), From + Count); ++i) {
+            Into.Rows.push_back(RowOfEntryLine(Base, Lines[i]));
+            if (Into.Rows.back().Kind == TFileRowKind::File)
+                Into.DirectorySize += *Into.Rows.back().RawSize;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Into.Error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 TListingRows RowsOfFolderListing(const QString& Base, const QStringList& Lines) {
     TListingRows listing;
     listing.Rows.reserve(size_t(Lines.size()) + 1);
     listing.Rows.push_back(ParentRow());
-    try {
-        for (const QString& line : Lines) {
-            listing.Rows.push_back(RowOfEntryLine(Base, line));
-            if (listing.Rows.back().Kind == TFileRowKind::File)
-                listing.DirectorySize += *listing.Rows.back().RawSize;
-        }
-    } catch (const std::exception& e) {
-        listing.Error = QString::fromUtf8(e.what());
-    }
+    AppendFolderRows(listing, Base, Lines, 0, Lines.size());
     return listing;
 }
 

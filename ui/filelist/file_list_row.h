@@ -56,4 +56,7 @@ struct TListingRows {
     QString Error;
 };
 TListingRows RowsOfFolderListing(const QString& Base, const QStringList& Lines);
+// Lines From to From + Count of a folder listing added to Into; false (the reason in Into.Error)
+// at the first line that cannot be read.
+bool AppendFolderRows(TListingRows& Into, const QString& Base, const QStringList& Lines, qsizetype From, qsizetype Count);
 TListingRows RowsOfDriveListing(const QStringList& Lines);

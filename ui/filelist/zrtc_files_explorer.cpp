@@ -16,6 +16,8 @@ namespace {
 constexpr int kNameWidth = 220, kTypeWidth = 120, kSizeWidth = 120, kModifiedWidth = 170;
 // Items added between two turns of the event loop while a large folder fills.
 constexpr int kItemsPerTurn = 256;
+// Listing lines read between two turns.
+constexpr qsizetype kLinesPerTurn = 4096;
 
 }  // namespace
 
@@ -48,8 +50,8 @@ TZRTCFilesExplorer::TZRTCFilesExplorer(QWidget* Parent) : QTreeWidget(Parent), F
 TZRTCFilesExplorer::~TZRTCFilesExplorer() = default;
 
 const TFileListRow* TZRTCFilesExplorer::RowOf(const QTreeWidgetItem* Item) {
-    const auto* item = dynamic_cast<const TFileListItem*>(Item);
-    return item ? &item->Row : nullptr;
+    // Every item of the list is one of ours (the type marks it; no cast per comparison).
+    return Item && Item->type() == QTreeWidgetItem::UserType ? &static_cast<const TFileListItem*>(Item)->Row : nullptr;
 }
 
 void TZRTCFilesExplorer::CreateColumns() {
@@ -87,6 +89,7 @@ void TZRTCFilesExplorer::RefreshColumns() {
     }
     const TListing listing = FListing;
     FDirectory = listing.Directory;
+    const uint64_t generation = ++FRefreshGeneration;
     CreateColumns();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setUpdatesEnabled(false);
@@ -96,45 +99,72 @@ void TZRTCFilesExplorer::RefreshColumns() {
     headerItem()->setText(2, folder ? QStringLiteral("Size") : QStringLiteral("Capacity"));
     headerItem()->setText(3, folder ? QStringLiteral("Modified") : QStringLiteral("Free Space"));
     WriteLog(folder ? QStringLiteral("[RefreshColumns] AddFiles") : QStringLiteral("[RefreshColumns] AddDrives"));
-    TListingRows rows = folder ? RowsOfFolderListing(WithSeparator(FDirectory, _KindDevice), listing.Lines)
-                               : RowsOfDriveListing(listing.Lines);
-    if (!rows.Error.isEmpty())
-        WriteLog((folder ? QStringLiteral("[AddFiles] Err To add file:") : QStringLiteral("[AddDrives] Ex:")) + rows.Error,
-                 true);
-    FDirectorySize = rows.DirectorySize;
-    // The name column, ascending: what a click on column 0 after a descending order gives.
-    FOrder.SortDirection = TZRTCSortDirection::sdDescending;
-    ColumnClick(0);
-    AddRows(std::move(rows.Rows));
+    std::optional<TListingRows> rows = folder ? FolderRowsInTurns(listing.Lines, generation)
+                                              : std::optional<TListingRows>(RowsOfDriveListing(listing.Lines));
+    if (rows) {
+        if (!rows->Error.isEmpty())
+            WriteLog((folder ? QStringLiteral("[AddFiles] Err To add file:") : QStringLiteral("[AddDrives] Ex:")) +
+                         rows->Error,
+                     true);
+        FDirectorySize = rows->DirectorySize;
+        // The name column, ascending: what a click on column 0 after a descending order gives.
+        FOrder.SortDirection = TZRTCSortDirection::sdDescending;
+        ColumnClick(0);
+        AddRows(std::move(rows->Rows), generation);
+    }
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
 }
 
+bool TZRTCFilesExplorer::TurnEventLoop(uint64_t Generation) {
+    setUpdatesEnabled(true);
+    QApplication::processEvents();
+    if (Generation != FRefreshGeneration)
+        return false;
+    setUpdatesEnabled(false);
+    return true;
+}
+
+// A large folder is read a few thousand lines at a time, the event loop turning in between; a
+// newer listing arriving meanwhile ends this walk (nothing then: its own rebuild took over).
+std::optional<TListingRows> TZRTCFilesExplorer::FolderRowsInTurns(const QStringList& Lines, uint64_t Generation) {
+    const QString base = WithSeparator(FDirectory, _KindDevice);
+    TListingRows rows;
+    rows.Rows.reserve(size_t(Lines.size()) + 1);
+    rows.Rows.push_back(ParentRow());
+    for (qsizetype from = 0; from < Lines.size(); from += kLinesPerTurn) {
+        if (!AppendFolderRows(rows, base, Lines, from, kLinesPerTurn))
+            break;
+        if (from + kLinesPerTurn < Lines.size() && !TurnEventLoop(Generation))
+            return std::nullopt;
+    }
+    return rows;
+}
+
 // The rows are sorted before they become items, and the event loop turns every few hundred items
-// so that a large folder keeps the window responsive; a newer listing arriving meanwhile ends this
-// walk (its own rebuild has replaced the items).
-void TZRTCFilesExplorer::AddRows(std::vector<TFileListRow> Rows) {
+// so that a large folder keeps the window responsive.
+void TZRTCFilesExplorer::AddRows(std::vector<TFileListRow> Rows, uint64_t Generation) {
     FOrder.DrivesShown = FDirectory.isEmpty();
-    std::stable_sort(Rows.begin(), Rows.end(),
-                     [this](const TFileListRow& a, const TFileListRow& b) { return CompareFiles(a, b, FOrder) < 0; });
-    const uint64_t generation = ++FRefreshGeneration;
+    std::vector<const TFileListRow*> views;
+    views.reserve(Rows.size());
+    for (const TFileListRow& row : Rows)
+        views.push_back(&row);
+    const std::vector<size_t> order = SortedOrder(views, FOrder);
     const auto total = int32_t(Rows.size());
     QList<QTreeWidgetItem*> batch;
     for (int32_t i = 0; i < total; ++i) {
+        TFileListRow& row = Rows[order[size_t(i)]];
         if (LogWanted(false))
-            WriteLog(QStringLiteral("[AddFiles]") + Rows[size_t(i)].SubItems[siFullPath]);
-        batch << MakeItem(std::move(Rows[size_t(i)]));
+            WriteLog(QStringLiteral("[AddFiles]") + row.SubItems[siFullPath]);
+        batch << MakeItem(std::move(row));
         if (FEvents.OnLoadingFolder)
             FEvents.OnLoadingFolder(this, i + 1, total);
         if (batch.size() < kItemsPerTurn && i + 1 < total)
             continue;
         addTopLevelItems(batch);
         batch.clear();
-        setUpdatesEnabled(true);
-        QApplication::processEvents();
-        if (generation != FRefreshGeneration)
+        if (!TurnEventLoop(Generation))
             return;
-        setUpdatesEnabled(false);
     }
 }
 
@@ -166,13 +196,16 @@ void TZRTCFilesExplorer::SortItems() {
                                                       ? Qt::AscendingOrder
                                                       : Qt::DescendingOrder);
     FOrder.DrivesShown = FDirectory.isEmpty();
-    QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
-    std::stable_sort(items.begin(), items.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const TFileListRow* rowA = RowOf(a);
-        const TFileListRow* rowB = RowOf(b);
-        return rowA && rowB && CompareFiles(*rowA, *rowB, FOrder) < 0;
-    });
-    addTopLevelItems(items);
+    const QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
+    std::vector<const TFileListRow*> rows;
+    rows.reserve(size_t(items.size()));
+    for (const QTreeWidgetItem* item : items)
+        rows.push_back(RowOf(item));
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(items.size());
+    for (const size_t index : SortedOrder(rows, FOrder))
+        sorted << items[qsizetype(index)];
+    addTopLevelItems(sorted);
 }
 
 void TZRTCFilesExplorer::ColumnClick(int Column) {

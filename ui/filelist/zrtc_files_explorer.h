@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TFileListItem;
 
@@ -99,7 +100,10 @@ private:
     void DoubleClicked();
     void Rename(QTreeWidgetItem* Item, QString NewName);
     void CreateColumns();
-    void AddRows(std::vector<TFileListRow> Rows);
+    std::optional<TListingRows> FolderRowsInTurns(const QStringList& Lines, uint64_t Generation);
+    void AddRows(std::vector<TFileListRow> Rows, uint64_t Generation);
+    // Lets pending events run; false when a newer rebuild started meanwhile.
+    bool TurnEventLoop(uint64_t Generation);
     QTreeWidgetItem* MakeItem(TFileListRow Row);
     void SortItems();
     bool CanEdit(const QTreeWidgetItem* Item) const;
