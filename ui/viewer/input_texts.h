@@ -11,13 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-// The modifier keys the owner last reported, as the texts carry them ("1" held, "0" not).
-struct TViewerModifiers {
-    bool Alt = false;
-    bool Ctrl = false;
-    bool Shift = false;
-    bool Win = false;
-};
+// The modifier keys the owner last reported travel as "1" (held) or "0".
+using TViewerModifiers = TPressModifiers;
 
 // The active keyboard layout as the texts name it: its code from the layout list (empty when not
 // listed) and the eight-digit identifier.

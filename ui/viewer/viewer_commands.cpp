@@ -54,26 +54,16 @@ void TZRTCWinViewer::SendSecured(const char* Operation, const QString& Text, con
 
 // --- Host restarts and queries -----------------------------------------------------------------
 
-void TZRTCWinViewer::SendAutoUpdate() {
+void TZRTCWinViewer::SendHostRestart(const char* Operation, const QString& Text) {
     if (!FPeer.get())
         return;
-    SendDirect("SendAutoUpdate", QStringLiteral("|Exec|CAutoUpdate|"));
+    SendDirect(Operation, Text);
     RunningAutoUpdate = true;
 }
 
-void TZRTCWinViewer::SendRebootRemote() {
-    if (!FPeer.get())
-        return;
-    SendDirect("SendRebootRemote", QStringLiteral("|Exec|CReboot|"));
-    RunningAutoUpdate = true;
-}
-
-void TZRTCWinViewer::SendRebootPC() {
-    if (!FPeer.get())
-        return;
-    SendDirect("SendRebootPC", QStringLiteral("|Exec|CRebPC|"));
-    RunningAutoUpdate = true;
-}
+void TZRTCWinViewer::SendAutoUpdate() { SendHostRestart("SendAutoUpdate", QStringLiteral("|Exec|CAutoUpdate|")); }
+void TZRTCWinViewer::SendRebootRemote() { SendHostRestart("SendRebootRemote", QStringLiteral("|Exec|CReboot|")); }
+void TZRTCWinViewer::SendRebootPC() { SendHostRestart("SendRebootPC", QStringLiteral("|Exec|CRebPC|")); }
 
 void TZRTCWinViewer::SendReadClipbrdSignal() {
     if (!FPeer.get())

@@ -350,7 +350,9 @@ protected:
 
 private:
     bool IsPeerConnected();
-    TViewerModifiers HeldModifiers() const { return {FALTDown, FCTRLDown, FShiftDown, FWINDown}; }
+    TViewerModifiers HeldModifiers() const {
+        return {.Win = FWINDown, .Alt = FALTDown, .Ctrl = FCTRLDown, .Shift = FShiftDown};
+    }
     TMouseAt MouseAt(int32_t X, int32_t Y);
     // The input writers' condition (not view-only, peer connected), then the desktop-event send;
     // Operation names the sender in the exception line.
@@ -358,6 +360,8 @@ private:
     // The secured path: PkT_TXT (or a byte kind) through the guarded send, retried for 3000 ms.
     bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
     void SendDirect(const char* Operation, const QString& Text);
+    // A direct request after which the host goes away for a while (update, restarts).
+    void SendHostRestart(const char* Operation, const QString& Text);
     void SendSecured(const char* Operation, const QString& Text, const QString& FailureLine = {});
     void SendToAndroid(void (IDesktopControl::*Send)(const IDesktopControl::TPeerRef&));
     void SendClipboardText(const QString& Text);
