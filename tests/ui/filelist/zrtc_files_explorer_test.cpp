@@ -5,6 +5,9 @@
 #include "ui/filelist/zrtc_files_explorer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,6 +185,26 @@ TEST_F(FilesExplorerTest, LevelUpFollowsThePcAndMacRules) {
     QTest::mouseDClick(List.viewport(), Qt::LeftButton, {}, List.visualItemRect(parent).center());
     EXPECT_EQ(TakeRequests(), QStringList{kHost + " list "});
     EXPECT_TRUE(List.Directory().isEmpty());
+}
+
+TEST_F(FilesExplorerTest, TheLogKeepsItsOddNameAndAddFileAddsOnlyToTheShownFolder) {
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    List.SetLogPath(logs.path() + QLatin1Char('/'));
+    List.SetDebugOn(true);
+    List.SetLogActive(true);
+    Show(QStringLiteral("C:\\Docs\\"), {});
+    List.AddFile(QStringLiteral("C:\\Docs\\new.txt"), 2048, QStringLiteral("20260301101500"), 32);
+    List.AddFile(QStringLiteral("C:\\Docs\\new.txt"), 2048, QStringLiteral("20260301101500"), 32);
+    List.AddFile(QStringLiteral("C:\\Other\\x.txt"), 1, QStringLiteral("20260301101500"), 32);
+    List.AddFile(QStringLiteral("C:\\Docs\\Sub"), 0, QStringLiteral("20260301101500"), 16);
+    EXPECT_EQ(Captions(), (QStringList{"..", "new.txt", "Sub"}));
+    EXPECT_EQ(List.DirectorySize(), 2048);
+    EXPECT_EQ(TZRTCFilesExplorer::RowOf(Item("Sub"))->SubItems[siKind], QStringLiteral("dir"));
+    const QStringList logFiles = QDir(logs.path()).entryList(QDir::Files);
+    ASSERT_EQ(logFiles.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZRTCFEx\\.txt_\\d{8}\\.log$")).match(logFiles.first()).hasMatch())
+        << logFiles.first().toStdString();
 }
 
 TEST_F(FilesExplorerTest, MacStaysMac) {
