@@ -1,6 +1,6 @@
 #pragma once
-// What the viewer passes on to the remote file list it hosts (the control itself is made with the
-// file-list work). Main thread.
+// What the viewer passes on to the remote file list it hosts (ui/filelist/zrtc_files_explorer.h).
+// Any thread: the list moves its own item work to the main thread.
 
 #include <QString>
 #include <QStringList>

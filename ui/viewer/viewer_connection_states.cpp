@@ -119,21 +119,6 @@ void TZRTCWinViewer::ConnectionFailed() {
     CalculateAndRepaintPanel();
 }
 
-void TZRTCWinViewer::QueryGUIStatus() {
-    if (const std::shared_ptr<TPeer> peer = FPeer)
-        peer->SendDataToPeer(QStringLiteral("|QGUIS|"));
-}
-
-void TZRTCWinViewer::RequestInfoMonitor() {
-    if (const std::shared_ptr<TPeer> peer = FPeer)
-        peer->SendDataToPeer(QStringLiteral("|Req|Screen|"));
-}
-
-void TZRTCWinViewer::RequestMonitorResolutions() {
-    if (const std::shared_ptr<TPeer> peer = FPeer)
-        peer->SendDataToPeer(QStringLiteral("|RMonRes|"));
-}
-
 // --- Watchdog ----------------------------------------------------------------------------------
 
 void TZRTCWinViewer::StartWatchdog() {

@@ -9,6 +9,7 @@
 // SetDesktop). Values several threads touch are atomics or guarded snapshots; the viewer holds no
 // lock across a call out.
 
+#include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "foundation/canvas_options.h"
@@ -17,6 +18,7 @@
 #include "foundation/video_quality.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "transport/thread_event_queue.h"
+#include "ui/viewer/input_texts.h"
 #include "ui/viewer/stopwatch.h"
 
 #include <QDateTime>
@@ -34,6 +36,8 @@ class TTHRecordVideo;
 class IFilesExplorerControl;
 
 using TZRTCScreenResolutions = std::vector<TZRTCScreenResolution>;
+
+enum class TMouseClick : uint8_t { MC_Down, MC_Up };
 
 // The owner's handlers; each optional. Sender is the viewer.
 struct TWinViewerEvents {
@@ -56,6 +60,8 @@ struct TWinViewerEvents {
     std::function<void(IWinViewer* Sender, int32_t Attempt)> OnReconnection;
     // The first frame after a reconnection arrived.
     std::function<void(IWinViewer* Sender)> OnReconnectedToHost;
+    // A mouse button the viewer sent to the host went down or up.
+    std::function<void(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TMouseClick Click)> OnMouseClick;
 };
 
 // The plain values the owner writes and reads; the viewer computes nothing from them.
@@ -220,6 +226,82 @@ public:
     TStopwatch _TimerDownReconnect;
     TStopwatch _TimerSecPassedFromReconnectAttempt;
 
+    // --- Keyboard, mouse and special keys (viewer_input.cpp) ------------------------------------
+    // Each sends nothing while OnlyViewing is set or without a connected peer; main thread. The
+    // characters are what the key types on the active layout (qt_key_translation.h), empty for
+    // none; they travel as UTF-8 like the whole text.
+    void KeyDown_(uint16_t Key, TShiftState Shift, const QString& Character);
+    void KeyUp_(uint16_t Key, TShiftState Shift, const QString& Character);
+    void KeyDownSTD(uint16_t Key, const QString& Character);
+    void KeyUpSTD(uint16_t Key, const QString& Character);
+    void KeyDownSYS(uint16_t Key);
+    void KeyUpSYS(uint16_t Key);
+    // Both clear WINDown afterwards.
+    void KeyPress(QChar Key);
+    void KeyPress(uint32_t Key);
+    void KeyUpEx(uint32_t Key);
+    void KeySysDown(TSystemButton SKey);
+    void KeySysUp(TSystemButton SKey);
+    void ReleaseKeys(bool rCTRL, bool rALT, bool rShift);
+    // Alt-code entry: the collected digits as one character through KeyPress.
+    void SendKeyCodePressed();
+    void SYS_Key_Action(TSystemButton SKey, bool Down);
+    void Reset_SYS_Key();
+    bool ShiftDown() const { return FShiftDown; }
+    bool ALTDown() const { return FALTDown; }
+    bool CTRLDown() const { return FCTRLDown; }
+    bool WINDown() const { return FWINDown; }
+    void AddCharToKeyPressedWithAlt(QChar Value) { KeysPressedWithAlt.append(Value); }
+    int32_t CountKeyPressedWithAlt() const { return int32_t(KeysPressedWithAlt.size()); }
+    void ResetKeyPressedWithAlt() { KeysPressedWithAlt.clear(); }
+    bool MapKeys() const { return FMapKeys; }
+    void SetMapKeys(bool Value) { FMapKeys = Value; }
+    // Where the texts take the active layout from; the display's layout unless a test sets one.
+    void SetKeyboardLayoutSource(std::function<TViewerKeyboardLayout()> Source) { FLayoutSource = std::move(Source); }
+    TViewerKeyboardLayout KeyboardLayout() const;
+    // Clicks sent only with a peer (connected or not); the mouse trap asks the host for the folder
+    // under a point for a file drop.
+    void TrapMouseClickPath(QPoint pt);
+    void SendCtrlAltCanc();
+    void SendWinTab();
+    void SendViewDesktop();
+    void SendLockDesktop();
+    void SendReleaseAllSpecialKey();
+    // The bytes on the peer's desktop-event channel, retried every 50 ms while the connection is
+    // neither closed, disconnected nor failed; the bytes are emptied. Blocks its caller.
+    bool SendDesktopEvent(QByteArray& pack);
+
+    // --- Commands, clipboard and chat (viewer_commands.cpp, viewer_clipboard.cpp) ----------------
+    void SendAutoUpdate();
+    void SendRebootRemote();
+    void SendRebootPC();
+    void SendReadClipbrdSignal();
+    void SendYouAreFreezed();
+    void SendDoPaste();
+    void GetClipBoard();
+    void ChangeScreenResolution(const TZRTCScreenResolution& SCRSettings);
+    void RequestChangetActiveMonitor(int32_t ActiveMonitor);
+    void RequestHostInfo();
+    void RequestControlRights();
+    void SendChangeVideoQuality(TZRTCVideoQualty VQuality);
+    void SetPrivacyMode(bool Activate, const QString& MsgToShow, const QString& WindowTitle);
+    void GetPrivacyModeStatus();
+    // Asks the host to connect back to this installation within the hour.
+    void SendRevConnection();
+    void SendChatMessage(const QString& msg);
+    // The local clipboard's text and file list (text first).
+    void SendClipBoard();
+    void SendClipBoard(const QStringList& FileNames);
+    void SendRotateScreenToDevice();
+    void SendLockToDevice();
+    void SendBackToDevice();
+    void SendRecentsToDevice();
+    void SendVolumeUpToDevice();
+    void SendVolumeDownToDevice();
+    void SendPowerToDevice();
+    void SendSettingsToDevice();
+    void SendHomeToDevice();
+
     // --- Recording (viewer_recording.cpp) -------------------------------------------------------
     // The folder recordings go under (ending with a separator); the owner sets it.
     void SetRecordingPath(const QString& Value) { FRecordingPath = Value; }
@@ -261,9 +343,30 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    // Modifier and lock keys go as KeyDown_/KeyUp_ (and set the modifier flags), every other key
+    // as KeyDownSTD/KeyUpSTD, which lets the host type the character when its layout differs.
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
 
 private:
     bool IsPeerConnected();
+    TViewerModifiers HeldModifiers() const {
+        return {.Win = FWINDown, .Alt = FALTDown, .Ctrl = FCTRLDown, .Shift = FShiftDown};
+    }
+    TMouseAt MouseAt(int32_t X, int32_t Y);
+    // The input writers' condition (not view-only, peer connected), then the desktop-event send;
+    // Operation names the sender in the exception line.
+    void SendInput(const char* Operation, const QString& Text, bool NeedsConnection = true);
+    // The secured path: PkT_TXT (or a byte kind) through the guarded send, retried for 3000 ms.
+    bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
+    void SendDirect(const char* Operation, const QString& Text);
+    // A direct request after which the host goes away for a while (update, restarts).
+    void SendHostRestart(const char* Operation, const QString& Text);
+    void SendSecured(const char* Operation, const QString& Text, const QString& FailureLine = {});
+    void SendToAndroid(void (IDesktopControl::*Send)(const IDesktopControl::TPeerRef&));
+    void SendClipboardText(const QString& Text);
+    void SendClipboardFiles(const QStringList& FileNames);
+    void SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction);
     void StartWatchdog();
     void StopWatchdog();
     // The watchdog's rules, one per status (viewer_connection_states.cpp).
@@ -329,6 +432,15 @@ private:
 
     std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
     std::unique_ptr<TTHControlConnection> FWatchdog;
+
+    // Main thread only, like the key operations that change them; read by any thread.
+    std::atomic<bool> FShiftDown{false};
+    std::atomic<bool> FALTDown{false};
+    std::atomic<bool> FCTRLDown{false};
+    std::atomic<bool> FWINDown{false};
+    std::atomic<bool> FMapKeys{false};
+    QString KeysPressedWithAlt;  // main thread
+    std::function<TViewerKeyboardLayout()> FLayoutSource;  // main thread
 
     ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first
 };

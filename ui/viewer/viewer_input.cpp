@@ -1,0 +1,228 @@
+// The viewer's keyboard, mouse and special-key writers: each text goes to the host's desktop-event
+// reader on the peer's desktop-event channel, and only while the viewer controls (not view-only)
+// a connected peer.
+#include "ui/viewer/zrtc_win_viewer.h"
+
+#include "foundation/exception_text.h"
+#include "foundation/keyboard_layout_name.h"
+#include "transport/peer.h"
+#include "ui/viewer/qt_key_translation.h"
+
+#include <QKeyEvent>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds kDesktopEventRetry{50};
+
+bool ConnectionGone(TPeerConnectionStatus Status) {
+    return Status == pcCLOSED || Status == pcDISCONNECTED || Status == pcFAILED;
+}
+
+}  // namespace
+
+TViewerKeyboardLayout TZRTCWinViewer::KeyboardLayout() const {
+    if (FLayoutSource)
+        return FLayoutSource();
+    TViewerKeyboardLayout layout;
+    layout.Name = GetKeyboardLayoutDisplayName(layout.Id);
+    return layout;
+}
+
+bool TZRTCWinViewer::SendDesktopEvent(QByteArray& pack) {
+    bool sent = false;
+    try {
+        for (std::shared_ptr<TPeer> peer = FPeer; peer; peer = FPeer) {
+            if (peer->SendDesktopEvent(pack)) {
+                sent = true;
+                break;
+            }
+            if (ConnectionGone(peer->GetConnectionStatus()))
+                break;
+            std::this_thread::sleep_for(kDesktopEventRetry);
+        }
+    } catch (...) {
+        WriteLog(QStringLiteral("[SendDesktopEvent]: EX") + CurrentExceptionText(), false, false);
+    }
+    pack.clear();
+    return sent;
+}
+
+void TZRTCWinViewer::SendInput(const char* Operation, const QString& Text, bool NeedsConnection) {
+    try {
+        if (OnlyViewing() || (NeedsConnection ? !IsPeerConnected() : !FPeer.get()))
+            return;
+        QByteArray pack = Text.toUtf8();
+        SendDesktopEvent(pack);
+    } catch (...) {
+        WriteLog(QLatin1Char('[') + QLatin1String(Operation) + QStringLiteral("]: EX") + CurrentExceptionText(), false,
+                 false);
+    }
+}
+
+// --- Keyboard ----------------------------------------------------------------------------------
+
+void TZRTCWinViewer::KeyDown_(uint16_t Key, TShiftState, const QString& Character) {
+    SendInput("KeyDown_", KeyText(TKeyDirection::Down, Key, Character, KeyboardLayout().Name));
+}
+
+void TZRTCWinViewer::KeyUp_(uint16_t Key, TShiftState, const QString& Character) {
+    SendInput("KeyUp_", KeyText(TKeyDirection::Up, Key, Character, KeyboardLayout().Name));
+}
+
+void TZRTCWinViewer::KeyDownSTD(uint16_t Key, const QString& Character) {
+    SendInput("KeyDownSTD", LayoutKeyText(TKeyDirection::Down, Key, Character, KeyboardLayout().Id));
+}
+
+void TZRTCWinViewer::KeyUpSTD(uint16_t Key, const QString& Character) {
+    SendInput("KeyUpSTD", LayoutKeyText(TKeyDirection::Up, Key, Character, KeyboardLayout().Id));
+}
+
+void TZRTCWinViewer::KeyDownSYS(uint16_t Key) {
+    SendInput("KeyDownSYS", SystemKeyText(TKeyDirection::Down, Key, KeyboardLayout().Id));
+}
+
+void TZRTCWinViewer::KeyUpSYS(uint16_t Key) {
+    SendInput("KeyUpSYS", SystemKeyText(TKeyDirection::Up, Key, KeyboardLayout().Id));
+}
+
+void TZRTCWinViewer::KeyPress(QChar Key) {
+    SendInput("KeyPress", KeyPressText(Key, HeldModifiers(), KeyboardLayout().Name));
+    FWINDown = false;
+}
+
+void TZRTCWinViewer::KeyPress(uint32_t Key) {
+    SendInput("KeyPress", KeyPressCodeText(Key, HeldModifiers(), KeyboardLayout().Name));
+    FWINDown = false;
+}
+
+void TZRTCWinViewer::KeyUpEx(uint32_t Key) { SendInput("KeyUpEx", KeyUpExText(Key)); }
+
+void TZRTCWinViewer::KeySysDown(TSystemButton SKey) {
+    const QString text = SystemButtonText(TKeyDirection::Down, SKey);
+    WriteLog(QStringLiteral("[KeySysDown] ") + text, false, false);
+    SendInput("KeySysDown", text);
+}
+
+void TZRTCWinViewer::KeySysUp(TSystemButton SKey) {
+    const QString text = SystemButtonText(TKeyDirection::Up, SKey);
+    WriteLog(QStringLiteral("[KeySysUp] ") + text, false, false);
+    SendInput("KeySysUp", text);
+}
+
+void TZRTCWinViewer::ReleaseKeys(bool rCTRL, bool rALT, bool rShift) {
+    SendInput("ReleaseKeys", ReleaseKeysText(rCTRL, rALT, rShift));
+}
+
+void TZRTCWinViewer::SYS_Key_Action(TSystemButton SKey, bool Down) {
+    switch (SKey) {
+    case TSystemButton::SYB_SHIFT: FShiftDown = Down; break;
+    case TSystemButton::SYB_ALT: FALTDown = Down; break;
+    case TSystemButton::SYB_CTRL: FCTRLDown = Down; break;
+    case TSystemButton::SYB_WIN: FWINDown = Down; break;
+    }
+}
+
+void TZRTCWinViewer::Reset_SYS_Key() {
+    FShiftDown = false;
+    FALTDown = false;
+    FCTRLDown = false;
+    FWINDown = false;
+}
+
+void TZRTCWinViewer::SendKeyCodePressed() {
+    WriteLog(QStringLiteral("[SendKeyCodePressed] Start "), false, false);
+    if (OnlyViewing())
+        return;
+    if (!IsPeerConnected()) {
+        WriteLog(QStringLiteral("[SendKeyCodePressed] Peer not connected "), false, false);
+    } else if (const std::optional<QChar> character = AltCodeCharacter(KeysPressedWithAlt)) {
+        WriteLog(QStringLiteral("[SendKeyCodePressed] KeyCode ") + KeysPressedWithAlt + QStringLiteral(" : ") +
+                     *character,
+                 false, false);
+        KeyPress(*character);
+    }
+    WriteLog(QStringLiteral("[SendKeyCodePressed] end "), false, false);
+}
+
+static std::optional<TSystemButton> SystemButtonOfKey(uint16_t VirtualKey) {
+    switch (VirtualKey) {
+    case 16: case 160: case 161: return TSystemButton::SYB_SHIFT;
+    case 17: case 162: case 163: return TSystemButton::SYB_CTRL;
+    case 18: case 164: case 165: return TSystemButton::SYB_ALT;
+    case 91: case 92: return TSystemButton::SYB_WIN;
+    default: return std::nullopt;
+    }
+}
+
+void TZRTCWinViewer::SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction) {
+    const std::optional<TTranslatedKey> key = TranslateKeyEvent(*Event);
+    if (!key)
+        return;
+    Event->accept();
+    const bool down = Direction == TKeyDirection::Down;
+    if (IsModifierOrLockKey(key->VirtualKey)) {
+        if (const std::optional<TSystemButton> button = SystemButtonOfKey(key->VirtualKey))
+            SYS_Key_Action(*button, down);
+        down ? KeyDown_(key->VirtualKey, {}, key->Character) : KeyUp_(key->VirtualKey, {}, key->Character);
+        return;
+    }
+    down ? KeyDownSTD(key->VirtualKey, key->LayoutCharacter) : KeyUpSTD(key->VirtualKey, key->LayoutCharacter);
+}
+
+void TZRTCWinViewer::keyPressEvent(QKeyEvent* Event) { SendKeyEvent(Event, TKeyDirection::Down); }
+void TZRTCWinViewer::keyReleaseEvent(QKeyEvent* Event) { SendKeyEvent(Event, TKeyDirection::Up); }
+
+// --- Mouse -------------------------------------------------------------------------------------
+
+TMouseAt TZRTCWinViewer::MouseAt(int32_t X, int32_t Y) {
+    return TMouseAt{.X = X, .Y = Y, .HostWidth = DesktopHostWidth(), .HostHeight = DesktopHostHeight(),
+                    .Held = HeldModifiers()};
+}
+
+void TZRTCWinViewer::SendMouseMove(int32_t X, int32_t Y) { SendInput("SendMouseMove", MouseMoveText(MouseAt(X, Y))); }
+
+void TZRTCWinViewer::SendMouseWheel(int32_t X, int32_t Y, int32_t Delta) {
+    SendInput("SendMouseWheel", MouseWheelText(MouseAt(X, Y), Delta));
+}
+
+void TZRTCWinViewer::SendMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    SendInput("SendMouseDown", MouseButtonText(TKeyDirection::Down, Button, MouseAt(X, Y)));
+    if (const auto handler = Events().OnMouseClick)
+        handler(Button, Shift, X, Y, TMouseClick::MC_Down);
+}
+
+void TZRTCWinViewer::SendMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    SendInput("SendMouseUp", MouseButtonText(TKeyDirection::Up, Button, MouseAt(X, Y)));
+    if (const auto handler = Events().OnMouseClick)
+        handler(Button, Shift, X, Y, TMouseClick::MC_Up);
+}
+
+void TZRTCWinViewer::SendDoubleClick() { SendInput("SendDoubleClick", QStringLiteral("|Mouse|DBLClick|"), false); }
+
+void TZRTCWinViewer::TrapMouseClickPath(QPoint pt) {
+    const QString text = QStringLiteral("|MouseTrap|%1|%2|").arg(pt.x()).arg(pt.y());
+    WriteLog(QStringLiteral("[TrapMouseClickPath] DRAGDROP 4 ") + text, false, false);
+    try {
+        const std::shared_ptr<TPeer> peer = FPeer;
+        if (!peer || OnlyViewing())
+            return;
+        QByteArray pack = text.toUtf8();
+        if (!SendDesktopEvent(pack))
+            WriteLog(QStringLiteral("[TrapMouseClickPath] pack not sende  "), false, false);
+    } catch (...) {
+        WriteLog(QStringLiteral("[TrapMouseClickPath]: EX") + CurrentExceptionText(), false, false);
+    }
+}
+
+// --- Special keys ------------------------------------------------------------------------------
+
+void TZRTCWinViewer::SendCtrlAltCanc() { SendInput("SendCtrlAltCanc", QStringLiteral("|SpecialKey|CTRLATLCANC|"), false); }
+void TZRTCWinViewer::SendWinTab() { SendInput("SendWinTab", QStringLiteral("|SpecialKey|WINTAB|"), false); }
+void TZRTCWinViewer::SendViewDesktop() { SendInput("SendViewDesktop", QStringLiteral("|SpecialKey|ShowDesktop|"), false); }
+void TZRTCWinViewer::SendLockDesktop() { SendInput("SendLockDesktop", QStringLiteral("|SpecialKey|Lock|"), false); }
+void TZRTCWinViewer::SendReleaseAllSpecialKey() {
+    SendInput("SendReleaseAllSpecialKey", QStringLiteral("|RelSpecialKey|"), false);
+}
