@@ -69,6 +69,7 @@ enum class WindowThreadSlot {
     ShowPromoNotifications,
     ControlsAreConnected,
     ShowUpdateBellButtonBadge,
+    SetRegistryKeyForHookExecution,
     Count
 };
 
