@@ -215,6 +215,7 @@ void WhoIAm(const PipeCommand& c) {
 
 // Another instance of the program was started and woke this one instead.
 void WakeUpFromAnotherInstance(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("WAKEUPNEO ") + c.json.textOr("$.op"));
     if (c.json.textOr("$.op") == QLatin1String("REOPEN"))
         ShowAlreadyRunningBalloon();
     c.server.withForm([](IMainFormInterface& form) { form.BringAppToFront(false); });
@@ -223,6 +224,7 @@ void WakeUpFromAnotherInstance(const PipeCommand& c) {
 // The pending target is the program's own (GV_AutoConnectID / GV_AutoConnectPassword), the one
 // the connect button reads: a password kept anywhere else would never reach the connection.
 void ConnectToHost(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("CONNTOHOST ") + c.json.textOr("$.idremote"));
     if (const auto id = c.json.text("$.idremote"))
         GV_AutoConnectID = *id;
     if (const auto password = c.json.text("$.password"))

@@ -1,10 +1,9 @@
 // The window's background threads (CreateAndStartAllThreads) in the table's order, and their stop
 // (StopAllThreads). Threads of parts not built yet join the table as they land: the service pipe
-// (multi-user). The history's online states are started by the
+// (multi-user) and the URL-protocol registration. The history's online states are started by the
 // history lists after each load (StartHistoryOnlineState).
 
 #include "companions/companion_watchdog.h"
-#include "companions/console/url_protocol_registration.h"
 #include "companions/inbox_viewer_thread.h"
 #include "foundation/db_user_cleanup_thread.h"
 #include "foundation/global_vars.h"
@@ -57,9 +56,6 @@ void TPrimaryForm::CreateAndStartAllThreads() {
                       Held(std::make_unique<TTHShowUpdateBellButtonBadge>(
                           InviteBadgeParts{.window = interfaceHandle<IStatusRole>()})));
     CreateAndStartThreadMarketingMessage();
-    FThreads.hold(WindowThreadSlot::SetRegistryKeyForHookExecution,
-                  Held(std::make_unique<TTHSetRegistryKeyForHookExecution>(
-                      UrlProtocolRegistration::forProgram(QCoreApplication::applicationFilePath()))));
 }
 
 // The promotions: fetched from the web API, shown on the main thread while the window lives.

@@ -69,7 +69,6 @@ enum class WindowThreadSlot {
     ShowPromoNotifications,
     ControlsAreConnected,
     ShowUpdateBellButtonBadge,
-    SetRegistryKeyForHookExecution,
     Count
 };
 

@@ -22,8 +22,9 @@ const QString kConnectedLog = QStringLiteral("[TTHUdateLabelConnectionState.Upda
 
 bool ServiceRunning(const QString& name) { return SU_ServiceExists(QString(), name) && SU_ServiceIsRunning(QString(), name); }
 
-QString ConsoleLogin(const QString& id) {
-    const QString secret = GF_IsConsoleConnectionAllowed() ? GetSHA256Hex(GV_HostPassword.get()).toUpper() : QStringLiteral("0");
+QString ConsoleLogin(const QString& id, TDBUser* database) {
+    const QString secret =
+        GF_IsConsoleConnectionAllowed(database) ? GetSHA256Hex(GV_HostPassword.get()).toUpper() : QStringLiteral("0");
     return EncryptWithMachineKey(id + QLatin1Char('-') + secret);
 }
 
@@ -59,10 +60,11 @@ void WriteValues(const ConsoleHandOffValues& values, const QString& iniPath, TDB
 
 }  // namespace
 
-ConsoleHandOffValues ConsoleHandOffValues::current(const QString& ApplicationExeName, const QDateTime& NowUtc) {
+ConsoleHandOffValues ConsoleHandOffValues::current(const QString& ApplicationExeName, const QDateTime& NowUtc,
+                                                   TDBUser* Database) {
     const QString id = GV_IDRemote.get();
     std::vector<std::pair<QString, QString>> common = {
-        {QStringLiteral("CHLN"), ConsoleLogin(id)},
+        {QStringLiteral("CHLN"), ConsoleLogin(id, Database)},
         {QStringLiteral("CHPI"), QString::number(GV_PID.load())},
         {QStringLiteral("CHKA"), NowUtc.toUTC().toString(QStringLiteral("yyyyMMddhhmmss"))},
         {QStringLiteral("CHBS"), GV_StartedAsService.load() ? QStringLiteral("1") : QStringLiteral("0")},
@@ -93,7 +95,8 @@ void GF_ConsoleAgentHandOff(TDBUser* Database, const QString& ApplicationExeName
         if (vez)
             GF_WriteLog(kConnectedLog + QStringLiteral("Zandrex VEZ Service Installed And Running "), true);
         try {
-            WriteValues(ConsoleHandOffValues::current(ApplicationExeName, Clock::currentDateTime()), iniPath, Database);
+            WriteValues(ConsoleHandOffValues::current(ApplicationExeName, Clock::currentDateTime(), Database), iniPath,
+                        Database);
         } catch (...) {
             GF_WriteLog(kConnectedLog + QStringLiteral("error ") + CurrentExceptionText(), true);
         }

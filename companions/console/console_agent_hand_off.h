@@ -27,9 +27,9 @@ struct ConsoleHandOffValues {
     std::vector<std::pair<QString, QString>> ini;    // the ten INI keys, CHPV with four numbers
     std::vector<std::pair<QString, QString>> store;  // the nine configuration keys, CHPV with three
 
-    // From the program-wide values at NowUtc: the identifier, host password, console permission,
-    // version, signalling server, rebranding.
-    static ConsoleHandOffValues current(const QString& ApplicationExeName, const QDateTime& NowUtc);
+    // From the program-wide values at NowUtc: the identifier, host password, version, signalling
+    // server, rebranding; the console permission read through Database (null: the program's).
+    static ConsoleHandOffValues current(const QString& ApplicationExeName, const QDateTime& NowUtc, TDBUser* Database);
 };
 
 struct ConsoleAgentParts {
