@@ -3,11 +3,11 @@
 
 #include "companions/console/url_protocol_registration.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/program_log_capture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,20 +22,16 @@ protected:
                 .isAdministrator = [administrator] { return administrator; }};
     }
     QString queryDefault() const {
-        QProcess query;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_DIRS", root.filePath("data"));
-        environment.insert("XDG_CONFIG_DIRS", root.filePath("config"));
-        environment.insert("XDG_DATA_HOME", root.filePath("home/data"));
-        environment.insert("XDG_CONFIG_HOME", root.filePath("home/config"));
-        environment.insert("HOME", root.filePath("home"));
+        ChildRunOptions options{.environment = {{"XDG_DATA_DIRS", root.filePath("data").toStdString()},
+                                                {"XDG_CONFIG_DIRS", root.filePath("config").toStdString()},
+                                                {"XDG_DATA_HOME", root.filePath("home/data").toStdString()},
+                                                {"XDG_CONFIG_HOME", root.filePath("home/config").toStdString()},
+                                                {"HOME", root.filePath("home").toStdString()}}};
+        // No desktop of its own: the tool reads the lists as every desktop's fallback does.
         for (const char* desktop : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
-            environment.remove(desktop);
-        query.setProcessEnvironment(environment);
-        query.start("xdg-mime", {"query", "default", "x-scheme-handler/zandrexremote"});
-        if (!query.waitForFinished(30000))
-            return QStringLiteral("(xdg-mime did not end)");
-        return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+            options.environment[desktop] = "";
+        const FinishedChild query = RunChildToEnd("xdg-mime", {"query", "default", "x-scheme-handler/zandrexremote"}, options);
+        return QString::fromStdString(query.output).trimmed();
     }
 
     QTemporaryDir root;
