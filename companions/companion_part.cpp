@@ -1,6 +1,7 @@
 #include "companions/companion_part.h"
 
 #include "companions/companion_message_hooks.h"
+#include "companions/console/console_hand_over.h"
 #include "companions/inbox_requests.h"
 #include "companions/pipe_bridge_messages.h"
 #include "companions/pipe_server.h"
@@ -8,6 +9,8 @@
 #include "foundation/global_vars.h"
 #include "foundation/ini_helpers.h"
 #include "foundation/program_log.h"
+
+#include <QCoreApplication>
 
 CompanionPart::~CompanionPart() {
     if (FInstalled)
@@ -33,15 +36,11 @@ bool CompanionPart::ShowHideWallpaper(bool Hide) { return PipeBridgeShowHideWall
 
 bool CompanionPart::OpenURL(const QString& URL) { return PipeBridgeOpenURL(URL); }
 
-bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) {
-    Error = false;
-    return false;
-}
+bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) { return ::WakeUpandStartRemoteSessionAsSystem(Error); }
 
-bool CompanionPart::WakeUpandStartRemoteSessionAsUser(bool& Error) {
-    Error = false;
-    return false;
-}
+bool CompanionPart::WakeUpandStartRemoteSessionAsUser(bool& Error) { return ::WakeUpandStartRemoteSessionAsUser(Error); }
+
+void CompanionPart::CheckCMDFromConsole() { ::CheckCMDFromConsole(QCoreApplication::arguments().mid(1)); }
 
 void CompanionPart::StartAllPipes() {
     const QString folder = GV_ProgramDataFolder.get();

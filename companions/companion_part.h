@@ -2,8 +2,8 @@
 // This part's answers to the foundation's companion hooks, installed by the start-up for the life
 // of the process. What exists so far: the local pipe server, the close request to the pipe
 // bridge, the bridge's wallpaper and address requests and the process's entry in "ini_pid.ini".
-// The hand-over to a running instance and the console-ordered update are slots that answer "no
-// instance" and "not started" until they are built.
+// The hand-over to a running instance and the console links (console/console_hand_over.h); the
+// console-ordered update is a slot that answers "not started" until it is built.
 
 #include "foundation/companion_hooks.h"
 
@@ -22,12 +22,11 @@ public:
     void ClosePipe() override;
     bool ShowHideWallpaper(bool Hide) override;
     bool OpenURL(const QString& URL) override;
-    // No running instance is found yet: false, without error.
     bool WakeUpandStartRemoteSessionAsSystem(bool& Error) override;
     bool WakeUpandStartRemoteSessionAsUser(bool& Error) override;
     // No console-ordered update is started yet.
     bool AutoUpdateFromConsole() override { return false; }
-    void CheckCMDFromConsole() override {}
+    void CheckCMDFromConsole() override;
     // Records this process for its session: "ini_pid.ini", section "PIDS", key the session id,
     // value the process id.
     void StartAllPipes() override;

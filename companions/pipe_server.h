@@ -84,9 +84,6 @@ public:
     std::atomic<int32_t> ProxyPort{0};
     GuardedValue<QString> IdPeer;
     GuardedValue<QString> DropPath;
-    // A connection request handed over by another instance (CONNTOHOST).
-    GuardedValue<QString> PendingTargetId;
-    GuardedValue<QString> PendingTargetPassword;
 
 private:
     void PipeServerOnConnected(int connectionId);

@@ -9,6 +9,7 @@
 #include "companions/pipe_server_peer_commands.h"
 #include "companions/tray_messages.h"
 #include "foundation/app_exit.h"
+#include "foundation/global_vars.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
 
@@ -214,23 +215,26 @@ void WhoIAm(const PipeCommand& c) {
 
 // Another instance of the program was started and woke this one instead.
 void WakeUpFromAnotherInstance(const PipeCommand& c) {
+    PipeCommandLog(QStringLiteral("WAKEUPNEO ") + c.json.textOr("$.op"));
     if (c.json.textOr("$.op") == QLatin1String("REOPEN"))
         ShowAlreadyRunningBalloon();
     c.server.withForm([](IMainFormInterface& form) { form.BringAppToFront(false); });
 }
 
+// The pending target is the program's own (GV_AutoConnectID / GV_AutoConnectPassword), the one
+// the connect button reads: a password kept anywhere else would never reach the connection.
 void ConnectToHost(const PipeCommand& c) {
-    TPipeServer& server = c.server;
+    PipeCommandLog(QStringLiteral("CONNTOHOST ") + c.json.textOr("$.idremote"));
     if (const auto id = c.json.text("$.idremote"))
-        server.PendingTargetId = *id;
+        GV_AutoConnectID = *id;
     if (const auto password = c.json.text("$.password"))
-        server.PendingTargetPassword = *password;
-    const QString id = server.PendingTargetId.get();
-    if (id.isEmpty() || server.PendingTargetPassword.get().isEmpty())
+        GV_AutoConnectPassword = *password;
+    const QString id = GV_AutoConnectID.get();
+    if (id.isEmpty() || GV_AutoConnectPassword.get().isEmpty())
         return;
-    server.withForm([&](IMainFormInterface& form) {
+    c.server.withForm([&](IMainFormInterface& form) {
         form.Seted_IDTargetHost(id);
-        server.PendingTargetId = QString();
+        GV_AutoConnectID = QString();
         form.ClickConnettiButton(nullptr);
     });
 }

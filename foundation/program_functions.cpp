@@ -91,8 +91,10 @@ QString GF_GetMachineGuid() {
 
 bool GF_IsWindows7() { return false; }
 
-bool GF_IsConsoleConnectionAllowed() {
-    TDBUser* const userDB = GV_UserDB.load();
+bool GF_IsConsoleConnectionAllowed() { return GF_IsConsoleConnectionAllowed(nullptr); }
+
+bool GF_IsConsoleConnectionAllowed(TDBUser* Database) {
+    TDBUser* const userDB = Database ? Database : GV_UserDB.load();
     const QString stored = userDB ? userDB->GetConfigValueS(QStringLiteral("ACC")) : QString();
     return stored.isEmpty() || DecryptWithMachineKey(stored).compare(QLatin1String("1SI"), Qt::CaseInsensitive) == 0;
 }

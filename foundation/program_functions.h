@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+class TDBUser;
+
 // A new GUID in its usual text form with braces, upper case ("{1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB}");
 // Strip removes every "{", "}" and "-": 32 upper-case hexadecimal digits. (Not GF_NewGuidString,
 // whose form is lower case without braces.)
@@ -57,6 +59,8 @@ bool GF_IsWindows7();
 // The management console may connect: the user database's value "ACC" is empty, or decrypted
 // with the machine key it equals "1SI" without regard to case.
 bool GF_IsConsoleConnectionAllowed();
+// The same read through a given connection (a thread's own); null: the program's user database.
+bool GF_IsConsoleConnectionAllowed(TDBUser* Database);
 
 // An unattended access password is stored (server hooks).
 bool GF_IsHostPasswordSet();

@@ -30,6 +30,9 @@ struct PipeServerOptions {
     PipeLog log{};
     std::size_t maxLineBytes = kPipeMaxLineBytes;
     std::chrono::milliseconds sendCompletionLimit = kPipeSendCompletionLimit;
+    // What SendLine adds to each text. Empty: the caller writes its own line ends (a stand-in that
+    // sends one line in two pieces, as a slow peer's writes arrive).
+    QString lineEnd = QStringLiteral("\r\n");
 };
 
 class PipeServer {
@@ -50,7 +53,7 @@ public:
     // it returns. Not from an event handler (there it only asks the thread to end).
     void stop();
 
-    // Sends text + CR LF to one client, never blocking on a full pipe and never leaving a cut line:
+    // Sends text + the line end to one client, never blocking on a full pipe and never leaving a cut line:
     // WouldBlock (its text says "would block") when the client's buffer is full and nothing went
     // out, so the caller may retry the same line later; a line that went out in part is completed,
     // waiting up to sendCompletionLimit for the client to make room, or else the connection is

@@ -29,6 +29,8 @@ PACKAGES=(
   # X11: screen, input, monitors, cursor; a virtual display for the tests
   libx11-dev libxcb1-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev libxi-dev libxss-dev
   libxcomposite-dev libxdamage-dev libxkbfile-dev libxkbcommon-dev xvfb x11-xserver-utils x11-xkb-utils xauth xdotool
+  # the desktop's own reader of URL-scheme handlers, for the console-link registration tests
+  xdg-utils
   # a clipboard reader of another process, for the clipboard tests
   xclip
   # a private message bus where the session-change tests play logind

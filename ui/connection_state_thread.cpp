@@ -1,5 +1,6 @@
 #include "ui/connection_state_thread.h"
 
+#include "companions/console/rebranding_partner.h"
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
@@ -17,10 +18,12 @@ void DebugLog(const QString& text) { GF_WriteLog(text, false); }
 }  // namespace
 
 TTHUdateLabelConnectionState::TTHUdateLabelConnectionState(MainFormHandle<IStatusRole> PrimaryForm,
-                                                           QString ApplicationExeName, ReadyTest Ready)
+                                                           QString ApplicationExeName, ReadyTest Ready,
+                                                           ConsoleAgentParts ConsoleAgent)
     : _PrimaryForm(std::move(PrimaryForm)),
       _ApplicationExeName(std::move(ApplicationExeName)),
       FReady(std::move(Ready)),
+      FConsoleAgent(std::move(ConsoleAgent)),
       FThread([this] { Execute(); }) {}
 
 TTHUdateLabelConnectionState::~TTHUdateLabelConnectionState() {
@@ -45,6 +48,7 @@ void TTHUdateLabelConnectionState::Execute() {
         }
         Pause();
     }
+    _DBConn.Close();
 }
 
 void TTHUdateLabelConnectionState::Pause() {
@@ -67,6 +71,12 @@ void TTHUdateLabelConnectionState::UpdateState() {
     DebugLog(QStringLiteral("[Zandrex Remote 4] - Host : ") + GV_WebSocketHost.get());
     DebugLog(QStringLiteral("[Zandrex Remote 4] - Port : ") + QString::number(GV_WebSocketPort.load()));
     DebugLog(separator);
+    GF_AddRebrandingPartnerOnce([this](const QString& account, const QString& identifier, const QString& password) {
+        return _PrimaryForm.get(false, [&](IStatusRole& form) {
+            return form.AddHostToAddressBookFromRebranding(account, identifier, password);
+        });
+    });
+    GF_ConsoleAgentHandOff(_DBConn.Open(), _ApplicationExeName, FConsoleAgent);
     _PrimaryForm.with([](IStatusRole& form) { form.CheckAndGetAutomaticConnect(); });
 }
 

@@ -2,11 +2,15 @@
 // The status thread (TTHUdateLabelConnectionState): every 100 ms, once the user's folders and
 // databases are ready, it shows a new state of the signalling link (UpdateState) when one was
 // recorded, else refreshes the label when asked to (RefreshStatusLabel), and on each change to
-// Connected triggers the automatic connection a console command prepared. It reaches the window
+// Connected adds the rebranding partner's address book entry once, hands the console agent its
+// values (console_agent_hand_off.h) and triggers the automatic connection a console command
+// prepared. It reaches the window
 // only through a handle, so a window that has gone is simply no longer refreshed.
 
+#include "companions/console/console_agent_hand_off.h"
 #include "mainform/main_form_lifetime.h"
 #include "mainform/status_role.h"
+#include "watchthreads/thread_user_database.h"
 
 #include <QString>
 #include <atomic>
@@ -20,7 +24,7 @@ public:
 
     // Starts at once.
     TTHUdateLabelConnectionState(MainFormHandle<IStatusRole> PrimaryForm, QString ApplicationExeName,
-                                 ReadyTest Ready = {});
+                                 ReadyTest Ready = {}, ConsoleAgentParts ConsoleAgent = {});
     // Stops and waits for the thread.
     ~TTHUdateLabelConnectionState();
     TTHUdateLabelConnectionState(const TTHUdateLabelConnectionState&) = delete;
@@ -41,5 +45,7 @@ private:
     MainFormHandle<IStatusRole> _PrimaryForm;
     QString _ApplicationExeName;
     ReadyTest FReady;
+    ConsoleAgentParts FConsoleAgent;
+    ThreadUserDatabase _DBConn;  // the thread's own; opened on first use, closed as the thread ends
     std::thread FThread;
 };

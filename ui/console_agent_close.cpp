@@ -27,6 +27,8 @@ void TellConsoleAgentOfClose(const ConsoleAgentCloseParts& Parts) {
         if (!IniFile(path).WriteString(QStringLiteral("CH"), QStringLiteral("CHCO"), QStringLiteral("0")))
             throw std::runtime_error("cannot write " + path.toStdString());
         Log(QStringLiteral("call to console START"));
+        QString answer;
+        QueryConsoleAgent(Parts.endpoint, answer);
         Log(QStringLiteral("call to console END"));
     } catch (...) {
         Log(QStringLiteral("error call to console ") + CurrentExceptionText(), true);

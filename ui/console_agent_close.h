@@ -1,10 +1,12 @@
 #pragma once
 // The management-console agent hears of the program's close: when its service is installed and
-// runs, the console INI file's connection-state key reads "0" from now on. The agent's own call
-// that makes it read the file comes with the console hand-off; until then the file is all it
-// gets. Failures are logged and the close goes on.
+// runs, the console INI file's connection-state key reads "0" from now on, and the agent's web
+// service is called once more so that it reads it (the close waits for that call at most a few
+// seconds). Failures are logged and the close goes on.
 //
 // Threads: main thread (the close).
+
+#include "companions/console/console_agent_call.h"
 
 #include <QString>
 #include <functional>
@@ -15,6 +17,7 @@ struct ConsoleAgentCloseParts {
     std::function<bool()> agentRunning{};
     // The console INI file; empty: GV_ConsoleIniPath.
     QString iniPath{};
+    ConsoleAgentEndpoint endpoint{.limit = std::chrono::seconds(5)};
 };
 
 void TellConsoleAgentOfClose(const ConsoleAgentCloseParts& Parts = {});

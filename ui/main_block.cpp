@@ -1,6 +1,7 @@
 #include "ui/main_block.h"
 
 #include "companions/companion_part.h"
+#include "companions/console/url_protocol_registration.h"
 #include "companions/pipe_server.h"
 #include "foundation/app_exception_handler.h"
 #include "foundation/app_exit.h"
@@ -152,6 +153,10 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     std::unique_ptr<TPrimaryForm> window = CreateWindow(Seams);
     if (!window)
         End(lock);
+    // Once per start of the program's window (not of every window a test makes): the handler of
+    // console links, in the system's folders or below the data root.
+    TTHSetRegistryKeyForHookExecution registration(
+        UrlProtocolRegistration::forProgram(QCoreApplication::applicationFilePath()));
     Log(QStringLiteral(": GF_StartAllPipes"));
     GF_StartAllPipes();
     Log(QStringLiteral(": Run"));

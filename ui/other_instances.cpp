@@ -1,13 +1,11 @@
 #include "ui/other_instances.h"
 
-#include "companions/pipe_server.h"
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/process_functions.h"
 #include "foundation/rebranding_values.h"
 #include "foundation/program_log.h"
 #include "platform/clock.h"
-#include "platform/pipe_client.h"
 #include "ui/message_functions.h"
 
 #include <QCoreApplication>
@@ -66,11 +64,4 @@ OtherInstancesOutcome closeOtherIstancesBeforeStart(const OtherInstancesParts& P
         Log(QStringLiteral(" -  Error: ") + CurrentExceptionText() + QStringLiteral(" - "));
     }
     return OtherInstancesOutcome::GoOn;
-}
-
-bool GF_SendCloseToApp(const QString& ProcessId) {
-    PipeClient client;
-    if (!client.connect(QLatin1String(TPipeServer::kPipeNamePrefix) + ProcessId, std::chrono::milliseconds(1000)))
-        return false;
-    return client.sendLine(QStringLiteral(R"({"command":"TERMINATE"})")).ok();
 }

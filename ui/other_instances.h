@@ -7,6 +7,8 @@
 //
 // Threads: main thread (the question is a modal dialog).
 
+#include "companions/console/instance_pipes.h"
+
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -32,6 +34,3 @@ struct OtherInstancesParts {
 };
 
 OtherInstancesOutcome closeOtherIstancesBeforeStart(const OtherInstancesParts& Parts = {});
-
-// "TERMINATE" on the local pipe of the program instance with ProcessId (GF_SendCloseToApp).
-bool GF_SendCloseToApp(const QString& ProcessId);

@@ -3,6 +3,7 @@
 // of received invitations, all through one outgoing connection.
 
 #include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/global_vars.h"
 #include "server/outgoing_connection.h"
 #include "server/server_hub.h"
 #include "ui/main_thread_sync_calls.h"
@@ -11,7 +12,9 @@
 #include "viewerlink/desktop_viewer_links.h"
 
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
+#include <QThread>
 
 void TPrimaryForm::CreateOutgoingConnection() {
     FOutgoingWindow = std::make_unique<PrimaryFormOutgoingWindow>(PrimaryFormOutgoingParts{
@@ -64,9 +67,26 @@ void TPrimaryForm::Answer(const QString& id, TZRTCVideoQualty VQuality) {
         FOutgoing->Answer(id, VQuality);
 }
 
-void TPrimaryForm::Seted_IDTargetHost(const QString& id) { FWidgets.ed_IDTargetHost->setText(id); }
+// The pipe server calls these two on its own thread: they go to the main thread in the order they
+// came, without waiting, so that a connection attempt that opens a dialog there does not hold up
+// the pipe. The waiting password travels with its click: a later hand-over may replace it before
+// the main thread gets to this one.
+void TPrimaryForm::Seted_IDTargetHost(const QString& id) {
+    QMetaObject::invokeMethod(this, [this, id] { FWidgets.ed_IDTargetHost->setText(id); }, Qt::AutoConnection);
+}
 
 void TPrimaryForm::ClickConnettiButton(QObject*) {
-    if (FOutgoing)
-        FOutgoing->BT_connettiClick();
+    if (QThread::currentThread() == thread()) {
+        if (FOutgoing)
+            FOutgoing->BT_connettiClick();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, password = GV_AutoConnectPassword.get()] {
+            GV_AutoConnectPassword = password;
+            if (FOutgoing)
+                FOutgoing->BT_connettiClick();
+        },
+        Qt::QueuedConnection);
 }

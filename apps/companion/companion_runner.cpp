@@ -125,6 +125,7 @@ void CompanionRunner::registerRole() {
 }
 
 bool CompanionRunner::startServer(const QString& pipeName) {
+    // The line ends are written here too, so that an answer can go out in two pieces.
     FServer = std::make_unique<PipeServer>(PipeServerOptions{
         .pipeName = pipeName,
         .events = {.connected =
@@ -142,7 +143,8 @@ bool CompanionRunner::startServer(const QString& pipeName) {
                            std::lock_guard lock(FEventsLock);
                            FServerEvents.push_back({id, QString(), false, true});
                        }},
-        .log = [this](const QString& text) { FRecords.log(text); }});
+        .log = [this](const QString& text) { FRecords.log(text); },
+        .lineEnd = QString()});
     if (!FServer->listen()) {
         FRecords.log(QStringLiteral("[companion] cannot serve ") + pipeName + QStringLiteral(": ") + FServer->errorText());
         return false;
@@ -307,29 +309,26 @@ void CompanionRunner::runAction(const ScriptAction& action, int connectionId) {
 }
 
 void CompanionRunner::send(int connectionId, const QString& text, bool split) {
-    if (connectionId == kMainPipe) {
-        if (!FClient)
+    if (connectionId == kEveryLink) {
+        if (!FServer)
             return;
-        if (split && text.size() >= 2) {
-            // Two writes with a pause between them, so the server reads them apart.
-            logSend(connectionId, FClient->sendLine(text.left(text.size() / 2)));
-            std::this_thread::sleep_for(kSplitPause);
-            logSend(connectionId, FClient->sendLine(text.mid(text.size() / 2) + QStringLiteral("\r\n")));
-            return;
-        }
-        logSend(connectionId, FClient->sendLine(text + QStringLiteral("\r\n")));
+        for (auto it = FPartial.cbegin(); it != FPartial.cend(); ++it)
+            logSend(it.key(), FServer->SendLine(it.key(), text + QStringLiteral("\r\n")));
         return;
     }
-    if (!FServer)
-        return;
-    if (split)
-        FRecords.log(QStringLiteral("[companion] split-next applies to the main program's pipe only; sent whole"));
-    if (connectionId != kEveryLink) {
-        logSend(connectionId, FServer->SendLine(connectionId, text));
+    const auto write = [this, connectionId](const QString& piece) {
+        if (connectionId == kMainPipe)
+            return FClient ? FClient->sendLine(piece) : PipeSendResult{PipeSendStatus::Failed, QStringLiteral("no pipe")};
+        return FServer ? FServer->SendLine(connectionId, piece) : PipeSendResult{PipeSendStatus::Failed, QStringLiteral("no pipe")};
+    };
+    if (split && text.size() >= 2) {
+        // Two writes with a pause between them, so the peer reads them apart.
+        logSend(connectionId, write(text.left(text.size() / 2)));
+        std::this_thread::sleep_for(kSplitPause);
+        logSend(connectionId, write(text.mid(text.size() / 2) + QStringLiteral("\r\n")));
         return;
     }
-    for (auto it = FPartial.cbegin(); it != FPartial.cend(); ++it)
-        logSend(it.key(), FServer->SendLine(it.key(), text));
+    logSend(connectionId, write(text + QStringLiteral("\r\n")));
 }
 
 void CompanionRunner::logSend(int connectionId, const PipeSendResult& result) {

@@ -259,7 +259,7 @@ PipeSendResult PipeServer::SendLine(int connectionId, const QString& text) {
     }
     if (!stream)
         return {PipeSendStatus::Failed, QStringLiteral("no such connection")};
-    return stream->sendWhole(text.toUtf8() + "\r\n", d->options.sendCompletionLimit);
+    return stream->sendWhole((text + d->options.lineEnd).toUtf8(), d->options.sendCompletionLimit);
 }
 
 int PipeServer::connectionCount() const {

@@ -4,8 +4,9 @@
 //   system=1|0           the process plays the system account (default 0)
 //   elevate=started|refused|failed   the elevated start (refused: 1223; failed: error 2)
 //   debugger=0|1         a debugger is attached
-//   handover=none|found|error|found-wait   the wake-up of a running instance; found-wait prints
-//                        "HANDOVER <pid>" and answers "found" after a line arrives on standard input
+//   handover=none|found|error|found-wait|real   the wake-up of a running instance; found-wait prints
+//                        "HANDOVER <pid>" and answers "found" after a line arrives on standard input;
+//                        real keeps the program's own hand-over
 //   update=none|started|throw        the console-ordered update
 //   install=refused|installed        the service installation
 //   needelevate=0|1      the automatic elevation is due
@@ -132,12 +133,14 @@ void Replace(StartDecisionFlags& flags, StartDecisionRoutines& routines) {
         }
         return answer.startsWith(QLatin1String("found"));
     };
-    routines.WakeUpandStartRemoteSessionAsSystem = [handOver](bool& error) {
-        return handOver("WakeUpandStartRemoteSessionAsSystem", error);
-    };
-    routines.WakeUpandStartRemoteSessionAsUser = [handOver](bool& error) {
-        return handOver("WakeUpandStartRemoteSessionAsUser", error);
-    };
+    if (a.value(QStringLiteral("handover")) != QLatin1String("real")) {
+        routines.WakeUpandStartRemoteSessionAsSystem = [handOver](bool& error) {
+            return handOver("WakeUpandStartRemoteSessionAsSystem", error);
+        };
+        routines.WakeUpandStartRemoteSessionAsUser = [handOver](bool& error) {
+            return handOver("WakeUpandStartRemoteSessionAsUser", error);
+        };
+    }
     routines.AutoUpdateFromConsole = [a] {
         Called("AutoUpdateFromConsole");
         if (a.value(QStringLiteral("update")) == QLatin1String("throw"))

@@ -1,3 +1,4 @@
+#include "foundation/global_vars.h"
 #include "tests/companions/pipe_server_fixture.h"
 #include "tests/support/program_log_capture.h"
 
@@ -78,7 +79,8 @@ TEST_F(PipeServerCommandsTest, ConnectToHostWithoutPasswordStoresTheIdentifierOn
     auto client = connectClient();
     client->send(QStringLiteral(R"({"command":"CONNTOHOST","idremote":"987654321","password":""})"));
     EXPECT_EQ(callsAfterHandling(*client), QStringList());
-    EXPECT_EQ(server->PendingTargetId.get(), QStringLiteral("987654321"));
+    EXPECT_EQ(GV_AutoConnectID.get(), QStringLiteral("987654321"));
+    GV_AutoConnectID = QString();
 }
 
 TEST_F(PipeServerCommandsTest, WithoutTheWindowCommandsDoNothing) {
