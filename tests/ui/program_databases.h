@@ -4,6 +4,7 @@
 
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
+#include "tests/support/raw_database.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +31,14 @@ struct ProgramDatabases {
         GV_UserDB = User.get();
         GV_SystemDB = System.get();
         return {};
+    }
+
+    // The user's history of controllers, one "field|...|action" row each, oldest first.
+    QStringList ControlHistoryRows() const {
+        return RawDatabase(UserFolder.path() + QStringLiteral("/") + TDBUser::DatabaseFileName)
+            .Rows(QStringLiteral("SELECT Control_id, Control_username, Control_computername, Control_computerdescr, "
+                                     "Control_companyorganization, Control_ip, Control_lanip, Control_country, "
+                                     "Control_versionremote, Action_description FROM History_Control ORDER BY id"));
     }
 
     QTemporaryDir UserFolder, SystemFolder;

@@ -12,7 +12,6 @@
 #include "tests/companions/companion_messages_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/qt_pump_until.h"
-#include "tests/support/raw_database.h"
 #include "tests/ui/program_databases.h"
 #include "ui/hostsession/control_disconnect.h"
 #include "ui/hostsession/controller_chat_message.h"
@@ -105,12 +104,7 @@ protected:
         Control->GetControls().Remove(control);
         RaiseFromComponentThread([&] { Control->Events()->OnDeleteControl(control); });
     }
-    QStringList ControlRows() {
-        return RawDatabase(Databases.UserFolder.path() + QStringLiteral("/") + TDBUser::DatabaseFileName)
-            .Rows(QStringLiteral("SELECT Control_id, Control_username, Control_computername, Control_computerdescr, "
-                                 "Control_companyorganization, Control_ip, Control_lanip, Control_country, "
-                                 "Control_versionremote, Action_description FROM History_Control ORDER BY id"));
-    }
+    QStringList ControlRows() { return Databases.ControlHistoryRows(); }
     TFormLastConnItem* Item(const QString& id) {
         return Home.findChild<TFormLastConnItem*>(QStringLiteral("FR_LastConnControlItem_") + id);
     }

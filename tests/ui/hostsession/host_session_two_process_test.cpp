@@ -11,7 +11,6 @@
 #include "foundation/main_thread_call.h"
 #include "platform/desktop_attachment.h"
 #include "tests/companions/companion_messages_fixture.h"
-#include "tests/support/raw_database.h"
 #include "tests/support/two_client_harness.h"
 #include "tests/ui/program_databases.h"
 #include "ui/hostsession/last_conn_item.h"
@@ -101,12 +100,7 @@ protected:
             },
             20s);
     }
-    QStringList ControlRows() {
-        return RawDatabase(Databases.UserFolder.path() + QStringLiteral("/") + TDBUser::DatabaseFileName)
-            .Rows(QStringLiteral("SELECT Control_id, Control_username, Control_computername, Control_computerdescr, "
-                                 "Control_companyorganization, Control_ip, Control_lanip, Control_country, "
-                                 "Control_versionremote, Action_description FROM History_Control ORDER BY id"));
-    }
+    QStringList ControlRows() { return Databases.ControlHistoryRows(); }
     TFormLastConnItem* Item() {
         return Home.findChild<TFormLastConnItem*>(QStringLiteral("FR_LastConnControlItem_") + HelperId);
     }
