@@ -46,11 +46,7 @@ int main(int argc, char** argv) {
     };
     const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
         if (command == "version") {
-            int32_t version = 0;
-            words >> version;
-            if (const auto controller = control->GetPeer(peer))
-                controller->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = version; });
-            Report("version " + std::to_string(version));
+            SetControllerVersion(*control, words, peer);
             return true;
         }
         return command == "started";

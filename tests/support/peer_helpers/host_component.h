@@ -41,6 +41,16 @@ inline std::shared_ptr<TZRTCDesktopControl> CreateHostComponent(const std::share
     return control;
 }
 
+// The "version <full version>" command: the version this host sees its controller `peer` at from
+// now on, answered with "version <full version>".
+inline void SetControllerVersion(TZRTCDesktopControl& control, std::istringstream& words, const QString& peer) {
+    int32_t version = 0;
+    words >> version;
+    if (const auto controller = control.GetPeer(peer))
+        controller->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = version; });
+    Report("version " + std::to_string(version));
+}
+
 // Reports "end <file id> <status>" when a file this host sent has ended (the engine's host event).
 inline void ReportSentFileEnds(TZRTCFileTransfer& engine) {
     engine.OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,
