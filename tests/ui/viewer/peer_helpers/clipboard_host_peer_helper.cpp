@@ -30,13 +30,8 @@ int main(int argc, char** argv) {
     auto control = CreateHostComponent(client);
     ReportReceivedClipboards(*control);
 
-    const AddPeerCommand admit = [&](const QString& id, const TPeerValues& given, std::istringstream& words) {
-        int32_t monitor = 0;
-        words >> monitor;
-        TPeerValues values = given;
-        values.ShareClipboard = true;
-        return control->AddPeer(id, client->FindEndPoint(), true, monitor, values, false) != nullptr;
-    };
+    const AddPeerCommand admit =
+        AdmitController(*control, *client, [](TPeerValues& values) { values.ShareClipboard = true; });
     const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
         if (command == "version") {
             SetControllerVersion(*control, words, peer);
