@@ -37,20 +37,11 @@ int main(int argc, char** argv) {
     auto control = CreateHostComponent(client);
     control->SetFileTransfer(engine);
 
-    const AddPeerCommand admit = [&](const QString& id, const TPeerValues& given, std::istringstream& words) {
-        int32_t monitor = 0;
-        words >> monitor;
-        TPeerValues values = given;
-        values.ShareFiles = true;
-        return control->AddPeer(id, client->FindEndPoint(), true, monitor, values, false) != nullptr;
-    };
+    const AddPeerCommand admit =
+        AdmitController(*control, *client, [](TPeerValues& values) { values.ShareFiles = true; });
     const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
         if (command == "version") {
-            int32_t version = 0;
-            words >> version;
-            if (const auto controller = control->GetPeer(peer))
-                controller->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = version; });
-            Report("version " + std::to_string(version));
+            SetControllerVersion(*control, words, peer);
             return true;
         }
         return command == "started";

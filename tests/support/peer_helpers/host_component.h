@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <functional>
 
 namespace peer_helper {
 
@@ -39,6 +40,29 @@ inline std::shared_ptr<TZRTCDesktopControl> CreateHostComponent(const std::share
         control->SetLogActive(true);
     }
     return control;
+}
+
+// The "start" command's admission: the peer joins the component as a controller streaming the
+// monitor the command names, allowed what `grant` adds to what the command gave.
+inline AddPeerCommand AdmitController(TZRTCDesktopControl& control, TWebRtcClientVcl& client,
+                                      std::function<void(TPeerValues&)> grant) {
+    return [&control, &client, grant](const QString& id, const TPeerValues& given, std::istringstream& words) {
+        int32_t monitor = 0;
+        words >> monitor;
+        TPeerValues values = given;
+        grant(values);
+        return control.AddPeer(id, client.FindEndPoint(), true, monitor, values, false) != nullptr;
+    };
+}
+
+// The "version <full version>" command: the version this host sees its controller `peer` at from
+// now on, answered with "version <full version>".
+inline void SetControllerVersion(TZRTCDesktopControl& control, std::istringstream& words, const QString& peer) {
+    int32_t version = 0;
+    words >> version;
+    if (const auto controller = control.GetPeer(peer))
+        controller->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = version; });
+    Report("version " + std::to_string(version));
 }
 
 // Reports "end <file id> <status>" when a file this host sent has ended (the engine's host event).
