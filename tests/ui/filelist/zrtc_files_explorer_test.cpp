@@ -201,10 +201,17 @@ TEST_F(FilesExplorerTest, TheLogKeepsItsOddNameAndAddFileAddsOnlyToTheShownFolde
     EXPECT_EQ(Captions(), (QStringList{"..", "new.txt", "Sub"}));
     EXPECT_EQ(List.DirectorySize(), 2048);
     EXPECT_EQ(TZRTCFilesExplorer::RowOf(Item("Sub"))->SubItems[siKind], QStringLiteral("dir"));
-    const QStringList logFiles = QDir(logs.path()).entryList(QDir::Files);
-    ASSERT_EQ(logFiles.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZRTCFEx\\.txt_\\d{8}\\.log$")).match(logFiles.first()).hasMatch())
-        << logFiles.first().toStdString();
+    // The log is written by its own thread, its file made under a temporary name first: wait for
+    // the one file under its own name rather than expect it at once.
+    const QRegularExpression logName(QStringLiteral("^ZRTCFEx\\.txt_\\d{8}\\.log$"));
+    const auto logFiles = [&] { return QDir(logs.path()).entryList(QDir::Files); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList files = logFiles();
+            return files.size() == 1 && logName.match(files.first()).hasMatch();
+        },
+        10000))
+        << logFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(FilesExplorerTest, MacStaysMac) {
