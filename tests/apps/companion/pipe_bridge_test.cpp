@@ -124,7 +124,8 @@ TEST_F(PipeBridgeTest, OpensAddressesOnlyWhenItsSettingAllowsIt) {
     QDir().mkpath(bin);
     QFile opener(bin + QStringLiteral("/xdg-open"));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    // The record appears whole (written aside, then renamed): the test reads it once it exists.
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(opened).toUtf8());
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
