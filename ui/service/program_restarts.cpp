@@ -116,7 +116,8 @@ void ProgramRestarts::EndAfterAdministratorStart() {
 
 void ProgramRestarts::AutoLogoff() {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { AutoLogoff(); }, Qt::QueuedConnection);
+        // Invoked by name: the queued call carries nothing allocated on this thread.
+        QMetaObject::invokeMethod(this, "AutoLogoff", Qt::QueuedConnection);
         return;
     }
     FParts.bringToFront();

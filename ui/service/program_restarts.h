@@ -54,7 +54,7 @@ public:
     // Asks for an administrator's credentials until they start the program or the user gives up.
     void RestartProgramToAdministrativeUser();
     // The operator account switched off and the settings saved; queued to the main thread.
-    void AutoLogoff();
+    Q_INVOKABLE void AutoLogoff();
     // scGPButton_rebootClick: RebootZandrexRemote after the user's Yes.
     void RestartClick();
     // scGPButton_ExportLogsClick: the log archive into "Exported/" of the data folder, then that

@@ -9,6 +9,7 @@
 #include "ui/service/program_restarts.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,13 +136,8 @@ TEST_F(ProgramRestartsTest, TheRestartButtonAsksFirst) {
 TEST_F(ProgramRestartsTest, TheOperatorLogOffMovesToTheMainThread) {
     OperatorSwitch.setChecked(true);
     ProgramRestarts restarts(nullptr, &OperatorSwitch, RecordingParts());
-    QThread caller;
-    caller.start();
-    QObject mover;
-    mover.moveToThread(&caller);
-    QMetaObject::invokeMethod(&mover, [&] { restarts.AutoLogoff(); }, Qt::BlockingQueuedConnection);
-    caller.quit();
-    caller.wait();
+    std::thread caller([&] { restarts.AutoLogoff(); });
+    caller.join();
     EXPECT_TRUE(Calls.isEmpty()) << "queued, not done on the caller's thread";
     QCoreApplication::processEvents();
     EXPECT_EQ(Calls, (QStringList{"front", "save with operator switch 0"}));
