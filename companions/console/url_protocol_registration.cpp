@@ -18,8 +18,8 @@ const QString kDefaultsSection = QStringLiteral("[Default Applications]");
 
 QString SchemeKey() { return QStringLiteral("x-scheme-handler/") + QLatin1String(kUrlProtocolScheme); }
 
-// A path as one quoted argument of a desktop entry's Exec key: the characters the entry
-// specification reserves inside quotes are escaped.
+// A path as one quoted argument of a desktop entry's Exec key: the characters a desktop entry
+// reserves inside quotes (quote, backquote, dollar, backslash) are escaped.
 QString QuotedExecArgument(const QString& path) {
     QString quoted;
     for (QChar c : path) {
