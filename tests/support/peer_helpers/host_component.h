@@ -65,6 +65,21 @@ inline void SetControllerVersion(TZRTCDesktopControl& control, std::istringstrea
     Report("version " + std::to_string(version));
 }
 
+// Runs the standard commands on the main thread until "quit", the controller admitted by `admit`,
+// with "version" (SetControllerVersion) and "started" understood too.
+inline void RunControllerHostCommands(QCoreApplication& app, TWebRtcClientVcl& client, TZRTCDesktopControl& control,
+                                      const AddPeerCommand& admit) {
+    const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
+        if (command == "version") {
+            SetControllerVersion(control, words, peer);
+            return true;
+        }
+        return command == "started";
+    };
+    QString peerId;
+    RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(client, line, peerId, extra, admit); });
+}
+
 // Reports "end <file id> <status>" when a file this host sent has ended (the engine's host event).
 inline void ReportSentFileEnds(TZRTCFileTransfer& engine) {
     engine.OnTrasnferFileHostEvent = [](const QString& id, const QString&, int64_t, const QString&, const QString&,

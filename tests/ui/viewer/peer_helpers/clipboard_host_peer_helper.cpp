@@ -32,15 +32,7 @@ int main(int argc, char** argv) {
 
     const AddPeerCommand admit =
         AdmitController(*control, *client, [](TPeerValues& values) { values.ShareClipboard = true; });
-    const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
-        if (command == "version") {
-            SetControllerVersion(*control, words, peer);
-            return true;
-        }
-        return command == "started";
-    };
-    QString peerId;
-    RunCommandsOnMainThread(app, [&](const std::string& line) { return RunCommand(*client, line, peerId, extra, admit); });
+    RunControllerHostCommands(app, *client, *control, admit);
 
     EndHostComponent(control);
     return 0;
