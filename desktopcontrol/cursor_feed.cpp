@@ -146,8 +146,8 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringL
                 Removal.append(id);
                 continue;
             }
-            if (!FRecord.Changed && Caps == FCapsSent)
-                continue;
+            // A controller the client lost leaves even while the pointer is still: a host left
+            // alone would otherwise list it for ever.
             if (!client || !client->ContainPeer(id)) {
                 if (control->GetConnectionTimeMs() <= kLostPeerGraceMs)
                     continue;
@@ -155,6 +155,8 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringL
                 Removal.append(id);
                 continue;
             }
+            if (!FRecord.Changed && Caps == FCapsSent)
+                continue;
             if (_kill.load())
                 break;
             if (!message)

@@ -213,6 +213,16 @@ TEST_F(CursorFeedOnManualClock, AControllerTheClientLostStaysForItsFirstFiveSeco
     EXPECT_FALSE(Control->InStreaming());
 }
 
+TEST_F(CursorFeedOnManualClock, AControllerTheClientLostLeavesAlsoWhileThePointerIsStill) {
+    Admit(QStringLiteral("c1"));
+    ASSERT_TRUE(PositionSent(QStringLiteral("|Mouse|Position|")));  // the pointer read once
+    Client->CloseCall(QStringLiteral("c1"), false);
+    clock.advance(6s);
+    ASSERT_TRUE(PumpUntil([&] { return DeletedIds().contains(QStringLiteral("c1")); }));
+    EXPECT_EQ(Control->GetControls().Count(), 0);
+    EXPECT_FALSE(Control->InStreaming());
+}
+
 TEST_F(CursorFeed, ALostDisplayEndsTheFeedAndTheProcessGoesOn) {
     Admit(QStringLiteral("c1"));
     Pointer->movePointer(2100, 100);
