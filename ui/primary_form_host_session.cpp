@@ -10,6 +10,7 @@
 #include "transport/zrtc_file_transfer.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
+#include "ui/service/program_restarts.h"
 #include "viewerlink/desktop_viewer_links.h"
 
 void TPrimaryForm::CreateHostSession() {
@@ -23,6 +24,11 @@ void TPrimaryForm::CreateHostSession() {
         .updateDisplaySettings = [this] {
             if (FServerHub)
                 UpdateDisplaySettings(*FServerHub);
+        },
+        // A controller's restart arrives on a receive thread; the restart ends this process
+        // and belongs to the main thread.
+        .reboot = [this] {
+            QMetaObject::invokeMethod(this, [this] { programRestarts().RebootZandrexRemote(); }, Qt::QueuedConnection);
         },
         .rebootPCinSafeMode = [this] { RebootPCinSafeMode(); },
         .showRemotePrinterWindow = [this](int32_t kind, int32_t perc, int32_t sending, int32_t total) {
