@@ -4,9 +4,11 @@
 #include "foundation/global_vars.h"
 #include "foundation/process_functions.h"
 #include "foundation/rebranding_values.h"
+#include "foundation/service_utils.h"
 #include "foundation/program_log.h"
 #include "platform/clock.h"
 #include "ui/message_functions.h"
+#include "ui/service/service_pipe_client.h"
 
 #include <QCoreApplication>
 
@@ -36,8 +38,11 @@ void SleepInSteps(std::chrono::milliseconds total) {
 }
 
 OtherInstancesOutcome EndOthers(const OtherInstancesParts& parts, const QStringList& others) {
-    if (parts.startInSessionThroughService) {
-        if (!parts.startInSessionThroughService(others.front()))
+    auto throughService = parts.startInSessionThroughService;
+    if (!throughService && SU_ZandrexServiceExists())
+        throughService = SendStartInSessionThroughService;
+    if (throughService) {
+        if (!throughService(others.front()))
             Log(QStringLiteral(" not connected to pipe "));
         return OtherInstancesOutcome::EndProcess;
     }

@@ -25,7 +25,7 @@ struct OtherInstancesParts {
     // True for Yes; empty: MU_AskConfirm on top of other windows, closing itself as No.
     std::function<bool(const QString& programName)> askToClose{};
     // The service's "STARTINSESSION" sent for the first other copy; true when it could be sent.
-    // Empty: the service is not installed.
+    // Empty: SendStartInSessionThroughService while the program's service is installed.
     std::function<bool(const QString& killPid)> startInSessionThroughService{};
     // "TERMINATE" on the pipe of one copy; true when sent. Empty: the instance pipe of the program.
     std::function<bool(const QString& processId)> sendTerminate{};

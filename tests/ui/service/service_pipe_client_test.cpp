@@ -2,9 +2,12 @@
 // objects with string values, and which answers set the service-done flag.
 
 #include "foundation/global_vars.h"
+#include "foundation/service_utils.h"
 #include "platform/data_roots.h"
+#include "platform/local_service_supervisor.h"
 #include "platform/pipe_server.h"
 #include "tests/support/poll_until.h"
+#include "ui/other_instances.h"
 #include "ui/service/service_pipe_client.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,36 @@ TEST_F(ServicePipeClientTest, CommandsGoAsBareObjectsWithStringValues) {
                                             R"({"command":"STARTINSESSION","killpid":"812","session":"3"})");
     EXPECT_TRUE(PollUntil([&] { return received() == expected; }, [] { std::this_thread::sleep_for(10ms); }, 20s))
         << received().toStdString();
+    GV_SessionID = 0;
+}
+
+TEST_F(ServicePipeClientTest, AStartThatEndsTheOtherCopiesHandsOverToTheServiceOnlyWhileItIsInstalled) {
+    ASSERT_TRUE(Service.listen());
+    const auto services = CreateLocalServiceSupervisor(Root.filePath(QStringLiteral("services")));
+    ServiceManager::setCurrent(services.get());
+    GV_SessionID = 3;
+    QStringList terminated;
+    const OtherInstancesParts parts{.otherInstances = [] { return QStringList{QStringLiteral("812"), QStringLiteral("813")}; },
+                                    .askToClose = [](const QString&) { return true; },
+                                    .sendTerminate = [&](const QString& processId) {
+                                        terminated << processId;
+                                        return true;
+                                    },
+                                    .wait = [](std::chrono::milliseconds) {}};
+    // No service: each copy is told to end on its own pipe, and this start goes on.
+    EXPECT_EQ(closeOtherIstancesBeforeStart(parts), OtherInstancesOutcome::GoOn);
+    EXPECT_EQ(terminated, (QStringList{QStringLiteral("812"), QStringLiteral("813")}));
+    // Installed: the service ends the first copy and starts the program in this session; this
+    // start ends.
+    ASSERT_TRUE(SU_InstallService(QStringLiteral("/bin/true"), QString::fromLatin1(kZandrexServiceName),
+                                  QString::fromLatin1(kZandrexServiceDisplayName), {}, {}, false));
+    terminated.clear();
+    EXPECT_EQ(closeOtherIstancesBeforeStart(parts), OtherInstancesOutcome::EndProcess);
+    EXPECT_TRUE(terminated.isEmpty());
+    const QString expected = QStringLiteral(R"({"command":"STARTINSESSION","killpid":"812","session":"3"})");
+    EXPECT_TRUE(PollUntil([&] { return received() == expected; }, [] { std::this_thread::sleep_for(10ms); }, 20s))
+        << received().toStdString();
+    ServiceManager::setCurrent(nullptr);
     GV_SessionID = 0;
 }
 
