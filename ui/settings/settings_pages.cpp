@@ -34,6 +34,7 @@ SettingsPages::SettingsPages(PrimaryFormWidgets& Main, SettingsChangeFlags& Flag
     : QObject(Parent), Main(Main), Flags(Flags), W(SettingsWidgets::build(Main.Page_Opzioni, Main.scGPPageViewer_BodyOpzioni)) {
     ConnectChangeTracking(W, Flags, this);
     ConnectRestrictedList(W, this);
+    ConnectRecordingControls(W, this, [this] { return FSeams.chooseFolder; });
     connect(W.scGPComboBox_Language, &QComboBox::currentIndexChanged, this, [this] { FLanguage.scGPComboBox_LanguageChange(); });
     PublishWindowsNotificationsSwitch(W.button(QStringLiteral("scGPToggleSwitch_WindowsNotifications")), this);
     const QList<QToolButton*> side = W.sideButtons();

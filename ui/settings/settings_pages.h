@@ -8,6 +8,7 @@
 
 #include "ui/settings/settings_flags.h"
 #include "ui/settings/language_menu.h"
+#include "ui/settings/recording_controls.h"
 #include "ui/settings/settings_load.h"
 #include "ui/settings/settings_save_flow.h"
 #include "ui/settings/settings_ui_hooks.h"
@@ -27,6 +28,8 @@ public:
         std::function<std::optional<QString>(const QString& title, const QString& text)> askPassword{};
         std::function<void(const QString& title, const QString& text)> warn{};
         std::function<bool(const QString& title, const QString& text)> askConfirm{};
+        // The recording folder question; empty: the folder dialog.
+        ChooseFolder chooseFolder{};
     };
 
     // Builds the pages into the main window's Page_Opzioni. Main and Flags outlive this.

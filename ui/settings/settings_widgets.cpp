@@ -182,6 +182,7 @@ void BuildGeneral(SettingsWidgets& w, QWidget* page) {
     Named<QLabel>(QStringLiteral("scGPLabel_SessionRecording"), page)->setText(QStringLiteral("Session recording"));
     Switch("scGPToggleSwitch_AllowAutoRec", "Allow automatic session recording", page);
     Edit("scGPEdit_CustomRecordingPath", "Recording file path", page);
+    Named<QPushButton>(QStringLiteral("scGPButton_SelPath"), page)->setText(QStringLiteral("Path"));
     Named<QLabel>(QStringLiteral("scGPLabel_SessionsData"), page)->setText(QStringLiteral("Sessions data management"));
     Switch("scGPToggleSwitch_PromptForNote", "Prompt for note at end of session", page);
     Named<QLabel>(QStringLiteral("scGPLabel_Notifications"), page)->setText(QStringLiteral("Notifications"));
