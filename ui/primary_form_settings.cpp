@@ -1,5 +1,5 @@
 // The window's side of the settings save: what "Save all" reaches of the signalling link and the
-// session components, the note prompt the desktop viewer switches off, and the host reconnection
+// session components, the labels a change of language refreshes, the note prompt the desktop viewer switches off, and the host reconnection
 // interval the service installation clears.
 
 #include "ui/primary_form.h"
@@ -48,6 +48,10 @@ void TPrimaryForm::ConnectSettingsSave() {
             RTCDesktopControl->SetPassword(Password);
     };
     FSettings->saveFlow().setWriteSeams(std::move(write));
+    FSettings->setWindowRetranslate([this] {
+        TextForLabelsAccount(QStringLiteral("scGPComboBox_Language"));
+        UpdateStateLabel(false);
+    });
 }
 
 // The switch's own handler marks the settings modified and to be announced.
