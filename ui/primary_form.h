@@ -324,7 +324,7 @@ private:
     void RestartForNewSessionType();
     // The buttons of the service work and the restarts that exist on the pages.
     void ConnectServiceButtons();
-    // What "Save all" reaches of the link and the session components.
+    // What "Save all", the language list and the multi-user switch reach of the window.
     void ConnectSettingsSave();
 
     MainFormLifetimeKeeper FLifetime;

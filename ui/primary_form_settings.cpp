@@ -1,5 +1,6 @@
-// The window's side of the settings save: what "Save all" reaches of the signalling link and the
-// session components, the labels a change of language refreshes, the note prompt the desktop viewer switches off, and the host reconnection
+// The window's side of the settings pages: what "Save all" and the multi-user switch reach of the
+// signalling link, the service and the session components, the labels a change of language
+// refreshes, the note prompt the desktop viewer switches off, and the host reconnection
 // interval the service installation clears.
 
 #include "ui/primary_form.h"
@@ -11,6 +12,7 @@
 #include "server/update_login.h"
 #include "ui/busy_indicator.h"
 #include "ui/program_settings_load.h"
+#include "ui/service/zandrex_service_control.h"
 #include "ui/settings/settings_pages.h"
 
 #include <QAbstractButton>
@@ -48,6 +50,11 @@ void TPrimaryForm::ConnectSettingsSave() {
             RTCDesktopControl->SetPassword(Password);
     };
     FSettings->saveFlow().setWriteSeams(std::move(write));
+    ModeSwitchParts& modes = FSettings->modeSwitches().parts();
+    modes.sendChangeModeToService = [this](bool State) { return serviceControl().pipe().SendChangeModeToService(State); };
+    modes.disconnectFromGateway = [this](CT_TReasonsToDisconnect reason) { DisconnectFromGateway(reason); };
+    modes.installService = [this](const QString& Caller) { serviceControl().InstallaAvviaServizio(false, Caller); };
+    modes.removeService = [this] { serviceControl().StoppaDisinstallaServizio(false); };
     FSettings->setWindowRetranslate([this] {
         TextForLabelsAccount(QStringLiteral("scGPComboBox_Language"));
         UpdateStateLabel(false);

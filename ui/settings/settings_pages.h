@@ -8,6 +8,7 @@
 
 #include "ui/settings/settings_flags.h"
 #include "ui/settings/language_menu.h"
+#include "ui/settings/mode_switches.h"
 #include "ui/settings/recording_controls.h"
 #include "ui/settings/settings_load.h"
 #include "ui/settings/settings_save_flow.h"
@@ -52,6 +53,8 @@ public:
     void scGPCharGlyphButton_LockOptionsClick();
     // The language list (CreateLangMenu, scGPComboBox_LanguageChange).
     LanguageMenu& languageMenu() { return FLanguage; }
+    // The multi-user and beta-channel switches.
+    ModeSwitches& modeSwitches() { return FModes; }
     // What the window translates again itself after a change of language (state and account
     // labels).
     void setWindowRetranslate(std::function<void()> Value) { FWindowRetranslate = std::move(Value); }
@@ -71,6 +74,7 @@ private:
     SettingsSaveFlow FSave{W, Flags, [this](const QString& Caller) { SetAllSettingsFields(Caller); }};
     LanguageMenu FLanguage{W.scGPComboBox_Language, [this] { AfterLanguageChange(); }};
     std::function<void()> FWindowRetranslate;
+    ModeSwitches FModes{W, this};
     SettingsUiHooks FHooks{{.load = [this](const QString& Caller) { SetAllSettingsFields(Caller); },
                             .createLangMenu = [this] { FLanguage.CreateLangMenu(); },
                             .languageChange = [this] { FLanguage.scGPComboBox_LanguageChange(); }}};
