@@ -24,6 +24,8 @@ protected:
     void SetUp() override {
         WindowAtLocalServiceTest::SetUp();
         ASSERT_EQ(Databases.Install(), QString());
+        // The save's lines are written in debug mode only; every reload of the pages reads it.
+        ASSERT_TRUE(Databases.System->SetConfigValue(QStringLiteral("DebugMode"), QStringLiteral("1"), 0));
         // The endpoints re-read by the save come from the settings file naming the service.
         GV_AppFileName = ProgramFolder.filePath(QStringLiteral("ZandrexRemote"));
         GV_UserInfoSet = true;
@@ -99,6 +101,9 @@ TEST_F(SettingsSaveLink, EachChangeAsksTheLinkForWhatItNeeds) {
         }
     }
     EXPECT_EQ(Databases.User->GetConfigValueS(QStringLiteral("ComputerDescr")), QStringLiteral("Front desk"));
+    const QString log = Captured.text();
+    for (const char* line : {"DisconnectFromGateway ", "Diconnected in  MS ", "ConnectToGateway ", "UpdateLogin "})
+        EXPECT_TRUE(log.contains(QStringLiteral("[TPrimaryForm.scGPCharGlyphButton_SaveAllSettingsClick] ") + QLatin1String(line))) << line;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "tests/ui/settings/settings_fixture.h"
 #include "ui/kit/toggle_switch.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -314,6 +316,19 @@ TEST_F(SettingsSave, TheRestrictedListIsStoredAsTheAdmissionComparesIt) {
     EXPECT_FALSE(GF_IsIDOrIPAllowed(QStringLiteral("987654321"), QStringLiteral("192.0.2.1")));
     EXPECT_TRUE(On("scGPToggleSwitchRestrictIDIP"));
     EXPECT_EQ(W().scListBox_RestrictedIDIP->count(), 2);
+}
+
+TEST_F(SettingsSave, TheToastIsCentredFiftyPixelsBelowTheWindowsTop) {
+    Window->move(40, 30);
+    Save();
+    QWidget* toast = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("FormFadeMessage"))
+            toast = widget;
+    ASSERT_NE(toast, nullptr);
+    const QRect frame = Window->frameGeometry();
+    EXPECT_EQ(toast->pos(), QPoint(frame.left() + frame.width() / 2 - toast->width() / 2, frame.top() + 50));
+    EXPECT_EQ(toast->findChild<QLabel*>(QStringLiteral("scGPLabel_Message"))->text(), QStringLiteral("Options saved successfully"));
 }
 
 TEST_F(SettingsSave, TheNotePromptAndTheReconnectIntervalAreStoredAtOnce) {
