@@ -89,8 +89,10 @@ void LanguageMenu::CreateLangMenu() {
     }
 }
 
+// Before the list is built its one item is captioned with its file name.
 TLangComboObj LanguageMenu::Selected() const {
-    return LanguageRow(Combo->currentData().toString(), Combo->currentIndex());
+    const QString file = Combo->currentData().toString();
+    return LanguageRow(file.isEmpty() ? Combo->currentText() : file, Combo->currentIndex());
 }
 
 void LanguageMenu::scGPComboBox_LanguageChange() {

@@ -6,6 +6,7 @@
 #include "companions/chat_messages.h"
 #include "foundation/ini_text_encoding.h"
 #include "foundation/language_lookup.h"
+#include "foundation/ui_hooks.h"
 #include "tests/companions/companion_messages_fixture.h"
 #include "tests/support/rcdata_resource_fixture.h"
 #include "tests/ui/program_databases.h"
@@ -98,6 +99,16 @@ TEST_F(LanguageChange, AChangeActsAtOnceAndTellsOnlyTheStartedCompanions) {
     ASSERT_TRUE(GF_OpenChat(QStringLiteral("555666777")));
     EXPECT_EQ(receivedLines(chat, 1), QStringList{R"({"command":"VIEWCHATROOM","idclient":"555666777"})"});
     EXPECT_FALSE(Window->settingsFlags()._modified);
+}
+
+// The foundation's calls after the session user's databases are attached reach the list.
+TEST_F(LanguageChange, TheFoundationsHooksBuildTheListAndApplyItsLanguage) {
+    GV_sCurrentLanguageName = QStringLiteral("GERMAN");
+    UiHooks::current().CreateLangMenu();
+    EXPECT_EQ(Combo()->currentText(), QStringLiteral("German"));
+    UiHooks::current().LanguageChange();
+    EXPECT_EQ(Databases.User->GetConfigValueS(QStringLiteral("LanguageFile")), QStringLiteral("German"));
+    EXPECT_EQ(GV_sCurrentLanguageName.get(), QStringLiteral("German"));
 }
 
 }  // namespace

@@ -176,6 +176,23 @@ TEST_F(SettingsSave, TextsListsPasswordsAndAccountRoundTrip) {
     EXPECT_FALSE(AnyFlag());
 }
 
+// The machine's copy is the service's: switching the proxy off empties only the user's.
+TEST_F(SettingsSave, AProxySwitchedOffLeavesTheSystemCopy) {
+    Store("ProxyAddress", QStringLiteral("old.proxy"));
+    Store("ProxyPort", QStringLiteral("8080"), 8080);
+    StoreSystem("ProxyAddress", QStringLiteral("old.proxy"));
+    Load();
+    ASSERT_TRUE(On("scGPToggleSwitch_UseProxy"));
+    Button("scGPToggleSwitch_UseProxy")->setChecked(false);
+    Save();
+    EXPECT_EQ(User("ProxyAddress"), QString());
+    EXPECT_EQ(User("ProxyPort"), QString());
+    EXPECT_EQ(User("ProxyAutoDetect"), QStringLiteral("0"));
+    EXPECT_EQ(System("ProxyAddress"), QStringLiteral("old.proxy"));
+    EXPECT_FALSE(SocketProxy.has_value());
+    EXPECT_FALSE(On("scGPToggleSwitch_UseProxy"));
+}
+
 TEST_F(SettingsSave, UntouchedPasswordsStayByteIdentical) {
     StoreSystem("HP", EncryptWithMachineKey(QStringLiteral("host-pass")));
     Store("CP", EncryptWithMachineKey(QStringLiteral("conf-pass")));
