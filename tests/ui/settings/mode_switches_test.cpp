@@ -6,8 +6,10 @@
 #include "foundation/global_vars.h"
 #include "platform/data_roots.h"
 #include "platform/pipe_server.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
+#include "tests/ui/dialog_test_support.h"
 #include "tests/ui/settings/settings_fixture.h"
 #include "ui/settings/mode_switches.h"
 
@@ -163,6 +165,25 @@ TEST_F(ModeSwitchesTest, TheBetaChannelAsksAndStoresAtOnce) {
     EXPECT_FALSE(GV_BetaChannel.load());
     EXPECT_EQ(Stored(*Databases.User, "BetaChannel"), QStringLiteral("0/0"));
     EXPECT_EQ(UpdateChecks, checks + 2);
+}
+
+// The program's own question: still open just before 20 s of the program's clock, closed as No
+// once they have passed.
+TEST_F(ModeSwitchesTest, ABetaQuestionLeftToItsTimerDeclines) {
+    Window->settings().modeSwitches().parts().ask = {};
+    ManualClock clock;
+    bool openBeforeItsTime = false;
+    dialog_test::onDialog(QStringLiteral("MessageForm"), [&](QWidget*) {
+        clock.advance(std::chrono::milliseconds(ModeSwitches::kBetaQuestionDelayMs - 1));
+        dialog_test::pumpFor(200);
+        openBeforeItsTime = dialog_test::shownForm(QStringLiteral("MessageForm")) != nullptr;
+        clock.advance(std::chrono::milliseconds(2));
+    });
+    Beta()->setChecked(true);
+    EXPECT_TRUE(openBeforeItsTime);
+    EXPECT_FALSE(Beta()->isChecked());
+    EXPECT_FALSE(GV_BetaChannel.load());
+    EXPECT_EQ(Stored(*Databases.User, "BetaChannel"), QStringLiteral("0/0"));
 }
 
 }  // namespace
