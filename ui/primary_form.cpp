@@ -30,6 +30,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     resize(kDesignWidth, kDesignHeight);
     _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();
     FSettings = std::make_unique<SettingsPages>(FWidgets, FSettingsFlags, nullptr);
+    ConnectSettingsSave();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }

@@ -166,6 +166,8 @@ public:
     void setRestartSeams(std::function<void(ProgramRestartParts&)> Change) { FRestartSeams = std::move(Change); }
     // The settings page: its load, change tracking and gate. Main thread.
     SettingsPages& settings() { return *FSettings; }
+    // HostReconnectInterval emptied in the user database (the service installation). Main thread.
+    void ClearHostReconnectInterval();
     const SettingsChangeFlags& settingsFlags() const { return FSettingsFlags; }
 
     // The identifier list as it is now. Any thread.
@@ -244,7 +246,8 @@ public:
     void ShowMarketingMessageForm(const QString&, bool) override {}
 
     // IPipeServicesRole
-    void disablePromptFotNoteAtTheEndOfsession() override {}
+    // Operation 23: the desktop viewer's DISNOTE; queues itself to the main thread.
+    void disablePromptFotNoteAtTheEndOfsession() override;
     void Answer(const QString& id, TZRTCVideoQualty VQuality) override;
     void SetAppInForeground(uint64_t handle) override;
     void SendDisconnectHostToServer(const QString& id_target_host, const QString& IdSession, const QString& EffectiveTime) override;
@@ -321,6 +324,8 @@ private:
     void RestartForNewSessionType();
     // The buttons of the service work and the restarts that exist on the pages.
     void ConnectServiceButtons();
+    // What "Save all", the language list and the multi-user switch reach of the window.
+    void ConnectSettingsSave();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;

@@ -12,6 +12,7 @@
 #include "ui/glyph_buttons_in_edits.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
+#include "ui/settings/settings_lists.h"
 #include "ui/settings/settings_pages.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,8 @@ void TPrimaryForm::FirstShow() {
     if (const QString version = VersionOfThreeNumbers(); !version.isEmpty())
         title += QLatin1Char(' ') + version;
     FWidgets.scGPLabelLab_AppTitle->setText(title);
+    FSettings->languageMenu().CreateLangMenu();
+    CreateSpeedMenu(FSettings->widgets().scGPComboBox_SpeedSetTuning);
     FSettings->SetAllSettingsFields(QStringLiteral("FormShow"));
     PlaceGlyphButtonInEdit(*FWidgets.ed_IDTargetHost, *FWidgets.scGPCharGlyphButton_Computer);
     PlaceGlyphButtonInEdit(*FWidgets.scGPPasswordEdit_HomeConnect, *FWidgets.scGPCharGlyphButton_LockHomePassword);

@@ -2,13 +2,19 @@
 
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
+#include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
 #include "foundation/string_encryption.h"
 #include "ui/message_functions.h"
 #include "ui/primary_form_widgets.h"
 #include "ui/settings/change_tracking.h"
 #include "ui/settings/notifications_port.h"
+#include "ui/settings/restricted_list.h"
+#include "ui/settings/settings_lists.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -27,6 +33,9 @@ QWidget* FindPage(QWidget* root, const char* name) { return root->window()->find
 SettingsPages::SettingsPages(PrimaryFormWidgets& Main, SettingsChangeFlags& Flags, QObject* Parent)
     : QObject(Parent), Main(Main), Flags(Flags), W(SettingsWidgets::build(Main.Page_Opzioni, Main.scGPPageViewer_BodyOpzioni)) {
     ConnectChangeTracking(W, Flags, this);
+    ConnectRestrictedList(W, this);
+    ConnectRecordingControls(W, this, [this] { return FSeams.chooseFolder; });
+    connect(W.scGPComboBox_Language, &QComboBox::currentIndexChanged, this, [this] { FLanguage.scGPComboBox_LanguageChange(); });
     PublishWindowsNotificationsSwitch(W.button(QStringLiteral("scGPToggleSwitch_WindowsNotifications")), this);
     const QList<QToolButton*> side = W.sideButtons();
     for (int i = 0; i < side.size(); ++i)
@@ -35,6 +44,43 @@ SettingsPages::SettingsPages(PrimaryFormWidgets& Main, SettingsChangeFlags& Flag
     connect(W.scGPCharGlyphButton_LockOptions, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_LockOptionsClick(); });
     connect(W.scGPCharGlyphButton_LockAddressBook, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_LockAddressBookClick(); });
     connect(Main.scGPCharGlyphButton_Options, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_OptionsClick(); });
+    connect(W.scGPButton_SaveAllSettings, &QPushButton::clicked, this, [this] { FSave.scGPCharGlyphButton_SaveAllSettingsClick(); });
+}
+
+// The captions the window builds itself follow the new language.
+void SettingsPages::AfterLanguageChange() {
+    if (FWindowRetranslate)
+        FWindowRetranslate();
+    QWidget* window = W.root->window();
+    if (auto* menu = window->findChild<QMenu*>(QStringLiteral("PopListControl")))
+        for (QAction* action : menu->actions())
+            if (!action->text().isEmpty())
+                action->setText(LF_TradStr(action->text()));
+    if (auto* signOut = window->findChild<QAction*>(QStringLiteral("SignOut_Menu")))
+        signOut->setText(LF_TradStr(QStringLiteral("Sign out")));
+    TranslateSpeedMenu(W.scGPComboBox_SpeedSetTuning);
+}
+
+void SettingsPages::setSeams(Seams Value) {
+    FSeams = std::move(Value);
+    SalvaOpzioniSeams write = FSave.writeSeams();
+    write.askPassword = FSeams.askPassword;
+    if (FSeams.warn)
+        write.warn = [warn = FSeams.warn](const QString& title, const QString& text, const QStringList& arguments) {
+            QString shown = text;
+            for (int i = 0; i < arguments.size(); ++i)
+                shown.replace(QLatin1Char('@') + QString::number(i + 1), arguments[i]);
+            warn(title, shown);
+        };
+    write.setSocketProxy = FSeams.load.setSocketProxy;
+    if (FSeams.load.proxyInfo)
+        write.systemProxy = [ask = FSeams.load.proxyInfo](QString& host, int& port) {
+            int32_t found = 0;
+            const bool has = ask(host, found);
+            port = found;
+            return has;
+        };
+    FSave.setWriteSeams(std::move(write));
 }
 
 void SettingsPages::SetAllSettingsFields(const QString& Caller) { ::SetAllSettingsFields(W, Flags, FSeams.load, Caller); }

@@ -7,7 +7,11 @@
 // Threads: main thread.
 
 #include "ui/settings/settings_flags.h"
+#include "ui/settings/language_menu.h"
+#include "ui/settings/mode_switches.h"
+#include "ui/settings/recording_controls.h"
 #include "ui/settings/settings_load.h"
+#include "ui/settings/settings_save_flow.h"
 #include "ui/settings/settings_ui_hooks.h"
 #include "ui/settings/settings_widgets.h"
 
@@ -25,13 +29,18 @@ public:
         std::function<std::optional<QString>(const QString& title, const QString& text)> askPassword{};
         std::function<void(const QString& title, const QString& text)> warn{};
         std::function<bool(const QString& title, const QString& text)> askConfirm{};
+        // The recording folder question; empty: the folder dialog.
+        ChooseFolder chooseFolder{};
     };
 
     // Builds the pages into the main window's Page_Opzioni. Main and Flags outlive this.
     SettingsPages(PrimaryFormWidgets& Main, SettingsChangeFlags& Flags, QObject* Parent);
 
-    void setSeams(Seams Value) { FSeams = std::move(Value); }
+    // Also the write's questions, warnings, proxy detection and socket proxy.
+    void setSeams(Seams Value);
     const SettingsWidgets& widgets() const { return W; }
+    // "Save all", the write and the program-wide copies, for the window and the sign-out.
+    SettingsSaveFlow& saveFlow() { return FSave; }
 
     void SetAllSettingsFields(const QString& Caller);
     void LoadRecordingSettings();
@@ -42,6 +51,13 @@ public:
     // The same with the two home sub-pages to select; Yes keeps the unsaved values in the controls.
     void checkPendingSettings(QWidget* Target, QWidget* LoginPage, QWidget* ProductsPage);
     void scGPCharGlyphButton_LockOptionsClick();
+    // The language list (CreateLangMenu, scGPComboBox_LanguageChange).
+    LanguageMenu& languageMenu() { return FLanguage; }
+    // The multi-user and beta-channel switches.
+    ModeSwitches& modeSwitches() { return FModes; }
+    // What the window translates again itself after a change of language (state and account
+    // labels).
+    void setWindowRetranslate(std::function<void()> Value) { FWindowRetranslate = std::move(Value); }
     void scGPCharGlyphButton_LockAddressBookClick();
 
 private:
@@ -49,10 +65,17 @@ private:
     void LeaveTo(QWidget* Target, QWidget* LoginPage, QWidget* ProductsPage, bool Reload);
     void ShowTarget(QWidget* Target, QWidget* LoginPage, QWidget* ProductsPage);
     bool AskConfirm(const QString& Title, const QString& Text);
+    void AfterLanguageChange();
 
     PrimaryFormWidgets& Main;
     SettingsChangeFlags& Flags;
     SettingsWidgets W;
     Seams FSeams;
-    SettingsUiHooks FHooks{[this](const QString& Caller) { SetAllSettingsFields(Caller); }};
+    SettingsSaveFlow FSave{W, Flags, [this](const QString& Caller) { SetAllSettingsFields(Caller); }};
+    LanguageMenu FLanguage{W.scGPComboBox_Language, [this] { AfterLanguageChange(); }};
+    std::function<void()> FWindowRetranslate;
+    ModeSwitches FModes{W, this};
+    SettingsUiHooks FHooks{{.load = [this](const QString& Caller) { SetAllSettingsFields(Caller); },
+                            .createLangMenu = [this] { FLanguage.CreateLangMenu(); },
+                            .languageChange = [this] { FLanguage.scGPComboBox_LanguageChange(); }}};
 };

@@ -1,7 +1,6 @@
 #include "ui/settings/settings_ui_hooks.h"
 
-SettingsUiHooks::SettingsUiHooks(std::function<void(const QString&)> Load)
-    : FPrevious(&UiHooks::current()), FLoad(std::move(Load)) {
+SettingsUiHooks::SettingsUiHooks(Calls Own) : FPrevious(&UiHooks::current()), FOwn(std::move(Own)) {
     UiHooks::install(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui/settings/settings_lists.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,8 +106,17 @@ void BuildSecurity(SettingsWidgets& w, QWidget* page) {
     Switch("scGPToggleSwitch_Enable2FASavedLogin", "Enable for unattended access from address book", page);
     Switch("scGPToggleSwitch_EnableForReconnection", "Enable when reconnecting automatically (i.e. after updating)", page);
     Switch("scGPToggleSwitchRestrictIDIP", "Restrict access to the following IDs or IPs", page);
-    w.scListBox_RestrictedIDIP = Named<QListWidget>(QStringLiteral("scListBox_RestrictedIDIP"), page);
+    w.scGPEdit_RestrictIDIP = Edit("scGPEdit_RestrictIDIP", "ID / IP", page);
     w.scGPGlyphButton_addIPID = Named<QToolButton>(QStringLiteral("scGPGlyphButton_addIPID"), page);
+    w.scGPLabel_NotValidIDIP = Named<QLabel>(QStringLiteral("scGPLabel_NotValidIDIP"), page);
+    w.scGPLabel_NotValidIDIP->setText(QStringLiteral("Insert valid ID or IP"));
+    w.scGPLabel_NotValidIDIP->hide();
+    Named<QLabel>(QStringLiteral("scGPLabel_RestrictIDIPInfo"), page)
+        ->setText(QStringLiteral("When this access control list is enabled, only users with the following IPs or IDs will be able to "
+                                 "connect to this computer."));
+    w.scListBox_RestrictedIDIP = Named<QListWidget>(QStringLiteral("scListBox_RestrictedIDIP"), page);
+    w.scListBox_RestrictedIDIP->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    w.scGPGlyphButton_RemovePID = Named<QToolButton>(QStringLiteral("scGPGlyphButton_RemovePID"), page);
     Named<QLabel>(QStringLiteral("scGPLabel_Permission"), page)->setText(QStringLiteral("Permission"));
     Check("scCheckBox_AllowRemoteControl", "Allow remote control (mouse, keyboard)", page);
     Check("scCheckBox_AllowChangeResolution", "Allow change screen resolution", page);
@@ -128,14 +138,15 @@ void BuildConnection(SettingsWidgets& w, QWidget* page) {
     Edit("scEdit_UsernameProxy", "Username", proxy);
     w.proxy = Pair("scPasswordEdit_PasswordProxy", "scGPLabel_ProxyPasswordNotMatch", proxy);
     Named<QLabel>(QStringLiteral("scGPLabel_ServerSelection"), page)->setText(QStringLiteral("Server selection"));
-    w.scGPComboBox_ConnectionServer = Combo("scGPComboBox_ConnectionServer", {QStringLiteral("Automatic")}, page);
+    w.scGPComboBox_ConnectionServer = Combo("scGPComboBox_ConnectionServer", {}, page);
+    FillServerList(w.scGPComboBox_ConnectionServer);
     Named<QLabel>(QStringLiteral("scGPLabel_SpeedSetTuning"), page)->setText(QStringLiteral("Video quality / Speed (fps)"));
-    w.scGPComboBox_SpeedSetTuning = Combo("scGPComboBox_SpeedSetTuning",
-                                          {QStringLiteral("Poor"), QStringLiteral("Highest"), QStringLiteral("Medium"), QStringLiteral("Lower")},
-                                          page);
+    w.scGPComboBox_SpeedSetTuning = Combo("scGPComboBox_SpeedSetTuning", {}, page);
+    CreateSpeedMenu(w.scGPComboBox_SpeedSetTuning);
     Switch("scGPToggleSwitch_fitToWindowAtConnection", "Fit to window when remote session begins", page);
     Named<QLabel>(QStringLiteral("scGPLabel_VideoCodec"), page)->setText(QStringLiteral("Default video codec (if supported)"));
-    w.scGPComboBox_VideoCodec = Combo("scGPComboBox_VideoCodec", {QStringLiteral("H264"), QStringLiteral("VP9"), QStringLiteral("AV1")}, page);
+    w.scGPComboBox_VideoCodec = Combo("scGPComboBox_VideoCodec", {}, page);
+    FillCodecList(w.scGPComboBox_VideoCodec);
 }
 
 void BuildFileFolder(SettingsWidgets& w, QWidget* page) {
@@ -171,6 +182,7 @@ void BuildGeneral(SettingsWidgets& w, QWidget* page) {
     Named<QLabel>(QStringLiteral("scGPLabel_SessionRecording"), page)->setText(QStringLiteral("Session recording"));
     Switch("scGPToggleSwitch_AllowAutoRec", "Allow automatic session recording", page);
     Edit("scGPEdit_CustomRecordingPath", "Recording file path", page);
+    Named<QPushButton>(QStringLiteral("scGPButton_SelPath"), page)->setText(QStringLiteral("Path"));
     Named<QLabel>(QStringLiteral("scGPLabel_SessionsData"), page)->setText(QStringLiteral("Sessions data management"));
     Switch("scGPToggleSwitch_PromptForNote", "Prompt for note at end of session", page);
     Named<QLabel>(QStringLiteral("scGPLabel_Notifications"), page)->setText(QStringLiteral("Notifications"));

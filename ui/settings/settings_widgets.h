@@ -65,6 +65,9 @@ struct SettingsWidgets {
 
     QListWidget* scListBox_RestrictedIDIP = nullptr;
     QToolButton* scGPGlyphButton_addIPID = nullptr;
+    QToolButton* scGPGlyphButton_RemovePID = nullptr;
+    QLineEdit* scGPEdit_RestrictIDIP = nullptr;
+    QLabel* scGPLabel_NotValidIDIP = nullptr;
     QComboBox* scGPComboBox_ConnectionServer = nullptr;
     QComboBox* scGPComboBox_SpeedSetTuning = nullptr;
     QComboBox* scGPComboBox_VideoCodec = nullptr;
