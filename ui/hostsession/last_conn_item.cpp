@@ -41,7 +41,7 @@ TFormLastConnItem::TFormLastConnItem(QWidget* Parent, IRemoteMainForm* fmain, co
     auto* iconLayout = new QHBoxLayout(scGPPanel_Icon);
     iconLayout->setContentsMargins(0, 0, 0, 0);
     scGPCharImage_Pc = NamedLabel(scGPPanel_Icon, "scGPCharImage_Pc");
-    scGPCharImage_Pc->setText(QString(QChar(0x1F5B3)));  // a desktop computer
+    scGPCharImage_Pc->setText(QStringLiteral("\U0001F5B3"));  // a desktop computer (outside 16 bits)
     iconLayout->addWidget(scGPCharImage_Pc);
     row->addWidget(scGPPanel_Icon);
 
