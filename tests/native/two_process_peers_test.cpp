@@ -189,15 +189,19 @@ TEST(TwoProcessPeers, KilledPeerIsReportedDisconnectedThenFailed) {
 }
 
 TEST(TwoProcessPeers, PeerSilentForLessThanTheFailedLimitIsDisconnectedThenConnectedAgain) {
-    HelperPair pair("100,600,5000");
+    HelperPair pair(SanitizerScaledKeepAlive(100, 600, 5000));
     ASSERT_TRUE(pair.connect());
     std::size_t scan = pair.a->lines().size();
     kill(pair.b->pid(), SIGSTOP);
-    const std::string silent = pair.a->waitLine("ice ", scan, std::chrono::seconds(3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A state reported just before the silence (connected after checking) may still be on its way.
+    std::string silent;
+    while (!(silent = pair.a->waitLine("ice ", scan, SanitizerScaled(std::chrono::seconds(3)))).empty() &&
+           silent != "ice 5") {
+    }
+    std::this_thread::sleep_for(SanitizerScaled(std::chrono::milliseconds(1500)));
     kill(pair.b->pid(), SIGCONT);
     EXPECT_EQ(silent, "ice 5");
-    const std::string back = pair.a->waitLine("ice ", scan, std::chrono::seconds(3));
+    const std::string back = pair.a->waitLine("ice ", scan, SanitizerScaled(std::chrono::seconds(3)));
     EXPECT_TRUE(back == "ice 2" || back == "ice 3") << back;
     // Heard again, the session carries on: no failure follows and messages pass.
     pair.b->send("send 0 1000 bin");
