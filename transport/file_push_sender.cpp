@@ -24,7 +24,6 @@ PushThresholds ComputePushThresholds(int32_t ChunkSize, int64_t MaxSendQueueSize
 
 TTHSendCompleteFile::TTHSendCompleteFile(IFileTransfer& FileTransfer, QString idDest, QString idFile, TransferCaller CallerType)
     : _FileTransfer(FileTransfer),
-      _DesktopControl(FileTransfer.GetDesktopControl()),
       _idDest(std::move(idDest)),
       _idFile(std::move(idFile)),
       _CallerType(CallerType) {}
@@ -36,7 +35,7 @@ bool TTHSendCompleteFile::Stopped(const std::stop_token& stop) const {
 void TTHSendCompleteFile::Measure() {
     int64_t maxQueue = 0;
     const uint64_t channel = _FileToSend->State().DataChannel;
-    const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
+    const std::shared_ptr<ITransferSession> control = Session();
     if (channel == 0 || !control || !control->GetDcMaxSendQueueSize(channel, maxQueue))
         maxQueue = 0;
     _thresholds = ComputePushThresholds(_FileToSend->Facts().ChunkSize, maxQueue);
@@ -50,7 +49,7 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
         return;
     const IClock::TimePoint started = Clock::now();
     while (!Stopped(stop)) {
-        const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
+        const std::shared_ptr<ITransferSession> control = Session();
         if (!control || control->GetDCBufferedAmount(channel) < limit)
             return;
         if (maxWait.count() > 0 && Clock::now() - started >= maxWait)
@@ -62,7 +61,7 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
 void TTHSendCompleteFile::Run(std::stop_token stop) {
     Log(kPrefix + QStringLiteral(" START "));
     _FileToSend = _FileTransfer.TryGetFileInfo(SendingListOf(_CallerType), _idFile);
-    if (!_FileToSend || _DesktopControl.expired()) {
+    if (!_FileToSend || !Session()) {
         Log(kPrefix + QLatin1Char(' ') + _idFile + QStringLiteral(" not found"), true);
         return;
     }
@@ -92,7 +91,7 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
             break;
         const uint64_t before = _FileToSend->State().DataChannel;
         uint64_t channel = before;
-        const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
+        const std::shared_ptr<ITransferSession> control = Session();
         if (!control || !control->SecureSendPackToPeer(_idDest, PkT_FileChunk, QString(), channel, before == 0,
                                                        BuildFileChunkPacket(_CallerType, _idFile, n, data),
                                                        kSecureSendTimeoutMs)) {
