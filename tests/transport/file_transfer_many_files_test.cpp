@@ -217,7 +217,8 @@ TEST_F(ManyFilesTest, BrokenLinkWithManyFilesInFlightEndsEveryOne) {
     NothingHalfWritten(files, true);
 }
 
-// Toward a peer older than the JSON commands, files still go one at a time.
+// Toward a peer older than the JSON commands, files still go one at a time, each pushed file on a
+// channel of its own.
 TEST_F(ManyFilesTest, AnOlderPeerGetsOneFileAtATime) {
     MakePair(40704005, 40704005);
     a->engine->AcceptFilesInto(QStringLiteral("200"), In());
@@ -226,6 +227,21 @@ TEST_F(ManyFilesTest, AnOlderPeerGetsOneFileAtATime) {
     ASSERT_TRUE(AllEnded(6, 6)) << Counts();
     EXPECT_EQ(a->EndCount(FTS_Completed), 6);
     EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_EQ(a->link.Remote()->ChannelsOpened(), 5);  // the empty file sends no chunk
+}
+
+// Toward our own peer a pushed file takes up the channel of a file sent whole before it: a folder
+// of small files opens a few channels, not one per file, and every file still arrives whole.
+TEST_F(ManyFilesTest, PushesTowardOurOwnPeerTakeUpTheChannelsOfEndedFiles) {
+    MakePair();
+    a->engine->AcceptFilesInto(QStringLiteral("200"), In());
+    const QStringList files = Sources(200);
+    Start(files);
+    ASSERT_TRUE(AllEnded(200, 200)) << Counts();
+    EXPECT_EQ(a->EndCount(FTS_Completed), 200);
+    EXPECT_EQ(b->EndCount(FTS_Completed), 200);
+    NothingHalfWritten(files);
+    EXPECT_LT(a->link.Remote()->ChannelsOpened(), 200 / 3) << "of 171 pushed files";
 }
 
 }  // namespace
