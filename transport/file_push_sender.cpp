@@ -9,6 +9,9 @@ namespace {
 
 using namespace std::chrono_literals;
 const QString kPrefix = QStringLiteral("[TTHSendCompleteFile.execute]");
+// The queue's look-again step. The channel drains the few chunks it may hold in a few
+// milliseconds on a fast link: a longer step left it empty for part of every wait.
+constexpr auto kQueuePollStep = 1ms;
 
 }  // namespace
 
@@ -41,8 +44,8 @@ void TTHSendCompleteFile::Measure() {
     _thresholds = ComputePushThresholds(_FileToSend->Facts().ChunkSize, maxQueue);
 }
 
-// Polls every 5 ms while at least `limit` bytes wait in the channel (an unreadable amount counts
-// as an empty queue). A maxWait of 0 waits as long as it takes.
+// Polls every kQueuePollStep while at least `limit` bytes wait in the channel (an unreadable
+// amount counts as an empty queue). A maxWait of 0 waits as long as it takes.
 void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t limit, std::chrono::milliseconds maxWait) {
     const uint64_t channel = _FileToSend->State().DataChannel;
     if (channel == 0)
@@ -54,7 +57,7 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
             return;
         if (maxWait.count() > 0 && Clock::now() - started >= maxWait)
             return;
-        Clock::sleepFor(5ms);
+        Clock::sleepFor(kQueuePollStep);
     }
 }
 
