@@ -113,6 +113,10 @@ TEST_P(ManyFilesEachWay, SeveralRunAtOnceAndEveryFileEndsOnceOnEachSide) {
     for (const QString& path : files)
         EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(In() + QLatin1Char('/') + QFileInfo(path).fileName()));
     NothingHalfWritten(files);
+    // A pushed file takes up the channel of a file sent whole before it: a folder of small files
+    // opens a few channels, not one for each of its 128 non-empty files.
+    if (direction == Direction::Push)
+        EXPECT_LT(sender()->link.Remote()->ChannelsOpened(), 150 / 3);
 }
 
 // Stops from either side while many files move: each file ends once on each side, completed or
@@ -228,20 +232,6 @@ TEST_F(ManyFilesTest, AnOlderPeerGetsOneFileAtATime) {
     EXPECT_EQ(a->EndCount(FTS_Completed), 6);
     EXPECT_EQ(mostAtOnce, 1);
     EXPECT_EQ(a->link.Remote()->ChannelsOpened(), 5);  // the empty file sends no chunk
-}
-
-// Toward our own peer a pushed file takes up the channel of a file sent whole before it: a folder
-// of small files opens a few channels, not one per file, and every file still arrives whole.
-TEST_F(ManyFilesTest, PushesTowardOurOwnPeerTakeUpTheChannelsOfEndedFiles) {
-    MakePair();
-    a->engine->AcceptFilesInto(QStringLiteral("200"), In());
-    const QStringList files = Sources(200);
-    Start(files);
-    ASSERT_TRUE(AllEnded(200, 200)) << Counts();
-    EXPECT_EQ(a->EndCount(FTS_Completed), 200);
-    EXPECT_EQ(b->EndCount(FTS_Completed), 200);
-    NothingHalfWritten(files);
-    EXPECT_LT(a->link.Remote()->ChannelsOpened(), 200 / 3) << "of 171 pushed files";
 }
 
 }  // namespace
