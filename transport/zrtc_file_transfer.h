@@ -160,7 +160,7 @@ public:
     // check exists every admitted controller may, as before; a controller never lets its host.
     bool PeerMayUseFilesFreely(const QString& idPeer);
     // The most transfer records one peer may hold open here; more are refused as locked files.
-    static constexpr int32_t kMaxOpenRecordsPerPeer = 64;
+    static constexpr int32_t kMaxOpenRecordsPerPeer = 128;
     // The shortest chunk length for which a set checksum is ever computed.
     static constexpr int32_t kMinChecksumChunkLength = 4096;
 
