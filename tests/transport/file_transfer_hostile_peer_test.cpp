@@ -68,9 +68,11 @@ protected:
         std::lock_guard lock(sentLock);
         sent.clear();
     }
+    // A list of its own, its elements copied under the lock: a shared copy would be detached
+    // later by the reader while a sender grows the original.
     QList<LoopbackDesktopControl::Message> Sent() {
         std::lock_guard lock(sentLock);
-        return sent;
+        return QList<LoopbackDesktopControl::Message>(sent.cbegin(), sent.cend());
     }
     QList<PeerCommand> SentCommands(PeerCommandType type) {
         QList<PeerCommand> found;
