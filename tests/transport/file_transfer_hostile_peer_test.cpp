@@ -230,7 +230,8 @@ TEST_F(HostilePeerTest, ALinkInsideTheRequestedFolderLeadsNowhere) {
 // Under AddressSanitizer freed blocks wait in its quarantine (up to 256 MiB) and every block
 // carries shadow and red zones, so resident memory grows more there (~75 MiB against ~4 MiB here);
 // the bound still catches one chunk table of the largest size per announcement (64 MiB each).
-#if defined(__SANITIZE_ADDRESS__)
+// ThreadSanitizer keeps shadow and history for every block too (~90 MiB against the same ~4 MiB).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int64_t kAllowedGrowthKiB = 320 * 1024;
 #else
 constexpr int64_t kAllowedGrowthKiB = 64 * 1024;
