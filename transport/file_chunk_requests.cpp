@@ -122,8 +122,9 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
     command.FileId = record->Facts().Id;
     command.ReqChunk = request.NumChunk;
     command.FCheckSum = request.Checksum10Chunk;
-    request.lastSendOk = FEngine.Send(request.idDest, command);
+    // Stamped as the request leaves: the answer may come before the send call returns.
     request.lastSend = Clock::now();
+    request.lastSendOk = FEngine.Send(request.idDest, command);
     ++request.sends;
     return State::Waiting;
 }

@@ -9,6 +9,9 @@ namespace {
 
 using namespace std::chrono_literals;
 const QString kPrefix = QStringLiteral("[TTHSendCompleteFile.execute]");
+// The queue's look-again step. The channel drains the few chunks it may hold in a few
+// milliseconds on a fast link: a longer step left it empty for part of every wait.
+constexpr auto kQueuePollStep = 1ms;
 
 }  // namespace
 
@@ -24,7 +27,6 @@ PushThresholds ComputePushThresholds(int32_t ChunkSize, int64_t MaxSendQueueSize
 
 TTHSendCompleteFile::TTHSendCompleteFile(IFileTransfer& FileTransfer, QString idDest, QString idFile, TransferCaller CallerType)
     : _FileTransfer(FileTransfer),
-      _DesktopControl(FileTransfer.GetDesktopControl()),
       _idDest(std::move(idDest)),
       _idFile(std::move(idFile)),
       _CallerType(CallerType) {}
@@ -36,33 +38,33 @@ bool TTHSendCompleteFile::Stopped(const std::stop_token& stop) const {
 void TTHSendCompleteFile::Measure() {
     int64_t maxQueue = 0;
     const uint64_t channel = _FileToSend->State().DataChannel;
-    const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
+    const std::shared_ptr<ITransferSession> control = Session();
     if (channel == 0 || !control || !control->GetDcMaxSendQueueSize(channel, maxQueue))
         maxQueue = 0;
     _thresholds = ComputePushThresholds(_FileToSend->Facts().ChunkSize, maxQueue);
 }
 
-// Polls every 5 ms while at least `limit` bytes wait in the channel (an unreadable amount counts
-// as an empty queue). A maxWait of 0 waits as long as it takes.
+// Polls every kQueuePollStep while at least `limit` bytes wait in the channel (an unreadable
+// amount counts as an empty queue). A maxWait of 0 waits as long as it takes.
 void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t limit, std::chrono::milliseconds maxWait) {
     const uint64_t channel = _FileToSend->State().DataChannel;
     if (channel == 0)
         return;
     const IClock::TimePoint started = Clock::now();
     while (!Stopped(stop)) {
-        const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
+        const std::shared_ptr<ITransferSession> control = Session();
         if (!control || control->GetDCBufferedAmount(channel) < limit)
             return;
         if (maxWait.count() > 0 && Clock::now() - started >= maxWait)
             return;
-        Clock::sleepFor(5ms);
+        Clock::sleepFor(kQueuePollStep);
     }
 }
 
 void TTHSendCompleteFile::Run(std::stop_token stop) {
     Log(kPrefix + QStringLiteral(" START "));
     _FileToSend = _FileTransfer.TryGetFileInfo(SendingListOf(_CallerType), _idFile);
-    if (!_FileToSend || _DesktopControl.expired()) {
+    if (!_FileToSend || !Session()) {
         Log(kPrefix + QLatin1Char(' ') + _idFile + QStringLiteral(" not found"), true);
         return;
     }
@@ -92,7 +94,7 @@ void TTHSendCompleteFile::Run(std::stop_token stop) {
             break;
         const uint64_t before = _FileToSend->State().DataChannel;
         uint64_t channel = before;
-        const std::shared_ptr<ITransferSession> control = _DesktopControl.lock();
+        const std::shared_ptr<ITransferSession> control = Session();
         if (!control || !control->SecureSendPackToPeer(_idDest, PkT_FileChunk, QString(), channel, before == 0,
                                                        BuildFileChunkPacket(_CallerType, _idFile, n, data),
                                                        kSecureSendTimeoutMs)) {

@@ -29,9 +29,11 @@ private:
     void Measure();
     void Log(const QString& text, bool forced = false) { _FileTransfer.WriteLog(text, forced); }
 
+    // The session component for one use, as the engine hands it out: the push never keeps it
+    // alive, and never lets it go on the push's own thread.
+    std::shared_ptr<ITransferSession> Session() const { return _FileTransfer.GetDesktopControl(); }
+
     IFileTransfer& _FileTransfer;
-    // Locked for each use only: the push never keeps the session component alive.
-    std::weak_ptr<ITransferSession> _DesktopControl;
     const QString _idDest;
     const QString _idFile;
     const TransferCaller _CallerType;

@@ -112,6 +112,11 @@ void TZRTCFileTransfer::SendRequestStartFileTransfer(const QString& idDest, cons
 }
 
 void TZRTCFileTransfer::SendCompleteFile(const QString& idDest, const QString& idFile, TransferCaller CallerType) {
+    if (const IFileControlPtr record = TryGetFileInfo(SendingList(CallerType), idFile);
+        record && record->State().DataChannel == 0) {
+        if (const uint64_t channel = TakeEndedChannel(idDest))
+            record->UpdateState([channel](TFileTransferState& state) { state.DataChannel = channel; });
+    }
     _pushes.Launch([=, this](std::stop_token stop) {
         try {
             TTHSendCompleteFile(*this, idDest, idFile, CallerType).Run(stop);

@@ -25,10 +25,10 @@ class TZRTCFileTransfer;
 class FileTransferScheduler {
 public:
     // Files in flight toward one of our own peers, per direction: enough to keep the channel
-    // busy while each small file waits out its round trips, and below the records a receiver
-    // keeps open per peer (TZRTCFileTransfer::kMaxOpenRecordsPerPeer) with room for files that
-    // ended here and are still being closed there.
-    static constexpr int32_t kFilesInFlightPerPeer = 16;
+    // busy while each small file waits out its four round trips, and within the records a side
+    // keeps open per peer (TZRTCFileTransfer::kMaxOpenRecordsPerPeer) when both sides push and
+    // pull at once, each file of one side holding a record on each side.
+    static constexpr int32_t kFilesInFlightPerPeer = 32;
     // Bytes of those files together: a pushed file is held in memory until it is put in place,
     // so large files run fewer at once. A file larger than this runs alone.
     static constexpr int64_t kBytesInFlightPerPeer = int64_t(16) << 20;

@@ -90,8 +90,11 @@ void TZRTCFileTransfer::RaiseFinalEvent(const IFileControlPtr& record, TZRTCFile
     const TFileControlFacts& facts = record->Facts();
     uint64_t channel = 0;
     record->UpdateState([&channel](TFileTransferState& state) { channel = std::exchange(state.DataChannel, 0); });
-    if (channel != 0)
-        CloseChannelSoon(facts.IdPeer, channel);
+    if (channel != 0) {
+        const std::shared_ptr<ITransferSession> control = DesktopControl();
+        CloseChannelSoon(facts.IdPeer, channel,
+                         status == FTS_Completed && control && control->PeerAcceptJSON(facts.IdPeer));
+    }
     const TFileTransferState state = record->State();
     RaiseEndEvent(facts.Id, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath, facts.TransferType,
                   state.Attribute, state.TransferAttempts, facts.OnFileTransfer, facts.OnClipboard, status, Caller);
@@ -191,10 +194,24 @@ bool TZRTCFileTransfer::SendFileStatusToPeer(const QString& idPeer, const QStrin
 
 // The channel of a file that ended is closed a little later, on a pass of the scheduler: closed at
 // once, its stream could be taken up by the next file's new channel while the peer is still
-// closing it there, and that file's first chunk would be lost.
-void TZRTCFileTransfer::CloseChannelSoon(const QString& idPeer, uint64_t channel) {
+// closing it there, and that file's first chunk would be lost. Toward our own peers, the channel
+// of a file sent whole carries the next pushed file instead, if one starts before then: a folder
+// of small files then opens and closes a few channels, not one per file (each opening costs a
+// round trip, the first chunk's wait for it, and a stream the peer must take down again). The
+// chunk packets name their file, so the receiver does not mind which channel brings them.
+void TZRTCFileTransfer::CloseChannelSoon(const QString& idPeer, uint64_t channel, bool reusable) {
     std::lock_guard lock(_closingLock);
-    _closingChannels.append({idPeer, channel, Clock::now() + kChannelCloseDelay});
+    _closingChannels.append({idPeer, channel, Clock::now() + kChannelCloseDelay, reusable});
+}
+
+uint64_t TZRTCFileTransfer::TakeEndedChannel(const QString& idPeer) {
+    std::lock_guard lock(_closingLock);
+    // The most recent one: the oldest are the first to be closed.
+    for (qsizetype i = _closingChannels.size() - 1; i >= 0; --i) {
+        if (_closingChannels[i].reusable && _closingChannels[i].idPeer == idPeer)
+            return _closingChannels.takeAt(i).channel;
+    }
+    return 0;
 }
 
 void TZRTCFileTransfer::CloseEndedChannels(bool all) {

@@ -1,42 +1,46 @@
 #include "transport/file_transfer_workers.h"
 
 void FileTransferWorkers::Launch(Task task) {
-    std::lock_guard lock(FLock);
-    if (FClosed || !task)
+    if (!task)
         return;
-    FTasks.push_back(std::move(task));
+    std::lock_guard threadsLock(FThreadsLock);
+    std::lock_guard lock(FState->Lock);
+    if (FState->Closed)
+        return;
+    FState->Tasks.push_back(std::move(task));
     // A new thread only when every thread is busy with a task of its own.
-    if (FIdle < int(FTasks.size()) && int(FThreads.size()) < FMaxThreads)
-        FThreads.emplace_back([this](std::stop_token stop) { Run(stop); });
+    if (FState->Idle < int(FState->Tasks.size()) && int(FThreads.size()) < FMaxThreads)
+        FThreads.emplace_back([state = FState](std::stop_token stop) { Run(state, stop); });
     else
-        FWake.notify_one();
+        FState->Wake.notify_one();
 }
 
-void FileTransferWorkers::Run(std::stop_token stop) {
-    std::unique_lock lock(FLock);
+void FileTransferWorkers::Run(const std::shared_ptr<State>& state, std::stop_token stop) {
+    std::unique_lock lock(state->Lock);
     while (!stop.stop_requested()) {
-        ++FIdle;
-        FWake.wait(lock, stop, [this] { return !FTasks.empty(); });
-        --FIdle;
-        if (stop.stop_requested() || FTasks.empty())
+        ++state->Idle;
+        state->Wake.wait(lock, stop, [&] { return !state->Tasks.empty(); });
+        --state->Idle;
+        if (stop.stop_requested() || state->Tasks.empty())
             return;
-        Task task = std::move(FTasks.front());
-        FTasks.pop_front();
-        ++FRunning;
+        Task task = std::move(state->Tasks.front());
+        state->Tasks.pop_front();
+        ++state->Running;
         lock.unlock();
         task(stop);
         task = nullptr;  // what the task holds goes before the pool may end
         lock.lock();
-        --FRunning;
+        --state->Running;
     }
 }
 
 void FileTransferWorkers::StopAndWait() {
     std::vector<std::jthread> threads;
     {
-        std::lock_guard lock(FLock);
-        FClosed = true;
-        FTasks.clear();
+        std::lock_guard threadsLock(FThreadsLock);
+        std::lock_guard lock(FState->Lock);
+        FState->Closed = true;
+        FState->Tasks.clear();
         threads.swap(FThreads);
     }
     for (std::jthread& thread : threads)
@@ -49,11 +53,11 @@ void FileTransferWorkers::StopAndWait() {
 }
 
 int FileTransferWorkers::Pending() const {
-    std::lock_guard lock(FLock);
-    return int(FTasks.size()) + FRunning;
+    std::lock_guard lock(FState->Lock);
+    return int(FState->Tasks.size()) + FState->Running;
 }
 
 int FileTransferWorkers::Threads() const {
-    std::lock_guard lock(FLock);
+    std::lock_guard lock(FThreadsLock);
     return int(FThreads.size());
 }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -24,8 +25,9 @@ public:
 
     // Queues a task. Any thread, a task of this pool included; after StopAndWait nothing runs.
     void Launch(Task task);
-    // Asks the running tasks to stop, drops the queued ones and waits for the threads. Not from a
-    // task of this pool.
+    // Asks the running tasks to stop, drops the queued ones and waits for the threads. From a task
+    // of this pool (its owner ended there), that thread is not waited for: it finishes its task
+    // and leaves, touching only the state it shares with the pool.
     void StopAndWait();
     // Tasks queued or running. Any thread.
     int Pending() const;
@@ -33,14 +35,20 @@ public:
     int Threads() const;
 
 private:
-    void Run(std::stop_token stop);
+    // What the threads touch, owned by them and the pool together, so that a thread let go by
+    // StopAndWait outlives the pool safely.
+    struct State {
+        std::mutex Lock;  // guards everything below
+        std::condition_variable_any Wake;
+        std::deque<Task> Tasks;
+        int Idle = 0;
+        int Running = 0;
+        bool Closed = false;
+    };
+    static void Run(const std::shared_ptr<State>& state, std::stop_token stop);
 
     const int FMaxThreads;
-    mutable std::mutex FLock;  // guards everything below
-    std::condition_variable_any FWake;
-    std::deque<Task> FTasks;
+    const std::shared_ptr<State> FState = std::make_shared<State>();
+    mutable std::mutex FThreadsLock;  // guards FThreads; taken before FState->Lock when both are
     std::vector<std::jthread> FThreads;
-    int FIdle = 0;
-    int FRunning = 0;
-    bool FClosed = false;
 };

@@ -8,6 +8,7 @@
 #include "transport/file_chunk_requests.h"
 #include "transport/file_transfer_completion.h"
 #include "transport/file_transfer_scheduler.h"
+#include "transport/off_thread_release.h"
 #include "transport/peer_command_sender.h"
 #include "transport/peer_interface.h"
 
@@ -142,6 +143,25 @@ IFileControlPtr TZRTCFileTransfer::RemoveFileInfo(TransferList ListType, const Q
                                           : QStringLiteral("[RemoveFileInfo] _RequestFile.LockList "),
              false);
     return list->RemoveById(IdFile);
+}
+
+std::shared_ptr<ITransferSession> TZRTCFileTransfer::DesktopControl() const {
+    struct Hold {
+        std::shared_ptr<const TZRTCFileTransfer> engine;  // let go after the component
+        std::shared_ptr<ITransferSession> control;
+    };
+    auto hold = std::make_shared<Hold>();
+    {
+        std::lock_guard lock(_controlLock);
+        hold->control = _DesktopControl.lock();
+    }
+    if (!hold->control)
+        return nullptr;
+    hold->engine = weak_from_this().lock();  // none while the engine is being destroyed
+    ITransferSession* const control = hold->control.get();
+    return std::shared_ptr<ITransferSession>(control, [hold = std::move(hold)](ITransferSession*) mutable {
+        ReleaseOffThread(std::move(hold));
+    });
 }
 
 std::shared_ptr<IPeer> TZRTCFileTransfer::FindPeer(const QString& idPeer) {

@@ -63,7 +63,7 @@ bool ValidChunkLength(int32_t length);
 // ("C:\tmp\in"), anything else unchanged.
 QString WireFolder(const QString& folder);
 
-class TZRTCFileTransfer final : public IFileTransfer {
+class TZRTCFileTransfer final : public IFileTransfer, public std::enable_shared_from_this<TZRTCFileTransfer> {
 public:
     // The time a pushed file may go without data before its receiver gives it up.
     static constexpr std::chrono::milliseconds kPushStallLimit{30000};
@@ -160,7 +160,7 @@ public:
     // check exists every admitted controller may, as before; a controller never lets its host.
     bool PeerMayUseFilesFreely(const QString& idPeer);
     // The most transfer records one peer may hold open here; more are refused as locked files.
-    static constexpr int32_t kMaxOpenRecordsPerPeer = 64;
+    static constexpr int32_t kMaxOpenRecordsPerPeer = 128;
     // The shortest chunk length for which a set checksum is ever computed.
     static constexpr int32_t kMinChecksumChunkLength = 4096;
 
@@ -272,10 +272,10 @@ private:
     friend class FileTransferScheduler;
     friend class FileTransferCompletion;
 
-    std::shared_ptr<ITransferSession> DesktopControl() const {
-        std::lock_guard lock(_controlLock);
-        return _DesktopControl.lock();
-    }
+    // The session component for one call. The hold keeps this engine too (when shared) and is let
+    // go on the release thread (off_thread_release.h): whichever thread drops it, neither the
+    // component nor the engine ends under a thread of the engine or inside one of its calls.
+    std::shared_ptr<ITransferSession> DesktopControl() const;
     TFilesControl* ListFor(TransferList ListType);
     bool Send(const QString& idPeer, const PeerCommand& command, QString* sentText = nullptr,
               PeerCommandForm form = PeerCommandForm::AsPeerTakes);
@@ -331,8 +331,14 @@ private:
         QString idPeer;
         uint64_t channel = 0;
         std::chrono::steady_clock::time_point due;
+        bool reusable = false;  // its file was sent whole, to one of our own peers
     };
-    void CloseChannelSoon(const QString& idPeer, uint64_t channel);
+    // The channel of a file that ended: closed a little later, unless the next push toward the
+    // same peer takes it up first (`reusable`).
+    void CloseChannelSoon(const QString& idPeer, uint64_t channel, bool reusable);
+    // A channel of a file that ended, left open toward that peer, for a push about to start; 0
+    // when there is none.
+    uint64_t TakeEndedChannel(const QString& idPeer);
     std::mutex _closingLock;  // guards _closingChannels
     QList<ClosingChannel> _closingChannels;
     std::mutex _peersDownLock;                           // guards _peersDownSince

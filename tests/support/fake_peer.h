@@ -27,6 +27,9 @@ public:
         return FSent;
     }
 
+    // Data channels opened toward this peer so far.
+    int ChannelsOpened() const { return int(FLastChannel.load()); }
+
     SDPCallback* GetSdpObserver() override { return &FSdp; }
     rtc_handle CreateDataChannelOrdered(QString& Label, TZRTCDataChannelPriority) override {
         Label = QStringLiteral("a20260315100000000");

@@ -68,9 +68,11 @@ protected:
         std::lock_guard lock(sentLock);
         sent.clear();
     }
+    // A list of its own, its elements copied under the lock: a shared copy would be detached
+    // later by the reader while a sender grows the original.
     QList<LoopbackDesktopControl::Message> Sent() {
         std::lock_guard lock(sentLock);
-        return sent;
+        return QList<LoopbackDesktopControl::Message>(sent.cbegin(), sent.cend());
     }
     QList<PeerCommand> SentCommands(PeerCommandType type) {
         QList<PeerCommand> found;
@@ -228,7 +230,8 @@ TEST_F(HostilePeerTest, ALinkInsideTheRequestedFolderLeadsNowhere) {
 // Under AddressSanitizer freed blocks wait in its quarantine (up to 256 MiB) and every block
 // carries shadow and red zones, so resident memory grows more there (~75 MiB against ~4 MiB here);
 // the bound still catches one chunk table of the largest size per announcement (64 MiB each).
-#if defined(__SANITIZE_ADDRESS__)
+// ThreadSanitizer keeps shadow and history for every block too (~90 MiB against the same ~4 MiB).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int64_t kAllowedGrowthKiB = 320 * 1024;
 #else
 constexpr int64_t kAllowedGrowthKiB = 64 * 1024;

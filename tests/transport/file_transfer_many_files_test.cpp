@@ -113,6 +113,10 @@ TEST_P(ManyFilesEachWay, SeveralRunAtOnceAndEveryFileEndsOnceOnEachSide) {
     for (const QString& path : files)
         EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(In() + QLatin1Char('/') + QFileInfo(path).fileName()));
     NothingHalfWritten(files);
+    // A pushed file takes up the channel of a file sent whole before it: a folder of small files
+    // opens a few channels, not one for each of its 128 non-empty files.
+    if (direction == Direction::Push)
+        EXPECT_LT(sender()->link.Remote()->ChannelsOpened(), 150 / 3);
 }
 
 // Stops from either side while many files move: each file ends once on each side, completed or
@@ -217,7 +221,8 @@ TEST_F(ManyFilesTest, BrokenLinkWithManyFilesInFlightEndsEveryOne) {
     NothingHalfWritten(files, true);
 }
 
-// Toward a peer older than the JSON commands, files still go one at a time.
+// Toward a peer older than the JSON commands, files still go one at a time, each pushed file on a
+// channel of its own.
 TEST_F(ManyFilesTest, AnOlderPeerGetsOneFileAtATime) {
     MakePair(40704005, 40704005);
     a->engine->AcceptFilesInto(QStringLiteral("200"), In());
@@ -226,6 +231,7 @@ TEST_F(ManyFilesTest, AnOlderPeerGetsOneFileAtATime) {
     ASSERT_TRUE(AllEnded(6, 6)) << Counts();
     EXPECT_EQ(a->EndCount(FTS_Completed), 6);
     EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_EQ(a->link.Remote()->ChannelsOpened(), 5);  // the empty file sends no chunk
 }
 
 }  // namespace

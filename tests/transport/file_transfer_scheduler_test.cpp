@@ -71,7 +71,9 @@ TEST_F(SchedulingTest, FilesStartOneAfterTheOtherAtTheSchedulersPaceTowardAnOlde
     }));
     std::lock_guard lock(timesLock);
     ASSERT_EQ(starts.size(), 2);
-    EXPECT_GE(starts.at(1) - starts.at(0), 400ms);
+    // A pass apart, less the one step the test may move the clock between a pass and its
+    // announcement going out.
+    EXPECT_GE(starts.at(1) - starts.at(0), 400ms - 10ms);
     EXPECT_GE(starts.at(1), firstDone);  // the second waited for the first to finish
 }
 
