@@ -1,0 +1,32 @@
+// The desktop viewer: started by the main program once per controlled host, it serves the pipe
+// "desktopviewerpipe" + its own process id and holds the controller's end of the session.
+// Exit status: 0 after an ordinary end, 5 when its pipe's name is taken.
+
+#include "apps/desktopviewer/desktop_viewer_command_line.h"
+#include "apps/desktopviewer/desktop_viewer_program.h"
+#include "foundation/main_thread_call.h"
+
+#include <QApplication>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+QStringList argumentVector(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    RunOnMainThreadAndWait([] {});  // prepares the session component's hand-over to this thread
+    std::signal(SIGPIPE, SIG_IGN);
+    DesktopViewerProgram program(DesktopViewerCommandLines::parse(argumentVector(argc, argv)), ::getpid());
+    if (!program.Start())
+        return 5;
+    return application.exec();
+}

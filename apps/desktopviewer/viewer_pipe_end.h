@@ -1,0 +1,46 @@
+#pragma once
+// The desktop viewer's end of its pipe: serves "desktopviewerpipe" + this process's id (under the
+// data root's tag, through the pipe layer, which checks the connecting peer's uid), joins each
+// connection's pieces into lines and hands every whole line to the main thread. Lines go back to
+// the main program's link: the connection that came last. When that connection closes the main
+// program is gone, and the owner is told once, on the main thread.
+//
+// Threads: created, started and destroyed on the main thread; Send from any thread.
+
+#include "platform/pipe_server.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class ViewerPipeEnd {
+public:
+    struct Events {
+        std::function<void(const QString& line)> lineIn;  // main thread
+        std::function<void()> mainProgramGone;             // main thread, once
+    };
+
+    explicit ViewerPipeEnd(Events events);
+    ~ViewerPipeEnd();
+
+    // False when the name is taken or cannot be used (errorText says why).
+    bool listen(qint64 ownPid);
+    QString errorText() const;
+    QString pipeName() const;
+    // One message line to the main program's link; false when there is none or it failed.
+    bool Send(const QString& line);
+
+private:
+    void pieceIn(int connectionId, const QString& text, bool eol);  // the pipe's I/O thread
+    void connectionGone(int connectionId);                          // the pipe's I/O thread
+
+    Events FEvents;
+    QObject FMainThread;  // queued calls die with it
+    std::unique_ptr<PipeServer> FServer;
+    std::map<int, QString> FPartial;  // the pipe's I/O thread only
+    std::atomic<int> FLink{-1};       // the main program's connection
+    bool FGoneTold = false;           // main thread
+};
