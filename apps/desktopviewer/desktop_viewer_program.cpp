@@ -110,6 +110,8 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
     if (!started)
         return;
     HookViewerEvents();
+    if (FLine.debug)
+        FSession->LogTo(FTempPath);
     FSession->AttachViewer(FViewer);
     FViewer->SetLock1To1MAX(!FSettings->fitToWindowAtConnection);
     FViewer->SetVideoQuality(FSettings->videoQuality);

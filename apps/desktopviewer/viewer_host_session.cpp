@@ -117,12 +117,26 @@ void ViewerHostSession::HookControlEvents(ViewerHostSessionEvents events) {
     });
 }
 
+void ViewerHostSession::LogTo(const QString& folder) {
+    FLogFolder = folder;
+    if (!FControl)
+        return;
+    FControl->SetLogPath(folder);
+    FControl->SetDebugOn(true);
+    FControl->SetLogActive(true);
+}
+
 bool ViewerHostSession::AttachViewer(const std::shared_ptr<TZRTCWinViewer>& viewer) {
     if (!FControl || !viewer)
         return false;
     FViewer = viewer;
     viewer->SetIdRemoteHost(FParts.hostId);
     viewer->SetDesktopControl(FControl);
+    if (!FLogFolder.isEmpty()) {
+        viewer->SetLogPath(FLogFolder);
+        viewer->SetDebugOn(true);
+        viewer->SetLogActive(true);
+    }
     return FControl->AddDViewer(FParts.hostId, viewer);
 }
 

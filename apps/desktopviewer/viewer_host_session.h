@@ -50,6 +50,8 @@ public:
     // Loads the library and starts the client with the relay servers; false when the library
     // could not be loaded (the session can do nothing then).
     bool Start(const TIceServers& relayServers, ViewerHostSessionEvents events);
+    // Debug logs of the component and the viewer into `folder`.
+    void LogTo(const QString& folder);
     // Registers the viewer for the host (AddDViewer) and binds it to the component.
     bool AttachViewer(const std::shared_ptr<TZRTCWinViewer>& viewer);
 
@@ -80,6 +82,7 @@ private:
     std::shared_ptr<TZRTCFileTransfer> FEngine;
     std::shared_ptr<TZRTCDesktopControl> FControl;
     std::shared_ptr<TZRTCWinViewer> FViewer;
+    QString FLogFolder;
     mutable std::mutex FGuidLock;
     QString FHostGuid;                    // under FGuidLock: the stats thread reads it
     std::atomic<bool> FRouteSent{false};  // one "CONSTAT" per connection

@@ -4,59 +4,13 @@
 // private display, everything over the real library on loopback. What the viewer asks of the
 // main program is read off its pipe; what reaches the host is read off the helper's lines.
 
-#include "tests/support/desktop_viewer_test_link.h"
-#include "tests/support/xvfb_display.h"
-#include "viewerlink/viewer_hello.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kThumbnailWidth = 164;
-constexpr int kThumbnailHeight = 110;
-
-QString Hello() {
-    ViewerHelloFacts facts;
-    facts.thumbnailWidth = kThumbnailWidth;
-    facts.thumbnailHeight = kThumbnailHeight;
-    facts.language = QStringLiteral("English");
-    facts.videoQuality = VQ_Medium;
-    return WriteViewerHello(facts);
-}
-
-class DesktopViewerSession : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(Xvfb.started());
-        ASSERT_TRUE(Logs.isValid());
-        // The library of both processes offers loopback candidates only.
-        qputenv("ZRQUOL_ICE_ADDRESS", "127.0.0.1");
-        qputenv("ZRQUOL_KEEPALIVE_MS", QByteArray::fromStdString(SanitizerScaledKeepAlive(100, 600, 1200)));
-        Link = std::make_unique<DesktopViewerTestLink>(DesktopViewerTestLinkOptions{
-            .viewerProgram = QStringLiteral(ZR_DESKTOP_VIEWER),
-            .hostHelper = QStringLiteral(ZR_SESSION_HOST_PEER_HELPER),
-            .hostEnvironment = {{"DISPLAY", Xvfb.name().toStdString()},
-                                {"ZR_HOST_LOG_FOLDER", Logs.path().toStdString()}}});
-        ASSERT_TRUE(Link->StartViewer());
-        Link->SendToViewer(Hello());
-        ASSERT_TRUE(Link->StartHost());
-    }
-    void TearDown() override { Link.reset(); }
-
-    // The host offers, the viewer answers, and registers the connection once its peer connected.
-    void Connect() {
-        ASSERT_TRUE(Link->HostOffers());
-        ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("createsuccess")));
-        ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("CONTOHOST")));
-    }
-
-    XvfbDisplay Xvfb{320, 240};
-    QTemporaryDir Logs;
-    std::unique_ptr<DesktopViewerTestLink> Link;
-};
+using DesktopViewerSession = DesktopViewerFixture;
 
 TEST_F(DesktopViewerSession, AnswersTheHostsOfferWithItsDescriptionAndCandidatesAndConnects) {
     Connect();
