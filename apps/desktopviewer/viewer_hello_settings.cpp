@@ -40,8 +40,9 @@ std::optional<ViewerHelloSettings> read(const PipeJsonReader& message) {
     ViewerHelloSettings settings;
     settings.thumbnailWidth = thumbnailSide(message, "$.THUMBNAIL_WIDTH");
     settings.thumbnailHeight = thumbnailSide(message, "$.THUMBNAIL_HEIGHT");
+    // The greeting names Poor to Highest; it leaves the others empty, and empty means medium.
     settings.videoQuality = VideoQualityFromName(message.textOr("$.Videoquality")).value_or(VQ_Medium);
-    if (settings.videoQuality == VQ_NONE)
+    if (settings.videoQuality == VQ_NONE || settings.videoQuality == VQ_Ultra)
         settings.videoQuality = VQ_Medium;
     settings.language = message.textOr("$.language");
     settings.recordingPath = message.textOr("$.RecordingPath");
