@@ -101,7 +101,7 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
         .tempPath = FTempPath,
         .send = [this](const QString& line) { FPipe.Send(line); }});
     const bool started = FSession->Start(
-        ViewerHelloSettingsReader::clientIceServers(FSettings->servers),
+        FSettings->servers,
         ViewerHostSessionEvents{
             .connected = [this] { HostConnected(); },
             .rights = [this](bool control,

@@ -2,7 +2,6 @@
 
 #include "foundation/pipe_json.h"
 #include "foundation/xor_hex_scrambler.h"
-#include "server/client_rtc_activation.h"
 
 namespace {
 
@@ -53,14 +52,6 @@ std::optional<ViewerHelloSettings> read(const PipeJsonReader& message) {
         for (std::size_t i = 0; i < servers->size(); ++i)
             settings.servers.append(readServer(message, i));
     return settings;
-}
-
-TIceServers clientIceServers(const QList<CT_IceServer>& servers) {
-    TIceServers items;
-    for (const CT_IceServer& server : servers)
-        if (!server.URL.isEmpty())
-            items.Add(TIceServer{IceServerUrl(server), server.username, server.password});
-    return items;
 }
 
 }  // namespace ViewerHelloSettingsReader

@@ -6,7 +6,6 @@
 
 #include "foundation/custom_types.h"
 #include "foundation/video_quality.h"
-#include "transport/ice_servers.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +28,4 @@ struct ViewerHelloSettings {
 namespace ViewerHelloSettingsReader {
 // Nothing when the message is no "HELLO".
 std::optional<ViewerHelloSettings> read(const PipeJsonReader& message);
-// The relay servers as the real-time client takes them.
-TIceServers clientIceServers(const QList<CT_IceServer>& servers);
 }

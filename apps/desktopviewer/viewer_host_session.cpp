@@ -3,6 +3,7 @@
 #include "apps/desktopviewer/viewer_connection_route.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/program_log.h"
+#include "server/client_rtc_activation.h"
 #include "server/peer_message_reader.h"
 #include "server/peer_values_reader.h"
 #include "transport/peer.h"
@@ -15,7 +16,14 @@
 
 namespace {
 
-const QString kCloseCallCommand = QStringLiteral("|Exec|CCall|");
+// The relay servers "HELLO" named, as the client takes them.
+TIceServers ClientIceServers(const QList<CT_IceServer>& servers) {
+    TIceServers items;
+    for (const CT_IceServer& server : servers)
+        if (!server.URL.isEmpty())
+            items.Add(TIceServer{IceServerUrl(server), server.username, server.password});
+    return items;
+}
 
 }  // namespace
 
@@ -46,13 +54,13 @@ ViewerHostSession::~ViewerHostSession() {
     FEngine.reset();
 }
 
-bool ViewerHostSession::Start(const TIceServers& relayServers, ViewerHostSessionEvents events) {
+bool ViewerHostSession::Start(const QList<CT_IceServer>& relayServers, ViewerHostSessionEvents events) {
     FClient = std::make_shared<TWebRtcClientVcl>();
     if (!FClient->ReadyForConnection()) {
         GF_WriteLog(QStringLiteral("[ViewerHostSession.Start] the real-time library did not load"), true);
         return false;
     }
-    FClient->SetIceServers(relayServers);
+    FClient->SetIceServers(ClientIceServers(relayServers));
     FClient->SetActive(true);
     FEngine = std::make_shared<TZRTCFileTransfer>();
     FEngine->SetTempPath(FParts.tempPath);

@@ -11,7 +11,7 @@
 
 #include "apps/desktopviewer/viewer_request_lines.h"
 #include "foundation/video_quality.h"
-#include "transport/ice_servers.h"
+#include "foundation/custom_types.h"
 #include "transport/webrtc_types.h"
 
 #include <QObject>
@@ -49,7 +49,7 @@ public:
 
     // Loads the library and starts the client with the relay servers; false when the library
     // could not be loaded (the session can do nothing then).
-    bool Start(const TIceServers& relayServers, ViewerHostSessionEvents events);
+    bool Start(const QList<CT_IceServer>& relayServers, ViewerHostSessionEvents events);
     // Debug logs of the component and the viewer into `folder`.
     void LogTo(const QString& folder);
     // Registers the viewer for the host (AddDViewer) and binds it to the component.

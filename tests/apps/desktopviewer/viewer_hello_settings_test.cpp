@@ -43,11 +43,10 @@ TEST(ViewerHelloSettings, KeepsTheSettingsAndUnscramblesTheRelayServers) {
     EXPECT_EQ(settings->servers[0].password, QStringLiteral("pässword"));
     EXPECT_TRUE(settings->servers[1].username.isEmpty());
     EXPECT_TRUE(settings->servers[1].password.isEmpty());
-
-    const TIceServers client = ViewerHelloSettingsReader::clientIceServers(settings->servers);
-    ASSERT_EQ(client.Count(), 2);
-    EXPECT_EQ(client.GetItem(0).Url, QStringLiteral("turn:relay.example:3478?transport=udp"));
-    EXPECT_EQ(client.GetItem(0).Password, QStringLiteral("pässword"));
+    EXPECT_EQ(settings->servers[0].URL, QStringLiteral("relay.example"));
+    EXPECT_EQ(settings->servers[0].port, 3478);
+    EXPECT_EQ(settings->servers[0].TType, QStringLiteral("turn"));
+    EXPECT_EQ(settings->servers[0].Trasport, QStringLiteral("udp"));
 }
 
 // An empty quality (VQ_NONE and VQ_Ultra are sent so) and an unknown one mean medium.
@@ -67,7 +66,8 @@ TEST(ViewerHelloSettings, RefusesWhatNoMainProgramSends) {
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->thumbnailWidth, 0);
     EXPECT_EQ(settings->thumbnailHeight, 0);
-    EXPECT_TRUE(ViewerHelloSettingsReader::clientIceServers(settings->servers).Count() == 0);
+    ASSERT_EQ(settings->servers.size(), 3);
+    EXPECT_TRUE(settings->servers[0].URL.isEmpty());
     EXPECT_FALSE(ViewerHelloSettingsReader::read(PipeJsonReader(QStringLiteral("{\"command\":\"GOFOGRD\"}"))));
 }
 
