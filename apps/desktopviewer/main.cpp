@@ -1,13 +1,16 @@
 // The desktop viewer: started by the main program once per controlled host, it serves the pipe
 // "desktopviewerpipe" + its own process id and holds the controller's end of the session.
 // Exit status: 0 after an ordinary end, 5 when its pipe's name is taken.
+// ZR_VIEWER_CLOCK_RATE (tests only): the program's clock runs that many times faster.
 
 #include "apps/desktopviewer/desktop_viewer_command_line.h"
 #include "apps/desktopviewer/desktop_viewer_program.h"
+#include "apps/desktopviewer/scaled_clock.h"
 #include "foundation/main_thread_call.h"
 
 #include <QApplication>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -24,9 +27,14 @@ QStringList argumentVector(int argc, char** argv) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     RunOnMainThreadAndWait([] {});  // prepares the session component's hand-over to this thread
+    std::unique_ptr<ScaledClock> testClock;
+    if (const int rate = ScaledClock::rateFromEnvironment(); rate > 1) {
+        testClock = std::make_unique<ScaledClock>(rate);
+        Clock::setClock(testClock.get());
+    }
     std::signal(SIGPIPE, SIG_IGN);
     DesktopViewerProgram program(DesktopViewerCommandLines::parse(argumentVector(argc, argv)), ::getpid());
-    if (!program.Start())
-        return 5;
-    return application.exec();
+    const int code = program.Start() ? application.exec() : 5;
+    Clock::setClock(nullptr);
+    return code;
 }

@@ -64,14 +64,18 @@ std::optional<QRect> Find(const QImage& screen, QColor colour) {
 
 class DesktopViewerOnScreen : public DesktopViewerFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartOnScreen({}); }
+    void StartOnScreen(std::map<std::string, std::string> environment) {
         ASSERT_TRUE(ViewerDisplay.started());
-        StartLink({{"DISPLAY", ViewerDisplay.name().toStdString()},
-                   {"QT_QPA_PLATFORM", "xcb"},
-                   {"XCURSOR_THEME", "Adwaita"},
-                   {"XCURSOR_SIZE", "32"}});
+        environment["DISPLAY"] = ViewerDisplay.name().toStdString();
+        environment["QT_QPA_PLATFORM"] = "xcb";
+        StartLink(environment);
     }
 
+    void PaintMarkers(XScreenPainter& painter) {
+        painter.fill(kRedMarker.x(), kRedMarker.y(), kRedMarker.width(), kRedMarker.height(), 255, 0, 0);
+        painter.fill(kBlueMarker.x(), kBlueMarker.y(), kBlueMarker.width(), kBlueMarker.height(), 0, 0, 255);
+    }
     // Waits until both markers show in the viewer's screen; the host's screen as the viewer
     // shows it then.
     std::optional<QRect> ShownHostScreen() {
@@ -102,8 +106,7 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
     ASSERT_TRUE(probe.opened());
     XScreenPainter painter(HostDisplay.name());
     ASSERT_TRUE(painter.opened());
-    painter.fill(kRedMarker.x(), kRedMarker.y(), kRedMarker.width(), kRedMarker.height(), 255, 0, 0);
-    painter.fill(kBlueMarker.x(), kBlueMarker.y(), kBlueMarker.width(), kBlueMarker.height(), 0, 0, 255);
+    PaintMarkers(painter);
     Connect();
 
     const std::optional<QRect> shown = ShownHostScreen();
@@ -127,6 +130,35 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
     ASSERT_TRUE(Xdotool({QStringLiteral("type"), QStringLiteral("zr71")}));
     EXPECT_TRUE(Link->PumpUntil([&] { return probe.TypedCharacters() == U"zr71"; }))
         << "typed on the host: " << QString::fromStdU32String(probe.TypedCharacters()).toStdString();
+}
+
+// The host is killed and started again: the viewer's watchdog asks the main program to send the
+// host "init" again ("Answer"), the host's new offer replaces the lost peer, and the picture, now
+// with a green window, shows again.
+class DesktopViewerReconnecting : public DesktopViewerOnScreen {
+protected:
+    // The viewer's watchdog waits seconds between its steps: its clock runs ten times faster.
+    void SetUp() override { StartOnScreen({{"ZR_VIEWER_CLOCK_RATE", "10"}}); }
+};
+
+TEST_F(DesktopViewerReconnecting, ReconnectsToAKilledAndRestartedHost) {
+    XScreenPainter painter(HostDisplay.name());
+    ASSERT_TRUE(painter.opened());
+    PaintMarkers(painter);
+    Connect();
+    ASSERT_TRUE(ShownHostScreen());
+
+    Link->KillHost();
+    const int before = int(Link->ViewerLines().size());
+    painter.fill(120, 90, 80, 60, 0, 255, 0);
+    ASSERT_TRUE(Link->StartHost());
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("Answer"), before, 60s));
+    const auto answer = *Link->ViewerRequest(QStringLiteral("Answer"), before);
+    EXPECT_EQ(answer.at(QStringLiteral("id")), QStringLiteral("222222222"));
+    EXPECT_EQ(answer.at(QStringLiteral("VideoQuality")), QStringLiteral("VQ_Medium"));
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("CONTOHOST"), before, 60s));
+    EXPECT_TRUE(Link->PumpUntil([&] { return Find(Screen(ViewerDisplay.name()), Qt::green).has_value(); }, 60s))
+        << "the restarted host's picture never showed";
 }
 
 }  // namespace
