@@ -21,6 +21,8 @@ namespace {
 
 // How long the end waits for the main program to take the thumbnail before leaving anyway.
 constexpr int kThumbnailTakenWaitMs = 10000;
+// How long the end gives the host to close the call on "|Exec|CCall|" before leaving anyway.
+constexpr int kHostClosesWaitMs = 5000;
 // The route of a new connection is asked for once a second until the report names it.
 constexpr int kRouteAttempts = 10;
 
@@ -208,11 +210,11 @@ void DesktopViewerProgram::End() {
     if (FEnding)
         return;
     FEnding = true;
+    FEndingFor.start();
     GF_WriteLog(QStringLiteral("[DesktopViewer] ending the session"), false);
     if (FViewer)
         FViewer->Disconnect();
-    if (FSession)
-        FSession->CloseCall();
+    TellHostTheControllerGoes();
     const int64_t seconds = FConnectedFor.isValid() ? FConnectedFor.elapsed() / 1000 : 0;
     if (!Send(ViewerRequestLines::disconnectedFromHost(FLine.idHost, seconds, FSessionId))) {
         Finish();
@@ -232,9 +234,25 @@ void DesktopViewerProgram::End() {
     QTimer::singleShot(kThumbnailTakenWaitMs, FWindow.get(), [this] { Finish(); });
 }
 
+void DesktopViewerProgram::TellHostTheControllerGoes() {
+    if (!FSession || FSession->CloseCall() || !FSession->CallStands())
+        return;
+    // A channel that refuses the command (busy, or not yet open on this side) is asked again for
+    // as long as the end waits for the host.
+    if (FEndingFor.elapsed() < kHostClosesWaitMs)
+        QTimer::singleShot(50, FWindow.get(), [this] { TellHostTheControllerGoes(); });
+    else
+        GF_WriteLog(QStringLiteral("[DesktopViewer] the host was not told that the controller goes"), false);
+}
+
 void DesktopViewerProgram::Finish() {
     if (FFinished)
         return;
+    // Leaving closes the connection: the host's own close of the call on "|Exec|CCall|" goes first.
+    if (FSession && FSession->CallStands() && FEndingFor.elapsed() < kHostClosesWaitMs) {
+        QTimer::singleShot(50, FWindow.get(), [this] { Finish(); });
+        return;
+    }
     FFinished = true;
     if (FWindow)
         FWindow->hide();

@@ -46,6 +46,7 @@ private:
     void Reconnection();
     void PrintDocument(const QByteArray& document, const QString& title);
     void End();
+    void TellHostTheControllerGoes();
     void Finish();
     bool Send(const QString& line);
     void HookViewerEvents();
@@ -61,6 +62,7 @@ private:
     SessionThumbnail FThumbnail;
     QString FSessionId;           // from the "CONTOHOST" reply
     QElapsedTimer FConnectedFor;  // from the first connection on
+    QElapsedTimer FEndingFor;     // from the start of the end on
     QString FTempPath;
     bool FMainProgramGone = false;
     bool FEnding = false;

@@ -16,6 +16,8 @@
 
 namespace {
 
+const QString kCloseCallCommand = QStringLiteral("|Exec|CCall|");
+
 // The relay servers "HELLO" named, as the client takes them.
 TIceServers ClientIceServers(const QList<CT_IceServer>& servers) {
     TIceServers items;
@@ -199,9 +201,11 @@ void ViewerHostSession::RouteReport(const QString& report) {
     FParts.send(ViewerRequestLines::connectionStats(FParts.hostId, HostGuid(), *route));
 }
 
-void ViewerHostSession::CloseCall() {
-    if (FControl)
-        FControl->ResetCalltoReconnect(FParts.hostId, true);
+bool ViewerHostSession::CloseCall() {
+    // The host ends the call itself on this command; the connection stays until the program
+    // leaves, so that the command is not cut off by a close right behind it.
+    const std::shared_ptr<TPeer> peer = HostPeer();
+    return peer && peer->SendDataToPeer(kCloseCallCommand);
 }
 
 std::shared_ptr<TPeer> ViewerHostSession::HostPeer() const {
@@ -209,6 +213,14 @@ std::shared_ptr<TPeer> ViewerHostSession::HostPeer() const {
     if (!FClient || !FClient->GetPeer(FParts.hostId, peer))
         return nullptr;
     return std::dynamic_pointer_cast<TPeer>(peer);
+}
+
+bool ViewerHostSession::CallStands() const {
+    const std::shared_ptr<TPeer> peer = HostPeer();
+    if (!peer)
+        return false;
+    const TPeerConnectionStatus status = peer->GetConnectionStatus();
+    return status != pcCLOSED && status != pcDISCONNECTED && status != pcFAILED;
 }
 
 QString ViewerHostSession::HostGuid() const {

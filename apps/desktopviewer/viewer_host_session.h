@@ -61,10 +61,13 @@ public:
     // Asks the client for the route of the connection; the answer leaves as "CONSTAT".
     void RequestRoute();
 
-    // Tells the host that this controller goes ("|Exec|CCall|") and closes the call.
-    void CloseCall();
+    // Tells the host that this controller goes ("|Exec|CCall|"); the host closes the call. False
+    // when it could not be sent (no peer, or its channel refused it).
+    bool CloseCall();
 
     std::shared_ptr<TPeer> HostPeer() const;
+    // Whether the host's call still stands (the host has not closed it).
+    bool CallStands() const;
     std::shared_ptr<TZRTCDesktopControl> Control() const { return FControl; }
     QString HostId() const { return FParts.hostId; }
     QString HostGuid() const;

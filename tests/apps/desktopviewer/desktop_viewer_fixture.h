@@ -41,7 +41,9 @@ protected:
             .viewerEnvironment = viewerEnvironment,
             .hostEnvironment = {{"DISPLAY", HostDisplay.name().toStdString()},
                                 {"ZR_HOST_LOG_FOLDER", Logs.path().toStdString()}}});
-        ASSERT_TRUE(Link->StartViewer(qEnvironmentVariableIsSet("ZR_VIEWER_DEBUG") ? QStringList{QStringLiteral("-debug=1")} : QStringList{}));
+        // ZR_VIEWER_DEBUG set: the viewer logs its session into its temporary folder.
+        ASSERT_TRUE(Link->StartViewer(qEnvironmentVariableIsSet("ZR_VIEWER_DEBUG") ? QStringList{QStringLiteral("-debug=1")}
+                                                                                    : QStringList{}));
         Link->SendToViewer(TestHello());
         ASSERT_TRUE(Link->StartHost());
     }

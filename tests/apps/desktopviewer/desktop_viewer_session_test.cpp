@@ -47,7 +47,12 @@ TEST_F(DesktopViewerSession, ReportsTheConnectionAndEndsOnDisext) {
 
     const int before = int(Link->ViewerLines().size());
     Link->SendToViewer(QStringLiteral("{\"command\":\"DISEXT\"}"));
-    EXPECT_EQ(Link->WaitForHostLine("deleted "), "deleted 111111111 on-main");
+    EXPECT_EQ(Link->WaitForHostLine("deleted "), "deleted 111111111 on-main") << [&] {
+        std::string lines;
+        for (const std::string& line : Link->HostLines())
+            lines += line.substr(0, 40) + "\n";
+        return lines;
+    }();
     ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("DISTOHOST"), before));
     const auto end = *Link->ViewerRequest(QStringLiteral("DISTOHOST"), before);
     EXPECT_EQ(end.at(QStringLiteral("target_host_id")), QStringLiteral("222222222"));
