@@ -52,6 +52,8 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
 }
 
 DesktopViewerProgram::~DesktopViewerProgram() {
+    if (FRightsRequest.joinable())
+        FRightsRequest.join();
     if (FViewer)
         FViewer->Disconnect();  // its watchdog leaves at its next look
     FSession.reset();
@@ -156,6 +158,11 @@ void DesktopViewerProgram::HostConnected() {
     FViewer->SetStatus(ViewerStatus::Connected);
     Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
     AskRoute(kRouteAttempts);
+    // The host tells its rights on request ("|CORIGHTS|", reported as "RIGHTS"); the secured send
+    // waits for its channel, so it goes from a thread of its own.
+    if (FRightsRequest.joinable())
+        FRightsRequest.join();
+    FRightsRequest = std::thread([viewer = FViewer] { viewer->RequestControlRights(); });
 }
 
 void DesktopViewerProgram::AskRoute(int attemptsLeft) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class PipeJsonReader;
 class TZRTCWinViewer;
@@ -64,6 +65,7 @@ private:
     QElapsedTimer FConnectedFor;  // from the first connection on
     QElapsedTimer FEndingFor;     // from the start of the end on
     QString FTempPath;
+    std::thread FRightsRequest;   // the last request for the host's rights
     bool FMainProgramGone = false;
     bool FEnding = false;
     bool FFinished = false;

@@ -45,6 +45,14 @@ TEST_F(DesktopViewerSession, ReportsTheConnectionAndEndsOnDisext) {
     for (const char* key : {"RemoteIP", "RemoteCandidateProtocol", "LocalCandidateIp", "LocalCandidateProtocol"})
         EXPECT_TRUE(route.contains(QLatin1String(key))) << key;
 
+    // The host's rights as its "|CORIGHTS|" gave them: control allowed, files not shared (the
+    // helper admits its controller so); the clipboard as the command line said.
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("RIGHTS")));
+    const auto rights = *Link->ViewerRequest(QStringLiteral("RIGHTS"));
+    EXPECT_EQ(rights.at(QStringLiteral("AllowControl")), QStringLiteral("1"));
+    EXPECT_EQ(rights.at(QStringLiteral("AllowFileSharing")), QStringLiteral("0"));
+    EXPECT_EQ(rights.at(QStringLiteral("ShareClipboard")), QStringLiteral("1"));
+
     const int before = int(Link->ViewerLines().size());
     Link->SendToViewer(QStringLiteral("{\"command\":\"DISEXT\"}"));
     EXPECT_EQ(Link->WaitForHostLine("deleted "), "deleted 111111111 on-main") << [&] {
