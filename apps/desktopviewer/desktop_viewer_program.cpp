@@ -3,6 +3,7 @@
 #include "apps/desktopviewer/host_data_reply.h"
 #include "apps/desktopviewer/viewer_host_session.h"
 #include "apps/desktopviewer/viewer_main_window.h"
+#include "apps/desktopviewer/viewer_menus.h"
 #include "apps/desktopviewer/viewer_request_lines.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
@@ -143,6 +144,14 @@ void DesktopViewerProgram::HookViewerEvents() {
                     held->SetStatus(ViewerStatus::TryToReconnect);
             },
             Qt::QueuedConnection);
+    };
+    events.OnReceiveMonitorsInfo = [mainThread, this](IWinViewer*, int32_t count, int32_t active, int32_t, int32_t) {
+        QMetaObject::invokeMethod(mainThread, [this, count, active] { FWindow->Menus().SetMonitors(count, active); },
+                                  Qt::QueuedConnection);
+    };
+    events.OnReceiveMonitorResolution = [mainThread, this](IWinViewer*, const TZRTCScreenResolutions& resolutions) {
+        QMetaObject::invokeMethod(mainThread, [this, resolutions] { FWindow->Menus().SetResolutions(resolutions); },
+                                  Qt::QueuedConnection);
     };
     events.OnReconnection = [mainThread, this](IWinViewer*, int32_t) {
         QMetaObject::invokeMethod(mainThread, [this] { Reconnection(); }, Qt::QueuedConnection);

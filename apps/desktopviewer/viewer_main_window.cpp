@@ -1,12 +1,16 @@
 #include "apps/desktopviewer/viewer_main_window.h"
 
+#include "apps/desktopviewer/viewer_menus.h"
 #include "ui/viewer/zrtc_win_viewer.h"
+
+#include <QMenuBar>
 
 #include <QCloseEvent>
 
 ViewerMainWindow::ViewerMainWindow(std::shared_ptr<TZRTCWinViewer> viewer) : FViewer(std::move(viewer)) {
     setObjectName(QStringLiteral("FViewerMain"));
     setCentralWidget(FViewer.get());
+    FMenus = new ViewerMenus(*menuBar(), FViewer);
     resize(1024, 700);
 }
 

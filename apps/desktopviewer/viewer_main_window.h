@@ -8,6 +8,7 @@
 #include <memory>
 
 class TZRTCWinViewer;
+class ViewerMenus;
 
 class ViewerMainWindow : public QMainWindow {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
     void SetCloseRequested(std::function<void()> handler) { FCloseRequested = std::move(handler); }
     // Brings the window to the front.
     void BringToFront();
+    ViewerMenus& Menus() { return *FMenus; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -26,4 +28,5 @@ protected:
 private:
     std::shared_ptr<TZRTCWinViewer> FViewer;  // shared with the session component
     std::function<void()> FCloseRequested;
+    ViewerMenus* FMenus = nullptr;  // owned by the menu bar
 };
