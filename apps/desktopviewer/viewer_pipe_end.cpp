@@ -45,24 +45,53 @@ void ViewerPipeEnd::pieceIn(int connectionId, const QString& text, bool eol) {
     partial += text;
     if (!eol)
         return;
-    QString line;
-    line.swap(partial);
-    QMetaObject::invokeMethod(
-        &FMainThread, [this, line] { if (FEvents.lineIn) FEvents.lineIn(line); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(FInboxLock);
+        FInbox.push_back(std::exchange(partial, QString()));
+    }
+    wakeMainThread();
 }
 
 void ViewerPipeEnd::connectionGone(int connectionId) {
     FPartial.erase(connectionId);
     if (connectionId != FLink.load())
         return;
-    QMetaObject::invokeMethod(
-        &FMainThread,
-        [this] {
-            if (FGoneTold)
-                return;
-            FGoneTold = true;
-            if (FEvents.mainProgramGone)
+    {
+        std::lock_guard lock(FInboxLock);
+        FLinkGone = true;
+    }
+    wakeMainThread();
+}
+
+void ViewerPipeEnd::wakeMainThread() {
+    QMetaObject::invokeMethod(&FMainThread, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void ViewerPipeEnd::deliver() {
+    for (;;) {
+        QString line;
+        bool gone = false;
+        bool taken = false;
+        {
+            std::lock_guard lock(FInboxLock);
+            gone = FLinkGone && FInbox.empty();
+            if (!FInbox.empty()) {
+                line = std::move(FInbox.front());
+                FInbox.pop_front();
+                taken = true;
+            }
+        }
+        if (gone) {
+            // Told once, after every line the link sent before it went.
+            if (!FGoneTold && FEvents.mainProgramGone) {
+                FGoneTold = true;
                 FEvents.mainProgramGone();
-        },
-        Qt::QueuedConnection);
+            }
+            return;
+        }
+        if (!taken)
+            return;
+        if (FEvents.lineIn)
+            FEvents.lineIn(line);
+    }
 }

@@ -3,7 +3,9 @@
 // data root's tag, through the pipe layer, which checks the connecting peer's uid), joins each
 // connection's pieces into lines and hands every whole line to the main thread. Lines go back to
 // the main program's link: the connection that came last. When that connection closes the main
-// program is gone, and the owner is told once, on the main thread.
+// program is gone, and the owner is told once, on the main thread. The lines wait in a list of ours
+// under a standard mutex and the event loop carries only a wake-up, so that the hand-over is one
+// the thread sanitizer sees.
 //
 // Threads: created, started and destroyed on the main thread; Send from any thread.
 
@@ -12,9 +14,11 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class ViewerPipeEnd {
 public:
@@ -36,11 +40,16 @@ public:
 private:
     void pieceIn(int connectionId, const QString& text, bool eol);  // the pipe's I/O thread
     void connectionGone(int connectionId);                          // the pipe's I/O thread
+    void wakeMainThread();
+    void deliver();  // main thread
 
     Events FEvents;
     QObject FMainThread;  // queued calls die with it
     std::unique_ptr<PipeServer> FServer;
     std::map<int, QString> FPartial;  // the pipe's I/O thread only
     std::atomic<int> FLink{-1};       // the main program's connection
+    std::mutex FInboxLock;
+    std::deque<QString> FInbox;       // whole lines, under FInboxLock
+    bool FLinkGone = false;           // under FInboxLock
     bool FGoneTold = false;           // main thread
 };
