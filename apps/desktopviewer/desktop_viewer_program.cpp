@@ -128,7 +128,7 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
 }
 
 void DesktopViewerProgram::HookViewerEvents() {
-    QObject* mainThread = FWindow.get();
+    MainThreadPost* mainThread = &FMainThread;
     TWinViewerEvents events;
     // The watchdog has no rule for a failed connection: it is retried like a lost one, so that a
     // killed host is reconnected whichever of the two reports comes first.
@@ -137,24 +137,19 @@ void DesktopViewerProgram::HookViewerEvents() {
         if (next != ViewerStatus::ConnectionFailed)
             return;
         canChange = false;
-        QMetaObject::invokeMethod(
-            mainThread,
-            [viewer] {
-                if (const auto held = viewer.lock())
-                    held->SetStatus(ViewerStatus::TryToReconnect);
-            },
-            Qt::QueuedConnection);
+        mainThread->Post([viewer] {
+            if (const auto held = viewer.lock())
+                held->SetStatus(ViewerStatus::TryToReconnect);
+        });
     };
     events.OnReceiveMonitorsInfo = [mainThread, this](IWinViewer*, int32_t count, int32_t active, int32_t, int32_t) {
-        QMetaObject::invokeMethod(mainThread, [this, count, active] { FWindow->Menus().SetMonitors(count, active); },
-                                  Qt::QueuedConnection);
+        mainThread->Post([this, count, active] { FWindow->Menus().SetMonitors(count, active); });
     };
     events.OnReceiveMonitorResolution = [mainThread, this](IWinViewer*, const TZRTCScreenResolutions& resolutions) {
-        QMetaObject::invokeMethod(mainThread, [this, resolutions] { FWindow->Menus().SetResolutions(resolutions); },
-                                  Qt::QueuedConnection);
+        mainThread->Post([this, resolutions] { FWindow->Menus().SetResolutions(resolutions); });
     };
     events.OnReconnection = [mainThread, this](IWinViewer*, int32_t) {
-        QMetaObject::invokeMethod(mainThread, [this] { Reconnection(); }, Qt::QueuedConnection);
+        mainThread->Post([this] { Reconnection(); });
     };
     FViewer->SetEvents(std::move(events));
 }

@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "apps/desktopviewer/desktop_viewer_command_line.h"
+#include "apps/desktopviewer/main_thread_post.h"
 #include "apps/desktopviewer/session_thumbnail.h"
 #include "apps/desktopviewer/viewer_hello_settings.h"
 #include "apps/desktopviewer/viewer_pipe_end.h"
@@ -53,6 +54,7 @@ private:
     void HookViewerEvents();
 
     DesktopViewerCommandLine FLine;
+    MainThreadPost FMainThread;  // the viewer's events, from its threads
     qint64 FOwnPid;
     QHash<QString, Handler> FHandlers;
     ViewerPipeEnd FPipe;

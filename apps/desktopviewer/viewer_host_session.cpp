@@ -98,31 +98,27 @@ void ViewerHostSession::HookClientEvents() {
 
 void ViewerHostSession::HookControlEvents(ViewerHostSessionEvents events) {
     const QString hostId = FParts.hostId;
-    QObject* mainThread = &FMainThread;
+    MainThreadPost* mainThread = &FMainThread;
     FControl->EditEvents([&](TZRTCDesktopControlEvents& handlers) {
         handlers.OnPeerConnectionStatusChange = [this, hostId, mainThread, connected = events.connected](
                                                     const QString& id, TPeerConnectionStatus status) {
             if (id != hostId || (status != pcCONNECTED && status != pcCOMPLETED))
                 return;
-            QMetaObject::invokeMethod(
-                mainThread,
-                [this, connected] {
-                    FRouteSent = false;
-                    if (connected)
-                        connected();
-                },
-                Qt::QueuedConnection);
+            mainThread->Post([this, connected] {
+                FRouteSent = false;
+                if (connected)
+                    connected();
+            });
         };
         handlers.OnReceiveRigths = [mainThread, rights = events.rights](const auto&, bool control, bool files) {
             if (rights)
-                QMetaObject::invokeMethod(mainThread, [rights, control, files] { rights(control, files); },
-                                          Qt::QueuedConnection);
+                mainThread->Post([rights, control, files] { rights(control, files); });
         };
         handlers.OnReceiveFileToPrint = [mainThread, ready = events.printFileReady](
                                             const QString&, const QString&, const QString& title,
                                             TFileToPrintStatus status, const QByteArray& file) {
             if (ready && status == TFileToPrintStatus::Complete)
-                QMetaObject::invokeMethod(mainThread, [ready, title, file] { ready(file, title); }, Qt::QueuedConnection);
+                mainThread->Post([ready, title, file] { ready(file, title); });
         };
     });
 }

@@ -9,6 +9,7 @@
 // Threads: created, fed frames and destroyed on the main thread. `send` is called from the
 // library's threads too; the events are raised on the main thread.
 
+#include "apps/desktopviewer/main_thread_post.h"
 #include "apps/desktopviewer/viewer_request_lines.h"
 #include "foundation/video_quality.h"
 #include "foundation/custom_types.h"
@@ -80,7 +81,7 @@ private:
     void RouteReport(const QString& report);
 
     ViewerHostSessionParts FParts;
-    QObject FMainThread;  // queued calls die with it
+    MainThreadPost FMainThread;  // calls still queued die with it
     std::shared_ptr<TWebRtcClientVcl> FClient;
     std::shared_ptr<TZRTCFileTransfer> FEngine;
     std::shared_ptr<TZRTCDesktopControl> FControl;

@@ -64,7 +64,7 @@ void ViewerPipeEnd::connectionGone(int connectionId) {
 }
 
 void ViewerPipeEnd::wakeMainThread() {
-    QMetaObject::invokeMethod(&FMainThread, [this] { deliver(); }, Qt::QueuedConnection);
+    FMainThread.Post([this] { deliver(); });
 }
 
 void ViewerPipeEnd::deliver() {

@@ -9,6 +9,7 @@
 //
 // Threads: created, started and destroyed on the main thread; Send from any thread.
 
+#include "apps/desktopviewer/main_thread_post.h"
 #include "platform/pipe_server.h"
 
 #include <QObject>
@@ -44,7 +45,7 @@ private:
     void deliver();  // main thread
 
     Events FEvents;
-    QObject FMainThread;  // queued calls die with it
+    MainThreadPost FMainThread;  // calls still queued die with it
     std::unique_ptr<PipeServer> FServer;
     std::map<int, QString> FPartial;  // the pipe's I/O thread only
     std::atomic<int> FLink{-1};       // the main program's connection
