@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,6 +60,12 @@ DesktopViewerProgram::~DesktopViewerProgram() {
         FViewer->Disconnect();  // its watchdog leaves at its next look
     FSession.reset();
     FWindow.reset();
+    // The viewer is a widget: it goes on this (the main) thread once no frame or status thread of
+    // the ended session holds it any more.
+    for (int i = 0; FViewer && FViewer.use_count() > 1 && i < 2000; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
     FViewer.reset();
 }
 
