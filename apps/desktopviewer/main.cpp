@@ -7,9 +7,12 @@
 #include "apps/desktopviewer/desktop_viewer_program.h"
 #include "apps/desktopviewer/scaled_clock.h"
 #include "foundation/main_thread_call.h"
+#include "foundation/program_log.h"
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -33,8 +36,17 @@ int main(int argc, char** argv) {
         Clock::setClock(testClock.get());
     }
     std::signal(SIGPIPE, SIG_IGN);
-    DesktopViewerProgram program(DesktopViewerCommandLines::parse(argumentVector(argc, argv)), ::getpid());
-    const int code = program.Start() ? application.exec() : 5;
+    int code = 5;
+    {
+        DesktopViewerProgram program(DesktopViewerCommandLines::parse(argumentVector(argc, argv)), ::getpid());
+        if (program.Start())
+            code = application.exec();
+    }
     Clock::setClock(nullptr);
-    return code;
+    // The session has ended in order above; the native library's streaming threads may still be
+    // winding down, and the static destructors of a normal exit would pull their tables away
+    // under them. The logs are drained and the process leaves without running those.
+    GF_DrainLogs();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
