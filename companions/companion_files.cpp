@@ -67,7 +67,14 @@ void clearOldCopy(const QString& logName, const QString& target) {
 
 namespace CompanionFiles {
 
-QString resourceName(CompanionProgram companion) { return QLatin1String(row(companion).resource); }
+QString resourceName(CompanionProgram companion) {
+    // The program carries the real desktop viewer and, for tests that need a late, silent or
+    // misbehaving viewer, the companion stand-in beside it, chosen by ZR_DESKVIEWER_STAND_IN=1.
+    if (companion == CompanionProgram::DesktopViewer && qEnvironmentVariable("ZR_DESKVIEWER_STAND_IN") == QLatin1String("1") &&
+        OpenRcDataResource(QStringLiteral("deskviewerstandin")))
+        return QStringLiteral("deskviewerstandin");
+    return QLatin1String(row(companion).resource);
+}
 
 QString logName(CompanionProgram companion) { return QLatin1String(row(companion).logName); }
 
@@ -95,7 +102,7 @@ bool prepare(CompanionProgram companion) {
 
 void GF_ExtractZRDesktopViewer() {
     if (CompanionFiles::folder(CompanionProgram::DesktopViewer).isEmpty() ||
-        !OpenRcDataResource(QStringLiteral("deskviewer")))
+        !OpenRcDataResource(CompanionFiles::resourceName(CompanionProgram::DesktopViewer)))
         return;
     CompanionFiles::prepare(CompanionProgram::DesktopViewer);
 }

@@ -12,16 +12,16 @@ QString TextOf(const ordered_json& member, const char* key) {
     return found != member.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
 
-// The members of the report: the array under its top-level element.
-const ordered_json* ReportMembers(const ordered_json& report) {
+}  // namespace
+
+const ordered_json* StatsReportMembers(const ordered_json& report) {
     if (!report.is_object() || report.empty())
         return nullptr;
     const ordered_json& members = report.begin().value();
     return members.is_array() ? &members : nullptr;
 }
 
-// The value of the first member named `name`, of the object `id` when given.
-QString MemberValue(const ordered_json& members, const QString& id, const char* name) {
+QString StatsReportMemberValue(const ordered_json& members, const QString& id, const char* name) {
     for (const ordered_json& member : members) {
         if (!member.is_object() || TextOf(member, "memberName") != QLatin1String(name))
             continue;
@@ -31,22 +31,20 @@ QString MemberValue(const ordered_json& members, const QString& id, const char* 
     return {};
 }
 
-}  // namespace
-
 std::optional<QString> ConnectionRouteOfReport(const QString& report) {
     const OutsideJsonRead read = ReadOutsideJson(report.toUtf8().toStdString());
     if (!read.value)
         return std::nullopt;
-    const ordered_json* members = ReportMembers(*read.value);
+    const ordered_json* members = StatsReportMembers(*read.value);
     if (!members)
         return std::nullopt;
-    const QString pair = MemberValue(*members, QString(), "selectedCandidatePairId");
+    const QString pair = StatsReportMemberValue(*members, QString(), "selectedCandidatePairId");
     if (pair.isEmpty())
         return std::nullopt;
-    const QString remote = MemberValue(*members, pair, "remoteCandidateId");
+    const QString remote = StatsReportMemberValue(*members, pair, "remoteCandidateId");
     if (remote.isEmpty())
         return std::nullopt;
-    const QString type = MemberValue(*members, remote, "candidateType");
+    const QString type = StatsReportMemberValue(*members, remote, "candidateType");
     return type == QLatin1String("host") ? QStringLiteral("P2P") : QStringLiteral("TURN");
 }
 

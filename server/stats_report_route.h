@@ -5,6 +5,13 @@
 // report or names no selected pair or remote candidate. Outside text; never throws; any thread.
 
 #include <QString>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 std::optional<QString> ConnectionRouteOfReport(const QString& report);
+
+// The walk's two steps, for other readers of a report: the members under its top-level element
+// (null when there are none), and the value of the first member named `name`, of the object `id`
+// when given (a null id: any object); empty when there is none.
+const nlohmann::ordered_json* StatsReportMembers(const nlohmann::ordered_json& report);
+QString StatsReportMemberValue(const nlohmann::ordered_json& members, const QString& id, const char* name);

@@ -78,7 +78,8 @@ void TZRTCWinViewer::SetPeer(std::shared_ptr<TPeer> Value) {
 
 bool TZRTCWinViewer::IsPeerConnected() {
     const std::shared_ptr<TPeer> peer = FPeer;
-    return peer && peer->GetConnectionStatus() == pcCONNECTED;
+    // The answering side's agent may go from checking straight to completed: that is connected too.
+    return peer && (peer->GetConnectionStatus() == pcCONNECTED || peer->GetConnectionStatus() == pcCOMPLETED);
 }
 
 void TZRTCWinViewer::SetEvents(TWinViewerEvents Value) {

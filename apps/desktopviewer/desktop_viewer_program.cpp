@@ -1,0 +1,278 @@
+#include "apps/desktopviewer/desktop_viewer_program.h"
+
+#include "apps/desktopviewer/host_data_reply.h"
+#include "apps/desktopviewer/viewer_host_session.h"
+#include "apps/desktopviewer/viewer_main_window.h"
+#include "apps/desktopviewer/viewer_menus.h"
+#include "apps/desktopviewer/viewer_request_lines.h"
+#include "foundation/pipe_json.h"
+#include "foundation/program_log.h"
+#include "server/peer_message_reader.h"
+#include "ui/viewer/zrtc_win_viewer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// How long the end waits for the main program to take the thumbnail before leaving anyway.
+constexpr int kThumbnailTakenWaitMs = 10000;
+// How long the end gives the host to close the call on "|Exec|CCall|" before leaving anyway.
+constexpr int kHostClosesWaitMs = 5000;
+// The route of a new connection is asked for once a second until the report names it.
+constexpr int kRouteAttempts = 10;
+
+}  // namespace
+
+DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine, qint64 ownPid)
+    : FLine(std::move(commandLine)), FOwnPid(ownPid),
+      FPipe(ViewerPipeEnd::Events{.lineIn = [this](const QString& line) { LineIn(line); },
+                                  .mainProgramGone =
+                                      [this] {
+                                          FMainProgramGone = true;
+                                          GF_WriteLog(QStringLiteral("[DesktopViewer] the main program's pipe closed"),
+                                                      false);
+                                          End();
+                                      }}) {
+    FTempPath = QDir::tempPath() + QStringLiteral("/ZandrexRemoteControlViewer%1/").arg(ownPid);
+    FHandlers = {
+        {QStringLiteral("HELLO"), [this](const PipeJsonReader& m) { Hello(m); }},
+        {QStringLiteral("GOFOGRD"), [this](const PipeJsonReader&) { FWindow->BringToFront(); }},
+        {QStringLiteral("TABADD"),
+         [](const PipeJsonReader&) { GF_WriteLog(QStringLiteral("[DesktopViewer] the host is in the address book"), false); }},
+        {QStringLiteral("DISEXT"), [this](const PipeJsonReader&) { End(); }},
+        {QStringLiteral("RECLFI"), [this](const PipeJsonReader& m) { FileToClipboard(m); }},
+        {QStringLiteral("CONTOHOST"), [this](const PipeJsonReader& m) { HostData(m); }},
+        {QStringLiteral("ACTDONE"), [this](const PipeJsonReader& m) { ActionDone(m); }},
+    };
+}
+
+DesktopViewerProgram::~DesktopViewerProgram() {
+    if (FRightsRequest.joinable())
+        FRightsRequest.join();
+    if (FViewer)
+        FViewer->Disconnect();  // its watchdog leaves at its next look
+    FSession.reset();
+    FWindow.reset();
+    // The viewer is a widget: it goes on this (the main) thread once no frame or status thread of
+    // the ended session holds it any more.
+    for (int i = 0; FViewer && FViewer.use_count() > 1 && i < 2000; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    FViewer.reset();
+}
+
+bool DesktopViewerProgram::Start() {
+    if (!FPipe.listen(FOwnPid)) {
+        GF_WriteLog(QStringLiteral("[DesktopViewer] cannot serve the pipe: ") + FPipe.errorText(), true);
+        return false;
+    }
+    FViewer = std::make_shared<TZRTCWinViewer>(nullptr, true);
+    FViewer->setObjectName(QStringLiteral("DViewer"));
+    FWindow = std::make_unique<ViewerMainWindow>(FViewer);
+    FWindow->setWindowTitle(FLine.name.isEmpty() ? FLine.idHost : FLine.name);
+    FWindow->SetCloseRequested([this] { End(); });
+    GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName(), false);
+    return true;
+}
+
+bool DesktopViewerProgram::Send(const QString& line) { return !FMainProgramGone && FPipe.Send(line); }
+
+void DesktopViewerProgram::LineIn(const QString& line) {
+    const PipeJsonReader message(line);
+    if (!message.isObject())
+        return;
+    const std::optional<QString> verb = message.text("$.command");
+    if (verb) {
+        if (const auto handler = FHandlers.constFind(*verb); handler != FHandlers.cend())
+            handler.value()(message);
+        return;
+    }
+    // The host's frames come as the signalling service delivered them.
+    if (!FSession || FEnding)
+        return;
+    if (const std::optional<ReceivedPeerMessage> frame = ReadPeerMessage(line))
+        FSession->HostFrame(*frame);
+}
+
+void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
+    FSettings = ViewerHelloSettingsReader::read(message);
+    if (FSession || !FSettings)
+        return;  // the session is made once; a second greeting only updates the settings
+    QDir().mkpath(FTempPath);
+    FSession = std::make_unique<ViewerHostSession>(ViewerHostSessionParts{
+        .ownId = FLine.id,
+        .hostId = FLine.idHost,
+        .tempPath = FTempPath,
+        .send = [this](const QString& line) { FPipe.Send(line); }});
+    const bool started = FSession->Start(
+        FSettings->servers,
+        ViewerHostSessionEvents{
+            .connected = [this] { HostConnected(); },
+            .rights = [this](bool control,
+                             bool files) { Send(ViewerRequestLines::rights(control, files, FLine.shareClipboard)); },
+            .printFileReady = [this](const QByteArray& document, const QString& title) { PrintDocument(document, title); }});
+    if (!started)
+        return;
+    HookViewerEvents();
+    if (FLine.debug)
+        FSession->LogTo(FTempPath);
+    FSession->AttachViewer(FViewer);
+    FViewer->SetLock1To1MAX(!FSettings->fitToWindowAtConnection);
+    FViewer->SetVideoQuality(FSettings->videoQuality);
+    FViewer->SetRecordingPath(FSettings->recordingPath);
+    FViewer->SetAutoStartRecording(FSettings->autoRecordingSession);
+    FViewer->Connect(FLine.idHost, ViewerStatus::Connecting);
+    FViewer->SetActive(true);
+    FWindow->show();
+}
+
+void DesktopViewerProgram::HookViewerEvents() {
+    MainThreadPost* mainThread = &FMainThread;
+    TWinViewerEvents events;
+    // The watchdog has no rule for a failed connection: it is retried like a lost one, so that a
+    // killed host is reconnected whichever of the two reports comes first.
+    events.OnStatusChanging = [mainThread, viewer = std::weak_ptr<TZRTCWinViewer>(FViewer)](
+                                  IWinViewer*, ViewerStatus, ViewerStatus next, bool& canChange) {
+        if (next != ViewerStatus::ConnectionFailed)
+            return;
+        canChange = false;
+        mainThread->Post([viewer] {
+            if (const auto held = viewer.lock())
+                held->SetStatus(ViewerStatus::TryToReconnect);
+        });
+    };
+    events.OnReceiveMonitorsInfo = [mainThread, this](IWinViewer*, int32_t count, int32_t active, int32_t, int32_t) {
+        mainThread->Post([this, count, active] { FWindow->Menus().SetMonitors(count, active); });
+    };
+    events.OnReceiveMonitorResolution = [mainThread, this](IWinViewer*, const TZRTCScreenResolutions& resolutions) {
+        mainThread->Post([this, resolutions] { FWindow->Menus().SetResolutions(resolutions); });
+    };
+    events.OnReconnection = [mainThread, this](IWinViewer*, int32_t) {
+        mainThread->Post([this] { Reconnection(); });
+    };
+    FViewer->SetEvents(std::move(events));
+}
+
+void DesktopViewerProgram::HostConnected() {
+    if (FEnding)
+        return;
+    if (!FConnectedFor.isValid())
+        FConnectedFor.start();
+    FViewer->SetStatus(ViewerStatus::Connected);
+    Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
+    AskRoute(kRouteAttempts);
+    // The host tells its rights on request ("|CORIGHTS|", reported as "RIGHTS"); the secured send
+    // waits for its channel, so it goes from a thread of its own.
+    if (FRightsRequest.joinable())
+        FRightsRequest.join();
+    FRightsRequest = std::thread([viewer = FViewer] { viewer->RequestControlRights(); });
+}
+
+void DesktopViewerProgram::AskRoute(int attemptsLeft) {
+    if (!FSession || FEnding || attemptsLeft <= 0)
+        return;
+    FSession->RequestRoute();
+    QTimer::singleShot(1000, FWindow.get(), [this, attemptsLeft] { AskRoute(attemptsLeft - 1); });
+}
+
+void DesktopViewerProgram::Reconnection() {
+    if (FEnding || !FSettings)
+        return;
+    // The main program sends the host "init" again; the host's new offer replaces the peer.
+    Send(ViewerRequestLines::answer(FLine.idHost, FSettings->videoQuality));
+}
+
+void DesktopViewerProgram::HostData(const PipeJsonReader& message) {
+    std::optional<HostDataReply> reply = ReadHostDataReply(message);
+    if (!reply)
+        return;
+    reply->host._id_remote = FLine.idHost;
+    FSessionId = reply->sessionId;
+    FViewer->SetHostPC(reply->host);
+}
+
+void DesktopViewerProgram::ActionDone(const PipeJsonReader& message) {
+    if (FEnding && message.textOr("$.OP") == QLatin1String("UPDSST"))
+        Finish();
+}
+
+void DesktopViewerProgram::FileToClipboard(const PipeJsonReader& message) {
+    const QString path = message.textOr("$.namefile");
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void DesktopViewerProgram::PrintDocument(const QByteArray& document, const QString& title) {
+    QDir().mkpath(FTempPath);
+    QFile file(FTempPath + QStringLiteral("print_%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
+        GF_WriteLog(QStringLiteral("[DesktopViewer] cannot write the print document ") + file.fileName(), true);
+        return;
+    }
+    file.close();
+    Send(ViewerRequestLines::printFile(file.fileName(), title));
+}
+
+void DesktopViewerProgram::End() {
+    if (FEnding)
+        return;
+    FEnding = true;
+    FEndingFor.start();
+    GF_WriteLog(QStringLiteral("[DesktopViewer] ending the session"), false);
+    if (FViewer)
+        FViewer->Disconnect();
+    TellHostTheControllerGoes();
+    const int64_t seconds = FConnectedFor.isValid() ? FConnectedFor.elapsed() / 1000 : 0;
+    if (!Send(ViewerRequestLines::disconnectedFromHost(FLine.idHost, seconds, FSessionId))) {
+        Finish();
+        return;
+    }
+    QString section;
+    if (FSettings)
+        section = FThumbnail.publish(FViewer->getImage(), FSettings->thumbnailWidth, FSettings->thumbnailHeight, FOwnPid);
+    if (section.isEmpty()) {
+        Send(ViewerRequestLines::sessionThumbnail(FLine.idHost, seconds, QString(), 0, 0));
+        Finish();
+        return;
+    }
+    Send(ViewerRequestLines::sessionThumbnail(FLine.idHost, seconds, section, FSettings->thumbnailWidth,
+                                              FSettings->thumbnailHeight));
+    // The section must outlive the main program's reading of it: its "ACTDONE" ends the wait.
+    QTimer::singleShot(kThumbnailTakenWaitMs, FWindow.get(), [this] { Finish(); });
+}
+
+void DesktopViewerProgram::TellHostTheControllerGoes() {
+    if (!FSession || FSession->CloseCall() || !FSession->CallStands())
+        return;
+    // A channel that refuses the command (busy, or not yet open on this side) is asked again for
+    // as long as the end waits for the host.
+    if (FEndingFor.elapsed() < kHostClosesWaitMs)
+        QTimer::singleShot(50, FWindow.get(), [this] { TellHostTheControllerGoes(); });
+    else
+        GF_WriteLog(QStringLiteral("[DesktopViewer] the host was not told that the controller goes"), false);
+}
+
+void DesktopViewerProgram::Finish() {
+    if (FFinished)
+        return;
+    // Leaving closes the connection: the host's own close of the call on "|Exec|CCall|" goes first.
+    if (FSession && FSession->CallStands() && FEndingFor.elapsed() < kHostClosesWaitMs) {
+        QTimer::singleShot(50, FWindow.get(), [this] { Finish(); });
+        return;
+    }
+    FFinished = true;
+    if (FWindow)
+        FWindow->hide();
+    QCoreApplication::exit(0);
+}

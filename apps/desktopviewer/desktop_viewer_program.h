@@ -1,0 +1,74 @@
+#pragma once
+// The desktop viewer as a whole: its pipe to the main program, the session with the host and the
+// window, and the end of it all. What the main program sends is handled by verb (one handler
+// each); a line without a verb is a frame the host's relay sent, handed to the session. The end
+// (the window closed, "DISEXT", or the main program gone) tells the host the controller goes,
+// then reports the session's duration and its thumbnail and leaves with status 0.
+//
+// Main thread only.
+
+#include "apps/desktopviewer/desktop_viewer_command_line.h"
+#include "apps/desktopviewer/main_thread_post.h"
+#include "apps/desktopviewer/session_thumbnail.h"
+#include "apps/desktopviewer/viewer_hello_settings.h"
+#include "apps/desktopviewer/viewer_pipe_end.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+class PipeJsonReader;
+class TZRTCWinViewer;
+class ViewerHostSession;
+class ViewerMainWindow;
+
+class DesktopViewerProgram {
+public:
+    DesktopViewerProgram(DesktopViewerCommandLine commandLine, qint64 ownPid);
+    ~DesktopViewerProgram();
+
+    // Serves the pipe and makes the window; false when the pipe's name is taken (the caller
+    // leaves with status 5).
+    bool Start();
+
+private:
+    using Handler = std::function<void(const PipeJsonReader& message)>;
+
+    void LineIn(const QString& line);
+    void Hello(const PipeJsonReader& message);
+    void HostData(const PipeJsonReader& message);
+    void ActionDone(const PipeJsonReader& message);
+    void FileToClipboard(const PipeJsonReader& message);
+    void HostConnected();
+    void AskRoute(int attemptsLeft);
+    void Reconnection();
+    void PrintDocument(const QByteArray& document, const QString& title);
+    void End();
+    void TellHostTheControllerGoes();
+    void Finish();
+    bool Send(const QString& line);
+    void HookViewerEvents();
+
+    DesktopViewerCommandLine FLine;
+    MainThreadPost FMainThread;  // the viewer's events, from its threads
+    qint64 FOwnPid;
+    QHash<QString, Handler> FHandlers;
+    ViewerPipeEnd FPipe;
+    std::shared_ptr<TZRTCWinViewer> FViewer;
+    std::unique_ptr<ViewerMainWindow> FWindow;
+    std::unique_ptr<ViewerHostSession> FSession;
+    std::optional<ViewerHelloSettings> FSettings;
+    SessionThumbnail FThumbnail;
+    QString FSessionId;           // from the "CONTOHOST" reply
+    QElapsedTimer FConnectedFor;  // from the first connection on
+    QElapsedTimer FEndingFor;     // from the start of the end on
+    QString FTempPath;
+    std::thread FRightsRequest;   // the last request for the host's rights
+    bool FMainProgramGone = false;
+    bool FEnding = false;
+    bool FFinished = false;
+};

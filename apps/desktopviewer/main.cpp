@@ -1,0 +1,52 @@
+// The desktop viewer: started by the main program once per controlled host, it serves the pipe
+// "desktopviewerpipe" + its own process id and holds the controller's end of the session.
+// Exit status: 0 after an ordinary end, 5 when its pipe's name is taken.
+// ZR_VIEWER_CLOCK_RATE (tests only): the program's clock runs that many times faster.
+
+#include "apps/desktopviewer/desktop_viewer_command_line.h"
+#include "apps/desktopviewer/desktop_viewer_program.h"
+#include "apps/desktopviewer/scaled_clock.h"
+#include "foundation/main_thread_call.h"
+#include "foundation/program_log.h"
+
+#include <QApplication>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QStringList argumentVector(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    RunOnMainThreadAndWait([] {});  // prepares the session component's hand-over to this thread
+    std::unique_ptr<ScaledClock> testClock;
+    if (const int rate = ScaledClock::rateFromEnvironment(); rate > 1) {
+        testClock = std::make_unique<ScaledClock>(rate);
+        Clock::setClock(testClock.get());
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    int code = 5;
+    {
+        DesktopViewerProgram program(DesktopViewerCommandLines::parse(argumentVector(argc, argv)), ::getpid());
+        if (program.Start())
+            code = application.exec();
+    }
+    Clock::setClock(nullptr);
+    // The session has ended in order above; the native library's streaming threads may still be
+    // winding down, and the static destructors of a normal exit would pull their tables away
+    // under them. The logs are drained and the process leaves without running those.
+    GF_DrainLogs();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

@@ -1,0 +1,225 @@
+#include "apps/desktopviewer/viewer_host_session.h"
+
+#include "apps/desktopviewer/viewer_connection_route.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/program_log.h"
+#include "server/client_rtc_activation.h"
+#include "server/peer_message_reader.h"
+#include "server/peer_values_reader.h"
+#include "transport/peer.h"
+#include "transport/webrtc_client_vcl.h"
+#include "transport/zrtc_file_transfer.h"
+#include "ui/viewer/zrtc_win_viewer.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+const QString kCloseCallCommand = QStringLiteral("|Exec|CCall|");
+
+// The relay servers "HELLO" named, as the client takes them.
+TIceServers ClientIceServers(const QList<CT_IceServer>& servers) {
+    TIceServers items;
+    for (const CT_IceServer& server : servers)
+        if (!server.URL.isEmpty())
+            items.Add(TIceServer{IceServerUrl(server), server.username, server.password});
+    return items;
+}
+
+}  // namespace
+
+ViewerHostSession::ViewerHostSession(ViewerHostSessionParts parts) : FParts(std::move(parts)) {}
+
+ViewerHostSession::~ViewerHostSession() {
+    if (FClient)
+        FClient->EditEvents([](TWebRtcClientEvents& events) {
+            events.OnSdpCreateSuccess = nullptr;
+            events.OnIceCandidate = nullptr;
+            events.OnGetStats = nullptr;
+        });
+    if (FControl) {
+        FControl->EditEvents([](TZRTCDesktopControlEvents& events) { events = {}; });
+        FControl->SetClientWebRTC(nullptr);
+    }
+    // The component goes on this (the main) thread once no worker holds it any more: a last
+    // reference dropped on a worker would leave its end to a thread nobody waits for.
+    for (int i = 0; FControl && FControl.use_count() > 1 && i < 2000; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    FControl.reset();
+    FViewer.reset();
+    if (FClient)
+        FClient->SetActive(false);
+    FClient.reset();
+    FEngine.reset();
+}
+
+bool ViewerHostSession::Start(const QList<CT_IceServer>& relayServers, ViewerHostSessionEvents events) {
+    FClient = std::make_shared<TWebRtcClientVcl>();
+    if (!FClient->ReadyForConnection()) {
+        GF_WriteLog(QStringLiteral("[ViewerHostSession.Start] the real-time library did not load"), true);
+        return false;
+    }
+    FClient->SetIceServers(ClientIceServers(relayServers));
+    FClient->SetActive(true);
+    FEngine = std::make_shared<TZRTCFileTransfer>();
+    FEngine->SetTempPath(FParts.tempPath);
+    FControl = TZRTCDesktopControl::Create();
+    FControl->SetID(FParts.ownId);
+    FControl->SetClientWebRTC(FClient);
+    FControl->SetFileTransfer(FEngine);
+    HookClientEvents();
+    HookControlEvents(std::move(events));
+    return true;
+}
+
+void ViewerHostSession::HookClientEvents() {
+    // The binding of the component leaves these three to the owner.
+    const QString hostId = FParts.hostId;
+    const auto send = FParts.send;
+    FClient->EditEvents([&](TWebRtcClientEvents& events) {
+        events.OnSdpCreateSuccess = [hostId, send](const auto& peer, const QString& type, const QString& sdp) {
+            if (peer && peer->GetIdPeer() == hostId)
+                send(ViewerRequestLines::createSuccess(type, sdp));
+        };
+        events.OnIceCandidate = [hostId, send](const auto& peer, int32_t label, const QString& mid, const QString& line) {
+            if (peer && peer->GetIdPeer() == hostId)
+                send(ViewerRequestLines::candidate(label, mid, line));
+        };
+        events.OnGetStats = [this](const auto&, const QString&, int64_t, const QString&, const QString& key,
+                                   const QString& value) {
+            if (key == QLatin1String("report"))
+                RouteReport(value);
+        };
+    });
+}
+
+void ViewerHostSession::HookControlEvents(ViewerHostSessionEvents events) {
+    const QString hostId = FParts.hostId;
+    MainThreadPost* mainThread = &FMainThread;
+    FControl->EditEvents([&](TZRTCDesktopControlEvents& handlers) {
+        handlers.OnPeerConnectionStatusChange = [this, hostId, mainThread, connected = events.connected](
+                                                    const QString& id, TPeerConnectionStatus status) {
+            if (id != hostId || (status != pcCONNECTED && status != pcCOMPLETED))
+                return;
+            mainThread->Post([this, connected] {
+                FRouteSent = false;
+                if (connected)
+                    connected();
+            });
+        };
+        handlers.OnReceiveRigths = [mainThread, rights = events.rights](const auto&, bool control, bool files) {
+            if (rights)
+                mainThread->Post([rights, control, files] { rights(control, files); });
+        };
+        handlers.OnReceiveFileToPrint = [mainThread, ready = events.printFileReady](
+                                            const QString&, const QString&, const QString& title,
+                                            TFileToPrintStatus status, const QByteArray& file) {
+            if (ready && status == TFileToPrintStatus::Complete)
+                mainThread->Post([ready, title, file] { ready(file, title); });
+        };
+    });
+}
+
+void ViewerHostSession::LogTo(const QString& folder) {
+    FLogFolder = folder;
+    if (!FControl)
+        return;
+    FControl->SetLogPath(folder);
+    FControl->SetDebugOn(true);
+    FControl->SetLogActive(true);
+}
+
+bool ViewerHostSession::AttachViewer(const std::shared_ptr<TZRTCWinViewer>& viewer) {
+    if (!FControl || !viewer)
+        return false;
+    FViewer = viewer;
+    viewer->SetIdRemoteHost(FParts.hostId);
+    viewer->SetDesktopControl(FControl);
+    if (!FLogFolder.isEmpty()) {
+        viewer->SetLogPath(FLogFolder);
+        viewer->SetDebugOn(true);
+        viewer->SetLogActive(true);
+    }
+    return FControl->AddDViewer(FParts.hostId, viewer);
+}
+
+void ViewerHostSession::HostFrame(const ReceivedPeerMessage& message) {
+    if (!FClient || message.from != FParts.hostId)
+        return;
+    if (message.type == QLatin1String("offer"))
+        AnswerOffer(message);
+    else if (message.type == QLatin1String("candidate"))
+        AddCandidate(message);
+}
+
+void ViewerHostSession::AnswerOffer(const ReceivedPeerMessage& message) {
+    if (message.payloadState != PeerPayloadState::Read)
+        return;
+    // A new offer of the host (after a reconnection) replaces the peer it had.
+    if (FClient->ContainPeer(FParts.hostId))
+        FClient->CloseCall(FParts.hostId, false);
+    const TPeerValues values = GetIntPeeerMessage(message.frame);
+    {
+        std::lock_guard lock(FGuidLock);
+        FHostGuid = values.Guid;
+    }
+    auto peer = std::dynamic_pointer_cast<TPeer>(FClient->AddPeer(FParts.hostId, FClient->FindEndPoint(), false, values));
+    if (!peer) {
+        GF_WriteLog(QStringLiteral("[ViewerHostSession.AnswerOffer] no peer for ") + FParts.hostId, true);
+        return;
+    }
+    if (FViewer)
+        FViewer->SetPeer(peer);
+    FClient->CreateAnswer(FParts.hostId, PayloadText(message, "type"), PayloadText(message, "sdp"));
+}
+
+void ViewerHostSession::AddCandidate(const ReceivedPeerMessage& message) {
+    if (message.payloadState != PeerPayloadState::Read)
+        return;
+    FClient->AddIceCandidate(FParts.hostId, PayloadText(message, "id"), PayloadText(message, "label"),
+                             PayloadText(message, "candidate"));
+}
+
+void ViewerHostSession::RequestRoute() {
+    if (FClient && FClient->ContainPeer(FParts.hostId))
+        FClient->GetStats(FParts.hostId);
+}
+
+void ViewerHostSession::RouteReport(const QString& report) {
+    if (FRouteSent.load())
+        return;
+    const std::optional<ViewerConnectionRoute> route = ViewerConnectionRouteOfReport(report);
+    if (!route || FRouteSent.exchange(true))
+        return;
+    FParts.send(ViewerRequestLines::connectionStats(FParts.hostId, HostGuid(), *route));
+}
+
+bool ViewerHostSession::CloseCall() {
+    // The host ends the call itself on this command; the connection stays until the program
+    // leaves, so that the command is not cut off by a close right behind it.
+    const std::shared_ptr<TPeer> peer = HostPeer();
+    return peer && peer->SendDataToPeer(kCloseCallCommand);
+}
+
+std::shared_ptr<TPeer> ViewerHostSession::HostPeer() const {
+    TWebRtcClientVcl::TPeerRef peer;
+    if (!FClient || !FClient->GetPeer(FParts.hostId, peer))
+        return nullptr;
+    return std::dynamic_pointer_cast<TPeer>(peer);
+}
+
+bool ViewerHostSession::CallStands() const {
+    const std::shared_ptr<TPeer> peer = HostPeer();
+    if (!peer)
+        return false;
+    const TPeerConnectionStatus status = peer->GetConnectionStatus();
+    return status != pcCLOSED && status != pcDISCONNECTED && status != pcFAILED;
+}
+
+QString ViewerHostSession::HostGuid() const {
+    std::lock_guard lock(FGuidLock);
+    return FHostGuid;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The controller's end of the session with one host: the viewer program's own real-time client
+// (over the native library beside the program), its own session component with a file-transfer
+// engine, and the viewer registered for the host. The host's relayed frames come in whole
+// ("offer" makes a peer from the frame's sender block and answers it, replacing an older peer of
+// the host; "candidate" is added); what the client produces for the host goes out as the
+// viewer's requests through `send`.
+//
+// Threads: created, fed frames and destroyed on the main thread. `send` is called from the
+// library's threads too; the events are raised on the main thread.
+
+#include "apps/desktopviewer/main_thread_post.h"
+#include "apps/desktopviewer/viewer_request_lines.h"
+#include "foundation/video_quality.h"
+#include "foundation/custom_types.h"
+#include "transport/webrtc_types.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TWebRtcClientVcl;
+class TZRTCDesktopControl;
+class TZRTCFileTransfer;
+class TZRTCWinViewer;
+class TPeer;
+struct ReceivedPeerMessage;
+
+struct ViewerHostSessionParts {
+    QString ownId;
+    QString hostId;
+    QString tempPath;  // where received files wait
+    std::function<void(const QString& line)> send;  // a request line to the main program; any thread
+};
+
+struct ViewerHostSessionEvents {
+    std::function<void()> connected;                                    // each time the peer connects
+    std::function<void(bool allowControl, bool allowFileSharing)> rights;  // "|CORIGHTS|"
+    // A print document of the host arrived whole.
+    std::function<void(const QByteArray& document, const QString& title)> printFileReady;
+};
+
+class ViewerHostSession {
+public:
+    explicit ViewerHostSession(ViewerHostSessionParts parts);
+    ~ViewerHostSession();
+
+    // Loads the library and starts the client with the relay servers; false when the library
+    // could not be loaded (the session can do nothing then).
+    bool Start(const QList<CT_IceServer>& relayServers, ViewerHostSessionEvents events);
+    // Debug logs of the component and the viewer into `folder`.
+    void LogTo(const QString& folder);
+    // Registers the viewer for the host (AddDViewer) and binds it to the component.
+    bool AttachViewer(const std::shared_ptr<TZRTCWinViewer>& viewer);
+
+    // A frame the host's relay sent, as the main program passed it on. Frames of other senders
+    // and of other types are ignored.
+    void HostFrame(const ReceivedPeerMessage& message);
+    // Asks the client for the route of the connection; the answer leaves as "CONSTAT".
+    void RequestRoute();
+
+    // Tells the host that this controller goes ("|Exec|CCall|"); the host closes the call. False
+    // when it could not be sent (no peer, or its channel refused it).
+    bool CloseCall();
+
+    std::shared_ptr<TPeer> HostPeer() const;
+    // Whether the host's call still stands (the host has not closed it).
+    bool CallStands() const;
+    std::shared_ptr<TZRTCDesktopControl> Control() const { return FControl; }
+    QString HostId() const { return FParts.hostId; }
+    QString HostGuid() const;
+
+private:
+    void HookClientEvents();
+    void HookControlEvents(ViewerHostSessionEvents events);
+    void AnswerOffer(const ReceivedPeerMessage& message);
+    void AddCandidate(const ReceivedPeerMessage& message);
+    void RouteReport(const QString& report);
+
+    ViewerHostSessionParts FParts;
+    MainThreadPost FMainThread;  // calls still queued die with it
+    std::shared_ptr<TWebRtcClientVcl> FClient;
+    std::shared_ptr<TZRTCFileTransfer> FEngine;
+    std::shared_ptr<TZRTCDesktopControl> FControl;
+    std::shared_ptr<TZRTCWinViewer> FViewer;
+    QString FLogFolder;
+    mutable std::mutex FGuidLock;
+    QString FHostGuid;                    // under FGuidLock: the stats thread reads it
+    std::atomic<bool> FRouteSent{false};  // one "CONSTAT" per connection
+};

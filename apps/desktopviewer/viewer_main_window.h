@@ -1,0 +1,32 @@
+#pragma once
+// The desktop viewer's window: the viewer of the host filling it, a side panel that holds the
+// host's file list when shown, and the menus. Closing it does not close it: the owner is asked to
+// end the session first and closes the program when it has. Main thread.
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class TZRTCWinViewer;
+class ViewerMenus;
+
+class ViewerMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ViewerMainWindow(std::shared_ptr<TZRTCWinViewer> viewer);
+    ~ViewerMainWindow() override;
+
+    // Called instead of closing; the owner ends the session and then the program.
+    void SetCloseRequested(std::function<void()> handler) { FCloseRequested = std::move(handler); }
+    // Brings the window to the front.
+    void BringToFront();
+    ViewerMenus& Menus() { return *FMenus; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::shared_ptr<TZRTCWinViewer> FViewer;  // shared with the session component
+    std::function<void()> FCloseRequested;
+    ViewerMenus* FMenus = nullptr;  // owned by the menu bar
+};

@@ -1,0 +1,112 @@
+#include "apps/desktopviewer/viewer_menus.h"
+
+#include "ui/viewer/zrtc_win_viewer.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QMenu* Menu(QMenuBar& bar, const char* name, const QString& title) {
+    QMenu* menu = bar.addMenu(title);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction* Item(QMenu* menu, const char* name, const QString& text, std::function<void()> run) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+    return action;
+}
+
+}  // namespace
+
+ViewerMenus::ViewerMenus(QMenuBar& bar, std::shared_ptr<TZRTCWinViewer> viewer) : QObject(&bar), FViewer(std::move(viewer)) {
+    FMonitors = Menu(bar, "MenuMonitors", tr("Monitors"));
+    FResolutions = Menu(bar, "MenuResolutions", tr("Resolution"));
+    AddQualityMenu(bar);
+    AddKeysMenu(bar);
+    AddClipboardMenu(bar);
+    AddViewMenu(bar);
+    AddRecordingMenu(bar);
+}
+
+void ViewerMenus::SetMonitors(int count, int active) {
+    FMonitors->clear();
+    auto* group = new QActionGroup(FMonitors);
+    for (int monitor = 0; monitor < count; ++monitor) {
+        QAction* action = Item(FMonitors, "MenuMonitor", tr("Monitor %1").arg(monitor + 1),
+                               [this, monitor] { FViewer->RequestChangetActiveMonitor(monitor); });
+        action->setCheckable(true);
+        action->setChecked(monitor == active);
+        group->addAction(action);
+    }
+}
+
+void ViewerMenus::SetResolutions(const std::vector<TZRTCScreenResolution>& resolutions) {
+    FResolutions->clear();
+    for (const TZRTCScreenResolution& resolution : resolutions)
+        Item(FResolutions, "MenuResolution", resolution.Name, [this, resolution] { FViewer->ChangeScreenResolution(resolution); });
+}
+
+void ViewerMenus::AddQualityMenu(QMenuBar& bar) {
+    QMenu* menu = Menu(bar, "MenuQuality", tr("Quality"));
+    auto* group = new QActionGroup(menu);
+    const std::pair<TZRTCVideoQualty, QString> levels[] = {
+        {VQ_Poor, tr("Poor")}, {VQ_Lower, tr("Lower")}, {VQ_Medium, tr("Medium")}, {VQ_Highest, tr("Highest")}};
+    for (const auto& [level, text] : levels) {
+        QAction* action = Item(menu, "MenuQualityLevel", text, [this, level] {
+            FViewer->SetVideoQuality(level);
+            FViewer->SendChangeVideoQuality(level);
+        });
+        action->setCheckable(true);
+        action->setChecked(FViewer->VideoQuality() == level);
+        group->addAction(action);
+    }
+}
+
+void ViewerMenus::AddKeysMenu(QMenuBar& bar) {
+    QMenu* menu = Menu(bar, "MenuKeys", tr("Keys"));
+    Item(menu, "MenuCtrlAltDel", tr("Ctrl+Alt+Del"), [this] { FViewer->SendCtrlAltCanc(); });
+    Item(menu, "MenuWinTab", tr("Win+Tab"), [this] { FViewer->SendWinTab(); });
+    Item(menu, "MenuShowDesktop", tr("Show desktop"), [this] { FViewer->SendViewDesktop(); });
+    Item(menu, "MenuLockDesktop", tr("Lock"), [this] { FViewer->SendLockDesktop(); });
+    Item(menu, "MenuReleaseKeys", tr("Release special keys"), [this] { FViewer->SendReleaseAllSpecialKey(); });
+    QAction* privacy = Item(menu, "MenuPrivacy", tr("Privacy screen"), [] {});
+    privacy->setCheckable(true);
+    connect(privacy, &QAction::toggled, this, [this](bool on) {
+        FViewer->SetPrivacyMode(on, tr("This computer is being serviced"), tr("Privacy"));
+    });
+}
+
+void ViewerMenus::AddClipboardMenu(QMenuBar& bar) {
+    QMenu* menu = Menu(bar, "MenuClipboard", tr("Clipboard"));
+    Item(menu, "MenuSendClipboard", tr("Send the clipboard"), [this] { FViewer->SendClipBoard(); });
+    Item(menu, "MenuGetClipboard", tr("Get the host's clipboard"), [this] { FViewer->GetClipBoard(); });
+}
+
+void ViewerMenus::AddViewMenu(QMenuBar& bar) {
+    QMenu* menu = Menu(bar, "MenuView", tr("View"));
+    auto* group = new QActionGroup(menu);
+    QAction* fit = Item(menu, "MenuFitToWindow", tr("Fit to the window"), [this] {
+        FViewer->SetLock1To1MAX(false);
+        FViewer->CalculateAndRepaintPanel();
+    });
+    QAction* actual = Item(menu, "MenuOneToOne", tr("1:1"), [this] {
+        FViewer->SetLock1To1MAX(true);
+        FViewer->CalculateAndRepaintPanel();
+    });
+    for (QAction* action : {fit, actual}) {
+        action->setCheckable(true);
+        group->addAction(action);
+    }
+    (FViewer->Lock1To1MAX() ? actual : fit)->setChecked(true);
+}
+
+void ViewerMenus::AddRecordingMenu(QMenuBar& bar) {
+    QMenu* menu = Menu(bar, "MenuRecording", tr("Recording"));
+    Item(menu, "MenuStartRecording", tr("Start recording"), [this] { FViewer->StartRecording(); });
+    Item(menu, "MenuStopRecording", tr("Stop recording"), [this] { FViewer->StopRecording(); });
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The desktop viewer's menus: the host's monitors and resolutions (filled as the host reports
+// them), the video quality, the privacy screen, special keys, the clipboard, fit to the window or
+// 1:1, and recording. Each item calls the viewer of the host; nothing here knows the session.
+// Main thread.
+
+#include "desktopcontrol/desktop_control_types.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+class TZRTCWinViewer;
+
+class ViewerMenus : public QObject {
+    Q_OBJECT
+public:
+    ViewerMenus(QMenuBar& bar, std::shared_ptr<TZRTCWinViewer> viewer);
+
+    // The host reported its monitors / the resolutions of its active monitor.
+    void SetMonitors(int count, int active);
+    void SetResolutions(const std::vector<TZRTCScreenResolution>& resolutions);
+
+private:
+    void AddQualityMenu(QMenuBar& bar);
+    void AddKeysMenu(QMenuBar& bar);
+    void AddClipboardMenu(QMenuBar& bar);
+    void AddViewMenu(QMenuBar& bar);
+    void AddRecordingMenu(QMenuBar& bar);
+
+    std::shared_ptr<TZRTCWinViewer> FViewer;
+    QMenu* FMonitors = nullptr;
+    QMenu* FResolutions = nullptr;
+};

@@ -1,0 +1,164 @@
+// The desktop viewer's window on an X server of its own (xcb), its host on another: a window of a
+// known colour on the host appears in the viewer's panel, a click in the panel lands on the host's
+// probe window at the mapped position, and keys typed into the viewer reach the host. The
+// viewer's display is read and driven as a user's would be: its screen's pixels, xdotool (XTEST).
+
+#include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
+#include "tests/support/x_command.h"
+#include "tests/support/x_input_probe.h"
+#include "tests/support/x_screen_painter.h"
+
+#include <QImage>
+#include <QRect>
+#include <optional>
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kHostWidth = 320;
+constexpr int kHostHeight = 240;
+// The markers the host shows: red in its top-left corner, blue in its bottom-right one.
+const QRect kRedMarker(0, 0, 64, 48);
+const QRect kBlueMarker(kHostWidth - 64, kHostHeight - 48, 64, 48);
+
+// The viewer's screen as it is now.
+QImage Screen(const QString& display) {
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return {};
+    const Window root = DefaultRootWindow(x);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, root, &attributes);
+    XImage* image = XGetImage(x, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    QImage copy;
+    if (image) {
+        copy = QImage(attributes.width, attributes.height, QImage::Format_RGB32);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x0 = 0; x0 < attributes.width; ++x0)
+                copy.setPixel(x0, y, uint32_t(XGetPixel(image, x0, y)) | 0xFF000000u);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return copy;
+}
+
+// The bounding box of the pixels near that colour (video coding moves colours a little).
+std::optional<QRect> Find(const QImage& screen, QColor colour) {
+    QRect box;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor seen = screen.pixelColor(x, y);
+            if (std::abs(seen.red() - colour.red()) < 50 && std::abs(seen.green() - colour.green()) < 50 &&
+                std::abs(seen.blue() - colour.blue()) < 50)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    if (box.width() < 8 || box.height() < 8)
+        return std::nullopt;
+    return box;
+}
+
+class DesktopViewerOnScreen : public DesktopViewerFixture {
+protected:
+    void SetUp() override { StartOnScreen({}); }
+    void StartOnScreen(std::map<std::string, std::string> environment) {
+        ASSERT_TRUE(ViewerDisplay.started());
+        environment["DISPLAY"] = ViewerDisplay.name().toStdString();
+        environment["QT_QPA_PLATFORM"] = "xcb";
+        StartLink(environment);
+    }
+
+    void PaintMarkers(XScreenPainter& painter) {
+        painter.fill(kRedMarker.x(), kRedMarker.y(), kRedMarker.width(), kRedMarker.height(), 255, 0, 0);
+        painter.fill(kBlueMarker.x(), kBlueMarker.y(), kBlueMarker.width(), kBlueMarker.height(), 0, 0, 255);
+    }
+    // Waits until both markers show in the viewer's screen; the host's screen as the viewer
+    // shows it then.
+    std::optional<QRect> ShownHostScreen() {
+        std::optional<QRect> shown;
+        Link->PumpUntil(
+            [&] {
+                const QImage screen = Screen(ViewerDisplay.name());
+                const std::optional<QRect> red = Find(screen, Qt::red);
+                const std::optional<QRect> blue = Find(screen, Qt::blue);
+                if (red && blue && blue->left() > red->right())
+                    shown = QRect(red->topLeft(), blue->bottomRight());
+                return shown.has_value();
+            },
+            60s);
+        return shown;
+    }
+    // A host position as the viewer's screen shows it.
+    static QPoint OnViewer(const QRect& shown, QPoint host) {
+        return {shown.left() + host.x() * shown.width() / kHostWidth, shown.top() + host.y() * shown.height() / kHostHeight};
+    }
+    bool Xdotool(const QStringList& arguments) { return RunXCommand(ViewerDisplay.name(), QStringLiteral("xdotool"), arguments); }
+
+    XvfbDisplay ViewerDisplay{1024, 768};
+};
+
+TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
+    XInputProbe probe(HostDisplay.name(), kHostWidth, kHostHeight);  // under the markers
+    ASSERT_TRUE(probe.opened());
+    XScreenPainter painter(HostDisplay.name());
+    ASSERT_TRUE(painter.opened());
+    PaintMarkers(painter);
+    Connect();
+
+    const std::optional<QRect> shown = ShownHostScreen();
+    ASSERT_TRUE(shown) << "the host's markers never showed in the viewer";
+
+    const QPoint target(200, 100);  // on the probe, clear of the markers
+    const QPoint click = OnViewer(*shown, target);
+    ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    std::optional<XProbeEvent> down;
+    ASSERT_TRUE(Link->PumpUntil([&] {
+        for (const XProbeEvent& event : probe.Events())
+            if (event.Kind == XProbeEvent::TKind::ButtonDown)
+                down = event;
+        return down.has_value();
+    })) << "no click reached the host";
+    EXPECT_EQ(down->Button, 1u);
+    EXPECT_NEAR(down->RootX, target.x(), 3);
+    EXPECT_NEAR(down->RootY, target.y(), 3);
+
+    ASSERT_TRUE(Xdotool({QStringLiteral("type"), QStringLiteral("zr71")}));
+    EXPECT_TRUE(Link->PumpUntil([&] { return probe.TypedCharacters() == U"zr71"; }))
+        << "typed on the host: " << QString::fromStdU32String(probe.TypedCharacters()).toStdString();
+}
+
+// The host is killed and started again: the viewer's watchdog asks the main program to send the
+// host "init" again ("Answer"), the host's new offer replaces the lost peer, and the picture, now
+// with a green window, shows again.
+class DesktopViewerReconnecting : public DesktopViewerOnScreen {
+protected:
+    // The viewer's watchdog waits seconds between its steps: its clock runs ten times faster.
+    void SetUp() override { StartOnScreen({{"ZR_VIEWER_CLOCK_RATE", "10"}}); }
+};
+
+TEST_F(DesktopViewerReconnecting, ReconnectsToAKilledAndRestartedHost) {
+    XScreenPainter painter(HostDisplay.name());
+    ASSERT_TRUE(painter.opened());
+    PaintMarkers(painter);
+    Connect();
+    ASSERT_TRUE(ShownHostScreen());
+
+    Link->KillHost();
+    const int before = int(Link->ViewerLines().size());
+    painter.fill(120, 90, 80, 60, 0, 255, 0);
+    ASSERT_TRUE(Link->StartHost());
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("Answer"), before, 60s));
+    const auto answer = *Link->ViewerRequest(QStringLiteral("Answer"), before);
+    EXPECT_EQ(answer.at(QStringLiteral("id")), QStringLiteral("222222222"));
+    EXPECT_EQ(answer.at(QStringLiteral("VideoQuality")), QStringLiteral("VQ_Medium"));
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("CONTOHOST"), before, 60s));
+    EXPECT_TRUE(Link->PumpUntil([&] { return Find(Screen(ViewerDisplay.name()), Qt::green).has_value(); }, 60s))
+        << "the restarted host's picture never showed";
+}
+
+}  // namespace
