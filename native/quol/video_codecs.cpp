@@ -126,8 +126,10 @@ int VideoCodecs::codingThreads() {
 const char* VideoCodecs::colorimetry() { return PinnedColorimetry; }
 
 const std::vector<VideoCodec>& VideoCodecs::all() {
-    static const std::vector<VideoCodec> codecs = {{"VP8", 96}, {"VP9", 98}, {"H264", 102}};
-    return codecs;
+    // Never destroyed: streaming threads of GStreamer may still read a codec while the process's
+    // static objects go at exit.
+    static const auto* codecs = new std::vector<VideoCodec>{{"VP8", 96}, {"VP9", 98}, {"H264", 102}};
+    return *codecs;
 }
 
 const VideoCodec* VideoCodecs::byName(const std::string& encodingName) {
