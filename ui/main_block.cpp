@@ -23,7 +23,6 @@
 #include "ui/termination_signals.h"
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -155,11 +154,9 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     if (!window)
         End(lock);
     // Once per start of the program's window (not of every window a test makes): the handler of
-    // console links, in the system's folders or below the data root. Kept until the process's
-    // static objects go: the program ends through exit(), never leaving this function, and the
-    // thread must still be waited for.
-    static std::optional<TTHSetRegistryKeyForHookExecution> registration;
-    registration.emplace(UrlProtocolRegistration::forProgram(QCoreApplication::applicationFilePath()));
+    // console links, in the system's folders or below the data root.
+    TTHSetRegistryKeyForHookExecution registration(
+        UrlProtocolRegistration::forProgram(QCoreApplication::applicationFilePath()));
     Log(QStringLiteral(": GF_StartAllPipes"));
     GF_StartAllPipes();
     Log(QStringLiteral(": Run"));
