@@ -123,13 +123,13 @@ void SetRegistryKeyForHookExecution(const UrlProtocolRegistration& Registration)
 }
 
 TTHSetRegistryKeyForHookExecution::TTHSetRegistryKeyForHookExecution(UrlProtocolRegistration Registration)
-    : FThread([this, registration = std::move(Registration)] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          if (!FStop)
-              SetRegistryKeyForHookExecution(registration);
-      }) {}
-
-TTHSetRegistryKeyForHookExecution::~TTHSetRegistryKeyForHookExecution() {
-    if (FThread.joinable())
-        FThread.join();
+    : FState(std::make_shared<State>()), FEnded(FState->ended.get_future()) {
+    std::thread([state = FState, registration = std::move(Registration)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!state->stop)
+            SetRegistryKeyForHookExecution(registration);
+        state->ended.set_value();
+    }).detach();
 }
+
+TTHSetRegistryKeyForHookExecution::~TTHSetRegistryKeyForHookExecution() { FEnded.wait(); }

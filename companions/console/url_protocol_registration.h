@@ -9,6 +9,8 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 inline constexpr char kUrlProtocolScheme[] = "zandrexremote";
@@ -32,17 +34,23 @@ void SetRegistryKeyForHookExecution(const UrlProtocolRegistration& Registration)
 // The desktop entry's text for a program path.
 QString UrlProtocolDesktopEntry(const QString& ProgramPath);
 
-// The once-per-start thread of the main window: after 50 ms it registers once and ends.
+// The once-per-start thread of the main window: after 50 ms it registers once and ends. The
+// thread is detached and shares its state with this object: the program ends through _exit(),
+// destroying nothing, so a thread kept for joining would never be joined.
 class TTHSetRegistryKeyForHookExecution {
 public:
     explicit TTHSetRegistryKeyForHookExecution(UrlProtocolRegistration Registration);
-    ~TTHSetRegistryKeyForHookExecution();  // waits for the thread
+    ~TTHSetRegistryKeyForHookExecution();  // waits for the registration to end
     TTHSetRegistryKeyForHookExecution(const TTHSetRegistryKeyForHookExecution&) = delete;
     TTHSetRegistryKeyForHookExecution& operator=(const TTHSetRegistryKeyForHookExecution&) = delete;
     // A registration not begun yet is skipped. Any thread.
-    void Stop() { FStop = true; }
+    void Stop() { FState->stop = true; }
 
 private:
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
+    struct State {
+        std::atomic<bool> stop{false};
+        std::promise<void> ended;
+    };
+    std::shared_ptr<State> FState;
+    std::future<void> FEnded;
 };
