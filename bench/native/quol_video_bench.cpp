@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
             const std::string key = std::string(codec) + "/" + scene.name + "/";
             if (!GResults.count(key + "frames/s"))
                 continue;
-            std::printf("  %-4s %-6s %5.1f frames/s, cores %4.2f sender %4.2f receiver %4.2f X, %7.1f kB/s, "
+            std::printf("  %-4s %-6s %5.1f frames/s, cores %5.3f sender %5.3f receiver %5.3f X, %7.1f kB/s, "
                         "capture->render %5.1f ms median %5.1f ms p95, %.0f of %.0f changes seen, last %s\n",
                         codec, scene.name, GResults[key + "frames/s"], GResults[key + "sender"],
                         GResults[key + "receiver"], GResults[key + "X"], GResults[key + "kB/s"],

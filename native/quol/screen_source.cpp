@@ -16,7 +16,7 @@
 namespace quol {
 namespace {
 
-// The slowest the stream goes while nothing changes: a second, unless ZRQUOL_STILL_REPEAT_MS says
+// The first repeat of the last frame after a change: a second, unless ZRQUOL_STILL_REPEAT_MS says
 // otherwise (tests that watch a still screen send nothing at all).
 std::chrono::milliseconds repeatInterval() {
     const char* text = std::getenv("ZRQUOL_STILL_REPEAT_MS");
@@ -50,9 +50,9 @@ ScreenSource::ScreenSource(std::string display, int fps, ScreenCaptureOptions op
     : VideoSource(fps),
       FDisplay(std::move(display)),
       FOptions(options),
-      FRepeatInterval(repeatInterval()),
       FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)),
-      FToPlanar(PlanarThreads) {}
+      FToPlanar(PlanarThreads),
+      FRepeat(repeatInterval()) {}
 
 ScreenSource::~ScreenSource() { stop(); }
 
@@ -149,7 +149,7 @@ void ScreenSource::captureFrame() {
     const bool sinkAdded = takeSinkAdded();
     if (!FChanged.empty())
         deliverImage(*grabber);
-    else if (FLastFrame && (sinkAdded || std::chrono::steady_clock::now() - FLastDelivery >= FRepeatInterval))
+    else if (FLastFrame && (FRepeat.due(std::chrono::steady_clock::now()) || sinkAdded))
         repeatLastFrame();
 }
 
@@ -163,6 +163,7 @@ void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
             gst_sample_unref(*sample);
     FLastFrame = planar;
     FLastShown = packed;
+    FRepeat.changed(std::chrono::steady_clock::now());
     repeatLastFrame();
 }
 
@@ -208,7 +209,6 @@ GstSample* ScreenSource::packedSample(const ScreenGrabber& grabber) {
 }
 
 void ScreenSource::repeatLastFrame() {
-    FLastDelivery = std::chrono::steady_clock::now();
     // A renderer added since the last change: the grabber's image still holds that picture.
     if (!FLastShown && FCapturing && rendered())
         FLastShown = packedSample(*FCapturing);

@@ -9,12 +9,13 @@
 // alone switches between the two.
 //
 // Either way the capture follows what changed: a tick with nothing changed copies nothing and
-// hands no frame on (once a second the last frame goes again, so a stream never falls silent and
-// its picture keeps sharpening); a small change copies only its rectangles into the image the
+// hands no frame on (the last frame goes again a second after a change, then ever more rarely: see
+// still_repeat.h); a small change copies only its rectangles into the image the
 // grabber keeps, and converts only those into the planar picture the encoders take. Local
 // renderers get the copied pixels as they are (a copy is made only while there are any).
 
 #include "native/quol/bgrx_to_i420.h"
+#include "native/quol/still_repeat.h"
 #include "native/quol/video_source.h"
 #include "native/quol/x_damage_watch.h"
 
@@ -64,7 +65,6 @@ private:
 
     const std::string FDisplay;
     const ScreenCaptureOptions FOptions;
-    const std::chrono::milliseconds FRepeatInterval;
     std::atomic<int> FMonitor{0};
     const std::unique_ptr<PrivacyScreen> FPrivacy;
     // Capture thread only, with FCapturedMonitor, FCapturing and FComposeRefused.
@@ -78,7 +78,7 @@ private:
     I420Image FPlanar;  // the grabber's image as the encoders take it
     GstSample* FLastFrame = nullptr;  // planar, for the sinks
     GstSample* FLastShown = nullptr;  // packed, for local renderers; nullptr while there are none
-    std::chrono::steady_clock::time_point FLastDelivery;
+    StillRepeat FRepeat;  // capture thread only
 };
 
 }  // namespace quol
