@@ -4,10 +4,12 @@
 
 #include "foundation/global_vars.h"
 #include "tests/support/sanitizer_slowdown.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/xvfb_display.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 // Xlib's macros (Bool, Status) break Qt headers included after them.
@@ -96,6 +98,9 @@ protected:
         RtcLibraryFolder = QString();
     }
 
+    // A still screen streams repeats of its last frame only, ever more rarely: quick ones here, so
+    // that the frame counts below are reached in seconds.
+    ScopedEnvironment quickRepeats{"ZRQUOL_STILL_REPEAT_MS", "100"};
     std::optional<XvfbDisplay> display{std::in_place, 320, 240};
     std::optional<TWebRtcClientVcl> client;
     std::atomic<int> localFrames{0};

@@ -10,6 +10,7 @@
 #include "native/quol/video_engine.h"
 #include "platform/x_monitor_list.h"
 #include "tests/native/engine_peer_pair.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/x_command.h"
 #include "tests/support/xvfb_display.h"
 
@@ -208,6 +209,9 @@ protected:
         return true;
     }
 
+    // A still screen streams repeats of its last frame only, ever more rarely: quick ones here, so
+    // that the frame counts of the streaming tests are reached in seconds.
+    ScopedEnvironment quickRepeats{"ZRQUOL_STILL_REPEAT_MS", "100"};
     XvfbDisplay display{MonitorWidth * 2, MonitorHeight};
     HostScreen host{display.name()};
     std::vector<MonitorArea> monitors;

@@ -429,6 +429,8 @@ TEST(VideoEngine, HandlesAreCheckedAndTheWrongKindFindsNothing) {
 }
 
 TEST_F(VideoEngineTest, VideoSessionsLeaveNoThreadsFilesHandlesOrMemoryBehind) {
+    // Each session waits for a few frames of a still screen: quick repeats of the last one.
+    const ScopedEnvironment quickRepeats("ZRQUOL_STILL_REPEAT_MS", "100");
     painter.fill(0, 0, ScreenWidth, ScreenHeight, 200, 200, 40);
     source = VideoEngine::createScreenSource(20);
     ASSERT_NE(source, 0u);
