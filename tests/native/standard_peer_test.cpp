@@ -55,8 +55,9 @@ protected:
     }
     std::map<std::string, std::string> ourEnvironment() const {
         std::map<std::string, std::string> environment = {{"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
-                                                           {"ZRQUOL_KEEPALIVE_MS", "100,600,2500"},
                                                            {"ZRQUOL_LOG_FILE", Logs.filePath("ours.log").toStdString()}};
+        if (!KeepAlive.empty())
+            environment["ZRQUOL_KEEPALIVE_MS"] = KeepAlive;
         environment.insert(MoreOfOurEnvironment.begin(), MoreOfOurEnvironment.end());
         return environment;
     }
@@ -136,6 +137,8 @@ protected:
     virtual void beforeOffer() {}
 
     QTemporaryDir Logs;
+    // Short silence limits, for the tests about silence; empty leaves the library's own.
+    std::string KeepAlive = "100,600,2500";
     std::map<std::string, std::string> MoreOfOurEnvironment;
     std::string FirstCodec;
     std::unique_ptr<NetworkNamespace> Namespace;
@@ -143,7 +146,15 @@ protected:
     std::unique_ptr<HelperProcess> Theirs;
 };
 
-class StandardPeerOffers : public StandardPeerTest, public ::testing::WithParamInterface<bool> {};
+// Messages only: the library's own silence limits, so that a loaded machine stalling the other
+// engine's event loop for a second does not end the connection under the test.
+class StandardPeerOffers : public StandardPeerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        KeepAlive.clear();
+        StandardPeerTest::SetUp();
+    }
+};
 
 TEST_P(StandardPeerOffers, ChannelsOfBothSidesCarryMessagesBothWays) {
     ASSERT_TRUE(connect(GetParam() ? *Theirs : *Ours));

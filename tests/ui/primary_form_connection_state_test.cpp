@@ -92,7 +92,12 @@ TEST_F(PrimaryFormConnectionState, TheLabelFollowsLoginDropAndReconnectionOnAnot
     ASSERT_TRUE(PumpUntil([&] { return Shows(*window, connected); }))
         << window->stateDisplay().label()->text().toStdString();
     // Each change shown once by the status thread, with the automatic-connection check after it.
-    EXPECT_EQ(Captured.text().count(QStringLiteral("[TTHUdateLabelConnectionState.UpdateState]: Status changed: Connected")), 2);
+    // The thread writes its line after the label changed, so the second line may still be coming.
+    const auto connectedLines = [&] {
+        return Captured.text().count(QStringLiteral("[TTHUdateLabelConnectionState.UpdateState]: Status changed: Connected"));
+    };
+    EXPECT_TRUE(PumpUntil([&] { return connectedLines() >= 2; }));
+    EXPECT_EQ(connectedLines(), 2);
 }
 
 TEST_F(PrimaryFormConnectionState, TheDefaultHostIsShownWithoutHostAndPort) {
