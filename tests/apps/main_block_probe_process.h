@@ -3,12 +3,18 @@
 // the test's own, its routines answering as told, and the program log it writes there.
 
 #include "tests/support/file_helpers.h"
+#include "tests/support/line_child_process.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The texts one process wrote to the program log, in order.
 inline QStringList LogTexts(const QString& root, qint64 pid) {
@@ -38,6 +44,8 @@ struct ProbeOptions {
     QString question{};  // ZR_PROBE_QUESTION
 };
 
+// Started with fork and exec (LineChildProcess), never through QProcess: the reason is in
+// line_child_process.h; under the thread sanitizer a QProcess start even ended the test process.
 class Probe {
 public:
     Probe(const QString& root, const QStringList& arguments, const QString& routines, const ProbeOptions& options) {
@@ -46,55 +54,44 @@ public:
         environment.insert(QStringLiteral("ZR_PROBE_ROUTINES"), routines);
         environment.insert(QStringLiteral("ZR_PROBE_STAY"), options.stay ? QStringLiteral("1") : QStringLiteral("0"));
         environment.insert(QStringLiteral("ZR_PROBE_QUESTION"), options.question);
-        FProcess.setProcessEnvironment(environment);
-        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(options.instance ? QStringLiteral(ZR_MAIN_INSTANCE_PROBE) : QStringLiteral(ZR_MAIN_BLOCK_PROBE),
-                       arguments);
+        std::map<std::string, std::string> variables;
+        for (const QString& name : environment.keys())
+            variables[name.toStdString()] = environment.value(name).toStdString();
+        std::vector<std::string> command{options.instance ? ZR_MAIN_INSTANCE_PROBE : ZR_MAIN_BLOCK_PROBE};
+        for (const QString& argument : arguments)
+            command.push_back(argument.toStdString());
+        FProcess = std::make_unique<LineChildProcess>(command, variables, nullptr, LineChildProcess::EnvironmentBase::Empty);
+        FPid = FProcess->pid();
     }
     Probe(const QString& root, const QStringList& arguments, const QString& routines, bool stay = false)
         : Probe(root, arguments, routines, ProbeOptions{.stay = stay}) {}
-    ~Probe() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(10000);
-        }
-    }
 
-    qint64 pid() const { return FPid ? FPid : FProcess.processId(); }
-    bool started() {
-        const bool ok = FProcess.waitForStarted(10000);
-        FPid = FProcess.processId();
-        return ok;
-    }
-    // Waits for a line of output beginning with `start` and returns it (empty after 30 s).
+    // Its pid, also once it has ended (the program log names its lines by it).
+    qint64 pid() const { return FPid; }
+    bool started() const { return FPid > 0; }
+    bool running() { return !FProcess->exited(); }
+    void send(const QString& line) { FProcess->send(line.toStdString()); }
+    // Waits for a line of output beginning with `start`, past the lines found before, and returns
+    // it (empty after 30 s).
     QString waitForLine(const QString& start) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (FProcess.canReadLine()) {
-                const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
-                FOutput << line;
-                if (line.startsWith(start))
-                    return line;
-            }
-            if (FProcess.state() == QProcess::NotRunning)
-                break;
-            FProcess.waitForReadyRead(200);
-        }
-        return {};
+        return QString::fromStdString(FProcess->waitLine(start.toStdString(), FScanned, std::chrono::seconds(30)));
     }
-    // Waits for the end; its exit code, -1 when it did not end normally.
+    // Waits for the end, its input left open; its exit code, -1 when it did not end normally.
     int finish() {
-        if (!FProcess.waitForFinished(60000))
-            return -1;
-        FOutput << QString::fromUtf8(FProcess.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+        const std::optional<int> code = FProcess->waitForExit(std::chrono::seconds(60));
+        FProcess->waitForOutputEnd(std::chrono::seconds(5));
+        return code.value_or(-1);
     }
-    QStringList output() const { return FOutput; }
-    QProcess& process() { return FProcess; }
+    QStringList output() const {
+        QStringList lines;
+        for (const std::string& line : FProcess->lines())
+            lines << QString::fromStdString(line).trimmed();
+        return lines;
+    }
 
 private:
-    QProcess FProcess;
+    std::unique_ptr<LineChildProcess> FProcess;
     qint64 FPid = 0;
-    QStringList FOutput;
+    std::size_t FScanned = 0;
 };
 

@@ -120,6 +120,16 @@ void LineChildProcess::readLoop() {
             FChanged.notify_all();
         }
     }
+    {
+        std::lock_guard guard(FLock);
+        FOutputEnded = true;
+    }
+    FChanged.notify_all();
+}
+
+bool LineChildProcess::waitForOutputEnd(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(FLock);
+    return FChanged.wait_for(guard, timeout, [this] { return FOutputEnded; });
 }
 
 std::string LineChildProcess::waitLine(const std::string& prefix, std::size_t& from, std::chrono::milliseconds timeout) {

@@ -57,6 +57,8 @@ public:
     // Waits up to `timeout` for the child to leave by itself (its input stays open): its exit
     // code, -1 when it died of a signal, nothing when it still runs.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    // Waits up to `timeout` until the child's output has ended (every line read); true when it has.
+    bool waitForOutputEnd(std::chrono::milliseconds timeout);
     // SIGTERM, then waitForExit(`timeout`); a child still running then is left to the destructor.
     std::optional<int> terminate(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     int pid() const { return FPid; }
@@ -74,6 +76,7 @@ private:
     std::mutex FLock;  // guards FLines
     std::condition_variable FChanged;
     std::vector<std::string> FLines;
+    bool FOutputEnded = false;  // guarded by FLock
     std::function<void(const std::string& line)> FOnLine;
     std::thread FReader;
 };

@@ -107,7 +107,6 @@ protected:
     // button returns when the progress dialog has closed. The viewer's process id; 0: none.
     uint32_t ConnectTo(TPrimaryForm& window, ScriptedSignallingClient& host) {
         Service.grant(OwnId, host.id());
-        const size_t before = Viewers().size();
         std::thread answer([&] {
             if (host.awaitFrame(QStringLiteral("message"), QStringLiteral("init"), 30s))
                 host.send(host.peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload));
@@ -116,14 +115,17 @@ protected:
         window.widgets().scGPPasswordEdit_HomeConnect->setText(QStringLiteral("secret-1234"));
         window.widgets().BT_connetti->click();
         answer.join();
-        if (!PumpQtUntil([&] { return Viewers().size() > before; }, 30s))
-            return 0;
-        for (uint32_t pid : Viewers()) {
-            const QString lines = ViewerLines(pid).join(QLatin1Char('\n'));
-            if (lines.contains(QStringLiteral("\"offer\"")) && lines.contains(host.id()))
-                return pid;
-        }
-        return 0;
+        // The viewer records the relayed offer a moment after it started.
+        uint32_t found = 0;
+        PumpQtUntil([&] {
+            for (uint32_t pid : Viewers()) {
+                const QString lines = ViewerLines(pid).join(QLatin1Char('\n'));
+                if (lines.contains(QStringLiteral("\"offer\"")) && lines.contains(host.id()))
+                    found = pid;
+            }
+            return found != 0;
+        }, 30s);
+        return found;
     }
 
     static inline QString Root;
