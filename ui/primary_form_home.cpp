@@ -5,6 +5,7 @@
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "server/invitation_senders.h"
+#include "server/host_passwords.h"
 #include "server/invitation_shortcuts.h"
 #include "server/update_login.h"
 #include "ui/home/home_page.h"
@@ -26,6 +27,11 @@ void TPrimaryForm::CreateHomePage() {
         .mainForm = interfaceHandle<IAddressBookRole>(),
         .clientState = [this] { return GetClientStatus(); },
         .updateLogin = [this] { SendUpdateLogin(); },
+        .setStoredHostPassword =
+            [this](const QString& password) {
+                if (FStores)
+                    HostPasswords(*FStores).GF_SetHostPassword(password, false);
+            },
         .installService = [this] { serviceControl().InstallaAvviaServizio(true, QString()); },
         .removeService = [this] { serviceControl().StoppaDisinstallaServizio(true); },
         .connectFromIdBox = [this] { ConnectToHost(QString(), QString(), QStringLiteral("0"), QString(), {}, {}, {}, {}); },

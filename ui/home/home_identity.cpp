@@ -6,7 +6,6 @@
 #include "foundation/program_functions.h"
 #include "foundation/program_log.h"
 #include "foundation/rebranding_values.h"
-#include "foundation/server_hooks.h"
 #include "foundation/service_utils.h"
 #include "foundation/string_utils.h"
 #include "ui/clipboard_functions.h"
@@ -64,10 +63,7 @@ void HomeIdentity::scGPCharGlyphButton_RefreshPswdClick() {
             GF_WriteLog(QStringLiteral("[TPrimaryForm.scGPCharGlyphButton_RefreshPswdClick] UpdateLogin "), false);
         GV_HostPassword = GF_GenerateRandomPassword();
         GV_HostPasswordType = QStringLiteral("A");
-        if (FParts.setStoredHostPassword)
-            FParts.setStoredHostPassword(QString());
-        else
-            GF_SetHostPassword(QString(), false);
+        FParts.setStoredHostPassword(QString());
         FParts.updateLogin();
         ShowIdentity();
     }

@@ -23,10 +23,10 @@ struct HomeIdentityParts {
     // Install with the closing question and no caller text, and removal with the question.
     std::function<void()> installService;  // required
     std::function<void()> removeService;   // required
+    // Stores the unattended password HP as given (empty: none).
+    std::function<void(const QString& password)> setStoredHostPassword;  // required
     // Empty: GF_ShowTrayIconBalloon with the icon "bi_none".
     std::function<void(const QString& title, const QString& text)> balloon{};
-    // Empty: GF_SetHostPassword of the server hooks.
-    std::function<void(const QString& password)> setStoredHostPassword{};
     // The service "ZandrexService" is installed / running; empty: the system's.
     std::function<bool()> serviceInstalled{};
     std::function<bool()> serviceRunning{};

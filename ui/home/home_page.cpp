@@ -24,7 +24,8 @@ HomePage::HomePage(HomePageParts Parts) : P(std::move(Parts)), W(HomePageWidgets
                                                HomeIdentityParts{.clientState = P.clientState,
                                                                  .updateLogin = P.updateLogin,
                                                                  .installService = P.installService,
-                                                                 .removeService = P.removeService},
+                                                                 .removeService = P.removeService,
+                                                                 .setStoredHostPassword = P.setStoredHostPassword},
                                                nullptr);
     const SettingsWidgets& settings = P.settings->widgets();
     FAbout = std::make_unique<AboutPage>(settings.scGPPageViewerPage_About, settings.scGPPanel_RightButtonContainer, nullptr);

@@ -34,6 +34,7 @@ struct HomePageParts {
     MainFormHandle<IAddressBookRole> mainForm{};  // the invitation dialog's sender
     std::function<CT_TClientState()> clientState;  // required
     std::function<void()> updateLogin;             // required: "updatelogin1"
+    std::function<void(const QString&)> setStoredHostPassword;  // required: HP, as given
     std::function<void()> installService;          // required
     std::function<void()> removeService;           // required
     std::function<void()> connectFromIdBox;        // required: ConnectToHost with nothing given

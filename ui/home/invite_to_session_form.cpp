@@ -49,11 +49,15 @@ QString CaptionPattern(CT_TimeUnit units) {
     }
 }
 
+// Digits only: a sign would make a number of the part, but no identifier that can be sent.
 bool IdPartValid(const QString& part) {
     const QString id = RemoveBlanks(part);
-    bool number = false;
-    const qlonglong value = id.toLongLong(&number);
-    return id.length() == kIdLength && number && value > 0;
+    if (id.length() != kIdLength)
+        return false;
+    for (const QChar c : id)
+        if (c < u'0' || c > u'9')
+            return false;
+    return id.toLongLong() > 0;
 }
 
 template <class Control>

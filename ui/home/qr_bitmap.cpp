@@ -22,10 +22,23 @@ bool AllDigits(const QByteArray& text) {
     return true;
 }
 
+struct QrInputFree {
+    void operator()(QRinput* input) const { QRinput_free(input); }
+};
+
+// The whole text as one numeric segment, in the smallest version that holds it.
+QrCodePtr EncodeNumeric(const QByteArray& text) {
+    std::unique_ptr<QRinput, QrInputFree> input(QRinput_new2(0, QR_ECLEVEL_L));
+    if (!input ||
+        QRinput_append(input.get(), QR_MODE_NUM, text.size(), reinterpret_cast<const unsigned char*>(text.constData())) != 0)
+        return nullptr;
+    return QrCodePtr(QRcode_encodeInput(input.get()));
+}
+
 QrCodePtr Encode(const QByteArray& text) {
     if (AllDigits(text))
-        return QrCodePtr(QRcode_encodeString(text.constData(), 0, QR_ECLEVEL_L, QR_MODE_NUM, 1));
-    // Mixed text: the encoder splits it into the densest modes itself (numeric parts stay numeric).
+        return EncodeNumeric(text);
+    // Mixed text: the encoder splits it into the densest modes itself (digit runs stay numeric).
     return QrCodePtr(QRcode_encodeString(text.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
 }
 
