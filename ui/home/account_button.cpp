@@ -1,6 +1,7 @@
 #include "ui/home/account_button.h"
 
 #include "foundation/global_vars.h"
+#include "foundation/program_log.h"
 #include "ui/home/home_page_widgets.h"
 #include "ui/primary_form_widgets.h"
 #include "ui/kit/toggle_switch.h"
@@ -41,14 +42,19 @@ void AccountButton::scGPCharGlyphButton_AnonymousClick() {
     P.settings->checkPendingSettings(P.main->Page_Home, P.home->scGPPageViewerPage_Login, P.home->scGPPageViewerPage_ZandrexProducts);
 }
 
+// A write that fails (no database) is logged; the menu's handler lets nothing through.
 void AccountButton::SignOut_MenuClick() {
-    const SettingsWidgets& settings = P.settings->widgets();
-    if (settings.masterAccountPanel.toggle)
-        settings.masterAccountPanel.toggle->setChecked(false);
-    P.settings->saveFlow().SalvaOpzioni();
-    P.settings->saveFlow().LoadCustomProgramSettings();
-    P.updateLogin();
-    P.settings->SetAllSettingsFields(QStringLiteral("SignOut_MenuClick"));
+    try {
+        const SettingsWidgets& settings = P.settings->widgets();
+        if (settings.masterAccountPanel.toggle)
+            settings.masterAccountPanel.toggle->setChecked(false);
+        P.settings->saveFlow().SalvaOpzioni();
+        P.settings->saveFlow().LoadCustomProgramSettings();
+        P.updateLogin();
+        P.settings->SetAllSettingsFields(QStringLiteral("SignOut_MenuClick"));
+    } catch (const std::exception& error) {
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.SignOut_MenuClick] EX ") + QString::fromUtf8(error.what()), true);
+    }
     P.main->scGPCharGlyphButton_ControlloRemoto->setChecked(true);
     if (P.main->PGV_Main->currentWidget() == P.main->Page_Home &&
         P.home->scGPPageViewer_Anonymous_Login->currentWidget() == P.home->scGPPageViewerPage_Login)
