@@ -10,6 +10,7 @@
 #include "tests/ui/program_databases.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/window_at_local_service_fixture.h"
+#include "ui/home/connect_panel_keys.h"
 #include "ui/home/home_page.h"
 #include "ui/home/invite_to_session_form.h"
 #include "ui/primary_form.h"
@@ -18,6 +19,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QAction>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,19 +35,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Closes every modal window that comes up (warnings of a failed attempt, progress dialogs).
+// Closes every modal window that comes up (warnings of a failed attempt, progress dialogs),
+// keeping the name and the texts of each.
 class ModalCloser {
 public:
     ModalCloser() {
-        QObject::connect(&FPoll, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
+        QObject::connect(&FPoll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            QString seen = modal->objectName();
+            for (const QLabel* label : modal->findChildren<QLabel*>())
+                seen += QLatin1Char('|') + label->text();
+            FSeen << seen;
+            modal->close();
         });
         FPoll.start(20);
     }
+    QStringList seen() const { return FSeen; }
 
 private:
     QTimer FPoll;
+    QStringList FSeen;
 };
 
 class HomeWindow : public WindowAtLocalServiceTest {
@@ -142,6 +155,41 @@ TEST_F(HomeWindow, ANewPasswordWhileConnectedIsAnnouncedOnceAndTheStoredOneForgo
     ASSERT_EQ(frames.size(), 1);
     EXPECT_TRUE(frames[0].contains(fresh));
     Window.reset();
+}
+
+TEST_F(HomeWindow, TheIdBoxShortcutsConnectInviteAndShowTheHistory) {
+    CreateConnectedWindow();
+    PrimaryFormWidgets& w = Window->widgets();
+    w.ed_IDTargetHost->setText(QStringLiteral("123 456 789"));
+    w.scGPPasswordEdit_HomeConnect->setText(QStringLiteral("k7P2x9q"));
+    {
+        // Enter released in the box connects to what the boxes hold.
+        const ModalCloser closer;
+        const uint64_t before = Service.journal().lastSequence();
+        QTest::keyRelease(w.ed_IDTargetHost, Qt::Key_Return);
+        const auto asked = Service.journal().waitFor(
+            [](const JournalEntry& entry) { return entry.kind == JournalKind::Request && entry.path.contains(QStringLiteral("whereisthehost")); },
+            30s, before);
+        ASSERT_TRUE(asked.has_value());
+        EXPECT_TRUE(asked->text.contains(QStringLiteral("123456789")));
+    }
+    PumpQtUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30s);
+    {
+        // Ctrl+I: the offer to invite the host in the box, answered No.
+        const ModalCloser closer;
+        const uint64_t after = Service.journal().lastSequence();
+        QTest::keyClick(w.ed_IDTargetHost, Qt::Key_I, Qt::ControlModifier);
+        ASSERT_TRUE(PumpQtUntil([&] { return !closer.seen().isEmpty(); }, 30s));
+        EXPECT_TRUE(closer.seen().first().contains(QStringLiteral("123 456 789"))) << closer.seen().first().toStdString();
+        EXPECT_EQ(w.ed_IDTargetHost->text(), QStringLiteral("123 456 789"));
+        dialog_test::pumpFor(200);
+        EXPECT_EQ(FramesIn(QStringLiteral("\"invite\""), after), QStringList());
+    }
+    // The box's right button.
+    QAction* history = w.ed_IDTargetHost->findChild<QAction*>(QStringLiteral("ed_IDTargetHostRightButton"));
+    ASSERT_NE(history, nullptr);
+    history->trigger();
+    EXPECT_EQ(w.PGV_Main->currentWidget(), w.Page_Cronologia);
 }
 
 // The code of a frame, its escapes taken away.
