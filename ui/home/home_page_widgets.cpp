@@ -51,10 +51,16 @@ void AddRow(QVBoxLayout* Column, std::initializer_list<QWidget*> Widgets) {
     Column->addLayout(row);
 }
 
-QScrollArea* ScrollBox(const char* Name, QWidget* Parent) {
-    auto* box = MakeNamed<QScrollArea>(Name, Parent);
-    box->setWidgetResizable(true);
-    return box;
+// A list of recent connections and, hidden below it, the panel a partner's frame may take.
+void AddListAndBrandingPanel(QVBoxLayout* Column, QScrollArea*& List, const char* ListName, QWidget*& Panel, const char* PanelName) {
+    QWidget* page = Column->parentWidget();
+    List = MakeNamed<QScrollArea>(ListName, page);
+    List->setWidgetResizable(true);
+    Column->addWidget(List, 1);
+    Panel = MakeNamed<QWidget>(PanelName, page);
+    new QVBoxLayout(Panel);
+    Panel->hide();
+    Column->addWidget(Panel);
 }
 
 void BuildIdentityPage(HomePageWidgets& w) {
@@ -75,12 +81,8 @@ void BuildIdentityPage(HomePageWidgets& w) {
     service->setText(QStringLiteral("Automatic start (unattended access)"));
     w.scGPToggleSwitch_StartService = service;
     column->addWidget(service);
-    w.scScrollBox_LastInboundConnList = ScrollBox("scScrollBox_LastInboundConnList", page);
-    column->addWidget(w.scScrollBox_LastInboundConnList, 1);
-    w.scGPPanel_RebrInfoLeft = MakeNamed<QWidget>("scGPPanel_RebrInfoLeft", page);
-    new QVBoxLayout(w.scGPPanel_RebrInfoLeft);
-    w.scGPPanel_RebrInfoLeft->hide();
-    column->addWidget(w.scGPPanel_RebrInfoLeft);
+    AddListAndBrandingPanel(column, w.scScrollBox_LastInboundConnList, "scScrollBox_LastInboundConnList", w.scGPPanel_RebrInfoLeft,
+                            "scGPPanel_RebrInfoLeft");
 }
 
 // The connect controls the window made move here, with their prompts and glyphs.
@@ -104,12 +106,7 @@ void BuildConnectPage(HomePageWidgets& w, PrimaryFormWidgets& Main) {
     column->addWidget(Main.scGPPasswordEdit_HomeConnect);
     column->addWidget(Main.scGPLabel_WrongIdFormat);
     column->addWidget(Main.BT_connetti);
-    w.scScrollBox_LastConnList = ScrollBox("scScrollBox_LastConnList", page);
-    column->addWidget(w.scScrollBox_LastConnList, 1);
-    w.scGPPanel_RebrInfo = MakeNamed<QWidget>("scGPPanel_RebrInfo", page);
-    new QVBoxLayout(w.scGPPanel_RebrInfo);
-    w.scGPPanel_RebrInfo->hide();
-    column->addWidget(w.scGPPanel_RebrInfo);
+    AddListAndBrandingPanel(column, w.scScrollBox_LastConnList, "scScrollBox_LastConnList", w.scGPPanel_RebrInfo, "scGPPanel_RebrInfo");
 }
 
 void BuildProductsPage(HomePageWidgets& w) {
