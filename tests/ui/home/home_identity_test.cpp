@@ -8,6 +8,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/rebranding_values.h"
 #include "tests/companions/companion_messages_fixture.h"
+#include "tests/support/xclip_run.h"
 #include "ui/home/home_identity.h"
 #include "ui/home/home_page.h"
 #include "ui/home/home_page_widgets.h"
@@ -65,6 +66,9 @@ TEST_F(CopyId, TheIdGoesWithoutBlanksAndTheBalloonOnlyWhileNotificationsAreOn) {
     notifications->setChecked(true);
     home.scGPCharGlyphButton_CopyID->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("123456789"));
+    // On an X server another program reads the same.
+    if (std::getenv("ZR_UI_ON_XVFB"))
+        EXPECT_EQ(RunXclip({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}), QByteArray("123456789"));
     // Switched off on the page and not saved: the copy still works, the balloon does not come.
     notifications->setChecked(false);
     QApplication::clipboard()->clear();
