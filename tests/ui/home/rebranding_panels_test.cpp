@@ -76,6 +76,25 @@ TEST_F(Rebranded, WithRoTheFrameSitsOnTheLeftInPlaceOfTheIncomingList) {
     EXPECT_TRUE(home.scScrollBox_LastInboundConnList->isHidden());
 }
 
+TEST_F(Rebranded, WithACustomIconTheFrameReplacesTheLogosAndHidesTheSupportPanels) {
+    Brand({{QStringLiteral("an"), QStringLiteral("Acme Desk")}, {QStringLiteral("ci"), kCompany}, {QStringLiteral("ic"), QStringLiteral("x|1")}});
+    TPrimaryForm window;
+    window.SetFormInormationforShow();
+    window.SetFormInormationforShow();
+    const HomePageWidgets& home = window.home().widgets();
+    const AboutPageWidgets& about = window.home().about().widgets();
+    for (QWidget* logo : {about.scGPPanel_ContainerLogo, home.scGPPanel_ContainerLogoRemote}) {
+        ASSERT_EQ(Frames(logo).size(), 1) << logo->objectName().toStdString();
+        EXPECT_TRUE(logo->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).isEmpty()) << logo->objectName().toStdString();
+        EXPECT_EQ(logo->height(), 160) << logo->objectName().toStdString();
+    }
+    EXPECT_EQ(about.scGPPanel_IntestazioneRemote->height(), 160);
+    EXPECT_EQ(Frames(home.scGPPanel_RebrInfo).size(), 1);
+    EXPECT_TRUE(about.scGPPanel_RiceviAssistenza->isHidden());
+    EXPECT_TRUE(about.scGPPanel_EULALinkContainer->isHidden());
+    EXPECT_TRUE(home.scGPPanel_Informative->isHidden());
+}
+
 TEST_F(Rebranded, WithoutACompanyTheNormalHomePageAndLinksShow) {
     Brand({{QStringLiteral("an"), QStringLiteral("Acme Desk")}, {QStringLiteral("ci"), QStringLiteral("|www.acme.example||")}});
     TPrimaryForm window;
