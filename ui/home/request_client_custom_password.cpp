@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,12 +27,6 @@ QPushButton* Button(const char* Name, const QString& Caption, QWidget* Parent) {
 
 void Warn(const QString& Text, const QStringList& Arguments = {}) {
     MU_ShowWarning(QStringLiteral("Warning"), Text, Arguments);
-}
-
-// The one dialog of the unit, freed by the next call when a caller left it behind.
-QPointer<TRequestClientCustomPassword>& Current() {
-    static QPointer<TRequestClientCustomPassword> dialog;
-    return dialog;
 }
 
 }  // namespace
@@ -105,12 +98,9 @@ void TRequestClientCustomPassword::DoCancel() {
     done(3);
 }
 
+// The dialog lives for this call only, so no earlier one can be left over.
 QString ShowRequestClientCustomPassword() {
-    delete Current().data();
-    auto* dialog = new TRequestClientCustomPassword(nullptr);
-    Current() = dialog;
-    dialog->exec();
-    const QString chosen = dialog->_sChoosenPassword.trimmed();
-    delete dialog;
-    return chosen;
+    TRequestClientCustomPassword dialog(nullptr);
+    dialog.exec();
+    return dialog._sChoosenPassword.trimmed();
 }

@@ -35,6 +35,5 @@ private:
     void DoCancel();
 };
 
-// Shows the dialog modally (a dialog left from an earlier call is freed first); the chosen
-// password trimmed, empty when none was chosen.
+// Shows the dialog modally; the chosen password trimmed, empty when none was chosen.
 QString ShowRequestClientCustomPassword();
