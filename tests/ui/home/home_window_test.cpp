@@ -5,6 +5,7 @@
 // and the permissions chosen.
 
 #include "foundation/global_vars.h"
+#include "foundation/string_utils.h"
 #include "server/connection_codes.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/ui/program_databases.h"
@@ -137,6 +138,9 @@ TEST_F(HomeWindow, ANewPasswordWhileConnectedIsAnnouncedOnceAndTheStoredOneForgo
     ASSERT_EQ(databases.Install(), QString());
     databases.System->SetConfigValue(QStringLiteral("HP"), QStringLiteral("stored-unattended"), 0);
     CreateConnectedWindow();
+    // The ID the service gave shows once the link is connected.
+    ASSERT_FALSE(GV_IDRemote.get().isEmpty());
+    EXPECT_TRUE(PumpQtUntil([&] { return Window->home().widgets().Lab_IDRemote->text() == FormatIDRemote(GV_IDRemote.get()); }, 30s));
     const QString before = GV_HostPassword.get();
     const uint64_t after = Service.journal().lastSequence();
 
