@@ -18,6 +18,8 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher sqlite3 libssl-dev zlib1g-dev libzip-dev libqrencode-dev
   # an archiver nobody here wrote, to read back the log archives in the tests
   7zip
+  # a QR decoder nobody here wrote, to read back the program's QR bitmaps in the tests
+  libzbar-dev
   nlohmann-json3-dev
   # real-time media
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev

@@ -21,6 +21,7 @@
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
+#include "ui/home/home_page.h"
 #include "ui/settings/settings_pages.h"
 #include "watchthreads/control_type_session_thread.h"
 
@@ -31,6 +32,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();
     FSettings = std::make_unique<SettingsPages>(FWidgets, FSettingsFlags, nullptr);
     ConnectSettingsSave();
+    CreateHomePage();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }

@@ -30,6 +30,7 @@ class TTHBringToFront;
 class ClientRtcActivation;
 class DesktopViewerLinks;
 class ConnectionStateDisplay;
+class HomePage;
 class ProgramRestarts;
 struct ProgramRestartParts;
 struct ServiceControlParts;
@@ -169,6 +170,10 @@ public:
     // HostReconnectInterval emptied in the user database (the service installation). Main thread.
     void ClearHostReconnectInterval();
     const SettingsChangeFlags& settingsFlags() const { return FSettingsFlags; }
+    // The home page's identity and connect panels, the About page and the invitation dialog. Main thread.
+    HomePage& home() { return *FHome; }
+    // Renders the text as the QR code the window keeps (QRCodeBitmap). Main thread.
+    void UpdateIDAndPassword(const QString& text);
 
     // The identifier list as it is now. Any thread.
     QStringList idList() const { return IDLIst.get(); }
@@ -200,10 +205,10 @@ public:
     void PopulateScrollBoxComputer(const QString&) override {}
     void StartLoadAddressBook(const QString&) override {}
     void StartLoadComputersInGroup() override {}
-    bool SendInviteToSession(const QStringList&, CT_TimeUnit, int64_t, const QString&, bool, bool, bool,
-                             bool) override {
-        return false;
-    }
+    // One "session_invite" per identifier through the signalling link; false without a link or
+    // at the first entry that is no nine-digit identifier.
+    bool SendInviteToSession(const QStringList& tslIdDest, CT_TimeUnit UnitToInc, int64_t ValueToInc, const QString& note,
+                             bool AllowFileSharing, bool AllowOnlyVieving, bool ShareClipboard, bool NeedApprovation) override;
     void ResetIDList() override;
     void SetIdList(QStringList Value) override;
     // The history's cards are refilled by the history lists; the request for fresh states is met.
@@ -326,6 +331,11 @@ private:
     void ConnectServiceButtons();
     // What "Save all", the language list and the multi-user switch reach of the window.
     void ConnectSettingsSave();
+    // The home page's panels, the About page and the invitation button (before the service buttons,
+    // which find "Restart" and "Export Logs" on the About page).
+    void CreateHomePage();
+    // "updatelogin1" with the account the databases hold.
+    void SendUpdateLogin();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -368,6 +378,7 @@ private:
     bool& _modified = FSettingsFlags._modified;
     bool& _donotcheckagain = FSettingsFlags._donotcheckagain;
     std::unique_ptr<SettingsPages> FSettings;
+    std::unique_ptr<HomePage> FHome;  // after the settings, whose pages it fills
     bool _firstLoadedHistory = false;
     bool _firstLoadedAddressBook = false;
     // Shared with the history's online-state thread, which may outlive the window.

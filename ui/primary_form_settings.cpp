@@ -9,7 +9,6 @@
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "server/server_hub.h"
-#include "server/update_login.h"
 #include "ui/busy_indicator.h"
 #include "ui/program_settings_load.h"
 #include "ui/service/zandrex_service_control.h"
@@ -28,9 +27,7 @@ void TPrimaryForm::ConnectSettingsSave() {
         if (FServerHub)
             FServerHub->ReconnectToSocketServer();
     };
-    links.updateLogin = [this] {
-        UpdateLogin(*this, {.tempCurrentMA = QString(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
-    };
+    links.updateLogin = [this] { SendUpdateLogin(); };
     links.loadCustomProgramSettings = [this] { LoadCustomProgramSettings({RTCDesktopControl.get(), ZRTCFileTrans.get()}); };
     links.waitForCloseApp = [this](bool On) { _waitForCloseApp = On; };
     links.busy = [this](bool On) {

@@ -10,6 +10,8 @@
 #include "foundation/rebranding_values.h"
 #include "transport/webrtc_client_vcl.h"
 #include "ui/glyph_buttons_in_edits.h"
+#include "ui/home/home_identity.h"
+#include "ui/home/home_page.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
 #include "ui/settings/settings_lists.h"
@@ -53,6 +55,7 @@ void TPrimaryForm::FormShow() {
     // Controllers that arrived while the window was hidden get their items now.
     if (FHostSession)
         FHostSession->list().AddControlsToVisibleList();
+    FHome->identity().ShowIdentity();
     Log(QStringLiteral(" ThUpdateInfo"));
     Log(QStringLiteral(" END "));
 }

@@ -4,6 +4,8 @@
 #include "ui/busy_indicator.h"
 #include "ui/caption_buttons.h"
 #include "ui/connection_state_display.h"
+#include "ui/home/home_identity.h"
+#include "ui/home/home_page.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form.h"
 
@@ -24,9 +26,15 @@ void TPrimaryForm::updateAppState(CT_TClientState state) { FStateDisplay->update
 
 void TPrimaryForm::UpdateStateLabel(bool ShowBalloon) { FStateDisplay->UpdateStateLabel(ShowBalloon); }
 
+// Connected, the link has given this computer its ID: the home page shows it with the password.
 void TPrimaryForm::SetFormStatus(CT_TClientState Status, bool OnlyLabel) {
-    FSyncCalls->RunAndWait([this, Status, OnlyLabel] { FStateDisplay->SetFormStatus(Status, OnlyLabel); },
-                           [this] { return Alive(); });
+    FSyncCalls->RunAndWait(
+        [this, Status, OnlyLabel] {
+            FStateDisplay->SetFormStatus(Status, OnlyLabel);
+            if (Status == CT_TClientState::Connected)
+                FHome->identity().ShowIdentity();
+        },
+        [this] { return Alive(); });
 }
 
 CT_TClientState TPrimaryForm::GetClientStatus() const { return FStateDisplay->state(); }

@@ -9,6 +9,7 @@
 #include "server/server_hub.h"
 #include "ui/alias_shortcut.h"
 #include "ui/display_change_reaction.h"
+#include "ui/home/home_page.h"
 #include "ui/primary_form.h"
 #include "ui/session_change_reaction.h"
 #include "ui/show_information.h"
@@ -105,5 +106,5 @@ void TPrimaryForm::SetFormInormationforShow() {
         QMetaObject::invokeMethod(this, [this] { SetFormInormationforShow(); }, Qt::QueuedConnection);
         return;
     }
-    RefreshInformationForShow({});
+    RefreshInformationForShow({.refreshBrandingPanels = [this] { FHome->RefreshBrandingPanels(); }});
 }

@@ -4,6 +4,7 @@
 
 #include "ui/clipboard_functions.h"
 
+#include "tests/support/xclip_run.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/clipboard_qt.h"
 
@@ -16,29 +17,6 @@
 namespace {
 
 XvfbDisplay* TestDisplay = nullptr;
-
-// Runs xclip with the arguments and the input, keeping the event loop running meanwhile (the
-// program serves the selection from it); its output, or nothing when it did not end in time.
-QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), arguments);
-    if (!xclip.waitForStarted(10000))
-        return "(xclip did not start)";
-    xclip.write(input);
-    xclip.closeWriteChannel();
-    QElapsedTimer waited;
-    waited.start();
-    while (xclip.state() != QProcess::NotRunning && waited.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        xclip.waitForFinished(20);
-    }
-    if (xclip.state() != QProcess::NotRunning) {
-        xclip.kill();  // our own child
-        xclip.waitForFinished(5000);
-        return "(xclip did not end)";
-    }
-    return xclip.readAllStandardOutput();
-}
 
 TEST(ClipboardFunctions, AnotherProgramReadsTheTextWritten) {
     ASSERT_TRUE(TestDisplay->started());
