@@ -8,11 +8,14 @@
 #include "tests/support/x_input_probe.h"
 #include "tests/support/x_screen_painter.h"
 
+#include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QUrl>
 #include <optional>
 
 // Xlib last: its macros clash with Qt's names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -60,6 +63,51 @@ std::optional<QRect> Find(const QImage& screen, QColor colour) {
     if (box.width() < 8 || box.height() < 8)
         return std::nullopt;
     return box;
+}
+
+// The process id of the topmost mapped window of the display (no window manager: the top-level
+// windows are the root's children, bottom first); 0 when it names none.
+long TopWindowPid(const QString& display) {
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    long pid = 0;
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned i = count; i-- > 0;) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &value) == Success &&
+                value && items == 1)
+                pid = *reinterpret_cast<long*>(value);
+            if (value)
+                XFree(value);
+            break;
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(x);
+    return pid;
+}
+
+// The file URLs on the display's clipboard, as a client pasting files asks for them.
+QString ClipboardUris(const QString& display, const QString& scratch) {
+    QFile::remove(scratch);
+    if (!RunXCommand(display, QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("xclip -selection clipboard -o -t text/uri-list > '%1'").arg(scratch)}))
+        return {};
+    QFile file(scratch);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
 class DesktopViewerOnScreen : public DesktopViewerFixture {
@@ -130,6 +178,35 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
     ASSERT_TRUE(Xdotool({QStringLiteral("type"), QStringLiteral("zr71")}));
     EXPECT_TRUE(Link->PumpUntil([&] { return probe.TypedCharacters() == U"zr71"; }))
         << "typed on the host: " << QString::fromStdU32String(probe.TypedCharacters()).toStdString();
+}
+
+// "GOFOGRD" brings the viewer's window above the windows of its display; "RECLFI" puts the file
+// the main program received onto the viewer's clipboard, as files are pasted.
+TEST_F(DesktopViewerOnScreen, ComesToTheFrontAndPutsAReceivedFileOnItsClipboard) {
+    const long viewer = Link->ViewerPid();
+    ASSERT_TRUE(Link->PumpUntil([&] { return TopWindowPid(ViewerDisplay.name()) == viewer; }))
+        << "the viewer's window never showed";
+    XScreenPainter cover(ViewerDisplay.name());
+    ASSERT_TRUE(cover.opened());
+    cover.fill(0, 0, 1024, 768, 0, 0, 0);
+    ASSERT_NE(TopWindowPid(ViewerDisplay.name()), viewer);
+    Link->SendToViewer(QStringLiteral(R"({"command":"GOFOGRD"})"));
+    EXPECT_TRUE(Link->PumpUntil([&] { return TopWindowPid(ViewerDisplay.name()) == viewer; }))
+        << "the viewer's window stayed under the cover";
+
+    const QString received = Logs.filePath(QStringLiteral("received 71.txt"));
+    {
+        QFile file(received);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("from the host");
+    }
+    Link->SendToViewer(QStringLiteral(R"({"command":"RECLFI","namefile":"%1","filesize":"13"})").arg(received));
+    const QString wanted = QUrl::fromLocalFile(received).toString(QUrl::FullyEncoded);
+    QString seen;
+    EXPECT_TRUE(Link->PumpUntil([&] {
+        seen = ClipboardUris(ViewerDisplay.name(), Logs.filePath(QStringLiteral("clipboard.txt")));
+        return seen == wanted;
+    })) << seen.toStdString();
 }
 
 // The host is killed and started again: the viewer's watchdog asks the main program to send the
