@@ -5,6 +5,7 @@
 
 #include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
 #include "tests/support/x_command.h"
+#include "tests/support/x_cursor_client.h"
 #include "tests/support/x_input_probe.h"
 #include "tests/support/x_screen_painter.h"
 
@@ -18,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -63,6 +65,26 @@ std::optional<QRect> Find(const QImage& screen, QColor colour) {
     if (box.width() < 8 || box.height() < 8)
         return std::nullopt;
     return box;
+}
+
+// The pointer's shape on a display as its server shows it now.
+struct ShownCursor {
+    int width = 0, height = 0, xHot = 0, yHot = 0;
+    QColor centre;
+};
+std::optional<ShownCursor> CursorOf(const QString& display) {
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return std::nullopt;
+    std::optional<ShownCursor> shown;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(x)) {
+        const unsigned long centre = image->pixels[(image->height / 2) * image->width + image->width / 2];
+        shown = ShownCursor{image->width, image->height, image->xhot, image->yhot,
+                            QColor::fromRgba(QRgb(uint32_t(centre)))};
+        XFree(image);
+    }
+    XCloseDisplay(x);
+    return shown;
 }
 
 // The process id of the topmost mapped window of the display (no window manager: the top-level
@@ -178,6 +200,43 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
     ASSERT_TRUE(Xdotool({QStringLiteral("type"), QStringLiteral("zr71")}));
     EXPECT_TRUE(Link->PumpUntil([&] { return probe.TypedCharacters() == U"zr71"; }))
         << "typed on the host: " << QString::fromStdU32String(probe.TypedCharacters()).toStdString();
+}
+
+// The host's pointer shape shows as the viewer's own cursor while the mouse moves over the
+// host's picture, whether or not a frame comes with it: a custom shape of the host (a green
+// 32x32 square with its hot spot at 3,4) becomes the viewer's cursor.
+TEST_F(DesktopViewerOnScreen, ShowsTheHostsPointerShape) {
+    XScreenPainter painter(HostDisplay.name());
+    ASSERT_TRUE(painter.opened());
+    PaintMarkers(painter);
+    Connect();
+    const std::optional<QRect> shown = ShownHostScreen();
+    ASSERT_TRUE(shown) << "the host's markers never showed in the viewer";
+
+    XCursorClient shapes(HostDisplay.name());
+    ASSERT_TRUE(shapes.opened());
+    shapes.showImage(32, 32, 3, 4, std::vector<uint32_t>(32 * 32, 0xFF00FF00u));
+    // The mouse keeps moving over the picture, as a user's does; the host's pointer follows it.
+    int step = 0;
+    std::optional<ShownCursor> seen;
+    const bool custom = Link->PumpUntil(
+        [&] {
+            const QPoint at = OnViewer(*shown, QPoint(150 + (++step % 2) * 8, 120));
+            Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            seen = CursorOf(ViewerDisplay.name());
+            return seen && seen->width == 32 && seen->height == 32 && seen->xHot == 3 && seen->yHot == 4 &&
+                   seen->centre.green() > 200 && seen->centre.red() < 50 && seen->centre.blue() < 50;
+        },
+        60s);
+    EXPECT_TRUE(custom) << "the viewer's cursor: "
+                        << (seen ? QStringLiteral("%1x%2 hot %3,%4 centre %5")
+                                       .arg(seen->width)
+                                       .arg(seen->height)
+                                       .arg(seen->xHot)
+                                       .arg(seen->yHot)
+                                       .arg(seen->centre.name(QColor::HexArgb))
+                                       .toStdString()
+                                 : std::string("none"));
 }
 
 // "GOFOGRD" brings the viewer's window above the windows of its display; "RECLFI" puts the file
