@@ -162,6 +162,15 @@ protected:
             60s);
         return shown;
     }
+    // Paints the markers on the host, connects, and waits until they show: the host's screen as
+    // the viewer shows it, nothing when it never did.
+    std::optional<QRect> ConnectShowingMarkers(XScreenPainter& painter) {
+        if (!painter.opened())
+            return std::nullopt;
+        PaintMarkers(painter);
+        Connect();
+        return HasFatalFailure() ? std::nullopt : ShownHostScreen();
+    }
     // A host position as the viewer's screen shows it.
     static QPoint OnViewer(const QRect& shown, QPoint host) {
         return {shown.left() + host.x() * shown.width() / kHostWidth, shown.top() + host.y() * shown.height() / kHostHeight};
@@ -175,11 +184,7 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
     XInputProbe probe(HostDisplay.name(), kHostWidth, kHostHeight);  // under the markers
     ASSERT_TRUE(probe.opened());
     XScreenPainter painter(HostDisplay.name());
-    ASSERT_TRUE(painter.opened());
-    PaintMarkers(painter);
-    Connect();
-
-    const std::optional<QRect> shown = ShownHostScreen();
+    const std::optional<QRect> shown = ConnectShowingMarkers(painter);
     ASSERT_TRUE(shown) << "the host's markers never showed in the viewer";
 
     const QPoint target(200, 100);  // on the probe, clear of the markers
@@ -207,10 +212,7 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
 // 32x32 square with its hot spot at 3,4) becomes the viewer's cursor.
 TEST_F(DesktopViewerOnScreen, ShowsTheHostsPointerShape) {
     XScreenPainter painter(HostDisplay.name());
-    ASSERT_TRUE(painter.opened());
-    PaintMarkers(painter);
-    Connect();
-    const std::optional<QRect> shown = ShownHostScreen();
+    const std::optional<QRect> shown = ConnectShowingMarkers(painter);
     ASSERT_TRUE(shown) << "the host's markers never showed in the viewer";
 
     XCursorClient shapes(HostDisplay.name());
@@ -279,10 +281,7 @@ protected:
 
 TEST_F(DesktopViewerReconnecting, ReconnectsToAKilledAndRestartedHost) {
     XScreenPainter painter(HostDisplay.name());
-    ASSERT_TRUE(painter.opened());
-    PaintMarkers(painter);
-    Connect();
-    ASSERT_TRUE(ShownHostScreen());
+    ASSERT_TRUE(ConnectShowingMarkers(painter));
 
     Link->KillHost();
     const int before = int(Link->ViewerLines().size());
