@@ -1,6 +1,9 @@
 #include "apps/desktopviewer/desktop_viewer_program.h"
 
 #include "apps/desktopviewer/host_data_reply.h"
+#include "apps/desktopviewer/remote_file_drop_list.h"
+#include "apps/desktopviewer/viewer_screen_drops.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
 #include "apps/desktopviewer/viewer_host_session.h"
 #include "apps/desktopviewer/viewer_main_window.h"
 #include "apps/desktopviewer/viewer_menus.h"
@@ -8,6 +11,7 @@
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
 #include "server/peer_message_reader.h"
+#include "ui/viewer/paint_panel.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <cmath>
 
 namespace {
 
@@ -59,6 +64,9 @@ DesktopViewerProgram::~DesktopViewerProgram() {
     if (FViewer)
         FViewer->Disconnect();  // its watchdog leaves at its next look
     FSession.reset();
+    FScreenDrops = nullptr;
+    if (FViewer)
+        FViewer->SetFileExplorer(nullptr);  // the list goes with the window
     FWindow.reset();
     // The viewer is a widget: it goes on this (the main) thread once no frame or status thread of
     // the ended session holds it any more.
@@ -125,6 +133,7 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
     if (FLine.debug)
         FSession->LogTo(FTempPath);
     FSession->AttachViewer(FViewer);
+    HookFileDrops();
     FViewer->SetLock1To1MAX(!FSettings->fitToWindowAtConnection);
     FViewer->SetVideoQuality(FSettings->videoQuality);
     FViewer->SetRecordingPath(FSettings->recordingPath);
@@ -158,7 +167,46 @@ void DesktopViewerProgram::HookViewerEvents() {
     events.OnReconnection = [mainThread, this](IWinViewer*, int32_t) {
         mainThread->Post([this] { Reconnection(); });
     };
+    // The host's answer to a drop on its screen: the folder under the drop.
+    events.OnMouseTrap = [mainThread, this](const QString& folder) {
+        mainThread->Post([this, folder] {
+            if (FScreenDrops)
+                FScreenDrops->DropFolderArrived(folder);
+        });
+    };
     FViewer->SetEvents(std::move(events));
+}
+
+void DesktopViewerProgram::HookFileDrops() {
+    RemoteFileDropList& files = FWindow->FileList();
+    files.SetIdHost(FLine.idHost);
+    files.SetDevice(FLine.device);
+    files.SetDesktopControl(FSession->Control());
+    files.SetOnFilesDropped([this](const QStringList& local, const QString& folder) { SendFiles(local, folder); });
+    FViewer->SetFileExplorer(&files);
+    TFD2DPaintPanel* panel = FViewer->Panel();
+    if (!panel)
+        return;
+    FScreenDrops = new ViewerScreenDrops(
+        *panel, ViewerScreenDropsParts{
+                    .hostPositionOf = [panel](QPointF at) -> std::optional<QPoint> {
+                        // As the panel maps the mouse: nothing before the first picture is fitted.
+                        const double zoom = panel->View().Zoom;
+                        if (zoom <= 0 || panel->DesktopWidth() <= 0)
+                            return std::nullopt;
+                        return QPoint(int(std::floor(at.x()) / zoom), int(std::floor(at.y()) / zoom));
+                    },
+                    .askDropFolder =
+                        [viewer = FViewer.get()](QPoint host) {  // the panel and this go with the viewer
+                            viewer->SendMouseMove(host.x(), host.y());
+                            viewer->TrapMouseClickPath(host);
+                        },
+                    .transfer = [this](const QStringList& local, const QString& folder) { SendFiles(local, folder); }});
+}
+
+void DesktopViewerProgram::SendFiles(const QStringList& localFiles, const QString& hostFolder) {
+    if (FSession && !FEnding)
+        FSession->SendFiles(localFiles, hostFolder, FLine.device);
 }
 
 void DesktopViewerProgram::HostConnected() {

@@ -25,6 +25,7 @@ class PipeJsonReader;
 class TZRTCWinViewer;
 class ViewerHostSession;
 class ViewerMainWindow;
+class ViewerScreenDrops;
 
 class DesktopViewerProgram {
 public:
@@ -52,6 +53,8 @@ private:
     void Finish();
     bool Send(const QString& line);
     void HookViewerEvents();
+    void HookFileDrops();
+    void SendFiles(const QStringList& localFiles, const QString& hostFolder);
 
     DesktopViewerCommandLine FLine;
     MainThreadPost FMainThread;  // the viewer's events, from its threads
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<TZRTCWinViewer> FViewer;
     std::unique_ptr<ViewerMainWindow> FWindow;
     std::unique_ptr<ViewerHostSession> FSession;
+    ViewerScreenDrops* FScreenDrops = nullptr;  // owned by the viewer's panel
     std::optional<ViewerHelloSettings> FSettings;
     SessionThumbnail FThumbnail;
     QString FSessionId;           // from the "CONTOHOST" reply

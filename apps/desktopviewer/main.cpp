@@ -11,8 +11,6 @@
 
 #include <QApplication>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -43,10 +41,6 @@ int main(int argc, char** argv) {
             code = application.exec();
     }
     Clock::setClock(nullptr);
-    // The session has ended in order above; the native library's streaming threads may still be
-    // winding down, and the static destructors of a normal exit would pull their tables away
-    // under them. The logs are drained and the process leaves without running those.
     GF_DrainLogs();
-    std::fflush(nullptr);
-    std::_Exit(code);
+    return code;
 }

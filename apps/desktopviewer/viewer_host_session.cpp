@@ -197,6 +197,14 @@ void ViewerHostSession::RouteReport(const QString& report) {
     FParts.send(ViewerRequestLines::connectionStats(FParts.hostId, HostGuid(), *route));
 }
 
+void ViewerHostSession::SendFiles(const QStringList& localFiles, const QString& hostFolder, const QString& hostDevice) {
+    if (!FEngine || localFiles.isEmpty() || hostFolder.isEmpty())
+        return;
+    GF_WriteLog(QStringLiteral("[ViewerHostSession.SendFiles] %1 file(s) to ").arg(localFiles.size()) + hostFolder, false);
+    FEngine->StartThreadPrepareToTransferLocalFiles(localFiles, FParts.hostId, hostFolder, QStringLiteral("PC"), hostDevice,
+                                                    true, false);
+}
+
 bool ViewerHostSession::CloseCall() {
     // The host ends the call itself on this command; the connection stays until the program
     // leaves, so that the command is not cut off by a close right behind it.

@@ -62,6 +62,9 @@ public:
     // Asks the client for the route of the connection; the answer leaves as "CONSTAT".
     void RequestRoute();
 
+    // Starts the transfer of local files into a folder of the host.
+    void SendFiles(const QStringList& localFiles, const QString& hostFolder, const QString& hostDevice);
+
     // Tells the host that this controller goes ("|Exec|CCall|"); the host closes the call. False
     // when it could not be sent (no peer, or its channel refused it).
     bool CloseCall();

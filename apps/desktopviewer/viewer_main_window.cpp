@@ -1,8 +1,10 @@
 #include "apps/desktopviewer/viewer_main_window.h"
 
+#include "apps/desktopviewer/remote_file_drop_list.h"
 #include "apps/desktopviewer/viewer_menus.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
+#include <QDockWidget>
 #include <QMenuBar>
 
 #include <QCloseEvent>
@@ -11,6 +13,19 @@ ViewerMainWindow::ViewerMainWindow(std::shared_ptr<TZRTCWinViewer> viewer) : FVi
     setObjectName(QStringLiteral("FViewerMain"));
     setCentralWidget(FViewer.get());
     FMenus = new ViewerMenus(*menuBar(), FViewer);
+    FFilePanel = new QDockWidget(tr("Files"), this);
+    FFilePanel->setObjectName(QStringLiteral("FilePanel"));
+    FFileList = new RemoteFileDropList(FFilePanel);
+    FFilePanel->setWidget(FFileList);
+    addDockWidget(Qt::RightDockWidgetArea, FFilePanel);
+    FFilePanel->hide();
+    QAction* toggle = FFilePanel->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("MenuFiles"));
+    FMenus->AddToViewMenu(toggle);
+    connect(FFilePanel, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && FFileList->topLevelItemCount() == 0)
+            FFileList->GetDir(QString());
+    });
     resize(1024, 700);
 }
 

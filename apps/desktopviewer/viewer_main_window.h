@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QDockWidget;
+class RemoteFileDropList;
 class TZRTCWinViewer;
 class ViewerMenus;
 
@@ -21,6 +23,10 @@ public:
     // Brings the window to the front.
     void BringToFront();
     ViewerMenus& Menus() { return *FMenus; }
+    // The host's file list in the side panel (hidden until the "Files" item of the view menu
+    // shows it; the first showing asks the host for its top level).
+    RemoteFileDropList& FileList() { return *FFileList; }
+    QDockWidget& FilePanel() { return *FFilePanel; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -29,4 +35,6 @@ private:
     std::shared_ptr<TZRTCWinViewer> FViewer;  // shared with the session component
     std::function<void()> FCloseRequested;
     ViewerMenus* FMenus = nullptr;  // owned by the menu bar
+    QDockWidget* FFilePanel = nullptr;  // owned by the window
+    RemoteFileDropList* FFileList = nullptr;  // owned by the panel
 };

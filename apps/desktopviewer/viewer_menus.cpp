@@ -51,6 +51,11 @@ void ViewerMenus::SetResolutions(const std::vector<TZRTCScreenResolution>& resol
         Item(FResolutions, "MenuResolution", resolution.Name, [this, resolution] { FViewer->ChangeScreenResolution(resolution); });
 }
 
+void ViewerMenus::AddToViewMenu(QAction* action) {
+    FView->addSeparator();
+    FView->addAction(action);
+}
+
 void ViewerMenus::AddQualityMenu(QMenuBar& bar) {
     QMenu* menu = Menu(bar, "MenuQuality", tr("Quality"));
     auto* group = new QActionGroup(menu);
@@ -89,6 +94,7 @@ void ViewerMenus::AddClipboardMenu(QMenuBar& bar) {
 
 void ViewerMenus::AddViewMenu(QMenuBar& bar) {
     QMenu* menu = Menu(bar, "MenuView", tr("View"));
+    FView = menu;
     auto* group = new QActionGroup(menu);
     QAction* fit = Item(menu, "MenuFitToWindow", tr("Fit to the window"), [this] {
         FViewer->SetLock1To1MAX(false);

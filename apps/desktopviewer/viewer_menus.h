@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class TZRTCWinViewer;
@@ -22,6 +23,8 @@ public:
     // The host reported its monitors / the resolutions of its active monitor.
     void SetMonitors(int count, int active);
     void SetResolutions(const std::vector<TZRTCScreenResolution>& resolutions);
+    // An item of the window's own at the end of the view menu.
+    void AddToViewMenu(QAction* action);
 
 private:
     void AddQualityMenu(QMenuBar& bar);
@@ -33,4 +36,5 @@ private:
     std::shared_ptr<TZRTCWinViewer> FViewer;
     QMenu* FMonitors = nullptr;
     QMenu* FResolutions = nullptr;
+    QMenu* FView = nullptr;
 };

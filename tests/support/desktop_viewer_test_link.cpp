@@ -5,6 +5,7 @@
 #include "tests/support/helper_signal_line.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -35,23 +36,7 @@ DesktopViewerTestLink::~DesktopViewerTestLink() {
 }
 
 bool DesktopViewerTestLink::StartViewer(const QStringList& extraArguments) {
-    // As the main program writes it.
-    std::vector<std::string> command{Utf8(FOptions.viewerProgram),
-                                     "-id=" + Utf8(FOptions.ownId),
-                                     "-idhost=" + Utf8(FOptions.hostId),
-                                     "-language=English",
-                                     "-pid=" + std::to_string(::getpid()),
-                                     "-name=\"Test host\"",
-                                     "-device=\"PC\"",
-                                     "-rebbranded=0",
-                                     "-CustomIcon=0",
-                                     "-debug=0",
-                                     "-shareclipboard=1",
-                                     "-multiuser=0"};
-    for (const QString& argument : extraArguments)
-        command.push_back(Utf8(argument));
-    FViewer = std::make_unique<LineChildProcess>(command, FOptions.viewerEnvironment);
-    if (FViewer->pid() <= 0)
+    if (StartViewerProcess(extraArguments) <= 0)
         return false;
     FPipe = std::make_unique<PipeClient>(PipeClientOptions{
         .delivery = PipeDelivery::CallingThread,
@@ -74,8 +59,35 @@ bool DesktopViewerTestLink::StartViewer(const QStringList& extraArguments) {
     return true;
 }
 
+int DesktopViewerTestLink::StartViewerProcess(const QStringList& extraArguments) {
+    // As the main program writes it.
+    std::vector<std::string> command{Utf8(FOptions.viewerProgram),
+                                     "-id=" + Utf8(FOptions.ownId),
+                                     "-idhost=" + Utf8(FOptions.hostId),
+                                     "-language=English",
+                                     "-pid=" + std::to_string(::getpid()),
+                                     "-name=\"Test host\"",
+                                     "-device=\"PC\"",
+                                     "-rebbranded=0",
+                                     "-CustomIcon=0",
+                                     "-debug=0",
+                                     "-shareclipboard=1",
+                                     "-multiuser=0"};
+    for (const QString& argument : extraArguments)
+        command.push_back(Utf8(argument));
+    FViewer = std::make_unique<LineChildProcess>(command, FOptions.viewerEnvironment);
+    return std::max(FViewer->pid(), 0);
+}
+
+void DesktopViewerTestLink::ViewerSent(const QString& line) {
+    std::lock_guard lock(FRoadLock);
+    FRoadReceived.append(line);
+}
+
 void DesktopViewerTestLink::SendToViewer(const QString& line) {
-    if (FPipe)
+    if (FOptions.road)
+        FOptions.road(line);
+    else if (FPipe)
         FPipe->sendLine(line);
 }
 
@@ -114,7 +126,11 @@ void DesktopViewerTestLink::Pump(std::chrono::milliseconds wait) {
         FPipe->doEvents(wait / 2);
     else
         std::this_thread::sleep_for(wait / 2);
-    const QStringList received = std::exchange(FReceived, {});
+    QStringList received = std::exchange(FReceived, {});
+    {
+        std::lock_guard lock(FRoadLock);
+        received += std::exchange(FRoadReceived, {});
+    }
     for (const QString& line : received)
         ViewerLine(line);
     if (!FHost)

@@ -9,8 +9,12 @@
 // program does where a test does not care: "ACTDONE" to "DISTOHOST", the thumbnail of "UPDSST"
 // read from shared memory and acknowledged, and to "Answer" the host offered again.
 //
+// Given a road (the main program's real link to its viewers), every line for the viewer goes
+// through it instead: the road starts the viewer (StartViewerProcess) and greets it, and hands
+// the viewer's lines back through ViewerSent.
+//
 // Every line the viewer sent is kept in order. Everything runs on the test's thread: Pump moves
-// lines both ways.
+// lines both ways; ViewerSent may be called from any thread.
 
 #include "platform/pipe_client.h"
 #include "tests/support/line_child_process.h"
@@ -19,8 +23,10 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +40,7 @@ struct DesktopViewerTestLinkOptions {
     QString hostId = QStringLiteral("222222222");  // the helper's own id
     QString hostGuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
     int32_t hostVersion = 40800001;
+    std::function<void(const QString& line)> road;  // empty: the link's own pipe
 };
 
 class DesktopViewerTestLink {
@@ -43,6 +50,11 @@ public:
 
     // Starts the viewer as the main program does and connects its pipe; false when either fails.
     bool StartViewer(const QStringList& extraArguments = {});
+    // Starts the viewer as the main program does, without connecting its pipe; its process id, 0
+    // when it did not start.
+    int StartViewerProcess(const QStringList& extraArguments = {});
+    // A line the viewer sent over the road. Any thread.
+    void ViewerSent(const QString& line);
     void SendToViewer(const QString& line);
     // Starts the host helper; false unless it loaded the library.
     bool StartHost();
@@ -90,6 +102,8 @@ private:
     std::unique_ptr<PipeClient> FPipe;
     QString FPartial;
     QStringList FReceived;  // whole lines not yet handled
+    std::mutex FRoadLock;
+    QStringList FRoadReceived;  // under FRoadLock: lines of the road not yet handled
     QStringList FViewerLines;
     std::vector<std::string> FHostLines;
     QByteArray FThumbnail;

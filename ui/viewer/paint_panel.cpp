@@ -116,6 +116,25 @@ void TFD2DPaintPanel::SetStatus(ViewerStatus Value) {
         FMainThread.Post([this] { StartSamplers(); });
 }
 
+void TFD2DPaintPanel::SetScreeCursroInfo(const TScreenInfoIcon& Value) {
+    _ScreeCursroInfo = Value;
+    // One queued application at a time: it applies the latest pointer told.
+    if (FCursorQueued.exchange(true))
+        return;
+    FMainThread.Post([this] {
+        FCursorQueued = false;
+        ApplyHostCursor();
+    });
+}
+
+void TFD2DPaintPanel::ApplyHostCursor() {
+    // Before a picture shows, the state's own cursor stays (the status screens set it).
+    if (_status != ViewerStatus::Connected || ImgBuffer().isNull())
+        return;
+    ChooseLocalCursor(_ScreeCursroInfo);
+    update();
+}
+
 void TFD2DPaintPanel::SetOptions(const TZRTC2D2Canvas_Options& Value) {
     _Options.update([&](TZRTC2D2Canvas_Options& options) { options.Assign(Value); });
 }

@@ -82,7 +82,9 @@ public:
     bool OnlyVieving() const { return _OnlyViewing; }
     void SetAlpahScreenCursor(bool Value) { _AlpahScreenCursor = Value; }
     bool AlpahScreenCursor() const { return _AlpahScreenCursor; }
-    void SetScreeCursroInfo(const TScreenInfoIcon& Value) { _ScreeCursroInfo = Value; }
+    // The host's pointer: the local cursor takes its shape on the main thread as soon as it is
+    // told, and the pointer's picture is repainted; a still screen brings no frame to wait for.
+    void SetScreeCursroInfo(const TScreenInfoIcon& Value);
     TScreenInfoIcon ScreeCursroInfo() const { return _ScreeCursroInfo; }
     void SetOptions(const TZRTC2D2Canvas_Options& Value);
     TZRTC2D2Canvas_Options Options() const { return _Options; }
@@ -121,6 +123,7 @@ private:
     bool PictureCoversPanel() const;
     void PaintStatus(QPainter& Painter, ViewerStatus Status);
     void ChooseLocalCursor(const TScreenInfoIcon& Info);
+    void ApplyHostCursor();
     void RefitPanel();
     void ReleasePicture();
     // True when mouse input goes to the viewer: active, not view-only, fitted to a first frame.
@@ -183,6 +186,7 @@ private:
     QTimer FStatsSampler;
     QTimer FMouseSampler;
     std::atomic<bool> FRepaintQueued{false};
+    std::atomic<bool> FCursorQueued{false};
     ThreadEventQueue FMainThread;  // made on the main thread with the panel
 };
 

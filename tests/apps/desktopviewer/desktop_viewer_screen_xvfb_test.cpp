@@ -5,16 +5,21 @@
 
 #include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
 #include "tests/support/x_command.h"
+#include "tests/support/x_cursor_client.h"
 #include "tests/support/x_input_probe.h"
 #include "tests/support/x_screen_painter.h"
 
+#include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QUrl>
 #include <optional>
 
 // Xlib last: its macros clash with Qt's names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -62,6 +67,71 @@ std::optional<QRect> Find(const QImage& screen, QColor colour) {
     return box;
 }
 
+// The pointer's shape on a display as its server shows it now.
+struct ShownCursor {
+    int width = 0, height = 0, xHot = 0, yHot = 0;
+    QColor centre;
+};
+std::optional<ShownCursor> CursorOf(const QString& display) {
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return std::nullopt;
+    std::optional<ShownCursor> shown;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(x)) {
+        const unsigned long centre = image->pixels[(image->height / 2) * image->width + image->width / 2];
+        shown = ShownCursor{image->width, image->height, image->xhot, image->yhot,
+                            QColor::fromRgba(QRgb(uint32_t(centre)))};
+        XFree(image);
+    }
+    XCloseDisplay(x);
+    return shown;
+}
+
+// The process id of the topmost mapped window of the display (no window manager: the top-level
+// windows are the root's children, bottom first); 0 when it names none.
+long TopWindowPid(const QString& display) {
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    long pid = 0;
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned i = count; i-- > 0;) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &value) == Success &&
+                value && items == 1)
+                pid = *reinterpret_cast<long*>(value);
+            if (value)
+                XFree(value);
+            break;
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(x);
+    return pid;
+}
+
+// The file URLs on the display's clipboard, as a client pasting files asks for them.
+QString ClipboardUris(const QString& display, const QString& scratch) {
+    QFile::remove(scratch);
+    if (!RunXCommand(display, QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("xclip -selection clipboard -o -t text/uri-list > '%1'").arg(scratch)}))
+        return {};
+    QFile file(scratch);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
 class DesktopViewerOnScreen : public DesktopViewerFixture {
 protected:
     void SetUp() override { StartOnScreen({}); }
@@ -92,6 +162,15 @@ protected:
             60s);
         return shown;
     }
+    // Paints the markers on the host, connects, and waits until they show: the host's screen as
+    // the viewer shows it, nothing when it never did.
+    std::optional<QRect> ConnectShowingMarkers(XScreenPainter& painter) {
+        if (!painter.opened())
+            return std::nullopt;
+        PaintMarkers(painter);
+        Connect();
+        return HasFatalFailure() ? std::nullopt : ShownHostScreen();
+    }
     // A host position as the viewer's screen shows it.
     static QPoint OnViewer(const QRect& shown, QPoint host) {
         return {shown.left() + host.x() * shown.width() / kHostWidth, shown.top() + host.y() * shown.height() / kHostHeight};
@@ -105,11 +184,7 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
     XInputProbe probe(HostDisplay.name(), kHostWidth, kHostHeight);  // under the markers
     ASSERT_TRUE(probe.opened());
     XScreenPainter painter(HostDisplay.name());
-    ASSERT_TRUE(painter.opened());
-    PaintMarkers(painter);
-    Connect();
-
-    const std::optional<QRect> shown = ShownHostScreen();
+    const std::optional<QRect> shown = ConnectShowingMarkers(painter);
     ASSERT_TRUE(shown) << "the host's markers never showed in the viewer";
 
     const QPoint target(200, 100);  // on the probe, clear of the markers
@@ -132,6 +207,69 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostAndSendsItClicksAndKeys) {
         << "typed on the host: " << QString::fromStdU32String(probe.TypedCharacters()).toStdString();
 }
 
+// The host's pointer shape shows as the viewer's own cursor while the mouse moves over the
+// host's picture, whether or not a frame comes with it: a custom shape of the host (a green
+// 32x32 square with its hot spot at 3,4) becomes the viewer's cursor.
+TEST_F(DesktopViewerOnScreen, ShowsTheHostsPointerShape) {
+    XScreenPainter painter(HostDisplay.name());
+    const std::optional<QRect> shown = ConnectShowingMarkers(painter);
+    ASSERT_TRUE(shown) << "the host's markers never showed in the viewer";
+
+    XCursorClient shapes(HostDisplay.name());
+    ASSERT_TRUE(shapes.opened());
+    shapes.showImage(32, 32, 3, 4, std::vector<uint32_t>(32 * 32, 0xFF00FF00u));
+    // The mouse keeps moving over the picture, as a user's does; the host's pointer follows it.
+    int step = 0;
+    std::optional<ShownCursor> seen;
+    const bool custom = Link->PumpUntil(
+        [&] {
+            const QPoint at = OnViewer(*shown, QPoint(150 + (++step % 2) * 8, 120));
+            Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            seen = CursorOf(ViewerDisplay.name());
+            return seen && seen->width == 32 && seen->height == 32 && seen->xHot == 3 && seen->yHot == 4 &&
+                   seen->centre.green() > 200 && seen->centre.red() < 50 && seen->centre.blue() < 50;
+        },
+        60s);
+    EXPECT_TRUE(custom) << "the viewer's cursor: "
+                        << (seen ? QStringLiteral("%1x%2 hot %3,%4 centre %5")
+                                       .arg(seen->width)
+                                       .arg(seen->height)
+                                       .arg(seen->xHot)
+                                       .arg(seen->yHot)
+                                       .arg(seen->centre.name(QColor::HexArgb))
+                                       .toStdString()
+                                 : std::string("none"));
+}
+
+// "GOFOGRD" brings the viewer's window above the windows of its display; "RECLFI" puts the file
+// the main program received onto the viewer's clipboard, as files are pasted.
+TEST_F(DesktopViewerOnScreen, ComesToTheFrontAndPutsAReceivedFileOnItsClipboard) {
+    const long viewer = Link->ViewerPid();
+    ASSERT_TRUE(Link->PumpUntil([&] { return TopWindowPid(ViewerDisplay.name()) == viewer; }))
+        << "the viewer's window never showed";
+    XScreenPainter cover(ViewerDisplay.name());
+    ASSERT_TRUE(cover.opened());
+    cover.fill(0, 0, 1024, 768, 0, 0, 0);
+    ASSERT_NE(TopWindowPid(ViewerDisplay.name()), viewer);
+    Link->SendToViewer(QStringLiteral(R"({"command":"GOFOGRD"})"));
+    EXPECT_TRUE(Link->PumpUntil([&] { return TopWindowPid(ViewerDisplay.name()) == viewer; }))
+        << "the viewer's window stayed under the cover";
+
+    const QString received = Logs.filePath(QStringLiteral("received 71.txt"));
+    {
+        QFile file(received);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("from the host");
+    }
+    Link->SendToViewer(QStringLiteral(R"({"command":"RECLFI","namefile":"%1","filesize":"13"})").arg(received));
+    const QString wanted = QUrl::fromLocalFile(received).toString(QUrl::FullyEncoded);
+    QString seen;
+    EXPECT_TRUE(Link->PumpUntil([&] {
+        seen = ClipboardUris(ViewerDisplay.name(), Logs.filePath(QStringLiteral("clipboard.txt")));
+        return seen == wanted;
+    })) << seen.toStdString();
+}
+
 // The host is killed and started again: the viewer's watchdog asks the main program to send the
 // host "init" again ("Answer"), the host's new offer replaces the lost peer, and the picture, now
 // with a green window, shows again.
@@ -143,10 +281,7 @@ protected:
 
 TEST_F(DesktopViewerReconnecting, ReconnectsToAKilledAndRestartedHost) {
     XScreenPainter painter(HostDisplay.name());
-    ASSERT_TRUE(painter.opened());
-    PaintMarkers(painter);
-    Connect();
-    ASSERT_TRUE(ShownHostScreen());
+    ASSERT_TRUE(ConnectShowingMarkers(painter));
 
     Link->KillHost();
     const int before = int(Link->ViewerLines().size());

@@ -6,6 +6,9 @@
 
 #include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -70,6 +73,60 @@ TEST_F(DesktopViewerSession, ReportsTheConnectionAndEndsOnDisext) {
     EXPECT_EQ(thumbnail.at(QStringLiteral("buff_size")), QString::number(kThumbnailWidth * kThumbnailHeight * 3));
     EXPECT_EQ(Link->WaitForViewerExit(30s), std::optional<int>(0));
     EXPECT_EQ(Link->Thumbnail().size(), kThumbnailWidth * kThumbnailHeight * 3);
+}
+
+// A document the host prints to its controller reaches the main program as "REFTOP": a file of
+// the document's bytes in the viewer's temporary folder, and the document's title.
+TEST_F(DesktopViewerSession, HandsTheHostsPrintDocumentToTheMainProgram) {
+    Connect();
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("RIGHTS")));  // the host's channel is open
+    QByteArray document(150 * 1024, Qt::Uninitialized);  // more than one chunk
+    QRandomGenerator(71).fillRange(reinterpret_cast<quint32*>(document.data()), document.size() / 4);
+    const QString spooled = Logs.filePath(QStringLiteral("job71.pdf"));
+    {
+        QFile file(spooled);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(document);
+    }
+    const std::size_t from = Link->HostLines().size();
+    Link->SendToHost("print " + spooled.toStdString());
+    ASSERT_EQ(Link->WaitForHostLine("print ", from), "print 1");
+
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("REFTOP")));
+    const auto print = *Link->ViewerRequest(QStringLiteral("REFTOP"));
+    EXPECT_TRUE(print.contains(QStringLiteral("TitleDoc")));
+    QFile received(print.at(QStringLiteral("FileName")));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly)) << received.fileName().toStdString();
+    EXPECT_EQ(received.readAll(), document);
+}
+
+// Lines the viewer takes without a reply, hostile ones among them, leave its session as it was:
+// after all of them "DISEXT" still ends it in order.
+TEST_F(DesktopViewerSession, KeepsItsSessionThroughLinesWithoutAReplyAndHostileOnes) {
+    Connect();
+    const QString lines[] = {
+        QStringLiteral(R"({"command":"TABADD"})"),                                  // the host is in the book now
+        QStringLiteral(R"({"command":"GOFOGRD"})"),                                 // no display to raise on here
+        QStringLiteral(R"({"command":"RECLFI","namefile":"/nonexistent/zr71.txt"})"),  // no such file
+        QStringLiteral(R"({"command":"RECLFI"})"),                                  // no file named
+        QStringLiteral(R"({"command":"NOSUCHVERB","id":"1"})"),
+        QStringLiteral(R"({"command":["HELLO"]})"),
+        QStringLiteral(R"(["DISEXT"])"),
+        QStringLiteral("not json at all \u0000 {"),
+        QStringLiteral(R"({"msg":"message","from":"999999999","to":"111111111","type":"offer","payload":"{}"})"),
+        QStringLiteral(R"({"msg":"message","from":"222222222","to":"111111111","type":"bye","payload":"{}"})"),
+        QStringLiteral(R"({"msg":"message","from":"222222222","to":"111111111","type":"candidate","payload":"[1"})"),
+        TestHello(),  // a second greeting only updates the settings
+    };
+    for (const QString& line : lines)
+        Link->SendToViewer(line);
+    const int before = int(Link->ViewerLines().size());
+    Link->SendToViewer(QStringLiteral("{\"command\":\"DISEXT\"}"));
+    EXPECT_EQ(Link->WaitForHostLine("deleted "), "deleted 111111111 on-main");
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("DISTOHOST"), before));
+    EXPECT_EQ(Link->ViewerRequest(QStringLiteral("DISTOHOST"), before)->at(QStringLiteral("session_id")),
+              QStringLiteral("S-71"));
+    EXPECT_EQ(Link->WaitForViewerExit(30s), std::optional<int>(0));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // and besides them:
 //   reqclose    the component closes the call with the peer (ReqCloseCall)
 //   controls    answers "controls <registered controllers> <streaming 0|1>"
+//   print <file>  offers the file to the peer's printer (answers "print <0|1>")
 // Events:  loaded <0|1>   added <id> (OnAddControl)   deleted <id> (OnDeleteControl, with
 //          "on-main" when it ran on the main thread)   streaming <0|1> (OnStartStreaming and
 //          OnStopStreaming)
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
         words >> monitor;
         return control->AddPeer(id, client->FindEndPoint(), true, monitor, values, false) != nullptr;
     };
-    const ExtraCommand extra = [&](const std::string& command, std::istringstream&, const QString& peer) {
+    const ExtraCommand extra = [&](const std::string& command, std::istringstream& words, const QString& peer) {
         if (command == "reqclose") {
             control->ReqCloseCall(peer);
         } else if (command == "viewonly") {
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
             if (const auto viewer = control->GetPeer(peer))
                 viewer->UpdateInfo([](TPeerInfo& info) { info.OnlyWieving = true; });
             Report("viewonly");
+        } else if (command == "print") {
+            std::string file;
+            words >> file;
+            Report(std::string("print ") + (control->SendFileToControlPrinter(peer, QString::fromStdString(file)) ? "1" : "0"));
         } else if (command == "controls") {
             Report("controls " + std::to_string(control->GetControls().Count()) + " " +
                    (control->InStreaming() ? "1" : "0"));

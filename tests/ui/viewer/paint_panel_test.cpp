@@ -291,6 +291,19 @@ TEST_F(PaintPanelTest, AHostThatIsNoPcLendsItsShapeToTheLocalCursor) {
     EXPECT_EQ(Panel->cursor().pixmap().toImage().pixelColor(10, 10), QColor(Qt::cyan));
 }
 
+// The host's shape comes from the session's thread and takes effect when it arrives: a still
+// screen brings no frame, and so no paint, to apply it.
+TEST_F(PaintPanelTest, AHostShapeToldFromAnotherThreadTakesEffectWithoutAPaint) {
+    Viewer.Host._device = QStringLiteral("MAC");
+    ShowFrame({200, 100}, {200, 100});
+    TScreenInfoIcon cursor;
+    cursor.Name = QStringLiteral("OCR_IBEAM");
+    std::thread([&] { Panel->SetScreeCursroInfo(cursor); }).join();
+    for (int i = 0; i < 500 && Panel->cursor().shape() != Qt::IBeamCursor; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Panel->cursor().shape(), Qt::IBeamCursor);
+}
+
 // --- Frames from another thread ----------------------------------------------------------------
 
 TEST_F(PaintPanelTest, FramesFromAnotherThreadAreCountedAndPaintedOnTheScreen) {
