@@ -22,6 +22,7 @@
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
 #include "ui/settings/settings_pages.h"
+#include "ui/accounts/window_accounts.h"
 #include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
@@ -31,6 +32,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     _prevPagePGV_MainChangePage = FWidgets.PGV_Main->currentWidget();
     FSettings = std::make_unique<SettingsPages>(FWidgets, FSettingsFlags, nullptr);
     ConnectSettingsSave();
+    CreateAccounts();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }

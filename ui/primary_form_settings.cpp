@@ -10,6 +10,7 @@
 #include "foundation/global_vars.h"
 #include "server/server_hub.h"
 #include "server/update_login.h"
+#include "ui/accounts/saved_accounts.h"
 #include "ui/busy_indicator.h"
 #include "ui/program_settings_load.h"
 #include "ui/service/zandrex_service_control.h"
@@ -29,7 +30,7 @@ void TPrimaryForm::ConnectSettingsSave() {
             FServerHub->ReconnectToSocketServer();
     };
     links.updateLogin = [this] {
-        UpdateLogin(*this, {.tempCurrentMA = QString(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
+        UpdateLogin(*this, {.tempCurrentMA = TempCurrentMA(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
     };
     links.loadCustomProgramSettings = [this] { LoadCustomProgramSettings({RTCDesktopControl.get(), ZRTCFileTrans.get()}); };
     links.waitForCloseApp = [this](bool On) { _waitForCloseApp = On; };

@@ -12,6 +12,8 @@
 #include "ui/glyph_buttons_in_edits.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
+
+#include "ui/accounts/window_accounts.h"
 #include "ui/settings/settings_lists.h"
 #include "ui/settings/settings_pages.h"
 
@@ -54,6 +56,7 @@ void TPrimaryForm::FormShow() {
     if (FHostSession)
         FHostSession->list().AddControlsToVisibleList();
     Log(QStringLiteral(" ThUpdateInfo"));
+    FAccounts->StartUpdateInfo();
     Log(QStringLiteral(" END "));
 }
 
