@@ -69,6 +69,8 @@ void TInsertNewAccount::showEvent(QShowEvent* Event) {
     TBorderlessDialog::showEvent(Event);
     scEdit_Username->setTextMargins(30 * logicalDpiX() / 96, 0, 0, 0);
     FPasswordRetyped = false;
+    // The user name takes the focus, so that the password box empties only when the user enters it.
+    scEdit_Username->setFocus();
     if (_WinAccountInModifica.isEmpty()) {
         SetTitleText(LF_TradStr(QStringLiteral("Add new account")));
         return;

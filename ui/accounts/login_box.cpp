@@ -74,12 +74,16 @@ TLoginBox::TLoginBox(QWidget* Parent, LoginBoxParts Parts) : QWidget(Parent), FP
 }
 
 void TLoginBox::scGPButton_LoginClick() {
+    // The window's events run while the service is asked: a second click waits for the first.
+    if (FLoggingIn)
+        return;
     const QString user = scGPEdit_Username->text().trimmed();
     const QString password = scGPPasswordEdit_PasswordLogin->text().trimmed();
     if (user.isEmpty() || password.isEmpty()) {
         MU_ShowWarning(kWarning, QStringLiteral("Username or password not set"));
         return;
     }
+    FLoggingIn = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (FParts.busy)
         FParts.busy(true);
@@ -96,6 +100,7 @@ void TLoginBox::scGPButton_LoginClick() {
     QApplication::restoreOverrideCursor();
     if (FParts.busy)
         FParts.busy(false);
+    FLoggingIn = false;
 }
 
 void TLoginBox::Accepted(const QString& User, const QString& Password) {

@@ -58,5 +58,6 @@ private:
     void Accepted(const QString& User, const QString& Password);
 
     LoginBoxParts FParts;
+    bool FLoggingIn = false;
 };
 

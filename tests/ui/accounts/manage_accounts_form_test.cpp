@@ -7,6 +7,7 @@
 
 #include "server/update_login.h"
 #include "tests/support/signalling_client/scripted_signalling_client.h"
+#include "tests/ui/test_language.h"
 #include "ui/accounts/account_functions.h"
 #include "ui/accounts/manage_accounts_form.h"
 
@@ -162,6 +163,31 @@ TEST_F(AccountDialogs, DeletingTheLastAccountClearsTheKeysAndAnnouncesIt) {
         announced |= entry.kind == JournalKind::FrameIn && entry.text.contains("\"msg\":\"updatelogin1\"") &&
                      entry.text.contains("\"operator_user\":\"\"");
     EXPECT_TRUE(announced);
+}
+
+const QString kLanguage = QStringLiteral(
+    "[MESSAGES_STRINGS]\r\n"
+    "Add new account=Nuovo account\r\n"
+    "[InsertNewAccount]\r\n"
+    "scGPButton_Confirm=Conferma\r\n"
+    "[InsertNewAccount_2]\r\n"
+    "scGPButton_Confirm=Conferma 2\r\n"
+    "[ManageMOAccounts_5]\r\n"
+    "scGPButton_AddAccount=Aggiungi 5\r\n");
+
+class AccountDialogCopies : public TestLanguageTest {
+protected:
+    AccountDialogCopies() : TestLanguageTest(kLanguage) {}
+};
+
+TEST_F(AccountDialogCopies, AnInstanceWithACopySuffixIsTranslatedFromItsCopy) {
+    EXPECT_EQ(TInsertNewAccount(nullptr).scGPButton_Confirm->text(), "Conferma");
+    EXPECT_EQ(TInsertNewAccount(nullptr, {}, 2).scGPButton_Confirm->text(), "Conferma 2");
+    EXPECT_EQ(TInsertNewAccount(nullptr, {}, 6).scGPButton_Confirm->text(), "Conferma");
+    EXPECT_EQ(TManageMOAccounts(nullptr, {}, 5).scGPButton_AddAccount->text(), "Aggiungi 5");
+    TInsertNewAccount dialog(nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.TitleText(), "Nuovo account");
 }
 
 }  // namespace
