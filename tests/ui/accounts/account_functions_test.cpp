@@ -59,17 +59,17 @@ TEST_F(AccountFunctions, AnAcceptedLoginKeepsTheTokenUnderScopeAAndFillsTheSessi
 }
 
 TEST_F(AccountFunctions, TheSecondFactorIsAskedForAndOnlyTheRightCodeLogsIn) {
-    AnswerCodeDialog(std::nullopt);
+    AnswerCodeDialog(nullptr);
     EXPECT_EQ(Check(kTwoFactor), AccountCheck::CodeCancelled);
     EXPECT_TRUE(GV_OperatorInfo.get().sOperatorRole.isEmpty());
     EXPECT_TRUE(Log.text().contains("[MAF_TestMasterAccount] OTP Annullato dall'utente"));
 
-    AnswerCodeDialog(WrongCode());
+    AnswerCodeDialog(WrongCode);
     EXPECT_EQ(Check(kTwoFactor), AccountCheck::WrongCode);
     EXPECT_TRUE(GV_OperatorInfo.get().sOperatorRole.isEmpty());
     EXPECT_TRUE(StoredToken(kTwoFactor.username).isEmpty());
 
-    AnswerCodeDialog(CurrentTotpCode(kSecret));
+    AnswerCodeDialog(FreshCode);
     EXPECT_EQ(Check(kTwoFactor), AccountCheck::Accepted);
     const CT_TOperatorInfo session = GV_OperatorInfo.get();
     EXPECT_EQ(session.sOperatorRole, "user");
@@ -200,14 +200,14 @@ TEST_F(AccountFunctions, TheTokenIsRenewedAnHourBeforeItsEndAndOnlyAnAcceptedLog
 
 TEST_F(AccountFunctions, TheAddressBookSecondFactorUsesTheCookieItIsGiven) {
     // A login that asks for the second factor hands over its cookie, as the loaders get it.
-    AnswerCodeDialog(std::nullopt);
+    AnswerCodeDialog(nullptr);
     EXPECT_EQ(MAF_TestMasterAccount(kTwoFactor.username, Encrypted(kTwoFactor)), kAccountTestCodeCancelled);
     const QString name = MAF_CookieName(), value = MAF_CookieValue();
     ASSERT_FALSE(value.isEmpty());
 
-    AnswerCodeDialog(std::nullopt);
+    AnswerCodeDialog(nullptr);
     EXPECT_FALSE(MAF_Manage2FAForAddressBook(name, value));
-    AnswerCodeDialog(CurrentTotpCode(kSecret));
+    AnswerCodeDialog(FreshCode);
     EXPECT_TRUE(MAF_Manage2FAForAddressBook(name, value));
     EXPECT_FALSE(GV_TokenRestApiInfo.get().sToken.isEmpty());
     EXPECT_EQ(GV_OperatorInfo.get().username, kTwoFactor.username);

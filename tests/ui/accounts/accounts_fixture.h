@@ -7,6 +7,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/string_encryption.h"
 #include "mainform/status_role.h"
+#include "platform/clock.h"
 #include "tests/support/fake_machine_identity.h"
 #include "tests/support/local_service_beside_program.h"
 #include "tests/support/program_log_capture.h"
@@ -40,8 +41,14 @@ inline const ServiceAccount kTwoFactor{.username = "bob@example.test", .password
                                        .idUser = "12", .maUsername = "master", .firstname = "Bob",
                                        .lastname = "Builder", .totpSecret = kSecret};
 
-// A six-digit code that is not the account's current one (nor, but for a chance of one in a
-// million, one of the neighbouring windows the service may accept).
+// The account's current code, taken early enough in its 30-second window that the service,
+// which accepts only the current window, still reads the same one however slow the machine.
+inline QString FreshCode() {
+    dialog_test::waitPumping([] { return Clock::currentDateTime().toSecsSinceEpoch() % 30 < 20; }, 15000);
+    return CurrentTotpCode(kSecret);
+}
+
+// A six-digit code that is not the account's current one.
 inline QString WrongCode() {
     QString code = CurrentTotpCode(kSecret);
     code[0] = QChar('0' + (code[0].digitValue() + 5) % 10);
@@ -95,15 +102,16 @@ protected:
         Service.setOverride(verb, path, {.status = status, .body = body});
     }
 
-    // The next verification-code dialog gets `code` typed and "Ok", or "Cancel" without a code.
-    static void AnswerCodeDialog(std::optional<QString> code) {
+    // The next verification-code dialog gets the code `code` gives when it shows, typed and
+    // "Ok"; without `code` it is cancelled.
+    static void AnswerCodeDialog(QString (*code)()) {
         dialog_test::onDialog(QStringLiteral("Form_OtpCodeRequest"), [code](QWidget* form) {
             auto* dialog = static_cast<TForm_OtpCodeRequest*>(form);
             if (!code) {
                 dialog->btnAnnulla->click();
                 return;
             }
-            dialog->scGPEdit_VerificationCode->setText(*code);
+            dialog->scGPEdit_VerificationCode->setText(code());
             dialog->btnEnable->click();
         });
     }

@@ -62,8 +62,8 @@ TEST_F(LoginBox, EachRefusalShowsItsMessageAndLeavesNobodyLoggedIn) {
          kAdmin.password, "Error", "Server connection temporarily unavailable "},
         {"link down", [&] { Window.ClientStatus = CT_TClientState::Disconnected; }, kAdmin.username, kAdmin.password,
          "Warning", "You are not connected with the server"},
-        {"code cancelled", [] { AnswerCodeDialog(std::nullopt); }, kTwoFactor.username, kTwoFactor.password, "", ""},
-        {"code refused", [] { AnswerCodeDialog(WrongCode()); }, kTwoFactor.username, kTwoFactor.password, "Warning",
+        {"code cancelled", [] { AnswerCodeDialog(nullptr); }, kTwoFactor.username, kTwoFactor.password, "", ""},
+        {"code refused", [] { AnswerCodeDialog(WrongCode); }, kTwoFactor.username, kTwoFactor.password, "Warning",
          "Invalid OTP Code"},
     };
     for (const auto& test : cases) {
@@ -100,7 +100,7 @@ TEST_F(LoginBox, KeepMeLoggedInSavesTheAccountAndWithoutItTheAccountLivesForTheS
     EXPECT_TRUE(Box->scGPPasswordEdit_PasswordLogin->text().isEmpty());
 
     Calls.clear();
-    AnswerCodeDialog(CurrentTotpCode(kSecret));
+    AnswerCodeDialog(FreshCode);
     Type(QStringLiteral(" ") + kTwoFactor.username, kTwoFactor.password + QStringLiteral(" "), true);
     EXPECT_EQ(LoginShowing().text, "");
     EXPECT_EQ(Calls, (QStringList{"busy", "savedLogin", "back", "idle"}));
