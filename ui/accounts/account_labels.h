@@ -80,6 +80,8 @@ public:
     void TextForLabelsAccount(const QString& Origin);
     // A refresh was skipped while the window was hidden (_updateAccountLabels). Any thread.
     bool GetUpdateAccountLabels() const { return FDeferred.load(); }
+    // The widgets the labels go to; the home page adds its labels here. Main thread.
+    AccountLabelWidgets& widgets() { return W; }
     // SetUpdateButtonText: an empty caption hides the button. Main thread.
     void SetUpdateButtonText(const QString& Caption, const QString& Hint);
 
