@@ -11,6 +11,8 @@
 #include "ui/accounts/account_functions.h"
 #include "ui/accounts/manage_accounts_form.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QListWidget>
 #include <QTest>
 
@@ -57,7 +59,9 @@ TEST_F(AccountDialogs, ModifyWithoutRetypingKeepsTheStoredPassword) {
     retyped.SetWinAccountInModifica(SavedAccountRows().value(0));
     std::shared_ptr<ShownMessage> question;
     dialog_test::onDialog(QStringLiteral("InsertNewAccount"), [&](QWidget*) {
-        retyped.scPasswordEdit_Password->setFocus();
+        // Entering the box, as a click or Tab does (the offscreen window may not be active yet).
+        QFocusEvent entered(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(retyped.scPasswordEdit_Password, &entered);
         QTest::keyClicks(retyped.scPasswordEdit_Password, QStringLiteral("changed"));
         question = AnswerQuestion(true);
         retyped.scGPButton_Confirm->click();
