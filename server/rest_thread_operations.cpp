@@ -365,9 +365,9 @@ bool TRestThread::opOtpTokenMFALogin(TRestFunctions2_0& rest) {
     rest.CookieNameRF(_cookieNameRT);
     rest.CookieValueRF(_cookieValueRT);
     const bool ok = rest.RequestOtpTokenMFALogin(_otp);
-    if (ok) {
-        _TokenRestApiInfo.sToken = rest.AccessTokenRestApi();
-        _TokenRestApiInfo.iToken_expires = rest.ITokenRestApi();
-    }
+    // The accepted code logs the operator in as a plain login would: without the operator record
+    // an account with a second factor would stay logged out after giving its code.
+    if (ok)
+        KeepLogin(rest);
     return StatusTextOnFailure(rest, ok);
 }

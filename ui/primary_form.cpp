@@ -23,6 +23,7 @@
 #include "ui/primary_form_server_ports.h"
 #include "ui/home/home_page.h"
 #include "ui/settings/settings_pages.h"
+#include "ui/accounts/window_accounts.h"
 #include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
@@ -33,6 +34,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     FSettings = std::make_unique<SettingsPages>(FWidgets, FSettingsFlags, nullptr);
     ConnectSettingsSave();
     CreateHomePage();
+    CreateAccounts();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }

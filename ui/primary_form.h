@@ -51,6 +51,7 @@ class TTHControlTypeSession;
 class TWebRtcClientVcl;
 class TZRTCDesktopControl;
 class TZRTCFileTransfer;
+class WindowAccounts;
 
 // What the window's closing reaches that is not its own yet, and what a test replaces.
 struct PrimaryFormCloseSeams {
@@ -158,6 +159,9 @@ public:
 
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
+    // The operator accounts: the login box's parts, the account button's entry point
+    // (AccountButtonClick), the manage dialog, the admin area and the labels. Main thread.
+    WindowAccounts& accounts() { return *FAccounts; }
 
     // The program's service and the restarts, made at their first use with the window's own parts;
     // a test changes those parts first. Main thread.
@@ -218,9 +222,10 @@ public:
     void EnableDisableToggleEnable2FA(int32_t) override {}
     void EnableDisable2FASavedLogin(int32_t) override {}
     void ShowThreadBar() override;
-    bool GetUpdateAccountLabels() override { return false; }
+    // The account labels (any thread; drawn on the main thread).
+    bool GetUpdateAccountLabels() override;
     void SetUpdateLabelStatus(bool value) override;
-    void TextForLabelsAccount(const QString&) override {}
+    void TextForLabelsAccount(const QString& caller) override;
     // Queued to the main thread from any other.
     void SetFormInormationforShow() override;
     CT_TClientState GetClientStatus() const override;
@@ -336,6 +341,8 @@ private:
     void CreateHomePage();
     // "updatelogin1" with the account the databases hold.
     void SendUpdateLogin();
+    // The account part and the admin-area button (primary_form_accounts.cpp).
+    void CreateAccounts();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -379,6 +386,7 @@ private:
     bool& _donotcheckagain = FSettingsFlags._donotcheckagain;
     std::unique_ptr<SettingsPages> FSettings;
     std::unique_ptr<HomePage> FHome;  // after the settings, whose pages it fills
+    std::unique_ptr<WindowAccounts> FAccounts;  // after the settings, whose widgets it uses
     bool _firstLoadedHistory = false;
     bool _firstLoadedAddressBook = false;
     // Shared with the history's online-state thread, which may outlive the window.

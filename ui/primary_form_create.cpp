@@ -20,6 +20,7 @@
 #include "server/update_login.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
+#include "ui/accounts/saved_accounts.h"
 #include "ui/caption_bar_icon.h"
 #include "ui/clipboard_qt.h"
 #include "ui/file_transfer_viewer_events.h"
@@ -240,7 +241,7 @@ void TPrimaryForm::StartSocketConnection() {
         .rtcClient = FRtcClient,
         .desktopControl = RTCDesktopControl,
         .loginFrame = [](const QString& userName) {
-            return LoginFrameForConnect(userName, {.tempCurrentMA = QString(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
+            return LoginFrameForConnect(userName, {.tempCurrentMA = TempCurrentMA(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
         },
         .clientMessage = [this](const QString& text) {
             if (FServerMessages)

@@ -8,6 +8,7 @@
 #include "server/host_passwords.h"
 #include "server/invitation_shortcuts.h"
 #include "server/update_login.h"
+#include "ui/accounts/saved_accounts.h"
 #include "ui/home/home_page.h"
 #include "ui/primary_form.h"
 #include "ui/primary_form_peer_relay.h"
@@ -16,7 +17,7 @@
 #include <QLineEdit>
 
 void TPrimaryForm::SendUpdateLogin() {
-    UpdateLogin(*this, {.tempCurrentMA = QString(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
+    UpdateLogin(*this, {.tempCurrentMA = TempCurrentMA(), .userDB = GV_UserDB.load(), .machineDB = GV_SystemDB.load()});
 }
 
 void TPrimaryForm::CreateHomePage() {

@@ -5,6 +5,8 @@
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
+#include "ui/accounts/account_functions.h"
+#include "ui/accounts/verification_code_prompt.h"
 #include "ui/connection_progress_form.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/message_functions.h"
@@ -42,7 +44,7 @@ void PrimaryFormOutgoingWindow::OnMainThread(const std::function<void()>& work) 
 
 // Renewing an operator's token belongs to the account login, which is not here: an operator
 // token that has run out is refused by the web API, and the attempt reports that.
-bool PrimaryFormOutgoingWindow::CheckTokenExpiry() { return true; }
+bool PrimaryFormOutgoingWindow::CheckTokenExpiry() { return MAF_CheckTokenExpiry(); }
 
 bool PrimaryFormOutgoingWindow::IsControllingThisComputer(const QString& id) {
     return FParts.isControllingThisComputer && FParts.isControllingThisComputer(id);
@@ -80,9 +82,11 @@ std::optional<QString> PrimaryFormOutgoingWindow::AskHostPassword() {
     return dialog._pwd;
 }
 
-std::optional<QString> PrimaryFormOutgoingWindow::AskVerificationCode(bool) {
-    GF_WriteLog(QStringLiteral("[TPrimaryForm.ConnectToHost] no verification-code dialog, cancelled"), true);
-    return std::nullopt;
+std::optional<QString> PrimaryFormOutgoingWindow::AskVerificationCode(bool previousInvalid) {
+    // The dialog shows its "invalid code" mark from the attempt's record, which the caller cleared.
+    if (previousInvalid)
+        GV_NewConnectionParam.update([](TNewConnectionParam& attempt) { attempt.PrevErrorType = QStringLiteral("MFA_INVALID"); });
+    return ::AskVerificationCode();
 }
 
 void PrimaryFormOutgoingWindow::SetBusyCursor(bool busy) {

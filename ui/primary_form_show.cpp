@@ -14,6 +14,8 @@
 #include "ui/home/home_page.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
+
+#include "ui/accounts/window_accounts.h"
 #include "ui/settings/settings_lists.h"
 #include "ui/settings/settings_pages.h"
 
@@ -57,6 +59,7 @@ void TPrimaryForm::FormShow() {
         FHostSession->list().AddControlsToVisibleList();
     FHome->identity().ShowIdentity();
     Log(QStringLiteral(" ThUpdateInfo"));
+    FAccounts->StartUpdateInfo();
     Log(QStringLiteral(" END "));
 }
 

@@ -1,0 +1,70 @@
+// The window's account part: the login box's surroundings, the account labels with the update
+// button, the admin-area button and the refresh sequence of every show.
+
+#include "ui/primary_form.h"
+
+#include "companions/tray_messages.h"
+#include "foundation/global_vars.h"
+#include "server/update_login.h"
+#include "ui/accounts/rights_check.h"
+#include "ui/accounts/saved_accounts.h"
+#include "ui/accounts/window_accounts.h"
+#include "ui/busy_indicator.h"
+#include "ui/settings/settings_pages.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/kit/toggle_switch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <QToolButton>
+
+void TPrimaryForm::CreateAccounts() {
+    const SettingsWidgets& settings = FSettings->widgets();
+    WindowAccountsParts parts{
+        .window = interfaceHandle<IStatusRole>(),
+        .busy =
+            [this](bool On) {
+                FWidgets.scGPCharGlyphButton_AdminArea->setEnabled(!On);
+                On ? ShowThreadBar() : HideThreadBar();
+            },
+        .accountsCombo = settings.scComboBox_MasterAccounts,
+        .useAccountToggle = settings.masterAccountPanel.toggle,
+        .saveAllSettings = [button = QPointer<QPushButton>(settings.scGPButton_SaveAllSettings)] {
+            if (button)
+                button->click();
+        },
+        .updateLogin =
+            [this] {
+                UpdateLogin(*this, {.tempCurrentMA = TempCurrentMA(), .userDB = GV_UserDB.load(),
+                                    .machineDB = GV_SystemDB.load()});
+            },
+        .loadRecordingSettings = [this] { FSettings->LoadRecordingSettings(); },
+        .returnToPreviousPage =
+            [this] {
+                if (_prevPagePGV_MainChangePage == FWidgets.Page_Home || _prevPagePGV_MainChangePage == FWidgets.Page_Rubrica)
+                    FWidgets.PGV_Main->setCurrentWidget(_prevPagePGV_MainChangePage);
+            },
+        .showLoginBox = {},
+    };
+    AccountLabelWidgets labels{.window = this,
+                               .scGPCharGlyphButton_Anonymous = FWidgets.scGPCharGlyphButton_Anonymous,
+                               .scGPButton_DoUpdate = FWidgets.scGPButton_DoUpdate};
+    AccountLabelSources sources{.facts = CurrentAccountLabelFacts,
+                                .updateButton = CurrentUpdateButtonText,
+                                .rightsCheck = ControlSessionToken,
+                                .trayMenu = [] { GF_SetPipeAppTrayIconMenu(); }};
+    FAccounts = std::make_unique<WindowAccounts>(std::move(parts), std::move(labels), std::move(sources));
+    connect(FWidgets.scGPCharGlyphButton_AdminArea, &QToolButton::clicked, this, [this] { FAccounts->OpenWebAdminArea(); });
+}
+
+bool TPrimaryForm::GetUpdateAccountLabels() { return FAccounts && FAccounts->labels().GetUpdateAccountLabels(); }
+
+void TPrimaryForm::TextForLabelsAccount(const QString& caller) {
+    if (FAccounts)
+        FAccounts->labels().TextForLabelsAccount(caller);
+}
