@@ -71,6 +71,15 @@ void TBorderlessDialog::SetTitleText(const QString& Text) { setWindowTitle(Text)
 
 QString TBorderlessDialog::TitleText() const { return FTitleLabel->text(); }
 
+void TBorderlessDialog::AddButtonRow(std::initializer_list<QWidget*> Buttons) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(10, 8, 16, 12);
+    row->addStretch(1);
+    for (QWidget* button : Buttons)
+        row->addWidget(button);
+    FBodyLayout->addLayout(row);
+}
+
 QRegion TBorderlessDialog::ShapeFor(const QSize& Size) {
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, Size.width(), Size.height()), kCornerEllipse / 2.0, kCornerEllipse / 2.0);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <initializer_list>
 
 class QLabel;
 class QToolButton;
@@ -26,6 +27,8 @@ public:
     QToolButton* CloseButton() const { return FCloseButton; }
     // Where the form puts its controls, below the title panel.
     QVBoxLayout* BodyLayout() const { return FBodyLayout; }
+    // The dialog's bottom row: the buttons on its right, in this order.
+    void AddButtonRow(std::initializer_list<QWidget*> Buttons);
 
     // The window shape for a size: rounded corners on top, square ones at the bottom.
     static QRegion ShapeFor(const QSize& Size);

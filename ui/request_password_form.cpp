@@ -35,13 +35,8 @@ TFRM_REQUEST_PASSWORD::TFRM_REQUEST_PASSWORD(QWidget* Owner)
     fields->addWidget(lblPassword);
     fields->addWidget(edtPassword);
     fields->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 8, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
-    buttons->addWidget(btnConnect);
     BodyLayout()->addLayout(fields, 1);
-    BodyLayout()->addLayout(buttons);
+    AddButtonRow({btnClose, btnConnect});
 
     connect(btnConnect, &QPushButton::clicked, this, [this] { Connect(); });
     connect(edtPassword, &QLineEdit::returnPressed, this, [this] { Connect(); });

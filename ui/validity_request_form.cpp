@@ -30,13 +30,8 @@ TFValidityRequest::TFValidityRequest(QWidget* Owner)
     fields->addWidget(lblValidity);
     fields->addWidget(scValidity);
     fields->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 8, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(btnAnnulla);
-    buttons->addWidget(btnConfirm);
     BodyLayout()->addLayout(fields, 1);
-    BodyLayout()->addLayout(buttons);
+    AddButtonRow({btnAnnulla, btnConfirm});
 
     connect(btnConfirm, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(btnAnnulla, &QPushButton::clicked, this, [this] { done(3); });

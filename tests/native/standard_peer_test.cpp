@@ -137,8 +137,9 @@ protected:
     virtual void beforeOffer() {}
 
     QTemporaryDir Logs;
-    // Short silence limits, for the tests about silence; empty leaves the library's own.
-    std::string KeepAlive = "100,600,2500";
+    // The library's own silence limits unless a test about silence sets short ones: a loaded
+    // machine can stall the other engine's event loop for a second or two.
+    std::string KeepAlive;
     std::map<std::string, std::string> MoreOfOurEnvironment;
     std::string FirstCodec;
     std::unique_ptr<NetworkNamespace> Namespace;
@@ -146,15 +147,22 @@ protected:
     std::unique_ptr<HelperProcess> Theirs;
 };
 
-// Messages only: the library's own silence limits, so that a loaded machine stalling the other
-// engine's event loop for a second does not end the connection under the test.
-class StandardPeerOffers : public StandardPeerTest, public ::testing::WithParamInterface<bool> {
+// Silence limits short enough to see within a test, as a keep-alive interval, a disconnected and
+// a failed limit in milliseconds.
+template <const char* Limits>
+class StandardPeerSilenceTest : public StandardPeerTest {
 protected:
     void SetUp() override {
-        KeepAlive.clear();
+        KeepAlive = Limits;
         StandardPeerTest::SetUp();
     }
 };
+constexpr char IdleLimits[] = "100,1000,5000";
+constexpr char StopLimits[] = "100,1000,4000";
+using StandardPeerIdleTest = StandardPeerSilenceTest<IdleLimits>;
+using StandardPeerStopTest = StandardPeerSilenceTest<StopLimits>;
+
+class StandardPeerOffers : public StandardPeerTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(StandardPeerOffers, ChannelsOfBothSidesCarryMessagesBothWays) {
     ASSERT_TRUE(connect(GetParam() ? *Theirs : *Ours));
@@ -204,7 +212,7 @@ TEST_F(StandardPeerTest, DISABLED_OurCloseEndsTheStandardPeersDtlsTransportPromp
     EXPECT_EQ(Theirs->waitLine("dtls closed", scan, 2s), "dtls closed");
 }
 
-TEST_F(StandardPeerTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
+TEST_F(StandardPeerStopTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
     ASSERT_TRUE(connect(*Theirs));
     std::size_t from = Ours->lines().size();
     Theirs->send("close");
@@ -219,24 +227,25 @@ TEST_F(StandardPeerTest, TheStandardPeersCloseReachesUsAtOnceAsClosedAndOnce) {
     EXPECT_TRUE(Ours->waitLine("ice ", from, 10ms).empty());
 }
 
-// The silence limits of this fixture are 0.6 s and 2.5 s. An idle standard peer sends nothing of
-// its own that often: what keeps it heard is its answer to our connectivity checks.
-TEST_F(StandardPeerTest, AnIdleStandardPeerIsNotTakenForSilent) {
+
+// A silence limit of 1 s: an idle standard peer sends nothing of its own that often, so what
+// keeps it heard is its answer to our connectivity checks.
+TEST_F(StandardPeerIdleTest, AnIdleStandardPeerIsNotTakenForSilent) {
     ASSERT_TRUE(connect(*Ours));
     std::size_t from = Ours->lines().size();
     EXPECT_TRUE(Ours->waitLine("ice ", from, 3s).empty()) << "an idle peer changed state";
 }
 
-TEST_F(StandardPeerTest, AStandardPeerStoppedBrieflyIsReportedDisconnectedThenConnectedAndCarriesOn) {
+TEST_F(StandardPeerStopTest, AStandardPeerStoppedBrieflyIsReportedDisconnectedThenConnectedAndCarriesOn) {
     ASSERT_TRUE(connect(*Ours));
     std::size_t scan = Ours->lines().size();
     const auto stoppedAt = std::chrono::steady_clock::now();
     kill(Theirs->pid(), SIGSTOP);
-    const std::string silent = Ours->waitLine("ice ", scan, 2s);
-    std::this_thread::sleep_until(stoppedAt + 1200ms);
+    const std::string silent = Ours->waitLine("ice ", scan, 3s);
+    std::this_thread::sleep_until(stoppedAt + 2000ms);
     kill(Theirs->pid(), SIGCONT);
     EXPECT_EQ(silent, "ice 5");
-    const std::string back = Ours->waitLine("ice ", scan, 3s);
+    const std::string back = Ours->waitLine("ice ", scan, 5s);
     EXPECT_TRUE(back == "ice 2" || back == "ice 3") << back;
     Theirs->send("send 1 1000 bin");
     std::size_t from = 0;
@@ -248,12 +257,12 @@ TEST_F(StandardPeerTest, AStandardPeerStoppedBrieflyIsReportedDisconnectedThenCo
         EXPECT_TRUE(state != "ice 4" && state != "ice 6") << state;
 }
 
-TEST_F(StandardPeerTest, AStandardPeerStoppedPastTheFailedLimitIsReportedFailed) {
+TEST_F(StandardPeerStopTest, AStandardPeerStoppedPastTheFailedLimitIsReportedFailed) {
     ASSERT_TRUE(connect(*Ours));
     std::size_t scan = Ours->lines().size();
     kill(Theirs->pid(), SIGSTOP);
-    const std::string first = Ours->waitLine("ice ", scan, 2s);
-    const std::string second = Ours->waitLine("ice ", scan, 4s);
+    const std::string first = Ours->waitLine("ice ", scan, 3s);
+    const std::string second = Ours->waitLine("ice ", scan, 6s);
     kill(Theirs->pid(), SIGCONT);
     EXPECT_EQ(first, "ice 5");
     EXPECT_EQ(second, "ice 4");

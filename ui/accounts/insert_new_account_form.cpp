@@ -50,13 +50,8 @@ TInsertNewAccount::TInsertNewAccount(QWidget* Owner, AccountDialogParts Parts, i
     fields->setContentsMargins(30, 12, 30, 0);
     fields->addWidget(scEdit_Username);
     fields->addWidget(scPasswordEdit_Password);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 8, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(scGPButton_Annulla);
-    buttons->addWidget(scGPButton_Confirm);
     BodyLayout()->addLayout(fields, 1);
-    BodyLayout()->addLayout(buttons);
+    AddButtonRow({scGPButton_Annulla, scGPButton_Confirm});
 
     connect(scGPButton_Confirm, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(scGPButton_Annulla, &QPushButton::clicked, this, [this] { done(3); });

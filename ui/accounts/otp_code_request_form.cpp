@@ -53,13 +53,8 @@ TForm_OtpCodeRequest::TForm_OtpCodeRequest(QWidget* Owner)
     fields->addWidget(scGPEdit_VerificationCode);
     fields->addWidget(scGPCharGlyphButton_AccountCheck);
     fields->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 8, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(btnAnnulla);
-    buttons->addWidget(btnEnable);
     BodyLayout()->addLayout(fields, 1);
-    BodyLayout()->addLayout(buttons);
+    AddButtonRow({btnAnnulla, btnEnable});
 
     connect(scGPEdit_VerificationCode, &QLineEdit::textChanged, this, [this] { CodeChanged(); });
     connect(scGPEdit_VerificationCode, &QLineEdit::returnPressed, this, [this] {

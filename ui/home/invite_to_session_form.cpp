@@ -138,13 +138,8 @@ void TForm_InviteToSession::BuildControls() {
     btnAnnulla = Named("btnAnnulla", new QPushButton(QStringLiteral("Cancel"), this));
     btnSendInvite = Named("btnSendInvite", new QPushButton(QStringLiteral("Send invitation"), this));
     btnSendInvite->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 8, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(btnAnnulla);
-    buttons->addWidget(btnSendInvite);
     BodyLayout()->addLayout(body, 1);
-    BodyLayout()->addLayout(buttons);
+    AddButtonRow({btnAnnulla, btnSendInvite});
 }
 
 void TForm_InviteToSession::showEvent(QShowEvent* Event) {

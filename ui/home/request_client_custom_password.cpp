@@ -47,13 +47,8 @@ TRequestClientCustomPassword::TRequestClientCustomPassword(QWidget* Owner)
     fields->addWidget(edtPassword);
     fields->addWidget(edtPasswordConf);
     fields->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 8, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(scGPButton_Annulla);
-    buttons->addWidget(scGPButton_Confirm);
     BodyLayout()->addLayout(fields, 1);
-    BodyLayout()->addLayout(buttons);
+    AddButtonRow({scGPButton_Annulla, scGPButton_Confirm});
 
     connect(scGPButton_Confirm, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(scGPButton_Annulla, &QPushButton::clicked, this, [this] { DoCancel(); });
