@@ -17,6 +17,7 @@
 #include "foundation/rebranding_values.h"
 #include "foundation/start_up_globals.h"
 #include "platform/process_info.h"
+#include "server/server_part.h"
 #include "ui/exception_reporting_application.h"
 #include "ui/primary_form.h"
 #include "ui/single_instance_lock.h"
@@ -133,6 +134,8 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     ExceptionReportingApplication application(argc, argv);
     static CompanionPart companions;
     companions.install();
+    static ServerPart server;
+    server.install();
     GF_LoadRebrandingIni();
     ReadCommandLine();
     GF_InitializeGlobalVariables();
