@@ -110,12 +110,7 @@ protected:
     void CreateWindow(WindowEventSeams events = {}) {
         Window = std::make_unique<TPrimaryForm>();
         Window->setWindowEventSeams(std::move(events));
-        PrimaryFormCreateSeams seams;
-        seams.otherInstances.otherInstances = [] { return QStringList(); };
-        seams.endProcess = [] {};
-        Window->FormCreate(seams);
-        Window->setCloseSeams({.endProcess = [] {}});
-        Window->show();
+        ShowAlone(*Window);
     }
 
     std::unique_ptr<TPrimaryForm> Window;

@@ -47,12 +47,7 @@ protected:
 
     std::unique_ptr<TPrimaryForm> ShownWindow() {
         auto window = std::make_unique<TPrimaryForm>();
-        PrimaryFormCreateSeams seams;
-        seams.otherInstances.otherInstances = [] { return QStringList(); };
-        seams.endProcess = [] {};
-        window->FormCreate(seams);
-        window->setCloseSeams({.endProcess = [] {}});
-        window->show();
+        ShowAlone(*window);
         return window;
     }
 

@@ -9,6 +9,7 @@
 #include "tests/support/program_log_capture.h"
 #include "tests/support/web_api_at_local_service.h"
 #include "transport/webrtc_client_vcl.h"
+#include "ui/primary_form.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,6 +34,17 @@ protected:
         RtcLibraryFolder = QString();
         GV_ProgramLogPath = QString();
         GV_ProgramDataFolder = QString();
+    }
+
+    // Creates and shows the window as a lone copy of the program: no other instance is found,
+    // and nothing it does ends the test's process.
+    static void ShowAlone(TPrimaryForm& window) {
+        PrimaryFormCreateSeams seams;
+        seams.otherInstances.otherInstances = [] { return QStringList(); };
+        seams.endProcess = [] {};
+        window.FormCreate(seams);
+        window.setCloseSeams({.endProcess = [] {}});
+        window.show();
     }
 
     QTemporaryDir Logs;

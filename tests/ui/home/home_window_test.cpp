@@ -77,12 +77,7 @@ protected:
 
     void CreateConnectedWindow() {
         Window = std::make_unique<TPrimaryForm>();
-        PrimaryFormCreateSeams seams;
-        seams.otherInstances.otherInstances = [] { return QStringList(); };
-        seams.endProcess = [] {};
-        Window->FormCreate(seams);
-        Window->setCloseSeams({.endProcess = [] {}});
-        Window->show();
+        ShowAlone(*Window);
         ASSERT_TRUE(PumpQtUntil([&] { return Window->GetClientStatus() == CT_TClientState::Connected; }, 30s));
     }
 

@@ -30,12 +30,7 @@ protected:
         GV_AppFileName = ProgramFolder.filePath(QStringLiteral("ZandrexRemote"));
         GV_UserInfoSet = true;
         Window = std::make_unique<TPrimaryForm>();
-        PrimaryFormCreateSeams seams;
-        seams.otherInstances.otherInstances = [] { return QStringList(); };
-        seams.endProcess = [] {};
-        Window->FormCreate(seams);
-        Window->setCloseSeams({.endProcess = [] {}});
-        Window->show();
+        ShowAlone(*Window);
         ASSERT_TRUE(PumpQtUntil([&] { return Window->GetClientStatus() == CT_TClientState::Connected; }, 30s));
         ASSERT_TRUE(PumpQtUntil([&] { return Frames("login") == 1; }, 30s));
     }
