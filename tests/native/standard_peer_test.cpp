@@ -47,10 +47,14 @@ protected:
         Namespace = std::make_unique<NetworkNamespace>();
         if (!Namespace->created())
             GTEST_SKIP() << "no network namespace: " << Namespace->failure();
+        EngineCommand = command;
+        startPair();
+    }
+    void startPair() {
         Ours = std::make_unique<HelperProcess>(
             Namespace->inside({ZR_QUOL_PEER_HELPER}),
             ourEnvironment(), relayTo(&Theirs));
-        Theirs = std::make_unique<HelperProcess>(Namespace->inside(command),
+        Theirs = std::make_unique<HelperProcess>(Namespace->inside(EngineCommand),
                                                  std::map<std::string, std::string>{}, relayTo(&Ours));
     }
     std::map<std::string, std::string> ourEnvironment() const {
@@ -61,11 +65,14 @@ protected:
         environment.insert(MoreOfOurEnvironment.begin(), MoreOfOurEnvironment.end());
         return environment;
     }
+    void printBothSides() {
+        for (HelperProcess* side : {Ours.get(), Theirs.get()})
+            for (const auto& line : side ? side->lines() : std::vector<std::string>{})
+                std::cerr << (side == Ours.get() ? "ours:   " : "theirs: ") << line.substr(0, 160) << "\n";
+    }
     void TearDown() override {
         if (HasFailure())
-            for (HelperProcess* side : {Ours.get(), Theirs.get()})
-                for (const auto& line : side ? side->lines() : std::vector<std::string>{})
-                    std::cerr << (side == Ours.get() ? "ours:   " : "theirs: ") << line.substr(0, 160) << "\n";
+            printBothSides();
         // The processes go before their namespace.
         if (Ours && !Ours->killed()) {
             EXPECT_EQ(Ours->finish(), 0);
@@ -91,8 +98,24 @@ protected:
     }
 
     // Both started, `offerer` offers; true once our side is connected and each side saw the
-    // other's three channels open.
+    // other's three channels open. Werift 0.23 now and then throws from its own SCTP code while the
+    // channels open on a loaded machine ("channel not found" for an acknowledgement) and its
+    // process ends: that says nothing of our side, so a fresh pair tries once more.
     bool connect(HelperProcess& offerer) {
+        const bool theyOffer = &offerer == Theirs.get();
+        if (connectOnce(offerer))
+            return true;
+        if (!Theirs->exited())
+            return false;
+        std::cerr << "the other engine ended while connecting; a fresh pair tries once more\n";
+        printBothSides();
+        Ours->kill();
+        Ours.reset();
+        Theirs.reset();
+        startPair();
+        return connectOnce(theyOffer ? *Theirs : *Ours);
+    }
+    bool connectOnce(HelperProcess& offerer) {
         std::size_t fromOurs = 0, fromTheirs = 0;
         if (Ours->waitLine("loaded", fromOurs).empty() || Theirs->waitLine("loaded", fromTheirs).empty())
             return false;
@@ -142,6 +165,7 @@ protected:
     std::string KeepAlive;
     std::map<std::string, std::string> MoreOfOurEnvironment;
     std::string FirstCodec;
+    std::vector<std::string> EngineCommand;
     std::unique_ptr<NetworkNamespace> Namespace;
     std::unique_ptr<HelperProcess> Ours;
     std::unique_ptr<HelperProcess> Theirs;
