@@ -1,7 +1,7 @@
 // The account and update labels: the texts for logged-out, operator and administrator sessions,
 // for client accounts and for a partner build's title bar; the update button's caption by
-// announcement; a refresh while the
-// window is hidden only marks itself, and the refresh sequence of TTHUpdateInfo redraws then.
+// announcement; a refresh while the window is hidden only marks itself, and the refresh sequence
+// of TTHUpdateInfo redraws then.
 
 #include "foundation/global_vars.h"
 #include "foundation/rebranding_values.h"
