@@ -159,8 +159,8 @@ public:
 
     // The named widgets. Main thread.
     PrimaryFormWidgets& widgets() { return FWidgets; }
-    // The operator accounts: the login box's parts, the account button's entry point
-    // (AccountButtonClick), the manage dialog, the admin area and the labels. Main thread.
+    // The operator accounts: the home page's login box and account button, the manage dialog,
+    // the admin area and the labels. Main thread.
     WindowAccounts& accounts() { return *FAccounts; }
 
     // The program's service and the restarts, made at their first use with the window's own parts;

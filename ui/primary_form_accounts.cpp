@@ -9,6 +9,7 @@
 #include "ui/accounts/rights_check.h"
 #include "ui/accounts/saved_accounts.h"
 #include "ui/accounts/window_accounts.h"
+#include "ui/home/home_page.h"
 #include "ui/busy_indicator.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_widgets.h"
@@ -44,21 +45,23 @@ void TPrimaryForm::CreateAccounts() {
                                     .machineDB = GV_SystemDB.load()});
             },
         .loadRecordingSettings = [this] { FSettings->LoadRecordingSettings(); },
-        .returnToPreviousPage =
-            [this] {
-                if (_prevPagePGV_MainChangePage == FWidgets.Page_Home || _prevPagePGV_MainChangePage == FWidgets.Page_Rubrica)
-                    FWidgets.PGV_Main->setCurrentWidget(_prevPagePGV_MainChangePage);
+        .returnToPage =
+            [this](QWidget* Page) {
+                if (Page == FWidgets.Page_Home || Page == FWidgets.Page_Rubrica)
+                    FSettings->checkPendingSettings(Page);
             },
-        .showLoginBox = {},
+        .scGPButton_ManageAccount = settings.scGPButton_ManageAccount,
     };
     AccountLabelWidgets labels{.window = this,
+                               .scGPLabel_UtenteConnesso = FWidgets.scGPLabel_UserName,
                                .scGPCharGlyphButton_Anonymous = FWidgets.scGPCharGlyphButton_Anonymous,
                                .scGPButton_DoUpdate = FWidgets.scGPButton_DoUpdate};
     AccountLabelSources sources{.facts = CurrentAccountLabelFacts,
                                 .updateButton = CurrentUpdateButtonText,
-                                .rightsCheck = ControlSessionToken,
+                                .rightsCheck = [] { ControlSessionToken(); },
                                 .trayMenu = [] { GF_SetPipeAppTrayIconMenu(); }};
     FAccounts = std::make_unique<WindowAccounts>(std::move(parts), std::move(labels), std::move(sources));
+    FAccounts->JoinHomePage(FHome->accountButton(), *FHome->widgets().scGPPanel_LoginBox);
     connect(FWidgets.scGPCharGlyphButton_AdminArea, &QToolButton::clicked, this, [this] { FAccounts->OpenWebAdminArea(); });
 }
 

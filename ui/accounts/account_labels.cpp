@@ -45,8 +45,12 @@ AccountLabelTexts AccountLabelTextsFor(const AccountLabelFacts& Facts) {
     texts.glyphHint = LF_TradStr(QStringLiteral("Login"));
     texts.connectedUserHint = texts.glyphHint;
     texts.connectedUser = LF_TradStr(QStringLiteral("Not logged in"));
-    if (!Facts.rebranded && !Facts.clientAccounts.isEmpty())
+    if (Facts.rebranded) {
+        if (!Facts.rebrandedCompanyName.isEmpty())
+            texts.connectedUser = Facts.rebrandedAppName + QStringLiteral(" - ") + Facts.rebrandedCompanyName;
+    } else if (!Facts.clientAccounts.isEmpty()) {
         texts.connectedUser = LF_TradStr(QStringLiteral("Client account: ")) + Facts.clientAccounts.join(QLatin1Char(','));
+    }
     return texts;
 }
 
@@ -69,6 +73,10 @@ AccountLabelFacts CurrentAccountLabelFacts() {
     facts.operatorInfo = GV_OperatorInfo.get();
     facts.accountSet = !ReadCurrentMA().user.isEmpty() || !TempCurrentMA().isEmpty();
     facts.rebranded = GV_bIsRebranded.load();
+    if (facts.rebranded) {
+        facts.rebrandedAppName = GF_GetRebrandingAppName();
+        facts.rebrandedCompanyName = GF_GetRebrandingCompanyName();
+    }
     if (TDBUser* user = GV_UserDB.load())
         for (const QString& row : user->GetConfigValueSList(QStringLiteral("C_ACCOUNTS")))
             facts.clientAccounts.append(RowUserName(row));

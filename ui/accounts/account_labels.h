@@ -27,11 +27,16 @@ struct AccountLabelFacts {
     bool accountSet = false;  // CurrentMA or the session-only account is not empty
     bool rebranded = false;
     QStringList clientAccounts;  // user names of C_ACCOUNTS
+    // A rebranded build's display name and company name (empty when not set).
+    QString rebrandedAppName;
+    QString rebrandedCompanyName;
 };
 
 struct AccountLabelTexts {
     bool loggedIn = false;
-    QString connectedUser;  // scGPLabel_UtenteConnesso
+    // scGPLabel_UtenteConnesso, the title bar's information label: while nobody is logged in a
+    // rebranded build with a company name shows "<display name> - <company>" there.
+    QString connectedUser;
     QString connectedUserHint;
     QString accountName;  // scGPLabel_AccountName
     QString fullName;     // scGPLabel_FullName

@@ -6,6 +6,7 @@
 #include "ui/accounts/account_functions.h"
 #include "ui/accounts/saved_accounts.h"
 #include "ui/form_translation.h"
+#include "ui/kit/password_edit.h"
 #include "ui/message_functions.h"
 
 #include <QAction>
@@ -34,10 +35,9 @@ TInsertNewAccount::TInsertNewAccount(QWidget* Owner, AccountDialogParts Parts, i
     scEdit_Username = new QLineEdit(this);
     scEdit_Username->setObjectName(QStringLiteral("scEdit_Username"));
     scEdit_Username->setPlaceholderText(QStringLiteral("Master / Operator username"));
-    scPasswordEdit_Password = new QLineEdit(this);
+    scPasswordEdit_Password = new PasswordEdit(this);
     scPasswordEdit_Password->setObjectName(QStringLiteral("scPasswordEdit_Password"));
     scPasswordEdit_Password->setPlaceholderText(QStringLiteral("Password"));
-    scPasswordEdit_Password->setEchoMode(QLineEdit::Password);
     scPasswordEdit_Password->installEventFilter(this);
     scGPButton_Annulla = new QPushButton(QStringLiteral("Close"), this);
     scGPButton_Annulla->setObjectName(QStringLiteral("scGPButton_Annulla"));
@@ -63,7 +63,7 @@ TInsertNewAccount::TInsertNewAccount(QWidget* Owner, AccountDialogParts Parts, i
 void TInsertNewAccount::showEvent(QShowEvent* Event) {
     TBorderlessDialog::showEvent(Event);
     scEdit_Username->setTextMargins(30 * logicalDpiX() / 96, 0, 0, 0);
-    FPasswordRetyped = false;
+    scPasswordEdit_Password->SetTag(0);
     // The user name takes the focus, so that the password box empties only when the user enters it.
     scEdit_Username->setFocus();
     if (_WinAccountInModifica.isEmpty()) {
@@ -77,10 +77,11 @@ void TInsertNewAccount::showEvent(QShowEvent* Event) {
 }
 
 bool TInsertNewAccount::eventFilter(QObject* Watched, QEvent* Event) {
-    // The first entry empties the box, so the stored text is replaced by what the user types.
-    if (Watched == scPasswordEdit_Password && Event->type() == QEvent::FocusIn && !FPasswordRetyped) {
-        FPasswordRetyped = true;
+    // The first entry empties the box and shows its reveal button (Tag 1), so the stored text is
+    // replaced by what the user types.
+    if (Watched == scPasswordEdit_Password && Event->type() == QEvent::FocusIn && scPasswordEdit_Password->Tag() == 0) {
         scPasswordEdit_Password->clear();
+        scPasswordEdit_Password->SetTag(1);
     }
     return TBorderlessDialog::eventFilter(Watched, Event);
 }
@@ -109,7 +110,7 @@ void TInsertNewAccount::btnOKClick() {
         return;
     }
     // A modified account whose password was never retyped still holds the stored encrypted text.
-    const bool encrypted = !_WinAccountInModifica.isEmpty() && !FPasswordRetyped;
+    const bool encrypted = !_WinAccountInModifica.isEmpty() && scPasswordEdit_Password->Tag() == 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (FParts.busy)
         FParts.busy(true);

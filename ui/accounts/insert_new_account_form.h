@@ -2,7 +2,8 @@
 // "Add new account" / "Modify account (user)": a user name and a password checked against the
 // web service before they are saved (with a question when the check fails). In modify mode the
 // password box shows the stored encrypted text until it is entered; a password never retyped is
-// saved as the stored encrypted text, not encrypted a second time.
+// saved as the stored encrypted text, not encrypted a second time. The box's reveal button shows
+// only once the box was entered (and emptied), so only what the user typed can be shown.
 //
 // Threads: main thread.
 
@@ -12,6 +13,7 @@
 #include <functional>
 
 class IStatusRole;
+class PasswordEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -32,7 +34,7 @@ public:
     QString GetWinAccountInModifica() const { return _WinAccountInModifica; }
 
     QLineEdit* scEdit_Username;
-    QLineEdit* scPasswordEdit_Password;
+    PasswordEdit* scPasswordEdit_Password;
     QPushButton* scGPButton_Confirm;
     QPushButton* scGPButton_Annulla;
 
@@ -48,6 +50,4 @@ private:
 
     AccountDialogParts FParts;
     QString _WinAccountInModifica;
-    // The password box was entered (and emptied) since the dialog showed.
-    bool FPasswordRetyped = false;
 };

@@ -6,6 +6,7 @@
 #include "server/model_functions.h"
 #include "server/rest_thread.h"
 #include "ui/accounts/saved_accounts.h"
+#include "ui/accounts/stack_trace.h"
 
 #include <QApplication>
 
@@ -23,28 +24,36 @@ CT_TOperatorInfo WithNames(CT_TOperatorInfo Checked, const CT_TOperatorInfo& Bef
     return Checked;
 }
 
+std::optional<CT_TOperatorInfo> CheckAtWebService(const CT_TOperatorInfo& Session) {
+    TRestThread rights(oControllUserRights);
+    rights.set_OperatorInfo(MF_CopyOperatorInfo(Session));
+    rights.setTempCurrentMA(TempCurrentMA());
+    // The cached token spares a new login, which an account with a second factor could not
+    // pass without asking for the code.
+    rights.SetTokenRestApiInfo(GV_TokenRestApiInfo.get());
+    rights.Start();
+    rights.WaitWithoutBlockingApp();
+    if (!rights.get_result())
+        return std::nullopt;
+    return rights.get_OperatorInfo();
+}
+
 }  // namespace
 
-void ControlSessionToken() {
+void ControlSessionToken() { ControlSessionToken(CheckAtWebService); }
+
+void ControlSessionToken(const RightsCheckRun& Run) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
     try {
         const CT_TOperatorInfo before = GV_OperatorInfo.get();
-        TRestThread rights(oControllUserRights);
-        rights.set_OperatorInfo(MF_CopyOperatorInfo(before));
-        rights.setTempCurrentMA(TempCurrentMA());
-        // The cached token spares a new login, which an account with a second factor could not
-        // pass without asking for the code.
-        rights.SetTokenRestApiInfo(GV_TokenRestApiInfo.get());
-        rights.Start();
-        rights.WaitWithoutBlockingApp();
-        if (rights.get_result()) {
-            GV_OperatorInfo = WithNames(rights.get_OperatorInfo(), before);
-        } else {
+        if (const std::optional<CT_TOperatorInfo> checked = Run(before))
+            GV_OperatorInfo = WithNames(*checked, before);
+        else
             GV_OperatorInfo.update([](CT_TOperatorInfo& session) { session.Reset(); });
-        }
     } catch (...) {
         GF_WriteLog(QStringLiteral("ControlSessionToken error Message:") + CurrentExceptionText(), false);
+        GF_WriteLog(QStringLiteral("ControlSessionToken error StackTrace: ") + CurrentStackTrace(), false);
     }
     QApplication::restoreOverrideCursor();
 }

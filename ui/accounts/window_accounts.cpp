@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QMenu>
 
 namespace {
 
@@ -19,11 +18,14 @@ void Call(const std::function<void()>& f) {
 }  // namespace
 
 WindowAccounts::WindowAccounts(WindowAccountsParts Parts, AccountLabelWidgets Labels, AccountLabelSources Sources)
-    : FParts(std::move(Parts)), FLabels(std::move(Labels), std::move(Sources)) {}
+    : FParts(std::move(Parts)), FLabels(std::move(Labels), std::move(Sources)) {
+    if (QAbstractButton* manage = FParts.scGPButton_ManageAccount)
+        QObject::connect(manage, &QAbstractButton::clicked, manage, [this, manage] { OpenManageAccounts(manage->window()); });
+}
 
 WindowAccounts::~WindowAccounts() = default;
 
-LoginBoxParts WindowAccounts::loginBoxParts() const {
+LoginBoxParts WindowAccounts::loginBoxParts() {
     return {.window = FParts.window,
             .busy = FParts.busy,
             .savedLogin =
@@ -39,17 +41,18 @@ LoginBoxParts WindowAccounts::loginBoxParts() const {
                     Call(FParts.updateLogin);
                     Call(FParts.loadRecordingSettings);
                 },
-            .returnToPreviousPage = FParts.returnToPreviousPage,
+            .returnToPreviousPage =
+                [this] {
+                    if (FParts.returnToPage)
+                        FParts.returnToPage(_prevPagePGV_MainChangePage_ForLogin);
+                },
             .openUrl = {}};
 }
 
-void WindowAccounts::AccountButtonClick(QWidget* Anchor, QMenu* AccountMenu) {
-    const bool loggedIn = !GV_OperatorInfo.get().sOperatorRole.isEmpty();
-    if (loggedIn && AccountMenu && Anchor) {
-        AccountMenu->popup(Anchor->mapToGlobal(QPoint(0, Anchor->height())));
-        return;
-    }
-    Call(FParts.showLoginBox);
+void WindowAccounts::JoinHomePage(AccountButton& Button, TLoginBox& Box) {
+    Box.setParts(loginBoxParts());
+    Button.setHooks({.operatorLoggedIn = [] { return !GV_OperatorInfo.get().sOperatorRole.isEmpty(); },
+                     .rememberPageForLogin = [this](QWidget* Page) { RememberPageForLogin(Page); }});
 }
 
 void WindowAccounts::RefillSettingsAccounts(bool Empty) {

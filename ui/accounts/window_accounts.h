@@ -1,7 +1,7 @@
 #pragma once
-// The main window's account part: the parts the login box needs, the entry point of the home
-// page's account button (the account menu for a logged-in operator, the login box otherwise), the
-// manage-accounts dialog, the web administration area, the account labels and the refresh
+// The main window's account part: the home page's login box and what its account button counts as
+// logged in (with the page to return to after a login), the settings page's "Accounts" button and
+// its manage-accounts dialog, the web administration area, the account labels and the refresh
 // sequence started at every show.
 //
 // Threads: made and used on the main thread; labels().TextForLabelsAccount and
@@ -11,6 +11,7 @@
 #include "ui/accounts/account_labels.h"
 #include "ui/accounts/login_box.h"
 #include "ui/accounts/manage_accounts_form.h"
+#include "ui/home/account_button.h"
 
 #include <QPointer>
 #include <functional>
@@ -18,7 +19,6 @@
 
 class QAbstractButton;
 class QComboBox;
-class QMenu;
 class TTHUpdateInfo;
 
 struct WindowAccountsParts {
@@ -30,10 +30,11 @@ struct WindowAccountsParts {
     std::function<void()> saveAllSettings{};
     std::function<void()> updateLogin{};
     std::function<void()> loadRecordingSettings{};
-    // Back to the page the user came from to log in (home or address book).
-    std::function<void()> returnToPreviousPage{};
-    // The home page shows its login box; set by the home page.
-    std::function<void()> showLoginBox{};
+    // Shows the page the user came from to log in when a login returns there (the home page or
+    // the address book); other pages, or none, leave the window as it is.
+    std::function<void(QWidget* Page)> returnToPage{};
+    // The settings page's "Accounts" button (scGPButton_ManageAccount); may be missing.
+    QPointer<QAbstractButton> scGPButton_ManageAccount{};
 };
 
 class WindowAccounts {
@@ -42,11 +43,13 @@ public:
     ~WindowAccounts();
 
     // What the home page's login box is made with.
-    LoginBoxParts loginBoxParts() const;
-    // The home page's account button: with an operator logged in the account menu pops up at
-    // `Anchor`; otherwise the login box shows.
-    void AccountButtonClick(QWidget* Anchor, QMenu* AccountMenu);
-    // "Accounts" of the settings page.
+    LoginBoxParts loginBoxParts();
+    // Gives the home page's login box its work, and tells its account button who is logged in
+    // (an operator role) and where an accepted login goes back to.
+    void JoinHomePage(AccountButton& Button, TLoginBox& Box);
+    // The page an accepted login returns to (_prevPagePGV_MainChangePage_ForLogin).
+    void RememberPageForLogin(QWidget* Page) { _prevPagePGV_MainChangePage_ForLogin = Page; }
+    // "Accounts" of the settings page (scGPCharGlyphButton_AddMasterAccountClick).
     void OpenManageAccounts(QWidget* Owner);
     // The title bar's admin-area button.
     void OpenWebAdminArea();
@@ -61,6 +64,7 @@ private:
     QString ChosenAccount() const;
 
     WindowAccountsParts FParts;
+    QPointer<QWidget> _prevPagePGV_MainChangePage_ForLogin;
     AccountLabels FLabels;
     std::unique_ptr<TTHUpdateInfo> FUpdateInfo;
 };

@@ -3,7 +3,7 @@
 // "Sign out"; otherwise it opens the login sub-page of the home page (asking first when the
 // settings have unsaved changes), remembering the home page as the page to return to after the
 // login. What a login is belongs to the accounts part, which fills AccountButtonHooks; until then
-// nobody counts as logged in and nothing is remembered.
+// an operator role counts as logged in and nothing is remembered.
 //
 // Threads: main thread.
 

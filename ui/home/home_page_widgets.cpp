@@ -1,5 +1,6 @@
 #include "ui/home/home_page_widgets.h"
 
+#include "ui/accounts/login_box.h"
 #include "ui/home/named_widget.h"
 #include "ui/kit/glyph_button.h"
 #include "ui/kit/toggle_switch.h"
@@ -137,6 +138,8 @@ HomePageWidgets HomePageWidgets::build(PrimaryFormWidgets& Main) {
     w.scGPPanel_ContainerLogoRemote = MakeNamed<QWidget>("scGPPanel_ContainerLogoRemote", w.scGPPageViewerPage_Login);
     new QVBoxLayout(w.scGPPanel_ContainerLogoRemote);
     Column(w.scGPPageViewerPage_Login)->addWidget(w.scGPPanel_ContainerLogoRemote);
+    w.scGPPanel_LoginBox = new TLoginBox(w.scGPPageViewerPage_Login);
+    Column(w.scGPPageViewerPage_Login)->addWidget(w.scGPPanel_LoginBox, 1);
     BuildIdentityPage(w);
 
     w.scGPPageViewer_ConnectTo_ZandrexProducts = MakeNamed<QStackedWidget>("scGPPageViewer_ConnectTo_ZandrexProducts", home);

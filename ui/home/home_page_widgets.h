@@ -15,6 +15,7 @@ class QStackedWidget;
 class QToolButton;
 class QAbstractButton;
 class QWidget;
+class TLoginBox;
 struct PrimaryFormWidgets;
 
 struct HomePageWidgets {
@@ -23,6 +24,7 @@ struct HomePageWidgets {
     QWidget* scGPPageViewerPage_Anonymous = nullptr;
     QWidget* scGPPageViewerPage_Login = nullptr;
     QWidget* scGPPanel_ContainerLogoRemote = nullptr;  // the login page's logo
+    TLoginBox* scGPPanel_LoginBox = nullptr;           // under the logo; the accounts part gives it its work
     QWidget* scGPPanel_Informative = nullptr;
     QLineEdit* Lab_IDRemote = nullptr;
     QToolButton* scGPCharGlyphButton_CopyID = nullptr;

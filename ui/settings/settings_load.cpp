@@ -10,6 +10,7 @@
 #include "foundation/server_hooks.h"
 #include "foundation/string_encryption.h"
 #include "server/network_settings.h"
+#include "ui/accounts/saved_accounts.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/program_settings_load.h"
@@ -91,10 +92,9 @@ private:
 
     void Accounts() const {
         const QStringList accounts = user->GetConfigValueSList(QStringLiteral("M_ACCOUNTS"));
-        if (!accounts.isEmpty()) {
-            w.scComboBox_MasterAccounts->clear();
-            w.scComboBox_MasterAccounts->addItems(accounts);
-        }
+        // The account in use stays selected, so that a save after the load keeps it current.
+        if (!accounts.isEmpty())
+            RiempiComboboxAccounts(w.scComboBox_MasterAccounts, true);
         w.masterAccountPanel.toggle->setChecked(!Text("CurrentMA").isEmpty() && !accounts.isEmpty());
         ApplySwitchToPanel(w.masterAccountPanel);
     }

@@ -161,6 +161,8 @@ void BuildAccount(SettingsWidgets& w, QWidget* page) {
     Edit("scEdit_AccountFullName", "Full name", page)->setReadOnly(true);
     w.masterAccountPanel = Protected("scGPToggleSwitch_UseMasterAccount", "Use the following account:", "scPanel_MasterAccountSection", page);
     w.scComboBox_MasterAccounts = Combo("scComboBox_MasterAccounts", {}, w.masterAccountPanel.panel);
+    w.scGPButton_ManageAccount = Named<QPushButton>(QStringLiteral("scGPButton_ManageAccount"), page);
+    w.scGPButton_ManageAccount->setText(QStringLiteral("Accounts"));
 }
 
 void BuildGeneral(SettingsWidgets& w, QWidget* page) {

@@ -72,6 +72,9 @@ struct SettingsWidgets {
     QComboBox* scGPComboBox_SpeedSetTuning = nullptr;
     QComboBox* scGPComboBox_VideoCodec = nullptr;
     QComboBox* scComboBox_MasterAccounts = nullptr;
+    // "Accounts": the saved accounts' dialog. Beside the account section, not in it, so that it
+    // stays usable while the section is greyed for want of an account.
+    QPushButton* scGPButton_ManageAccount = nullptr;
     QComboBox* scGPComboBox_Language = nullptr;
 
     // Builds the side menu, the body pages and the bottom bar into Page (Page_Opzioni), using

@@ -1,8 +1,12 @@
-// The account and update labels: the texts for logged-out, operator and administrator sessions
-// and for client accounts; the update button's caption by announcement; a refresh while the
-// window is hidden only marks itself, and the refresh sequence of TTHUpdateInfo redraws then.
+// The account and update labels: the texts for logged-out, operator and administrator sessions,
+// for client accounts and for a partner build's title bar; the update button's caption by
+// announcement; a refresh while the window is hidden only marks itself, and the refresh sequence
+// of TTHUpdateInfo redraws then.
 
 #include "foundation/global_vars.h"
+#include "foundation/rebranding_values.h"
+#include "tests/support/rcdata_resource_fixture.h"
+#include "tests/support/rebranding_resource.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/recording_main_form.h"
 #include "tests/ui/dialog_test_support.h"
@@ -46,6 +50,11 @@ TEST(AccountLabelTexts, EachSessionGetsItsTexts) {
          " -- ", "Login"},
         {"client accounts, rebranded", {{}, false, true, {"c1"}}, false, "Not logged in", " <no account set> ",
          " -- ", "Login"},
+        {"rebranded with a company", {{}, false, true, {"c1"}, "Acme Desk", "Acme Support"}, false,
+         "Acme Desk - Acme Support", " <no account set> ", " -- ", "Login"},
+        {"administrator, rebranded with a company", {Session("Admin", "First", "Last"), true, true, {}, "Acme Desk", "Acme Support"},
+         true, "First Last (user/Administrator) ", "ada@example.test / Admin", "First Last",
+         "First Last (user/Administrator) "},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -116,6 +125,36 @@ TEST_F(AccountLabelsRefresh, ACallFromAnotherThreadIsDrawnOnTheMainThread) {
     worker.join();
     EXPECT_TRUE(Connected->text().isEmpty());
     EXPECT_TRUE(dialog_test::waitPumping([&] { return !Connected->text().isEmpty(); }));
+}
+
+// A partner build's title bar names the program and the company while nobody is logged in; without
+// a company name it says "Not logged in" as any build does.
+TEST(AccountLabelsRebranded, TheTitleBarNamesTheProgramAndTheCompanyWhileNobodyIsLoggedIn) {
+    const struct {
+        const char* name;
+        QString companyInfo;
+        QString shown;
+    } cases[] = {
+        {"with a company", "Acme Support|www.acme.example|help@acme.example|+39 02 1234", "Acme Desk - Acme Support"},
+        {"without a company name", "|www.acme.example||", "Not logged in"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        RcDataResourceFixture resource(QStringLiteral("REBR"),
+                                       RebrandingResource({{QStringLiteral("an"), QStringLiteral("Acme Desk")},
+                                                           {QStringLiteral("ci"), test.companyInfo}}));
+        ASSERT_TRUE(resource.ok());
+        GF_LoadRebrandingIni();
+        GV_bIsRebranded = GF_IsRebrandedBuild();
+        QWidget window;
+        auto* titleInfo = new QLabel(&window);
+        AccountLabels labels({.window = &window, .scGPLabel_UtenteConnesso = titleInfo}, {.facts = CurrentAccountLabelFacts});
+        window.show();
+        labels.TextForLabelsAccount(QStringLiteral("Self"));
+        EXPECT_EQ(titleInfo->text(), test.shown);
+        GV_RebrandingIni = nullptr;
+        GV_bIsRebranded = false;
+    }
 }
 
 TEST(TTHUpdateInfoTest, TheSequenceRedrawsADeferredRefreshAndEndsWithTheWindowInformation) {

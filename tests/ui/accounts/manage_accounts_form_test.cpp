@@ -10,7 +10,9 @@
 #include "tests/ui/test_language.h"
 #include "ui/accounts/account_functions.h"
 #include "ui/accounts/manage_accounts_form.h"
+#include "ui/kit/password_edit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QListWidget>
@@ -69,6 +71,40 @@ TEST_F(AccountDialogs, ModifyWithoutRetypingKeepsTheStoredPassword) {
     EXPECT_EQ(retyped.exec(), 1);
     EXPECT_EQ(question->text, "Invalid account. Save it anyway?");
     EXPECT_EQ(DecryptWithMachineKey(ReadCurrentMA().encryptedPassword), "changed");
+}
+
+// The stored encrypted text can never be revealed: the reveal button shows only once the box was
+// entered and emptied, and then toggles what the user typed between dots and plain text.
+TEST_F(AccountDialogs, OnlyARetypedPasswordCanBeRevealed) {
+    ASSERT_TRUE(MAF_SaveAccount(kAdmin.username, kAdmin.password, false));
+    TInsertNewAccount dialog(nullptr, Parts());
+    dialog.SetWinAccountInModifica(SavedAccountRows().value(0));
+    dialog.show();
+    PasswordEdit* box = dialog.scPasswordEdit_Password;
+    QAction* reveal = box->RevealAction();
+    EXPECT_EQ(box->text(), ReadCurrentMA().encryptedPassword);
+    EXPECT_FALSE(reveal->isVisible());
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+
+    QFocusEvent entered(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &entered);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_TRUE(reveal->isVisible());
+    QTest::keyClicks(box, QStringLiteral("typed"));
+    reveal->trigger();
+    EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(box->displayText(), "typed");
+    reveal->trigger();
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+
+    // Left revealed and shown again for the same row: the stored text is back behind dots, with
+    // no reveal button.
+    reveal->trigger();
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(box->text(), ReadCurrentMA().encryptedPassword);
+    EXPECT_FALSE(reveal->isVisible());
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(AccountDialogs, ARefusedCheckAsksBeforeSavingAndNoKeepsTheDialogOpen) {

@@ -7,8 +7,10 @@
 #include "foundation/program_functions.h"
 #include "foundation/string_encryption.h"
 #include "tests/ui/settings/settings_fixture.h"
+#include "ui/accounts/saved_accounts.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -218,6 +220,29 @@ TEST_F(SettingsLoad, RecordingIsShownOnlyToALoggedInOperator) {
     EXPECT_EQ(Edit("scGPEdit_CustomRecordingPath")->text(), QStringLiteral("/rec"));
     EXPECT_TRUE(Button("scGPToggleSwitch_PromoNotifications")->isEnabled());
     EXPECT_FALSE(AnyFlag());
+}
+
+// The combo shows the user names and carries each account with its password unescaped; the
+// account in use stays selected, so that saving the page unchanged keeps it in use as it was.
+TEST_F(SettingsLoad, SavedAccountsFillTheComboKeepingTheAccountInUse) {
+    const QString adaPassword = QStringLiteral("QUJDREVG+/a=");
+    const QString bobPassword = QStringLiteral("Ym9iYm9i/x==");
+    ASSERT_TRUE(SaveAccountRow(QStringLiteral("ada"), adaPassword));
+    ASSERT_TRUE(SaveAccountRow(QStringLiteral("bob"), bobPassword));  // now in use
+    SetTempCurrentMA(QStringLiteral("carl|session-only"));
+    Load();
+    QComboBox* combo = W().scComboBox_MasterAccounts;
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("ada"));
+    EXPECT_EQ(combo->itemData(0).toString(), QStringLiteral("ada|") + adaPassword);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("bob"));
+    EXPECT_TRUE(On("scGPToggleSwitch_UseMasterAccount"));
+    EXPECT_TRUE(TempCurrentMA().isEmpty());
+    EXPECT_FALSE(AnyFlag());
+
+    W().scGPButton_SaveAllSettings->click();
+    EXPECT_EQ(Databases.User->GetConfigValueS(QStringLiteral("CurrentMA")), QStringLiteral("bob|") + bobPassword);
+    EXPECT_EQ(Databases.User->GetConfigValueS(QStringLiteral("MasterAccountPassword")), bobPassword);
 }
 
 TEST_F(SettingsLoad, RestrictedListAndItsSwitchComeFromTheProgramWideValues) {

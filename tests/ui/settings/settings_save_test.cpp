@@ -113,7 +113,7 @@ TEST_F(SettingsSave, EveryFlagRoundTripsThroughTheStoreBothWays) {
 
 TEST_F(SettingsSave, TextsListsPasswordsAndAccountRoundTrip) {
     LogIn();
-    Store("M_ACCOUNTS", QStringLiteral("boss|secret"));
+    Store("M_ACCOUNTS", QStringLiteral("boss=secret"));
     Load();
     Edit("scEdit_CompanyName")->setText(QStringLiteral("Acme"));
     Edit("scEdit_ComputerDescription")->setText(QStringLiteral("Front desk"));
