@@ -1,0 +1,166 @@
+#include "tests/endtoend/installation.h"
+
+#include "platform/process_list.h"
+#include "tests/endtoend/local_service_program.h"
+#include "tests/support/finished_child_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a program folder holds of the build: the program and the library it loads from beside
+// itself. Hard links where the file system allows them (the program is large), else copies.
+const char* const kProgramFiles[] = {"ZandrexRemote", "libzr_platform_monitors.so"};
+
+bool PlaceFile(const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(from, to);
+}
+
+// The service's settings file for this folder: the same servers, the CA file beside it.
+bool PlaceSettings(const LocalServiceProgram& service, const QString& folder) {
+    const QString caFile = QDir(folder).filePath(QStringLiteral("ca.pem"));
+    QFile source(service.sconfFile());
+    if (!QFile::copy(service.caFile(), caFile) || !source.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(source.readAll());
+    text.replace(QRegularExpression(QStringLiteral("(?m)^CAFile=.*$")), QStringLiteral("CAFile=") + caFile);
+    QFile target(QDir(folder).filePath(QStringLiteral("SConf.ini")));
+    return target.open(QIODevice::WriteOnly) && target.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+}  // namespace
+
+Installation::Installation(const QString& bin, const LocalServiceProgram& service, const QString& name)
+    : FBin(bin), FName(name), FDisplay(1280, 1024) {
+    if (!FDisplay.started() || !FProgramFolder.isValid() || !FDataRoot.isValid() || !service.started())
+        return;
+    for (const char* file : kProgramFiles)
+        if (!PlaceFile(QDir(bin).filePath(QLatin1String(file)), FProgramFolder.filePath(QLatin1String(file))))
+            return;
+    FReady = PlaceSettings(service, FProgramFolder.path());
+}
+
+Installation::~Installation() { stopProgram(); }
+
+bool Installation::startProgram() {
+    if (!FReady)
+        return false;
+    const std::map<std::string, std::string> environment{
+        {"DISPLAY", display().toStdString()},
+        {"ZANDREX_DATA_ROOT", dataRoot().toStdString()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        // Peer candidates on loopback only; relay servers elsewhere are skipped.
+        {"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
+    };
+    FProgram = std::make_unique<LineChildProcess>(
+        std::vector<std::string>{FProgramFolder.filePath(QStringLiteral("ZandrexRemote")).toStdString()}, environment);
+    return FProgram->pid() > 0;
+}
+
+bool Installation::running() { return FProgram && !FProgram->exited(); }
+
+void Installation::stopProgram() {
+    if (FProgram && !FProgram->exited())
+        FProgram->terminate(15s);
+    endEveryProcessOfTheInstallation();
+    FProgram.reset();  // kills the program if it is still there, by its id
+}
+
+// The companions the program started carry its data root; whatever of them is left is ended.
+void Installation::endEveryProcessOfTheInstallation() {
+    const QString root = QDir::cleanPath(dataRoot());
+    const uint32_t program = FProgram ? uint32_t(FProgram->pid()) : 0;
+    for (const ProcessEntry& process : ListProcesses()) {
+        if (process.processId != program && !process.zombie && !process.dataRoot.isEmpty() &&
+            QDir::cleanPath(process.dataRoot) == root)
+            ::kill(pid_t(process.processId), SIGKILL);
+    }
+}
+
+QString Installation::programLog() const {
+    const QDir logs(QDir(dataRoot()).filePath(QStringLiteral("machine/Logs")));
+    QString text;
+    for (const QString& file : logs.entryList({QStringLiteral("Zandrex_remote_*.log")}, QDir::Files, QDir::Name)) {
+        QFile log(logs.filePath(file));
+        if (log.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(log.readAll());
+    }
+    return text;
+}
+
+QImage Installation::screen() const {
+    Display* x = XOpenDisplay(display().toLocal8Bit().constData());
+    if (!x)
+        return {};
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, DefaultRootWindow(x), &attributes);
+    XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    QImage copy;
+    if (image) {
+        copy = QImage(attributes.width, attributes.height, QImage::Format_RGB32);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int column = 0; column < attributes.width; ++column)
+                copy.setPixel(column, y, uint32_t(XGetPixel(image, column, y)) | 0xFF000000u);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return copy;
+}
+
+bool Installation::xdotool(const QStringList& arguments) const {
+    return RunChildToEnd(QStringLiteral("xdotool"), arguments, {.environment = {{"DISPLAY", display().toStdString()}}})
+               .exitCode == 0;
+}
+
+std::optional<QString> Installation::windowId(const QString& title) const {
+    const FinishedChild search = RunChildToEnd(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+         QStringLiteral("^%1$").arg(QRegularExpression::escape(title))},
+        {.environment = {{"DISPLAY", display().toStdString()}}});
+    const QStringList windows = QString::fromStdString(search.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (search.exitCode != 0 || windows.isEmpty())
+        return std::nullopt;
+    return windows.last();
+}
+
+bool Installation::showsWindow(const QString& title) const { return windowId(title).has_value(); }
+
+bool Installation::focusWindow(const QString& title) const {
+    const std::optional<QString> window = windowId(title);
+    return window && xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window});
+}
+
+bool Installation::click(const QString& title, QPoint inWindow) const {
+    const std::optional<QString> window = windowId(title);
+    return window && xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *window,
+                              QString::number(inWindow.x()), QString::number(inWindow.y()), QStringLiteral("click"),
+                              QStringLiteral("1")});
+}
+
+bool Installation::type(const QString& text) const {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+bool Installation::press(const QString& key) const { return xdotool({QStringLiteral("key"), key}); }
+
+qsizetype PixelsNear(const QImage& screen, QColor colour, int tolerance) {
+    qsizetype count = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor seen = screen.pixelColor(x, y);
+            if (std::abs(seen.red() - colour.red()) <= tolerance && std::abs(seen.green() - colour.green()) <= tolerance &&
+                std::abs(seen.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// One installation of the program on this machine, sharing nothing with another but the local
+// service: a program folder of its own (the program and the library beside it, "SConf.ini" and
+// the service's CA file), a data root of its own (ZANDREX_DATA_ROOT: databases, logs, locks,
+// shared-memory names) and an X display of its own. The program is started as a user starts it,
+// with its peer candidates kept on 127.0.0.1; the user's side of it is driven with xdotool.
+// Every process of the installation (the program and the companions it starts, all of which
+// carry its data root) is ended by its process id when it stops or the object goes.
+
+#include "tests/support/line_child_process.h"
+#include "tests/support/xvfb_display.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class LocalServiceProgram;
+
+class Installation {
+public:
+    // `bin`: the build's bin folder. The display and folders are made at once; check ready().
+    Installation(const QString& bin, const LocalServiceProgram& service, const QString& name);
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    bool ready() const { return FReady; }
+    QString name() const { return FName; }
+    QString display() const { return FDisplay.name(); }
+    QString dataRoot() const { return FDataRoot.path(); }
+
+    // Starts the program (false when it could not be started).
+    bool startProgram();
+    bool running();
+    // Ends the program (SIGTERM), then every process of the installation still running.
+    void stopProgram();
+
+    // The program's own log so far (every daily file of it), as text.
+    QString programLog() const;
+    // The whole screen as it is now; a null image when the display cannot be read.
+    QImage screen() const;
+
+    // The user's hand: the window named `title` given the keyboard focus, a click at a point
+    // of the window (from its top-left corner), keys typed or pressed (xdotool names: "Return").
+    bool focusWindow(const QString& title) const;
+    bool click(const QString& title, QPoint inWindow) const;
+    bool type(const QString& text) const;
+    bool press(const QString& key) const;
+    // Whether a window named `title` is shown (mapped) on the display.
+    bool showsWindow(const QString& title) const;
+
+private:
+    std::optional<QString> windowId(const QString& title) const;
+    bool xdotool(const QStringList& arguments) const;
+    void endEveryProcessOfTheInstallation();
+
+    QString FBin;
+    QString FName;
+    XvfbDisplay FDisplay;
+    QTemporaryDir FProgramFolder;
+    QTemporaryDir FDataRoot;
+    std::unique_ptr<LineChildProcess> FProgram;
+    bool FReady = false;
+};
+
+// How many pixels of `screen` are within `tolerance` of `colour` in each of red, green and blue
+// (video coding moves colours a little).
+qsizetype PixelsNear(const QImage& screen, QColor colour, int tolerance = 40);

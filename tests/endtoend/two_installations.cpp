@@ -1,0 +1,117 @@
+#include "tests/endtoend/two_installations.h"
+
+#include "tests/support/sanitizer_slowdown.h"
+#include "tests/support/x_screen_painter.h"
+
+#include <QSet>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program's start to its login: extraction, databases, window, signalling link. Generous: a
+// loaded machine starts two of them at once.
+constexpr std::chrono::milliseconds kLoginWait = 90s;
+
+// Where the home page's connect panel is in the main window (from its top-left corner).
+const QPoint kDestinationIdBox{700, 77};
+const QPoint kPasswordBox{700, 105};
+const QPoint kConnectButton{700, 133};
+
+// Ids the service lists online now.
+QSet<QString> OnlineIds(const LocalServiceProgram& service) {
+    QSet<QString> ids;
+    for (const ServiceComputer& computer : service.computers())
+        if (computer.online)
+            ids.insert(computer.id);
+    return ids;
+}
+
+}  // namespace
+
+TwoInstallations::TwoInstallations(const QString& bin, const LocalServiceProgram& service)
+    : FService(service),
+      FHost(std::make_unique<Installation>(bin, service, QStringLiteral("host"))),
+      FController(std::make_unique<Installation>(bin, service, QStringLiteral("controller"))) {}
+
+TwoInstallations::~TwoInstallations() {
+    FPainter.reset();
+    FController.reset();
+    FHost.reset();
+}
+
+bool TwoInstallations::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + SanitizerScaled(timeout);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(200ms);
+    }
+    return true;
+}
+
+std::string TwoInstallations::startAndAwaitLogin(Installation& installation, ServiceComputer& loggedIn) {
+    const std::string name = installation.name().toStdString();
+    if (!installation.ready())
+        return "the " + name + "'s display or folders could not be made";
+    const QSet<QString> before = OnlineIds(FService);
+    if (!installation.startProgram())
+        return "the " + name + "'s program did not start";
+    const bool online = waitUntil(
+        [&] {
+            for (const ServiceComputer& computer : FService.computers())
+                if (computer.online && !before.contains(computer.id)) {
+                    loggedIn = computer;
+                    return true;
+                }
+            return !installation.running();
+        },
+        kLoginWait);
+    if (!installation.running())
+        return "the " + name + "'s program ended before it logged in";
+    return online ? std::string() : "the " + name + "'s program did not log in at the service";
+}
+
+std::string TwoInstallations::start() {
+    if (!FService.started())
+        return "the local service did not start";
+    // One after the other: the service tells them apart only by the order they come online.
+    ServiceComputer host;
+    ServiceComputer controller;
+    std::string problem = startAndAwaitLogin(*FHost, host);
+    if (problem.empty())
+        problem = startAndAwaitLogin(*FController, controller);
+    FHostId = host.id;
+    FHostPassword = host.password;
+    FControllerId = controller.id;
+    return problem;
+}
+
+bool TwoInstallations::paintHostScreen(QColor colour) {
+    FPainter = std::make_unique<XScreenPainter>(FHost->display());
+    if (!FPainter->opened())
+        return false;
+    const QImage screen = FHost->screen();
+    FPainter->fill(0, 0, screen.width(), screen.height(), colour.red(), colour.green(), colour.blue());
+    return true;
+}
+
+bool TwoInstallations::connectFromController(const QString& id, const QString& password) {
+    Installation& user = *FController;
+    return waitUntil([&] { return user.showsWindow(kMainWindowTitle); }, 30s) && user.focusWindow(kMainWindowTitle) &&
+           user.click(kMainWindowTitle, kDestinationIdBox) && user.type(id) &&
+           user.click(kMainWindowTitle, kPasswordBox) && user.type(password) &&
+           user.click(kMainWindowTitle, kConnectButton);
+}
+
+bool TwoInstallations::controllerShowsHostColour(QColor colour) const {
+    // At least a tenth of the screen: the host's picture, not a few stray pixels.
+    const QImage screen = FController->screen();
+    return !screen.isNull() && PixelsNear(screen, colour) >= qsizetype(screen.width()) * screen.height() / 10;
+}
+
+bool TwoInstallations::stopHost() {
+    FHost->stopProgram();
+    return waitUntil([&] { return !OnlineIds(FService).contains(FHostId); }, 30s);
+}
