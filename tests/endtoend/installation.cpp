@@ -116,42 +116,76 @@ QImage Installation::screen() const {
     return copy;
 }
 
-bool Installation::xdotool(const QStringList& arguments) const {
-    return RunChildToEnd(QStringLiteral("xdotool"), arguments, {.environment = {{"DISPLAY", display().toStdString()}}})
-               .exitCode == 0;
-}
-
-std::optional<QString> Installation::windowId(const QString& title) const {
-    const FinishedChild search = RunChildToEnd(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-         QStringLiteral("^%1$").arg(QRegularExpression::escape(title))},
-        {.environment = {{"DISPLAY", display().toStdString()}}});
-    const QStringList windows = QString::fromStdString(search.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (search.exitCode != 0 || windows.isEmpty())
+std::optional<QString> Installation::xdotool(const QStringList& arguments) const {
+    const FinishedChild run =
+        RunChildToEnd(QStringLiteral("xdotool"), arguments, {.environment = {{"DISPLAY", display().toStdString()}}});
+    if (run.exitCode != 0)
         return std::nullopt;
-    return windows.last();
+    return QString::fromStdString(run.output).trimmed();
 }
 
-bool Installation::showsWindow(const QString& title) const { return windowId(title).has_value(); }
-
-bool Installation::focusWindow(const QString& title) const {
-    const std::optional<QString> window = windowId(title);
-    return window && xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window});
+std::vector<Installation::ShownWindow> Installation::shownWindows() const {
+    std::vector<ShownWindow> windows;
+    const QString found =
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")})
+            .value_or(QString());
+    for (const QString& id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const std::optional<QString> title = xdotool({QStringLiteral("getwindowname"), id});
+        const std::optional<QString> process = xdotool({QStringLiteral("getwindowpid"), id});
+        if (title && process)
+            windows.push_back({id, *title, process->toUInt()});
+    }
+    return windows;
 }
 
-bool Installation::click(const QString& title, QPoint inWindow) const {
-    const std::optional<QString> window = windowId(title);
-    return window && xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *window,
-                              QString::number(inWindow.x()), QString::number(inWindow.y()), QStringLiteral("click"),
-                              QStringLiteral("1")});
+std::optional<Installation::ShownWindow> Installation::programWindow(const QString& title) const {
+    const uint32_t program = FProgram ? uint32_t(FProgram->pid()) : 0;
+    for (const ShownWindow& window : shownWindows())
+        if (window.processId == program && window.title == title)
+            return window;
+    return std::nullopt;
+}
+
+std::optional<Installation::ShownWindow> Installation::companionWindow() const {
+    const uint32_t program = FProgram ? uint32_t(FProgram->pid()) : 0;
+    for (const ShownWindow& window : shownWindows())
+        if (window.processId != program)
+            return window;
+    return std::nullopt;
+}
+
+bool Installation::focus(const ShownWindow& window) const {
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id}).has_value();
+}
+
+bool Installation::click(const ShownWindow& window, QPoint inWindow) const {
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window.id,
+                    QString::number(inWindow.x()), QString::number(inWindow.y()), QStringLiteral("click"), QStringLiteral("1")})
+        .has_value();
 }
 
 bool Installation::type(const QString& text) const {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}).has_value();
 }
 
-bool Installation::press(const QString& key) const { return xdotool({QStringLiteral("key"), key}); }
+bool Installation::press(const QString& key) const { return xdotool({QStringLiteral("key"), key}).has_value(); }
+
+bool Installation::close(const ShownWindow& window) const {
+    Display* x = XOpenDisplay(display().toLocal8Bit().constData());
+    if (!x)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window.id.toULongLong());
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
+    XSync(x, False);
+    XCloseDisplay(x);
+    return sent;
+}
 
 qsizetype PixelsNear(const QImage& screen, QColor colour, int tolerance) {
     qsizetype count = 0;

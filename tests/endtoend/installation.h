@@ -14,8 +14,11 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class LocalServiceProgram;
 
@@ -43,18 +46,30 @@ public:
     // The whole screen as it is now; a null image when the display cannot be read.
     QImage screen() const;
 
-    // The user's hand: the window named `title` given the keyboard focus, a click at a point
-    // of the window (from its top-left corner), keys typed or pressed (xdotool names: "Return").
-    bool focusWindow(const QString& title) const;
-    bool click(const QString& title, QPoint inWindow) const;
+    // A top-level window shown on the display, and the process that made it.
+    struct ShownWindow {
+        QString id;  // as xdotool names it
+        QString title;
+        uint32_t processId = 0;
+    };
+    std::vector<ShownWindow> shownWindows() const;
+    // The program's own window of that title; the first window of another process (a companion
+    // the program started: the desktop viewer).
+    std::optional<ShownWindow> programWindow(const QString& title) const;
+    std::optional<ShownWindow> companionWindow() const;
+
+    // The user's hand: the window given the keyboard focus, a click at a point of it (from its
+    // top-left corner), keys typed or pressed (xdotool names: "Return"), and the window asked to
+    // close as a window manager asks when its user clicks its close button (WM_DELETE_WINDOW).
+    bool focus(const ShownWindow& window) const;
+    bool click(const ShownWindow& window, QPoint inWindow) const;
     bool type(const QString& text) const;
     bool press(const QString& key) const;
-    // Whether a window named `title` is shown (mapped) on the display.
-    bool showsWindow(const QString& title) const;
+    bool close(const ShownWindow& window) const;
 
 private:
-    std::optional<QString> windowId(const QString& title) const;
-    bool xdotool(const QStringList& arguments) const;
+    // xdotool's output; nothing when it failed.
+    std::optional<QString> xdotool(const QStringList& arguments) const;
     void endEveryProcessOfTheInstallation();
 
     QString FBin;

@@ -37,20 +37,30 @@ QString LocalServiceProgram::sconfFile() const { return FFolder.filePath(QString
 
 QString LocalServiceProgram::caFile() const { return FFolder.filePath(QStringLiteral("ca.pem")); }
 
-std::optional<QByteArray> LocalServiceProgram::hook(const QString& name, const QByteArray& body,
-                                                    std::chrono::seconds timeout) const {
+LocalServiceProgram::Answer LocalServiceProgram::request(const QString& path, const QByteArray& body,
+                                                         const QStringList& headers, std::chrono::seconds timeout) const {
     QStringList arguments{QStringLiteral("-sS"), QStringLiteral("--max-time"), QString::number(timeout.count()),
                           QStringLiteral("-w"), QStringLiteral("\n%{http_code}"), QStringLiteral("--cacert"), caFile()};
+    for (const QString& header : headers)
+        arguments << QStringLiteral("-H") << header;
     if (!body.isEmpty())
         arguments << QStringLiteral("-X") << QStringLiteral("POST") << QStringLiteral("--data-binary")
                   << QString::fromUtf8(body);
-    arguments << QStringLiteral("https://127.0.0.1:%1/_test/%2").arg(FPort).arg(name);
+    arguments << QStringLiteral("https://127.0.0.1:%1%2").arg(FPort).arg(path);
     const FinishedChild curl = RunChildToEnd(QStringLiteral("curl"), arguments, {.timeout = timeout + std::chrono::seconds(5)});
     const QByteArray output = QByteArray::fromStdString(curl.output);
     const qsizetype split = output.lastIndexOf('\n');
-    if (curl.exitCode != 0 || split < 0 || output.mid(split + 1) != "200")
+    if (curl.exitCode != 0 || split < 0)
+        return {};
+    return {output.mid(split + 1).toInt(), output.left(split)};
+}
+
+std::optional<QByteArray> LocalServiceProgram::hook(const QString& name, const QByteArray& body,
+                                                    std::chrono::seconds timeout) const {
+    const Answer answer = request(QStringLiteral("/_test/") + name, body, {}, timeout);
+    if (answer.status != 200)
         return std::nullopt;
-    return output.left(split);
+    return answer.body;
 }
 
 std::vector<ServiceComputer> LocalServiceProgram::computers() const {

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -34,8 +35,16 @@ public:
     QString sconfFile() const;
     QString caFile() const;
 
-    // A test hook ("computers", "journal?after=3"): GET without a body, POST with one. The
-    // answer's body; nothing when the hook gave no 200 answer within `timeout`.
+    // A request to the service as a program makes it: GET without a body, POST with one, the
+    // `headers` ("Name: value") added. The answer's status (0: none) and body.
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+    Answer request(const QString& path, const QByteArray& body = {}, const QStringList& headers = {},
+                   std::chrono::seconds timeout = std::chrono::seconds(15)) const;
+    // A test hook ("computers", "journal?after=3"), as request() below "/_test/": the answer's
+    // body; nothing when the hook gave no 200 answer within `timeout`.
     std::optional<QByteArray> hook(const QString& name, const QByteArray& body = {},
                                    std::chrono::seconds timeout = std::chrono::seconds(15)) const;
     std::vector<ServiceComputer> computers() const;

@@ -99,10 +99,17 @@ bool TwoInstallations::paintHostScreen(QColor colour) {
 
 bool TwoInstallations::connectFromController(const QString& id, const QString& password) {
     Installation& user = *FController;
-    return waitUntil([&] { return user.showsWindow(kMainWindowTitle); }, 30s) && user.focusWindow(kMainWindowTitle) &&
-           user.click(kMainWindowTitle, kDestinationIdBox) && user.type(id) &&
-           user.click(kMainWindowTitle, kPasswordBox) && user.type(password) &&
-           user.click(kMainWindowTitle, kConnectButton);
+    std::optional<Installation::ShownWindow> window;
+    return waitUntil([&] { return (window = user.programWindow(kMainWindowTitle)).has_value(); }, 30s) &&
+           user.focus(*window) && user.click(*window, kDestinationIdBox) && user.type(id) &&
+           user.click(*window, kPasswordBox) && user.type(password) && user.click(*window, kConnectButton);
+}
+
+bool TwoInstallations::controllerShowsViewer() const { return FController->companionWindow().has_value(); }
+
+bool TwoInstallations::closeViewer() {
+    const std::optional<Installation::ShownWindow> viewer = FController->companionWindow();
+    return viewer && FController->close(*viewer);
 }
 
 bool TwoInstallations::controllerShowsHostColour(QColor colour) const {

@@ -52,6 +52,10 @@ public:
     // On the controller's display: the main window focused, `id` and `password` typed into the
     // home page's boxes, CONNECT pressed. False when a step of it could not be done.
     bool connectFromController(const QString& id, const QString& password);
+    // Whether the desktop viewer's window is shown on the controller's display; closing it as
+    // its user does (the close button).
+    bool controllerShowsViewer() const;
+    bool closeViewer();
     // Whether a large part of the controller's screen shows `colour` (the host's screen in the
     // viewer), and how many pixels do.
     bool controllerShowsHostColour(QColor colour = kHostColour) const;
