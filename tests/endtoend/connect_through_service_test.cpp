@@ -112,4 +112,50 @@ TEST_F(ConnectThroughService, TheControllerFindsTheHostAndItsViewerShowsTheHosts
         EXPECT_NE(Text(entry.toObject(), "kind"), QStringLiteral("dropped")) << Text(entry.toObject(), "note").toStdString();
 }
 
+// Whether the web API did what was asked: its answer says "ok" (a refusal is an empty object).
+bool Done(const LocalServiceProgram::Answer& answer) {
+    return answer.status == 200 && Text(QJsonDocument::fromJson(answer.body).object(), "result") == QLatin1String("ok");
+}
+
+// Whether the service issued session `id` (a note on it is taken), asked as an operator would.
+bool SessionIssued(const LocalServiceProgram& service, const QString& id) {
+    const QByteArray account = R"({"accounts":[{"username":"notes@example.test","password":"pw-notes","id_master_account":"7"}]})";
+    if (!service.hook(QStringLiteral("accounts"), account))
+        return false;
+    const QString token = QJsonDocument::fromJson(service.request(QStringLiteral("/rest/api/oauth/clogin"),
+                                                                  R"({"username":"notes@example.test","password":"pw-notes"})")
+                                                      .body)
+                              .object()
+                              .value(QStringLiteral("access_token"))
+                              .toString();
+    const QJsonObject note{{QStringLiteral("id_session"), id}, {QStringLiteral("note"), QStringLiteral("seen")},
+                           {QStringLiteral("hide_customer"), QStringLiteral("0")}};
+    return !token.isEmpty() && Done(service.request(QStringLiteral("/rest/api/notes"), QJsonDocument(note).toJson(QJsonDocument::Compact),
+                                                    {QStringLiteral("Authorization: Bearer ") + token}));
+}
+
+TEST_F(ConnectThroughService, ClosingTheViewerEndsTheHostsSessionAndTheServiceRecord) {
+    ConnectAndSeeTheHost();
+    const uint64_t connected = Service->lastSequence();
+    ASSERT_TRUE(Pair->closeViewer());
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return !Pair->controllerShowsViewer(); }, 30s));
+    // The host's list of controllers loses its only one.
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] { return Pair->host().programLog().contains(QStringLiteral("[DeleteControlFromListBox] ") + Pair->controllerId()); },
+        30s));
+
+    const std::optional<QJsonObject> disconnect =
+        Service->waitFor(QStringLiteral("request"), QStringLiteral("\"target_host_id\""), connected, 30s);
+    ASSERT_TRUE(disconnect.has_value());
+    EXPECT_EQ(Text(*disconnect, "path"), QStringLiteral("/api/controldisconnecthost"));
+    const QJsonObject body = JsonOf(*disconnect);
+    EXPECT_EQ(Text(body, "target_host_id"), Pair->hostId());
+    EXPECT_EQ(Text(body, "id_remote"), Pair->controllerId());
+    // The session is one the service issued at controlconnecthost, and that request closed it:
+    // the same request again finds no open session.
+    EXPECT_TRUE(SessionIssued(*Service, Text(body, "session_id"))) << Text(body, "session_id").toStdString();
+    EXPECT_FALSE(Done(Service->request(QStringLiteral("/api/controldisconnecthost"),
+                                       disconnect->value(QStringLiteral("text")).toString().toUtf8())));
+}
+
 }  // namespace
