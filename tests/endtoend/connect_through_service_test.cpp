@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Service->started());
         Pair = std::make_unique<TwoInstallations>(qEnvironmentVariable("ZR_BUILD_BIN"), *Service);
-        const std::string problem = Pair->start();
+        const std::string problem = Pair->start(HostSettings());
         ASSERT_EQ(problem, "");
         ASSERT_TRUE(Pair->paintHostScreen());
         JournalStart = Service->lastSequence();
@@ -74,6 +74,8 @@ protected:
             Report();
         Pair.reset();
     }
+    // The host user's settings a case needs.
+    virtual TwoInstallations::Settings HostSettings() const { return {}; }
     // What the controller's user saw and both programs logged.
     void Report() {
         // Beside the test's other output, named by this run.
@@ -156,6 +158,65 @@ TEST_F(ConnectThroughService, ClosingTheViewerEndsTheHostsSessionAndTheServiceRe
     EXPECT_TRUE(SessionIssued(*Service, Text(body, "session_id"))) << Text(body, "session_id").toStdString();
     EXPECT_FALSE(Done(Service->request(QStringLiteral("/api/controldisconnecthost"),
                                        disconnect->value(QStringLiteral("text")).toString().toUtf8())));
+}
+
+// The cases where the connection does not come about: each ends with what the controller's user
+// is told, and with the reason in the controller's log or the service's journal.
+TEST_F(ConnectThroughService, AWrongPasswordIsRefusedByTheService) {
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword() + QStringLiteral("x")));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controller().programLog().contains(QStringLiteral("HNOTF")); }, 30s));
+    EXPECT_FALSE(Pair->controllerShowsViewer());
+}
+
+TEST_F(ConnectThroughService, AHostThatStoppedIsNotFound) {
+    ASSERT_TRUE(Pair->stopHost());
+    const uint64_t stopped = Service->lastSequence();
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
+    EXPECT_TRUE(Service->waitFor(QStringLiteral("out"), QStringLiteral("IDNOTFOUND"), stopped, 30s).has_value());
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
+    EXPECT_FALSE(Pair->controllerShowsViewer());
+}
+
+// The host asks its user before it admits a controller.
+class ConnectToAHostThatAsks : public ConnectThroughService {
+protected:
+    TwoInstallations::Settings HostSettings() const override { return {{QStringLiteral("NeedAuthToConn"), QStringLiteral("1")}}; }
+};
+
+TEST_F(ConnectToAHostThatAsks, ARefusedPromptIsNotAllowed) {
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
+    std::optional<Installation::ShownWindow> prompt;
+    ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (prompt = Pair->hostDialog()).has_value(); }, 30s));
+    // The host's user refuses it from the keyboard.
+    ASSERT_TRUE(Pair->host().focus(*prompt));
+    ASSERT_TRUE(Pair->host().press(QStringLiteral("Escape")));
+    EXPECT_TRUE(Service->waitFor(QStringLiteral("in"), QStringLiteral("\"notallowed\""), JournalStart, 30s).has_value());
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] { return Pair->controller().programLog().contains(QStringLiteral("IDIPNOTALLOWED  received")); }, 30s));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
+    EXPECT_FALSE(Pair->controllerShowsViewer());
+}
+
+// The host's owner turned on two-factor login for it: the controller's user is asked for the
+// code of the moment, and with it connects.
+TEST_F(ConnectThroughService, AHostWithTwoFactorLoginConnectsWithTheCodeOfTheMoment) {
+    const QByteArray secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    const QJsonObject mfa{{QStringLiteral("id"), Pair->hostId()}, {QStringLiteral("secret"), QString::fromLatin1(secret)}};
+    ASSERT_TRUE(Service->hook(QStringLiteral("host_mfa"), QJsonDocument(mfa).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
+    std::optional<Installation::ShownWindow> question;
+    ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (question = Pair->controllerDialog()).has_value(); }, 30s));
+    EXPECT_EQ(question->title, QStringLiteral("Two-factor authentication"));
+    const std::optional<QByteArray> answer = Service->hook(QStringLiteral("totp"), R"({"secret":")" + secret + R"("})");
+    ASSERT_TRUE(answer.has_value());
+    const QString code = Text(QJsonDocument::fromJson(*answer).object(), "code");
+    ASSERT_EQ(code.size(), 6) << answer->toStdString();
+    ASSERT_TRUE(Pair->controller().focus(*question));
+    ASSERT_TRUE(Pair->controller().type(code));
+    ASSERT_TRUE(Pair->controller().press(QStringLiteral("Return")));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsViewer(); }, 60s));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsHostColour(); }, 60s));
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include "platform/process_list.h"
 #include "tests/endtoend/local_service_program.h"
 #include "tests/support/finished_child_process.h"
+#include "tests/support/raw_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -50,7 +52,7 @@ Installation::Installation(const QString& bin, const LocalServiceProgram& servic
 
 Installation::~Installation() { stopProgram(); }
 
-bool Installation::startProgram() {
+bool Installation::startProgram(const QStringList& arguments) {
     if (!FReady)
         return false;
     const std::map<std::string, std::string> environment{
@@ -60,8 +62,10 @@ bool Installation::startProgram() {
         // Peer candidates on loopback only; relay servers elsewhere are skipped.
         {"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
     };
-    FProgram = std::make_unique<LineChildProcess>(
-        std::vector<std::string>{FProgramFolder.filePath(QStringLiteral("ZandrexRemote")).toStdString()}, environment);
+    std::vector<std::string> command{FProgramFolder.filePath(QStringLiteral("ZandrexRemote")).toStdString()};
+    for (const QString& argument : arguments)
+        command.push_back(argument.toStdString());
+    FProgram = std::make_unique<LineChildProcess>(command, environment);
     return FProgram->pid() > 0;
 }
 
@@ -82,6 +86,20 @@ void Installation::endEveryProcessOfTheInstallation() {
         if (process.processId != program && !process.zombie && !process.dataRoot.isEmpty() &&
             QDir::cleanPath(process.dataRoot) == root)
             ::kill(pid_t(process.processId), SIGKILL);
+    }
+}
+
+bool Installation::setUserSetting(const QString& key, const QString& value) {
+    const QString file = QDir(dataRoot()).filePath(QStringLiteral("user/zandrex_remote_db.s3db"));
+    if (running() || !QFile::exists(file))
+        return false;
+    try {
+        RawDatabase database(file);
+        database.Execute(QStringLiteral("DELETE FROM Configs WHERE Key = '%1'").arg(key));
+        database.Execute(QStringLiteral("INSERT INTO Configs (Key, SValue, NValue) VALUES ('%1', '%2', 0)").arg(key, value));
+        return database.Value(QStringLiteral("SELECT SValue FROM Configs WHERE Key = '%1'").arg(key)) == value;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -138,12 +156,29 @@ std::vector<Installation::ShownWindow> Installation::shownWindows() const {
     return windows;
 }
 
-std::optional<Installation::ShownWindow> Installation::programWindow(const QString& title) const {
+std::vector<Installation::ShownWindow> Installation::programWindows() const {
     const uint32_t program = FProgram ? uint32_t(FProgram->pid()) : 0;
+    std::vector<ShownWindow> windows;
     for (const ShownWindow& window : shownWindows())
-        if (window.processId == program && window.title == title)
-            return window;
-    return std::nullopt;
+        if (window.processId == program)
+            windows.push_back(window);
+    std::sort(windows.begin(), windows.end(),
+              [](const ShownWindow& a, const ShownWindow& b) { return a.id.toULongLong() < b.id.toULongLong(); });
+    return windows;
+}
+
+std::optional<Installation::ShownWindow> Installation::mainWindow() const {
+    const std::vector<ShownWindow> windows = programWindows();
+    if (windows.empty())
+        return std::nullopt;
+    return windows.front();
+}
+
+std::vector<Installation::ShownWindow> Installation::dialogs() const {
+    std::vector<ShownWindow> windows = programWindows();
+    if (!windows.empty())
+        windows.erase(windows.begin());
+    return windows;
 }
 
 std::optional<Installation::ShownWindow> Installation::companionWindow() const {

@@ -35,11 +35,15 @@ public:
     QString display() const { return FDisplay.name(); }
     QString dataRoot() const { return FDataRoot.path(); }
 
-    // Starts the program (false when it could not be started).
-    bool startProgram();
+    // Starts the program with `arguments` (false when it could not be started).
+    bool startProgram(const QStringList& arguments = {});
     bool running();
     // Ends the program (SIGTERM), then every process of the installation still running.
     void stopProgram();
+
+    // Sets a value of the user's settings as the settings page stores it; only while the
+    // program is stopped, after it ran once (it makes the database). False when not written.
+    bool setUserSetting(const QString& key, const QString& value);
 
     // The program's own log so far (every daily file of it), as text.
     QString programLog() const;
@@ -53,9 +57,11 @@ public:
         uint32_t processId = 0;
     };
     std::vector<ShownWindow> shownWindows() const;
-    // The program's own window of that title; the first window of another process (a companion
-    // the program started: the desktop viewer).
-    std::optional<ShownWindow> programWindow(const QString& title) const;
+    // The program's main window (its first: the lowest window id); the program's other windows
+    // (its dialogs and message boxes); the first window of another process (a companion the
+    // program started: the desktop viewer).
+    std::optional<ShownWindow> mainWindow() const;
+    std::vector<ShownWindow> dialogs() const;
     std::optional<ShownWindow> companionWindow() const;
 
     // The user's hand: the window given the keyboard focus, a click at a point of it (from its
@@ -70,6 +76,7 @@ public:
 private:
     // xdotool's output; nothing when it failed.
     std::optional<QString> xdotool(const QStringList& arguments) const;
+    std::vector<ShownWindow> programWindows() const;
     void endEveryProcessOfTheInstallation();
 
     QString FBin;

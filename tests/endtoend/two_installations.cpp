@@ -4,6 +4,7 @@
 #include "tests/support/x_screen_painter.h"
 
 #include <QSet>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -56,7 +57,7 @@ std::string TwoInstallations::startAndAwaitLogin(Installation& installation, Ser
     if (!installation.ready())
         return "the " + name + "'s display or folders could not be made";
     const QSet<QString> before = OnlineIds(FService);
-    if (!installation.startProgram())
+    if (!installation.startProgram({QStringLiteral("-DEBUGMODE")}))
         return "the " + name + "'s program did not start";
     const bool online = waitUntil(
         [&] {
@@ -73,13 +74,26 @@ std::string TwoInstallations::startAndAwaitLogin(Installation& installation, Ser
     return online ? std::string() : "the " + name + "'s program did not log in at the service";
 }
 
-std::string TwoInstallations::start() {
+std::string TwoInstallations::startHost(const Settings& settings, ServiceComputer& host) {
+    std::string problem = startAndAwaitLogin(*FHost, host);
+    if (!problem.empty() || settings.empty())
+        return problem;
+    FHostId = host.id;
+    if (!stopHost())
+        return "the host's program did not leave the service";
+    for (const auto& [key, value] : settings)
+        if (!FHost->setUserSetting(key, value))
+            return "the host's setting " + key.toStdString() + " could not be written";
+    return startAndAwaitLogin(*FHost, host);
+}
+
+std::string TwoInstallations::start(const Settings& hostSettings) {
     if (!FService.started())
         return "the local service did not start";
     // One after the other: the service tells them apart only by the order they come online.
     ServiceComputer host;
     ServiceComputer controller;
-    std::string problem = startAndAwaitLogin(*FHost, host);
+    std::string problem = startHost(hostSettings, host);
     if (problem.empty())
         problem = startAndAwaitLogin(*FController, controller);
     FHostId = host.id;
@@ -100,9 +114,32 @@ bool TwoInstallations::paintHostScreen(QColor colour) {
 bool TwoInstallations::connectFromController(const QString& id, const QString& password) {
     Installation& user = *FController;
     std::optional<Installation::ShownWindow> window;
-    return waitUntil([&] { return (window = user.programWindow(kMainWindowTitle)).has_value(); }, 30s) &&
+    return waitUntil([&] { return (window = user.mainWindow()).has_value(); }, 30s) &&
            user.focus(*window) && user.click(*window, kDestinationIdBox) && user.type(id) &&
            user.click(*window, kPasswordBox) && user.type(password) && user.click(*window, kConnectButton);
+}
+
+namespace {
+
+std::optional<Installation::ShownWindow> FirstDialog(const Installation& installation) {
+    const std::vector<Installation::ShownWindow> dialogs = installation.dialogs();
+    if (dialogs.empty())
+        return std::nullopt;
+    return dialogs.front();
+}
+
+}  // namespace
+
+std::optional<Installation::ShownWindow> TwoInstallations::controllerDialog() const { return FirstDialog(*FController); }
+
+std::optional<Installation::ShownWindow> TwoInstallations::hostDialog() const { return FirstDialog(*FHost); }
+
+bool TwoInstallations::controllerShowsDialog(const QString& title) const {
+    const std::vector<Installation::ShownWindow> dialogs = FController->dialogs();
+    return std::any_of(dialogs.begin(), dialogs.end(), [&](const Installation::ShownWindow& dialog) {
+        // A message box without a parent window carries the program's name after its own title.
+        return dialog.title == title || dialog.title.startsWith(title + QStringLiteral(" — "));
+    });
 }
 
 bool TwoInstallations::controllerShowsViewer() const { return FController->companionWindow().has_value(); }

@@ -19,6 +19,8 @@
 #include <QColor>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -28,8 +30,6 @@ class TwoInstallations {
 public:
     // A colour no part of the program's own windows uses.
     static inline const QColor kHostColour{222, 40, 170};
-    // The main window's title, and where its home page's connect panel is in it.
-    static inline const QString kMainWindowTitle = QStringLiteral("Zandrex Remote");
 
     // `bin`: the build's bin folder (ZR_BUILD_BIN in the tests).
     TwoInstallations(const QString& bin, const LocalServiceProgram& service);
@@ -37,10 +37,15 @@ public:
     TwoInstallations(const TwoInstallations&) = delete;
     TwoInstallations& operator=(const TwoInstallations&) = delete;
 
+    // Values of the host user's settings, as its settings page stores them ("NeedAuthToConn": "1").
+    using Settings = std::map<QString, QString>;
+
     // Starts the host's program, then the controller's, each waited for until the service lists
-    // it logged in; reads the host's ID and password from the service. "" when all of it is in
-    // place, else what failed.
-    std::string start();
+    // it logged in; reads the host's ID and password from the service. With `hostSettings` the
+    // host's program runs once to make its database, ends, gets the settings and starts again.
+    // Both run with debug logging, so that their logs tell what happened. "" when all of it is
+    // in place, else what failed.
+    std::string start(const Settings& hostSettings = {});
 
     // What the service issued the host at its login.
     QString hostId() const { return FHostId; }
@@ -52,6 +57,11 @@ public:
     // On the controller's display: the main window focused, `id` and `password` typed into the
     // home page's boxes, CONNECT pressed. False when a step of it could not be done.
     bool connectFromController(const QString& id, const QString& password);
+    // The first dialog or message box of the program on that side, if one is shown; whether the
+    // controller's program shows one of that title ("Warning", also as "Warning — <program>").
+    std::optional<Installation::ShownWindow> controllerDialog() const;
+    std::optional<Installation::ShownWindow> hostDialog() const;
+    bool controllerShowsDialog(const QString& title) const;
     // Whether the desktop viewer's window is shown on the controller's display; closing it as
     // its user does (the close button).
     bool controllerShowsViewer() const;
@@ -76,6 +86,7 @@ private:
     // Starts the program of `installation` and waits for a computer the service did not list
     // online before to come online: its ID and password.
     std::string startAndAwaitLogin(Installation& installation, ServiceComputer& loggedIn);
+    std::string startHost(const Settings& settings, ServiceComputer& host);
 
     const LocalServiceProgram& FService;
     std::unique_ptr<Installation> FHost;
