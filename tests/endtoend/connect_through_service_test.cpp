@@ -207,7 +207,7 @@ TEST_F(ConnectThroughService, AHostWithTwoFactorLoginConnectsWithTheCodeOfTheMom
     ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
     std::optional<Installation::ShownWindow> question;
     ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (question = Pair->controllerDialog()).has_value(); }, 30s));
-    EXPECT_EQ(question->title, QStringLiteral("Two-factor authentication"));
+    EXPECT_TRUE(question->titled(QStringLiteral("Two-factor authentication"))) << question->title.toStdString();
     const std::optional<QByteArray> answer = Service->hook(QStringLiteral("totp"), R"({"secret":")" + secret + R"("})");
     ASSERT_TRUE(answer.has_value());
     const QString code = Text(QJsonDocument::fromJson(*answer).object(), "code");

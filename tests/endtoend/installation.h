@@ -55,6 +55,12 @@ public:
         QString id;  // as xdotool names it
         QString title;
         uint32_t processId = 0;
+
+        // Whether the window is titled so; a window without a parent carries the program's
+        // name after its own title ("Warning — Zandrex Remote").
+        bool titled(const QString& text) const {
+            return title == text || title.startsWith(text + QStringLiteral(" \u2014 "));
+        }
     };
     std::vector<ShownWindow> shownWindows() const;
     // The program's main window (its first: the lowest window id); the program's other windows

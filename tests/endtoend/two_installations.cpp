@@ -136,10 +136,7 @@ std::optional<Installation::ShownWindow> TwoInstallations::hostDialog() const { 
 
 bool TwoInstallations::controllerShowsDialog(const QString& title) const {
     const std::vector<Installation::ShownWindow> dialogs = FController->dialogs();
-    return std::any_of(dialogs.begin(), dialogs.end(), [&](const Installation::ShownWindow& dialog) {
-        // A message box without a parent window carries the program's name after its own title.
-        return dialog.title == title || dialog.title.startsWith(title + QStringLiteral(" — "));
-    });
+    return std::any_of(dialogs.begin(), dialogs.end(), [&](const Installation::ShownWindow& dialog) { return dialog.titled(title); });
 }
 
 bool TwoInstallations::controllerShowsViewer() const { return FController->companionWindow().has_value(); }

@@ -58,7 +58,7 @@ public:
     // home page's boxes, CONNECT pressed. False when a step of it could not be done.
     bool connectFromController(const QString& id, const QString& password);
     // The first dialog or message box of the program on that side, if one is shown; whether the
-    // controller's program shows one of that title ("Warning", also as "Warning — <program>").
+    // controller's program shows one of that title ("Warning").
     std::optional<Installation::ShownWindow> controllerDialog() const;
     std::optional<Installation::ShownWindow> hostDialog() const;
     bool controllerShowsDialog(const QString& title) const;
