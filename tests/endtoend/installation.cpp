@@ -4,12 +4,12 @@
 #include "tests/endtoend/local_service_program.h"
 #include "tests/support/finished_child_process.h"
 #include "tests/support/raw_database.h"
+#include "tests/support/x_screen_grab.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <algorithm>
 #include <csignal>
 #include <thread>
@@ -114,25 +114,7 @@ QString Installation::programLog() const {
     return text;
 }
 
-QImage Installation::screen() const {
-    Display* x = XOpenDisplay(display().toLocal8Bit().constData());
-    if (!x)
-        return {};
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, DefaultRootWindow(x), &attributes);
-    XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
-    QImage copy;
-    if (image) {
-        copy = QImage(attributes.width, attributes.height, QImage::Format_RGB32);
-        for (int y = 0; y < attributes.height; ++y)
-            for (int column = 0; column < attributes.width; ++column)
-                copy.setPixel(column, y, uint32_t(XGetPixel(image, column, y)) | 0xFF000000u);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(x);
-    return copy;
-}
+QImage Installation::screen() const { return GrabXScreen(display()); }
 
 std::optional<QString> Installation::xdotool(const QStringList& arguments) const {
     const FinishedChild run =
