@@ -1,5 +1,6 @@
 #include "tests/endtoend/two_installations.h"
 
+#include "tests/support/poll_until.h"
 #include "tests/support/sanitizer_slowdown.h"
 #include "tests/support/x_screen_painter.h"
 
@@ -43,13 +44,7 @@ TwoInstallations::~TwoInstallations() {
 }
 
 bool TwoInstallations::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + SanitizerScaled(timeout);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(200ms);
-    }
-    return true;
+    return PollUntil(done, [] { std::this_thread::sleep_for(200ms); }, SanitizerScaled(timeout));
 }
 
 std::string TwoInstallations::startAndAwaitLogin(Installation& installation, ServiceComputer& loggedIn) {
