@@ -41,7 +41,7 @@ bool PlaceSettings(const LocalServiceProgram& service, const QString& folder) {
 }  // namespace
 
 Installation::Installation(const QString& bin, const LocalServiceProgram& service, const QString& name)
-    : FBin(bin), FName(name), FDisplay(1280, 1024) {
+    : FName(name), FDisplay(1280, 1024) {
     if (!FDisplay.started() || !FProgramFolder.isValid() || !FDataRoot.isValid() || !service.started())
         return;
     for (const char* file : kProgramFiles)

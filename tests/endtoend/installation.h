@@ -85,7 +85,6 @@ private:
     std::vector<ShownWindow> programWindows() const;
     void endEveryProcessOfTheInstallation();
 
-    QString FBin;
     QString FName;
     XvfbDisplay FDisplay;
     QTemporaryDir FProgramFolder;

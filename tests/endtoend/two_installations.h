@@ -20,8 +20,8 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class XScreenPainter;
@@ -66,8 +66,8 @@ public:
     // its user does (the close button).
     bool controllerShowsViewer() const;
     bool closeViewer();
-    // Whether a large part of the controller's screen shows `colour` (the host's screen in the
-    // viewer), and how many pixels do.
+    // Whether a large part (a tenth) of the controller's screen shows `colour`: the host's
+    // screen in the viewer.
     bool controllerShowsHostColour(QColor colour = kHostColour) const;
 
     // Stops the host's program (its service link goes with it); true once the service lists it
