@@ -1,13 +1,14 @@
 # The project's two everyday commands, and a few helpers.
 #   make test   install what is missing, build, run every test
 #   make run    install what is missing, build, run the program
+#   make demo   install what is missing, build, connect two installations and take their picture
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps configure build test run test-asan test-tsan bench clean
+.PHONY: all deps configure build test run demo test-asan test-tsan bench clean
 
 all: build
 
@@ -33,6 +34,11 @@ test: build
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
+
+# Two installations on two virtual displays connect through the local service, as their users
+# would; pictures of both displays are saved in the build folder (their paths are printed).
+demo: build
+	@bash scripts/demo.sh $(BUILD_DIR)
 
 # The sanitizer runs take CTEST_ARGS as well, to run a part of the suite:
 #   make test-tsan CTEST_ARGS='-R ^(transport|native)_'

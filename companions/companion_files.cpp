@@ -2,13 +2,16 @@
 
 #include "foundation/file_usage_tests.h"
 #include "foundation/global_vars.h"
+#include "foundation/native_library_extraction.h"
 #include "foundation/program_log.h"
 #include "foundation/rcdata_resources.h"
 #include "foundation/resource_extraction.h"
 #include "platform/advisory_file_lock.h"
 #include "platform/file_ownership.h"
+#include "platform/process_info.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <array>
 
@@ -100,9 +103,32 @@ bool prepare(CompanionProgram companion) {
 
 }  // namespace CompanionFiles
 
+namespace {
+
+// The monitor list the program and the real-time library load from beside themselves.
+const QString kMonitorListLibraryFile = QStringLiteral("libzr_platform_monitors.so");
+
+// The viewer loads its shared libraries from beside itself, as the program does: the real-time
+// library from the program's resources, the monitor list from the program's own folder. Without
+// them the viewer cannot start in its folder.
+void PlaceViewerLibraries(const QString& folder) {
+    GF_ExtractResource(QStringLiteral("ZANDC"), kRtcLibraryFile, folder);
+    const QString programFolder = QFileInfo(IProcessInfo::create()->executablePath()).absolutePath();
+    const QString source = QDir(programFolder).filePath(kMonitorListLibraryFile);
+    const QString target = QDir(folder).filePath(kMonitorListLibraryFile);
+    // A copy a running viewer has mapped keeps its content: the old file is unlinked, not rewritten.
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        GF_WriteLog(QStringLiteral("[GF_ExtractZRDesktopViewer] cannot copy ") + source + QStringLiteral(" to ") + target,
+                    true);
+}
+
+}  // namespace
+
 void GF_ExtractZRDesktopViewer() {
     if (CompanionFiles::folder(CompanionProgram::DesktopViewer).isEmpty() ||
         !OpenRcDataResource(CompanionFiles::resourceName(CompanionProgram::DesktopViewer)))
         return;
-    CompanionFiles::prepare(CompanionProgram::DesktopViewer);
+    if (CompanionFiles::prepare(CompanionProgram::DesktopViewer))
+        PlaceViewerLibraries(CompanionFiles::folder(CompanionProgram::DesktopViewer));
 }

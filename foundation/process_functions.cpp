@@ -4,10 +4,12 @@
 #include "foundation/exe_version.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
+#include "platform/data_roots.h"
 #include "platform/last_error.h"
 #include "platform/process_info.h"
 #include "platform/process_list.h"
 
+#include <QDir>
 #include <csignal>
 #include <exception>
 #include <system_error>
@@ -75,9 +77,11 @@ bool PF_CheckAltreIstanzeExeByOriginalFileName(uint32_t SkipProcessId, QStringLi
     WF_EnableAllPrivileges();
     GF_WriteLog(QStringLiteral("[PF_CheckAltreIstanzeExeByOriginalFileName] - inizio controllo processi "), false);
     bool found = false;
+    // A copy below another data root is another installation, not an instance of this one.
+    const QString ownRoot = QDir::cleanPath(DataRoots::dataRoot());
     try {
         for (const ProcessEntry& process : ListProcesses()) {
-            if (process.processId == SkipProcessId)
+            if (process.processId == SkipProcessId || QDir::cleanPath(process.dataRoot) != ownRoot)
                 continue;
             const std::optional<VersionBlock> block = ReadProcessVersionBlock(process.processId);
             if (!block || block->string(VersionString::OriginalFileName).toUpper() != QLatin1String(kMainProgramOriginalFileName))

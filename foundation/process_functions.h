@@ -36,7 +36,8 @@ bool PF_IsChildAppRunningInSameSession(uint32_t ProcessId);
 // above 399. Its id; -1 when none; -2 when the walk failed (logged).
 int32_t PF_ProcessIsIncurrentSessionUser(const QString& ExeName);
 // Every process other than SkipProcessId whose executable's OriginalFileName, upper-cased, is the
-// main program's: its id and session appended to ProcessIds and SessionIds as decimal texts.
+// main program's and whose data root is this process's (a copy of another installation is no
+// instance of this one): its id and session appended to ProcessIds and SessionIds as decimal texts.
 // True when one was found.
 bool PF_CheckAltreIstanzeExeByOriginalFileName(uint32_t SkipProcessId, QStringList& ProcessIds, QStringList& SessionIds);
 // Ends (SIGKILL) every process other than SkipProcessId that matches ExeName, or whose executable

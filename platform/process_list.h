@@ -18,6 +18,9 @@ struct ProcessEntry {
     // X display number + 1 of the DISPLAY in the process's environment, 0 without one; empty when
     // the environment cannot be read (such a process matches no session).
     std::optional<uint32_t> sessionId;
+    // ZANDREX_DATA_ROOT of the process's environment: the installation it belongs to (empty for
+    // the system locations, or when the environment cannot be read).
+    QString dataRoot;
     // Ended but not yet reaped by its parent.
     bool zombie = false;
 

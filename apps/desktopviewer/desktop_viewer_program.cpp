@@ -30,6 +30,9 @@ namespace {
 constexpr int kThumbnailTakenWaitMs = 10000;
 // How long the end gives the host to close the call on "|Exec|CCall|" before leaving anyway.
 constexpr int kHostClosesWaitMs = 5000;
+// How long the end waits for the main program's reply to the connection's registration, which
+// names the session the end report closes, before reporting without it.
+constexpr int kSessionIdWaitMs = 10000;
 // The route of a new connection is asked for once a second until the report names it.
 constexpr int kRouteAttempts = 10;
 
@@ -215,7 +218,7 @@ void DesktopViewerProgram::HostConnected() {
     if (!FConnectedFor.isValid())
         FConnectedFor.start();
     FViewer->SetStatus(ViewerStatus::Connected);
-    Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
+    FSessionIdDue = Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
     AskRoute(kRouteAttempts);
     // The host tells its rights on request ("|CORIGHTS|", reported as "RIGHTS"); the secured send
     // waits for its channel, so it goes from a thread of its own.
@@ -244,7 +247,10 @@ void DesktopViewerProgram::HostData(const PipeJsonReader& message) {
         return;
     reply->host._id_remote = FLine.idHost;
     FSessionId = reply->sessionId;
+    FSessionIdDue = false;
     FViewer->SetHostPC(reply->host);
+    if (FEnding)
+        ReportTheEnd();
 }
 
 void DesktopViewerProgram::ActionDone(const PipeJsonReader& message) {
@@ -281,7 +287,22 @@ void DesktopViewerProgram::End() {
     if (FViewer)
         FViewer->Disconnect();
     TellHostTheControllerGoes();
-    const int64_t seconds = FConnectedFor.isValid() ? FConnectedFor.elapsed() / 1000 : 0;
+    FEndSeconds = FConnectedFor.isValid() ? FConnectedFor.elapsed() / 1000 : 0;
+    // A window closed right after the connection came about may come before the session's id:
+    // the report waits for it (HostData), for a while.
+    if (FSessionIdDue && !FMainProgramGone) {
+        QTimer::singleShot(kSessionIdWaitMs, FWindow.get(), [this] { ReportTheEnd(); });
+        return;
+    }
+    ReportTheEnd();
+}
+
+// The session's end and its thumbnail to the main program, once.
+void DesktopViewerProgram::ReportTheEnd() {
+    if (FEndReported)
+        return;
+    FEndReported = true;
+    const int64_t seconds = FEndSeconds;
     if (!Send(ViewerRequestLines::disconnectedFromHost(FLine.idHost, seconds, FSessionId))) {
         Finish();
         return;

@@ -49,6 +49,7 @@ private:
     void Reconnection();
     void PrintDocument(const QByteArray& document, const QString& title);
     void End();
+    void ReportTheEnd();
     void TellHostTheControllerGoes();
     void Finish();
     bool Send(const QString& line);
@@ -68,11 +69,14 @@ private:
     std::optional<ViewerHelloSettings> FSettings;
     SessionThumbnail FThumbnail;
     QString FSessionId;           // from the "CONTOHOST" reply
+    bool FSessionIdDue = false;   // the registration went out, its reply has not come
+    int64_t FEndSeconds = 0;      // how long the session lasted, taken when it ended
     QElapsedTimer FConnectedFor;  // from the first connection on
     QElapsedTimer FEndingFor;     // from the start of the end on
     QString FTempPath;
     std::thread FRightsRequest;   // the last request for the host's rights
     bool FMainProgramGone = false;
     bool FEnding = false;
+    bool FEndReported = false;
     bool FFinished = false;
 };

@@ -47,6 +47,15 @@ std::optional<uint32_t> sessionFromEnvironment(const std::optional<QByteArray>& 
     return 0;
 }
 
+QString dataRootFromEnvironment(const std::optional<QByteArray>& environment) {
+    static const QByteArray prefix = QByteArrayLiteral("ZANDREX_DATA_ROOT=");
+    for (const QByteArray& entry : environment.value_or(QByteArray()).split('\0')) {
+        if (entry.startsWith(prefix))
+            return QString::fromLocal8Bit(entry.mid(prefix.size()));
+    }
+    return {};
+}
+
 // "pid (comm) state ppid ...": comm may hold blanks and parentheses, so it ends at the last ")".
 bool parseStat(const QByteArray& stat, ProcessEntry& entry, QString& comm) {
     const qsizetype open = stat.indexOf('(');
@@ -108,7 +117,9 @@ std::optional<ProcessEntry> ReadProcess(uint32_t processId, const QString& procF
     entry.fullPath = ReadProcessImagePath(processId, procFolder);
     const std::optional<QByteArray> commandLine = readWholeFile(base + "cmdline");
     entry.name = listedName(entry.fullPath, commandLine, comm);
-    entry.sessionId = sessionFromEnvironment(readWholeFile(base + "environ"));
+    const std::optional<QByteArray> environment = readWholeFile(base + "environ");
+    entry.sessionId = sessionFromEnvironment(environment);
+    entry.dataRoot = dataRootFromEnvironment(environment);
     // A process that ended while it was read leaves half its facts behind: leave it out.
     if (::access((base + "stat").constData(), F_OK) != 0)
         return std::nullopt;

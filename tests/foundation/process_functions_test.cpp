@@ -3,6 +3,7 @@
 #include "foundation/global_vars.h"
 #include "platform/process_list.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_programs.h"
 #include "tests/support/spawned_child.h"
 
@@ -215,6 +216,19 @@ TEST_F(ProbeCopies, FindsTheCopiesOfTheProgramWithTheirSessions) {
     PF_CheckAltreIstanzeExeByOriginalFileName(first.id(), withoutFirst, theirSessions);
     EXPECT_FALSE(withoutFirst.contains(QString::number(first.id())));
     EXPECT_TRUE(withoutFirst.contains(QString::number(second.id())));
+
+    // A copy of another installation (its own data root) is no instance of this one.
+    std::optional<SpawnedChild> foreign;
+    {
+        const ScopedEnvironment elsewhere("ZANDREX_DATA_ROOT", folder.filePath(QStringLiteral("elsewhere")).toStdString());
+        foreign.emplace(probe(base), QStringList{wait}, QByteArray(":62"));
+    }
+    ASSERT_TRUE(RunningTheirProgram({&*foreign}, base));
+    QStringList withoutForeign, foreignSessions;
+    PF_CheckAltreIstanzeExeByOriginalFileName(PF_GetOwnProcessId(), withoutForeign, foreignSessions);
+    EXPECT_FALSE(withoutForeign.contains(QString::number(foreign->id())));
+    EXPECT_TRUE(withoutForeign.contains(QString::number(second.id())));
+    foreign.reset();
 
     // Asked from a copy of the program: only the other copy in the asker's own session counts.
     const QString asker = TestProgram("zr_instance_probe");

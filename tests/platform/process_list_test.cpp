@@ -49,7 +49,7 @@ const ProcessEntry* find(const QList<ProcessEntry>& processes, uint32_t id) {
 TEST(ProcessList, ReadsEveryFactOfAProcessTree) {
     FakeProcFolder proc;
     proc.add(100, "100 (tool) S 1 100 100 0", "/usr/bin/tool (deleted)", QByteArray("tool\0-x\0", 8),
-             QByteArray("A=1\0DISPLAY=:3.0\0B=2\0", 21));
+             QByteArray("A=1\0DISPLAY=:3.0\0ZANDREX_DATA_ROOT=/tmp/root\0B=2\0", 49));
     // The executable link is unreadable: the name comes from the command line, and the short name
     // may hold blanks and parentheses.
     proc.add(200, "200 (we ird) x) S 100 1 1 0", {}, QByteArray("/opt/z/Other\0-y\0", 16), QByteArray("HOME=/\0", 7));
@@ -72,6 +72,7 @@ TEST(ProcessList, ReadsEveryFactOfAProcessTree) {
     EXPECT_EQ(tool.fullPath, QStringLiteral("/usr/bin/tool"));
     EXPECT_EQ(tool.name, QStringLiteral("tool"));
     EXPECT_EQ(tool.sessionId, std::optional<uint32_t>(4));
+    EXPECT_EQ(tool.dataRoot, QStringLiteral("/tmp/root"));
     EXPECT_FALSE(tool.zombie);
 
     const ProcessEntry& other = processes[1];
@@ -79,6 +80,7 @@ TEST(ProcessList, ReadsEveryFactOfAProcessTree) {
     EXPECT_TRUE(other.fullPath.isEmpty());
     EXPECT_EQ(other.name, QStringLiteral("Other"));
     EXPECT_EQ(other.sessionId, std::optional<uint32_t>(0));
+    EXPECT_TRUE(other.dataRoot.isEmpty());
 
     EXPECT_EQ(processes[2].name, QStringLiteral("kworker/0:1"));
     EXPECT_EQ(processes[2].sessionId, std::optional<uint32_t>(0));
@@ -87,6 +89,7 @@ TEST(ProcessList, ReadsEveryFactOfAProcessTree) {
     EXPECT_TRUE(zombie.zombie);
     EXPECT_EQ(zombie.name, QStringLiteral("zombie"));
     EXPECT_FALSE(zombie.sessionId.has_value());
+    EXPECT_TRUE(zombie.dataRoot.isEmpty());
 
     EXPECT_FALSE(ReadProcess(500, proc.path()).has_value());
     EXPECT_FALSE(ReadProcess(600, proc.path()).has_value());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -215,11 +216,20 @@ void DesktopViewerTestLink::AnswerAsMainProgram(const QString& verb, const QStri
         PipeJson::setText(reply, "session_id", QStringLiteral("S-71"));
         PipeJson::setText(reply, "num_monitor", QStringLiteral("1"));
         PipeJson::setText(reply, "guid_host", FOptions.hostGuid);
-        SendToViewer(PipeJson::write(reply));
+        if (HoldSessionReply)
+            FHeldSessionReply = PipeJson::write(reply);
+        else
+            SendToViewer(PipeJson::write(reply));
     } else if (verb == QLatin1String("Answer")) {
         // The main program sends the host "init" again: the host admits and offers anew.
         HostOffers(0);
     }
+}
+
+void DesktopViewerTestLink::ReleaseSessionReply() {
+    HoldSessionReply = false;
+    if (!FHeldSessionReply.isEmpty())
+        SendToViewer(std::exchange(FHeldSessionReply, QString()));
 }
 
 std::optional<std::map<QString, QString>> DesktopViewerTestLink::ViewerRequest(const QString& verb, int from) const {

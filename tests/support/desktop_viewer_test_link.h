@@ -89,6 +89,10 @@ public:
     int ViewerPid() const { return FViewer ? FViewer->pid() : -1; }
     // Whether the link answers as the main program does (on by default).
     bool AnswerRequests = true;
+    // Holds back the reply to the connection's registration ("CONTOHOST", which names the
+    // session) until ReleaseSessionReply, as a slow web API would.
+    bool HoldSessionReply = false;
+    void ReleaseSessionReply();
 
 private:
     void ViewerLine(const QString& line);
@@ -107,6 +111,7 @@ private:
     QStringList FViewerLines;
     std::vector<std::string> FHostLines;
     QByteArray FThumbnail;
+    QString FHeldSessionReply;
     bool FPipeClosed = false;
 };
 

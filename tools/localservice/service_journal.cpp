@@ -13,6 +13,7 @@ uint64_t ServiceJournal::add(JournalEntry entry) {
     {
         std::lock_guard lock(FLock);
         sequence = entry.sequence = ++FLastSequence;
+        entry.at = std::chrono::steady_clock::now();
         FBytes += sizeOf(entry);
         FEntries.push_back(std::move(entry));
         while (FEntries.size() > 1 && (FEntries.size() > kMaxEntries || FBytes > kMaxBytes)) {

@@ -36,6 +36,9 @@ struct JournalEntry {
     QString path{};
     QString query{};
     QList<QPair<QByteArray, QByteArray>> headers{};
+    // When it was added, on the machine's monotonic clock (the one every process here shares), so
+    // that a measurement outside the service can place it among its own moments.
+    std::chrono::steady_clock::time_point at{};
 };
 
 class ServiceJournal {

@@ -27,7 +27,8 @@ ordered_json EntryJson(const JournalEntry& entry) {
         headers.push_back({name.toStdString(), value.toStdString()});
     return {{"sequence", entry.sequence}, {"kind", Text(JournalKindName(entry.kind))}, {"peer", Text(entry.peer)},
             {"text", Text(entry.text)}, {"note", Text(entry.note)}, {"verb", Text(entry.verb)},
-            {"path", Text(entry.path)}, {"query", Text(entry.query)}, {"headers", headers}};
+            {"path", Text(entry.path)}, {"query", Text(entry.query)}, {"headers", headers},
+            {"at_us", std::chrono::duration_cast<std::chrono::microseconds>(entry.at.time_since_epoch()).count()}};
 }
 
 std::optional<ordered_json> Body(const ServiceRequest& request) { return ParseClientObject(request.body, 4); }

@@ -7,6 +7,7 @@
 #include "tests/support/x_command.h"
 #include "tests/support/x_cursor_client.h"
 #include "tests/support/x_input_probe.h"
+#include "tests/support/x_screen_grab.h"
 #include "tests/support/x_screen_painter.h"
 
 #include <QFile>
@@ -31,26 +32,6 @@ constexpr int kHostHeight = 240;
 const QRect kRedMarker(0, 0, 64, 48);
 const QRect kBlueMarker(kHostWidth - 64, kHostHeight - 48, 64, 48);
 
-// The viewer's screen as it is now.
-QImage Screen(const QString& display) {
-    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
-    if (!x)
-        return {};
-    const Window root = DefaultRootWindow(x);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, root, &attributes);
-    XImage* image = XGetImage(x, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
-    QImage copy;
-    if (image) {
-        copy = QImage(attributes.width, attributes.height, QImage::Format_RGB32);
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x0 = 0; x0 < attributes.width; ++x0)
-                copy.setPixel(x0, y, uint32_t(XGetPixel(image, x0, y)) | 0xFF000000u);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(x);
-    return copy;
-}
 
 // The bounding box of the pixels near that colour (video coding moves colours a little).
 std::optional<QRect> Find(const QImage& screen, QColor colour) {
@@ -152,7 +133,7 @@ protected:
         std::optional<QRect> shown;
         Link->PumpUntil(
             [&] {
-                const QImage screen = Screen(ViewerDisplay.name());
+                const QImage screen = GrabXScreen(ViewerDisplay.name());
                 const std::optional<QRect> red = Find(screen, Qt::red);
                 const std::optional<QRect> blue = Find(screen, Qt::blue);
                 if (red && blue && blue->left() > red->right())
@@ -292,7 +273,7 @@ TEST_F(DesktopViewerReconnecting, ReconnectsToAKilledAndRestartedHost) {
     EXPECT_EQ(answer.at(QStringLiteral("id")), QStringLiteral("222222222"));
     EXPECT_EQ(answer.at(QStringLiteral("VideoQuality")), QStringLiteral("VQ_Medium"));
     ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("CONTOHOST"), before, 60s));
-    EXPECT_TRUE(Link->PumpUntil([&] { return Find(Screen(ViewerDisplay.name()), Qt::green).has_value(); }, 60s))
+    EXPECT_TRUE(Link->PumpUntil([&] { return Find(GrabXScreen(ViewerDisplay.name()), Qt::green).has_value(); }, 60s))
         << "the restarted host's picture never showed";
 }
 

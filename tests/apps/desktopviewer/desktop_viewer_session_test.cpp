@@ -75,6 +75,21 @@ TEST_F(DesktopViewerSession, ReportsTheConnectionAndEndsOnDisext) {
     EXPECT_EQ(Link->Thumbnail().size(), kThumbnailWidth * kThumbnailHeight * 3);
 }
 
+// The window closed before the main program's reply to the connection's registration: the end
+// report waits for that reply, so that it names the session the web API is to close.
+TEST_F(DesktopViewerSession, AnEndBeforeTheSessionIsNamedWaitsForItsName) {
+    Link->HoldSessionReply = true;
+    Connect();
+    const int before = int(Link->ViewerLines().size());
+    Link->SendToViewer(QStringLiteral("{\"command\":\"DISEXT\"}"));
+    EXPECT_EQ(Link->WaitForHostLine("deleted "), "deleted 111111111 on-main");
+    Link->ReleaseSessionReply();
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("DISTOHOST"), before));
+    EXPECT_EQ(Link->ViewerRequest(QStringLiteral("DISTOHOST"), before)->at(QStringLiteral("session_id")),
+              QStringLiteral("S-71"));
+    EXPECT_EQ(Link->WaitForViewerExit(30s), std::optional<int>(0));
+}
+
 // A document the host prints to its controller reaches the main program as "REFTOP": a file of
 // the document's bytes in the viewer's temporary folder, and the document's title.
 TEST_F(DesktopViewerSession, HandsTheHostsPrintDocumentToTheMainProgram) {

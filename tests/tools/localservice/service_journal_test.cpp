@@ -22,6 +22,20 @@ TEST(ServiceJournal, KeepsTheNewestWithinItsBounds) {
     EXPECT_LE(journal.entriesFrom().size(), ServiceJournal::kMaxBytes / (2u << 20));
 }
 
+// A measurement in another process places the entries among its own moments by this clock.
+TEST(ServiceJournal, StampsEachEntryWhenAddedOnTheMonotonicClock) {
+    ServiceJournal journal;
+    const auto before = std::chrono::steady_clock::now();
+    journal.add({.text = QStringLiteral("first"), .at = before - 1h});  // a caller's time is not kept
+    journal.add({.text = QStringLiteral("second")});
+    const auto after = std::chrono::steady_clock::now();
+    const auto entries = journal.entriesFrom();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_GE(entries[0].at, before);
+    EXPECT_LE(entries[0].at, entries[1].at);
+    EXPECT_LE(entries[1].at, after);
+}
+
 TEST(ServiceJournal, WaitsForAnEntryFromAnotherThread) {
     ServiceJournal journal;
     journal.add({.text = QStringLiteral("old")});

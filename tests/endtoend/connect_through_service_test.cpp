@@ -1,0 +1,222 @@
+#include "tests/endtoend/two_installations.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QJsonObject JsonOf(const QJsonObject& entry) {
+    return QJsonDocument::fromJson(entry.value(QStringLiteral("text")).toString().toUtf8()).object();
+}
+
+QString Text(const QJsonObject& object, const char* key) { return object.value(QLatin1String(key)).toString(); }
+
+// The steps of one connection as the service's journal shows them, each named once, in the order
+// of its first entry: the controller's where-is-host, its "init" passed on to the host (only a
+// grant lets it through), the host's "offer" and candidates, the viewer's "answer" and
+// candidates (they come from the controller's link), and the viewer's controlconnecthost.
+std::vector<std::string> ConnectionSteps(const QJsonArray& journal, const QString& host, const QString& controller) {
+    std::map<int64_t, std::string> steps;
+    std::set<std::string> seen;
+    const auto note = [&](const QJsonObject& entry, const std::string& step) {
+        if (seen.insert(step).second)
+            steps[entry.value(QStringLiteral("sequence")).toInteger()] = step;
+    };
+    for (const QJsonValue& value : journal) {
+        const QJsonObject entry = value.toObject();
+        const QString kind = Text(entry, "kind");
+        const QJsonObject body = JsonOf(entry);
+        const QString path = Text(entry, "path");
+        if (kind == QLatin1String("request") && path == QLatin1String("/api/computers/whereisthehost") &&
+            Text(body, "id_remote") == host)
+            note(entry, "where-is-host");
+        else if (kind == QLatin1String("request") && path == QLatin1String("/api/computers/controlconnecthost") &&
+                 Text(body, "target_host_id") == host)
+            note(entry, "controlconnecthost");
+        else if (kind == QLatin1String("out") && Text(entry, "peer") == host && Text(body, "from") == controller &&
+                 Text(body, "type") == QLatin1String("init"))
+            note(entry, "init");
+        else if (kind == QLatin1String("in") && Text(entry, "peer") == host && Text(body, "to") == controller)
+            note(entry, "host " + Text(body, "type").toStdString());
+        else if (kind == QLatin1String("in") && Text(entry, "peer") == controller && Text(body, "to") == host &&
+                 Text(body, "type") != QLatin1String("init"))
+            note(entry, "viewer " + Text(body, "type").toStdString());
+    }
+    std::vector<std::string> ordered;
+    for (const auto& [sequence, step] : steps)
+        ordered.push_back(step);
+    return ordered;
+}
+
+// One service for every case of the program: each case lays out two fresh installations.
+class ConnectThroughService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Service = new LocalServiceProgram(qEnvironmentVariable("ZR_BUILD_BIN")); }
+    static void TearDownTestSuite() {
+        delete Service;
+        Service = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Service->started());
+        Pair = std::make_unique<TwoInstallations>(qEnvironmentVariable("ZR_BUILD_BIN"), *Service);
+        const std::string problem = Pair->start(HostSettings());
+        ASSERT_EQ(problem, "");
+        ASSERT_TRUE(Pair->paintHostScreen());
+        JournalStart = Service->lastSequence();
+    }
+    void TearDown() override {
+        if (HasFailure() && Pair)
+            Report();
+        Pair.reset();
+    }
+    // The host user's settings a case needs.
+    virtual TwoInstallations::Settings HostSettings() const { return {}; }
+    // What the controller's user saw and both programs logged.
+    void Report() {
+        // Beside the test's other output, named by this run.
+        Pair->controller().screen().save(QStringLiteral("endtoend_controller_%1.png").arg(::getpid()));
+        for (const Installation::ShownWindow& window : Pair->controller().shownWindows())
+            std::printf("controller window: %s (process %u)\n", qPrintable(window.title), window.processId);
+        std::printf("controller log:\n%s\n", qPrintable(Pair->controller().programLog().right(6000)));
+        std::printf("host log:\n%s\n", qPrintable(Pair->host().programLog().right(6000)));
+    }
+
+    // The controller connected to the host as its user does, and the viewer showing the host's screen.
+    void ConnectAndSeeTheHost() {
+        ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
+        ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsViewer(); }, 60s));
+        ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsHostColour(); }, 60s));
+    }
+
+    static LocalServiceProgram* Service;
+    std::unique_ptr<TwoInstallations> Pair;
+    uint64_t JournalStart = 0;
+};
+
+LocalServiceProgram* ConnectThroughService::Service = nullptr;
+
+TEST_F(ConnectThroughService, TheControllerFindsTheHostAndItsViewerShowsTheHostsScreen) {
+    ConnectAndSeeTheHost();
+    const std::vector<std::string> expected{"where-is-host", "init",           "host offer",        "host candidate",
+                                            "viewer answer", "viewer candidate", "controlconnecthost"};
+    std::vector<std::string> steps;
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] { return (steps = ConnectionSteps(Service->journal(JournalStart), Pair->hostId(), Pair->controllerId())) == expected; },
+        30s))
+        << ::testing::PrintToString(steps);
+    // Nothing of the connection was refused on the way.
+    for (const QJsonValue& entry : Service->journal(JournalStart))
+        EXPECT_NE(Text(entry.toObject(), "kind"), QStringLiteral("dropped")) << Text(entry.toObject(), "note").toStdString();
+}
+
+// Whether the web API did what was asked: its answer says "ok" (a refusal is an empty object).
+bool Done(const LocalServiceProgram::Answer& answer) {
+    return answer.status == 200 && Text(QJsonDocument::fromJson(answer.body).object(), "result") == QLatin1String("ok");
+}
+
+// Whether the service issued session `id` (a note on it is taken), asked as an operator would.
+bool SessionIssued(const LocalServiceProgram& service, const QString& id) {
+    const QByteArray account = R"({"accounts":[{"username":"notes@example.test","password":"pw-notes","id_master_account":"7"}]})";
+    if (!service.hook(QStringLiteral("accounts"), account))
+        return false;
+    const QString token = QJsonDocument::fromJson(service.request(QStringLiteral("/rest/api/oauth/clogin"),
+                                                                  R"({"username":"notes@example.test","password":"pw-notes"})")
+                                                      .body)
+                              .object()
+                              .value(QStringLiteral("access_token"))
+                              .toString();
+    const QJsonObject note{{QStringLiteral("id_session"), id}, {QStringLiteral("note"), QStringLiteral("seen")},
+                           {QStringLiteral("hide_customer"), QStringLiteral("0")}};
+    return !token.isEmpty() && Done(service.request(QStringLiteral("/rest/api/notes"), QJsonDocument(note).toJson(QJsonDocument::Compact),
+                                                    {QStringLiteral("Authorization: Bearer ") + token}));
+}
+
+TEST_F(ConnectThroughService, ClosingTheViewerEndsTheHostsSessionAndTheServiceRecord) {
+    ConnectAndSeeTheHost();
+    const uint64_t connected = Service->lastSequence();
+    ASSERT_TRUE(Pair->closeViewer());
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return !Pair->controllerShowsViewer(); }, 30s));
+    // The host's list of controllers loses its only one.
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] { return Pair->host().programLog().contains(QStringLiteral("[DeleteControlFromListBox] ") + Pair->controllerId()); },
+        30s));
+
+    const std::optional<QJsonObject> disconnect =
+        Service->waitFor(QStringLiteral("request"), QStringLiteral("\"target_host_id\""), connected, 30s);
+    ASSERT_TRUE(disconnect.has_value());
+    EXPECT_EQ(Text(*disconnect, "path"), QStringLiteral("/api/controldisconnecthost"));
+    const QJsonObject body = JsonOf(*disconnect);
+    EXPECT_EQ(Text(body, "target_host_id"), Pair->hostId());
+    EXPECT_EQ(Text(body, "id_remote"), Pair->controllerId());
+    // The session is one the service issued at controlconnecthost, and that request closed it:
+    // the same request again finds no open session.
+    EXPECT_TRUE(SessionIssued(*Service, Text(body, "session_id"))) << Text(body, "session_id").toStdString();
+    EXPECT_FALSE(Done(Service->request(QStringLiteral("/api/controldisconnecthost"),
+                                       disconnect->value(QStringLiteral("text")).toString().toUtf8())));
+}
+
+// The cases where the connection does not come about: each ends with what the controller's user
+// is told, and with the reason in the controller's log or the service's journal.
+TEST_F(ConnectThroughService, AWrongPasswordIsRefusedByTheService) {
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword() + QStringLiteral("x")));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controller().programLog().contains(QStringLiteral("HNOTF")); }, 30s));
+    EXPECT_FALSE(Pair->controllerShowsViewer());
+}
+
+TEST_F(ConnectThroughService, AHostThatStoppedIsNotFound) {
+    ASSERT_TRUE(Pair->stopHost());
+    const uint64_t stopped = Service->lastSequence();
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
+    EXPECT_TRUE(Service->waitFor(QStringLiteral("out"), QStringLiteral("IDNOTFOUND"), stopped, 30s).has_value());
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
+    EXPECT_FALSE(Pair->controllerShowsViewer());
+}
+
+// The host asks its user before it admits a controller.
+class ConnectToAHostThatAsks : public ConnectThroughService {
+protected:
+    TwoInstallations::Settings HostSettings() const override { return {{QStringLiteral("NeedAuthToConn"), QStringLiteral("1")}}; }
+};
+
+TEST_F(ConnectToAHostThatAsks, ARefusedPromptIsNotAllowed) {
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
+    std::optional<Installation::ShownWindow> prompt;
+    ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (prompt = Pair->hostDialog()).has_value(); }, 30s));
+    // The host's user refuses it from the keyboard.
+    ASSERT_TRUE(Pair->host().focus(*prompt));
+    ASSERT_TRUE(Pair->host().press(QStringLiteral("Escape")));
+    EXPECT_TRUE(Service->waitFor(QStringLiteral("in"), QStringLiteral("\"notallowed\""), JournalStart, 30s).has_value());
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] { return Pair->controller().programLog().contains(QStringLiteral("IDIPNOTALLOWED  received")); }, 30s));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
+    EXPECT_FALSE(Pair->controllerShowsViewer());
+}
+
+// The host's owner turned on two-factor login for it: the controller's user is asked for the
+// code of the moment, and with it connects.
+TEST_F(ConnectThroughService, AHostWithTwoFactorLoginConnectsWithTheCodeOfTheMoment) {
+    const QByteArray secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    const QJsonObject mfa{{QStringLiteral("id"), Pair->hostId()}, {QStringLiteral("secret"), QString::fromLatin1(secret)}};
+    ASSERT_TRUE(Service->hook(QStringLiteral("host_mfa"), QJsonDocument(mfa).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
+    std::optional<Installation::ShownWindow> question;
+    ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (question = Pair->controllerDialog()).has_value(); }, 30s));
+    EXPECT_TRUE(question->titled(QStringLiteral("Two-factor authentication"))) << question->title.toStdString();
+    const std::optional<QByteArray> answer = Service->hook(QStringLiteral("totp"), R"({"secret":")" + secret + R"("})");
+    ASSERT_TRUE(answer.has_value());
+    const QString code = Text(QJsonDocument::fromJson(*answer).object(), "code");
+    ASSERT_EQ(code.size(), 6) << answer->toStdString();
+    ASSERT_TRUE(Pair->controller().focus(*question));
+    ASSERT_TRUE(Pair->controller().type(code));
+    ASSERT_TRUE(Pair->controller().press(QStringLiteral("Return")));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsViewer(); }, 60s));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsHostColour(); }, 60s));
+}
+
+}  // namespace

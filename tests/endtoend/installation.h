@@ -1,0 +1,98 @@
+#pragma once
+// One installation of the program on this machine, sharing nothing with another but the local
+// service: a program folder of its own (the program and the library beside it, "SConf.ini" and
+// the service's CA file), a data root of its own (ZANDREX_DATA_ROOT: databases, logs, locks,
+// shared-memory names) and an X display of its own. The program is started as a user starts it,
+// with its peer candidates kept on 127.0.0.1; the user's side of it is driven with xdotool.
+// Every process of the installation (the program and the companions it starts, all of which
+// carry its data root) is ended by its process id when it stops or the object goes.
+
+#include "tests/support/line_child_process.h"
+#include "tests/support/xvfb_display.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LocalServiceProgram;
+
+class Installation {
+public:
+    // `bin`: the build's bin folder. The display and folders are made at once; check ready().
+    Installation(const QString& bin, const LocalServiceProgram& service, const QString& name);
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    bool ready() const { return FReady; }
+    QString name() const { return FName; }
+    QString display() const { return FDisplay.name(); }
+    QString dataRoot() const { return FDataRoot.path(); }
+
+    // Starts the program with `arguments` (false when it could not be started).
+    bool startProgram(const QStringList& arguments = {});
+    bool running();
+    // Ends the program (SIGTERM), then every process of the installation still running.
+    void stopProgram();
+
+    // Sets a value of the user's settings as the settings page stores it; only while the
+    // program is stopped, after it ran once (it makes the database). False when not written.
+    bool setUserSetting(const QString& key, const QString& value);
+
+    // The program's own log so far (every daily file of it), as text.
+    QString programLog() const;
+    // The whole screen as it is now; a null image when the display cannot be read.
+    QImage screen() const;
+
+    // A top-level window shown on the display, and the process that made it.
+    struct ShownWindow {
+        QString id;  // as xdotool names it
+        QString title;
+        uint32_t processId = 0;
+
+        // Whether the window is titled so; a window without a parent carries the program's
+        // name after its own title ("Warning — Zandrex Remote").
+        bool titled(const QString& text) const {
+            return title == text || title.startsWith(text + QStringLiteral(" \u2014 "));
+        }
+    };
+    std::vector<ShownWindow> shownWindows() const;
+    // The program's main window (its first: the lowest window id); the program's other windows
+    // (its dialogs and message boxes); the first window of another process (a companion the
+    // program started: the desktop viewer).
+    std::optional<ShownWindow> mainWindow() const;
+    std::vector<ShownWindow> dialogs() const;
+    std::optional<ShownWindow> companionWindow() const;
+
+    // The user's hand: the window given the keyboard focus, a click at a point of it (from its
+    // top-left corner), keys typed or pressed (xdotool names: "Return"), and the window asked to
+    // close as a window manager asks when its user clicks its close button (WM_DELETE_WINDOW).
+    bool focus(const ShownWindow& window) const;
+    bool click(const ShownWindow& window, QPoint inWindow) const;
+    bool type(const QString& text) const;
+    bool press(const QString& key) const;
+    bool close(const ShownWindow& window) const;
+
+private:
+    // xdotool's output; nothing when it failed.
+    std::optional<QString> xdotool(const QStringList& arguments) const;
+    std::vector<ShownWindow> programWindows() const;
+    void endEveryProcessOfTheInstallation();
+
+    QString FName;
+    XvfbDisplay FDisplay;
+    QTemporaryDir FProgramFolder;
+    QTemporaryDir FDataRoot;
+    std::unique_ptr<LineChildProcess> FProgram;
+    bool FReady = false;
+};
+
+// How many pixels of `screen` are within `tolerance` of `colour` in each of red, green and blue
+// (video coding moves colours a little).
+qsizetype PixelsNear(const QImage& screen, QColor colour, int tolerance = 40);

@@ -1,0 +1,64 @@
+#pragma once
+// The local service as its own program on a free loopback port, reached from outside as the
+// programs reach it: its test hooks over HTTPS (curl, trusting the CA file it wrote). It writes
+// its "SConf.ini" and CA file into a folder of its own, from which installations copy them.
+// Ended by its process id when the object goes.
+
+#include "tests/support/line_child_process.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct ServiceComputer {
+    QString id;
+    QString password;
+    bool online = false;
+};
+
+class LocalServiceProgram {
+public:
+    // `bin`: the build's bin folder, where ZandrexLocalService lives.
+    explicit LocalServiceProgram(const QString& bin);
+    ~LocalServiceProgram();
+    LocalServiceProgram(const LocalServiceProgram&) = delete;
+    LocalServiceProgram& operator=(const LocalServiceProgram&) = delete;
+
+    bool started() const { return FPort != 0; }
+    quint16 port() const { return FPort; }
+    QString sconfFile() const;
+    QString caFile() const;
+
+    // A request to the service as a program makes it: GET without a body, POST with one, the
+    // `headers` ("Name: value") added. The answer's status (0: none) and body.
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+    Answer request(const QString& path, const QByteArray& body = {}, const QStringList& headers = {},
+                   std::chrono::seconds timeout = std::chrono::seconds(15)) const;
+    // A test hook ("computers", "journal?after=3"), as request() below "/_test/": the answer's
+    // body; nothing when the hook gave no 200 answer within `timeout`.
+    std::optional<QByteArray> hook(const QString& name, const QByteArray& body = {},
+                                   std::chrono::seconds timeout = std::chrono::seconds(15)) const;
+    std::vector<ServiceComputer> computers() const;
+    // Journal entries (objects with sequence, kind, peer, text, note, verb, path) after `sequence`.
+    QJsonArray journal(uint64_t afterSequence = 0) const;
+    // The sequence number of the newest entry, 0 when there is none.
+    uint64_t lastSequence() const;
+    // The first entry after `afterSequence` of `kind` ("in", "out", "request", "dropped"; empty:
+    // any) whose text contains `contains`, waiting up to `timeout`.
+    std::optional<QJsonObject> waitFor(const QString& kind, const QString& contains, uint64_t afterSequence,
+                                       std::chrono::milliseconds timeout) const;
+
+private:
+    QTemporaryDir FFolder;
+    std::unique_ptr<LineChildProcess> FProcess;
+    quint16 FPort = 0;
+};

@@ -1,0 +1,153 @@
+#include "tests/endtoend/two_installations.h"
+
+#include "tests/support/poll_until.h"
+#include "tests/support/sanitizer_slowdown.h"
+#include "tests/support/x_screen_painter.h"
+
+#include <QSet>
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program's start to its login: extraction, databases, window, signalling link. Generous: a
+// loaded machine starts two of them at once.
+constexpr std::chrono::milliseconds kLoginWait = 90s;
+
+// Where the home page's connect panel is in the main window (from its top-left corner).
+const QPoint kDestinationIdBox{700, 77};
+const QPoint kPasswordBox{700, 105};
+const QPoint kConnectButton{700, 133};
+
+// Ids the service lists online now.
+QSet<QString> OnlineIds(const LocalServiceProgram& service) {
+    QSet<QString> ids;
+    for (const ServiceComputer& computer : service.computers())
+        if (computer.online)
+            ids.insert(computer.id);
+    return ids;
+}
+
+}  // namespace
+
+TwoInstallations::TwoInstallations(const QString& bin, const LocalServiceProgram& service)
+    : FService(service),
+      FHost(std::make_unique<Installation>(bin, service, QStringLiteral("host"))),
+      FController(std::make_unique<Installation>(bin, service, QStringLiteral("controller"))) {}
+
+TwoInstallations::~TwoInstallations() {
+    FPainter.reset();
+    FController.reset();
+    FHost.reset();
+}
+
+bool TwoInstallations::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    return PollUntil(done, [] { std::this_thread::sleep_for(200ms); }, SanitizerScaled(timeout));
+}
+
+std::string TwoInstallations::startAndAwaitLogin(Installation& installation, ServiceComputer& loggedIn) {
+    const std::string name = installation.name().toStdString();
+    if (!installation.ready())
+        return "the " + name + "'s display or folders could not be made";
+    const QSet<QString> before = OnlineIds(FService);
+    if (!installation.startProgram({QStringLiteral("-DEBUGMODE")}))
+        return "the " + name + "'s program did not start";
+    const bool online = waitUntil(
+        [&] {
+            for (const ServiceComputer& computer : FService.computers())
+                if (computer.online && !before.contains(computer.id)) {
+                    loggedIn = computer;
+                    return true;
+                }
+            return !installation.running();
+        },
+        kLoginWait);
+    if (!installation.running())
+        return "the " + name + "'s program ended before it logged in";
+    return online ? std::string() : "the " + name + "'s program did not log in at the service";
+}
+
+std::string TwoInstallations::startHost(const Settings& settings, ServiceComputer& host) {
+    std::string problem = startAndAwaitLogin(*FHost, host);
+    if (!problem.empty() || settings.empty())
+        return problem;
+    FHostId = host.id;
+    if (!stopHost())
+        return "the host's program did not leave the service";
+    for (const auto& [key, value] : settings)
+        if (!FHost->setUserSetting(key, value))
+            return "the host's setting " + key.toStdString() + " could not be written";
+    return startAndAwaitLogin(*FHost, host);
+}
+
+std::string TwoInstallations::start(const Settings& hostSettings) {
+    if (!FService.started())
+        return "the local service did not start";
+    // One after the other: the service tells them apart only by the order they come online.
+    ServiceComputer host;
+    ServiceComputer controller;
+    std::string problem = startHost(hostSettings, host);
+    if (problem.empty())
+        problem = startAndAwaitLogin(*FController, controller);
+    FHostId = host.id;
+    FHostPassword = host.password;
+    FControllerId = controller.id;
+    return problem;
+}
+
+bool TwoInstallations::paintHostScreen(QColor colour) {
+    FPainter = std::make_unique<XScreenPainter>(FHost->display());
+    if (!FPainter->opened())
+        return false;
+    const QImage screen = FHost->screen();
+    FPainter->fill(0, 0, screen.width(), screen.height(), colour.red(), colour.green(), colour.blue());
+    return true;
+}
+
+bool TwoInstallations::connectFromController(const QString& id, const QString& password) {
+    Installation& user = *FController;
+    std::optional<Installation::ShownWindow> window;
+    return waitUntil([&] { return (window = user.mainWindow()).has_value(); }, 30s) &&
+           user.focus(*window) && user.click(*window, kDestinationIdBox) && user.type(id) &&
+           user.click(*window, kPasswordBox) && user.type(password) && user.click(*window, kConnectButton);
+}
+
+namespace {
+
+std::optional<Installation::ShownWindow> FirstDialog(const Installation& installation) {
+    const std::vector<Installation::ShownWindow> dialogs = installation.dialogs();
+    if (dialogs.empty())
+        return std::nullopt;
+    return dialogs.front();
+}
+
+}  // namespace
+
+std::optional<Installation::ShownWindow> TwoInstallations::controllerDialog() const { return FirstDialog(*FController); }
+
+std::optional<Installation::ShownWindow> TwoInstallations::hostDialog() const { return FirstDialog(*FHost); }
+
+bool TwoInstallations::controllerShowsDialog(const QString& title) const {
+    const std::vector<Installation::ShownWindow> dialogs = FController->dialogs();
+    return std::any_of(dialogs.begin(), dialogs.end(), [&](const Installation::ShownWindow& dialog) { return dialog.titled(title); });
+}
+
+bool TwoInstallations::controllerShowsViewer() const { return FController->companionWindow().has_value(); }
+
+bool TwoInstallations::closeViewer() {
+    const std::optional<Installation::ShownWindow> viewer = FController->companionWindow();
+    return viewer && FController->close(*viewer);
+}
+
+bool TwoInstallations::controllerShowsHostColour(QColor colour) const {
+    // At least a tenth of the screen: the host's picture, not a few stray pixels.
+    const QImage screen = FController->screen();
+    return !screen.isNull() && PixelsNear(screen, colour) >= qsizetype(screen.width()) * screen.height() / 10;
+}
+
+bool TwoInstallations::stopHost() {
+    FHost->stopProgram();
+    return waitUntil([&] { return !OnlineIds(FService).contains(FHostId); }, 30s);
+}
