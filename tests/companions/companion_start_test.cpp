@@ -165,10 +165,13 @@ TEST_F(CompanionStartTest, SharedPidFollowsTheBridge) {
     const auto published = [&] { return ReadSharedPid(QString::fromLatin1(kPipeBridgePidSection)) == bridge; };
     EXPECT_TRUE(PollUntil(published, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
                           std::chrono::seconds(15)));
-    // Killed, the bridge leaves its section behind: the id it holds names no process any more.
+    // Killed, the bridge leaves its section behind: the id it holds names no process any more,
+    // already before its parent reaps it. (A process still tearing itself down can look ended to
+    // the process list a moment before it is a zombie: the reading is waited for, not sampled.)
     ::kill(pid_t(bridge), SIGKILL);
-    ASSERT_TRUE(WaitUntilEnded(bridge));
-    EXPECT_EQ(ReadSharedPid(QString::fromLatin1(kPipeBridgePidSection)), 0u);
+    const auto gone = [&] { return ReadSharedPid(QString::fromLatin1(kPipeBridgePidSection)) == 0; };
+    EXPECT_TRUE(PollUntil(gone, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+                          std::chrono::seconds(15)));
     ProcessSpawner::instance()->waitForExit(bridge, std::chrono::seconds(10));
     EXPECT_EQ(ReadSharedPid(QString::fromLatin1(kPipeBridgePidSection)), 0u);
 }

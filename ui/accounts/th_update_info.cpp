@@ -20,7 +20,8 @@ bool SleepStep(const std::stop_token& Stop) {
 
 }  // namespace
 
-TTHUpdateInfo::TTHUpdateInfo(MainFormHandle<IStatusRole> Window, bool CreateSuspended) : FWindow(std::move(Window)) {
+TTHUpdateInfo::TTHUpdateInfo(MainFormHandle<IStatusRole> Window, bool CreateSuspended, std::function<void()> Ended)
+    : FWindow(std::move(Window)), FEnded(std::move(Ended)) {
     if (!CreateSuspended)
         Start();
 }
@@ -52,4 +53,6 @@ void TTHUpdateInfo::Execute(std::stop_token Stop) {
         GF_WriteLog(QStringLiteral("[TTHUpdateInfo.Execute] EX ") + CurrentExceptionText(), true);
     }
     FFinished = true;
+    if (FEnded)
+        FEnded();
 }

@@ -6,7 +6,9 @@
 
 #include "mainform/main_form_lifetime.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 class IStatusRole;
@@ -15,8 +17,9 @@ class TTHUpdateInfo {
 public:
     static constexpr std::chrono::milliseconds kStep{250};
 
-    // Starts at once unless CreateSuspended; Start() then starts it.
-    TTHUpdateInfo(MainFormHandle<IStatusRole> Window, bool CreateSuspended);
+    // Starts at once unless CreateSuspended; Start() then starts it. `Ended`, when given, is
+    // called on the sequence's thread as its last step, so that the owner can join it.
+    TTHUpdateInfo(MainFormHandle<IStatusRole> Window, bool CreateSuspended, std::function<void()> Ended = {});
     // Stops the sequence between steps and waits for it.
     ~TTHUpdateInfo();
     TTHUpdateInfo(const TTHUpdateInfo&) = delete;
@@ -30,6 +33,7 @@ private:
     void Execute(std::stop_token Stop);
 
     MainFormHandle<IStatusRole> FWindow;
+    std::function<void()> FEnded;
     std::atomic<bool> FFinished{false};
     std::jthread FThread;
 };

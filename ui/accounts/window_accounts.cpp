@@ -85,5 +85,15 @@ void WindowAccounts::OpenWebAdminArea() {
 
 void WindowAccounts::StartUpdateInfo() {
     FUpdateInfo.reset();
-    FUpdateInfo = std::make_unique<TTHUpdateInfo>(FParts.window, false);
+    FUpdateInfo = std::make_unique<TTHUpdateInfo>(FParts.window, true, [this] {
+        QMetaObject::invokeMethod(
+            &FSequenceEnds,
+            [this] {
+                // A sequence started since is still running and stays.
+                if (FUpdateInfo && FUpdateInfo->Finished())
+                    FUpdateInfo.reset();
+            },
+            Qt::QueuedConnection);
+    });
+    FUpdateInfo->Start();
 }

@@ -54,8 +54,11 @@ public:
     // The title bar's admin-area button.
     void OpenWebAdminArea();
     AccountLabels& labels() { return FLabels; }
-    // At every show: a new refresh sequence (the previous one, if still running, ends first).
+    // At every show: a new refresh sequence (the previous one, if still running, ends first);
+    // once it has run to its end its thread is joined at once, not left behind until the program
+    // ends (which it does without destructors).
     void StartUpdateInfo();
+    bool UpdateInfoRunning() const { return FUpdateInfo != nullptr; }
 
     WindowAccountsParts& parts() { return FParts; }
 
@@ -66,5 +69,8 @@ private:
     WindowAccountsParts FParts;
     QPointer<QWidget> _prevPagePGV_MainChangePage_ForLogin;
     AccountLabels FLabels;
+    // The main thread's side of the refresh sequence: an ended sequence is joined here. Declared
+    // before it, so that it outlives the sequence's last call.
+    QObject FSequenceEnds;
     std::unique_ptr<TTHUpdateInfo> FUpdateInfo;
 };

@@ -138,6 +138,15 @@ TEST_F(AccountsOnTheWindow, TheAccountButtonLeadsAVisitorToTheLoginBoxAndBackHom
     AccountMenu()->hide();
 }
 
+// The program ends without destructors: a refresh sequence's thread left unjoined after its end
+// would stay behind until then, a leaked thread. A show during a sequence replaces it.
+TEST_F(AccountsOnTheWindow, EachShowsRefreshSequenceIsJoinedOnceItEnds) {
+    Form->accounts().StartUpdateInfo();
+    Form->accounts().StartUpdateInfo();
+    EXPECT_TRUE(Form->accounts().UpdateInfoRunning());
+    EXPECT_TRUE(dialog_test::waitPumping([&] { return !Form->accounts().UpdateInfoRunning(); }));
+}
+
 TEST_F(AccountsOnTheWindow, ARefusedLoginStaysOnTheLoginBoxAndAPageThatIsNeitherHomeNorTheAddressBookIsNotReturnedTo) {
     W().scGPCharGlyphButton_Anonymous->click();
     std::shared_ptr<ShownMessage> shown = CatchMessage();
