@@ -9,6 +9,7 @@
 #include "server/server_hub.h"
 #include "server/server_messages.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
+#include "transport/thread_event_queue.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
 #include "ui/bring_to_front.h"

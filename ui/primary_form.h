@@ -36,6 +36,7 @@ struct ProgramRestartParts;
 struct ServiceControlParts;
 class ZandrexServiceControl;
 class MainThreadSyncCalls;
+class ThreadEventQueue;
 class IdleNudge;
 class IdentityStores;
 class PrimaryFormServerPorts;
@@ -347,6 +348,8 @@ private:
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
     std::unique_ptr<MainThreadSyncCalls> FSyncCalls;
+    // Calls a worker thread leaves for the main thread without waiting for them.
+    std::unique_ptr<ThreadEventQueue> FQueuedCalls;
     std::unique_ptr<ConnectionStateDisplay> FStateDisplay;
     std::unique_ptr<BusyIndicator> FBusy;
     std::unique_ptr<TTHBringToFront> FBringToFront;

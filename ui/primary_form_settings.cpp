@@ -9,6 +9,7 @@
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "server/server_hub.h"
+#include "transport/thread_event_queue.h"
 #include "ui/busy_indicator.h"
 #include "ui/program_settings_load.h"
 #include "ui/service/zandrex_service_control.h"
@@ -61,7 +62,7 @@ void TPrimaryForm::ConnectSettingsSave() {
 // The switch's own handler marks the settings modified and to be announced.
 void TPrimaryForm::disablePromptFotNoteAtTheEndOfsession() {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { disablePromptFotNoteAtTheEndOfsession(); }, Qt::QueuedConnection);
+        FQueuedCalls->Post([this] { disablePromptFotNoteAtTheEndOfsession(); });
         return;
     }
     if (TDBUser* user = GV_UserDB.load())

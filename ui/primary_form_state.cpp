@@ -6,12 +6,14 @@
 #include "ui/connection_state_display.h"
 #include "ui/home/home_identity.h"
 #include "ui/home/home_page.h"
+#include "transport/thread_event_queue.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form.h"
 
 void TPrimaryForm::MakeStatusWidgets() {
     FBusy = std::make_unique<BusyIndicator>(FWidgets.scGPPanelContainerThreadBar);
     FSyncCalls = std::make_unique<MainThreadSyncCalls>();
+    FQueuedCalls = std::make_unique<ThreadEventQueue>();
     FStateDisplay = std::make_unique<ConnectionStateDisplay>(
         FWidgets.StatusBar, ConnectionStateDisplayParts{.windowVisible = [this] { return isVisible(); }});
     BindCaptionButtons(*this, *FWidgets.MinButton, *FWidgets.MaxButton, *FWidgets.CloseButton);

@@ -10,6 +10,7 @@
 #include "ui/alias_shortcut.h"
 #include "ui/display_change_reaction.h"
 #include "ui/home/home_page.h"
+#include "transport/thread_event_queue.h"
 #include "ui/primary_form.h"
 #include "ui/session_change_reaction.h"
 #include "ui/show_information.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 
 namespace {
 void LogException() {
@@ -102,9 +102,6 @@ void TPrimaryForm::keyPressEvent(QKeyEvent* event) {
 // The lists and panels it would refresh belong to parts of the window that fill them themselves
 // when they are shown; what remains is the instance's record in the log.
 void TPrimaryForm::SetFormInormationforShow() {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { SetFormInormationforShow(); }, Qt::QueuedConnection);
-        return;
-    }
-    RefreshInformationForShow({.refreshBrandingPanels = [this] { FHome->RefreshBrandingPanels(); }});
+    FQueuedCalls->Post(
+        [this] { RefreshInformationForShow({.refreshBrandingPanels = [this] { FHome->RefreshBrandingPanels(); }}); });
 }

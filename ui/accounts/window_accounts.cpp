@@ -86,14 +86,11 @@ void WindowAccounts::OpenWebAdminArea() {
 void WindowAccounts::StartUpdateInfo() {
     FUpdateInfo.reset();
     FUpdateInfo = std::make_unique<TTHUpdateInfo>(FParts.window, true, [this] {
-        QMetaObject::invokeMethod(
-            &FSequenceEnds,
-            [this] {
-                // A sequence started since is still running and stays.
-                if (FUpdateInfo && FUpdateInfo->Finished())
-                    FUpdateInfo.reset();
-            },
-            Qt::QueuedConnection);
+        FSequenceEnds.Post([this] {
+            // A sequence started since is still running and stays.
+            if (FUpdateInfo && FUpdateInfo->Finished())
+                FUpdateInfo.reset();
+        });
     });
     FUpdateInfo->Start();
 }

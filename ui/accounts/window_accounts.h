@@ -8,6 +8,7 @@
 // labels().GetUpdateAccountLabels from any thread.
 
 #include "mainform/main_form_lifetime.h"
+#include "transport/thread_event_queue.h"
 #include "ui/accounts/account_labels.h"
 #include "ui/accounts/login_box.h"
 #include "ui/accounts/manage_accounts_form.h"
@@ -71,6 +72,6 @@ private:
     AccountLabels FLabels;
     // The main thread's side of the refresh sequence: an ended sequence is joined here. Declared
     // before it, so that it outlives the sequence's last call.
-    QObject FSequenceEnds;
+    ThreadEventQueue FSequenceEnds;
     std::unique_ptr<TTHUpdateInfo> FUpdateInfo;
 };
