@@ -19,6 +19,7 @@
 #include "platform/process_info.h"
 #include "server/server_part.h"
 #include "ui/exception_reporting_application.h"
+#include "ui/accounts/window_accounts.h"
 #include "ui/primary_form.h"
 #include "ui/single_instance_lock.h"
 #include "ui/termination_signals.h"
@@ -164,5 +165,6 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     GF_StartAllPipes();
     Log(QStringLiteral(": Run"));
     QApplication::exec();
+    window->accounts().EndUpdateInfo();
     End(lock);
 }

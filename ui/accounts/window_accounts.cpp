@@ -83,6 +83,8 @@ void WindowAccounts::OpenWebAdminArea() {
     ::OpenWebAdminArea({.chosenAccount = [this] { return ChosenAccount(); }, .busy = FParts.busy, .openUrl = {}});
 }
 
+void WindowAccounts::EndUpdateInfo() { FUpdateInfo.reset(); }
+
 void WindowAccounts::StartUpdateInfo() {
     FUpdateInfo.reset();
     FUpdateInfo = std::make_unique<TTHUpdateInfo>(FParts.window, true, [this] {

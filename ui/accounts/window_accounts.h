@@ -60,6 +60,9 @@ public:
     // ends (which it does without destructors).
     void StartUpdateInfo();
     bool UpdateInfoRunning() const { return FUpdateInfo != nullptr; }
+    // Ends a running sequence between two steps and joins it: the program leaves without
+    // destructors, and a thread left behind then is a leaked one.
+    void EndUpdateInfo();
 
     WindowAccountsParts& parts() { return FParts; }
 
