@@ -1,6 +1,5 @@
 #include "ui/accounts/window_accounts.h"
 
-#include "foundation/global_vars.h"
 #include "ui/accounts/saved_accounts.h"
 #include "ui/accounts/th_update_info.h"
 #include "ui/accounts/web_admin_area.h"
@@ -51,8 +50,8 @@ LoginBoxParts WindowAccounts::loginBoxParts() {
 
 void WindowAccounts::JoinHomePage(AccountButton& Button, TLoginBox& Box) {
     Box.setParts(loginBoxParts());
-    Button.setHooks({.operatorLoggedIn = [] { return !GV_OperatorInfo.get().sOperatorRole.isEmpty(); },
-                     .rememberPageForLogin = [this](QWidget* Page) { RememberPageForLogin(Page); }});
+    // Who is logged in the button tells itself (an operator role), as the accounts count it.
+    Button.setHooks({.rememberPageForLogin = [this](QWidget* Page) { RememberPageForLogin(Page); }});
 }
 
 void WindowAccounts::RefillSettingsAccounts(bool Empty) {

@@ -45,8 +45,8 @@ public:
 
     // What the home page's login box is made with.
     LoginBoxParts loginBoxParts();
-    // Gives the home page's login box its work, and tells its account button who is logged in
-    // (an operator role) and where an accepted login goes back to.
+    // Gives the home page's login box its work, and tells its account button where an accepted
+    // login goes back to.
     void JoinHomePage(AccountButton& Button, TLoginBox& Box);
     // The page an accepted login returns to (_prevPagePGV_MainChangePage_ForLogin).
     void RememberPageForLogin(QWidget* Page) { _prevPagePGV_MainChangePage_ForLogin = Page; }
