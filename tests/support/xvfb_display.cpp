@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -34,42 +36,80 @@ int ReadDisplayNumber(int fd) {
     return ok ? number : -1;
 }
 
+// Prints the end of what a server that did not start wrote, so that a failure says why.
+void ReportFailedStart(int errors) {
+    if (errors < 0)
+        return;
+    const off_t size = ::lseek(errors, 0, SEEK_END);
+    const off_t from = size > 2000 ? size - 2000 : 0;
+    QByteArray text(static_cast<int>(size - from), '\0');
+    if (::pread(errors, text.data(), text.size(), from) != text.size())
+        return;
+    std::fprintf(stderr, "Xvfb did not start:\n%s\n", text.constData());
+}
+
 }  // namespace
 
 XvfbDisplay::XvfbDisplay(int width, int height, const QString& runAsUser) {
     const passwd* account = runAsUser.isEmpty() ? nullptr : ::getpwnam(runAsUser.toLocal8Bit().constData());
     if (!runAsUser.isEmpty() && account == nullptr)
         return;
-    const uid_t userId = account ? account->pw_uid : 0;
-    const gid_t groupId = account ? account->pw_gid : 0;
+    const QByteArray screen = QByteArray::number(width) + "x" + QByteArray::number(height) + "x24";
+    // The first try lets Xvfb take the lowest free number. That number can still carry the lock
+    // file of a server that is ending (or ended and not yet reaped by its parent, in another test
+    // program): Xvfb then gives up instead of moving on, and would pick the same number again,
+    // so the later tries name a number of their own, spread by this process's id.
+    // A start that failed for want of something on a busy machine gets a moment before the next.
+    for (int attempt = 0; attempt < 8 && FNumber < 0; ++attempt) {
+        if (attempt > 0)
+            ::usleep(std::min(attempt, 4) * 250000);
+        const int number = attempt == 0 ? -1 : 200 + (::getpid() * 7 + attempt * 131) % 3000;
+        startServer(screen, number, account);
+    }
+    if (FNumber >= 0)
+        FName = QStringLiteral(":%1").arg(FNumber);
+}
+
+void XvfbDisplay::startServer(const QByteArray& screen, int number, const passwd* account) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return;
-    const QByteArray screen = QByteArray::number(width) + "x" + QByteArray::number(height) + "x24";
+    // Xvfb's own words go to a file nobody else sees, shown only when the start fails.
+    const int errors = ::open("/tmp", O_TMPFILE | O_RDWR, 0600);
     const QByteArray fdText = QByteArray::number(pipeFds[1]);
-    FPid = ::fork();
-    if (FPid == 0) {
+    const QByteArray displayText = number >= 0 ? ":" + QByteArray::number(number) : QByteArray();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
         ::close(pipeFds[0]);
         const int devNull = ::open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
+        if (devNull >= 0)
             ::dup2(devNull, STDOUT_FILENO);
-            ::dup2(devNull, STDERR_FILENO);
-        }
-        if (account && (::setgroups(0, nullptr) != 0 || ::setgid(groupId) != 0 || ::setuid(userId) != 0))
+        ::dup2(errors >= 0 ? errors : devNull, STDERR_FILENO);
+        if (account && (::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
+                        ::setuid(account->pw_uid) != 0))
             ::_exit(126);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fdText.constData(), "-screen", "0", screen.constData(), "-noreset",
-                 "-nolisten", "tcp", "+extension", "RANDR", static_cast<char*>(nullptr));
+        std::vector<const char*> arguments{"Xvfb"};
+        if (!displayText.isEmpty())
+            arguments.push_back(displayText.constData());
+        for (const char* argument : {"-displayfd", fdText.constData(), "-screen", "0", screen.constData(), "-noreset",
+                                     "-nolisten", "tcp", "+extension", "RANDR"})
+            arguments.push_back(argument);
+        arguments.push_back(nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
-    if (FPid < 0) {
-        ::close(pipeFds[0]);
-        return;
+    if (pid > 0) {
+        FPid = pid;
+        FNumber = ReadDisplayNumber(pipeFds[0]);
+        if (FNumber < 0) {
+            ReportFailedStart(errors);
+            stopServer();
+        }
     }
-    FNumber = ReadDisplayNumber(pipeFds[0]);
     ::close(pipeFds[0]);
-    if (FNumber >= 0)
-        FName = QStringLiteral(":%1").arg(FNumber);
+    if (errors >= 0)
+        ::close(errors);
 }
 
 void XvfbDisplay::kill() {
@@ -81,16 +121,21 @@ void XvfbDisplay::kill() {
     FPid = -1;
 }
 
-XvfbDisplay::~XvfbDisplay() {
+XvfbDisplay::~XvfbDisplay() { stopServer(); }
+
+void XvfbDisplay::stopServer() {
     if (FPid <= 0)
         return;
     ::kill(FPid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 200; ++i) {
-        if (::waitpid(FPid, &status, WNOHANG) == FPid)
+        if (::waitpid(FPid, &status, WNOHANG) == FPid) {
+            FPid = -1;
             return;
+        }
         ::usleep(10000);
     }
     ::kill(FPid, SIGKILL);
     ::waitpid(FPid, &status, 0);
+    FPid = -1;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // A private virtual X display for one test: Xvfb on a free display number (it picks one itself
-// through -displayfd), started with -noreset so that virtual monitors and mode switches persist,
+// through -displayfd, and another is tried if that start fails), started with -noreset so that virtual monitors and mode switches persist,
 // and stopped by its process id when the fixture goes.
 
+#include <QByteArray>
 #include <QString>
 #include <sys/types.h>
+
+struct passwd;
 
 class XvfbDisplay {
 public:
@@ -24,6 +27,10 @@ public:
     int number() const { return FNumber; }
 
 private:
+    // One try at a server: on the given display number, or the lowest free one for -1.
+    void startServer(const QByteArray& screen, int number, const passwd* account);
+    void stopServer();
+
     pid_t FPid = -1;
     int FNumber = -1;
     QString FName;
