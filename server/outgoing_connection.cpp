@@ -304,8 +304,17 @@ void OutgoingConnection::InitConnection(const QString& id, const QString& device
         .closeProgress = [window = FParts.window] { window->CloseProgressDialog(); },
         .abort = &FAbort,
     };
-    FThread = std::thread([id, device_host, quality, parts] { RunConnectionAttempt(id, device_host, quality, parts); });
+    FAttemptEnded = false;
+    FThread = std::thread([id, device_host, quality, parts, ended = &FAttemptEnded] {
+        RunConnectionAttempt(id, device_host, quality, parts);
+        *ended = true;
+    });
     FParts.window->RunProgressDialog(id);
+}
+
+void OutgoingConnection::JoinEndedAttempt() {
+    if (FAttemptEnded && FThread.joinable())
+        FThread.join();
 }
 
 void OutgoingConnection::Answer(const QString& id, TZRTCVideoQualty VQuality) {

@@ -59,6 +59,9 @@ public:
     void ShowAdviceTLSforWin7() {}
     // The progress dialog's "Abort": the connection thread ends at its next poll.
     void Abort() { FAbort = true; }
+    // Joins the last attempt's thread if it has run to its end; a running one is left alone. For
+    // the program's end, which leaves without destructors.
+    void JoinEndedAttempt();
     // The home page and dialogs the connection uses; the code readers share them.
     IOutgoingConnectionWindow& Window() const { return *FParts.window; }
 
@@ -77,5 +80,6 @@ private:
 
     OutgoingConnectionParts FParts;
     std::atomic<bool> FAbort{false};
+    std::atomic<bool> FAttemptEnded{true};
     std::thread FThread;
 };

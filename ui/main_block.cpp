@@ -165,6 +165,6 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     GF_StartAllPipes();
     Log(QStringLiteral(": Run"));
     QApplication::exec();
-    window->accounts().EndUpdateInfo();
+    window->JoinEndedHelpers();
     End(lock);
 }

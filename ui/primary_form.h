@@ -163,6 +163,10 @@ public:
     // The operator accounts: the home page's login box and account button, the manage dialog,
     // the admin area and the labels. Main thread.
     WindowAccounts& accounts() { return *FAccounts; }
+    // For the program's end, which leaves without destructors: joins the helper threads that have
+    // run to their end (and ends the refresh sequence between two steps). A helper still waiting
+    // for the main thread stays.
+    void JoinEndedHelpers();
 
     // The program's service and the restarts, made at their first use with the window's own parts;
     // a test changes those parts first. Main thread.

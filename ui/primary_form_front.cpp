@@ -5,7 +5,9 @@
 #include "foundation/app_exit.h"
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
+#include "server/outgoing_connection.h"
 #include "transport/webrtc_client_vcl.h"
+#include "ui/accounts/window_accounts.h"
 #include "ui/bring_to_front.h"
 #include "ui/foreground_window.h"
 #include "ui/main_thread_sync_calls.h"
@@ -20,6 +22,14 @@ void Log(const QString& text) { GF_WriteLog(QStringLiteral("[TPrimaryForm.BringA
 
 void TPrimaryForm::StartBringToFront() {
     FBringToFront = std::make_unique<TTHBringToFront>(interfaceHandle<IPipeServicesRole>());
+}
+
+void TPrimaryForm::JoinEndedHelpers() {
+    accounts().EndUpdateInfo();
+    if (FBringToFront && FBringToFront->Finished())
+        FBringToFront.reset();
+    if (FOutgoing)
+        FOutgoing->JoinEndedAttempt();
 }
 
 // The Windows 7 TLS advice of the first execution has no counterpart here.
