@@ -5,6 +5,7 @@
 #include "companions/pipe_bridge_messages.h"
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
+#include "foundation/operator_logged_in.h"
 #include "foundation/program_log.h"
 #include "foundation/rebranding_values.h"
 
@@ -39,7 +40,7 @@ std::array<TrayEntry, 4> TrayEntries() {
     const bool service = GV_StartedAsService.load();
     return {{{LF_TradStrArgs(QStringLiteral("Open user interface of @1"), {GF_GetProgramName()}), true},
              {LF_TradStr(QStringLiteral("Disable unattended access")), UnattendedEntryEnabled()},
-             {LF_TradStr(QStringLiteral("Logout")), !GV_OperatorInfo.get().sOperatorRole.isEmpty()},
+             {LF_TradStr(QStringLiteral("Logout")), GF_OperatorLoggedIn()},
              {LF_TradStr(service ? QStringLiteral("Hide") : QStringLiteral("Quit")), true}}};
 }
 

@@ -7,6 +7,7 @@
 #include "companions/inbox_viewer_thread.h"
 #include "foundation/db_user_cleanup_thread.h"
 #include "foundation/global_vars.h"
+#include "foundation/operator_logged_in.h"
 #include "foundation/program_log.h"
 #include "foundation/program_restart.h"
 #include "foundation/session_desktop_tests.h"
@@ -86,7 +87,7 @@ void TPrimaryForm::StopAllThreads() { FThreads.StopAll(); }
 
 void TPrimaryForm::StartHistoryOnlineState(const QString& HostIds) {
     FThreads.hold(WindowThreadSlot::UpdateHistoryHostsConnectionState, nullptr);
-    if (GV_OperatorInfo.get().sOperatorRole.isEmpty())
+    if (!GF_OperatorLoggedIn())
         return;
     auto thread = std::make_unique<TTHUpdateHistoryHostsConnectionState>(HistoryOnlineStateParts{
         .window = interfaceHandle<IAddressBookRole>(),

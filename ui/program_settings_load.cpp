@@ -7,6 +7,7 @@
 #include "foundation/db_user.h"
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
+#include "foundation/operator_logged_in.h"
 #include "foundation/program_log.h"
 #include "transport/zrtc_file_transfer.h"
 
@@ -52,7 +53,7 @@ void CopySystemValues(TDBUser& system) {
 
 // Recording is an operator's: without one logged in it is off.
 void LoadRecordingSettings(TDBUser& user) {
-    const bool operatorIn = !GV_OperatorInfo.get().sOperatorRole.isEmpty();
+    const bool operatorIn = GF_OperatorLoggedIn();
     GV_AllowAutoRec = operatorIn && user.GetConfigValueS(QStringLiteral("AllowAutoRec")) == kOn;
     GV_CustomRecordingPath = operatorIn ? user.GetConfigValueS(QStringLiteral("CustomRecordingPath")) : QString();
 }

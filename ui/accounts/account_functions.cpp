@@ -6,6 +6,7 @@
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
+#include "foundation/operator_logged_in.h"
 #include "foundation/program_log.h"
 #include "foundation/string_encryption.h"
 #include "foundation/string_utils.h"
@@ -161,7 +162,7 @@ bool MAF_Manage2FAForAddressBook(const QString& CookieName, const QString& Cooki
 }
 
 bool MAF_CheckTokenExpiry() {
-    if (GV_OperatorInfo.get().sOperatorRole.isEmpty())
+    if (!GF_OperatorLoggedIn())
         return true;
     const CT_TTokenRestApiInfo cached = GV_TokenRestApiInfo.get();
     const bool renew =

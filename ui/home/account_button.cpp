@@ -1,6 +1,7 @@
 #include "ui/home/account_button.h"
 
 #include "foundation/global_vars.h"
+#include "foundation/operator_logged_in.h"
 #include "foundation/program_log.h"
 #include "ui/home/home_page_widgets.h"
 #include "ui/primary_form_widgets.h"
@@ -26,7 +27,7 @@ AccountButton::AccountButton(AccountButtonParts Parts, QObject* Parent) : QObjec
 bool AccountButton::LoggedIn() const {
     if (FHooks.operatorLoggedIn)
         return FHooks.operatorLoggedIn();
-    return !GV_OperatorInfo.get().sOperatorRole.isEmpty();
+    return GF_OperatorLoggedIn();
 }
 
 // The option buttons are exclusive: releasing this one means pressing the one of the page shown.

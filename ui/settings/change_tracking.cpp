@@ -1,6 +1,7 @@
 #include "ui/settings/change_tracking.h"
 
 #include "foundation/global_vars.h"
+#include "foundation/operator_logged_in.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/password_pairs.h"
@@ -80,7 +81,7 @@ void TrackSimpleControls(const Tracker& t) {
                      [&flags = t.flags] { if (!GV_LoadingSettings) Apply(flags, M); });
     // Recording is an operator's; without one the switch's change is not taken.
     QObject::connect(t.w.button(QStringLiteral("scGPToggleSwitch_AllowAutoRec")), &QAbstractButton::toggled, t.context,
-                     [&flags = t.flags] { if (!GV_OperatorInfo.get().sOperatorRole.isEmpty()) Apply(flags, M | A); });
+                     [&flags = t.flags] { if (GF_OperatorLoggedIn()) Apply(flags, M | A); });
     t.OnSelect(t.w.scGPComboBox_SpeedSetTuning, M);
     t.OnSelect(t.w.scGPComboBox_VideoCodec, M);
     t.OnSelect(t.w.scComboBox_MasterAccounts, M | A);

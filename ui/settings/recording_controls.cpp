@@ -1,6 +1,7 @@
 #include "ui/settings/recording_controls.h"
 
 #include "foundation/global_vars.h"
+#include "foundation/operator_logged_in.h"
 #include "foundation/language_lookup.h"
 
 #include <QAbstractButton>
@@ -9,8 +10,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-bool OperatorLoggedIn() { return !GV_OperatorInfo.get().sOperatorRole.isEmpty(); }
 
 QAbstractButton* RecordingSwitch(const SettingsWidgets& w) { return w.button(QStringLiteral("scGPToggleSwitch_AllowAutoRec")); }
 
@@ -25,7 +24,7 @@ QString AskWithDialog(const QString& title, const QString& start) {
 }  // namespace
 
 void scGPButton_SelPathClick(const SettingsWidgets& Widgets, const ChooseFolder& Choose) {
-    if (!OperatorLoggedIn()) {
+    if (!GF_OperatorLoggedIn()) {
         RecordingSwitch(Widgets)->setChecked(false);
         return;
     }
@@ -42,7 +41,7 @@ void scGPButton_SelPathClick(const SettingsWidgets& Widgets, const ChooseFolder&
 void ConnectRecordingControls(const SettingsWidgets& Widgets, QObject* Context, std::function<ChooseFolder()> Choose) {
     QAbstractButton* toggle = RecordingSwitch(Widgets);
     QObject::connect(toggle, &QAbstractButton::toggled, Context, [toggle](bool on) {
-        if (on && !OperatorLoggedIn() && !GV_LoadingSettings)
+        if (on && !GF_OperatorLoggedIn() && !GV_LoadingSettings)
             toggle->setChecked(false);
     });
     const SettingsWidgets* w = &Widgets;

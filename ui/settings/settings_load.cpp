@@ -4,6 +4,7 @@
 #include "foundation/command_line_switches.h"
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
+#include "foundation/operator_logged_in.h"
 #include "foundation/pack_globals.h"
 #include "foundation/program_functions.h"
 #include "foundation/program_log.h"
@@ -179,7 +180,7 @@ private:
         Switch("scGPToggleSwitch_WindowsNotifications", "WindowsNotifications");
         Switch("scGPToggleSwitch_PromoNotifications", "PromoNotifications");
         Set("scGPToggleSwitch_MultiUser", system->GetConfigValueS(QStringLiteral("MultiUser")) == kOn);
-        w.button(QStringLiteral("scGPToggleSwitch_PromoNotifications"))->setEnabled(!GV_OperatorInfo.get().sOperatorRole.isEmpty());
+        w.button(QStringLiteral("scGPToggleSwitch_PromoNotifications"))->setEnabled(GF_OperatorLoggedIn());
         Set("scGPToggleSwitch_LogMode", system->GetConfigValueS(QStringLiteral("DebugMode")) == kOn);
         // A program started to debug keeps logging whatever the switch shows.
         GV_DebugMode = w.button(QStringLiteral("scGPToggleSwitch_LogMode"))->isChecked() ||
