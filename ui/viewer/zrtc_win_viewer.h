@@ -117,6 +117,9 @@ public:
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
     void TryToReconnetHost(int64_t SecondsPassed) override;
     bool ControlConnectionStatus() override;
+    // Ends the watchdog and waits until it has left its tick (a later connection starts a new
+    // one). Tests that call the watchdog's rules themselves end it so that theirs are the only calls.
+    void StopWatchdog();
     bool ClosingConnection() override { return _closing; }
     void SetFileList(const QStringList& Value) override;
     QStringList FileList() override { return FFileList; }
@@ -368,7 +371,6 @@ private:
     void SendClipboardFiles(const QStringList& FileNames);
     void SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction);
     void StartWatchdog();
-    void StopWatchdog();
     // The watchdog's rules, one per status (viewer_connection_states.cpp).
     void WatchDisconnected();
     void WatchConnecting();

@@ -53,10 +53,14 @@ protected:
         Viewer.reset();
         FakeRtcClientFixture::TearDown();
     }
-    // One watchdog tick, a second after the last: true when the watchdog is to end.
+    // One watchdog tick, a second after the last: true when the watchdog is to end. A connection
+    // the tick made has started the viewer's own watchdog, which would tick beside the test's
+    // ticks at the next second: it is ended, so that each second is one tick on any machine.
     bool Tick() {
         Clock.advance(std::chrono::milliseconds(1000));
-        return Viewer->ControlConnectionStatus();
+        const bool ends = Viewer->ControlConnectionStatus();
+        Viewer->StopWatchdog();
+        return ends;
     }
     int Queries() {
         int count = 0;
