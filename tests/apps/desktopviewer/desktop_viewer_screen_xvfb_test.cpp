@@ -4,6 +4,7 @@
 // viewer's display is read and driven as a user's would be: its screen's pixels, xdotool (XTEST).
 
 #include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "tests/support/x_command.h"
 #include "tests/support/x_cursor_client.h"
 #include "tests/support/x_input_probe.h"
@@ -14,7 +15,9 @@
 #include <QImage>
 #include <QRect>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
+#include <string>
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xatom.h>
@@ -256,8 +259,12 @@ TEST_F(DesktopViewerOnScreen, ComesToTheFrontAndPutsAReceivedFileOnItsClipboard)
 // with a green window, shows again.
 class DesktopViewerReconnecting : public DesktopViewerOnScreen {
 protected:
-    // The viewer's watchdog waits seconds between its steps: its clock runs ten times faster.
-    void SetUp() override { StartOnScreen({{"ZR_VIEWER_CLOCK_RATE", "10"}}); }
+    // The viewer's watchdog waits seconds between its steps: its clock runs ten times faster. Not
+    // as fast in a sanitizer build: the same clock also times how long a picture may be missing
+    // (6 s, then the viewer reconnects), and a slowed host missed it at every connection.
+    void SetUp() override {
+        StartOnScreen({{"ZR_VIEWER_CLOCK_RATE", std::to_string(std::max(2, 10 / kSanitizerSlowdown))}});
+    }
 };
 
 TEST_F(DesktopViewerReconnecting, ReconnectsToAKilledAndRestartedHost) {
