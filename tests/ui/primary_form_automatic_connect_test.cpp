@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <thread>
 
 namespace {
@@ -98,8 +97,6 @@ protected:
         GV_UserInfoSet = true;
     }
     void TearDown() override {
-        if (HasFailure())
-            std::cerr << "--- program log ---\n" << Captured.text().toStdString() << "---\n";
         Window.reset();
         GV_UserInfoSet = false;
         GV_AutoConnectID = QString();

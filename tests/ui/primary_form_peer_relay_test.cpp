@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <thread>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -55,8 +54,6 @@ protected:
         Service.grant(Controller->id(), OwnId);
     }
     void TearDown() override {
-        if (HasFailure())
-            std::cerr << "--- program log ---\n" << Captured.text().toStdString() << "---\n";
         Controller.reset();
         Window.reset();
         GV_NeedAuthToConn = false;

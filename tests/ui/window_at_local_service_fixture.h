@@ -1,7 +1,7 @@
 #pragma once
 // A main window's surroundings in a test: the local service on loopback as its signalling and web
 // API server (its SConf.ini in a program folder of its own), a log folder, the fake real-time
-// library, and the program log captured.
+// library, and the program log captured (and shown when a case fails).
 
 #include "foundation/global_vars.h"
 #include "tests/support/fake_rtc_library.h"
@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 class WindowAtLocalServiceTest : public ::testing::Test, public LocalServiceBesideProgram {
 protected:
@@ -30,7 +31,10 @@ protected:
         GV_ProgramDataFolder = ProgramFolder.path() + QLatin1Char('/');
         RtcLibraryFolder = QString::fromLocal8Bit(FakeRtcLibraryFolder());
     }
+    // A failed case shows the program's log, which says what the window went through.
     void TearDown() override {
+        if (HasFailure())
+            std::cerr << "--- program log ---\n" << Captured.text().toStdString() << "---\n";
         RtcLibraryFolder = QString();
         GV_ProgramLogPath = QString();
         GV_ProgramDataFolder = QString();

@@ -30,7 +30,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace {
 
@@ -68,8 +67,6 @@ protected:
         GV_UserInfoSet = true;
     }
     void TearDown() override {
-        if (HasFailure())
-            std::cerr << "--- program log ---\n" << Captured.text().toStdString() << "---\n";
         Window.reset();
         GV_UserInfoSet = false;
         WindowAtLocalServiceTest::TearDown();
