@@ -19,7 +19,6 @@
 #include "platform/process_info.h"
 #include "server/server_part.h"
 #include "ui/exception_reporting_application.h"
-#include "ui/accounts/window_accounts.h"
 #include "ui/primary_form.h"
 #include "ui/single_instance_lock.h"
 #include "ui/termination_signals.h"

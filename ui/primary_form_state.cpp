@@ -1,12 +1,12 @@
 // The main window's status parts: the busy bar, the caption buttons, and the link's state: it keeps the display, and a thread's SetFormStatus
 // runs on the main thread while the caller waits (given up when the window ends meanwhile).
 
+#include "transport/thread_event_queue.h"
 #include "ui/busy_indicator.h"
 #include "ui/caption_buttons.h"
 #include "ui/connection_state_display.h"
 #include "ui/home/home_identity.h"
 #include "ui/home/home_page.h"
-#include "transport/thread_event_queue.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/primary_form.h"
 

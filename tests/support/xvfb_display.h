@@ -1,7 +1,7 @@
 #pragma once
 // A private virtual X display for one test: Xvfb on a free display number (it picks one itself
-// through -displayfd, and another is tried if that start fails), started with -noreset so that virtual monitors and mode switches persist,
-// and stopped by its process id when the fixture goes.
+// through -displayfd, and another is tried if that start fails), started with -noreset so that
+// virtual monitors and mode switches persist, and stopped by its process id when the fixture goes.
 
 #include <QByteArray>
 #include <QString>

@@ -15,9 +15,7 @@
 #include <QImage>
 #include <QRect>
 #include <QUrl>
-#include <algorithm>
 #include <optional>
-#include <string>
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xatom.h>
@@ -263,7 +261,7 @@ protected:
     // as fast in a sanitizer build: the same clock also times how long a picture may be missing
     // (6 s, then the viewer reconnects), and a slowed host missed it at every connection.
     void SetUp() override {
-        StartOnScreen({{"ZR_VIEWER_CLOCK_RATE", std::to_string(std::max(2, 10 / kSanitizerSlowdown))}});
+        StartOnScreen({{"ZR_VIEWER_CLOCK_RATE", kSanitizerSlowdown > 1 ? "2" : "10"}});
     }
 };
 
