@@ -28,8 +28,11 @@ uint32_t startInUserSession(const QString& logName, const QString& path, const Q
 uint32_t startAsChild(const QString& logName, const QString& path, const QString& commandLine) {
     try {
         uint32_t processId = 0;
-        if (PF_RunProcess(path, processId, 0, commandLine, true) != 0)
+        if (const uint32_t error = PF_RunProcess(path, processId, 0, commandLine, true); error != 0) {
+            GF_WriteLog(logName + QStringLiteral(" not started, error ") + QString::number(error) + QStringLiteral(": ") + path,
+                        true);
             return 0;
+        }
         return processId;
     } catch (const std::exception& error) {
         GF_WriteLog(logName + QStringLiteral(" EX: ") + exceptionText(error), true);

@@ -14,6 +14,7 @@
 #include "platform/data_roots.h"
 #include "platform/process_spawner.h"
 #include "tests/support/process_data_root.h"
+#include "tests/support/program_log_capture.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/test_programs.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -61,6 +63,8 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure())
+            std::cerr << "--- program log ---\n" << FLog.text().toStdString() << "---\n";
         for (uint32_t id : {GV_PID_PipeBridge.load(), uint32_t(GV_PID_HostViewer.load()), uint32_t(GV_PID_Chat.load()),
                             uint32_t(GV_PID_InboxViewer.load())})
             if (id > 1)
@@ -112,6 +116,7 @@ protected:
     }
 
     static inline QString Root;
+    ProgramLogCapture FLog;
     QString FUserFolder;
     QString FRecords;
     std::vector<uint32_t> FStarted;

@@ -3,7 +3,6 @@
 #include "platform/shared_memory_section.h"
 #include "platform/windows_command_line.h"
 #include "tests/companions/companion_start_fixture.h"
-#include "tests/support/program_log_capture.h"
 #include "tests/support/spawned_child.h"
 #include "platform/process_list.h"
 
@@ -126,12 +125,11 @@ TEST_F(CompanionStartTest, PrintPreviewFindsItsFileQueued) {
 }
 
 TEST_F(CompanionStartTest, FileViewerRunByHandIsNeitherWrittenNorStarted) {
-    ProgramLogCapture log;
     GV_DebugMode = true;  // the line is not forced
     GV_PIDReViewer = 1;
     EXPECT_EQ(GF_StartFileTransferViewer(false), 1u);
     EXPECT_FALSE(QFileInfo::exists(CompanionFiles::path(CompanionProgram::FileViewer)));
-    EXPECT_TRUE(log.text().contains(QStringLiteral("[GF_StartFileTransferViewer] REVIEWER IN DEBUG MODE")));
+    EXPECT_TRUE(FLog.text().contains(QStringLiteral("[GF_StartFileTransferViewer] REVIEWER IN DEBUG MODE")));
 }
 
 TEST_F(CompanionStartTest, RunningOldCopyIsReplacedWithoutWritingIntoIt) {

@@ -12,8 +12,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <mutex>
 
 namespace {
@@ -89,6 +91,16 @@ protected:
         EXPECT_EQ(big.write(random.right(4096)), 4096);
         return files;
     }
+    // The copy of the big file takes its whole size on disk; on a machine short of room it would
+    // fill the disk under the other tests that run beside this one.
+    bool RoomForTheBigCopy() const {
+        constexpr int64_t kLeftForOthers = int64_t(4) << 30;
+        const int64_t available = QStorageInfo(Dir.path()).bytesAvailable();
+        if (available >= kBigFile + kLeftForOthers)
+            return true;
+        std::cerr << "the big file is left out: " << available << " bytes free\n";
+        return false;
+    }
     void ExpectSameFolder(const QString& from, const QString& to, const QStringList& files) {
         for (const QString& relative : files) {
             const QString copy = to + QLatin1Char('/') + relative;
@@ -111,7 +123,7 @@ TEST_F(FileTransferTwoProcessTest, FolderPushedByTheHostAndPulledBackFromAnOldPe
     peer->UpdateInfo([&](TPeerInfo& info) { info.PeerType = TPType_Host; });
     const QString top = Dir.filePath(QStringLiteral("host/top"));
     QStringList files = MakeHostFolder(top);
-    if (qEnvironmentVariableIsSet("ZR_TRANSFER_SKIP_BIG")) {
+    if (qEnvironmentVariableIsSet("ZR_TRANSFER_SKIP_BIG") || !RoomForTheBigCopy()) {
         QFile::remove(top + QStringLiteral("/big.bin"));
         files.removeAll(QStringLiteral("big.bin"));
     }
