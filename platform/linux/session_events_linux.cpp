@@ -185,12 +185,15 @@ void LogindSessionEvents::unregister() {
 void LogindSessionEvents::follow(const QString& path) {
     forget();
     FSessionPath = path;
-    FLocked = sessionProperty(path, QStringLiteral("LockedHint")).toBool();
     QDBusConnection connection = bus();
     connection.connect(Service, path, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
                        SLOT(onPropertiesChanged(QDBusMessage)));
     connection.connect(Service, path, SessionInterface, QStringLiteral("Lock"), this, SLOT(onLockRequest()));
     connection.connect(Service, path, SessionInterface, QStringLiteral("Unlock"), this, SLOT(onUnlockRequest()));
+    // Read after the subscriptions, not before: the bus only sends their match rules, and it acts on
+    // a connection's messages in order, so once this call is answered every later change reaches
+    // us. Read first, a lock in between was neither in the state read nor told.
+    FLocked = sessionProperty(path, QStringLiteral("LockedHint")).toBool();
 }
 
 void LogindSessionEvents::forget() {
