@@ -131,6 +131,11 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
     FEngine.WriteLog(QStringLiteral("[FinalizeFile]:") + id + QStringLiteral(" Failed to save file to ") +
                          record->Facts().FileName + QStringLiteral(" - ") + failure,
                      true);
+    // Stopped while it was being put in place (the stop takes the partial copy away): the stop
+    // ends it as cancelled on both sides. A failure sent as well could reach the sender first and
+    // end there, as "in use", a file its user or the peer had cancelled.
+    if (record->GetStopToTransferFile())
+        return;
     // A file whose content is wrong failed; one that could not be put in place is taken to be in
     // use there. Either way the sender hears of it, whoever started the transfer.
     const TZRTCFileTrasnferStatus status =

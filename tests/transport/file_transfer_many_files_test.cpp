@@ -86,7 +86,15 @@ protected:
                std::to_string(a->engine->CountFilesIn(TransferList::Request)) + " pending " +
                std::to_string(a->engine->PendingFiles().Count()) + "; B ends " + std::to_string(b->Ends().size()) +
                " Q " + std::to_string(b->engine->CountFilesIn(TransferList::Queue)) + " R " +
-               std::to_string(b->engine->CountFilesIn(TransferList::Request));
+               std::to_string(b->engine->CountFilesIn(TransferList::Request)) + "; A's ends by status " +
+               EndsByStatus(*a) + ", B's " + EndsByStatus(*b);
+    }
+    // Completed, file error, cancelled, file in use.
+    static std::string EndsByStatus(const TransferSide& side) {
+        std::string text;
+        for (TZRTCFileTrasnferStatus status : {FTS_Completed, FTS_FileError, FTS_Cancelled, FTS_FileInUse})
+            text += (text.empty() ? "" : "/") + std::to_string(side.EndCount(status));
+        return text;
     }
 
     Direction direction = Direction::Push;
