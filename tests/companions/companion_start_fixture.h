@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
-#include <iostream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -63,8 +62,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure())
-            std::cerr << "--- program log ---\n" << FLog.text().toStdString() << "---\n";
+        FLog.ShowIfTestFailed();
         for (uint32_t id : {GV_PID_PipeBridge.load(), uint32_t(GV_PID_HostViewer.load()), uint32_t(GV_PID_Chat.load()),
                             uint32_t(GV_PID_InboxViewer.load())})
             if (id > 1)

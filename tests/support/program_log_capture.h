@@ -16,6 +16,8 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,6 +42,12 @@ public:
     QString text() {
         FLog->Drain(std::chrono::seconds(5));
         return QString::fromUtf8(ReadWholeFile(FFolder.filePath(QStringLiteral("captured.log"))));
+    }
+
+    // A failed case shows what the code under test went through; a passing one stays quiet.
+    void ShowIfTestFailed() {
+        if (::testing::Test::HasFailure())
+            std::cerr << "--- program log ---\n" << text().toStdString() << "---\n";
     }
 
 private:

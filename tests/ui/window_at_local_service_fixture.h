@@ -13,7 +13,6 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <iostream>
 
 class WindowAtLocalServiceTest : public ::testing::Test, public LocalServiceBesideProgram {
 protected:
@@ -33,8 +32,7 @@ protected:
     }
     // A failed case shows the program's log, which says what the window went through.
     void TearDown() override {
-        if (HasFailure())
-            std::cerr << "--- program log ---\n" << Captured.text().toStdString() << "---\n";
+        Captured.ShowIfTestFailed();
         RtcLibraryFolder = QString();
         GV_ProgramLogPath = QString();
         GV_ProgramDataFolder = QString();

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
-#include <iostream>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -65,8 +64,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure())
-            std::cerr << "--- program log ---\n" << Log.text().toStdString() << "---\n";
+        Log.ShowIfTestFailed();
         RemoveViewerLinkHooks(GV_PipeServer());
         RelayHubTest::TearDown();
         Links.reset();
