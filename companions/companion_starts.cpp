@@ -7,6 +7,7 @@
 #include "foundation/process_starters.h"
 #include "foundation/program_log.h"
 #include "foundation/session_user_starters.h"
+#include "foundation/trusted_library_file.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -26,6 +27,13 @@ uint32_t startInUserSession(const QString& logName, const QString& path, const Q
 }
 
 uint32_t startAsChild(const QString& logName, const QString& path, const QString& commandLine) {
+    // The companion runs as this process: only a file no other user could have put or changed
+    // there is started (for root, one a user swapped in would run as root).
+    QString reason;
+    if (!IsTrustedLibraryFile(path, reason)) {
+        GF_WriteLog(logName + QStringLiteral(" refused ") + path + QStringLiteral(": ") + reason, true);
+        return 0;
+    }
     try {
         uint32_t processId = 0;
         if (const uint32_t error = PF_RunProcess(path, processId, 0, commandLine, true); error != 0) {

@@ -1,8 +1,10 @@
 #pragma once
 // Writing and starting the companion programs. A process that plays the system account starts
 // a companion in its session as the session's user; any other starts it as a child inside the
-// job that ends it with the program. Every start returns the companion's process id, 0 on
-// failure (logged). Any thread; each companion has one caller (see companion_files.h).
+// job that ends it with the program, and only when the file passes IsTrustedLibraryFile (nobody
+// but root or this process's user could have written it or its folders; a refusal is logged as
+// the start's name + " refused " + path + ": " + reason). Every start returns the companion's
+// process id, 0 on failure (logged). Any thread; each companion has one caller (see companion_files.h).
 
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "desktopcontrol/video_rec_class.h"
 
+#include "foundation/trusted_library_file.h"
 #include "native/videorec/videorec.h"
 #include "platform/process_info.h"
 #include "transport/safe_library_load.h"
@@ -58,12 +59,10 @@ QString LoadAndBind(Binding& binding) {
     if (!QFileInfo(path).isAbsolute() || !QFileInfo::exists(path))
         return LoadFailure(path, ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)));
     errno = 0;
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const int code = errno;
-        const char* message = dlerror();
-        return LoadFailure(path, code, message ? QString::fromLocal8Bit(message) : QString());
-    }
+    QString message;
+    void* handle = LoadTrustedLibrary(path, RTLD_NOW | RTLD_LOCAL, message);
+    if (!handle)
+        return LoadFailure(path, errno, message);
     Entries api;
     QString missing;
 #define ZR_BIND(name)                                                                            \

@@ -109,4 +109,4 @@ QString WF_GetProcessUserSid() {
 
 QString WF_GetEveryoneName() { return QStringLiteral("Everyone"); }
 
-bool WF_SettaPermessiPieniEveryone(const QString& Folder) { return IUserRights::create()->grantEveryoneFullControl(Folder); }
+bool KeepFolderToOwner(const QString& Folder, uint32_t Mode) { return IUserRights::create()->keepFolderToOwner(Folder, Mode); }

@@ -1,6 +1,6 @@
 #pragma once
 // The questions the program asks about its own rights before it decides how to start, elevate or
-// install itself; the security identifiers it writes; opening a data folder to everyone.
+// install itself; the security identifiers it writes; keeping a data folder to its owner.
 
 #include "platform/policy_values.h"
 
@@ -31,6 +31,9 @@ bool WF_GetAccountSid(const QString& AccountName, QString& Sid);
 QString WF_GetProcessUserSid();
 // The account name of S-1-1-0.
 QString WF_GetEveryoneName();
-// Opens a folder the program created to everyone: read, write and enter, inherited by what is
-// created inside. Folders only; false on any failure.
-bool WF_SettaPermessiPieniEveryone(const QString& Folder);
+// Keeps a folder of the program to its owner: at most the bits of Mode, no access-list entry for
+// anyone else, none inherited by what is made inside (IUserRights::keepFolderToOwner). The
+// Windows program opened its data folders to everyone; here every user's instance that cannot
+// write the machine-wide folders keeps its own files in its own folder instead. Folders only;
+// false on any failure.
+bool KeepFolderToOwner(const QString& Folder, uint32_t Mode);

@@ -2,6 +2,7 @@
 
 #include "foundation/db_user.h"
 
+#include "foundation/database_key.h"
 #include "foundation/date_time_utils.h"
 #include "foundation/program_log.h"
 #include "foundation/sqlcipher_connection.h"
@@ -15,11 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-// The pass phrase every database file of the program is encrypted with, whole-file page
-// encryption by SQLCipher (its cipher setting was called "SHA512" where it came from; files
-// written by other encryption implementations need not be read).
-const QByteArray kDatabaseKey = QStringLiteral(u"&Ouw\u00A547k#T").toUtf8();
 
 // Files SQLite keeps beside a database; they follow it when it is moved aside, or a stale
 // journal would be rolled back into the new database.
@@ -58,6 +54,16 @@ TDBUser::TDBUser(const QString& Path)
         LogForced(QStringLiteral("[TDBUser.create] no folder for the database"));
         return;
     }
+    // Whole-file page encryption by SQLCipher under the folder's own pass phrase (the cipher
+    // setting was called "SHA512" where it came from; files written by other encryption
+    // implementations need not be read).
+    QString reason;
+    FKey = DatabaseKey::forFolder(_pathDB, reason);
+    if (FKey.isEmpty()) {
+        FUsable = false;
+        LogForced(QStringLiteral("[TDBUser.create] no pass phrase for the database: ") + reason);
+        return;
+    }
     PrepareDatabaseFile();
 }
 
@@ -73,7 +79,7 @@ void TDBUser::OpenKeyed(bool create) {
     }
     SqlCipherConnection::OpenOptions options;
     options.create = create;
-    options.key = kDatabaseKey;
+    options.key = FKey;
     options.busyTimeout = BusyTimeout.load();
     dbRemote->open(file, options);
     // An empty file gets its first page at once. A connection that finds the file empty makes up
@@ -100,18 +106,15 @@ void TDBUser::PrepareDatabaseFile() {
         } catch (const SqlCipherError& keyed) {
             if (!keyed.isNotADatabase())
                 throw;
-            // Either plain SQLite, or the key cannot open it, or no database at all.
-            SqlCipherConnection plain;
-            try {
-                plain.open(DatabaseFile(), {false, {}, BusyTimeout.load()});
-            } catch (const SqlCipherError& unkeyed) {
-                if (!unkeyed.isNotADatabase())
-                    throw;
+            // Plain SQLite, a file of an earlier version under the fixed pass phrase, a key this
+            // folder's cannot open, or no database at all.
+            const std::optional<QByteArray> earlierKey = EarlierKeyOpening();
+            if (!earlierKey) {
                 MoveAsideAndStartEmpty(keyed, folderLock.isLocked());
                 return;
             }
+            ReEncrypt(*earlierKey);
         }
-        EncryptPlaintextDatabase();
         OpenKeyed(false);
     } catch (const std::exception& error) {
         dbRemote->close();
@@ -119,28 +122,46 @@ void TDBUser::PrepareDatabaseFile() {
     }
 }
 
-void TDBUser::EncryptPlaintextDatabase() {
+std::optional<QByteArray> TDBUser::EarlierKeyOpening() {
+    for (const QByteArray& key : {QByteArray(), DatabaseKey::earlierFixedKey()}) {
+        try {
+            SqlCipherConnection earlier;
+            earlier.open(DatabaseFile(), {false, key, BusyTimeout.load()});
+            return key;
+        } catch (const SqlCipherError& error) {
+            if (!error.isNotADatabase())
+                throw;
+        }
+    }
+    return std::nullopt;
+}
+
+void TDBUser::ReEncrypt(const QByteArray& earlierKey) {
     const QString file = DatabaseFile();
     const QString encrypted = file + QStringLiteral(".encrypting");
     QFile::remove(encrypted);
     try {
-        // A rekey of a plaintext file reports success and does nothing: copy it into a new
-        // encrypted file instead and put that in its place. (ATTACH may create the new file only
+        // Copied into a new file under this folder's pass phrase that then takes the old one's
+        // place: a rekey in place does nothing to a plaintext file, and the new file belongs to
+        // the folder's owner alone whoever wrote the old one. (ATTACH may create the new file only
         // when the connection itself was opened with leave to create.)
-        SqlCipherConnection plain;
-        plain.open(file, {true, {}, BusyTimeout.load()});
-        SqlCipherQuery attach(plain, QStringLiteral("ATTACH DATABASE :file AS encrypted KEY :key"));
-        attach.bind(":file", encrypted).bindBlob(":key", kDatabaseKey).execute();
-        plain.execute(QStringLiteral("SELECT sqlcipher_export('encrypted'); DETACH DATABASE encrypted;"));
-        plain.close();
-        FileOwnership::CopyOwnerAndMode(file, encrypted);
+        if (!FileOwnership::CreateFileForFolderOwner(encrypted))
+            throw SqlCipherError::fileError(QStringLiteral("cannot create %1: %2").arg(encrypted, QString::fromLocal8Bit(std::strerror(errno))));
+        SqlCipherConnection earlier;
+        earlier.open(file, {true, earlierKey, BusyTimeout.load()});
+        SqlCipherQuery attach(earlier, QStringLiteral("ATTACH DATABASE :file AS encrypted KEY :key"));
+        attach.bind(":file", encrypted).bindBlob(":key", FKey).execute();
+        earlier.execute(QStringLiteral("SELECT sqlcipher_export('encrypted'); DETACH DATABASE encrypted;"));
+        earlier.close();
         if (!ReplaceFile(encrypted, file))
             throw SqlCipherError::fileError(QStringLiteral("cannot replace %1 by its encrypted copy").arg(file));
     } catch (...) {
         QFile::remove(encrypted);
         throw;
     }
-    LogForced(QStringLiteral("[TDBUser.create] - database encrypted: ") + file);
+    LogForced((earlierKey.isEmpty() ? QStringLiteral("[TDBUser.create] - database encrypted: ")
+                                    : QStringLiteral("[TDBUser.create] - database re-keyed: ")) +
+              file);
 }
 
 void TDBUser::MoveAsideAndStartEmpty(const SqlCipherError& error, bool folderLocked) {

@@ -42,9 +42,12 @@ public:
     };
 
     // Prepares the file in folder Path (a separator is added when missing); does not connect.
-    // A missing file becomes a new empty encrypted database (owned by the folder's owner when a
-    // root process makes it in a user's folder); a database written without encryption is
-    // encrypted in place with its rows kept; a file that the key cannot open, or that is no
+    // The pass phrase is the folder's own (DatabaseKey::forFolder); without one the instance stays
+    // unusable. A missing file becomes a new empty encrypted database (owned by the folder's owner
+    // when a root process makes it in a user's folder); a database written without encryption, or
+    // under the fixed pass phrase of earlier versions, is rewritten under the folder's pass phrase
+    // with its rows kept (a new file of the folder's owner, mode 0600, takes its place); a file
+    // that the key cannot open, or that is no
     // database, is moved aside as "zandrex_remote_db.s3db_" + yyyymmddhhnnss and replaced by a new
     // empty database. A file that is merely busy or unreadable is left alone. Other processes of
     // the program preparing the same folder wait for each other.
@@ -244,7 +247,11 @@ private:
     void OpenKeyed(bool create);
     void OpenUnderFolderLock();
     QString Connect(const QString& errorPrefix, bool createTables);
-    void EncryptPlaintextDatabase();
+    // The key an earlier form of the file opens with: none (plain SQLite) or the fixed pass phrase
+    // of earlier versions; nothing when neither opens it.
+    std::optional<QByteArray> EarlierKeyOpening();
+    // Rewrites the file under this folder's pass phrase, its rows kept.
+    void ReEncrypt(const QByteArray& earlierKey);
     void MoveAsideAndStartEmpty(const SqlCipherError& error, bool folderLocked);
     bool IsOpen() const;
     // Runs `work` between `begin` and COMMIT; rolls back and rethrows when anything fails.
@@ -269,6 +276,8 @@ private:
     QString DatabaseFile() const { return _pathDB + DatabaseFileName; }
 
     std::unique_ptr<SqlCipherConnection> dbRemote;
+    // This folder's pass phrase (DatabaseKey::forFolder).
+    QByteArray FKey;
     bool FConnected = false;
     // False after the file could not be moved aside: the instance stays without a usable
     // connection and every operation returns its empty result.

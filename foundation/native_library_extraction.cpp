@@ -7,7 +7,10 @@
 #include "foundation/trusted_library_file.h"
 #include "platform/process_info.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <exception>
 
 namespace {
@@ -40,6 +43,17 @@ void UseLibraryFolder(const QString& Folder) {
     GV_NativeLibFolder = ProgramFolder();
 }
 
+// The folder the real-time library is written to: the user's folder, unless it belongs to another
+// account (a root process serving a user's session), whose owner could put their own library in
+// its place; then the machine-wide folder, which only this process's account writes.
+QString RtcExtractionFolder() {
+    const QString userFolder = WithSeparator(GV_UserFolder.get());
+    struct stat facts {};
+    if (!userFolder.isEmpty() && ::stat(QFile::encodeName(userFolder).constData(), &facts) == 0 && facts.st_uid == ::geteuid())
+        return userFolder;
+    return WithSeparator(GV_ProgramDataFolder.get());
+}
+
 void LogLibraryVersion() {
     const CT_ProgramVersionInfo version = PF_GetProgramVersionInfo(GV_NativeLibFolder.get() + kRtcLibraryFile);
     GF_WriteLog(kLogName + kRtcLibraryFile + QStringLiteral(" Version: ") + QString::number(version.Major) +
@@ -63,10 +77,10 @@ void GF_ExtractDLLs() {
         GF_WriteLog(kLogName + QStringLiteral("load from DEBUG ") + debugFolder + kRtcLibraryFile, false);
         UseLibraryFolder(debugFolder);
     } else {
-        const QString userFolder = WithSeparator(GV_UserFolder.get());
-        GF_WriteLog(kLogName + QStringLiteral("extract QUOLdll: ") + userFolder + kRtcLibraryFile, false);
-        GF_ExtractResource(QStringLiteral("ZANDC"), kRtcLibraryFile, userFolder);
-        UseLibraryFolder(userFolder);
+        const QString folder = RtcExtractionFolder();
+        GF_WriteLog(kLogName + QStringLiteral("extract QUOLdll: ") + folder + kRtcLibraryFile, false);
+        GF_ExtractResource(QStringLiteral("ZANDC"), kRtcLibraryFile, folder);
+        UseLibraryFolder(folder);
     }
     LogLibraryVersion();
     GF_EstraiDLLOpenSSL(false);

@@ -14,12 +14,14 @@ inline const QString kVideoRecorderLibraryFile = QStringLiteral("libQUOLVideoRec
 const QStringList& ExtractedLanguageNames();
 
 // With GV_DebugDLLPath set the real-time library is not extracted and is loaded from that folder;
-// otherwise resource "ZANDC" is written to GV_UserFolder and loaded from there. Either way the
+// otherwise resource "ZANDC" is written to GV_UserFolder (GV_ProgramDataFolder when the user
+// folder belongs to another account than this process's) and loaded from there. Either way the
 // folder is used only when IsTrustedLibraryFile accepts the library in it; otherwise the refusal
 // is logged and the library is loaded from the program's own folder (RtcLibraryFolder empty,
 // GV_NativeLibFolder the program's folder). Then the library's version is logged, the language
 // files are written (GF_ExtractLanguageFiles) and resource "VidRecDLL" goes to
-// GV_ProgramDataFolder. Main thread, before the real-time client is created.
+// GV_ProgramDataFolder. Whatever folder is chosen, the loaders map a library only through
+// LoadTrustedLibrary. Main thread, before the real-time client is created.
 void GF_ExtractDLLs();
 
 // The system's OpenSSL 3 serves the program: nothing to write.

@@ -8,32 +8,45 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Creates the folder and its missing parents; each level made here is opened to everyone.
-bool CreateOpenToEveryone(const QString& folder) {
+// The machine-wide folders belong to the account that runs the program for the machine (root for
+// an installed program) and nobody else writes them: every user could otherwise put a library, a
+// database or a link there that a root process then loads, opens or follows.
+constexpr uint32_t kMachineFolderMode = 0755;
+// Logs tell about every session of the machine: only their writer reads them.
+constexpr uint32_t kLogFolderMode = 0750;
+constexpr uint32_t kPrivateFolderMode = 0700;
+
+enum class Existing { Narrowed, TakenAsItIs };
+
+// Creates the folder and its missing parents with exactly Mode. A machine-wide folder that exists
+// is narrowed to Mode and loses any access list for others when it is ours (installations made
+// before kept their data folders open to everyone); one of another account is taken as it is.
+bool PrepareOwnFolder(const QString& folder, uint32_t Mode, Existing existing) {
     QStringList missing;
     for (QString level = QDir::cleanPath(folder); !QFileInfo::exists(level); level = QFileInfo(level).absolutePath())
         missing.prepend(level);
     for (const QString& level : missing) {
-        if (!QDir().mkdir(level) && !QFileInfo(level).isDir())
+        const QByteArray path = QFile::encodeName(level);
+        if (::mkdir(path.constData(), static_cast<mode_t>(Mode)) != 0 && !QFileInfo(level).isDir())
             return false;
-        WF_SettaPermessiPieniEveryone(level);
+        ::chmod(path.constData(), static_cast<mode_t>(Mode));
     }
-    return QFileInfo(folder).isDir();
+    if (!QFileInfo(folder).isDir())
+        return false;
+    if (existing == Existing::Narrowed)
+        KeepFolderToOwner(folder, Mode);
+    return true;
 }
 
-// Creates the folder and its missing parents for this process's user alone.
-bool CreatePrivate(const QString& folder) {
-    return QDir().mkpath(folder) &&
-           QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-// Takes an existing folder as it is, creates a missing one; the variable is set only when the
-// folder is there afterwards.
-bool PrepareFolder(const QString& folder, GuardedValue<QString>& variable, bool openToEveryone) {
-    const bool ready = QFileInfo(folder).isDir() || (openToEveryone ? CreateOpenToEveryone(folder) : CreatePrivate(folder));
+// Takes an existing folder, creates a missing one; the variable is set only when the folder is
+// there afterwards.
+bool PrepareFolder(const QString& folder, GuardedValue<QString>& variable, uint32_t Mode, Existing existing) {
+    const bool ready = PrepareOwnFolder(folder, Mode, existing);
     if (ready)
         variable = folder;
     return ready;
@@ -44,6 +57,30 @@ QString LogFolderIn(const QString& dataFolder) {
     if (GV_MultiUser)
         folder += QStringLiteral("%1/").arg(GV_SessionID.load(), 3, 10, QLatin1Char('0'));
     return folder;
+}
+
+bool CanWriteInto(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0; }
+
+// The machine-wide log folder, or, for an instance that may not write there (a user's own
+// instance beside the installed program), the same folder inside the user's data folder: each
+// user's logs stay that user's.
+bool PrepareLogFolder(const QString& dataFolder) {
+    const QString machineLogs = LogFolderIn(dataFolder);
+    if (!PrepareOwnFolder(dataFolder + QStringLiteral("Logs/"), kLogFolderMode, Existing::Narrowed) ||
+        !PrepareOwnFolder(machineLogs, kLogFolderMode, Existing::Narrowed))
+        return false;
+    if (CanWriteInto(machineLogs)) {
+        GV_ProgramLogPath = machineLogs;
+        return true;
+    }
+    const QString userData = FolderWithSeparator(DataRoots::userDataFolder());
+    const QString userLogs = LogFolderIn(userData);
+    if (!PrepareOwnFolder(userData, kPrivateFolderMode, Existing::TakenAsItIs) ||
+        !PrepareOwnFolder(userData + QStringLiteral("Logs/"), kPrivateFolderMode, Existing::TakenAsItIs) ||
+        !PrepareOwnFolder(userLogs, kPrivateFolderMode, Existing::TakenAsItIs))
+        return false;
+    GV_ProgramLogPath = userLogs;
+    return true;
 }
 
 }  // namespace
@@ -68,13 +105,12 @@ QString UserDataFolderIn(const QString& ApplicationDataFolder) {
 
 bool GF_CreateProgramFolders() {
     GV_RemotePrinterFolder = GetProgramFilesFolder() + QStringLiteral("Remote Printer/");
-    if (!PrepareFolder(FolderWithSeparator(DataRoots::machineDataFolder()), GV_ProgramDataFolder, true))
+    if (!PrepareFolder(FolderWithSeparator(DataRoots::machineDataFolder()), GV_ProgramDataFolder, kMachineFolderMode, Existing::Narrowed))
         return false;
     const QString dataFolder = GV_ProgramDataFolder.get();
-    bool result = PrepareFolder(LogFolderIn(dataFolder), GV_ProgramLogPath, true);
-    result = PrepareFolder(dataFolder + QStringLiteral("Lang/"), GV_LangFolder, true) && result;
+    bool result = PrepareLogFolder(dataFolder);
+    result = PrepareFolder(dataFolder + QStringLiteral("Lang/"), GV_LangFolder, kMachineFolderMode, Existing::Narrowed) && result;
     if (!result)
         return false;
-    // The user's own data stays the user's: it is not opened to everyone.
-    return PrepareFolder(FolderWithSeparator(DataRoots::userDataFolder()), GV_UserFolder, false);
+    return PrepareFolder(FolderWithSeparator(DataRoots::userDataFolder()), GV_UserFolder, kPrivateFolderMode, Existing::TakenAsItIs);
 }

@@ -5,7 +5,9 @@
 #include "foundation/program_log.h"
 
 #include <QDir>
+#include <QFile>
 #include <exception>
+#include <unistd.h>
 
 namespace {
 
@@ -24,8 +26,22 @@ QString Reopen(std::atomic<TDBUser*>& database, const QString& folder) {
 
 bool SameFolder(const QString& a, const QString& b) { return QDir::cleanPath(a) == QDir::cleanPath(b); }
 
+// The machine-wide database and the secret of its pass phrase are for the machine folder's owner
+// alone. An instance that may not write there (a user's own, beside the installed program) keeps
+// its machine-wide values in a folder of its own inside the user's data folder instead.
+QString SystemDatabaseFolder() {
+    const QString machine = GV_ProgramDataFolder.get();
+    const QString own = GV_UserFolder.get();
+    if (machine.isEmpty() || own.isEmpty() || ::access(QFile::encodeName(machine).constData(), W_OK | X_OK) == 0)
+        return machine;
+    const QString folder = QDir(own).filePath(QStringLiteral("machine")) + QLatin1Char('/');
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
 bool ConnectSystemDatabase() {
-    const QString folder = GV_ProgramDataFolder.get();
+    const QString folder = SystemDatabaseFolder();
     Log(QStringLiteral("open system DB at ") + folder, true);
     // An unknown folder would put the database beside whatever the current folder is.
     const QString error = folder.isEmpty() ? QStringLiteral("no program data folder") : Reopen(GV_SystemDB, folder);

@@ -2,7 +2,9 @@
 // The two databases of the start-up: the machine-wide one in GV_ProgramDataFolder and the session
 // user's in GV_UserFolder, and the settings the program mirrors from the user's.
 
-// Opens GV_SystemDB (again) and, unless it is already open on GV_UserFolder, GV_UserDB, whose
+// Opens GV_SystemDB (again; in GV_UserFolder + "machine/" for an instance that may not write
+// GV_ProgramDataFolder, whose database and pass phrase are the machine folder owner's alone) and,
+// unless it is already open on GV_UserFolder, GV_UserDB, whose
 // schema upgrades it runs (ApplyUserDatabaseUpgrades) before loading the settings. GV_DebugMode
 // is switched on by the system database's "DebugMode" "1". True when both are connected; false
 // (logged) when a folder is unknown, a database cannot be connected, or anything throws. Main

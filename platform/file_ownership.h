@@ -7,11 +7,14 @@
 
 namespace FileOwnership {
 // When this process runs as root and the folder holding `filePath` belongs to another user, makes
-// that user and the folder's group the owners of the file. True when nothing had to change or the
-// change succeeded.
+// that user and the folder's group the owners of the file. Neither the folder nor the file is
+// reached through a symbolic link, and a file with more than one name (a hard link) is refused:
+// the user owning the folder could otherwise hand root's own files to themselves. True when
+// nothing had to change or the change succeeded.
 bool GiveToFolderOwner(const QString& filePath);
 // Gives `target` the owner, group and permission bits of `source` (a file replacing another keeps
 // who may use it). Changing the owner needs root; without it only the permission bits are copied.
+// Neither file is reached through a symbolic link; a target with more than one name is refused.
 // True on success.
 bool CopyOwnerAndMode(const QString& source, const QString& target);
 

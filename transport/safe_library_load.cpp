@@ -2,6 +2,7 @@
 
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
+#include "foundation/trusted_library_file.h"
 #include "platform/process_info.h"
 #include "transport/elf_library_facts.h"
 
@@ -26,14 +27,14 @@ QString ProgramFolder() {
     return QFileInfo(IProcessInfo::create()->executablePath()).absolutePath();
 }
 
-QString LastLoaderError() {
-    const char* message = dlerror();
-    return message != nullptr ? QString::fromLocal8Bit(message) : QString();
-}
-
-// Loads and at once unloads Name; true when it loaded.
+// Loads and at once unloads Name; true when it loaded. A bare name is searched where the system
+// keeps its libraries; a path (named by the library being diagnosed, which may be anyone's) is
+// mapped only when it passes the checks of LoadTrustedLibrary.
 bool Probe(const QString& Name) {
-    void* handle = dlopen(QFile::encodeName(Name).constData(), RTLD_LAZY | RTLD_LOCAL);
+    QString refusal;
+    void* handle = Name.contains(QLatin1Char('/'))
+                       ? (QFileInfo::exists(Name) ? LoadTrustedLibrary(Name, RTLD_LAZY | RTLD_LOCAL, refusal) : nullptr)
+                       : dlopen(QFile::encodeName(Name).constData(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr)
         return false;
     dlclose(handle);
@@ -65,11 +66,11 @@ void* LoadLibraryWithSafeSearch(const QString& FileName, QString& ErrorText) {
             ErrorText = QStringLiteral("Can not find dll in ") + path;
             return nullptr;
         }
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        QString message;
+        void* handle = LoadTrustedLibrary(path, RTLD_NOW | RTLD_LOCAL, message);
         if (handle != nullptr)
             return handle;
 
-        QString message = LastLoaderError();
         if (IsForeignBinaryFormat(path))
             message += BitnessTip;
         const QString missing = CheckRuntimeDependencies(path);

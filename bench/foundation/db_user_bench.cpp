@@ -2,6 +2,7 @@
 // read and one write (a committed, synced transaction) on a real encrypted file. The raw keyed
 // open of the same file is the floor an open cannot go below (SQLCipher's key derivation).
 
+#include "foundation/database_key.h"
 #include "foundation/db_user.h"
 #include "foundation/sqlcipher_connection.h"
 
@@ -25,7 +26,8 @@ const QString& DatabaseFolder() {
 
 void BM_RawKeyedOpen(benchmark::State& state) {
     const QString file = DatabaseFolder() + "/" + TDBUser::DatabaseFileName;
-    const QByteArray key = QStringLiteral(u"&Ouw\u00A547k#T").toUtf8();
+    QString reason;
+    const QByteArray key = DatabaseKey::forFolder(DatabaseFolder(), reason);
     for (auto _ : state) {
         SqlCipherConnection connection;
         connection.open(file, {false, key, std::chrono::milliseconds(1000)});

@@ -11,30 +11,77 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Opens an existing entry without following a symbolic link at its last step and without
+// blocking on a fifo; -1 when it cannot be opened (a link gives ELOOP).
+int OpenNoFollow(int folder, const char* path, int flags) {
+    return ::openat(folder, path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : FFd(fd) {}
+    ~Descriptor() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return FFd; }
+    bool valid() const { return FFd >= 0; }
+
+private:
+    int FFd;
+};
+
+// A plain file with one name only: a second name could be a hard link to a file of someone else
+// that the owner of the folder slipped in.
+bool IsSingleNamedFile(const struct stat& facts) { return S_ISREG(facts.st_mode) && facts.st_nlink == 1; }
+
+}  // namespace
+
 namespace FileOwnership {
 
+// Everything happens on descriptors: the folder and the file are each opened once, without
+// following a link, and the owner given is that of the opened folder, so a link or another file
+// put in place between a check and the change cannot receive it.
 bool GiveToFolderOwner(const QString& filePath) {
     if (::geteuid() != 0)
         return true;
-    struct stat folder {};
-    struct stat file {};
-    const QByteArray folderPath = QFileInfo(filePath).absolutePath().toLocal8Bit();
-    const QByteArray path = filePath.toLocal8Bit();
-    if (::stat(folderPath.constData(), &folder) != 0 || ::stat(path.constData(), &file) != 0)
+    const QFileInfo info(filePath);
+    const Descriptor folder(OpenNoFollow(AT_FDCWD, QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY));
+    if (!folder.valid())
         return false;
-    if (folder.st_uid == 0 || (file.st_uid == folder.st_uid && file.st_gid == folder.st_gid))
+    const Descriptor file(OpenNoFollow(folder.get(), QFile::encodeName(info.fileName()).constData(), O_RDONLY));
+    struct stat folderFacts {};
+    struct stat fileFacts {};
+    if (!file.valid() || ::fstat(folder.get(), &folderFacts) != 0 || ::fstat(file.get(), &fileFacts) != 0)
+        return false;
+    if (folderFacts.st_uid == 0 || (fileFacts.st_uid == folderFacts.st_uid && fileFacts.st_gid == folderFacts.st_gid))
         return true;
-    return ::chown(path.constData(), folder.st_uid, folder.st_gid) == 0;
+    if (!IsSingleNamedFile(fileFacts)) {
+        errno = EPERM;
+        return false;
+    }
+    return ::fchown(file.get(), folderFacts.st_uid, folderFacts.st_gid) == 0;
 }
 
 bool CopyOwnerAndMode(const QString& source, const QString& target) {
-    struct stat from {};
-    const QByteArray targetPath = target.toLocal8Bit();
-    if (::stat(source.toLocal8Bit().constData(), &from) != 0)
+    const Descriptor from(OpenNoFollow(AT_FDCWD, QFile::encodeName(source).constData(), O_RDONLY));
+    const Descriptor to(OpenNoFollow(AT_FDCWD, QFile::encodeName(target).constData(), O_RDONLY));
+    struct stat fromFacts {};
+    struct stat toFacts {};
+    if (!from.valid() || !to.valid() || ::fstat(from.get(), &fromFacts) != 0 || ::fstat(to.get(), &toFacts) != 0)
         return false;
-    if (::geteuid() == 0 && ::chown(targetPath.constData(), from.st_uid, from.st_gid) != 0)
+    if (!IsSingleNamedFile(toFacts)) {
+        errno = EPERM;
         return false;
-    return ::chmod(targetPath.constData(), from.st_mode & 07777) == 0;
+    }
+    if (::geteuid() == 0 && ::fchown(to.get(), fromFacts.st_uid, fromFacts.st_gid) != 0)
+        return false;
+    return ::fchmod(to.get(), fromFacts.st_mode & 07777) == 0;
 }
 
 }  // namespace FileOwnership

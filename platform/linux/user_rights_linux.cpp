@@ -58,18 +58,17 @@ std::optional<Account> accountNamed(const QString& userName) {
     return Account{result->pw_uid, result->pw_gid, name};
 }
 
-// Everyone may read, write and enter; named entries go, as the single Everyone entry replaces a
-// Windows folder's explicit entries.
-// The default list can only be set by name: the handle's own name under /proc keeps it on the
+// The access lists of the folder reduced to its mode bits: named entries and the default list go.
+// The default list can only be removed by name: the handle's own name under /proc keeps it on the
 // folder that was opened.
-bool setEveryoneAcl(int folder, acl_type_t type) {
-    acl_t acl = ::acl_from_text("u::rwx,g::rwx,o::rwx");
+bool reduceAclToMode(int folder, mode_t mode) {
+    acl_t acl = ::acl_from_mode(mode);
     if (!acl)
         return false;
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
-    const int result = type == ACL_TYPE_ACCESS ? ::acl_set_fd(folder, acl) : ::acl_set_file(self.constData(), type, acl);
+    const bool accessSet = ::acl_set_fd(folder, acl) == 0 || errno == ENOTSUP;
     ::acl_free(acl);
-    return result == 0;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
+    return accessSet && (::acl_delete_def_file(self.constData()) == 0 || errno == ENOTSUP);
 }
 
 class LinuxUserRights final : public IUserRights {
@@ -113,18 +112,28 @@ public:
         return anyAdministratorGroup(groups);
     }
 
-    bool grantEveryoneFullControl(const QString& folder) const override {
+    bool keepFolderToOwner(const QString& folder, uint32_t mode) const override {
         LastError::set(LastError::NoError);
         const QByteArray path = QFileInfo(folder).absoluteFilePath().toLocal8Bit();
-        // Opened without following a link, and checked to be a folder on that same handle, so
-        // a link or a file swapped in cannot be what is opened to everyone.
+        // Opened without following a link, and every change made on that same handle, so a link
+        // or a file swapped in cannot be what is changed.
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             LastError::set(errno == ELOOP || errno == ENOTDIR ? LastError::InvalidParameter : LastError::fromErrno(errno));
             return false;
         }
-        const bool done = ::fchmod(fd, 0777) == 0 && setEveryoneAcl(fd, ACL_TYPE_ACCESS) &&
-                          setEveryoneAcl(fd, ACL_TYPE_DEFAULT);
+        struct stat facts {};
+        bool done = ::fstat(fd, &facts) == 0;
+        if (done && facts.st_uid != ::geteuid()) {
+            if (::geteuid() == 0)
+                done = ::fchown(fd, 0, 0) == 0;
+            else {
+                errno = EPERM;
+                done = false;
+            }
+        }
+        const mode_t kept = facts.st_mode & static_cast<mode_t>(mode) & 07777;
+        done = done && ::fchmod(fd, kept) == 0 && reduceAclToMode(fd, kept & 0777);
         if (!done)
             LastError::set(LastError::fromErrno(errno));
         ::close(fd);

@@ -150,6 +150,18 @@ TEST_F(CompanionStartTest, RunningOldCopyIsReplacedWithoutWritingIntoIt) {
     EXPECT_TRUE(PF_IsChildProcess(fresh));
 }
 
+// A companion runs as the program: one in a folder any user may write (and so replace the file
+// between its writing and its start) is not started.
+TEST_F(CompanionStartTest, ACompanionOthersCouldReplaceIsNotStarted) {
+    const QString path = CompanionFiles::path(CompanionProgram::PipeBridge);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0777), 0);
+    EXPECT_EQ(GF_StartPipeBridgeExe(false), 0u);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(FLog.text().contains(QStringLiteral("[GF_StartPipeBridgeExe] refused ") + path)) << FLog.text().toStdString();
+    EXPECT_TRUE(FLog.text().contains(QStringLiteral(" can be written by other users")));
+}
+
 TEST_F(CompanionStartTest, NoBridgeMeansNoIdAndFalse) {
     GV_BridgeFolder = QString();  // the user's folders are not known
     EXPECT_FALSE(GF_StartPipeBridgeAndLoadSettings());

@@ -3,6 +3,7 @@
 #include "tests/support/fake_machine_identity.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/fake_policy_values.h"
+#include "tests/support/folder_access_lists.h"
 #include "tests/support/test_accounts.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -118,56 +120,72 @@ private:
     QByteArray FPath;
 };
 
-TEST(AccountRightsTest, InAGrantedFolderAnotherUserChangesAFileButNotAProgram) {
+TEST(AccountRightsTest, AFolderKeptToItsOwnerIsClosedToAnotherUser) {
     QString whyNot;
     const auto accounts = FindTestAccounts(whyNot);
     if (!accounts)
         GTEST_SKIP() << whyNot.toStdString();
     SharedFolder shared;
-    const QString granted = shared.path() + QStringLiteral("/granted");
-    ASSERT_TRUE(QDir().mkpath(granted));
-    ASSERT_TRUE(WF_SettaPermessiPieniEveryone(granted));
-
-    const QString data = granted + QStringLiteral("/data.txt");
-    const QString program = granted + QStringLiteral("/program");
-    const QStringList asAdmin{QStringLiteral("--as"), accounts->admin.name};
+    const QString kept = shared.path() + QStringLiteral("/kept");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    ASSERT_TRUE(OpenFolderToEveryone(kept));
     const QStringList asPlain{QStringLiteral("--as"), accounts->plain.name};
-    ASSERT_EQ(RunRightsProbe(asAdmin + QStringList{QStringLiteral("create"), data, QStringLiteral("644")}), QStringLiteral("ok"));
-    ASSERT_EQ(RunRightsProbe(asAdmin + QStringList{QStringLiteral("create"), program, QStringLiteral("755")}),
-              QStringLiteral("ok"));
-    // A file written with the usual mode 0666 and the umask ignored: the default list applies.
-    ASSERT_EQ(RunRightsProbe(asAdmin + QStringList{QStringLiteral("create"), data + QStringLiteral(".shared"),
-                                                   QStringLiteral("666")}),
+    ASSERT_EQ(RunRightsProbe(asPlain + QStringList{QStringLiteral("create"), kept + QStringLiteral("/before"), QStringLiteral("600")}),
               QStringLiteral("ok"));
 
-    EXPECT_EQ(RunRightsProbe(asPlain + QStringList{QStringLiteral("append"), data + QStringLiteral(".shared")}),
-              QStringLiteral("ok"));
-    EXPECT_EQ(RunRightsProbe(asPlain + QStringList{QStringLiteral("append"), program}), QStringLiteral("failed 13"));
-    EXPECT_EQ(RunRightsProbe(asPlain + QStringList{QStringLiteral("append"), data}), QStringLiteral("failed 13"));
-    // Deleting and replacing in the folder is open to everyone, as full control gives.
-    EXPECT_EQ(RunRightsProbe(asPlain + QStringList{QStringLiteral("create"), granted + QStringLiteral("/other"),
-                                                   QStringLiteral("600")}),
-              QStringLiteral("ok"));
+    ASSERT_TRUE(KeepFolderToOwner(kept, 0755));
+    EXPECT_EQ(RunRightsProbe(asPlain + QStringList{QStringLiteral("create"), kept + QStringLiteral("/after"), QStringLiteral("600")}),
+              QStringLiteral("failed 13"));
+    // What the user left there before can no longer be replaced or moved.
+    EXPECT_EQ(RunRightsProbe(asPlain + QStringList{QStringLiteral("rename"), kept + QStringLiteral("/before"),
+                                                   kept + QStringLiteral("/moved")}),
+              QStringLiteral("failed 13"));
+    EXPECT_FALSE(HasExtendedAcl(kept));
+
+    // Root takes over a folder of the program that another account owns.
+    const QString taken = shared.path() + QStringLiteral("/taken");
+    ASSERT_TRUE(QDir().mkpath(taken));
+    const passwd* user = ::getpwnam(accounts->plain.name.toLocal8Bit().constData());
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), user->pw_uid, user->pw_gid), 0);
+    ASSERT_TRUE(KeepFolderToOwner(taken, 0755));
+    struct stat facts {};
+    ASSERT_EQ(::stat(QFile::encodeName(taken).constData(), &facts), 0);
+    EXPECT_EQ(facts.st_uid, 0u);
 }
 
-TEST(AccountRightsTest, OnlyARealFolderIsOpenedToEveryone) {
+TEST(AccountRightsTest, AFolderIsNarrowedNeverWidenedAndOnlyARealFolderIsChanged) {
     QTemporaryDir scratch;
     const QString folder = scratch.filePath(QStringLiteral("folder"));
+    const QString narrow = scratch.filePath(QStringLiteral("narrow"));
     const QString file = scratch.filePath(QStringLiteral("library.so"));
     const QString link = scratch.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(narrow));
     QFile created(file);
     ASSERT_TRUE(created.open(QIODevice::WriteOnly));
     created.close();
     ASSERT_TRUE(QFile::link(folder, link));
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-    ::chmod(QFile::encodeName(file).constData(), 0644);
+    ASSERT_TRUE(OpenFolderToEveryone(folder));
+    ::chmod(QFile::encodeName(narrow).constData(), 0700);
+    ::chmod(QFile::encodeName(file).constData(), 0666);
 
-    EXPECT_FALSE(WF_SettaPermessiPieniEveryone(file));
-    EXPECT_FALSE(WF_SettaPermessiPieniEveryone(link));
-    EXPECT_FALSE(WF_SettaPermessiPieniEveryone(scratch.filePath(QStringLiteral("missing"))));
-    EXPECT_EQ(QFileInfo(file).permissions() & QFileDevice::WriteOther, 0);
-    EXPECT_EQ(QFileInfo(folder).permissions() & QFileDevice::WriteOther, 0);
+    EXPECT_FALSE(KeepFolderToOwner(file, 0755));
+    EXPECT_FALSE(KeepFolderToOwner(link, 0755));
+    EXPECT_FALSE(KeepFolderToOwner(scratch.filePath(QStringLiteral("missing")), 0755));
+    EXPECT_EQ(QFileInfo(file).permissions() & QFileDevice::WriteOther, QFileDevice::WriteOther);
+    EXPECT_TRUE(HasExtendedAcl(folder));
+
+    ASSERT_TRUE(KeepFolderToOwner(folder, 0750));
+    ASSERT_TRUE(KeepFolderToOwner(narrow, 0755));
+    const auto modeOf = [](const QString& path) {
+        struct stat facts {};
+        ::stat(QFile::encodeName(path).constData(), &facts);
+        return facts.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(folder), 0750u);
+    EXPECT_EQ(modeOf(narrow), 0700u);
+    EXPECT_FALSE(HasExtendedAcl(folder));
 }
 
 }  // namespace

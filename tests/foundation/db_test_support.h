@@ -48,10 +48,11 @@ protected:
 
     QString Folder() const { return folder.path() + "/"; }
     QString File() const { return Folder() + "zandrex_remote_db.s3db"; }
-    // Files of the folder other than the database itself.
+    // Files of the folder other than the database itself and the secret of its pass phrase.
     QStringList OtherFiles() const {
         QStringList names = QDir(folder.path()).entryList(QDir::Files);
         names.removeAll("zandrex_remote_db.s3db");
+        names.removeAll("zandrex_remote_db.key");
         return names;
     }
     // A connected TDBUser on the folder; the test fails when it cannot connect.

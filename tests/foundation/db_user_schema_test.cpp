@@ -51,7 +51,7 @@ TEST_F(DbUserSchemaTest, AFreshFileHoldsTheWholeSchemaAsEarlierVersionsStoredIt)
 // everything the step did before it must be gone with it.
 TEST_F(DbUserSchemaTest, ACreationThatFailsPartWayLeavesNoHalfSchema) {
     const QString view = "CREATE VIEW Tokens AS SELECT 'user' AS Username, 'token' AS Token, 0 AS Validity";
-    RawDatabase(File(), kProgramDatabaseKey, true).Execute(view);
+    RawDatabase(File(), ProgramDatabaseKey(File()), true).Execute(view);
 
     TDBUser database(Folder());
     EXPECT_NE(database.ConnectDB(), "");

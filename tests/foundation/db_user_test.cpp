@@ -1,11 +1,15 @@
 #include "foundation/db_user.h"
+#include "foundation/program_folders.h"
+#include "platform/data_roots.h"
 #include "platform/interprocess_path_lock.h"
 #include "tests/foundation/db_test_support.h"
 #include "tests/support/finished_child_process.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/test_accounts.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <functional>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <thread>
@@ -59,6 +63,39 @@ void WritePlaintextDatabase(const QString& file, const QString& statements) {
 
 }  // namespace
 
+// The machine-wide database as the start-up leaves it: another local user can neither read the
+// secret of its pass phrase nor put a database of their own in its place.
+TEST(MachineDatabase, AnotherUserCannotReadOrReplaceIt) {
+    QString whyNot;
+    const auto accounts = FindTestAccounts(whyNot);
+    if (!accounts)
+        GTEST_SKIP() << whyNot.toStdString();
+    QTemporaryDir dataRoot;
+    ::chmod(QFile::encodeName(dataRoot.path()).constData(), 0755);
+    DataRoots::setDataRoot(dataRoot.path());
+    const bool made = GF_CreateProgramFolders();
+    const QString folder = GV_ProgramDataFolder.get();
+    DataRoots::setDataRoot({});
+    ASSERT_TRUE(made);
+    {
+        TDBUser database(folder);
+        ASSERT_EQ(database.ConnectDB(), "");
+        ASSERT_TRUE(database.SetConfigValue("PrivateMode", "0", 0));
+    }
+    const QString file = folder + TDBUser::DatabaseFileName;
+    const QStringList asUser{QStringLiteral("--as"), accounts->plain.name};
+    const auto probe = [&](const QStringList& arguments) { return RunRightsProbe(asUser + arguments); };
+    EXPECT_EQ(probe({"read", folder + "zandrex_remote_db.key"}), "failed 13");
+    EXPECT_EQ(probe({"read", file}), "failed 13");
+    EXPECT_EQ(probe({"append", file}), "failed 13");
+    EXPECT_EQ(probe({"create", file + ".planted", "644"}), "failed 13");
+    EXPECT_EQ(probe({"rename", file, file + ".aside"}), "failed 13");
+    EXPECT_EQ(probe({"link", "/tmp/planted.s3db", folder + "zandrex_remote_db.s3db.encrypting"}), "failed 13");
+    TDBUser again(folder);
+    ASSERT_EQ(again.ConnectDB(), "");
+    EXPECT_EQ(again.GetConfigValueS("PrivateMode"), "0");
+}
+
 using DbUserTest = DatabaseFolderTest;
 
 TEST_F(DbUserTest, NewFolderYieldsAnEncryptedFileWithTheWholeSchema) {
@@ -74,7 +111,7 @@ TEST_F(DbUserTest, NewFolderYieldsAnEncryptedFileWithTheWholeSchema) {
     EXPECT_NE(plain.exitCode, 0) << plain.output.toStdString();
     EXPECT_TRUE(plain.output.contains("not a database")) << plain.output.toStdString();
     const ToolResult keyed = RunTool("sqlcipher", {File()},
-                                     "PRAGMA key = '" + kProgramDatabaseKey +
+                                     "PRAGMA key = '" + ProgramDatabaseKey(File()) +
                                          "';\nSELECT count(*) FROM sqlite_master WHERE type='table';\n");
     EXPECT_EQ(keyed.exitCode, 0) << keyed.output.toStdString();
     EXPECT_EQ(keyed.output.trimmed().split('\n').last(), QString::number(kTables.size())) << keyed.output.toStdString();
@@ -187,6 +224,70 @@ TEST_F(DbUserTest, PlaintextDatabaseIsEncryptedInPlaceWithItsRows) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(OtherFiles(), QStringList());
     EXPECT_TRUE(log.Text().contains("[TDBUser.create] - database encrypted: " + File()));
+}
+
+// Every earlier version encrypted every database with one pass phrase written in the program. The
+// first open rewrites such a file under the folder's own pass phrase: every row is kept, and the
+// fixed pass phrase opens it no more.
+TEST_F(DbUserTest, ADatabaseOfAnEarlierVersionIsReKeyedWithAllItsRows) {
+    {
+        RawDatabase earlier(File(), kEarlierDatabaseKey, true);
+        earlier.Execute("CREATE TABLE Configs (Key VARCHAR(100), SValue NVARCHAR(255), NValue double);"
+                        "INSERT INTO Configs VALUES ('DBPatch', '2', 2);"
+                        "INSERT INTO Configs VALUES ('LanguageFile', 'Deutsch', 0);"
+                        "CREATE TABLE PCAlias (IdRemote VARCHAR(9), Alias NVARCHAR(255));"
+                        "INSERT INTO PCAlias VALUES ('123456789', 'Office'), ('987654321', 'Home');");
+    }
+    ProgramLogCapture log;
+    {
+        auto database = Connected();
+        EXPECT_EQ(database->GetConfigValueS("LanguageFile"), "Deutsch");
+        EXPECT_EQ(database->GetAliasFromId("987654321"), "Home");
+    }
+    EXPECT_TRUE(log.Text().contains("[TDBUser.create] - database re-keyed: " + File())) << log.Text().toStdString();
+    EXPECT_THROW(RawDatabase(File(), kEarlierDatabaseKey), SqlCipherError);
+    RawDatabase raw(File());
+    EXPECT_EQ(raw.Rows("SELECT IdRemote, Alias FROM PCAlias ORDER BY IdRemote"),
+              QStringList({"123456789|Office", "987654321|Home"}));
+    EXPECT_EQ(raw.Value("SELECT SValue FROM Configs WHERE Key='LanguageFile'"), "Deutsch");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(Folder() + "zandrex_remote_db.key").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(OtherFiles(), QStringList());
+}
+
+// Each folder's pass phrase comes from its own secret; a secret the folder's owner did not make
+// there (a link, a second name) is replaced, and the file it leads to is left alone.
+TEST_F(DbUserTest, EachFolderKeepsASecretOfItsOwn) {
+    QTemporaryDir other;
+    const QByteArray here = ProgramDatabaseKey(File());
+    ASSERT_FALSE(here.isEmpty());
+    EXPECT_EQ(ProgramDatabaseKey(File()), here);
+    EXPECT_NE(ProgramDatabaseKey(other.filePath("zandrex_remote_db.s3db")), here);
+
+    const QString secret = Folder() + "zandrex_remote_db.key";
+    const QString elsewhere = other.filePath("chosen");
+    ASSERT_TRUE(WriteWholeFile(elsewhere, QByteArray(32, 'k')));
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link", [&] { return QFile::remove(secret) && QFile::link(elsewhere, secret); }},
+        {"a second name", [&] { return QFile::remove(secret) && ::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(secret).constData()) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant());
+        const QByteArray key = ProgramDatabaseKey(File());
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_NE(key, here);
+        EXPECT_FALSE(QFileInfo(secret).isSymLink());
+        EXPECT_EQ(ReadWholeFile(elsewhere), QByteArray(32, 'k'));
+        EXPECT_EQ(QFileInfo(elsewhere).size(), 32);
+    }
 }
 
 TEST_F(DbUserTest, UnreadableFilesAreMovedAsideWithTheirTimeStamp) {
@@ -348,7 +449,7 @@ TEST_F(DbUserTest, EarlierHistoryFormsAtConnect) {
         QTemporaryDir caseFolder;
         const QString file = caseFolder.path() + "/zandrex_remote_db.s3db";
         {
-            RawDatabase raw(file, kProgramDatabaseKey, true);
+            RawDatabase raw(file, kEarlierDatabaseKey, true);
             raw.Execute(QString(c.history) + "; INSERT INTO History(id, Host_id) VALUES (7, '123456789');");
         }
         TDBUser database(caseFolder.path());

@@ -3,10 +3,13 @@
 // the real ones (zr_embed_rcdata in this folder's CMakeLists).
 #include "foundation/global_vars.h"
 #include "foundation/native_library_extraction.h"
+#include "foundation/program_folders.h"
 #include "foundation/rcdata_resources.h"
+#include "platform/data_roots.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
+#include "tests/support/test_accounts.h"
 #include "transport/rtc_library_binding.h"
 
 #include <QCoreApplication>
@@ -136,6 +139,52 @@ TEST_F(NativeLibraryExtraction, ALibraryOfAnotherUserIsRefused) {
     EXPECT_EQ(RtcLibraryFolder.get(), QString());
     EXPECT_TRUE(FLog.text().contains(debugCopy + QStringLiteral(" belongs to user id 65534; loading the installed copy")))
         << FLog.text().toStdString();
+}
+
+// The folder was chosen while the library in it was sound; whatever happens to the file before
+// the client loads it is judged again on the file that is mapped.
+TEST_F(NativeLibraryExtraction, ALibraryChangedAfterExtractionIsRefusedWhenLoaded) {
+    GF_ExtractDLLs();
+    ASSERT_EQ(RtcLibraryFolder.get(), GV_UserFolder.get());
+    const QString extracted = FUser.filePath(kRtcLibraryFile);
+    ::chmod(QFile::encodeName(extracted).constData(), 0666);
+    const QString error = Load();
+    EXPECT_TRUE(error.contains(extracted + QStringLiteral(" can be written by other users"))) << error.toStdString();
+    EXPECT_FALSE(RtcLibraryLoaded());
+    EXPECT_TRUE(FLog.text().contains(QStringLiteral("[LoadTrustedLibrary] refused ") + extracted)) << FLog.text().toStdString();
+}
+
+// The start-up as an installed program runs it: folders first, then the libraries. Another local
+// user can neither put a file of their own in place of an extracted library nor move one aside.
+TEST_F(NativeLibraryExtraction, AnotherUserCannotReplaceAnExtractedLibrary) {
+    QString whyNot;
+    const auto accounts = FindTestAccounts(whyNot);
+    if (!accounts)
+        GTEST_SKIP() << whyNot.toStdString();
+    QTemporaryDir dataRoot;
+    ::chmod(QFile::encodeName(dataRoot.path()).constData(), 0755);
+    DataRoots::setDataRoot(dataRoot.path());
+    ASSERT_TRUE(GF_CreateProgramFolders());
+    GF_ExtractDLLs();
+    DataRoots::setDataRoot({});
+    const QString recorder = GV_ProgramDataFolder.get() + kVideoRecorderLibraryFile;
+    const QString client = GV_NativeLibFolder.get() + kRtcLibraryFile;
+    ASSERT_TRUE(QFileInfo::exists(recorder));
+    ASSERT_TRUE(QFileInfo::exists(client));
+    EXPECT_EQ(RtcLibraryFolder.get(), GV_UserFolder.get());
+
+    const QStringList asUser{QStringLiteral("--as"), accounts->plain.name};
+    for (const QString& library : {recorder, client}) {
+        SCOPED_TRACE(library.toStdString());
+        EXPECT_EQ(RunRightsProbe(asUser + QStringList{QStringLiteral("create"), library + QStringLiteral(".planted"),
+                                                      QStringLiteral("755")}),
+                  QStringLiteral("failed 13"));
+        EXPECT_EQ(RunRightsProbe(asUser + QStringList{QStringLiteral("rename"), library, library + QStringLiteral(".aside")}),
+                  QStringLiteral("failed 13"));
+        EXPECT_EQ(RunRightsProbe(asUser + QStringList{QStringLiteral("append"), library}), QStringLiteral("failed 13"));
+        EXPECT_EQ(ReadWholeFile(library), *ReadRcDataResource(library == client ? QStringLiteral("ZANDC") : QStringLiteral("VidRecDLL")));
+    }
+    EXPECT_EQ(Load(), QString());
 }
 
 }  // namespace

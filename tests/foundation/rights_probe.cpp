@@ -4,10 +4,21 @@
 //   rights_probe [--as <user>] logon <user> <password>        -> the WF_GetTokenIfUserIsAdmin result
 //   rights_probe [--as <user>] create <file> <octal mode>     -> "ok" or "failed <errno>"
 //   rights_probe [--as <user>] append <file>                  -> "ok" or "failed <errno>"
+//   rights_probe [--as <user>] link <target> <link>           -> "ok" or "failed <errno>" (symbolic)
+//   rights_probe [--as <user>] rename <from> <to>             -> "ok" or "failed <errno>"
+//   rights_probe [--as <user>] databases                      -> "result=1 system=<folder>" after the
+//                                                                start-up's folders and databases
+//   rights_probe [--as <user>] read <file>                    -> "ok" or "failed <errno>"
+//   rights_probe [--as <user>] folders                        -> "result=1 logs=<log folder>" after the
+//                                                                start-up's folders (data root from the environment)
 // --as drops to that account (its groups, then its ids); --mark sets the system-account mark,
 // which is cleared otherwise.
 
 #include "foundation/account_rights.h"
+#include "foundation/global_vars.h"
+#include "foundation/db_user.h"
+#include "foundation/program_folders.h"
+#include "foundation/start_up_databases.h"
 #include "foundation/user_logon.h"
 
 #include <cerrno>
@@ -76,5 +87,28 @@ int main(int argc, char** argv) {
             ::close(fd);
         return reportErrno(done);
     }
+    if (std::strcmp(command, "folders") == 0) {
+        const bool made = GF_CreateProgramFolders();
+        std::printf("result=%d logs=%s\n", made, qPrintable(GV_ProgramLogPath.get()));
+        return 0;
+    }
+    if (std::strcmp(command, "databases") == 0) {
+        const bool made = GF_CreateProgramFolders() && GF_ConnectToDatabases();
+        const TDBUser* system = GV_SystemDB.load();
+        std::printf("result=%d system=%s\n", made, system ? qPrintable(system->_pathDB) : "");
+        return 0;
+    }
+    if (std::strcmp(command, "link") == 0 && next + 2 < argc)
+        return reportErrno(::symlink(argv[next + 1], argv[next + 2]) == 0);
+    if (std::strcmp(command, "read") == 0 && next + 1 < argc) {
+        const int fd = ::open(argv[next + 1], O_RDONLY);
+        char byte = 0;
+        const bool done = fd >= 0 && ::read(fd, &byte, 1) >= 0;
+        if (fd >= 0)
+            ::close(fd);
+        return reportErrno(done);
+    }
+    if (std::strcmp(command, "rename") == 0 && next + 2 < argc)
+        return reportErrno(::rename(argv[next + 1], argv[next + 2]) == 0);
     return 2;
 }

@@ -7,7 +7,7 @@ class SqlCipherQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        connection.open(folder.filePath("bind.s3db"), {true, kProgramDatabaseKey, std::chrono::milliseconds(2000)});
+        connection.open(folder.filePath("bind.s3db"), {true, kEarlierDatabaseKey, std::chrono::milliseconds(2000)});
         connection.execute("CREATE TABLE T (Host TEXT, Key TEXT, SValue TEXT)");
     }
     QStringList Rows() {

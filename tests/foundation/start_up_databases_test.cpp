@@ -3,6 +3,10 @@
 #include "foundation/program_folders.h"
 #include "tests/foundation/db_test_support.h"
 #include "tests/foundation/start_up_fixture.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_accounts.h"
+
+#include <pwd.h>
 
 namespace {
 
@@ -131,6 +135,31 @@ TEST_F(StartUpDatabasesTest, FailuresAreLoggedAndReportedAsFalse) {
         EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(TDBUser::DatabaseFileName)));
         EXPECT_FALSE(QFileInfo::exists("/" + TDBUser::DatabaseFileName));
     }
+}
+
+// A user's own instance beside the installed program may neither read nor write the machine-wide
+// database: it keeps its machine-wide values in its own data folder and still opens both.
+TEST_F(StartUpDatabasesTest, AUsersOwnInstanceKeepsItsMachineWideValuesInItsOwnFolder) {
+    QString whyNot;
+    const auto accounts = FindTestAccounts(whyNot);
+    if (!accounts)
+        GTEST_SKIP() << whyNot.toStdString();
+    ASSERT_TRUE(GF_ConnectToDatabases());
+    ::chmod(QFile::encodeName(root.path()).constData(), 0755);
+    const QByteArray account = accounts->plain.name.toLocal8Bit();
+    const passwd* user = ::getpwnam(account.constData());
+    ASSERT_NE(user, nullptr);
+    // The user's data folder under this data root belongs to the user, as a home folder would.
+    ASSERT_TRUE(QDir(root.filePath("user")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(root.filePath("user")));
+    ASSERT_EQ(::chown(QFile::encodeName(root.filePath("user")).constData(), user->pw_uid, user->pw_gid), 0);
+
+    const ScopedEnvironment dataRoot("ZANDREX_DATA_ROOT", root.path().toStdString());
+    EXPECT_EQ(RunRightsProbe({QStringLiteral("--as"), accounts->plain.name, QStringLiteral("databases")}),
+              QStringLiteral("result=1 system=") + Under("user/machine"));
+    EXPECT_EQ(OwnerOf(Under("user/machine") + TDBUser::DatabaseFileName), user->pw_uid);
+    EXPECT_EQ(ModeOf(Under("user/machine")), mode_t(0700));
+    EXPECT_EQ(OwnerOf(Under("machine") + TDBUser::DatabaseFileName), 0u);
 }
 
 }  // namespace

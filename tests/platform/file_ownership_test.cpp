@@ -1,8 +1,10 @@
 #include "platform/file_ownership.h"
 
 #include "platform/user_account.h"
+#include "tests/support/test_accounts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -49,6 +51,56 @@ TEST(FileOwnership, FoldersAndFilesMadeForAUserBelongToThatUser) {
     const QString rootsOwn = folder.filePath(QStringLiteral("roots"));
     ASSERT_TRUE(QDir().mkdir(rootsOwn));
     EXPECT_EQ(StatOf(rootsOwn).st_uid, 0u);
+}
+
+// Root hands a file it wrote into a user's folder to that user. The user owns the folder and may
+// swap the file for a link or a second name of a root file before the hand-over: the root file
+// must stay root's.
+TEST(FileOwnership, HandingAFileToTheFolderOwnerNeverReachesAnotherFile) {
+    QString whyNot;
+    const auto accounts = FindTestAccounts(whyNot);
+    if (!accounts)
+        GTEST_SKIP() << whyNot.toStdString();
+    const std::optional<UserAccount> user = FindUserAccount(accounts->plain.name);
+    ASSERT_TRUE(user);
+    QTemporaryDir scratch;
+    ::chmod(QFile::encodeName(scratch.path()).constData(), 0755);
+    const QString folder = scratch.filePath(QStringLiteral("users-folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user->userId, user->groupId), 0);
+    const QString rootsFile = scratch.filePath(QStringLiteral("roots-secret"));
+    {
+        QFile made(rootsFile);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("root only\n");
+    }
+    ::chmod(QFile::encodeName(rootsFile).constData(), 0600);
+
+    // The user plants a symbolic link under the name root is about to hand over.
+    const QString linked = folder + QStringLiteral("/companion");
+    ASSERT_EQ(RunRightsProbe({QStringLiteral("--as"), accounts->plain.name, QStringLiteral("link"), rootsFile, linked}),
+              QStringLiteral("ok"));
+    EXPECT_FALSE(FileOwnership::GiveToFolderOwner(linked));
+    EXPECT_EQ(StatOf(rootsFile).st_uid, 0u);
+    // A second name of the root file (where the kernel lets hard links to others' files be made).
+    const QString hardLinked = folder + QStringLiteral("/library.so");
+    ASSERT_EQ(::link(QFile::encodeName(rootsFile).constData(), QFile::encodeName(hardLinked).constData()), 0);
+    EXPECT_FALSE(FileOwnership::GiveToFolderOwner(hardLinked));
+    EXPECT_EQ(StatOf(rootsFile).st_uid, 0u);
+    // The same when a file's owner and mode are copied onto a link.
+    EXPECT_FALSE(FileOwnership::CopyOwnerAndMode(hardLinked, linked));
+    EXPECT_EQ(StatOf(rootsFile).st_uid, 0u);
+    EXPECT_EQ(StatOf(rootsFile).st_mode & 07777, 0600u);
+
+    // A plain file root wrote there is the user's afterwards.
+    const QString written = folder + QStringLiteral("/written");
+    {
+        QFile made(written);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(FileOwnership::GiveToFolderOwner(written));
+    EXPECT_EQ(StatOf(written).st_uid, user->userId);
+    EXPECT_EQ(StatOf(written).st_gid, user->groupId);
 }
 
 }  // namespace

@@ -2,21 +2,31 @@
 // Direct SQL on a database file of the program, bypassing TDBUser: to set up and inspect what
 // TDBUser cannot.
 
+#include "foundation/database_key.h"
 #include "foundation/sqlcipher_connection.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 
-// The program's fixed database pass phrase, written out here on purpose: files made by any build
-// must open with exactly this text.
-inline const QByteArray kProgramDatabaseKey = QStringLiteral(u"&Ouw\u00A547k#T").toUtf8();
+// The fixed pass phrase of the databases earlier versions wrote, written out here on purpose:
+// files made by those builds must still open after the upgrade.
+inline const QByteArray kEarlierDatabaseKey = QStringLiteral(u"&Ouw\u00A547k#T").toUtf8();
 
-// Direct access to a database file, bypassing TDBUser.
+// The pass phrase the program uses for a database file: that of its folder.
+inline QByteArray ProgramDatabaseKey(const QString& file) {
+    QString reason;
+    return DatabaseKey::forFolder(QFileInfo(file).absolutePath(), reason);
+}
+
+// Direct access to a database file, bypassing TDBUser; by default with the program's pass phrase
+// for its folder.
 class RawDatabase {
 public:
-    explicit RawDatabase(const QString& file, const QByteArray& key = kProgramDatabaseKey, bool create = false) {
+    explicit RawDatabase(const QString& file) : RawDatabase(file, ProgramDatabaseKey(file)) {}
+    RawDatabase(const QString& file, const QByteArray& key, bool create = false) {
         FConnection.open(file, {create, key, std::chrono::milliseconds(5000)});
     }
     void Execute(const QString& sql) { FConnection.execute(sql); }
