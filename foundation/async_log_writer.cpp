@@ -48,16 +48,24 @@ QString LogFilePath(const TLogRequest& request, const QDate& dateOfWriting) {
 
 bool AppendLogLine(const QString& path, const QString& line) {
     const QByteArray nativePath = QFile::encodeName(path);
-    int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // Never through a symbolic link, and only into a plain file: a log folder that was once open
+    // to every user may still hold a link planted under the name of a later day's log for a root
+    // process to write through (a fifo is not waited on either).
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(nativePath.constData(), kFlags);
     if (fd < 0 && errno == ENOENT) {
         CreateWithByteOrderMark(nativePath);
-        fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(nativePath.constData(), kFlags);
     }
     if (fd < 0)
         return false;
     QByteArray bytes;
     struct stat info{};
-    if (::fstat(fd, &info) == 0 && info.st_size == 0)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (info.st_size == 0)
         bytes.append(kUtf8Bom, 3);
     bytes.append(line.toUtf8()).append("\r\n");
     const bool written = WriteAll(fd, bytes);

@@ -24,7 +24,8 @@ QString LogFilePath(const TLogRequest& request, const QDate& dateOfWriting);
 
 // Appends line + CR LF with a single write, so that two processes appending to one file never
 // lose or interleave lines. Only the process that creates the file writes the UTF-8 byte-order
-// mark. False when the file cannot be written; the line is then lost.
+// mark. A symbolic link or anything but a plain file at the path is not written through. False
+// when the file cannot be written; the line is then lost.
 bool AppendLogLine(const QString& path, const QString& line);
 
 class AsyncLogWriter {
