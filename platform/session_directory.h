@@ -18,7 +18,9 @@ public:
     // Session id as the rest of the program counts it: X display number + 1; 0 = no display
     // (the service). Any thread.
     virtual uint32_t currentSessionId() const = 0;
-    // Empty when nobody is logged in to that session. Any thread.
+    // Empty when nobody is logged in to that session. Any thread. The Linux directory asks logind;
+    // a process other than root then takes the owner of the display's X socket; the last resort is
+    // the test override ZANDREX_SESSION_USER.
     virtual QString sessionUserName(uint32_t sessionId) const = 0;
     // The logind state of that session (by its X display). Any thread.
     virtual LogindSessionState sessionState(uint32_t sessionId) const = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/date_time_utils.h"
 #include "foundation/outside_json_reader.h"
+#include "server/signalling_frame_writers.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ QString MemberText(const ordered_json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
         return {};
-    return QString::fromStdString(found->get_ref<const std::string&>());
+    return FrameUtf8Text(found->get_ref<const std::string&>());
 }
 
 int32_t NumberOrZero(const QString& text) {

@@ -3,6 +3,8 @@
 #include "foundation/implementer_constants.h"
 #include "foundation/text_digests.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -15,7 +17,7 @@ void AppendUnitEscape(std::string& out, char16_t unit) {
 }
 
 void AppendAsciiString(std::string& out, const std::string& utf8) {
-    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const QString text = FrameUtf8Text(utf8);
     out += '"';
     for (const QChar character : text) {
         const char16_t unit = character.unicode();
@@ -70,13 +72,18 @@ void AppendAscii(std::string& out, const ordered_json& value) {
 QString PlainFrameText(const ordered_json& frame) {
     // nlohmann never escapes "/" and writes control characters as escapes, so the frame stays on
     // one line; invalid UTF-8 is replaced rather than thrown.
-    return QString::fromStdString(frame.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    return FrameUtf8Text(frame.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 QString AsciiFrameText(const ordered_json& frame) {
     std::string out;
     AppendAscii(out, frame);
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QString FrameUtf8Text(std::string_view utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 QString LoginControlValue(const QString& password) {

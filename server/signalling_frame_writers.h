@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 // Raw UTF-8, "/" left as it is; control characters as JSON escapes ("\n", "\u0001").
 QString PlainFrameText(const nlohmann::ordered_json& frame);
@@ -12,6 +13,11 @@ QString PlainFrameText(const nlohmann::ordered_json& frame);
 // digits of its UTF-16 unit (a character beyond the Basic Multilingual Plane as two), so a line
 // break is "\u000a", never "\n"; '"' and '\' as "\"" and "\\".
 QString AsciiFrameText(const nlohmann::ordered_json& frame);
+
+// A frame's UTF-8 text (a whole frame, a key or a value) as the program's text. A leading U+FEFF
+// is a character of the text and stays one (the plain UTF-8 decoding would take it for a
+// byte-order mark and drop it); invalid sequences become U+FFFD.
+QString FrameUtf8Text(std::string_view utf8);
 
 // The "control" value of the frames that carry the access password: SHA-256 of the password's
 // UTF-8 followed by the shared salt, 64 lower-case hexadecimal digits.

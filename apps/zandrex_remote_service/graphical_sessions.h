@@ -4,6 +4,7 @@
 // while its X server runs. The logon screen, where no user is logged in yet, has no counterpart
 // here: a session without a user is left out.
 
+#include "apps/zandrex_remote_service/configured_display.h"
 #include "platform/session_directory.h"
 
 #include <QList>
@@ -15,9 +16,16 @@ struct GraphicalSession {
     QString userName;
 };
 
-// "service.ini" of the machine data folder: [Service] Display=:N.
+// "service.ini" of the machine data folder (ReadConfiguredDisplay).
 QString ConfiguredDisplayFile();
 
+struct GraphicalSessionsNow {
+    QList<GraphicalSession> sessions;
+    // Why service.ini was not read although it is there (not root's, writable by others, a
+    // link); empty when it was read or is missing. The file is then ignored.
+    QString configurationRefused;
+};
+
 // The sessions as they are now. `LogindFolder` is logind's session state folder. Any thread.
-QList<GraphicalSession> CurrentGraphicalSessions(const ISessionDirectory& Sessions,
-                                                 const QString& LogindFolder = QStringLiteral("/run/systemd/sessions"));
+GraphicalSessionsNow CurrentGraphicalSessions(const ISessionDirectory& Sessions,
+                                              const QString& LogindFolder = QStringLiteral("/run/systemd/sessions"));

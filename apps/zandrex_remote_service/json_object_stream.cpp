@@ -1,5 +1,7 @@
 #include "apps/zandrex_remote_service/json_object_stream.h"
 
+#include "platform/loggable_text.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -53,7 +55,7 @@ void JsonObjectStream::finishObject(Read& read) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(FObject.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        read.malformed << QStringLiteral("malformed object (%1): %2").arg(error.errorString(), FObject.left(200));
+        read.malformed << QStringLiteral("malformed object (%1): %2").arg(error.errorString(), LoggableText(FObject));
     else
         read.objects << document.object();
     FObject.clear();

@@ -4,6 +4,8 @@
 
 #include "apps/zandrex_remote_service/remote_service.h"
 #include "platform/data_roots.h"
+#include "platform/loggable_text.h"
+#include "platform/owned_file.h"
 #include "platform/process_info.h"
 
 #include <QDateTime>
@@ -14,26 +16,40 @@
 #include <ctime>
 #include <mutex>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr long kRoundNanoseconds = 250'000'000;
 
+// The service's own log in the machine data folder. Root writes it, and other users may reach
+// that folder: a name they planted there (a link to a file of root's, a file of theirs, a second
+// name of one) is refused, and the log goes to standard error, which the service manager keeps.
 class ServiceLogFile {
 public:
     ServiceLogFile() {
         const QString folder = DataRoots::machineDataFolder();
         QDir().mkpath(folder);
-        FFile.setFileName(folder + QStringLiteral("/ZandrexService.log"));
-        FFile.open(QIODevice::WriteOnly | QIODevice::Append);
+        QString whyNot;
+        const int descriptor = OpenOwnFileForAppend(folder + QStringLiteral("/ZandrexService.log"), whyNot);
+        if (descriptor < 0 || !FFile.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            FFile.open(stderr, QIODevice::WriteOnly);
+            write(QStringLiteral("[ZandrexRemoteService] log file refused: ") + whyNot);
+        }
     }
+    // One line per call, whatever `line` holds: outside text in it cannot start a line of its own.
     void write(const QString& line) {
         std::lock_guard lock(FLock);
-        FFile.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + line + u'\n').toUtf8());
+        const QString stamped = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + line;
+        FFile.write((LoggableText(stamped, kMaxLineChars) + u'\n').toUtf8());
         FFile.flush();
     }
 
 private:
+    static constexpr qsizetype kMaxLineChars = 4096;
+
     std::mutex FLock;  // guards FFile
     QFile FFile;
 };

@@ -12,7 +12,7 @@ namespace {
 // (which it does not have).
 PipePeerPolicy SessionUsersPolicy(const std::shared_ptr<const ISessionDirectory>& sessions, const QString& logindFolder) {
     return PipePeerPolicy(sessions, [sessions, logindFolder](uint32_t uid) {
-        for (const GraphicalSession& session : CurrentGraphicalSessions(*sessions, logindFolder)) {
+        for (const GraphicalSession& session : CurrentGraphicalSessions(*sessions, logindFolder).sessions) {
             const std::optional<UserAccount> account = FindUserAccount(session.userName);
             if (account && account->userId == uid)
                 return true;
@@ -120,7 +120,7 @@ void RemoteService::startInSession(int connectionId, const StartInSessionCommand
     log(QStringLiteral("[RemoteService.Command] STARTINSESSION killpid %1 session %2").arg(command.killPid).arg(command.sessionId));
     if (command.killPid != 0)
         endForRequester(command.killPid, requesterOf(connectionId));
-    const QList<GraphicalSession> sessions = CurrentGraphicalSessions(*FOptions.sessions, FOptions.logindFolder);
+    const QList<GraphicalSession> sessions = CurrentGraphicalSessions(*FOptions.sessions, FOptions.logindFolder).sessions;
     const auto session = std::find_if(sessions.begin(), sessions.end(),
                                       [&](const GraphicalSession& one) { return one.sessionId == command.sessionId; });
     if (session == sessions.end()) {
@@ -131,7 +131,12 @@ void RemoteService::startInSession(int connectionId, const StartInSessionCommand
 }
 
 void RemoteService::followSessions() {
-    const QList<GraphicalSession> sessions = CurrentGraphicalSessions(*FOptions.sessions, FOptions.logindFolder);
+    const GraphicalSessionsNow now = CurrentGraphicalSessions(*FOptions.sessions, FOptions.logindFolder);
+    // Said once, not every round, until the reason changes.
+    if (now.configurationRefused != FConfigurationRefused && !now.configurationRefused.isEmpty())
+        log(QStringLiteral("[RemoteService.Sessions] configuration ignored: ") + now.configurationRefused);
+    FConfigurationRefused = now.configurationRefused;
+    const QList<GraphicalSession>& sessions = now.sessions;
     std::erase_if(FServedSessions, [&](uint32_t served) {
         return std::none_of(sessions.begin(), sessions.end(), [&](const GraphicalSession& one) { return one.sessionId == served; });
     });

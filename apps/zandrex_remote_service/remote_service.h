@@ -70,5 +70,6 @@ private:
     // The owner's thread only.
     std::vector<Instance> FInstances;
     std::vector<uint32_t> FServedSessions;
+    QString FConfigurationRefused;  // the reason last logged
     bool FMultiUser = false;
 };

@@ -1,8 +1,13 @@
 #include "apps/zandrex_remote_service/service_command.h"
 
+#include "platform/loggable_text.h"
+
 #include <QJsonValue>
 
 namespace {
+
+// How much of an unknown command the refusal shows: enough to recognise a misspelt one.
+constexpr qsizetype kShownCommandChars = 64;
 
 // A decimal number in a string value; none when missing, not a string or out of range.
 std::optional<uint32_t> NumberValue(const QJsonObject& object, const char* key) {
@@ -43,5 +48,5 @@ std::optional<ServiceCommand> ReadServiceCommand(const QJsonObject& Object, QStr
             return Refused(WhyNot, QStringLiteral("MUTLIUSER with a state other than \"1\" or \"0\""));
         return MultiUserCommand{state == QLatin1String("1")};
     }
-    return Refused(WhyNot, QStringLiteral("unknown command \"%1\"").arg(command.left(64)));
+    return Refused(WhyNot, QStringLiteral("unknown command \"%1\"").arg(LoggableText(command, kShownCommandChars)));
 }

@@ -12,6 +12,7 @@
 #include <QTextStream>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 uint32_t sessionIdFromDisplayName(const QString& displayName) {
     static const QRegularExpression pattern(QStringLiteral("^[^:]*:(\\d+)(\\.\\d+)?$"));
@@ -93,10 +94,13 @@ bool logindLockedHint(const QString& sessionName) {
     return value.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
+// Any user can bind the socket of a display nobody serves yet (the folder is writable by all), so
+// its owner names a session user only for a process that acts as nobody but itself with it. The
+// name is not followed: a link there would name the owner of whatever it points at.
 QString xSocketOwner(uint32_t display) {
     struct stat info{};
     const QByteArray path = QStringLiteral("/tmp/.X11-unix/X%1").arg(display).toLocal8Bit();
-    if (::stat(path.constData(), &info) != 0)
+    if (::lstat(path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
         return {};
     return userNameOfUid(info.st_uid);
 }
@@ -113,7 +117,8 @@ public:
         const uint32_t display = sessionId - 1;
         QString session;
         QString user = logindStateOfDisplay(display, session).value(QStringLiteral("USER"));
-        if (user.isEmpty())
+        // Root starts programs and makes folders as the user named here: never on a socket's word.
+        if (user.isEmpty() && ::geteuid() != 0)
             user = xSocketOwner(display);
         if (user.isEmpty())
             user = qEnvironmentVariable("ZANDREX_SESSION_USER");

@@ -96,9 +96,10 @@ TEST(SessionUserFolders, NoSessionOrNoOwner) {
     }
 }
 
-// As root, with no logind session: the display's owner is the owner of its X socket, and the
-// test override only counts when nothing else names one.
-TEST(SessionUserFolders, AnXvfbOfATestUserIsThatUsersSession) {
+// As root, with no logind session: the owner of a display's X socket names no session user (any
+// user can bind the socket of a display nobody serves, and root would act as that user); only the
+// test override does.
+TEST(SessionUserFolders, AsRootAnXvfbOfATestUserIsNotThatUsersSessionOnItsSocketsWord) {
     QString whyNot;
     const std::optional<TestAccounts> accounts = FindTestAccounts(whyNot);
     if (!accounts)
@@ -107,24 +108,22 @@ TEST(SessionUserFolders, AnXvfbOfATestUserIsThatUsersSession) {
     ASSERT_TRUE(display.started());
     if (ISessionDirectory::create()->sessionState(uint32_t(display.number()) + 1).known)
         GTEST_SKIP() << "logind keeps a session for this display; the socket-owner fallback is not reached";
-    qputenv("ZANDREX_SESSION_USER", accounts->admin.name.toLocal8Bit());
-    const auto sessions = ISessionDirectory::create();
     const uint32_t session = uint32_t(display.number()) + 1;
-    EXPECT_EQ(sessions->sessionUserName(session), accounts->plain.name);
-    // A display nobody serves: the override.
-    EXPECT_EQ(sessions->sessionUserName(uint32_t(display.number()) + 1 + 500), accounts->admin.name);
     qunsetenv("ZANDREX_SESSION_USER");
-
-    TSessionInfo info = FilledRecord(int32_t(session));
-    ASSERT_EQ(PU_GetSessionUserFoldersPath(info), 0);
-    EXPECT_EQ(info.user, accounts->plain.name);
-    const QString home = QDir::cleanPath(FindUserAccount(accounts->plain.name)->home);
-    EXPECT_EQ(info.Profile_Path, home + QStringLiteral("/"));
-    EXPECT_EQ(info.Temp_Path, home + QStringLiteral("/.local/share/Temp/"));
-    // Nobody owns a display without a server (and without the override).
-    TSessionInfo unowned = FilledRecord(int32_t(session) + 500);
+    EXPECT_EQ(ISessionDirectory::create()->sessionUserName(session), QString());
+    TSessionInfo unowned = FilledRecord(int32_t(session));
     EXPECT_EQ(PU_GetSessionUserFoldersPath(unowned), 1008);
     EXPECT_EQ(unowned.Profile_Path, QStringLiteral("/old/"));
+
+    qputenv("ZANDREX_SESSION_USER", accounts->admin.name.toLocal8Bit());
+    TSessionInfo info = FilledRecord(int32_t(session));
+    const int32_t found = PU_GetSessionUserFoldersPath(info);
+    qunsetenv("ZANDREX_SESSION_USER");
+    ASSERT_EQ(found, 0);
+    EXPECT_EQ(info.user, accounts->admin.name) << "the override, not the socket's owner";
+    const QString home = QDir::cleanPath(FindUserAccount(accounts->admin.name)->home);
+    EXPECT_EQ(info.Profile_Path, home + QStringLiteral("/"));
+    EXPECT_EQ(info.Temp_Path, home + QStringLiteral("/.local/share/Temp/"));
 }
 
 TEST(SidText, TheTextOfAnIdentifier) {

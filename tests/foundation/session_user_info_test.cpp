@@ -214,8 +214,10 @@ TEST_F(SessionUserInfoTest, AsTheSystemAccountTheSessionOwnersFoldersBelongToThe
     ASSERT_TRUE(display.started());
     const uint32_t session = uint32_t(display.number()) + 1;
     if (ISessionDirectory::create()->sessionState(session).known)
-        GTEST_SKIP() << "logind keeps a session for this display; the socket-owner fallback is not reached";
-    const ScopedEnvironment noOverride("ZANDREX_SESSION_USER", std::nullopt);
+        GTEST_SKIP() << "logind keeps a session for this display, which would name its user";
+    // Without logind, root takes the session's user from the test override only, never from the
+    // owner of the display's socket.
+    const ScopedEnvironment owner("ZANDREX_SESSION_USER", userA.toStdString());
     // A makes its folders below the root itself.
     ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 01777), 0);
 

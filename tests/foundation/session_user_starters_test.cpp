@@ -81,7 +81,10 @@ TEST_F(StartedForAUser, RunInteractiveStartsTheProgramAsTheSessionOwner) {
 
     LineChildProcess harness({TestProgram("zr_instance_probe").toStdString(), "run-interactive", probe.toStdString(),
                               ('"' + report + '"').toStdString()},
-                             {{"DISPLAY", display.name().toStdString()}, {"ZR_TEST_OWN_VARIABLE", "1"}});
+                             // Without logind, root takes the session's user from the test
+                             // override only, never from the owner of the display's socket.
+                             {{"DISPLAY", display.name().toStdString()}, {"ZR_TEST_OWN_VARIABLE", "1"},
+                              {"ZANDREX_SESSION_USER", owner.name.toStdString()}});
     std::size_t from = 0;
     const uint32_t child = QString::fromStdString(harness.waitLine("", from, 20s)).trimmed().toUInt();
     ASSERT_NE(child, 0u);

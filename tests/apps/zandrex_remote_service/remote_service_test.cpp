@@ -8,6 +8,7 @@
 #include "tests/support/file_helpers.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/scoped_local_user.h"
 #include "tests/support/service_test_folder.h"
 #include "tests/support/spawned_child.h"
 #include "tests/support/xvfb_display.h"
@@ -16,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <csignal>
 #include <thread>
@@ -50,8 +54,11 @@ protected:
         ASSERT_TRUE(Copy(TestProgram("zr_service_program_probe"), programPath()));
         Reports = Folder.reportFolder();
         ASSERT_TRUE(QDir().mkpath(Folder.root() + QStringLiteral("/machine")));
+        // Root's own configuration names the display and its user: without logind, nothing else may.
         ASSERT_TRUE(WriteWholeFile(Folder.root() + QStringLiteral("/machine/service.ini"),
-                                   "[Service]\nDisplay=" + Display.name().toUtf8() + "\n"));
+                                   "[Service]\nDisplay=" + Display.name().toUtf8() + "\nUser=root\n"));
+        ASSERT_TRUE(QFile::setPermissions(Folder.root() + QStringLiteral("/machine/service.ini"),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     }
     void TearDown() override {
         Folder.supervisor().stop(QStringLiteral("ZandrexService"));
@@ -74,6 +81,7 @@ protected:
 
     QString servicePath() const { return ProgramFolder + QStringLiteral("/ZandrexRemoteService"); }
     QString programPath() const { return ProgramFolder + QStringLiteral("/ZandrexRemote"); }
+    QString machineFolder() const { return Folder.root() + QStringLiteral("/machine"); }
     QString serviceLog() const { return QString::fromUtf8(ReadWholeFile(Folder.root() + QStringLiteral("/machine/ZandrexService.log"))); }
 
     void installAndStart() {
@@ -141,7 +149,7 @@ TEST_F(RemoteServiceTest, StartsTheProgramInTheSessionAndClosesItOnRequest) {
     EXPECT_EQ(first->arguments, "-SERVICE");
     EXPECT_EQ(first->display, Display.name());
     EXPECT_EQ(first->systemMark, "") << "the system-account mark stays with the service";
-    EXPECT_EQ(first->userId, "0") << "the owner of the display's X server is the session user";
+    EXPECT_EQ(first->userId, "0") << "the user service.ini names";
     EXPECT_TRUE(RunsInstallationProgram(first->processId, {programPath(), Folder.root()}));
 
     ASSERT_TRUE(connectPipe()) << Pipe.errorText().toStdString();
@@ -231,6 +239,45 @@ TEST_F(RemoteServiceTest, AUserEndsOnlyItsOwnProcessesOfTheInstallation) {
     EXPECT_TRUE(MayEndForRequester(rootsCopy.id(), 0, {programPath(), Folder.root()}, whyNot)) << "root may end any of them";
     EXPECT_FALSE(MayEndForRequester(uint32_t(::getpid()), 0, {programPath(), Folder.root()}, whyNot))
         << "not the installation's program";
+}
+
+TEST_F(RemoteServiceTest, ALogLinkAnotherUserPlantedIsNotFollowed) {
+    const ScopedLocalUser attacker("lg");
+    if (!attacker.made())
+        GTEST_SKIP() << attacker.whyNot().toStdString();
+    // The machine folder as the issue found it: everybody may write.
+    ASSERT_TRUE(QFile::setPermissions(machineFolder(), QFileDevice::Permissions(0x7777)));
+    const QString victim = Folder.root() + QStringLiteral("/victim");
+    ASSERT_TRUE(WriteWholeFile(victim, "root's own\n"));
+    const QByteArray target = QFile::encodeName(victim);
+    const QByteArray link = QFile::encodeName(machineFolder() + QStringLiteral("/ZandrexService.log"));
+    ASSERT_TRUE(attacker.runAs([&] { return ::symlink(target.constData(), link.constData()) == 0; }));
+
+    installAndStart();
+    ASSERT_TRUE(nextReport(0)) << "the service works on without its log file";
+    EXPECT_EQ(ReadWholeFile(victim), "root's own\n");
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(link)).isSymLink()) << "left as it was";
+}
+
+TEST_F(RemoteServiceTest, ARefusedCommandIsLoggedOnOneLineEscapedAndCapped) {
+    installAndStart();
+    ASSERT_TRUE(nextReport(0)) << serviceLog().toStdString();
+    ASSERT_TRUE(connectPipe()) << Pipe.errorText().toStdString();
+    // A command that would forge a line of the log, then 10,000 characters.
+    const QString forged = QStringLiteral("2026-01-01T00:00:00.000 [RemoteService.Start] started process 1 for root in session 1");
+    const QString command = QStringLiteral("\a\r\n") + forged + QStringLiteral("\n\u202e") + QString(10000, u'A');
+    const QByteArray object = QJsonDocument(QJsonObject{{QStringLiteral("command"), command}}).toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(Pipe.sendLine(QString::fromUtf8(object) + QStringLiteral(R"({"command":"CLOSEAREMOTE","pid":"1"})")).ok());
+    ASSERT_TRUE(waitForLine(QStringLiteral(R"({"command":"ACTDONE"})"))) << serviceLog().toStdString();
+
+    const QStringList lines = serviceLog().split(u'\n', Qt::SkipEmptyParts);
+    const auto refusal = std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QStringLiteral("refused: unknown command")); });
+    ASSERT_NE(refusal, lines.end()) << serviceLog().toStdString();
+    EXPECT_TRUE(refusal->contains(QStringLiteral("\"\\x07\\x0d\\x0a2026-01-01T00:00:00.000 [RemoteServ"))) << refusal->toStdString();
+    EXPECT_LT(refusal->size(), 200) << "64 characters of the command at most";
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.startsWith(forged.left(10))) << line.toStdString();
+    EXPECT_FALSE(serviceLog().contains(u'\a'));
 }
 
 }  // namespace
