@@ -38,13 +38,7 @@ TControllerTextHandler ControllerHandlerOf(TPeerTextWord Word) {
 std::shared_ptr<IWinViewer> ViewerOf(const THostTextCall& Call) { return Call.Control.getViewer(Call.Id); }
 
 void RunControllerWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
-    const TControllerTextHandler handler = ControllerHandlerOf(Entry.Id);
-    if (!handler)
-        return;
-    if (!Call.Sender || Call.Sender->GetPeerType() != TPType_Host) {
-        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: ") + QLatin1String(Entry.Word) +
-                 QStringLiteral(" refused: ") + Call.Id + QStringLiteral(" is no host of this controller"));
-        return;
-    }
-    handler(Call);
+    // The sender passed the gate as this side's host (peer_text_dispatch.cpp).
+    if (const TControllerTextHandler handler = ControllerHandlerOf(Entry.Id))
+        handler(Call);
 }

@@ -19,8 +19,8 @@ class IWinViewer;
 // The viewer the session component holds for the sender; null without one.
 std::shared_ptr<IWinViewer> ViewerOf(const THostTextCall& Call);
 
-// Runs the handler of a host's word; a word without one, or from a peer that is no host, only
-// leaves a line.
+// Runs the handler of a host's word, once the gate found the sender to be this side's host; a
+// word without one does nothing.
 void RunControllerWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry);
 
 // Screen, monitors and pointer (controller_text_screen.cpp).

@@ -12,6 +12,7 @@
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/stream_differs.h"
 #include "transport/peer.h"
+#include "transport/peer_gate.h"
 #include "transport/webrtc_client_vcl.h"
 
 namespace {
@@ -43,8 +44,9 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender
         return;
     LogReceived("ClientWebRTCReceiveDesktopEvent", Sender, Data.size());
     const QString id = Sender->GetIdPeer();
-    // A view-only controller's event goes nowhere; its contact still counts.
-    if (!Sender->Info().OnlyWieving) {
+    // Only a controller this side hosts, and one that may act, drives this desktop: a host's
+    // events, and a view-only controller's, go nowhere; the contact still counts.
+    if (PeerGate::Admits(Sender.get(), PeerAction::Input)) {
         QString error;
         const std::optional<QString> text = DecodeStrictUtf8(Data, error);
         if (!text) {

@@ -16,6 +16,7 @@
 #include "transport/file_to_print.h"
 #include "transport/file_transfer_dispatcher.h"
 #include "transport/peer_command_json.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 #include "transport/zrtc_file_transfer.h"
 
@@ -105,14 +106,18 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, co
 }
 
 void TZRTCDesktopControl::RunSimulateInput(const TPeerRef& Sender, const PeerCommand& Command, const QString& Text) {
-    // A view-only controller's typing is dropped without a trace, as its input events are.
-    if (Sender->Info().OnlyWieving || Command.Value.isEmpty() || !FDesktopEvent)
+    // Typing is input: a host's, or a view-only controller's, is dropped without a trace, as its
+    // input events are.
+    if (!PeerGate::Admits(Sender.get(), PeerAction::Input) || Command.Value.isEmpty() || !FDesktopEvent)
         return;
     FDesktopEvent->DoEvent(Text, FIDControlLastAction, true);
 }
 
 void TZRTCDesktopControl::RunLogonActive(const TPeerRef& Sender, const PeerCommand& Command) {
-    if (Sender->Info().OnlyWieving || Command.Text.isEmpty())
+    // The question is a controller's that may act, the answer its host's, for a controller its
+    // host lets act.
+    if (!PeerGate::Admits(Sender.get(), PeerGate::ActionOf(Command)) || Sender->Info().OnlyWieving ||
+        Command.Text.isEmpty())
         return;
     if (Command.Command == PeerCommandType::LogonActiveStatus) {
         // The host's answer: its screen is locked, the text waits to be typed there.

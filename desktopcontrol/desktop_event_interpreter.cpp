@@ -4,6 +4,7 @@
 #include "desktopcontrol/zrtc_desktop_events.h"
 #include "foundation/exception_text.h"
 #include "transport/peer_command_json.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
 namespace {
@@ -115,8 +116,8 @@ void TDesktopEventInterpreter::MouseTrap(const QString& idPeer) {
     const auto peer = control->GetPeer(idPeer);
     if (!peer)
         return;
-    const TPeerInfo info = peer->Info();
-    if (info.ShareFiles && !info.OnlyWieving)
+    // A drop onto this desktop hands files to it: the controller needs the file right.
+    if (PeerGate::Admits(peer.get(), PeerAction::FileManager))
         control->DoOnPeerEvent(idPeer, TPerrEvent::TPE_DropPath);
 }
 

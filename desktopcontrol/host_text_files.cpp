@@ -7,6 +7,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/folder_tree.h"
 #include "foundation/remote_file_listing.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
 #include <QDir>
@@ -21,8 +22,7 @@ constexpr int kDeleteListLimit = 8;
 const QString kLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
 bool MayUseFiles(const THostTextCall& Call, const char* Word) {
-    const TPeerInfo rights = Call.Sender->Info();
-    if (rights.ShareFiles && !rights.OnlyWieving)
+    if (PeerGate::Admits(Call.Sender.get(), PeerAction::FileManager))
         return true;
     Call.Log(kLogPrefix + QLatin1String(Word) + QStringLiteral(" refused: ") + Call.Id +
                  QStringLiteral(" has no right to the files of this host"),

@@ -5,6 +5,7 @@
 #include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/session_desktop_tests.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
 void HostImAlive(const THostTextCall& Call) {
@@ -14,7 +15,7 @@ void HostImAlive(const THostTextCall& Call) {
 
 void HostRightsRequest(const THostTextCall& Call) {
     const std::shared_ptr<IPeer> peer = Call.HeldPeer();
-    if (!peer || peer->GetPeerType() != TPType_Control)
+    if (!PeerGate::Admits(peer.get(), PeerAction::ControllerWord))
         return;
     Call.Log(QStringLiteral("[ClientWebRTCReceiveData] GC_RERIGHTS sending rights to control ") + Call.Id);
     const TPeerInfo rights = Call.Sender->Info();
@@ -58,7 +59,7 @@ void HostExec(const THostTextCall& Call) {
         request != QLatin1String("CRebPC"))
         return;
     // Updating, restarting the program or the computer: a controller that may only watch may not.
-    if (Call.Sender->Info().OnlyWieving) {
+    if (!PeerGate::Admits(Call.Sender.get(), PeerAction::ProgramRequest)) {
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: Exec ") + request + QStringLiteral(" refused: ") + Call.Id +
                      QStringLiteral(" may only watch"),
                  true);

@@ -8,6 +8,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
 #include <optional>
@@ -63,6 +64,17 @@ bool IsPrintWord(TPeerTextWord Word) {
 QString Logged(const QString& Data) { return Data.left(kLoggedPeerTextLimit); }
 
 void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
+    // A controller's word acts on this side only when a controller of this side sent it, a host's
+    // word only when this side's host did: a host this program controls gets no say over this
+    // computer's files, clipboard or program, a controller of this computer none over this
+    // program's viewers.
+    if (!PeerGate::Admits(Call.Sender.get(), PeerTextWordAction(Entry))) {
+        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: ") + QLatin1String(Entry.Word) +
+                 QStringLiteral(" refused: ") + Call.Id +
+                 (Entry.From == TPeerTextSender::Host ? QStringLiteral(" is no host of this controller")
+                                                      : QStringLiteral(" is no controller of this host")));
+        return;
+    }
     if (IsPrintWord(Entry.Id)) {
         RunPrintWord(Call, Entry.Id);
         return;
@@ -71,17 +83,10 @@ void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
         RunControllerWord(Call, Entry);
         return;
     }
-    const THostTextHandler handler = Entry.From == TPeerTextSender::Controller ? HostHandlerOf(Entry.Id) : nullptr;
-    if (!handler)
-        return;  // a word this side does not act on: read by the controller's side or routed before
-    // A controller's word acts on this host only when a controller of this host sent it: a host
-    // this program controls gets no say over this computer's files, clipboard or program.
-    if (!Call.Sender || Call.Sender->GetPeerType() != TPType_Control) {
-        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: ") + QLatin1String(Entry.Word) +
-                 QStringLiteral(" refused: ") + Call.Id + QStringLiteral(" is no controller of this host"));
-        return;
-    }
-    handler(Call);
+    if (Entry.From != TPeerTextSender::Controller)
+        return;  // a transfer word: routed before the dispatcher
+    if (const THostTextHandler handler = HostHandlerOf(Entry.Id))
+        handler(Call);
 }
 
 void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {

@@ -95,3 +95,13 @@ const TPeerTextVocabularyEntry* FindPeerTextWord(const QString& Word) {
             return &entry;
     return nullptr;
 }
+
+PeerAction PeerTextWordAction(const TPeerTextVocabularyEntry& Entry) {
+    if (Entry.Id == TPeerTextWord::CORIGHTS)
+        return PeerAction::RightsReport;
+    switch (Entry.From) {
+    case TPeerTextSender::Controller: return PeerAction::ControllerWord;
+    case TPeerTextSender::Host: return PeerAction::HostWord;
+    default: return PeerAction::SharedWord;
+    }
+}

@@ -5,6 +5,8 @@
 // controller is carried out by its host, a word sent by a host by its controller; the transfer
 // words are routed before the dispatcher and the print words by the print relay.
 
+#include "transport/peer_gate.h"
+
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -73,3 +75,6 @@ struct TPeerTextVocabularyEntry {
 std::span<const TPeerTextVocabularyEntry> PeerTextVocabulary();
 // The first entry whose word equals Word exactly (with case); null for a word not in the table.
 const TPeerTextVocabularyEntry* FindPeerTextWord(const QString& Word);
+// What the word asks of this side, for the gate (peer_gate.h): a controller's or a host's word by
+// its sender's side, the rights a host reports apart, every other word shared.
+PeerAction PeerTextWordAction(const TPeerTextVocabularyEntry& Entry);

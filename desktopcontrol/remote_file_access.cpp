@@ -2,14 +2,10 @@
 
 #include "desktopcontrol/host_file_operations.h"
 #include "foundation/folder_tree.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
-bool PeerMayChangeFiles(const std::shared_ptr<IPeer>& Peer) {
-    if (!Peer || Peer->GetPeerType() != TPType_Control)
-        return true;
-    const TPeerInfo rights = Peer->Info();
-    return rights.ShareFiles && !rights.OnlyWieving;
-}
+bool PeerMayChangeFiles(const std::shared_ptr<IPeer>& Peer) { return PeerGate::Admits(Peer.get(), PeerAction::FileManager); }
 
 TDeleteOutcome DeleteListItem(const QString& Item, const QString& Prefix,
                               const std::function<void(const QString&)>& Log) {

@@ -9,9 +9,8 @@
 
 class IPeer;
 
-// A controlling peer changes files only with the file right and not watching only; a host (or a
-// peer this side holds no longer) is not limited here: the lists it sends answer this side's own
-// requests.
+// Only a controller this side hosts, with the file right and not watching only, changes this
+// side's files (PeerGate); a host never does, nor a peer this side holds no longer.
 bool PeerMayChangeFiles(const std::shared_ptr<IPeer>& Peer);
 
 // One item of a delete list: a folder is "." + its wire path, anything else a file's wire path.

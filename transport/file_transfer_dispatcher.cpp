@@ -1,6 +1,7 @@
 #include "transport/file_transfer_dispatcher.h"
 
 #include "transport/file_chunk_packet.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 #include "transport/zrtc_file_transfer.h"
 
@@ -45,38 +46,42 @@ bool FileTransferDispatcher::IsFileTransferCommand(PeerCommandType type) {
 }
 
 bool FileTransferDispatcher::RequestAllowed(const QString& idPeer, const PeerCommand& c) {
-    const bool forClipboard = c.Command == PeerCommandType::RCPFILE || c.OnClipboard;
+    const PeerAction action = PeerGate::ActionOf(c);
+    if (action == PeerAction::SharedWord)
+        return true;  // a step of a transfer already under way: the engine finds it in its own lists
+    const std::shared_ptr<IPeer> peer = _DesktopControl.GetPeer(idPeer);
+    if (!peer) {
+        _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.RequestAllowed] refused %1 of %2: no such peer")
+                             .arg(PeerCommandVerb(c.Command), idPeer),
+                         true);
+        return false;
+    }
+    if (PeerGate::Admits(peer.get(), action, ChosenHere(idPeer, c)))
+        return true;
+    const PeerStanding standing = PeerGate::StandingOf(*peer);
+    _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.RequestAllowed] refused %1 of %2 (%3): share files %4, "
+                                    "share clipboard %5, only viewing %6")
+                         .arg(PeerCommandVerb(c.Command), idPeer,
+                              standing.Role == PeerRole::Controller ? QStringLiteral("controller")
+                                                                    : QStringLiteral("host"))
+                         .arg(int(standing.Grant.Files))
+                         .arg(int(standing.Grant.Clipboard))
+                         .arg(int(!standing.Grant.Control)),
+                     true);
+    return false;
+}
+
+bool FileTransferDispatcher::ChosenHere(const QString& idPeer, const PeerCommand& c) {
     switch (c.Command) {
     case PeerCommandType::SendMeFile:
     case PeerCommandType::SendMeDir:
-    case PeerCommandType::ReceiveFile:
     case PeerCommandType::RCPFILE:
-        break;
+        return _Engine.IsOfferedFile(idPeer, c.Fname);
+    case PeerCommandType::ReceiveFile:
+        return !c.OnClipboard && _Engine.IsRequestedFolder(idPeer, c.DestPath);
     default:
-        return true;
+        return false;
     }
-    const std::shared_ptr<IPeer> peer = _DesktopControl.GetPeer(idPeer);
-    if (!peer || peer->GetPeerType() != TPType_Control)
-        return true;
-    const TPeerInfo rights = peer->Info();
-    const bool allowed = forClipboard ? rights.ShareFiles && rights.ShareClipboard
-                                      : rights.ShareFiles && !rights.OnlyWieving;
-    if (allowed)
-        return true;
-    // What this side chose for that peer needs no right: a file it offered fetched (a push to the
-    // controller begins with the controller's "SendMeFile"), files it asked for put where it asked.
-    if (c.Command == PeerCommandType::SendMeFile && _Engine.IsOfferedFile(idPeer, c.Fname))
-        return true;
-    if (c.Command == PeerCommandType::ReceiveFile && !c.OnClipboard && _Engine.IsRequestedFolder(idPeer, c.DestPath))
-        return true;
-    _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.RequestAllowed] refused %1 of %2: share files %3, "
-                                    "share clipboard %4, only viewing %5")
-                         .arg(PeerCommandVerb(c.Command), idPeer)
-                         .arg(int(rights.ShareFiles))
-                         .arg(int(rights.ShareClipboard))
-                         .arg(int(rights.OnlyWieving)),
-                     true);
-    return false;
 }
 
 void FileTransferDispatcher::LogCommand(const PeerCommand& c, bool fromJson) {

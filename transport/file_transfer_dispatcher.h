@@ -32,17 +32,18 @@ public:
     // type 'S' answers "SendMeDir": its files are prepared for fetching, each into its folder.
     void HandleFileList(const QString& idPeer, const QByteArray& List);
 
-    // The rights a controlling peer needs for a request on this side's files: reading a file or a
-    // folder ("SendMeFile", "SendMeDir") or writing into one ("ReceiveFile") needs file sharing
-    // and a controller that may act; a request for clipboard files (on-clipboard set, and
-    // "RCPFILE") needs file sharing and the shared clipboard instead, as the main window asks
-    // before it offers clipboard files. What this side chose for that peer needs no right: a file
-    // it offered, a folder it asked files into. Every other message, and every message of a host
-    // or of a peer the session does not hold, passes. A refusal is logged.
+    // Whether the peer may have this side carry out a request on its files (PeerGate): a
+    // controller by the rights this side granted it, a host only for what this side's user chose
+    // to send it (a file offered by a drop or on the clipboard, a folder listed for it). What
+    // this side chose for that peer passes for a controller too. A request of a peer the session
+    // does not hold is refused; every step of a transfer under way passes. A refusal is logged.
     bool RequestAllowed(const QString& idPeer, const PeerCommand& command);
 
 private:
     static bool IsFileTransferCommand(PeerCommandType type);
+    // This side's user chose what the request names: a file or folder offered to that peer, a
+    // folder chosen for its files.
+    bool ChosenHere(const QString& idPeer, const PeerCommand& command);
     void Dispatch(const QString& idPeer, const PeerCommand& command, bool fromJson);
     void AnswerClipboardFileRequest(const QString& idPeer, const PeerCommand& command);
     // The line each form's dispatcher logs for a command before the engine call (none for most).

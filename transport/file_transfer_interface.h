@@ -56,6 +56,9 @@ public:
     virtual void StartThreadPrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
                                                         const QString& DestPath, const QString& DeviceType,
                                                         bool OnFileTransfer, bool OnClipboard) = 0;
+    // This side's user chose to give that peer these local files (they are on the clipboard it
+    // sent there): the peer may fetch them from now on, as it may fetch a file dropped to it.
+    virtual void OfferFiles(const QString& idPeer, const QStringList& LocalFiles) = 0;
     // Cancels a pending file, or stops the running transfer in ListType and ends it cancelled.
     virtual void StopTransferFile(const QString& idFile, TransferList ListType, TransferCaller Caller) = 0;
     virtual int64_t GetTotalByteToReceive() = 0;

@@ -201,6 +201,11 @@ bool TZRTCFileTransfer::IsOfferedFile(const QString& idPeer, const QString& File
     return _gate.IsOffered(idPeer, ToLocalPath(FileName));
 }
 
+void TZRTCFileTransfer::OfferFiles(const QString& idPeer, const QStringList& LocalFiles) {
+    for (const QString& file : LocalFiles)
+        _gate.Offer(idPeer, ToLocalPath(file));
+}
+
 void TZRTCFileTransfer::AcceptFilesInto(const QString& idPeer, const QString& folder) {
     _gate.ChooseFolder(idPeer, ToLocalPath(folder));
 }

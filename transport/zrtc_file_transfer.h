@@ -152,6 +152,7 @@ public:
     // True when this side offered that peer the file (wire or local shape): it chose to send it
     // there, or listed it for that peer.
     bool IsOfferedFile(const QString& idPeer, const QString& FileName);
+    void OfferFiles(const QString& idPeer, const QStringList& LocalFiles) override;
     // This side chose `folder` as a place where that peer may put files (the file-transfer window
     // or a drop target of this side's user).
     void AcceptFilesInto(const QString& idPeer, const QString& folder);

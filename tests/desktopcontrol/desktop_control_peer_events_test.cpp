@@ -106,13 +106,12 @@ protected:
             };
         });
     }
+    // A controller this side hosts, unless `role` says this side controls it.
     static std::shared_ptr<FakePeer> Peer(const QString& id, const QString& device = QStringLiteral("PC"),
-                                          int32_t version = 40800001, bool onlyViewing = false) {
-        auto peer = std::make_shared<FakePeer>(id, device, version);
-        peer->UpdateInfo([&](TPeerInfo& info) {
-            info.OnlyWieving = onlyViewing;
-            info.PeerType = TPType_Control;
-        });
+                                          int32_t version = 40800001, bool onlyViewing = false,
+                                          TPeerType role = TPType_Control) {
+        auto peer = std::make_shared<FakePeer>(id, device, version, role);
+        peer->UpdateInfo([&](TPeerInfo& info) { info.OnlyWieving = onlyViewing; });
         return peer;
     }
     // A bound client and a viewer registered for `id` (controller side).
@@ -126,7 +125,7 @@ protected:
     RaisedEvents Raised;
 };
 
-TEST_F(PeerEventsTest, InputEventsOfViewOnlyControllersAreDroppedAndStillCountAsContact) {
+TEST_F(PeerEventsTest, InputEventsOfViewOnlyControllersAndHostsAreDroppedAndStillCountAsContact) {
     const struct {
         const char* name;
         const char* id;
@@ -134,12 +133,15 @@ TEST_F(PeerEventsTest, InputEventsOfViewOnlyControllersAreDroppedAndStillCountAs
         QByteArray data;
         const char* lastAction;  // IDControlLastAction afterwards
         bool raised;             // OnPeerEvent(TPE_DeskEvent)
+        TPeerType role = TPType_Control;
     } rows[] = {
         {"controller", "c1", false, "|Mouse|Move|1|2|", "c1", true},
         {"view-only controller", "v1", true, "|Mouse|Move|3|4|", "c1", true},
         {"no UTF-8", "c2", false, QByteArray("|Key|Down|\xff\xfe|", 14), "c1", false},
         {"empty", "c3", false, QByteArray(), "c1", false},
         {"second controller", "c4", false, "|Mouse|Move|5|6|", "c4", true},
+        // This side's host, whatever it claims about rights: its input never lands here.
+        {"host", "h1", false, "|Mouse|Move|7|8|", "c4", true, TPType_Host},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,8 +149,8 @@ TEST_F(PeerEventsTest, InputEventsOfViewOnlyControllersAreDroppedAndStillCountAs
             std::lock_guard lock(Raised.Lock);
             Raised.PeerEvents.clear();
         }
-        Control->ClientWebRTCReceiveDesktopEvent(Peer(QLatin1String(row.id), QStringLiteral("PC"), 40800001, row.onlyViewing),
-                                                 row.data);
+        Control->ClientWebRTCReceiveDesktopEvent(
+            Peer(QLatin1String(row.id), QStringLiteral("PC"), 40800001, row.onlyViewing, row.role), row.data);
         EXPECT_EQ(Control->IDControlLastAction(), QLatin1String(row.lastAction));
         std::lock_guard lock(Raised.Lock);
         EXPECT_EQ(Raised.PeerEvents.size(), row.raised ? 1u : 0u);

@@ -19,8 +19,9 @@ namespace {
 
 class ReceivedDataTest : public DesktopControlFixture {
 protected:
+    // A controller this side hosts.
     static std::shared_ptr<FakePeer> Peer(const QString& id, bool onlyViewing = false) {
-        auto peer = std::make_shared<FakePeer>(id, QStringLiteral("PC"), 40800001);
+        auto peer = std::make_shared<FakePeer>(id, QStringLiteral("PC"), 40800001, TPType_Control);
         peer->UpdateInfo([&](TPeerInfo& info) { info.OnlyWieving = onlyViewing; });
         return peer;
     }
@@ -75,27 +76,37 @@ TEST_F(ReceivedDataTest, TheLockScreenQuestionIsAnsweredOnlyWhileTheSessionIsLoc
     const auto peer = AddPeer(*client, QStringLiteral("c1"));
     ASSERT_NE(peer, nullptr);
     const QString answer = QStringLiteral(R"({"Command":"LogonActive","Text":"abc","Status":"1"})");
+    // The question is a controller's, the answer a host's: the same peer plays each in turn.
     const struct {
         const char* name;
+        TPeerType role;
         bool locked;
         bool onlyViewing;
         const char* text;
         bool answered;
         const char* clipboardOnLogon;  // afterwards
     } rows[] = {
-        {"question, locked", true, false, R"({"Command":"LogonActive","Text":"abc"})", true, ""},
-        {"question, unlocked", false, false, R"({"Command":"LogonActive","Text":"abc"})", false, ""},
-        {"question of a view-only controller", true, true, R"({"Command":"LogonActive","Text":"abc"})", false, ""},
-        {"question without text", true, false, R"({"Command":"LogonActive","Text":""})", false, ""},
-        {"answer 0", false, false, R"({"Command":"LogonActive","Text":"abc","Status":"0"})", false, ""},
-        {"answer of a view-only peer", false, true, R"({"Command":"LogonActive","Text":"abc","Status":"1"})", false, ""},
-        {"answer 1", false, false, R"({"Command":"LogonActive","Text":"abc","Status":"1"})", false, "abc"},
+        {"question, locked", TPType_Control, true, false, R"({"Command":"LogonActive","Text":"abc"})", true, ""},
+        {"question, unlocked", TPType_Control, false, false, R"({"Command":"LogonActive","Text":"abc"})", false, ""},
+        {"question of a view-only controller", TPType_Control, true, true, R"({"Command":"LogonActive","Text":"abc"})",
+         false, ""},
+        {"question without text", TPType_Control, true, false, R"({"Command":"LogonActive","Text":""})", false, ""},
+        {"question of a host", TPType_Host, true, false, R"({"Command":"LogonActive","Text":"abc"})", false, ""},
+        {"answer 0", TPType_Host, false, false, R"({"Command":"LogonActive","Text":"abc","Status":"0"})", false, ""},
+        {"answer of a host that lets this side only view", TPType_Host, false, true,
+         R"({"Command":"LogonActive","Text":"abc","Status":"1"})", false, ""},
+        {"answer of a controller", TPType_Control, false, false,
+         R"({"Command":"LogonActive","Text":"abc","Status":"1"})", false, ""},
+        {"answer 1", TPType_Host, false, false, R"({"Command":"LogonActive","Text":"abc","Status":"1"})", false, "abc"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Rtc()->ClearJournal();
         locked = row.locked;
-        peer->UpdateInfo([&](TPeerInfo& info) { info.OnlyWieving = row.onlyViewing; });
+        peer->UpdateInfo([&](TPeerInfo& info) {
+            info.PeerType = row.role;
+            info.OnlyWieving = row.onlyViewing;
+        });
         Deliver(peer, QString::fromUtf8(row.text));
         EXPECT_EQ(SentTexts(), row.answered ? QStringList{answer} : QStringList{});
         EXPECT_EQ(Control->ClipboardOnLogon(), QLatin1String(row.clipboardOnLogon));

@@ -174,7 +174,7 @@ TEST_F(DesktopEventQueueOnXTest, TheComponentPutsAMoveOnTheStreamedMonitor) {
                            FakeDisplayConfiguration::Monitor(1280, 0, 1280, 1080)});
     auto component = TZRTCDesktopControl::Create({.Displays = displays});
     TDesktopControlUnitState::Instance().ActiveMonitor.store(1);
-    const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"));
+    const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"), QStringLiteral("PC"), 0, TPType_Control);
     component->ClientWebRTCReceiveDesktopEvent(controller, "|Mouse|Move|100|200|1920|1080|0|0|0");
     EXPECT_TRUE(PollUntil([&] { return Pointer() == QPoint(1380, 200); },
                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(20)));
@@ -194,9 +194,9 @@ TEST_F(DesktopEventQueueOnXTest, OnlyAControllerThatMayActTypesASimulatedInput) 
     ASSERT_TRUE(QFile::link(QStringLiteral("/tmp/.X11-unix/") + socket, sockets.filePath(socket)));
     DesktopAttachment::SetXSocketFolder(sockets.path());
     auto component = TZRTCDesktopControl::Create();
-    const auto viewOnly = std::make_shared<FakePeer>(QStringLiteral("v1"));
+    const auto viewOnly = std::make_shared<FakePeer>(QStringLiteral("v1"), QStringLiteral("PC"), 0, TPType_Control);
     viewOnly->UpdateInfo([](TPeerInfo& info) { info.OnlyWieving = true; });
-    const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"));
+    const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"), QStringLiteral("PC"), 0, TPType_Control);
     std::thread([&] {
         component->ClientWebRTCReceiveData(
             viewOnly, QStringLiteral(R"({"Command":"SimulateInput","Value":"zz","KeyboardLayout":"00000409"})"));

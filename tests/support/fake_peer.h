@@ -11,8 +11,10 @@
 
 class FakePeer final : public IPeer {
 public:
-    explicit FakePeer(QString id, QString device = QStringLiteral("PC"), int32_t fullVersion = 0)
-        : IPeer(nullptr, std::move(id), 0, std::move(device), TPType_Host) {
+    // The role is the one this side admitted the peer in: a host unless the test says otherwise.
+    explicit FakePeer(QString id, QString device = QStringLiteral("PC"), int32_t fullVersion = 0,
+                      TPeerType role = TPType_Host)
+        : IPeer(nullptr, std::move(id), 0, std::move(device), role) {
         UpdateInfo([fullVersion](TPeerInfo& info) { info.FullversionRemote = fullVersion; });
     }
 

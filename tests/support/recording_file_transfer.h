@@ -27,6 +27,9 @@ public:
         Record({"PrepareToRequestRemoteFiles", FilesList.join(','), idHost, DestPath, DeviceType, Flag(OnFileTransfer),
                 Flag(OnClipboard), QString::number(Attempt)});
     }
+    void OfferFiles(const QString& idPeer, const QStringList& LocalFiles) override {
+        Record({"OfferFiles", idPeer, LocalFiles.join(',')});
+    }
     void StartThreadPrepareToTransferLocalFiles(const QStringList& FilesList, const QString& idHost,
                                                 const QString& DestPath, const QString& DeviceSource,
                                                 const QString& DeviceDest, bool OnFileTransfer,

@@ -161,9 +161,13 @@ TEST_P(DispatcherGateTest, ARefusedControllerRequestReachesNoEngineCall) {
     }
 }
 
-// A host's requests (this side controls it) reach the engine whatever rights the session records:
-// each is answered (served, or refused by the engine's own rule for hosts, as before).
-TEST_P(DispatcherGateTest, AHostsRequestIsServedAsBefore) {
+// A host's requests (this side controls it) on this side's files, whatever rights the session
+// records for it: a push reaches the engine, which decides where it lands and answers; a fetch
+// is served only for what this side's user offered that host, and a refused one is never
+// answered nor reaches the engine. The offered request goes second: the engine works on a peer's
+// requests in arrival order, so once it is answered, a refused one that got through would have
+// shown its own answer before.
+TEST_P(DispatcherGateTest, AHostFetchesOnlyWhatThisSideOffered) {
     const GateCase c = GetParam();
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "JSON" : "text");
@@ -171,10 +175,29 @@ TEST_P(DispatcherGateTest, AHostsRequestIsServedAsBefore) {
         b->link.SetDispatcher(nullptr);
         SentLog sent;
         const auto recording = a->link.UseFilter([&](LoopbackDesktopControl::Message& m) { return sent.Record(m); });
-        MakeFiles(*a, {QStringLiteral("granted")});
-        Grant(*a, {"nothing", false, false, true});
+        MakeFiles(*a, {QStringLiteral("refused"), QStringLiteral("granted")});
+        // What the host writes about rights grants it nothing here.
+        Grant(*a, {"everything", true, true, false});
+        if (c.request == Request::ReceiveFile) {
+            EXPECT_TRUE(Deliver(*a, QStringLiteral("200"), Encode(MakeRequest(c, *a, QStringLiteral("granted")), json)));
+            EXPECT_TRUE(WaitUntil([&] { return sent.Count() > 0; }));
+            TearDown();
+            continue;
+        }
+        EXPECT_TRUE(Deliver(*a, QStringLiteral("200"), Encode(MakeRequest(c, *a, QStringLiteral("refused")), json)));
+        EXPECT_EQ(a->engine->GetTotalFileToSend(), 0);
+        EXPECT_EQ(a->engine->CountFilesIn(TransferList::Request) + a->engine->CountFilesIn(TransferList::Queue), 0);
+
+        const QString offered = c.request == Request::SendMeDir ? a->root + QStringLiteral("/granted")
+                                                                : a->root + QStringLiteral("/offer/granted");
+        a->engine->OfferFiles(QStringLiteral("200"), {offered});
         EXPECT_TRUE(Deliver(*a, QStringLiteral("200"), Encode(MakeRequest(c, *a, QStringLiteral("granted")), json)));
         EXPECT_TRUE(WaitUntil([&] { return sent.Count() > 0; }));
+        if (c.request == Request::SendMeDir)
+            EXPECT_EQ(sent.Count(), 1);  // the engine lists no folder for a host: one answer, empty
+        else
+            EXPECT_TRUE(WaitUntil([&] { return sent.Mentions(Marker(c, QStringLiteral("granted"))); }));
+        EXPECT_FALSE(sent.Mentions(Marker(c, QStringLiteral("refused"))));
         TearDown();
     }
 }

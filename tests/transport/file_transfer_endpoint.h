@@ -79,6 +79,8 @@ public:
             control.ClientWebRTCReceiveFilesToSend(peer, payload);
         else if (event == "FilesList")
             control.ClientWebRTCReceiveFilesList(peer, payload);
+        else if (event == "DesktopEvent")
+            control.ClientWebRTCReceiveDesktopEvent(peer, payload);
         else if (event == "FilesToDelete")
             control.ClientWebRTCReceiveFilesToDelete(peer, payload);
         else if (event == "FilesDeleted")

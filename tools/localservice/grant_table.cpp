@@ -24,3 +24,7 @@ void GrantTable::touch(const QString& first, const QString& second) {
         if (live(pair))
             FGrants[pair] = Clock::now();
 }
+
+void GrantTable::forgetHost(const QString& host) {
+    std::erase_if(FGrants, [&](const auto& entry) { return entry.first.second == host; });
+}

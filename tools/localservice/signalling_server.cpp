@@ -199,6 +199,8 @@ void SignallingServer::onLogin(const Frame& frame) {
     FState.computers.disconnect(frame.from.number);
     ComputerRecord& computer =
         FState.computers.admit({.idRemote = *idRemote, .remoteGuid = *StringMember(login, "remote_guid")});
+    // A new run of the computer knows no controller admitted before: each proves the password again.
+    FState.grants.forgetHost(computer.id);
     computer.password = *password;
     computer.description = Description(login);
     computer.versionRemote = *StringMember(login, "version_remote");
@@ -224,8 +226,11 @@ ComputerRecord* SignallingServer::authenticatedSender(const Frame& frame, const 
         return nullptr;
     }
     ComputerRecord* computer = FState.computers.find(frame.from.id);
-    if (computer)
+    if (computer && computer->password != *password) {
+        // What the old password let in ends with it.
+        FState.grants.forgetHost(computer->id);
         computer->password = *password;
+    }
     return computer;
 }
 

@@ -4,6 +4,7 @@
 
 #include "desktopcontrol/secure_pack_send.h"
 #include "foundation/exception_text.h"
+#include "transport/file_transfer_interface.h"
 #include "transport/peer.h"
 #include "ui/viewer/clipboard_payloads.h"
 
@@ -44,8 +45,13 @@ void TZRTCWinViewer::SendClipboardText(const QString& Text) {
 }
 
 void TZRTCWinViewer::SendClipboardFiles(const QStringList& FileNames) {
-    if (FileNames.isEmpty() || !FPeer.get())
+    const std::shared_ptr<TPeer> peer = FPeer;
+    if (FileNames.isEmpty() || !peer)
         return;
+    // The user gives the host these files: the host may fetch them ("RCPFILE"), and no others.
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (const std::shared_ptr<IFileTransfer> transfer = control ? control->getFileTransfer() : nullptr)
+        transfer->OfferFiles(peer->GetIdPeer(), FileNames);
     SecureSend(PkT_ClipFile, {}, ClipboardFileListBytes(FileNames));
 }
 

@@ -48,6 +48,29 @@ TEST_F(SignallingRelayTest, InitNeedsAGrantAndArrivesByteIdentical) {
     EXPECT_EQ(Host->awaitExactly(handWritten), handWritten);
 }
 
+// A controller's viewer sends "init" again to resume: within the host's run the grant carries it;
+// once the host was restarted (logged in again, here with a new password) the controller must prove
+// the password afresh.
+TEST_F(SignallingRelayTest, AHostsNewRunEndsTheGrantsTowardsIt) {
+    GrantControllerToHost();
+    ExpectRelayed(*Controller, *Host, "init");
+    ExpectRelayed(*Controller, *Host, "init");  // the resume within the same run
+
+    const QString hostId = Host->id();
+    const QString hostGuid = Service.computer(hostId)->guid;
+    Host->close();
+    ASSERT_TRUE(Host->awaitClosed());
+    Host = Client();
+    ASSERT_TRUE(Host->open());
+    ASSERT_EQ(Host->login({.idRemote = hostId, .password = QStringLiteral("new-secret-5678"), .remoteGuid = hostGuid})
+                  .idRemote,
+              hostId);
+
+    ExpectDropped(*Controller, Controller->peerMessage(hostId, "init"), "no grant for init");
+    GrantControllerToHost();  // where-is-host with the new password
+    ExpectRelayed(*Controller, *Host, "init");
+}
+
 TEST_F(SignallingRelayTest, InitToAnOfflineHostAnswersExactlyIdNotFound) {
     GrantControllerToHost();
     const QString hostId = Host->id();
