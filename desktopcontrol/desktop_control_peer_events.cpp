@@ -153,8 +153,10 @@ void TZRTCDesktopControl::ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Se
     if (!Sender)
         return;
     LogReceived("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size());
+    // The pointer of a host shown in this side's viewer: a controller of this computer that
+    // carries the host's id draws nothing there.
     const std::shared_ptr<IWinViewer> viewer = IViewer(Sender->GetIdPeer());
-    if (!viewer)
+    if (!viewer || !PeerGate::Admits(Sender.get(), PeerAction::HostWord))
         return;
     QString stage = QStringLiteral("Init");
     try {

@@ -59,6 +59,12 @@ bool FileTransferDispatcher::RequestAllowed(const QString& idPeer, const PeerCom
     if (PeerGate::Admits(peer.get(), action, ChosenHere(idPeer, c)))
         return true;
     const PeerStanding standing = PeerGate::StandingOf(*peer);
+    // A host's fetch of a file or folder this side did not offer: the engine holds to the same
+    // rule and answers it as the host has always been answered, as a missing file or an empty
+    // folder; it serves nothing.
+    if (standing.Role == PeerRole::Host &&
+        (c.Command == PeerCommandType::SendMeFile || c.Command == PeerCommandType::SendMeDir))
+        return true;
     _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.RequestAllowed] refused %1 of %2 (%3): share files %4, "
                                     "share clipboard %5, only viewing %6")
                          .arg(PeerCommandVerb(c.Command), idPeer,

@@ -279,7 +279,7 @@ TEST_F(PeerEventsTest, ACursorShapeIsTakenOnceAndAShortPacketIsBadData) {
         std::lock_guard lock(viewer->Lock);
         viewer->Cursor.Position = QPoint(40, 50);
     }
-    const auto host = Peer(QStringLiteral("h1"));
+    const auto host = Peer(QStringLiteral("h1"), QStringLiteral("PC"), 40800001, false, TPType_Host);
     const QByteArray png("\x89PNG\r\n\x1a\n-first-image", 20);
 
     Control->ClientWebRTCReceiveCustomScreenIcon(host, CursorPacket(QByteArray(), 0, 1, 0, 2));  // 10 bytes
@@ -297,6 +297,8 @@ TEST_F(PeerEventsTest, ACursorShapeIsTakenOnceAndAShortPacketIsBadData) {
     const int writes = viewer->CursorWrites;
     Control->ClientWebRTCReceiveCustomScreenIcon(host, CursorPacket(png, 9, 9, 9, 9));  // the same image
     Control->ClientWebRTCReceiveCustomScreenIcon(Peer(QStringLiteral("other")), CursorPacket(png + "x", 0, 0, 0, 0));
+    // A controller of this computer that carries the host's id.
+    Control->ClientWebRTCReceiveCustomScreenIcon(Peer(QStringLiteral("h1")), CursorPacket(png + "y", 0, 0, 0, 0));
     EXPECT_EQ(viewer->CursorWrites, writes);
     Control->ClientWebRTCReceiveCustomScreenIcon(host, CursorPacket(png + "x", 0, 0, 0, 0));
     std::lock_guard lock(viewer->Lock);

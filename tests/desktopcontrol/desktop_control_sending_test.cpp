@@ -140,11 +140,9 @@ TEST_F(SecureSend, EveryKindReachesTheHandlerOfItsTagOnItsChannel) {
             EXPECT_EQ(label, row.Channel + std::string(kControllerId));
         else
             EXPECT_EQ(label.rfind("DataChannel", 0), std::string::npos) << label;
-        if (row.Kind == PkT_DesktopEvent)  // queued for the input worker, which logs nothing for it
-            EXPECT_TRUE(PollUntil([&] { return Controller.Control->IDControlLastAction() == kHostId; },
-                                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, std::chrono::seconds(5)));
-        else
-            EXPECT_TRUE(LogShows(Controller, QStringLiteral("[%1] %2 ").arg(QLatin1String(row.Handler), kHostId)));
+        EXPECT_TRUE(LogShows(Controller, QStringLiteral("[%1] %2 ").arg(QLatin1String(row.Handler), kHostId)));
+        if (row.Kind == PkT_DesktopEvent)  // reached its handler, and as a host's input was not taken
+            EXPECT_EQ(Controller.Control->IDControlLastAction(), QString());
     }
     // And the other way round.
     EXPECT_TRUE(Send(Controller, PkT_ChatMSG, {}, QByteArray("back")));

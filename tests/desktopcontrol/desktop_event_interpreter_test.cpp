@@ -235,10 +235,15 @@ TEST_F(DesktopEventInterpreterTest, MouseTrapRaisesTheDropOnlyForAPeerThatMaySha
     const struct {
         const char* peer;
         bool share, viewOnly, raised;
-    } cases[] = {{"p1", true, false, true}, {"p1", false, false, false}, {"p1", true, true, false}, {"nobody", true, false, false}};
+        TPeerType role = TPType_Control;
+    } cases[] = {{"p1", true, false, true},
+                 {"p1", false, false, false},
+                 {"p1", true, true, false},
+                 {"nobody", true, false, false},
+                 {"p1", true, false, false, TPType_Host}};  // this side's host: no drop here
     for (const auto& c : cases) {
         SetUp();
-        auto peer = std::make_shared<FakePeer>(QStringLiteral("p1"));
+        auto peer = std::make_shared<FakePeer>(QStringLiteral("p1"), QStringLiteral("PC"), 0, c.role);
         peer->UpdateInfo([&](TPeerInfo& info) {
             info.ShareFiles = c.share;
             info.OnlyWieving = c.viewOnly;

@@ -95,10 +95,10 @@ public:
         std::lock_guard lock(FLock);
         return int(FSent.size());
     }
-    bool Mentions(const QString& name) const {
+    bool Mentions(const QString& name, const QString& also = QString()) const {
         std::lock_guard lock(FLock);
         for (const QString& text : FSent)
-            if (text.contains(name))
+            if (text.contains(name) && text.contains(also))
                 return true;
         return false;
     }
@@ -163,8 +163,9 @@ TEST_P(DispatcherGateTest, ARefusedControllerRequestReachesNoEngineCall) {
 
 // A host's requests (this side controls it) on this side's files, whatever rights the session
 // records for it: a push reaches the engine, which decides where it lands and answers; a fetch
-// is served only for what this side's user offered that host, and a refused one is never
-// answered nor reaches the engine. The offered request goes second: the engine works on a peer's
+// is served only for what this side's user offered that host. A refused "RCPFILE" reaches no
+// engine call; a refused "SendMeFile" or "SendMeDir" is answered as it always was, as a missing
+// file or an empty folder. The offered request goes second: the engine works on a peer's
 // requests in arrival order, so once it is answered, a refused one that got through would have
 // shown its own answer before.
 TEST_P(DispatcherGateTest, AHostFetchesOnlyWhatThisSideOffered) {
@@ -192,12 +193,20 @@ TEST_P(DispatcherGateTest, AHostFetchesOnlyWhatThisSideOffered) {
                                                                 : a->root + QStringLiteral("/offer/granted");
         a->engine->OfferFiles(QStringLiteral("200"), {offered});
         EXPECT_TRUE(Deliver(*a, QStringLiteral("200"), Encode(MakeRequest(c, *a, QStringLiteral("granted")), json)));
-        EXPECT_TRUE(WaitUntil([&] { return sent.Count() > 0; }));
-        if (c.request == Request::SendMeDir)
-            EXPECT_EQ(sent.Count(), 1);  // the engine lists no folder for a host: one answer, empty
-        else
+        switch (c.request) {
+        case Request::SendMeDir:
+            // The engine lists no folder for a host: two answers, both empty.
+            EXPECT_TRUE(WaitUntil([&] { return sent.Count() == 2; }));
+            EXPECT_FALSE(sent.Mentions(QStringLiteral("file.txt")));
+            break;
+        case Request::SendMeFile:
+            EXPECT_TRUE(WaitUntil([&] { return sent.Mentions(Marker(c, QStringLiteral("granted")), QStringLiteral("InfoFile")); }));
+            EXPECT_FALSE(sent.Mentions(Marker(c, QStringLiteral("refused")), QStringLiteral("InfoFile")));
+            break;
+        default:
             EXPECT_TRUE(WaitUntil([&] { return sent.Mentions(Marker(c, QStringLiteral("granted"))); }));
-        EXPECT_FALSE(sent.Mentions(Marker(c, QStringLiteral("refused"))));
+            EXPECT_FALSE(sent.Mentions(Marker(c, QStringLiteral("refused"))));
+        }
         TearDown();
     }
 }
