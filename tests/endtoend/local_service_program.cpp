@@ -20,7 +20,8 @@ LocalServiceProgram::LocalServiceProgram(const QString& bin) {
         return;
     FProcess = std::make_unique<LineChildProcess>(
         std::vector<std::string>{QDir(bin).filePath(QStringLiteral("ZandrexLocalService")).toStdString(), "--port", "0",
-                                 "--sconf-folder", FFolder.path().toStdString(), "--ca-file", caFile().toStdString()},
+                                 "--sconf-folder", FFolder.path().toStdString(), "--ca-file", caFile().toStdString(),
+                                 "--test-hooks"},
         std::map<std::string, std::string>{});
     std::size_t from = 0;
     const std::string port = FProcess->waitLine("", from, std::chrono::seconds(30));

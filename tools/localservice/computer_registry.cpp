@@ -21,10 +21,17 @@ bool IsNineDigitId(const QString& id) {
 
 ComputerRegistry::ComputerRegistry(QString stateFilePath) : FStateFilePath(std::move(stateFilePath)) { load(); }
 
-ComputerRecord& ComputerRegistry::admit(const IdentityClaim& claim) {
+void ComputerRegistry::keepIn(std::unique_ptr<ComputerStore> store) {
+    FStore = std::move(store);
+    for (const StoredComputer& computer : FStore->computers())
+        if (IsNineDigitId(computer.id) && !computer.guid.isEmpty())
+            FComputers[computer.id] = ComputerRecord{.id = computer.id, .guid = computer.guid};
+}
+
+ComputerRecord* ComputerRegistry::admit(const IdentityClaim& claim) {
     const auto known = FComputers.find(claim.idRemote);
     if (known != FComputers.end() && !claim.remoteGuid.isEmpty() && known->second.guid == claim.remoteGuid)
-        return known->second;
+        return &known->second;
 
     ComputerRecord record;
     const bool acceptClaimed = known == FComputers.end() && IsNineDigitId(claim.idRemote);
@@ -32,9 +39,11 @@ ComputerRecord& ComputerRegistry::admit(const IdentityClaim& claim) {
     // A GUID already bound to another identifier is that computer's: never hand it to this one.
     const bool guidFree = !claim.remoteGuid.isEmpty() && !findByGuid(claim.remoteGuid);
     record.guid = acceptClaimed && guidFree ? claim.remoteGuid : NewGuid();
+    if (FStore && !FStore->add({record.id, record.guid}))
+        return nullptr;
     ComputerRecord& stored = FComputers[record.id] = std::move(record);
     save();
-    return stored;
+    return &stored;
 }
 
 ComputerRecord* ComputerRegistry::find(const QString& id) {
@@ -68,7 +77,11 @@ std::vector<ComputerRecord> ComputerRegistry::all() const {
     return result;
 }
 
-void ComputerRegistry::clear() { FComputers.clear(); }
+void ComputerRegistry::clear() {
+    FComputers.clear();
+    if (FStore)
+        FStore->clear();
+}
 
 QString ComputerRegistry::newIdentifier() const {
     for (;;) {

@@ -1,14 +1,16 @@
 #pragma once
 // The computers the service knows: identifier, remote GUID, the clear password and description
 // of their latest login, the connection that routes to them (the newest login wins) and the
-// address books they are in. Identifiers survive a restart through an optional state file.
-// Confined to the service thread.
+// address books they are in. Identifiers survive a restart through an optional state file (tests)
+// or the database of a deployed server's data folder. Confined to the service thread.
 
 #include "tools/localservice/bounded_json.h"
+#include "tools/localservice/computer_store.h"
 
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,10 +45,14 @@ class ComputerRegistry {
 public:
     explicit ComputerRegistry(QString stateFilePath = {});
 
+    // Keeps identifiers in `store` from now on, and knows those it holds already.
+    void keepIn(std::unique_ptr<ComputerStore> store);
+
     // The record a login with `claim` logs in as: an empty identifier gets a new one and a new
     // GUID; a known identifier is kept only with its own GUID, otherwise the caller gets a new
     // identifier (nobody takes over another's); an unknown nine-digit identifier is accepted.
-    ComputerRecord& admit(const IdentityClaim& claim);
+    // Null when a new identifier could not be put in the store: it must not be told then.
+    ComputerRecord* admit(const IdentityClaim& claim);
 
     ComputerRecord* find(const QString& id);
     ComputerRecord* findByGuid(const QString& guid);
@@ -63,6 +69,7 @@ private:
     void load();
 
     QString FStateFilePath{};
+    std::unique_ptr<ComputerStore> FStore;
     std::map<QString, ComputerRecord> FComputers;  // by identifier
 };
 

@@ -14,10 +14,16 @@
 LocalServiceCore::LocalServiceCore(const LocalServiceOptions& options, ServiceJournal& journal, QObject* parent)
     : QObject(parent), FState(options), FJournal(journal) {
     FSignalling = new SignallingServer(FState, FJournal, this);
-    FHttp = new ServiceHttpServer(options.signallingPath, FRoutes, FJournal, FState.switches, this);
+    FHttp = new ServiceHttpServer(FRoutes, FJournal, FState, this);
     connect(FHttp, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (FHttp->hasPendingWebSocketConnections())
-            FSignalling->accept(FHttp->nextPendingWebSocketConnection());
+        while (FHttp->hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket(FHttp->nextPendingWebSocketConnection());
+            // Its connection goes with it, after it: a child is deleted once its parent's own
+            // destructor, which still uses it, has run.
+            if (QTcpSocket* connection = FHttp->takeUpgraded(socket->peerAddress(), socket->peerPort()))
+                connection->setParent(socket.get());
+            FSignalling->accept(std::move(socket));
+        }
     });
     addOperations();
 }
@@ -40,10 +46,23 @@ void LocalServiceCore::addOperations() {
 }
 
 bool LocalServiceCore::start(QString& error) {
-    const std::optional<TlsIdentity> identity = MakeTlsIdentity(error);
+    const LocalServiceOptions& options = FState.options;
+    const QStringList names = options.serverNames.isEmpty()
+                                  ? QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}
+                                  : options.serverNames;
+    const std::optional<TlsIdentity> identity =
+        options.dataFolder.isEmpty() ? MakeTlsIdentity(error) : KeptTlsIdentity(options.dataFolder, names, error);
     if (!identity)
         return false;
-    FCaFilePath = FState.options.caFilePath;
+    if (!options.dataFolder.isEmpty()) {
+        std::unique_ptr<ComputerStore> store = ComputerStore::open(options.dataFolder, error);
+        if (!store)
+            return false;
+        FState.computers.keepIn(std::move(store));
+    }
+    FCaFilePath = options.caFilePath;
+    if (FCaFilePath.isEmpty() && !options.dataFolder.isEmpty())
+        FCaFilePath = QDir(options.dataFolder).filePath(QStringLiteral("ca.pem"));
     if (FCaFilePath.isEmpty()) {
         FOwnFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zr-localservice-XXXXXX"));
         FCaFilePath = FOwnFolder->filePath(QStringLiteral("localservice-ca.pem"));
@@ -54,7 +73,7 @@ bool LocalServiceCore::start(QString& error) {
     }
     FPort = FHttp->listenTls(FState.options.port, *identity);
     if (FPort == 0)
-        error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(FState.options.port);
+        error = QStringLiteral("cannot listen on %1:%2").arg(FState.options.listenAddress.toString()).arg(FState.options.port);
     return FPort != 0;
 }
 
@@ -80,6 +99,7 @@ void LocalServiceCore::reset() {
     FState.latestVersion = ordered_json::object();
     FState.loginBehaviour = {};
     FState.yourIpOverrides.clear();
+    FState.logins.clear();
     FRoutes.clearOverrides();
     FJournal.clear();
 }

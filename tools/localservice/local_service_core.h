@@ -29,7 +29,8 @@ public:
     LocalServiceCore(const LocalServiceOptions& options, ServiceJournal& journal, QObject* parent = nullptr);
     ~LocalServiceCore() override;
 
-    // Makes the certificate, writes the CA file and listens; false with `error` set on failure.
+    // Makes or reads the TLS identity, writes the CA file and listens; false with `error` set on
+    // failure.
     bool start(QString& error);
     quint16 port() const { return FPort; }
     QString caFilePath() const { return FCaFilePath; }

@@ -10,13 +10,15 @@ bool WriteSConf(const QString& folder, const SConfEndpoints& endpoints) {
     QFile::remove(path);  // nothing of an earlier service's file may stay
     IniFile ini(path);
     const int port = endpoints.port;
-    return ini.WriteString(QStringLiteral("ServerWebSocket"), QStringLiteral("URL"), QStringLiteral("127.0.0.1")) &&
+    // An IPv6 address is written in brackets, as a URL holds it.
+    const QString host = endpoints.host.contains(u':') ? u'[' + endpoints.host + u']' : endpoints.host;
+    return ini.WriteString(QStringLiteral("ServerWebSocket"), QStringLiteral("URL"), host) &&
            ini.WriteInteger(QStringLiteral("ServerWebSocket"), QStringLiteral("port"), port) &&
            ini.WriteString(QStringLiteral("ServerWebSocket"), QStringLiteral("path"), endpoints.signallingPath) &&
-           ini.WriteString(QStringLiteral("RestAPI"), QStringLiteral("URL"), QStringLiteral("https://127.0.0.1")) &&
+           ini.WriteString(QStringLiteral("RestAPI"), QStringLiteral("URL"), QStringLiteral("https://") + host) &&
            ini.WriteInteger(QStringLiteral("RestAPI"), QStringLiteral("port"), port) &&
            ini.WriteString(QStringLiteral("RestAPI"), QStringLiteral("path"), QString()) &&
-           ini.WriteString(QStringLiteral("RestAPIAuth"), QStringLiteral("URL"), QStringLiteral("https://127.0.0.1")) &&
+           ini.WriteString(QStringLiteral("RestAPIAuth"), QStringLiteral("URL"), QStringLiteral("https://") + host) &&
            ini.WriteInteger(QStringLiteral("RestAPIAuth"), QStringLiteral("port"), port) &&
            ini.WriteString(QStringLiteral("RestAPIAuth"), QStringLiteral("path"), QStringLiteral("/rest")) &&
            ini.WriteString(QStringLiteral("TLS"), QStringLiteral("CAFile"), endpoints.caFilePath);

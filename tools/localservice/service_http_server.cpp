@@ -1,5 +1,7 @@
 #include "tools/localservice/service_http_server.h"
 
+#include "tools/localservice/bounded_tls_server.h"
+
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QSslServer>
@@ -11,6 +13,14 @@
 namespace {
 
 constexpr const char* kReceivedBytes = "zrReceivedBytes";
+constexpr const char* kRequestTimer = "zrRequestTimer";
+
+// The peer address as the log writes it.
+QString AddressOf(const QAbstractSocket& socket) {
+    bool isV4 = false;
+    const quint32 v4 = socket.peerAddress().toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : socket.peerAddress().toString();
+}
 
 QString VerbName(QHttpServerRequest::Method method) {
     return QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method))).toUpper();
@@ -63,21 +73,21 @@ QByteArray Gzip(const QByteArray& data) {
 
 }  // namespace
 
-ServiceHttpServer::ServiceHttpServer(QString signallingPath, const HttpRouteTable& routes, ServiceJournal& journal,
-                                     const WebApiSwitches& switches, QObject* parent)
-    : QAbstractHttpServer(parent), FSignallingPath(std::move(signallingPath)), FRoutes(routes), FJournal(journal),
-      FSwitches(switches), FGuards(this) {}
+ServiceHttpServer::ServiceHttpServer(const HttpRouteTable& routes, ServiceJournal& journal, ServiceState& state,
+                                     QObject* parent)
+    : QAbstractHttpServer(parent), FRoutes(routes), FJournal(journal), FState(state), FGuards(this) {}
 
 quint16 ServiceHttpServer::listenTls(quint16 port, const TlsIdentity& identity) {
-    auto* server = new QSslServer(this);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(identity.certificate);
     configuration.setPrivateKey(identity.key);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    server->setSslConfiguration(configuration);
-    connect(server, &QSslServer::startedEncryptionHandshake, this, &ServiceHttpServer::guardRequestSize);
-    if (!server->listen(QHostAddress::LocalHost, port)) {
+    auto* server = new BoundedTlsServer(configuration, FState.options.limits.tls, this);
+    connect(server, &QSslServer::startedEncryptionHandshake, this, &ServiceHttpServer::guardRequest);
+    connect(server, &BoundedTlsServer::refused, this,
+            [this](const QString& address, const QString& why) { FState.log.note(address, why); });
+    if (!server->listen(FState.options.listenAddress, port)) {
         delete server;
         return 0;
     }
@@ -86,14 +96,26 @@ quint16 ServiceHttpServer::listenTls(quint16 port, const TlsIdentity& identity) 
 }
 
 // Qt's request parser keeps a whole request in memory however long it is; counting what arrives
-// before the parser reads it bounds that.
-void ServiceHttpServer::guardRequestSize(QSslSocket* socket) {
+// before the parser reads it bounds that. A connection that holds a place without asking
+// anything is ended by the request timer, which the handshake's time counts against too.
+void ServiceHttpServer::guardRequest(QSslSocket* socket) {
+    auto* timer = new QTimer(socket);
+    timer->setObjectName(QString::fromLatin1(kRequestTimer));
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, &FGuards, [this, socket] {
+        FState.log.note(AddressOf(*socket), QStringLiteral("no whole request within the time-out"));
+        QObject::disconnect(socket, &QIODevice::readyRead, &FGuards, nullptr);
+        socket->abort();
+    });
+    timer->start(FState.options.limits.requestTimeout);
+
     connect(socket, &QIODevice::readyRead, &FGuards, [this, socket] {
         const qint64 received = socket->property(kReceivedBytes).toLongLong() + socket->bytesAvailable();
         socket->setProperty(kReceivedBytes, received);
         if (received <= kMaxRequestBytes)
             return;
         FJournal.add({.kind = JournalKind::Dropped, .note = QStringLiteral("request over %1 bytes").arg(kMaxRequestBytes)});
+        FState.log.note(AddressOf(*socket), QStringLiteral("request over %1 bytes").arg(kMaxRequestBytes));
         QObject::disconnect(socket, &QIODevice::readyRead, &FGuards, nullptr);
         // Ended once Qt's own reader has taken this chunk, so that its clean-up on disconnection
         // (the socket and its request) runs as for any other lost client.
@@ -102,16 +124,21 @@ void ServiceHttpServer::guardRequestSize(QSslSocket* socket) {
 }
 
 bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // A whole request came: from here its answer, or the web socket's own time-outs, end it.
+    if (auto* timer = socket->findChild<QTimer*>(QString::fromLatin1(kRequestTimer), Qt::FindDirectChildrenOnly))
+        timer->stop();
     ServiceRequest described = Describe(request);
     // The test hooks' own calls are not traffic of the program: a wait must not find itself.
     if (!described.path.startsWith(QStringLiteral("/_test/")))
         FJournal.add({.kind = JournalKind::Request, .text = QString::fromUtf8(described.body), .verb = described.verb,
                   .path = described.path, .query = described.query, .headers = described.headers});
     if (!request.value("upgrade").isEmpty()) {
-        if (described.path != FSignallingPath)
+        if (described.path != FState.options.signallingPath)
             return false;
         // Qt's web-socket server reads the handshake itself and owns the socket from here on.
         QObject::disconnect(socket, &QIODevice::readyRead, &FGuards, nullptr);
+        std::erase_if(FUpgraded, [](const auto& entry) { return entry.second.isNull(); });
+        FUpgraded[AddressOf(*socket) + u'|' + QString::number(socket->peerPort())] = socket;
         return true;
     }
     socket->setProperty(kReceivedBytes, 0);
@@ -119,7 +146,7 @@ bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
     QPointer<QTcpSocket> target(socket);
     const bool routed = FRoutes.dispatch(described, [this, target, gzipAccepted](const HttpAnswer& given) {
         HttpAnswer answer = given;
-        answer.gzip = gzipAccepted && (answer.gzip || FSwitches.gzip);
+        answer.gzip = gzipAccepted && (answer.gzip || FState.switches.gzip);
         if (answer.delay.count() <= 0)
             return target ? writeAnswer(target, answer) : void();
         // Only the guarded pointer crosses the delay: a client that gave up meanwhile has had its
@@ -132,6 +159,18 @@ bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
     if (!routed)
         writeAnswer(socket, {.status = 404, .body = "{}"});
     return true;
+}
+
+QTcpSocket* ServiceHttpServer::takeUpgraded(const QHostAddress& address, quint16 port) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    const QString key = (isV4 ? QHostAddress(v4).toString() : address.toString()) + u'|' + QString::number(port);
+    const auto found = FUpgraded.find(key);
+    if (found == FUpgraded.end())
+        return nullptr;
+    QTcpSocket* socket = found->second;
+    FUpgraded.erase(found);
+    return socket;
 }
 
 void ServiceHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {

@@ -1,10 +1,12 @@
 #pragma once
 // What the signalling server and the web API share: the known computers, the grants, the
 // accounts, the address books, the second factors of hosts, the connection records, the
-// catalogue's lists and the answers a test has bent. Owned by the service core, confined to the service
-// thread.
+// catalogue's lists, the answers a test has bent, the logins counted per address and the log of
+// bad input. Owned by the service core, confined to the service thread.
 
 #include "tools/localservice/account_book.h"
+#include "tools/localservice/address_log.h"
+#include "tools/localservice/address_rate_limit.h"
 #include "tools/localservice/address_book.h"
 #include "tools/localservice/computer_registry.h"
 #include "tools/localservice/connection_records.h"
@@ -18,7 +20,7 @@
 struct ServiceState {
     explicit ServiceState(const LocalServiceOptions& options)
         : options(options), computers(options.stateFilePath), grants(options.grantIdleLifetime),
-          accounts(options.accounts) {}
+          accounts(options.accounts), logins(options.limits.loginsPerAddressPerMinute) {}
 
     LocalServiceOptions options;
     ComputerRegistry computers;
@@ -35,6 +37,9 @@ struct ServiceState {
     LoginBehaviour loginBehaviour;
     // "your_ip" a test chose per identifier, applied at each login of that identifier.
     std::map<QString, QString> yourIpOverrides;
+    // Logins counted per address, and the log of what addresses did wrong.
+    AddressRateLimit logins;
+    AddressLog log;
 };
 
 // Whether `given` opens `host`: its clear password, or with `hashed` the SHA-256 hexadecimal

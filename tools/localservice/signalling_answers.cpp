@@ -1,7 +1,9 @@
 #include "tools/localservice/signalling_answers.h"
 
 #include "foundation/program_version.h"
+#include "platform/clock.h"
 #include "tools/localservice/bounded_json.h"
+#include "tools/localservice/turn_credentials.h"
 
 namespace {
 
@@ -14,8 +16,16 @@ ordered_json AddressBooks(const ComputerRecord& computer) {
     return books;
 }
 
-ordered_json IceServers(const LocalServiceOptions& options) {
+ordered_json IceServers(const LocalServiceOptions& options, const ComputerRecord& computer) {
     ordered_json servers = ordered_json::array();
+    if (const std::optional<RelayServer>& relay = options.relay) {
+        const TurnCredentials credentials = MakeTurnCredentials(
+            relay->secret, computer.id, Clock::currentDateTime().addSecs(relay->lifetime.count()));
+        servers.push_back({{"id", "1"}, {"url", Text(relay->host)}, {"tipo", "turn"},
+                           {"port", std::to_string(relay->port)}, {"username", Text(credentials.username)},
+                           {"password", Text(credentials.password)}, {"transport", "udp"}});
+        return servers;
+    }
     for (const ServiceIceServer& server : options.iceServers)
         servers.push_back({{"id", Text(server.id)}, {"url", Text(server.url)}, {"tipo", Text(server.tipo)},
                            {"port", Text(server.port)}, {"username", Text(server.username)},
@@ -52,7 +62,7 @@ QString LoginAuthorizedFrame(const ComputerRecord& computer, const LocalServiceO
     frame["your_ip"] = Text(computer.yourIp());
     frame.update(operatorMembers);
     frame["addressbooks"] = AddressBooks(computer);
-    frame["iceservers"] = IceServers(options);
+    frame["iceservers"] = IceServers(options, computer);
     frame["info_version"] = InfoVersion(behaviour);
     return JsonText(frame);
 }

@@ -57,12 +57,15 @@ ordered_json SignallingServer::operatorMembers(const Frame& frame, const char* t
 }
 
 SignallingServer::SignallingServer(ServiceState& state, ServiceJournal& journal, QObject* parent)
-    : QObject(parent), FState(state), FJournal(journal), FPingTimer(this) {
+    : QObject(parent), FState(state), FJournal(journal), FPingTimer(this), FLoginDeadlines(this) {
     connect(&FPingTimer, &QTimer::timeout, this, [this] {
         for (auto& [number, connection] : FConnections)
             if (!connection.id.isEmpty())
                 send(connection, QStringLiteral("ping"));
     });
+    // A quarter of the time-out between sweeps: a laggard goes at most a quarter late.
+    connect(&FLoginDeadlines, &QTimer::timeout, this, &SignallingServer::closeLoginLaggards);
+    FLoginDeadlines.start(std::max(FState.options.limits.loginTimeout / 4, std::chrono::milliseconds(10)));
 }
 
 SignallingServer::~SignallingServer() { closeAll(); }
@@ -81,41 +84,62 @@ const QHash<QString, SignallingServer::Handler>& SignallingServer::handlers() {
 }
 
 void SignallingServer::accept(std::unique_ptr<QWebSocket> socket) {
-    if (FConnections.size() >= size_t(kMaxConnections)) {
+    const ConnectionLimits& limits = FState.options.limits;
+    const bool full = FConnections.size() >= size_t(limits.maxConnections);
+    if (full || FUnauthenticated >= limits.maxUnauthenticated) {
+        FState.log.note(ObservedAddress(socket->peerAddress()),
+                        full ? QStringLiteral("web socket refused: the service holds all the connections it may")
+                             : QStringLiteral("web socket refused: too many connections not logged in"));
         socket->abort();
         return;
     }
     const int number = ++FLastNumber;
     QWebSocket* raw = socket.get();
-    raw->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
-    raw->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    raw->setMaxAllowedIncomingFrameSize(kMaxLoginFrameBytes);
+    raw->setMaxAllowedIncomingMessageSize(kMaxLoginFrameBytes);
     connect(raw, &QWebSocket::textMessageReceived, this, [this, number](const QString& text) { onText(number, text); });
     connect(raw, &QWebSocket::binaryMessageReceived, this, [this, number](const QByteArray&) {
         if (const auto found = FConnections.find(number); found != FConnections.end())
             drop(found->second, QString(), QStringLiteral("binary frame"));
     });
     connect(raw, &QWebSocket::disconnected, this, [this, number] { onClosed(number); });
-    FConnections[number] = Connection{number, std::move(socket), ObservedAddress(raw->peerAddress()), {}};
+    FConnections[number] =
+        Connection{number, std::move(socket), ObservedAddress(raw->peerAddress()), {}, std::chrono::steady_clock::now()};
+    ++FUnauthenticated;
 }
 
 void SignallingServer::onClosed(int number) {
-    const auto found = FConnections.find(number);
-    if (found == FConnections.end())
-        return;
-    FState.computers.disconnect(number);
-    // Deleted later: this runs inside the socket's own signal.
-    found->second.socket.release()->deleteLater();
-    FConnections.erase(found);
+    if (const auto found = FConnections.find(number); found != FConnections.end())
+        forget(found);
+}
+
+void SignallingServer::forget(std::map<int, Connection>::iterator connection) {
+    FState.computers.disconnect(connection->first);
+    if (connection->second.id.isEmpty())
+        --FUnauthenticated;
+    // Unhooked before the abort, whose own "disconnected" would come back here; deleted later,
+    // since this may run inside one of the socket's signals.
+    connection->second.socket->disconnect(this);
+    connection->second.socket->abort();
+    connection->second.socket.release()->deleteLater();
+    FConnections.erase(connection);
 }
 
 void SignallingServer::closeAll() {
-    for (auto& [number, connection] : FConnections) {
-        FState.computers.disconnect(number);
-        connection.socket->disconnect(this);
-        connection.socket->abort();
-        connection.socket.release()->deleteLater();
+    while (!FConnections.empty())
+        forget(FConnections.begin());
+}
+
+void SignallingServer::closeLoginLaggards() {
+    const auto deadline = std::chrono::steady_clock::now() - FState.options.limits.loginTimeout;
+    for (auto connection = FConnections.begin(); connection != FConnections.end();) {
+        const auto next = std::next(connection);
+        if (connection->second.id.isEmpty() && connection->second.acceptedAt <= deadline) {
+            drop(connection->second, QString(), QStringLiteral("no login within the time-out"));
+            forget(connection);
+        }
+        connection = next;
     }
-    FConnections.clear();
 }
 
 QString SignallingServer::peerName(const Connection& connection) const {
@@ -134,6 +158,7 @@ void SignallingServer::send(Connection& to, const QString& text) {
 
 void SignallingServer::drop(const Connection& from, const QString& text, const QString& why) {
     FJournal.add({.kind = JournalKind::Dropped, .peer = peerName(from), .text = text, .note = why});
+    FState.log.note(from.address, QStringLiteral("frame dropped: ") + why);
 }
 
 SignallingServer::Connection* SignallingServer::routeTo(const QString& id) {
@@ -191,14 +216,24 @@ void SignallingServer::onLogin(const Frame& frame) {
     const auto control = StringMember(login, "control", std::nullopt);
     const auto password = StringMember(login, "password_remote", std::nullopt);
     const auto idRemote = StringMember(login, "id_remote", std::nullopt);
+    if (!FState.logins.allow(frame.from.address)) {
+        drop(frame.from, frame.text, QStringLiteral("too many logins from this address"));
+        return frame.from.socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    }
     if (!control || !password || !idRemote || !AllMembersAreStrings(login))
         return drop(frame.from, frame.text, QStringLiteral("login with missing or mistyped keys"));
     if (FState.loginBehaviour.refuse || *control != SignallingControlValue(*password))
         return send(frame.from, LoginRefusedFrame());
 
     FState.computers.disconnect(frame.from.number);
-    ComputerRecord& computer =
+    ComputerRecord* admitted =
         FState.computers.admit({.idRemote = *idRemote, .remoteGuid = *StringMember(login, "remote_guid")});
+    if (!admitted) {
+        // Unanswered, the login is tried again by the client's own reconnection.
+        drop(frame.from, frame.text, QStringLiteral("the identifier could not be stored"));
+        return frame.from.socket->close(QWebSocketProtocol::CloseCodeBadOperation);
+    }
+    ComputerRecord& computer = *admitted;
     // A new run of the computer knows no controller admitted before: each proves the password again.
     FState.grants.forgetHost(computer.id);
     computer.password = *password;
@@ -208,6 +243,11 @@ void SignallingServer::onLogin(const Frame& frame) {
     if (const auto chosen = FState.yourIpOverrides.find(computer.id); chosen != FState.yourIpOverrides.end())
         computer.yourIpOverride = chosen->second;
     computer.connection = frame.from.number;
+    if (frame.from.id.isEmpty()) {
+        --FUnauthenticated;
+        frame.from.socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+        frame.from.socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    }
     frame.from.id = computer.id;
     const ordered_json signedIn = operatorMembers(frame, "token", computer);
     send(frame.from, LoginAuthorizedFrame(computer, FState.options, FState.loginBehaviour, signedIn));

@@ -2,7 +2,8 @@
 // The signalling half of the service: web-socket connections handed over by the HTTP front,
 // the login, the account and address-book frames and the relay of peer messages. Every frame
 // both ways and every drop goes to the journal; a malformed frame is dropped and the connection
-// stays. Confined to the service thread.
+// stays. Connections are bounded: in number, in frame size (much smaller before the login), in
+// time to log in, and in logins per address per minute. Confined to the service thread.
 
 #include "tools/localservice/bounded_json.h"
 #include "tools/localservice/service_journal.h"
@@ -22,9 +23,10 @@ class SignallingServer : public QObject {
 public:
     // A client frame may be this long (a 1 MiB peer message travels whole).
     static constexpr quint64 kMaxFrameBytes = 8u << 20;
+    // Before its login, a client may send no longer frame than this.
+    static constexpr quint64 kMaxLoginFrameBytes = 64u << 10;
     // Bytes waiting for a client that does not read; beyond this, frames to it are dropped.
     static constexpr qint64 kMaxPendingOutBytes = 32 << 20;
-    static constexpr int kMaxConnections = 256;
 
     SignallingServer(ServiceState& state, ServiceJournal& journal, QObject* parent = nullptr);
     ~SignallingServer() override;
@@ -43,6 +45,8 @@ private:
         std::unique_ptr<QWebSocket> socket;
         QString address;
         QString id;  // empty until a login is accepted
+        // Real time: a network time-out, not one of the service's long waits.
+        std::chrono::steady_clock::time_point acceptedAt{};
     };
     // The frame being handled: its connection, its text and its parsed object.
     struct Frame {
@@ -54,6 +58,8 @@ private:
 
     void onText(int number, const QString& text);
     void onClosed(int number);
+    void forget(std::map<int, Connection>::iterator connection);
+    void closeLoginLaggards();
     void send(Connection& to, const QString& text);
     void drop(const Connection& from, const QString& text, const QString& why);
     QString peerName(const Connection& connection) const;
@@ -80,5 +86,7 @@ private:
     ServiceJournal& FJournal;
     std::map<int, Connection> FConnections;
     int FLastNumber = 0;
+    int FUnauthenticated = 0;  // connections in FConnections without an identifier
     QTimer FPingTimer;
+    QTimer FLoginDeadlines;
 };

@@ -1,38 +1,16 @@
 #include "foundation/ini_file.h"
-#include "tests/support/line_child_process.h"
+#include "tests/tools/localservice/service_program.h"
 #include "tests/tools/localservice/local_service_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 
 namespace {
 
 using ordered_json = nlohmann::ordered_json;
-
-// One run of the service program, ended by SIGTERM when the test leaves.
-class ServiceProgram {
-public:
-    explicit ServiceProgram(const QStringList& arguments) : FProcess(Command(arguments), {}) {
-        std::size_t from = 0;
-        FPort = quint16(QString::fromStdString(FProcess.waitLine("", from, std::chrono::seconds(10))).trimmed().toUInt());
-    }
-
-    quint16 port() const { return FPort; }
-    // SIGTERM; the exit code, or -1 when it did not end in time (the destructor then kills it).
-    int terminate() { return FProcess.terminate(std::chrono::seconds(5)).value_or(-1); }
-
-private:
-    static std::vector<std::string> Command(const QStringList& arguments) {
-        std::vector<std::string> command{(qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/ZandrexLocalService")).toStdString()};
-        for (const QString& argument : arguments)
-            command.push_back(argument.toStdString());
-        return command;
-    }
-
-    LineChildProcess FProcess;
-    quint16 FPort = 0;
-};
 
 struct ProgramEndpoints {
     QUrl signalling;
@@ -263,6 +241,113 @@ TEST(LocalServiceProgram, CatalogueHooksAsJson) {
     EXPECT_EQ(Hook(endpoints, "reset", "{}").status, 200);
     EXPECT_EQ(post("/rest/api/oauth/clogin", R"({"username":"op","password":"pw"})").status, 404)
         << "accounts of the hooks go with a reset";
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// curl reaching the server by `host` (resolved to 127.0.0.1), trusting `caFile` alone.
+CurlAnswer GetByName(const QString& host, quint16 port, const QString& caFile, const QString& path = "/") {
+    return Curl({"--cacert", caFile, "--resolve", QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(port),
+                 QStringLiteral("https://%1:%2%3").arg(host).arg(port).arg(path)});
+}
+
+TEST(LocalServiceProgram, ADeployedServerKeepsItsIdentityAndWritesTheClientConfiguration) {
+    QTemporaryDir root;
+    const QString data = root.filePath("data");
+    const QString client = root.filePath("client");
+    const QStringList deployed{"--listen", "127.0.0.1:0", "--data", data, "--name", "127.0.0.1",
+                               "--name", "zr-server.test", "--write-client-config", client};
+    const QString caFile = QDir(client).filePath("zandrex-ca.pem");
+    QByteArray authority;
+    QByteArray serverCertificate;
+    {
+        ServiceProgram server(deployed, ServiceProgram::Hooks::Off);
+        ASSERT_NE(server.port(), 0);
+        IniFile sconf(QDir(client).filePath("SConf.ini"));
+        EXPECT_EQ(sconf.ReadString("ServerWebSocket", "URL", ""), "127.0.0.1");
+        EXPECT_EQ(sconf.ReadInteger("ServerWebSocket", "port", 0), server.port());
+        EXPECT_EQ(sconf.ReadString("RestAPI", "URL", ""), "https://127.0.0.1");
+        EXPECT_EQ(sconf.ReadString("TLS", "CAFile", ""), "zandrex-ca.pem") << "beside the program, wherever it is";
+        authority = FileBytes(caFile);
+        EXPECT_EQ(authority, FileBytes(QDir(data).filePath("ca.pem")));
+
+        ScriptedSignallingClient installation(
+            {.url = QUrl(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(server.port())), .caFilePath = caFile});
+        ASSERT_TRUE(installation.open()) << installation.errorText().toStdString();
+        EXPECT_EQ(installation.login({}).result, "authorized");
+        EXPECT_EQ(GetByName("zr-server.test", server.port(), caFile).status, 200);
+        EXPECT_EQ(GetByName("other.test", server.port(), caFile).status, 0) << "a name it was not given";
+        EXPECT_EQ(GetByName("127.0.0.1", server.port(), caFile, "/_test/computers").status, 404) << "no test hooks";
+
+        EXPECT_EQ(QFileInfo(data).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+        for (const char* key : {"ca-key.pem", "server-key.pem"})
+            EXPECT_EQ(QFileInfo(QDir(data).filePath(key)).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0) << key;
+        serverCertificate = FileBytes(QDir(data).filePath("server.pem"));
+        EXPECT_EQ(server.terminate(), 0);
+    }
+    {
+        ServiceProgram again(deployed, ServiceProgram::Hooks::Off);
+        EXPECT_EQ(FileBytes(QDir(data).filePath("ca.pem")), authority) << "the authority is kept";
+        EXPECT_EQ(FileBytes(QDir(data).filePath("server.pem")), serverCertificate) << "so is the certificate";
+        EXPECT_EQ(GetByName("zr-server.test", again.port(), caFile).status, 200);
+    }
+    ServiceProgram renamed(deployed + QStringList{"--name", "other.test"}, ServiceProgram::Hooks::Off);
+    EXPECT_EQ(FileBytes(QDir(data).filePath("ca.pem")), authority);
+    EXPECT_NE(FileBytes(QDir(data).filePath("server.pem")), serverCertificate) << "made again for the new name";
+    EXPECT_EQ(GetByName("other.test", renamed.port(), caFile).status, 200) << "the installations' CA file still vouches";
+}
+
+TEST(LocalServiceProgram, RefusesAListenAddressItCannotRead) {
+    const QString program = qEnvironmentVariable("ZR_BUILD_BIN") + "/ZandrexLocalService";
+    for (const QString& wrong : {"127.0.0.1", "127.0.0.1:70000", "nowhere:443", ":x"})
+        EXPECT_EQ(RunChildToEnd(program, {"--listen", wrong}, {.timeout = std::chrono::seconds(10)}).exitCode, 2)
+            << wrong.toStdString();
+}
+
+// The server killed at any moment keeps every identifier it answered, each with its GUID.
+TEST(LocalServiceProgram, IdentifiersAnsweredBeforeAKillAreKept) {
+    QTemporaryDir root;
+    const QStringList deployed{"--listen", "127.0.0.1:0", "--data", root.filePath("data")};
+    std::vector<LoginAnswer> answered;
+    {
+        ServiceProgram server(deployed, ServiceProgram::Hooks::Off);
+        ASSERT_NE(server.port(), 0);
+        const QUrl url(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(server.port()));
+        const QString caFile = root.filePath("data/ca.pem");
+        std::vector<std::unique_ptr<ScriptedSignallingClient>> clients;
+        for (int i = 0; i < 60; ++i) {
+            clients.push_back(std::make_unique<ScriptedSignallingClient>(SignallingClientOptions{.url = url, .caFilePath = caFile}));
+            ASSERT_TRUE(clients.back()->open());
+            answered.push_back(clients.back()->login({}));
+            ASSERT_EQ(answered.back().result, "authorized");
+        }
+        // The last one is cut off in the middle of its login.
+        auto cutOff = std::make_unique<ScriptedSignallingClient>(SignallingClientOptions{.url = url, .caFilePath = caFile});
+        ASSERT_TRUE(cutOff->open());
+        cutOff->login({}, std::nullopt, 0ms);
+        server.kill();
+    }
+    ServiceProgram restarted(deployed, ServiceProgram::Hooks::Off);
+    ASSERT_NE(restarted.port(), 0);
+    const QUrl url(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(restarted.port()));
+    for (const LoginAnswer& before : answered) {
+        ScriptedSignallingClient again({.url = url, .caFilePath = root.filePath("data/ca.pem")});
+        ASSERT_TRUE(again.open());
+        const LoginAnswer after = again.login({.idRemote = before.idRemote, .remoteGuid = before.guidRemote});
+        EXPECT_EQ(after.idRemote, before.idRemote);
+        EXPECT_EQ(after.guidRemote, before.guidRemote);
+    }
+    ScriptedSignallingClient intruder({.url = url, .caFilePath = root.filePath("data/ca.pem")});
+    ASSERT_TRUE(intruder.open());
+    EXPECT_NE(intruder.login({.idRemote = answered.front().idRemote, .remoteGuid = "{SOMEONE-ELSE}"}).idRemote,
+              answered.front().idRemote);
 }
 
 }  // namespace

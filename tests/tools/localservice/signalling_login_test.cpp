@@ -147,7 +147,9 @@ TEST_F(SignallingLoginTest, OnlyTlsOnePointTwoAndThreeAreAccepted) {
 TEST_F(SignallingLoginTest, MalformedFramesAreJournaledAndTheServiceKeepsAnswering) {
     auto client = Client();
     ASSERT_TRUE(client->open());
-    const QString hugeObject = QStringLiteral("{\"msg\":\"login\",\"x\":\"") + QString(1 << 20, u'a') + "\"}";
+    // Just under what a connection may send before its login (a longer frame ends it).
+    const QString hugeObject = QStringLiteral("{\"msg\":\"login\",\"x\":\"") +
+                               QString(SignallingServer::kMaxLoginFrameBytes - 100, u'a') + "\"}";
     const QString deep = QString(10000, u'[') + QString(10000, u']');
     const QStringList hostile = {
         "not json", "{", "[]", "42", "{\"msg\":5}", "{\"no_msg\":\"login\"}", "{\"msg\":\"message\"}",
