@@ -2,35 +2,46 @@
 #   make test   install what is missing, build, run every test
 #   make run    install what is missing, build, run the program
 #   make demo   install what is missing, build, connect two installations and take their picture
+#   make ci-times  where the last `make test` went: its stages and the slowest build steps
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps configure build test run demo test-asan test-tsan bench clean
+.PHONY: all deps configure build test run demo test-asan test-tsan bench clean ci-times
+
+# Each stage of the everyday commands is timed into the build folder (scripts/ci-times.sh).
+STAGE = bash scripts/ci-times.sh record $(BUILD_DIR)/ci-stages.log
 
 all: build
 
 deps:
-	@bash scripts/install-deps.sh
+	@$(STAGE) deps bash scripts/install-deps.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(STAGE) configure cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 configure: $(BUILD_DIR)/build.ninja
 
 build: deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(STAGE) build cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # After the suite, each libFuzzer harness of fuzz/ runs a few seconds (clang, its own folder).
+# The folder is configured once and kept: a later run rebuilds only what changed.
 FUZZ_DIR ?= build-fuzz
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_FUZZ=ON \
+	$(STAGE) test sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)'
+	$(MAKE) --no-print-directory $(FUZZ_DIR)/build.ninja
+	$(STAGE) fuzz-build cmake --build $(FUZZ_DIR) -j $(JOBS)
+	$(STAGE) fuzz-test sh -c 'cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)'
+
+$(FUZZ_DIR)/build.ninja:
+	$(STAGE) fuzz-configure cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
+
+ci-times:
+	@bash scripts/ci-times.sh $(BUILD_DIR) $(FUZZ_DIR)
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)

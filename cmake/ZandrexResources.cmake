@@ -59,4 +59,8 @@ namespace {
     add_dependencies(${target}_rcdata ${built_by})
   endif()
   add_dependencies(${target} ${target}_rcdata)
+  get_target_property(folder_test ${target} ZR_TEST_SOURCE)
+  if(folder_test)
+    zr_test_own_program(${target} "its data resources are registered for the whole process")
+  endif()
 endfunction()

@@ -57,8 +57,20 @@ function(zr_test_timeout test seconds)
 endfunction()
 
 # zr_folder_tests(LIBS l... [TIMEOUT s] [LABELS l...] [RESOURCE_LOCK r])
-# One executable and one CTest test per *_test.cpp file of the current folder. Each test's
-# environment takes ZR_TEST_ENVIRONMENT as well (a list of NAME=VALUE) when the caller sets it.
+# One CTest test per *_test.cpp file of the current folder, named <folder>_<file> as the file's
+# target; the files of a folder share one test program, <folder>_tests, so that a folder costs one
+# link, not one per file. Each file is an object library of that name, so that a folder's
+# CMakeLists gives one test its own compile definitions, libraries and dependencies with the
+# usual target_* calls; its CTest test runs the program with --zr_source=<file>, which selects the
+# cases written in that file (tests/support/test_selection.h), in a process of its own as before.
+# A further test, <folder>_tests_sources, checks that every case of the program belongs to one
+# file's test. Each test's environment takes ZR_TEST_ENVIRONMENT as well (a list of NAME=VALUE)
+# when the caller sets it.
+#
+# A file gets a program of its own (<folder>_<file>_program) when sharing one would change what
+# it tests: it has a main() of its own, or it carries data resources (zr_embed_rcdata), which are
+# registered for the whole process before main() runs and would be seen by every other file's
+# cases. zr_test_own_program(<test> <reason>) asks for it for another reason.
 function(zr_folder_tests)
   cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -66,24 +78,123 @@ function(zr_folder_tests)
   endif()
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix ${folder})
+  set(program ${prefix}_tests)
+  set(libs ${ARG_LIBS} zr_test_support GTest::gmock GTest::gtest)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(members "")
   foreach(test_source ${tests})
     get_filename_component(name ${test_source} NAME_WE)
-    set(exe ${prefix}_${name})
-    add_executable(${exe} ${test_source})
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zr_test_support GTest::gmock GTest::gtest)
-    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES
+    set(test ${prefix}_${name})
+    add_library(${test} OBJECT ${test_source})
+    target_link_libraries(${test} PRIVATE ${libs})
+    zr_test_precompiled_headers(${test} "${ARG_LIBS}")
+    # Only a file that declares Qt objects of its own needs the meta-object compiler; the others
+    # skip a generator run and a compile each. (A file that gains one needs CMake run again.)
+    file(STRINGS ${test_source} qt_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
+    if(NOT qt_objects)
+      set_target_properties(${test} PROPERTIES AUTOMOC OFF)
+    endif()
+    file(STRINGS ${test_source} own_main REGEX "^int main\\(")
+    if(own_main)
+      zr_test_own_program(${test} "it has a main() of its own")
+    endif()
+    set_target_properties(${test} PROPERTIES ZR_TEST_PROGRAM ${program} ZR_TEST_SOURCE ${name}.cpp)
+    list(APPEND members ${test})
+    add_test(NAME ${test} COMMAND $<TARGET_FILE:$<TARGET_PROPERTY:${test},ZR_TEST_PROGRAM>> --zr_source=${name}.cpp)
+    set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=${ZR_LSAN_OPTIONS};TSAN_OPTIONS=${ZR_TSAN_OPTIONS};${ZR_TEST_ENVIRONMENT}")
-    zr_test_timeout(${exe} ${ARG_TIMEOUT})
+    zr_test_timeout(${test} ${ARG_TIMEOUT})
     if(ARG_LABELS)
-      set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}")
+      set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
     if(ARG_RESOURCE_LOCK)
-      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()
   endforeach()
+  # The programs are made once the folder's CMakeLists has said which files need their own.
+  set_property(DIRECTORY PROPERTY ZR_TEST_ENVIRONMENT_OF_${program} "${ZR_TEST_ENVIRONMENT}")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zr_link_folder_tests [[${program}]] [[${libs}]] [[${members}]])")
+endfunction()
+
+# Precompiled headers: the headers nearly every test file reads (gtest, Qt's core classes, the
+# standard library; the widgets for the user-interface tests) are compiled once per
+# group into one header that every test file of the group loads instead of parsing them again.
+# Everything in them is included first, before a file's own headers, which is the safe order
+# (X11's macros come later). The compiler checks that a file was compiled with flags the header
+# fits, and parses the headers as usual when it does not. (ZR_PRECOMPILED_HEADERS: CMakeLists.txt.)
+set(ZR_TEST_PCH_core <gtest/gtest.h> <gmock/gmock.h> <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo>
+  <QObject> <QString> <QStringList> <QTemporaryDir> <QThread> <QTimer> <algorithm> <atomic> <chrono>
+  <functional> <map> <memory> <mutex> <optional> <string> <thread> <vector>)
+set(ZR_TEST_PCH_widgets ${ZR_TEST_PCH_core} <QApplication> <QWidget> <QLabel> <QLineEdit> <QPushButton>
+  <QComboBox>)
+set(ZR_TEST_PCH_LIBS_core zr_test_support GTest::gmock GTest::gtest Qt6::Core)
+# (Not QTest: its target defines a macro of each test folder's own, and such a macro used by the
+# precompiled header makes the compiler refuse the header for every other folder.)
+set(ZR_TEST_PCH_LIBS_widgets ${ZR_TEST_PCH_LIBS_core} Qt6::Widgets)
+
+function(zr_test_precompiled_headers test libs)
+  if(NOT ZR_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(group core)
+  if(zr_widgets_test_main IN_LIST libs)
+    set(group widgets)
+  endif()
+  set(pch zr_test_pch_${group})
+  if(NOT TARGET ${pch})
+    set(source ${CMAKE_BINARY_DIR}/tests/${pch}.cpp)
+    file(WRITE ${source} "// The target that compiles the tests' precompiled headers.\n")
+    add_library(${pch} OBJECT ${source})
+    target_link_libraries(${pch} PRIVATE ${ZR_TEST_PCH_LIBS_${group}})
+    set_target_properties(${pch} PROPERTIES AUTOMOC OFF)
+    target_precompile_headers(${pch} PRIVATE ${ZR_TEST_PCH_${group}})
+    target_compile_options(${pch} PRIVATE ${ZR_PCH_CACHE_OPTIONS})
+  endif()
+  target_precompile_headers(${test} REUSE_FROM ${pch})
+  target_compile_options(${test} PRIVATE ${ZR_PCH_CACHE_OPTIONS})
+endfunction()
+
+# zr_test_own_program(<test> <reason>)
+# The folder test <test> runs from a program of its own; the reason is shown by CMake's --trace
+# and belongs in a comment beside the call.
+function(zr_test_own_program test reason)
+  set_target_properties(${test} PROPERTIES ZR_OWN_PROGRAM "${reason}")
+endfunction()
+
+# zr_add_test_again(<name> <test> [args...])
+# A further CTest test <name> that runs the cases of the folder test <test> again, with args.
+function(zr_add_test_again name test)
+  get_target_property(source ${test} ZR_TEST_SOURCE)
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:$<TARGET_PROPERTY:${test},ZR_TEST_PROGRAM>> --zr_source=${source} ${ARGN})
+endfunction()
+
+function(zr_link_folder_tests program libs members)
+  set(shared "")
+  set(sources "")
+  foreach(test IN LISTS members)
+    get_target_property(own ${test} ZR_OWN_PROGRAM)
+    if(own)
+      add_executable(${test}_program)
+      target_link_libraries(${test}_program PRIVATE ${libs} ${test})
+      set_target_properties(${test}_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      set_target_properties(${test} PROPERTIES ZR_TEST_PROGRAM ${test}_program)
+    else()
+      list(APPEND shared ${test})
+      get_target_property(source ${test} ZR_TEST_SOURCE)
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  if(NOT shared)
+    return()
+  endif()
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE ${libs} ${shared})
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  list(JOIN sources "," sources)
+  get_property(environment DIRECTORY PROPERTY ZR_TEST_ENVIRONMENT_OF_${program})
+  add_test(NAME ${program}_sources COMMAND ${program} --zr_check_sources=${sources})
+  set_tests_properties(${program}_sources PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=${ZR_LSAN_OPTIONS};TSAN_OPTIONS=${ZR_TSAN_OPTIONS};${environment}")
 endfunction()
 
 # zr_test_program(name source LIBS l...)

@@ -3,6 +3,7 @@
 // an X server of its own and draws there, where window shapes and the fonts of a real display
 // apply; otherwise it runs offscreen like every other test.
 
+#include "tests/support/test_selection.h"
 #include "tests/support/xvfb_display.h"
 
 #include <QApplication>
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
+        if (const int checked = ZrInitTests(&argc, argv); checked >= 0)
+            return checked;
         status = RUN_ALL_TESTS();
     }
     return status;
