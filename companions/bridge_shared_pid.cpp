@@ -41,7 +41,9 @@ bool processExists(uint32_t processId) {
 }  // namespace
 
 uint32_t ReadSharedPid(const QString& Name) {
-    const auto section = SharedMemorySection::openExisting(Name + QLatin1Char('-') + QString::number(sessionUserId()));
+    // The bridge runs as the session user: only a section of that user's tells its process.
+    const uid_t owner = sessionUserId();
+    const auto section = SharedMemorySection::openExisting(Name + QLatin1Char('-') + QString::number(owner), nullptr, owner);
     if (!section || section->size() < 4)
         return 0;
     uint32_t processId = 0;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+class OpenedFolder;
+
 enum class FileAccess : uint8_t { Read = 1, Write = 2, ReadWrite = 3 };
 
 // What others may do while this open is held; combine with |.
@@ -47,6 +49,16 @@ FileOpenError remove(const QString& path, int* systemError = nullptr);
 // and then deletes. SharingViolation while the source, or the destination to be replaced, is held
 // without ShareDelete. Any thread.
 FileOpenError move(const QString& from, const QString& to, bool replaceExisting, int* systemError = nullptr);
+
+// The same three in a folder held open (opened_folder.h): each name is a single component, a
+// symbolic link under it is never followed (an open fails with AccessDenied, ELOOP; a move or
+// removal takes the link itself), and nothing leaves the folder whatever its path becomes. A move
+// across file systems copies into the destination folder under a temporary name first.
+SharedFileOpen openIn(const OpenedFolder& folder, const QString& name, FileAccess access, uint8_t share,
+                      FileCreation creation);
+FileOpenError removeIn(const OpenedFolder& folder, const QString& name, int* systemError = nullptr);
+FileOpenError moveIn(const OpenedFolder& fromFolder, const QString& fromName, const OpenedFolder& toFolder,
+                     const QString& toName, bool replaceExisting, int* systemError = nullptr);
 
 // A short English text for logs.
 QString errorText(FileOpenError error, int systemError = 0);

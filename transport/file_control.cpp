@@ -10,6 +10,7 @@
 #include "foundation/wire_path.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "platform/advisory_file_lock.h"
+#include "platform/opened_folder.h"
 #include "platform/shared_memory_section.h"
 #include "transport/clipboard_file_sections.h"
 #include "transport/received_chunk_table.h"
@@ -17,10 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 QString SafeBareFileName(const QString& PeerPath) {
     const qsizetype cut = std::max(PeerPath.lastIndexOf(QLatin1Char('\\')), PeerPath.lastIndexOf(QLatin1Char('/')));
@@ -74,7 +77,11 @@ public:
 
     void ReleaseFile(bool Complete) override;
     void CloseMapping() override;
-    bool SaveFileFromMemory(const QString& FileName) override;
+    bool SaveFileFromMemory() override;
+    bool RemoveTempFile() override;
+    bool CreateEmptyTempFile(QString& failure) override;
+    bool ApplyFolderPermissions() override;
+    bool SetLastWriteTime(const QDateTime& when) override;
     bool SaveFileToMap() override;
     int32_t GetChunk(QByteArray& Buffer, int32_t nChunk, int32_t& ChunkLenghtUncompressed, QString& ErrorMSG,
                      const QString& Cheksum10, const QString& Compression) override;
@@ -102,6 +109,9 @@ private:
     void CreateReceivingSide(const QString& TempPath, int64_t FileSize);
     void OpenOlderCopy();
     void Refuse(const QString& what);
+    bool TempFileExistsLocked() const;
+    // Opens the saved file in its folder, never through a link.
+    SharedFileOpen OpenSavedFile() const;
     // The functions below whose names end in "Locked" expect _ioLock held by the caller.
     bool EnsureTempFileLocked();
     // The stream checksums and skips read: the source, the older copy, else the temporary file.
@@ -125,6 +135,14 @@ private:
 
     // Written by the constructor only.
     TFileControlFacts _facts;
+    // Receiving side, opened by the constructor: where the file lands (for a clipboard file, the
+    // folder that holds the folder of its own) and where its temporary file lives, with the
+    // names used in them.
+    OpenedFolder _destFolder;
+    OpenedFolder _tempFolder;
+    QString _destName;
+    QString _tempName;
+    QString _ownFolderName;  // clipboard file: the folder made for it in _destFolder at the save
     // The log, fixed at creation (WriteLog only reads it).
     std::unique_ptr<ZRTC::TTxtFileLog> _logControl;
     bool _debugOn = false;
@@ -143,7 +161,8 @@ private:
     std::atomic<bool> _StopToTransferFile{false};
 };
 
-TFileControl::TFileControl(const FileControlParams& params) : _debugOn(params.DebugMode), _chunks(params.ChunkSize) {
+TFileControl::TFileControl(const FileControlParams& params)
+    : _debugOn(params.DebugMode), _chunks(params.ChunkSize, params.TableDraw) {
     _facts.FileName = params.FileName;
     _facts.DestPath = params.DestPath;
     _facts.IdPeer = params.IdFromTo;
@@ -219,14 +238,28 @@ void TFileControl::CreateSendingSide(bool CalculateCheckSum) {
 }
 
 void TFileControl::CreateReceivingSide(const QString& TempPath, int64_t FileSize) {
+    const QString bareName = SafeBareFileName(_facts.FileName);
     if (_facts.OnClipboard) {
         SetSize(FileSize);
         GetChunkCount(_facts.ChunkSize, FileSize, _facts.LastChunkSize);
         const auto chunks = int32_t(ReceivedChunkTable::chunkCountFor(FileSize, _facts.ChunkSize));
         _sections.open(_facts.Id, FileSize, chunks, [this](const QString& line) { WriteLog(line); });
+        // Whatever the peer named, the file lands in a folder of its own that this side makes,
+        // within a clipboard folder of this user's that nobody else may write in.
+        const QString localDest = ToLocalPath(_facts.DestPath);
+        if (!localDest.isEmpty())
+            _destFolder = OpenedFolder::open(localDest, true);
+        if (bareName.isEmpty() || !_destFolder.isPrivate()) {
+            Refuse(QStringLiteral("clipboard file <") + _facts.FileName + QStringLiteral("> in <") + _facts.DestPath +
+                   QLatin1Char('>'));
+            _facts.FileName.clear();
+            return;
+        }
+        _ownFolderName = _facts.Id + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128);
+        _destName = bareName;
+        _facts.FileName = _destFolder.pathOf(_ownFolderName) + QLatin1Char('/') + bareName;
         return;
     }
-    const QString bareName = SafeBareFileName(_facts.FileName);
     if (bareName.isEmpty()) {
         // A name that is empty or could climb out of the destination folder.
         Refuse(QStringLiteral("file name <") + _facts.FileName + QLatin1Char('>'));
@@ -234,16 +267,31 @@ void TFileControl::CreateReceivingSide(const QString& TempPath, int64_t FileSize
         return;
     }
     const QString localDest = ToLocalPath(_facts.DestPath);
-    if (localDest.isEmpty() || !QDir().mkpath(localDest)) {
-        Refuse(QStringLiteral("destination folder <") + _facts.DestPath + QLatin1Char('>'));
+    int error = 0;
+    if (!localDest.isEmpty())
+        _destFolder = OpenedFolder::open(localDest, true, &error);
+    if (!_destFolder.valid()) {
+        Refuse(QStringLiteral("destination folder <") + _facts.DestPath + QStringLiteral("> ") +
+               AdvisoryFileLock::errorText(FileOpenError::Other, error));
         _facts.FileName.clear();
         return;
     }
-    _facts.FileName = withTrailingSlash(localDest) + bareName;
+    _destName = bareName;
+    _facts.FileName = _destFolder.pathOf(bareName);
+    // The temporary folder is ours alone: one another user made or may write in is not used.
     const QString localTemp = ToLocalPath(TempPath);
-    if (!localTemp.isEmpty() && QDir().mkpath(localTemp))
-        _facts.TempFileName = withTrailingSlash(localTemp) + _facts.Id + QStringLiteral(".zrpf");
-    if (QFileInfo::exists(_facts.FileName))
+    if (!localTemp.isEmpty())
+        _tempFolder = OpenedFolder::open(localTemp, true);
+    if (_tempFolder.isPrivate()) {
+        _tempName = _facts.Id + QStringLiteral(".zrpf");
+        _facts.TempFileName = _tempFolder.pathOf(_tempName);
+    } else if (!localTemp.isEmpty()) {
+        WriteLog(QStringLiteral("[TFileControl.create] ") + _facts.Id + QStringLiteral(" temporary folder <") +
+                     localTemp + QStringLiteral("> not ours alone"),
+                 true);
+    }
+    struct stat existing {};
+    if (_destFolder.entryInfo(_destName, existing) && S_ISREG(existing.st_mode))
         OpenOlderCopy();
 }
 
@@ -256,13 +304,20 @@ void TFileControl::Refuse(const QString& what) {
 
 void TFileControl::OpenOlderCopy() {
     _facts.FileExist = true;
-    _facts.FileLocked = IsFileLocked(_facts.FileName);
+    _facts.FileLocked =
+        AdvisoryFileLock::openIn(_destFolder, _destName, FileAccess::ReadWrite, ShareNone, FileCreation::OpenExisting)
+            .error == FileOpenError::SharingViolation;
     if (_facts.FileLocked)
         return;
-    SharedFileOpen copy =
-        AdvisoryFileLock::open(_facts.FileName, FileAccess::Read, ShareRead | ShareWrite, FileCreation::OpenExisting);
+    SharedFileOpen copy = AdvisoryFileLock::openIn(_destFolder, _destName, FileAccess::Read, ShareRead | ShareWrite,
+                                                   FileCreation::OpenExisting);
     _facts.FileLocked = !copy;
     _FileToRead = std::move(copy.file);
+}
+
+bool TFileControl::TempFileExistsLocked() const {
+    struct stat info {};
+    return !_tempName.isEmpty() && _tempFolder.entryInfo(_tempName, info);
 }
 
 // Opened, keeping what an earlier attempt left, on first use by any path: a chunk, a confirmed
@@ -270,11 +325,11 @@ void TFileControl::OpenOlderCopy() {
 bool TFileControl::EnsureTempFileLocked() {
     if (_FileToWrite)
         return true;
-    if (_facts.TempFileName.isEmpty())
+    if (_tempName.isEmpty())
         return false;
-    const bool existed = QFileInfo::exists(_facts.TempFileName);
+    const bool existed = TempFileExistsLocked();
     SharedFileOpen temp =
-        AdvisoryFileLock::open(_facts.TempFileName, FileAccess::ReadWrite, ShareNone, FileCreation::OpenAlways);
+        AdvisoryFileLock::openIn(_tempFolder, _tempName, FileAccess::ReadWrite, ShareNone, FileCreation::OpenAlways);
     if (!temp) {
         WriteLog(QStringLiteral("[TFileControl] ") + _facts.Id + QStringLiteral(" temporary file <") +
                      _facts.TempFileName + QStringLiteral("> not opened: ") +
@@ -307,8 +362,7 @@ void TFileControl::SetSize(int64_t value) {
         _chunks.setFileSize(value);
     }
     // A temporary file an earlier attempt left longer than the file now is would keep its tail.
-    if (_facts.TransferType == TTReceive && !_FileToWrite && !_facts.TempFileName.isEmpty() &&
-        QFileInfo::exists(_facts.TempFileName))
+    if (_facts.TransferType == TTReceive && !_FileToWrite && TempFileExistsLocked())
         EnsureTempFileLocked();
     if (_FileToWrite && _FileToWrite->size() > value && value >= 0) {
         _FileToWrite->resize(value);
@@ -524,23 +578,30 @@ QString TFileControl::ChecksumSetLocked(int32_t nchunk) {
     return digest;
 }
 
-bool TFileControl::SaveFileFromMemory(const QString& FileName) {
-    const QString target = ToLocalPath(FileName);
+bool TFileControl::SaveFileFromMemory() {
     const int64_t size = GetSize();
     QString failure;
     {
         std::lock_guard io(_ioLock);
-        if (ContentInSectionsLocked()) {
+        if (_destName.isEmpty()) {
+            failure = QStringLiteral("no destination");
+        } else if (ContentInSectionsLocked()) {
             const QByteArrayView content = _sections.content(size);
-            SharedFileOpen out = AdvisoryFileLock::open(target, FileAccess::Write, ShareNone, FileCreation::CreateAlways);
-            if (!out)
+            int error = 0;
+            const OpenedFolder own = _destFolder.makeFolder(_ownFolderName, 0700, &error);
+            SharedFileOpen out = own.valid() ? AdvisoryFileLock::openIn(own, _destName, FileAccess::Write, ShareNone,
+                                                                        FileCreation::CreateNew)
+                                             : SharedFileOpen{};
+            if (!own.valid())
+                failure = AdvisoryFileLock::errorText(FileOpenError::Other, error);
+            else if (!out)
                 failure = AdvisoryFileLock::errorText(out.error, out.systemError);
             else if (out.file->write(content.data(), content.size()) != content.size() || !out.file->flush())
                 failure = out.file->errorString();
-        } else if (!_facts.TempFileName.isEmpty() && QFileInfo::exists(_facts.TempFileName)) {
+        } else if (!_facts.OnClipboard && TempFileExistsLocked()) {
             _FileToWrite.reset();
             int error = 0;
-            const FileOpenError moved = AdvisoryFileLock::move(_facts.TempFileName, target, true, &error);
+            const FileOpenError moved = AdvisoryFileLock::moveIn(_tempFolder, _tempName, _destFolder, _destName, true, &error);
             if (moved != FileOpenError::None)
                 failure = AdvisoryFileLock::errorText(moved, error);
         } else {
@@ -549,8 +610,54 @@ bool TFileControl::SaveFileFromMemory(const QString& FileName) {
     }
     if (failure.isEmpty())
         return true;
-    WriteLog(QStringLiteral("[SaveFileFromMemory] to ") + FileName + QStringLiteral(" EX ") + failure, true);
+    WriteLog(QStringLiteral("[SaveFileFromMemory] to ") + _facts.FileName + QStringLiteral(" EX ") + failure, true);
     return false;
+}
+
+bool TFileControl::RemoveTempFile() {
+    std::lock_guard io(_ioLock);
+    _FileToWrite.reset();
+    return !_tempName.isEmpty() && AdvisoryFileLock::removeIn(_tempFolder, _tempName) == FileOpenError::None;
+}
+
+bool TFileControl::CreateEmptyTempFile(QString& failure) {
+    std::lock_guard io(_ioLock);
+    _FileToWrite.reset();
+    SharedFileOpen empty =
+        AdvisoryFileLock::openIn(_tempFolder, _tempName, FileAccess::Write, ShareNone, FileCreation::CreateAlways);
+    if (!empty)
+        failure = AdvisoryFileLock::errorText(empty.error, empty.systemError);
+    return bool(empty);
+}
+
+SharedFileOpen TFileControl::OpenSavedFile() const {
+    if (!_ownFolderName.isEmpty()) {
+        const OpenedFolder own = OpenedFolder::open(_destFolder.pathOf(_ownFolderName), false);
+        return own.isPrivate() ? AdvisoryFileLock::openIn(own, _destName, FileAccess::Read,
+                                                          ShareRead | ShareWrite | ShareDelete, FileCreation::OpenExisting)
+                               : SharedFileOpen{};
+    }
+    return AdvisoryFileLock::openIn(_destFolder, _destName, FileAccess::Read, ShareRead | ShareWrite | ShareDelete,
+                                    FileCreation::OpenExisting);
+}
+
+// Plays the role of copying the folder's access list to the file: the file takes its folder's
+// read and write permissions (never execute, which means "enter" on a folder).
+bool TFileControl::ApplyFolderPermissions() {
+    struct stat folder {};
+    const SharedFileOpen file = OpenSavedFile();
+    if (!file || ::fstat(_destFolder.descriptor(), &folder) != 0)
+        return false;
+    // A clipboard file stays as private as the folder made for it.
+    const mode_t mode = _ownFolderName.isEmpty() ? (folder.st_mode & 0666) : mode_t(0600);
+    return ::fchmod(file.file->handle(), mode) == 0;
+}
+
+bool TFileControl::SetLastWriteTime(const QDateTime& when) {
+    if (!when.isValid())
+        return false;
+    const SharedFileOpen file = OpenSavedFile();
+    return file && file.file->setFileTime(when, QFileDevice::FileModificationTime);
 }
 
 bool TFileControl::SaveFileToMap() {

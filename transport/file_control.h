@@ -19,9 +19,11 @@
 
 #include "foundation/custom_types.h"
 #include "foundation/guarded_value.h"
+#include "transport/chunk_table_budget.h"
 #include "transport/file_transfer_types.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -38,6 +40,7 @@ struct TFileControlFacts {
     // Kept as given: the wire shape, as the identifier needs it.
     QString DestPath;
     // Receiving side: the local temporary file the chunks are written to; empty without one.
+    // For logs and tests: the record reaches it through the temporary folder's handle.
     QString TempFileName;
     TTRansferType TransferType = TTSend;
     bool OnFileTransfer = false;
@@ -112,9 +115,20 @@ public:
     // Unmaps and closes both clipboard sections.
     virtual void CloseMapping() = 0;
     // Puts the received content at FileName: a temporary file is moved there (replacing an
-    // existing file), a clipboard file's section is written there. False when there is nothing
-    // received to save or saving fails (logged).
-    virtual bool SaveFileFromMemory(const QString& FileName) = 0;
+    // existing file), a clipboard file's section is written there. The destination folder was
+    // opened when the record was made and is reached by that handle alone: a link planted since,
+    // as the file or as a folder on its path, leads nowhere. A clipboard file lands in a folder
+    // of its own that this side makes then (0700). False when there is nothing received to save
+    // or saving fails (logged).
+    virtual bool SaveFileFromMemory() = 0;
+    // Receiving side: removes the temporary file, or makes it anew and empty (for a file of no
+    // bytes); both in the temporary folder opened with the record. False when that fails.
+    virtual bool RemoveTempFile() = 0;
+    virtual bool CreateEmptyTempFile(QString& failure) = 0;
+    // Receiving side, once saved: the file takes its folder's read and write permissions, or the
+    // given last-write time; reached through the destination folder's handle, never a link.
+    virtual bool ApplyFolderPermissions() = 0;
+    virtual bool SetLastWriteTime(const QDateTime& when) = 0;
     // Copies the received content into a shared section "Shared" + identifier of exactly its
     // size. The section outlives the call only where another process already holds it.
     virtual bool SaveFileToMap() = 0;
@@ -173,6 +187,9 @@ struct FileControlParams {
     QString Id{};
     QString DestPath{};
     int64_t FileSize = 0;  // receiving side of a clipboard file
+    // Receiving side: what the table of chunks that arrived may cost its peer (none: unbounded).
+    // The record holds it until it ends.
+    std::shared_ptr<ChunkTableBudget::Draw> TableDraw{};
     bool ActiveLog = false;
     QString LogPath{};
     bool DebugMode = false;

@@ -23,23 +23,6 @@ QDateTime LastWriteFromText(const QString& text) {
     return QDateTime(date, time, Qt::LocalTime);
 }
 
-bool SetLastWriteTime(const QString& localFile, const QDateTime& when) {
-    if (!when.isValid())
-        return false;
-    SharedFileOpen file = AdvisoryFileLock::open(localFile, FileAccess::Read, ShareRead | ShareWrite | ShareDelete,
-                                                 FileCreation::OpenExisting);
-    return file && file.file->setFileTime(when, QFileDevice::FileModificationTime);
-}
-
-// Plays the role of copying the folder's access list to the file: the file takes its folder's
-// read and write permissions (never execute, which means "enter" on a folder).
-bool SetFolderSecurityInfo(const QString& localFile) {
-    const QFileInfo folder(QFileInfo(localFile).absolutePath());
-    const QFileDevice::Permissions noExecute =
-        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    return QFile::setPermissions(localFile, folder.permissions() & ~noExecute);
-}
-
 }  // namespace
 
 void FileTransferCompletion::StartVerification(const IFileControlPtr& record, TransferCaller CallerType) {
@@ -67,7 +50,7 @@ bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QSt
         if (received.compare(announced, Qt::CaseInsensitive) != 0) {
             failure = QStringLiteral("checksum ") + received + QStringLiteral(" <> ") + announced;
             record->ReleaseFile(false);
-            AdvisoryFileLock::remove(record->Facts().TempFileName);  // never resumed from
+            record->RemoveTempFile();  // never resumed from
             return false;
         }
     }
@@ -75,14 +58,10 @@ bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QSt
     if (record->GetSize() == 0) {
         // An empty file too is made as a temporary file first: an existing destination is
         // replaced by the rename of a completed transfer, never emptied in place.
-        SharedFileOpen empty = AdvisoryFileLock::open(record->Facts().TempFileName, FileAccess::Write, ShareNone,
-                                                      FileCreation::CreateAlways);
-        if (!empty) {
-            failure = AdvisoryFileLock::errorText(empty.error, empty.systemError);
+        if (!record->CreateEmptyTempFile(failure))
             return false;
-        }
     }
-    if (!record->SaveFileFromMemory(record->Facts().FileName)) {
+    if (!record->SaveFileFromMemory()) {
         failure = QStringLiteral("not saved");
         return false;
     }
@@ -103,14 +82,13 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
     if (saved) {
         FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" Completed successfully."), false);
         if (!(clipboard && !record->State().Compression.isEmpty())) {
-            const QString local = record->Facts().FileName;
-            FEngine.WriteLog(SetFolderSecurityInfo(local)
+            FEngine.WriteLog(record->ApplyFolderPermissions()
                                  ? QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo success")
                                  : QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo not success"),
                              false);
             const QString lastWrite = record->State().LastWriteTime;
             if (!lastWrite.isEmpty())
-                FEngine.WriteLog(SetLastWriteTime(local, LastWriteFromText(lastWrite))
+                FEngine.WriteLog(record->SetLastWriteTime(LastWriteFromText(lastWrite))
                                      ? QStringLiteral("[FinalizeFile]: SetLastWriteTime success ")
                                      : QStringLiteral("[FinalizeFile]: SetLastWriteTime EX: ") + lastWrite,
                                  false);

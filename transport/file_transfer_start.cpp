@@ -9,6 +9,7 @@
 #include "foundation/transfer_file_id.h"
 #include "foundation/wire_path.h"
 #include "transport/peer_interface.h"
+#include "transport/received_chunk_table.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,12 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     // Both sides compute the identifier from the folder the sender named, wherever the file lands.
     const QString id = MakeTransferFileId(FileName, idDest, control->GetID(), peerDest, DeviceDest);
     QString dest = peerDest;
+    // The table of chunks that arrive is paid for before the peer is asked for a byte: its most is
+    // known from the size and chunk length announced (the description may later grow it, within
+    // the same account).
+    const int64_t chunks = ReceivedChunkTable::chunkCountFor(FSize, ValidChunkLength(LungChunk) ? LungChunk : 0);
+    const std::shared_ptr<ChunkTableBudget::Draw> tableDraw = _tableBudget->take(
+        idDest, ChunkTableBudget::bytesFor(std::min<int64_t>(chunks, ReceivedChunkTable::kMaxChunks)));
     if (CallerType == TransferCaller::Sender) {
         // A push names its own destination: taken only where this side lets that peer write. A
         // clipboard file always lands in this side's own clipboard folder.
@@ -100,6 +107,9 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
             refusal = QStringLiteral("negative size");
         else if (OpenRecordsOf(idDest) >= kMaxOpenRecordsPerPeer)
             refusal = QStringLiteral("too many open files");
+        else if (!tableDraw)
+            refusal = QStringLiteral("chunk tables of this peer would pass ") +
+                      QString::number(ChunkTableBudget::kBytesPerPeer) + QStringLiteral(" bytes");
         else if (OnClipboard)
             dest = WithBackslash(WireFolder(ClipboardFolder()));
         else if (!PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
@@ -114,6 +124,11 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
             Send(idDest, locked);
             return;
         }
+    } else if (!tableDraw) {
+        // A pull this side started, of a file whose table the peer's account cannot pay for.
+        WriteLog(QStringLiteral("[RequestFile] refused ") + id + QStringLiteral(" chunk tables of this peer full"), true);
+        SetFileInUse(id, idDest, FileName, 0, OnFileTransfer);
+        return;
     }
     const bool folderExisted = QFileInfo(ToLocalPath(dest)).isDir();
     WriteLog(QStringLiteral("[RequestFile]: TFileControl.Create ") + LogPath() + QStringLiteral(" source:") + FileName +
@@ -134,6 +149,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
                            .Id = id,
                            .DestPath = dest,
                            .FileSize = FSize,
+                           .TableDraw = tableDraw,
                            .ActiveLog = _LogActive.load(),
                            .LogPath = LogPath(),
                            .DebugMode = _debugOn.load()});

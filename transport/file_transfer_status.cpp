@@ -78,8 +78,7 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
         // A cancelled file leaves no partial copy behind.
         _receiver->WithWritesHeld([&] {
             record->ReleaseFile(true);
-            if (!record->Facts().TempFileName.isEmpty())
-                AdvisoryFileLock::remove(record->Facts().TempFileName);
+            record->RemoveTempFile();
         });
     }
     RaiseFinalEvent(record, FileStatus, Caller);

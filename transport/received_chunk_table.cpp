@@ -9,6 +9,8 @@ bool ReceivedChunkTable::reset(int32_t count) {
     FCount = 0;
     if (count < 0 || count > kMaxChunks)
         return false;
+    if (FDraw && !FDraw->resize(ChunkTableBudget::bytesFor(count)))
+        return false;
     FCount = count;
     return true;
 }
@@ -44,8 +46,13 @@ QString ReceivedChunkTable::refusal(int32_t chunk, int64_t length) const {
 void ReceivedChunkTable::markReceived(int32_t chunk) {
     if (chunk < 1 || chunk > count() || isReceived(chunk))
         return;
-    if (FReceived.size() < size_t(chunk))
+    if (FReceived.size() < size_t(chunk)) {
+        // Grown geometrically for chunks that arrive in order, but never past the count: the
+        // table's memory stays within what its draw paid for.
+        if (FReceived.capacity() < size_t(chunk))
+            FReceived.reserve(std::min(size_t(count()), std::max(size_t(chunk), 2 * FReceived.capacity())));
         FReceived.resize(size_t(chunk), false);
+    }
     FReceived[size_t(chunk - 1)] = true;
     ++FReceivedCount;
 }

@@ -4,22 +4,29 @@
 // which holds what remains of the file. Input from the peer is checked here before a byte is
 // written: the chunk number, its place in the file and its length.
 
+#include "transport/chunk_table_budget.h"
+
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ReceivedChunkTable {
 public:
     // The most chunks a table takes. The count comes from the peer, so the table holds one bit
-    // per chunk and grows only as far as the highest chunk that arrived (8 MiB at most, and only
-    // for a peer that sent that chunk).
+    // per chunk and grows only as far as the highest chunk that arrived, never past its count
+    // (8 MiB at most, and only for a peer that sent that chunk).
     static constexpr int32_t kMaxChunks = 1 << 26;
 
-    explicit ReceivedChunkTable(int32_t chunkSize) : FChunkSize(chunkSize) {}
+    // With a draw, the table never holds more than the draw pays for (ChunkTableBudget::bytesFor
+    // its count): a count the draw cannot grow to is refused.
+    explicit ReceivedChunkTable(int32_t chunkSize, std::shared_ptr<ChunkTableBudget::Draw> draw = nullptr)
+        : FChunkSize(chunkSize), FDraw(std::move(draw)) {}
 
-    // Makes the table exactly `count` entries long, all "not received"; a negative count or one
-    // above kMaxChunks leaves it empty (no chunk is then accepted) and returns false.
+    // Makes the table exactly `count` entries long, all "not received"; a negative count, one
+    // above kMaxChunks or one the draw cannot pay for leaves it empty (no chunk is then accepted)
+    // and returns false.
     bool reset(int32_t count);
     // A negative size is taken as 0 (no chunk is then accepted).
     void setFileSize(int64_t size) { FFileSize = std::max<int64_t>(size, 0); }
@@ -28,6 +35,8 @@ public:
     int32_t receivedCount() const { return FReceivedCount; }
     int64_t fileSize() const { return FFileSize; }
     int32_t chunkSize() const { return FChunkSize; }
+    // The memory the table's bits hold now; never more than its draw paid for.
+    int64_t bytesHeld() const { return int64_t((FReceived.capacity() + 63) / 64 * 8); }
 
     // 1 .. count(), false outside.
     bool isReceived(int32_t chunk) const;
@@ -56,4 +65,5 @@ private:
     int32_t FReceivedCount = 0;
     int32_t FCount = 0;
     std::vector<bool> FReceived;  // one bit per chunk, up to the highest chunk marked
+    std::shared_ptr<ChunkTableBudget::Draw> FDraw;
 };

@@ -24,6 +24,7 @@
 // the engine (the main thread) queued through its event loop.
 
 #include "foundation/task_group.h"
+#include "transport/chunk_table_budget.h"
 #include "transport/transfer_session.h"
 #include "transport/file_transfer_interface.h"
 #include "transport/files_control.h"
@@ -162,6 +163,9 @@ public:
     bool PeerMayUseFilesFreely(const QString& idPeer);
     // The most transfer records one peer may hold open here; more are refused as locked files.
     static constexpr int32_t kMaxOpenRecordsPerPeer = 128;
+    // What the chunk tables of the files a peer sends here hold (ChunkTableBudget): a push that
+    // would take it past ChunkTableBudget::kBytesPerPeer is refused as a locked file.
+    int64_t ChunkTableBytesOf(const QString& idPeer) const { return _tableBudget->drawn(idPeer); }
     // The shortest chunk length for which a set checksum is ever computed.
     static constexpr int32_t kMinChecksumChunkLength = 4096;
 
@@ -345,6 +349,8 @@ private:
     std::mutex _peersDownLock;                           // guards _peersDownSince
     QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;  // peers seen disconnected, since when
     PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
+    // Internally synchronised; held by the records' draws too, which may outlive the engine.
+    const std::shared_ptr<ChunkTableBudget> _tableBudget = std::make_shared<ChunkTableBudget>();
 
     // Threads that push whole files at once: more pushes wait for a free one.
     static constexpr int kPushThreads = 32;

@@ -1,5 +1,7 @@
 #include "platform/advisory_file_lock.h"
 
+#include "platform/opened_folder.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +21,28 @@ constexpr off_t kMarkerBase = 0x7FFFFFFF00000000LL;
 enum Marker : off_t { HasRead = 0, HasWrite = 1, DeniesRead = 2, DeniesWrite = 3, DeniesDelete = 4, MarkerCount = 5 };
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+// Where a file is: a path (links on it followed as by open(2)), or a single name in a folder held
+// open (a link under it never followed).
+struct Place {
+    const OpenedFolder* folder = nullptr;
+    QByteArray name;  // the path, or the name in the folder
+    QString shown;    // for the file's name as Qt reports it
+
+    int dir() const { return folder ? folder->descriptor() : AT_FDCWD; }
+    bool usable() const {
+        return !name.isEmpty() && (!folder || (folder->valid() && OpenedFolder::isSingleName(QFile::decodeName(name))));
+    }
+    int openAs(int flags, mode_t mode = 0) const {
+        return folder ? folder->openEntry(QFile::decodeName(name), flags, mode) : ::open(name.constData(), flags, mode);
+    }
+    bool entryInfo(struct stat& info) const { return ::fstatat(dir(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0; }
+    // The same place under another name beside it.
+    Place beside(const QByteArray& suffix) const { return {folder, name + suffix, shown + QString::fromLatin1(suffix)}; }
+};
+
+Place pathPlace(const QString& path) { return {nullptr, nativePath(path), path}; }
+Place folderPlace(const OpenedFolder& folder, const QString& name) { return {&folder, nativePath(name), folder.pathOf(name)}; }
 
 // Qt forgets the name of a file opened from a descriptor; callers log and move by that name.
 class NamedSharedFile final : public QFile {
@@ -110,6 +134,7 @@ FileOpenError errorOfErrno(int error) {
     case EPERM:
     case EROFS:
     case ETXTBSY:
+    case ELOOP:  // a link where none may be followed
         return FileOpenError::AccessDenied;
     case EISDIR:
         return FileOpenError::IsFolder;
@@ -156,8 +181,8 @@ QIODevice::OpenMode qtMode(FileAccess access) {
 
 // Whether an open without ShareDelete holds the regular file at `path`. A file we cannot open for
 // reading cannot be probed; it then counts as free.
-bool heldAgainstDelete(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+bool heldAgainstDelete(const Place& place) {
+    const int fd = place.openAs(O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return false;
     const bool held = othersHold(fd, DeniesDelete);
@@ -165,16 +190,16 @@ bool heldAgainstDelete(const QByteArray& path) {
     return held;
 }
 
-bool copyContent(const QByteArray& from, const QByteArray& to, int* systemError) {
+bool copyContent(const Place& from, const Place& to, int* systemError) {
     struct stat info {};
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const int in = from.openAs(O_RDONLY | O_CLOEXEC);
     if (in < 0 || ::fstat(in, &info) != 0) {
         *systemError = errno;
         if (in >= 0)
             ::close(in);
         return false;
     }
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
+    const int out = to.openAs(O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
     if (out < 0) {
         *systemError = errno;
         ::close(in);
@@ -215,19 +240,14 @@ bool copyContent(const QByteArray& from, const QByteArray& to, int* systemError)
         ok = false;
     }
     if (!ok)
-        ::unlink(to.constData());
+        ::unlinkat(to.dir(), to.name.constData(), 0);
     return ok;
 }
 
-}  // namespace
-
-namespace AdvisoryFileLock {
-
-SharedFileOpen open(const QString& path, FileAccess access, uint8_t share, FileCreation creation) {
-    const QByteArray native = nativePath(path);
-    if (native.isEmpty())
+SharedFileOpen openPlace(const Place& place, FileAccess access, uint8_t share, FileCreation creation) {
+    if (!place.usable())
         return failure(FileOpenError::NotFound, ENOENT);
-    const int fd = ::open(native.constData(), openFlags(access, creation), 0666);
+    const int fd = place.openAs(openFlags(access, creation), 0666);
     if (fd < 0)
         return failure(errorOfErrno(errno), errno);
     struct stat info {};
@@ -246,7 +266,7 @@ SharedFileOpen open(const QString& path, FileAccess access, uint8_t share, FileC
         return failure(errorOfErrno(error), error);
     }
     SharedFileOpen result;
-    result.file = std::make_unique<NamedSharedFile>(path);
+    result.file = std::make_unique<NamedSharedFile>(place.shown);
     if (!result.file->open(fd, qtMode(access), QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return failure(FileOpenError::Other, EIO);
@@ -254,39 +274,37 @@ SharedFileOpen open(const QString& path, FileAccess access, uint8_t share, FileC
     return result;
 }
 
-FileOpenError remove(const QString& path, int* systemError) {
+FileOpenError removePlace(const Place& place, int* systemError) {
     int ignored = 0;
     int& error = systemError ? *systemError : ignored;
     error = 0;
-    const QByteArray native = nativePath(path);
     struct stat info {};
-    if (native.isEmpty() || ::lstat(native.constData(), &info) != 0) {
-        error = native.isEmpty() ? ENOENT : errno;
+    if (!place.usable() || !place.entryInfo(info)) {
+        error = !place.usable() ? ENOENT : errno;
         return errorOfErrno(error);
     }
     if (S_ISDIR(info.st_mode)) {
         error = EISDIR;
         return FileOpenError::IsFolder;
     }
-    if (S_ISREG(info.st_mode) && heldAgainstDelete(native)) {
+    if (S_ISREG(info.st_mode) && heldAgainstDelete(place)) {
         error = EBUSY;
         return FileOpenError::SharingViolation;
     }
-    if (::unlink(native.constData()) != 0) {
+    if (::unlinkat(place.dir(), place.name.constData(), 0) != 0) {
         error = errno;
         return errorOfErrno(error);
     }
     return FileOpenError::None;
 }
 
-FileOpenError move(const QString& from, const QString& to, bool replaceExisting, int* systemError) {
+FileOpenError movePlace(const Place& source, const Place& target, bool replaceExisting, int* systemError) {
     int ignored = 0;
     int& error = systemError ? *systemError : ignored;
     error = 0;
-    const QByteArray source = nativePath(from);
-    const QByteArray target = nativePath(to);
     struct stat sourceInfo {};
-    if (source.isEmpty() || target.isEmpty() || ::lstat(source.constData(), &sourceInfo) != 0) {
+    errno = 0;
+    if (!source.usable() || !target.usable() || !source.entryInfo(sourceInfo)) {
         error = errno ? errno : ENOENT;
         return errorOfErrno(error);
     }
@@ -295,7 +313,7 @@ FileOpenError move(const QString& from, const QString& to, bool replaceExisting,
         return FileOpenError::SharingViolation;
     }
     struct stat targetInfo {};
-    if (::lstat(target.constData(), &targetInfo) == 0) {
+    if (target.entryInfo(targetInfo)) {
         if (!replaceExisting) {
             error = EEXIST;
             return FileOpenError::AlreadyExists;
@@ -310,23 +328,51 @@ FileOpenError move(const QString& from, const QString& to, bool replaceExisting,
         }
     }
     const unsigned flags = replaceExisting ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), flags) == 0)
+    if (::renameat2(source.dir(), source.name.constData(), target.dir(), target.name.constData(), flags) == 0)
         return FileOpenError::None;
     if (errno != EXDEV) {
         error = errno;
         return errorOfErrno(error);
     }
     // Across file systems: copy beside the destination, put the copy in place, drop the source.
-    const QByteArray partial = target + ".zr-moving";
+    const Place partial = target.beside(".zr-moving");
     if (!copyContent(source, partial, &error))
         return errorOfErrno(error);
-    if (::rename(partial.constData(), target.constData()) != 0) {
+    if (::renameat2(partial.dir(), partial.name.constData(), target.dir(), target.name.constData(), flags) != 0) {
         error = errno;
-        ::unlink(partial.constData());
+        ::unlinkat(partial.dir(), partial.name.constData(), 0);
         return errorOfErrno(error);
     }
-    ::unlink(source.constData());
+    ::unlinkat(source.dir(), source.name.constData(), 0);
     return FileOpenError::None;
+}
+
+}  // namespace
+
+namespace AdvisoryFileLock {
+
+SharedFileOpen open(const QString& path, FileAccess access, uint8_t share, FileCreation creation) {
+    return openPlace(pathPlace(path), access, share, creation);
+}
+
+SharedFileOpen openIn(const OpenedFolder& folder, const QString& name, FileAccess access, uint8_t share,
+                      FileCreation creation) {
+    return openPlace(folderPlace(folder, name), access, share, creation);
+}
+
+FileOpenError remove(const QString& path, int* systemError) { return removePlace(pathPlace(path), systemError); }
+
+FileOpenError removeIn(const OpenedFolder& folder, const QString& name, int* systemError) {
+    return removePlace(folderPlace(folder, name), systemError);
+}
+
+FileOpenError move(const QString& from, const QString& to, bool replaceExisting, int* systemError) {
+    return movePlace(pathPlace(from), pathPlace(to), replaceExisting, systemError);
+}
+
+FileOpenError moveIn(const OpenedFolder& fromFolder, const QString& fromName, const OpenedFolder& toFolder,
+                     const QString& toName, bool replaceExisting, int* systemError) {
+    return movePlace(folderPlace(fromFolder, fromName), folderPlace(toFolder, toName), replaceExisting, systemError);
 }
 
 QString errorText(FileOpenError error, int systemError) {

@@ -16,6 +16,27 @@ void setError(int* systemError, int value) {
         *systemError = value;
 }
 
+// Opens an existing section without following a link and keeps it only when `owner` owns it and
+// neither group nor others may write to it; -1 otherwise, with errno set.
+int openOwned(const QByteArray& name, int flags, uid_t owner) {
+    const int fd = ::shm_open(name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_uid != owner || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 QByteArray SharedMemorySection::systemName(const QString& windowsName) {
@@ -49,8 +70,9 @@ std::unique_ptr<SharedMemorySection> SharedMemorySection::mapDescriptor(const QS
     return std::unique_ptr<SharedMemorySection>(new SharedMemorySection(windowsName, static_cast<uint8_t*>(data), size));
 }
 
-std::unique_ptr<SharedMemorySection> SharedMemorySection::openExisting(const QString& windowsName, int* systemError) {
-    const int fd = ::shm_open(systemName(windowsName).constData(), O_RDWR | O_CLOEXEC, 0);
+std::unique_ptr<SharedMemorySection> SharedMemorySection::openExisting(const QString& windowsName, int* systemError,
+                                                                       std::optional<uid_t> owner) {
+    const int fd = openOwned(systemName(windowsName), O_RDWR, owner.value_or(::geteuid()));
     if (fd < 0) {
         setError(systemError, errno);
         return nullptr;
@@ -60,7 +82,7 @@ std::unique_ptr<SharedMemorySection> SharedMemorySection::openExisting(const QSt
 
 std::optional<QByteArray> SharedMemorySection::readExisting(const QString& windowsName, int64_t maxBytes,
                                                            int* systemError) {
-    const int fd = ::shm_open(systemName(windowsName).constData(), O_RDONLY | O_CLOEXEC, 0);
+    const int fd = openOwned(systemName(windowsName), O_RDONLY, ::geteuid());
     if (fd < 0) {
         setError(systemError, errno);
         return std::nullopt;
@@ -91,10 +113,10 @@ std::unique_ptr<SharedMemorySection> SharedMemorySection::create(const QString& 
                                                                  int* systemError) {
     const QByteArray name = systemName(windowsName);
     bool made = true;
-    int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         made = false;
-        fd = ::shm_open(name.constData(), O_RDWR | O_CLOEXEC, 0);
+        fd = openOwned(name, O_RDWR, ::geteuid());
     }
     if (fd < 0) {
         setError(systemError, errno);

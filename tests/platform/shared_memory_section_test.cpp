@@ -1,10 +1,12 @@
 #include "platform/data_roots.h"
 #include "platform/shared_memory_section.h"
+#include "tests/support/scoped_local_user.h"
 
 #include <QTemporaryDir>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -53,5 +55,65 @@ TEST(SharedMemorySection, ACopyTakesAtMostTheAskedBytesAndNoMoreThanTheSectionHo
     ::close(fd);
     EXPECT_EQ(SharedMemorySection::readExisting(name, 4096), QByteArray("hello w"));
     EXPECT_TRUE(SharedMemorySection::unlink(name));
+    DataRoots::setDataRoot(QString());
+}
+
+namespace {
+
+// Makes a section by hand, as another program would, with the mode and owner given.
+bool MakeRawSection(const QString& name, mode_t mode, uid_t owner, gid_t group) {
+    const int fd = ::shm_open(SharedMemorySection::systemName(name).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::ftruncate(fd, 4096) == 0 && ::fchmod(fd, mode) == 0 && ::fchown(fd, owner, group) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+// /dev/shm is open to every local user: a section under our name that another user made, or one
+// of ours that others may write to, is never opened, read or adopted; ours are made 0600.
+TEST(SharedMemorySection, OnlyASectionOfTheRunningUserThatNobodyElseMayWriteIsOpened) {
+    const ScopedLocalUser other("sh");
+    if (!other.made())
+        GTEST_SKIP() << other.whyNot().toStdString();
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool othersOwn;
+    };
+    for (const Case& c : {Case{"another user's", 0600, true}, Case{"ours, writable by all", 0666, false},
+                          Case{"ours, writable by the group", 0620, false}}) {
+        const QString name = QStringLiteral("Local\\PlantedSection%1F").arg(int(c.mode) + (c.othersOwn ? 1 : 0));
+        ASSERT_TRUE(MakeRawSection(name, c.mode, c.othersOwn ? other.userId() : ::geteuid(),
+                                   c.othersOwn ? other.groupId() : ::getegid()))
+            << c.what;
+        int error = 0;
+        EXPECT_EQ(SharedMemorySection::openExisting(name, &error), nullptr) << c.what;
+        EXPECT_EQ(error, EPERM) << c.what;
+        EXPECT_FALSE(SharedMemorySection::readExisting(name, 16).has_value()) << c.what;
+        bool created = true;
+        EXPECT_EQ(SharedMemorySection::create(name, 16, &created), nullptr) << c.what;
+        EXPECT_TRUE(SharedMemorySection::unlink(name));
+    }
+    // The owner a reader names is the one that counts: the other user's section for that user.
+    const QString theirs = QStringLiteral("Local\\TheirSectionF");
+    ASSERT_TRUE(MakeRawSection(theirs, 0600, other.userId(), other.groupId()));
+    EXPECT_NE(SharedMemorySection::openExisting(theirs, nullptr, other.userId()), nullptr);
+    EXPECT_TRUE(SharedMemorySection::unlink(theirs));
+
+    const QString ours = QStringLiteral("Local\\OurSectionF");
+    ASSERT_NE(SharedMemorySection::create(ours, 16), nullptr);
+    const int fd = ::shm_open(SharedMemorySection::systemName(ours).constData(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    struct stat info {};
+    ASSERT_EQ(::fstat(fd, &info), 0);
+    ::close(fd);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_TRUE(SharedMemorySection::unlink(ours));
     DataRoots::setDataRoot(QString());
 }

@@ -336,10 +336,10 @@ TEST_F(FileControlTest, PushWritesToDiskAndIsPutInPlaceAtTheEnd) {
     EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), sender->State().Checksum);
     receiver->ReleaseFile(false);
     EXPECT_EQ(ReadWholeFile(receiver->Facts().TempFileName), content) << "the chunks went to the temporary file";
-    EXPECT_TRUE(receiver->SaveFileFromMemory(receiver->Facts().FileName));
+    EXPECT_TRUE(receiver->SaveFileFromMemory());
     EXPECT_EQ(ReadWholeFile(dest + QStringLiteral("/report.bin")), content);
     EXPECT_FALSE(QFileInfo::exists(receiver->Facts().TempFileName));
-    EXPECT_FALSE(receiver->SaveFileFromMemory(receiver->Facts().FileName)) << "nothing left to save";
+    EXPECT_FALSE(receiver->SaveFileFromMemory()) << "nothing left to save";
 }
 
 TEST_F(FileControlTest, ANameFromThePeerNeverLeavesTheDestination) {
@@ -419,6 +419,7 @@ protected:
                                   .DeviceSource = "PC",
                                   .DeviceDest = "PC",
                                   .Id = id,
+                                  .DestPath = LocalPathToWire(dir.filePath(QStringLiteral("clip"))),
                                   .FileSize = size});
     }
     std::unique_ptr<SharedMemorySection> Prepare(const QString& name, int64_t size) {
@@ -447,9 +448,8 @@ TEST_F(ClipboardReceiveTest, ChunksGoToTheSectionsAnotherProcessPrepared) {
     EXPECT_EQ(lengths->data()[0] | (lengths->data()[1] << 8), L);
     EXPECT_EQ(receiver->GetReceivedChunks(), 3);
     EXPECT_EQ(receiver->CalculateReceivedFileChecksum(), BytesMD5(content));
-    const QString saved = dir.filePath(QStringLiteral("pic.png"));
-    EXPECT_TRUE(receiver->SaveFileFromMemory(saved));
-    EXPECT_EQ(ReadWholeFile(saved), content);
+    EXPECT_TRUE(receiver->SaveFileFromMemory());
+    EXPECT_EQ(ReadWholeFile(receiver->Facts().FileName), content);
     receiver->CloseMapping();
     EXPECT_EQ(receiver->WriteChunk(content.left(L), 1, QStringLiteral("NCOMP")), 0) << "sections closed";
 }

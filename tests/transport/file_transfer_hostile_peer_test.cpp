@@ -7,8 +7,13 @@
 
 #include "foundation/transfer_file_id.h"
 #include "foundation/wire_path.h"
+#include "platform/data_roots.h"
+#include "platform/shared_memory_section.h"
+#include "transport/clipboard_file_sections.h"
+#include "transport/file_chunk_packet.h"
 #include "transport/received_chunk_table.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -108,6 +113,22 @@ protected:
                 .Attempt = 1, .LungChunk = chunk, .OnFileTransfer = !clipboard, .OnClipboard = clipboard};
     }
 
+    // Describes a pushed file of one chunk and waits for A to ask for that chunk.
+    void DescribeOneChunk(const QString& id, int64_t size) {
+        Command({.Command = PeerCommandType::InfoFile, .CallerType = TransferCaller::Sender, .FileId = id,
+                 .FileSize = size, .NChunks = 1, .FCheckSum = QStringLiteral("-1")});
+        ASSERT_TRUE(WaitUntil([&] { return !SentCommands(PeerCommandType::SendMeChunk).isEmpty(); }));
+    }
+    // Sends that chunk and waits until A put the file in place (or failed to).
+    void DeliverOneChunk(const QString& id, const QByteArray& bytes) {
+        FromHost(PkT_FileChunk, QString(), BuildFileChunkPacket(TransferCaller::Sender, id, 1, bytes));
+        ASSERT_TRUE(WaitUntil([&] {
+            return !SentCommands(PeerCommandType::FileComplete).isEmpty() ||
+                   !SentCommands(PeerCommandType::VerFFailed).isEmpty();
+        }));
+        ASSERT_TRUE(WaitUntil([&] { return a->engine->CountFilesIn(TransferList::Request) == 0; }));
+    }
+
     std::unique_ptr<LoopbackDesktopControl::FilterScope> recorder;
     std::mutex sentLock;  // guards sent
     QList<LoopbackDesktopControl::Message> sent;
@@ -177,6 +198,78 @@ TEST_F(HostilePeerTest, ClipboardFilesNeverGoToAPeerGivenPath) {
     EXPECT_FALSE(QFileInfo::exists(a->root + QStringLiteral("/home/autostart")));
 }
 
+// Between the check of the destination and the move into it, the folder is renamed away and a
+// link to another folder put in its place, and a link to a file of this user planted under the
+// file's own name: the file still lands in the folder that was checked, replacing the link, and
+// nothing is written through either link.
+TEST_F(HostilePeerTest, LinksPlantedBeforeTheFileIsPutInPlaceAreNotFollowed) {
+    const QString in = a->root + QStringLiteral("/in");
+    a->engine->AcceptFilesInto(kHost, in);
+    const QString victim = Make(QStringLiteral("home/.profile"), "precious");
+    QDir().mkpath(a->root + QStringLiteral("/outside"));
+    const QString name = QStringLiteral("C:\\x\\.profile");
+    Command(Announce(name, LocalPathToWire(in), 10));
+    ASSERT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), 1);
+    const QString id = PushId(name, LocalPathToWire(in));
+    DescribeOneChunk(id, 10);
+
+    ASSERT_TRUE(QDir(a->root).rename(QStringLiteral("in"), QStringLiteral("checked")));
+    ASSERT_TRUE(QFile::link(a->root + QStringLiteral("/outside"), in));
+    ASSERT_TRUE(QFile::link(victim, a->root + QStringLiteral("/checked/.profile")));
+    DeliverOneChunk(id, "0123456789");
+
+    EXPECT_EQ(SentCommands(PeerCommandType::FileComplete).size(), 1);
+    EXPECT_EQ(ReadWholeFile(victim), "precious");
+    EXPECT_TRUE(QDir(a->root + QStringLiteral("/outside")).isEmpty());
+    const QFileInfo landed(a->root + QStringLiteral("/checked/.profile"));
+    EXPECT_FALSE(landed.isSymLink());
+    EXPECT_EQ(ReadWholeFile(landed.filePath()), "0123456789");
+}
+
+// A clipboard file of an older peer whose sections this side prepared: saved under the bare name
+// in a folder of its own (0700, one per transfer) inside this side's clipboard folder, never at
+// the path the peer gave, nor beside another transfer's file of the same name.
+TEST_F(HostilePeerTest, AClipboardFileLandsInAFolderThisSideMadeForIt) {
+    DataRoots::setDataRoot(a->root);  // keeps this test's section names apart
+    const struct RootReset {
+        ~RootReset() { DataRoots::setDataRoot(QString()); }
+    } rootReset;
+    QDir().mkpath(a->root + QStringLiteral("/home/autostart"));
+    const QString peerPath = LocalPathToWire(a->root + QStringLiteral("/home/autostart/evil.desktop"));
+    const QString clipboard = a->root + QStringLiteral("/ZandrexRemoteClip");
+    QStringList landed;
+    for (const QByteArray& content : {QByteArray("[Desktop1]"), QByteArray("[Desktop2]")}) {
+        ForgetSent();
+        const QString id = PushId(peerPath, QStringLiteral("C:\\x"));
+        const auto data = SharedMemorySection::create(ClipboardFileSections::dataSectionName(id), content.size());
+        const auto lengths = SharedMemorySection::create(ClipboardFileSections::lengthSectionName(id), 2);
+        ASSERT_TRUE(data && lengths);
+        Command(Announce(peerPath, QStringLiteral("C:\\x"), content.size(), 60000, true));
+        ASSERT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), 1);
+        EXPECT_EQ(SentCommands(PeerCommandType::SendMeFile).first().FileId, id);
+        DescribeOneChunk(id, content.size());
+        DeliverOneChunk(id, content);
+        EXPECT_EQ(SentCommands(PeerCommandType::FileComplete).size(), 1);
+        SharedMemorySection::unlink(ClipboardFileSections::dataSectionName(id));
+        SharedMemorySection::unlink(ClipboardFileSections::lengthSectionName(id));
+    }
+    EXPECT_FALSE(QFileInfo::exists(a->root + QStringLiteral("/home/autostart/evil.desktop")));
+    QDirIterator files(clipboard, {QStringLiteral("evil.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        landed.append(files.next());
+    ASSERT_EQ(landed.size(), 2);
+    EXPECT_NE(QFileInfo(landed.at(0)).absolutePath(), QFileInfo(landed.at(1)).absolutePath());
+    for (const QString& file : landed) {
+        const QFileInfo folder(QFileInfo(file).absolutePath());
+        EXPECT_EQ(QFileInfo(folder.absolutePath()).canonicalFilePath(), QFileInfo(clipboard).canonicalFilePath());
+        EXPECT_EQ(int(folder.permissions().toInt()) & 0x0077, 0) << folder.filePath().toStdString();
+        EXPECT_EQ(int(QFileInfo(file).permissions().toInt()) & 0x0077, 0) << file.toStdString();
+    }
+    QList<QByteArray> contents{ReadWholeFile(landed.at(0)), ReadWholeFile(landed.at(1))};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (QList<QByteArray>{"[Desktop1]", "[Desktop2]"}));
+}
+
 // Set checksums over tiny chunks would reveal a local file byte by byte: none is sent for chunks
 // below 4 KiB or for a set the file does not fill, and a second description is refused.
 TEST_F(HostilePeerTest, SetChecksumsRevealNothingOfALocalFile) {
@@ -227,6 +320,55 @@ TEST_F(HostilePeerTest, ALinkInsideTheRequestedFolderLeadsNowhere) {
     EXPECT_EQ(pending.first()->GetFileName(), QStringLiteral("C:\\remote\\top\\good.txt"));
 }
 
+// The peer chooses how many chunks its files have, and each received file keeps a table of them:
+// a flood of pushes with large tables is taken only while the peer's account pays for them, the
+// rest answered as locked files; a description that would grow a table past the account is
+// refused; the account is whole again once the files end. Small files still pass by the hundred.
+TEST_F(HostilePeerTest, ChunkTablesOfOnePeerStayWithinItsBudget) {
+    UseManualClock();
+    const QString in = a->root + QStringLiteral("/in");
+    a->engine->AcceptFilesInto(kHost, in);
+    constexpr int64_t kChunks = int64_t(1) << 23;  // a table of 1 MiB, a file of 8 MiB in 1-byte chunks
+    const int64_t each = ChunkTableBudget::bytesFor(kChunks);
+    const int accepted = int(ChunkTableBudget::kBytesPerPeer / each);
+    QStringList ids;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("C:\\x\\big%1.bin").arg(i);
+        Command(Announce(name, LocalPathToWire(in), kChunks, 1));
+        ids.append(PushId(name, LocalPathToWire(in)));
+        EXPECT_LE(a->engine->ChunkTableBytesOf(kHost), ChunkTableBudget::kBytesPerPeer) << i;
+    }
+    EXPECT_EQ(a->engine->CountFilesIn(TransferList::Request), accepted);
+    EXPECT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), accepted);
+    const QList<PeerCommand> refused = SentCommands(PeerCommandType::FileLocked);
+    ASSERT_EQ(refused.size(), 200 - accepted);
+    EXPECT_EQ(refused.first().FileId, ids.at(accepted));
+    EXPECT_EQ(a->engine->ChunkTableBytesOf(kHost), accepted * each);
+
+    // The description of an accepted file claims the largest count instead: the account cannot
+    // pay for it, so the table stays empty and no chunk of it is taken.
+    Command({.Command = PeerCommandType::InfoFile, .CallerType = TransferCaller::Sender, .FileId = ids.first(),
+             .FileSize = ReceivedChunkTable::kMaxChunks, .NChunks = ReceivedChunkTable::kMaxChunks});
+    EXPECT_LE(a->engine->ChunkTableBytesOf(kHost), ChunkTableBudget::kBytesPerPeer);
+    {
+        const IFileControlPtr first = a->engine->TryGetFileInfo(TransferList::Request, ids.first());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetTotalChunks(), ReceivedChunkTable::kMaxChunks);
+        EXPECT_FALSE(first->IsChunkReceived(ReceivedChunkTable::kMaxChunks));
+    }
+
+    for (int i = 0; i < accepted; ++i)
+        a->engine->StopTransferFile(ids.at(i), TransferList::Request, TransferCaller::Sender);
+    ASSERT_TRUE(WaitUntil([&] { return a->engine->CountFilesIn(TransferList::Request) == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return a->engine->ChunkTableBytesOf(kHost) == 0; }));
+
+    ForgetSent();
+    for (int i = 0; i < TZRTCFileTransfer::kMaxOpenRecordsPerPeer; ++i)
+        Command(Announce(QStringLiteral("C:\\x\\small%1.txt").arg(i), LocalPathToWire(in), 100000));
+    EXPECT_EQ(a->engine->CountFilesIn(TransferList::Request), TZRTCFileTransfer::kMaxOpenRecordsPerPeer);
+    EXPECT_TRUE(SentCommands(PeerCommandType::FileLocked).isEmpty());
+}
+
 // Under AddressSanitizer freed blocks wait in its quarantine (up to 256 MiB) and every block
 // carries shadow and red zones, so resident memory grows more there (~75 MiB against ~4 MiB here);
 // the bound still catches one chunk table of the largest size per announcement (64 MiB each).
@@ -255,7 +397,9 @@ TEST_F(HostilePeerTest, FloodsStayBoundedInMemoryAndThreads) {
         Command({.Command = PeerCommandType::InfoFile, .CallerType = TransferCaller::Sender, .FileId = id,
                  .FileSize = size, .NChunks = ReceivedChunkTable::kMaxChunks});
     }
-    EXPECT_EQ(a->engine->CountFilesIn(TransferList::Request), TZRTCFileTransfer::kMaxOpenRecordsPerPeer);
+    // Each table of the largest count costs half the peer's account: one is taken.
+    EXPECT_EQ(a->engine->CountFilesIn(TransferList::Request), 1);
+    EXPECT_LE(a->engine->ChunkTableBytesOf(kHost), ChunkTableBudget::kBytesPerPeer);
     for (int i = 0; i < 3000; ++i)
         Command({.Command = PeerCommandType::Checkusum10OK, .CallerType = TransferCaller::Sender, .FileId = first,
                  .ActChunk = 1 + 10 * (i % 100)});
