@@ -181,6 +181,12 @@ public:
     const SettingsChangeFlags& settingsFlags() const { return FSettingsFlags; }
     // The home page's identity and connect panels, the About page and the invitation dialog. Main thread.
     HomePage& home() { return *FHome; }
+    // The home page's own ID and, in the automatic password mode only, the password with its
+    // refresh button. Main thread.
+    void SetIDAndPasswordLabels();
+    // After a login answer: the account labels, the promotions download allowed, the identifier
+    // and password, the recording settings; each guarded. Main thread.
+    void RefreshAccountAndLabels();
     // Renders the text as the QR code the window keeps (QRCodeBitmap). Main thread.
     void UpdateIDAndPassword(const QString& text);
 
@@ -224,8 +230,10 @@ public:
     void PopulateChrono() override { _updateHistoryConnStatus = false; }
 
     // IStatusRole
-    void EnableDisableToggleEnable2FA(int32_t) override {}
-    void EnableDisable2FASavedLogin(int32_t) override {}
+    // The busy bar hidden, the settings' two-factor switch enabled and set to `st` (not 0: on).
+    void EnableDisableToggleEnable2FA(int32_t st) override;
+    // The settings' saved-login switch set, which stores its value.
+    void EnableDisable2FASavedLogin(int32_t st) override;
     void ShowThreadBar() override;
     // The account labels (any thread; drawn on the main thread).
     bool GetUpdateAccountLabels() override;

@@ -30,6 +30,7 @@
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
+#include "ui/settings/settings_pages.h"
 #include "ui/program_settings_load.h"
 #include "ui/rebranded_caption.h"
 #include "viewerlink/desktop_viewer_links.h"
@@ -233,6 +234,9 @@ void TPrimaryForm::StartSocketConnection() {
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },
         .closeAllControls = [this](CT_TReasonsToDisconnect reason) { CloseAllConrtolConnection(reason); },
+        .showAccountVerified = [this](const QString& state) { FSettings->ShowAccountVerified(state); },
+        .useMasterAccountSwitch = [this] { return FSettings->useMasterAccountSwitch(); },
+        .refreshAccountAndLabels = [this] { RefreshAccountAndLabels(); },
     });
     CreateViewerLinks();
     FServerHub = std::make_unique<ServerHub>(ServerHubParts{

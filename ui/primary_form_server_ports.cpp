@@ -38,6 +38,17 @@ void PrimaryFormServerPorts::SimulateMouseActivity() {
 
 void PrimaryFormServerPorts::ShowAccountVerified(const QString& state) {
     Log(QStringLiteral("[ShowAccountVerified] ") + state);
+    if (FCalls.showAccountVerified)
+        FCalls.showAccountVerified(state);
+}
+
+bool PrimaryFormServerPorts::useMasterAccountSwitch() const {
+    return FCalls.useMasterAccountSwitch && FCalls.useMasterAccountSwitch();
+}
+
+void PrimaryFormServerPorts::refreshAccountAndLabels() {
+    if (FCalls.refreshAccountAndLabels)
+        FCalls.refreshAccountAndLabels();
 }
 
 void PrimaryFormServerPorts::trayBalloon(const QString& title, const QString& text) {

@@ -16,6 +16,12 @@ struct PrimaryFormServerPortsCalls {
     std::function<void()> simulateMouseActivity;
     // DisconnectControl for every connected controller; empty: nothing.
     std::function<void(CT_TReasonsToDisconnect)> closeAllControls{};
+    // The answer to the announced account beside the settings' accounts combo; empty: logged only.
+    std::function<void(const QString&)> showAccountVerified{};
+    // The settings' operator-account switch; empty: off.
+    std::function<bool()> useMasterAccountSwitch{};
+    // The account labels, the identifier and password, the recording settings; empty: nothing.
+    std::function<void()> refreshAccountAndLabels{};
 };
 
 class PrimaryFormServerPorts final : public IServerHubWindow, public IServerMessagesWindow {
@@ -35,9 +41,9 @@ public:
 
     // IServerMessagesWindow
     void ShowAccountVerified(const QString& state) override;
-    bool useMasterAccountSwitch() const override { return false; }
+    bool useMasterAccountSwitch() const override;
     void populateScrollBoxAddressBookRelation() override {}
-    void refreshAccountAndLabels() override {}
+    void refreshAccountAndLabels() override;
     void trayBalloon(const QString& title, const QString& text) override;
     void addedToBook(const QString& idRemote) override;
     void addToBookFailed(const QString& idRemote) override;

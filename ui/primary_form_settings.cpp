@@ -7,7 +7,9 @@
 
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/db_user.h"
+#include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
+#include "foundation/program_log.h"
 #include "server/server_hub.h"
 #include "transport/thread_event_queue.h"
 #include "ui/busy_indicator.h"
@@ -57,6 +59,32 @@ void TPrimaryForm::ConnectSettingsSave() {
         TextForLabelsAccount(QStringLiteral("scGPComboBox_Language"));
         UpdateStateLabel(false);
     });
+    FSettings->twoFactor().setWindow(interfaceHandle<IStatusRole>(), this);
+}
+
+void TPrimaryForm::EnableDisableToggleEnable2FA(int32_t st) {
+    HideThreadBar();
+    FSettings->twoFactor().SetMainSwitch(st != 0);
+}
+
+void TPrimaryForm::EnableDisable2FASavedLogin(int32_t st) { FSettings->twoFactor().SetSavedLoginSwitch(st != 0); }
+
+void TPrimaryForm::RefreshAccountAndLabels() {
+    const auto guarded = [](const char* step, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (...) {
+            GF_WriteLog(QStringLiteral("[TPrimaryForm.ClientMessage] EX ") + QLatin1String(step) + QLatin1Char(' ') +
+                            CurrentExceptionText(),
+                        true);
+        }
+    };
+    guarded("TextForLabelsAccount", [this] {
+        TextForLabelsAccount(QStringLiteral("ClientMessage"));
+        _AllowDownloadMarketingMessageList = true;
+    });
+    guarded("SetIDAndPasswordLabels", [this] { SetIDAndPasswordLabels(); });
+    guarded("LoadRecordingSettings", [this] { FSettings->LoadRecordingSettings(); });
 }
 
 // The switch's own handler marks the settings modified and to be announced.

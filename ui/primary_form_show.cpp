@@ -57,7 +57,7 @@ void TPrimaryForm::FormShow() {
     // Controllers that arrived while the window was hidden get their items now.
     if (FHostSession)
         FHostSession->list().AddControlsToVisibleList();
-    FHome->identity().ShowIdentity();
+    SetIDAndPasswordLabels();
     Log(QStringLiteral(" ThUpdateInfo"));
     FAccounts->StartUpdateInfo();
     Log(QStringLiteral(" END "));

@@ -15,7 +15,8 @@ void TPrimaryForm::MakeStatusWidgets() {
     FSyncCalls = std::make_unique<MainThreadSyncCalls>();
     FQueuedCalls = std::make_unique<ThreadEventQueue>();
     FStateDisplay = std::make_unique<ConnectionStateDisplay>(
-        FWidgets.StatusBar, ConnectionStateDisplayParts{.windowVisible = [this] { return isVisible(); }});
+        FWidgets.StatusBar, ConnectionStateDisplayParts{.windowVisible = [this] { return isVisible(); },
+                                                        .refreshIdAndPassword = [this] { SetIDAndPasswordLabels(); }});
     BindCaptionButtons(*this, *FWidgets.MinButton, *FWidgets.MaxButton, *FWidgets.CloseButton);
 }
 
@@ -34,7 +35,7 @@ void TPrimaryForm::SetFormStatus(CT_TClientState Status, bool OnlyLabel) {
         [this, Status, OnlyLabel] {
             FStateDisplay->SetFormStatus(Status, OnlyLabel);
             if (Status == CT_TClientState::Connected)
-                FHome->identity().ShowIdentity();
+                SetIDAndPasswordLabels();
         },
         [this] { return Alive(); });
 }
@@ -43,6 +44,11 @@ CT_TClientState TPrimaryForm::GetClientStatus() const { return FStateDisplay->st
 bool TPrimaryForm::GetUpdateStatus() const { return FStateDisplay->updateStatus(); }
 bool TPrimaryForm::GetUpdateLabelStatus() const { return FStateDisplay->updateLabelStatus(); }
 void TPrimaryForm::SetUpdateLabelStatus(bool value) { FStateDisplay->setUpdateLabelStatus(value); }
+
+void TPrimaryForm::SetIDAndPasswordLabels() {
+    if (FHome)
+        FHome->identity().SetIDAndPasswordLabels();
+}
 
 void TPrimaryForm::ShowThreadBar() { FBusy->ShowThreadBar(); }
 void TPrimaryForm::HideThreadBar() { FBusy->HideThreadBar(); }

@@ -34,9 +34,11 @@ HomeIdentity::HomeIdentity(const HomePageWidgets& Widgets, HomeIdentityParts Par
     connect(W.scGPToggleSwitch_StartService, &QAbstractButton::toggled, this, [this] { scGPToggleSwitch_StartServiceChangeState(); });
 }
 
-void HomeIdentity::ShowIdentity() {
+void HomeIdentity::SetIDAndPasswordLabels() {
     W.Lab_IDRemote->setText(FormatIDRemote(GV_IDRemote.get()));
-    W.Lab_PasswordRemote->setText(GV_HostPassword.get());
+    const bool automatic = GV_HostPasswordType.get() == QLatin1String("A");
+    W.Lab_PasswordRemote->setText(automatic ? GV_HostPassword.get() : QStringLiteral("*******"));
+    W.scGPCharGlyphButton_RefreshPswd->setVisible(automatic);
 }
 
 void HomeIdentity::Balloon(const QString& Title, const QString& Text) {
@@ -65,7 +67,7 @@ void HomeIdentity::scGPCharGlyphButton_RefreshPswdClick() {
         GV_HostPasswordType = QStringLiteral("A");
         FParts.setStoredHostPassword(QString());
         FParts.updateLogin();
-        ShowIdentity();
+        SetIDAndPasswordLabels();
     }
     W.scGPCharGlyphButton_RefreshPswd->setEnabled(true);
     QApplication::restoreOverrideCursor();

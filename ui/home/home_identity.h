@@ -38,8 +38,10 @@ class HomeIdentity : public QObject {
 public:
     HomeIdentity(const HomePageWidgets& Widgets, HomeIdentityParts Parts, QObject* Parent);
 
-    // The own ID in groups of three and the current password, as the program holds them.
-    void ShowIdentity();
+    // The own ID in groups of three (empty without one); in the automatic password mode ("A")
+    // the current password and the refresh button, in any other "*******" and no button: a
+    // custom password is never shown.
+    void SetIDAndPasswordLabels();
 
     void scGPCharGlyphButton_CopyIdClick();
     void scGPCharGlyphButton_RefreshPswdClick();

@@ -26,20 +26,31 @@ struct QrInputFree {
     void operator()(QRinput* input) const { QRinput_free(input); }
 };
 
-// The whole text as one numeric segment, in the smallest version that holds it.
-QrCodePtr EncodeNumeric(const QByteArray& text) {
+// The whole text as one segment of `mode`, in the smallest version that holds it.
+QrCodePtr EncodeSegment(QRencodeMode mode, const QByteArray& text) {
     std::unique_ptr<QRinput, QrInputFree> input(QRinput_new2(0, QR_ECLEVEL_L));
-    if (!input ||
-        QRinput_append(input.get(), QR_MODE_NUM, text.size(), reinterpret_cast<const unsigned char*>(text.constData())) != 0)
+    if (!input || QRinput_append(input.get(), mode, text.size(), reinterpret_cast<const unsigned char*>(text.constData())) != 0)
         return nullptr;
     return QrCodePtr(QRcode_encodeInput(input.get()));
 }
 
 QrCodePtr Encode(const QByteArray& text) {
     if (AllDigits(text))
-        return EncodeNumeric(text);
+        return EncodeSegment(QR_MODE_NUM, text);
     // Mixed text: the encoder splits it into the densest modes itself (digit runs stay numeric).
     return QrCodePtr(QRcode_encodeString(text.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
+}
+
+// One pixel per module inside a quiet zone of one module.
+QImage Draw(const QRcode& code, QRgb dark, QRgb light) {
+    const int side = code.width + 2 * kQuietZone;
+    QImage bitmap(side, side, QImage::Format_RGB32);
+    bitmap.fill(light);
+    for (int row = 0; row < code.width; ++row)
+        for (int column = 0; column < code.width; ++column)
+            if (code.data[row * code.width + column] & 1)
+                bitmap.setPixel(column + kQuietZone, row + kQuietZone, dark);
+    return bitmap;
 }
 
 }  // namespace
@@ -55,12 +66,26 @@ QImage MakeQrBitmap(const QString& Text) {
                     true);
         return {};
     }
-    const int side = code->width + 2 * kQuietZone;
-    QImage bitmap(side, side, QImage::Format_RGB32);
-    bitmap.fill(kQrLightModule);
-    for (int row = 0; row < code->width; ++row)
-        for (int column = 0; column < code->width; ++column)
-            if (code->data[row * code->width + column] & 1)
-                bitmap.setPixel(column + kQuietZone, row + kQuietZone, kQrDarkModule);
-    return bitmap;
+    return Draw(*code, kQrDarkModule, kQrLightModule);
+}
+
+QImage MakeProvisioningQrBitmap(const QString& Text) {
+    const QByteArray bytes = Text.toLatin1();
+    if (bytes.isEmpty())
+        return {};
+    const QrCodePtr code = EncodeSegment(QR_MODE_8, bytes);
+    if (!code) {
+        GF_WriteLog(QStringLiteral("[TForm_TwoFactorAuth.UpdateQrCode] text not coded, length ") + QString::number(bytes.size()),
+                    true);
+        return {};
+    }
+    return Draw(*code, qRgb(0, 0, 0), qRgb(255, 255, 255));
+}
+
+QRect QrPaintRect(const QSize& BoxSize, const QSize& BitmapSize) {
+    if (BitmapSize.width() < 1 || BitmapSize.height() < 1)
+        return {};
+    const int scale = BoxSize.width() < BoxSize.height() ? BoxSize.width() / BitmapSize.width()
+                                                         : BoxSize.height() / BitmapSize.height();
+    return QRect(0, 0, scale * BitmapSize.width(), scale * BitmapSize.height());
 }

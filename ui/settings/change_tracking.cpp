@@ -4,6 +4,7 @@
 #include "foundation/operator_logged_in.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui/settings/account_check_mark.h"
 #include "ui/settings/password_pairs.h"
 
 #include <QAbstractButton>
@@ -103,7 +104,7 @@ void TrackSwitchPanels(const Tracker& t) {
     ToggleSwitch* addressBook = w.addressBookPanel.toggle;
     t.OnPanel(w.addressBookPanel, M, [addressBook] { addressBook->setProperty("Tag", 1); });
     t.OnPanel(w.unattendedPanel, M | A);
-    t.OnPanel(w.masterAccountPanel, M | A);
+    t.OnPanel(w.masterAccountPanel, M | A, [&w] { ShowAccountVerified(w, QString()); });
     t.OnPanel(w.proxyPanel, M | A | R);
     QAbstractButton* detect = w.button(QStringLiteral("scGPToggleSwitch_DetectProxyServer"));
     t.OnToggle("scGPToggleSwitch_DetectProxyServer", M | R, [panel = w.proxyPanel, detect] {

@@ -13,6 +13,7 @@
 #include "server/network_settings.h"
 #include "ui/accounts/saved_accounts.h"
 #include "ui/kit/password_edit.h"
+#include "ui/settings/account_check_mark.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/program_settings_load.h"
 #include "ui/settings/password_pairs.h"
@@ -98,6 +99,7 @@ private:
             RiempiComboboxAccounts(w.scComboBox_MasterAccounts, true);
         w.masterAccountPanel.toggle->setChecked(!Text("CurrentMA").isEmpty() && !accounts.isEmpty());
         ApplySwitchToPanel(w.masterAccountPanel);
+        ShowAccountVerified(w, QString());
     }
 
     void Server() const {

@@ -7,6 +7,8 @@
 #include "foundation/string_encryption.h"
 #include "ui/message_functions.h"
 #include "ui/primary_form_widgets.h"
+#include "ui/kit/toggle_switch.h"
+#include "ui/settings/account_check_mark.h"
 #include "ui/settings/change_tracking.h"
 #include "ui/settings/notifications_port.h"
 #include "ui/settings/restricted_list.h"
@@ -84,6 +86,10 @@ void SettingsPages::setSeams(Seams Value) {
 }
 
 void SettingsPages::SetAllSettingsFields(const QString& Caller) { ::SetAllSettingsFields(W, Flags, FSeams.load, Caller); }
+
+void SettingsPages::ShowAccountVerified(const QString& State) { ::ShowAccountVerified(W, State); }
+
+bool SettingsPages::useMasterAccountSwitch() const { return W.masterAccountPanel.toggle->isChecked(); }
 
 void SettingsPages::LoadRecordingSettings() { ::LoadRecordingSettings(W); }
 

@@ -14,6 +14,7 @@
 #include "ui/settings/settings_save_flow.h"
 #include "ui/settings/settings_ui_hooks.h"
 #include "ui/settings/settings_widgets.h"
+#include "ui/settings/two_factor_switches.h"
 
 #include <QObject>
 #include <functional>
@@ -59,6 +60,11 @@ public:
     // labels).
     void setWindowRetranslate(std::function<void()> Value) { FWindowRetranslate = std::move(Value); }
     void scGPCharGlyphButton_LockAddressBookClick();
+    // The two-factor switches of the security page.
+    TwoFactorSwitches& twoFactor() { return FTwoFactor; }
+    // The answer to the announced account beside the accounts combo ("OK", "KO", else hidden).
+    void ShowAccountVerified(const QString& State);
+    bool useMasterAccountSwitch() const;
 
 private:
     void ShowSideButtonPage(int Index);
@@ -75,6 +81,7 @@ private:
     LanguageMenu FLanguage{W.scGPComboBox_Language, [this] { AfterLanguageChange(); }};
     std::function<void()> FWindowRetranslate;
     ModeSwitches FModes{W, this};
+    TwoFactorSwitches FTwoFactor{W, this};
     SettingsUiHooks FHooks{{.load = [this](const QString& Caller) { SetAllSettingsFields(Caller); },
                             .createLangMenu = [this] { FLanguage.CreateLangMenu(); },
                             .languageChange = [this] { FLanguage.scGPComboBox_LanguageChange(); }}};

@@ -160,7 +160,17 @@ void BuildAccount(SettingsWidgets& w, QWidget* page) {
     Edit("scEdit_AccountRole", "Account name / Role", page)->setReadOnly(true);
     Edit("scEdit_AccountFullName", "Full name", page)->setReadOnly(true);
     w.masterAccountPanel = Protected("scGPToggleSwitch_UseMasterAccount", "Use the following account:", "scPanel_MasterAccountSection", page);
-    w.scComboBox_MasterAccounts = Combo("scComboBox_MasterAccounts", {}, w.masterAccountPanel.panel);
+    QWidget* panel = w.masterAccountPanel.panel;
+    w.scComboBox_MasterAccounts = Combo("scComboBox_MasterAccounts", {}, panel);
+    w.scGPCharGlyphButton_AccountCheck = new QToolButton(panel);
+    w.scGPCharGlyphButton_AccountCheck->setObjectName(QStringLiteral("scGPCharGlyphButton_AccountCheck"));
+    w.scGPCharGlyphButton_AccountCheck->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    w.scGPCharGlyphButton_AccountCheck->setAutoRaise(true);
+    panel->layout()->removeWidget(w.scComboBox_MasterAccounts);
+    auto* row = new QHBoxLayout;
+    row->addWidget(w.scComboBox_MasterAccounts, 1);
+    row->addWidget(w.scGPCharGlyphButton_AccountCheck);
+    static_cast<QVBoxLayout*>(panel->layout())->addLayout(row);
     w.scGPButton_ManageAccount = Named<QPushButton>(QStringLiteral("scGPButton_ManageAccount"), page);
     w.scGPButton_ManageAccount->setText(QStringLiteral("Accounts"));
 }

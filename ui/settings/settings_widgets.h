@@ -72,6 +72,8 @@ struct SettingsWidgets {
     QComboBox* scGPComboBox_SpeedSetTuning = nullptr;
     QComboBox* scGPComboBox_VideoCodec = nullptr;
     QComboBox* scComboBox_MasterAccounts = nullptr;
+    // Beside the accounts combo: what the service answered to the announced account.
+    QToolButton* scGPCharGlyphButton_AccountCheck = nullptr;
     // "Accounts": the saved accounts' dialog. Beside the account section, not in it, so that it
     // stays usable while the section is greyed for want of an account.
     QPushButton* scGPButton_ManageAccount = nullptr;

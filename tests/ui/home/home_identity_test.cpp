@@ -57,7 +57,7 @@ protected:
 TEST_F(CopyId, TheIdGoesWithoutBlanksAndTheBalloonOnlyWhileNotificationsAreOn) {
     CompanionProcess& bridge = startCompanion(TCT_CLIPIPE);
     TPrimaryForm window;
-    window.home().identity().ShowIdentity();
+    window.home().identity().SetIDAndPasswordLabels();
     const HomePageWidgets& home = window.home().widgets();
     EXPECT_EQ(home.Lab_IDRemote->text(), QStringLiteral("123 456 789"));
     QAbstractButton* notifications = window.settings().widgets().button(QStringLiteral("scGPToggleSwitch_WindowsNotifications"));

@@ -14,6 +14,10 @@
 #include "ui/home/connect_panel_keys.h"
 #include "ui/home/home_page.h"
 #include "ui/home/invite_to_session_form.h"
+#include "ui/home/home_page_widgets.h"
+#include "ui/kit/password_edit.h"
+#include "ui/kit/toggle_switch.h"
+#include "ui/settings/settings_pages.h"
 #include "ui/primary_form.h"
 #include "ui/primary_form_widgets.h"
 
@@ -186,6 +190,35 @@ TEST_F(HomeWindow, TheIdBoxShortcutsConnectInviteAndShowTheHistory) {
     ASSERT_NE(history, nullptr);
     history->trigger();
     EXPECT_EQ(w.PGV_Main->currentWidget(), w.Page_Cronologia);
+}
+
+TEST_F(HomeWindow, TheAutomaticPasswordShowsWithItsButtonACustomOneNever) {
+    ProgramDatabases databases;
+    ASSERT_EQ(databases.Install(), QString());
+    CreateConnectedWindow();
+    const HomePageWidgets& home = Window->home().widgets();
+    ASSERT_TRUE(PumpQtUntil([&] { return home.Lab_IDRemote->text() == FormatIDRemote(GV_IDRemote.get()); }, 30s));
+    ASSERT_EQ(GV_HostPasswordType.get(), QStringLiteral("A"));
+    EXPECT_EQ(home.Lab_PasswordRemote->text(), GV_HostPassword.get());
+    EXPECT_FALSE(home.scGPCharGlyphButton_RefreshPswd->isHidden());
+
+    // A custom password saved in the settings: announced, and from the answer on never shown.
+    const SettingsWidgets& settings = Window->settings().widgets();
+    settings.unattendedPanel.toggle->setChecked(true);
+    QTest::keyClicks(settings.unattended.box, QStringLiteral("s3cret-pw"));
+    QTest::keyClicks(settings.unattended.check, QStringLiteral("s3cret-pw"));
+    const uint64_t after = Service.journal().lastSequence();
+    settings.scGPButton_SaveAllSettings->click();
+    ASSERT_TRUE(Service.journal().waitFor(
+        [](const JournalEntry& entry) { return entry.kind == JournalKind::FrameOut && entry.text.contains(QStringLiteral("\"updatelogin\"")); },
+        30s, after));
+    EXPECT_TRUE(PumpQtUntil([&] { return home.Lab_PasswordRemote->text() == QStringLiteral("*******"); }, 30s));
+    EXPECT_EQ(GV_HostPasswordType.get(), QStringLiteral("C"));
+    EXPECT_EQ(GV_HostPassword.get(), QStringLiteral("s3cret-pw"));
+    EXPECT_TRUE(home.scGPCharGlyphButton_RefreshPswd->isHidden());
+    Window.reset();
+    GV_HostPasswordType = QString();
+    GV_HostPassword = QString();
 }
 
 // The code of a frame, its escapes taken away.

@@ -1,63 +1,25 @@
-// The QR bitmap of a connection text, read back by the zbar decoder: the code is drawn inverted
-// (white modules on orange), so the test turns it into dark-on-light grey, enlarges it and adds a
-// light border before decoding; what comes out must be the text that went in.
+// The QR bitmaps, read back by the zbar decoder. The connection text's code is drawn inverted
+// (white modules on orange), so the test turns it into dark-on-light grey first; the provisioning
+// text's code is black on white. What comes out must be the text that went in.
 
+#include "tests/ui/qr_decoder.h"
 #include "ui/home/qr_bitmap.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
-#include <zbar.h>
-
-#include <memory>
 
 namespace {
-
-using namespace zbar;
 
 constexpr int kScale = 6;
 constexpr int kBorder = 4;
 
 // Dark modules (white in the bitmap) become black, light ones (orange) white.
-QImage DecoderView(const QImage& bitmap) {
-    const int side = (bitmap.width() + 2 * kBorder) * kScale;
-    QImage grey(side, side, QImage::Format_Grayscale8);
-    grey.fill(255);
-    for (int y = 0; y < bitmap.height(); ++y)
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const uchar value = bitmap.pixel(x, y) == kQrDarkModule ? 0 : 255;
-            for (int dy = 0; dy < kScale; ++dy)
-                for (int dx = 0; dx < kScale; ++dx)
-                    grey.scanLine((y + kBorder) * kScale + dy)[(x + kBorder) * kScale + dx] = value;
-        }
-    return grey;
-}
-
-struct ScannerFree {
-    void operator()(zbar_image_scanner_t* scanner) const { zbar_image_scanner_destroy(scanner); }
-};
-struct ImageFree {
-    void operator()(zbar_image_t* image) const { zbar_image_destroy(image); }
-};
-
-// The texts of the QR codes zbar finds in the bitmap.
 QStringList Decode(const QImage& bitmap) {
-    const QImage grey = DecoderView(bitmap);
-    QByteArray pixels;
-    for (int y = 0; y < grey.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
-    std::unique_ptr<zbar_image_scanner_t, ScannerFree> scanner(zbar_image_scanner_create());
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    std::unique_ptr<zbar_image_t, ImageFree> image(zbar_image_create());
-    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image.get(), unsigned(grey.width()), unsigned(grey.height()));
-    zbar_image_set_data(image.get(), pixels.constData(), unsigned(pixels.size()), nullptr);
-    QStringList found;
-    if (zbar_scan_image(scanner.get(), image.get()) <= 0)
-        return found;
-    for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get()); symbol; symbol = zbar_symbol_next(symbol))
-        found << QString::fromUtf8(zbar_symbol_get_data(symbol));
-    return found;
+    QImage view(bitmap.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            view.scanLine(y)[x] = bitmap.pixel(x, y) == kQrDarkModule ? 0 : 255;
+    return DecodeQrCodes(view, kScale, kBorder * kScale);
 }
 
 TEST(QrBitmap, TheDecoderReadsBackTheConnectionTexts) {
@@ -96,6 +58,44 @@ TEST(QrBitmap, NothingToCodeGivesNoBitmap) {
     EXPECT_TRUE(MakeQrBitmap(QString()).isNull());
     // Beyond the largest QR version.
     EXPECT_TRUE(MakeQrBitmap(QString(8000, QLatin1Char('9'))).isNull());
+}
+
+TEST(ProvisioningQrBitmap, BlackOnWhiteBytesTheDecoderReadsBack) {
+    const QString texts[] = {
+        QStringLiteral("otpauth://totp/Zandrex%20Remote:123456789?secret=JBSWY3DPEHPK3PXP&issuer=Zandrex%20Remote"),
+        // All digits: still one 8-bit segment, read back alike.
+        QStringLiteral("123456789"),
+        // A Latin-1 letter goes as its one byte.
+        QStringLiteral("otpauth://totp/Caf\u00e9?secret=ABC"),
+    };
+    for (const QString& text : texts) {
+        const QImage bitmap = MakeProvisioningQrBitmap(text);
+        ASSERT_FALSE(bitmap.isNull()) << text.toStdString();
+        const QStringList found = DecodeQrCodes(bitmap, kScale, kBorder * kScale);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        // zbar hands the bytes over as it guesses their coding; the Latin-1 text compares by bytes.
+        EXPECT_TRUE(found[0] == text || found[0].toLatin1() == text.toLatin1() || found[0].toUtf8() == text.toLatin1())
+            << found[0].toStdString();
+        for (int i = 0; i < bitmap.width(); ++i)
+            EXPECT_EQ(bitmap.pixel(i, 0), qRgb(255, 255, 255));
+        EXPECT_EQ(bitmap.pixel(1, 1), qRgb(0, 0, 0));
+    }
+    EXPECT_TRUE(MakeProvisioningQrBitmap(QString()).isNull());
+}
+
+TEST(ProvisioningQrBitmap, PaintedFromTheTopLeftByTheWholeScaleOfTheNarrowerSide) {
+    const struct {
+        QSize box, bitmap;
+        QRect expected;
+    } cases[] = {
+        {{220, 220}, {37, 37}, {0, 0, 185, 185}},  // 5 x 37: a square box, by its height
+        {{200, 300}, {39, 39}, {0, 0, 195, 195}},  // narrower than tall: by the width, 200 / 39 = 5
+        {{300, 100}, {23, 23}, {0, 0, 92, 92}},    // wider than tall: by the height, 100 / 23 = 4
+        {{20, 20}, {23, 23}, {}},                  // too small for one pixel per module: nothing
+        {{220, 220}, {0, 0}, {}},                  // no bitmap: nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QrPaintRect(c.box, c.bitmap), c.expected) << c.box.width() << "x" << c.box.height();
 }
 
 }  // namespace
