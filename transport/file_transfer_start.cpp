@@ -8,6 +8,7 @@
 #include "foundation/outside_json_reader.h"
 #include "foundation/transfer_file_id.h"
 #include "foundation/wire_path.h"
+#include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 #include "transport/received_chunk_table.h"
 
@@ -333,8 +334,7 @@ int32_t TZRTCFileTransfer::OpenRecordsOf(const QString& idPeer) {
 }
 
 bool TZRTCFileTransfer::PeerMayUseFilesFreely(const QString& idPeer) {
-    const std::shared_ptr<IPeer> peer = FindPeer(idPeer);
-    return peer && peer->GetPeerType() == TPType_Control;
+    return PeerGate::Admits(FindPeer(idPeer).get(), PeerAction::FileFreeUse);
 }
 
 QString TZRTCFileTransfer::ClipboardFolder() const {

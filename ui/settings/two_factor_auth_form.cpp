@@ -168,7 +168,8 @@ void TForm_TwoFactorAuth::StepShowProvisioning() {
 }
 
 void TForm_TwoFactorAuth::UpdateQrCode(const QString& Text) {
-    Log(QStringLiteral("UpdateQrCode] code: ") + Text, true);
+    // The provisioning text carries the factor's secret: the log names its length only.
+    Log(QStringLiteral("UpdateQrCode] code of %1 characters").arg(Text.size()), true);
     if (FQRCodeBitmap.isNull())
         Log(QStringLiteral("UpdateQrCode] QRCodeBitmap = nil so create "), false);
     FQRCodeBitmap = MakeProvisioningQrBitmap(Text);
