@@ -136,6 +136,21 @@ std::vector<WriterRow> WriterRows() {
         {"clipboard request", [](TZRTCWinViewer& v) { v.GetClipBoard(); }, "|GetClip|", '0', false},
         {"host info", [](TZRTCWinViewer& v) { v.RequestHostInfo(); }, "|RHostInfo|", '0', false},
         {"paste", [](TZRTCWinViewer& v) { v.SendDoPaste(); }, "|DOSPEPASTE|", '0', true},
+        {"right button up", [=](TZRTCWinViewer& v) { v.SendMouseUp(TMouseButton::Right, none, 5, 6); },
+         "|Mouse|Up|5|6|Right|1920|1080|0|0|0"},
+        {"mouse trap", [](TZRTCWinViewer& v) { v.TrapMouseClickPath(QPoint(3, -4)); }, "|MouseTrap|3|-4|"},
+        {"Win Tab", [](TZRTCWinViewer& v) { v.SendWinTab(); }, "|SpecialKey|WINTAB|"},
+        {"lock desktop", [](TZRTCWinViewer& v) { v.SendLockDesktop(); }, "|SpecialKey|Lock|"},
+        {"update", [](TZRTCWinViewer& v) { v.SendAutoUpdate(); }, "|Exec|CAutoUpdate|", '0', false},
+        {"restart", [](TZRTCWinViewer& v) { v.SendRebootRemote(); }, "|Exec|CReboot|", '0', false},
+        {"clipboard read", [](TZRTCWinViewer& v) { v.SendReadClipbrdSignal(); }, "|RECBR|", '0', false},
+        {"freeze", [](TZRTCWinViewer& v) { v.SendYouAreFreezed(); }, "|UAreFreezed|", '0', false},
+        {"desktop state", [](TZRTCWinViewer& v) { v.QueryGUIStatus(); }, "|QGUIS|", '0', false},
+        {"monitor modes", [](TZRTCWinViewer& v) { v.RequestMonitorResolutions(); }, "|RMonRes|", '0', false},
+        {"screen info", [](TZRTCWinViewer& v) { v.RequestInfoMonitor(); }, "|Req|Screen|", '0', false},
+        {"rights", [](TZRTCWinViewer& v) { v.RequestControlRights(); }, "|RERIGHTS|", '0', false},
+        {"privacy off", [](TZRTCWinViewer& v) { v.SetPrivacyMode(false, QString(), QString()); }, "|CRBlScr|0|", '0',
+         false},
     };
 }
 
