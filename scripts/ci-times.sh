@@ -17,7 +17,8 @@ if [[ "${1:-}" == record ]]; then
     "$@"
     status=$?
     end=$(date +%s.%N)
-    printf '%s %.0f %.1f %d\n' "$stage" "$start" "$(echo "$end - $start" | bc)" "$status" >>"$log"
+    awk -v stage="$stage" -v start="$start" -v end="$end" -v status="$status" \
+        'BEGIN { printf "%s %.0f %.1f %d\n", stage, start, end - start, status }' >>"$log"
     exit $status
 fi
 
@@ -32,7 +33,7 @@ stages() {
     awk '{ if (!($1 in last)) order[n++] = $1; last[$1] = $0 }
          END { for (i = 0; i < n; i++) { split(last[order[i]], f, " ");
                  total += f[3];
-                 printf "  %-16s %8.1f s  %s%s\n", f[1], f[3], strftime("%F %T", f[2]), f[4] ? "  (failed: exit " f[4] ")" : "" }
+                 printf "  %-16s %8.1f s%s\n", f[1], f[3], f[4] ? "  (failed: exit " f[4] ")" : "" }
                printf "  %-16s %8.1f s\n", "all", total }' "$log"
 }
 
