@@ -19,10 +19,10 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // Captures the program log for the lifetime of the object.
-class ProgramLogCapture {
+class DatabaseLogCapture {
 public:
-    ProgramLogCapture() : FLog(FFolder.filePath("program"), ".log", false) { GV_MainLog = &FLog; }
-    ~ProgramLogCapture() {
+    DatabaseLogCapture() : FLog(FFolder.filePath("program"), ".log", false) { GV_MainLog = &FLog; }
+    ~DatabaseLogCapture() {
         FLog.Drain(std::chrono::milliseconds(2000));
         GV_MainLog = nullptr;
     }

@@ -43,7 +43,7 @@ TEST_F(AliasTest, ABusyDatabaseReadsEmptyWithALogLineInsteadOfRaising) {
     ASSERT_EQ(busy.ConnectDB(), "");
     RawDatabase holder(File());
     holder.Execute("BEGIN EXCLUSIVE; INSERT INTO Logs(Dataora, msg, Code) VALUES ('x', 'y', 1);");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_EQ(busy.GetIdFromAlias("Office"), "");
     EXPECT_EQ(busy.GetAliasFromId("111111111"), "");
     EXPECT_EQ(busy.CheckMostUsageTypeControlOrHost(), "C");  // both counts read 0

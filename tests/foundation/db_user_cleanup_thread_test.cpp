@@ -117,7 +117,7 @@ TEST_F(CleanUpThreadTest, CleansAtTheFirstMarkAfterTheUserIsKnown) {
 
 TEST_F(CleanUpThreadTest, AFolderWithoutADatabaseLogsBothFailuresAndEnds) {
     GV_UserInfoSet = true;
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     TTHClearOldSqlLiteDbData thread;
     ASSERT_TRUE(WaitUntil([&] { return thread.WaitsStarted() == 1; }));
     clock.advance(5min);

@@ -89,7 +89,7 @@ TEST_F(ConfigStoreTest, UpdateMultipleRecordIsAllOrNothing) {
         raw.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Configs WHEN NEW.SValue = 'boom' "
                     "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
     }
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_FALSE(database->updateMultipleRecord(Accounts({"new1", "boom", "new3"})));
     EXPECT_EQ(database->GetConfigValueSList("M_ACCOUNTS"), QStringList({"keep1", "keep2"}));
     EXPECT_TRUE(log.Text().contains("[TDBUser.updateMultipleRecord] EX refused by test"));
@@ -116,7 +116,7 @@ TEST_F(ConfigStoreTest, FailuresAreLoggedAndGiveEmptyResults) {
     ASSERT_EQ(busy->ConnectDB(), "");
     RawDatabase holder(File());
     holder.Execute("BEGIN EXCLUSIVE");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_FALSE(busy->SetConfigValue("SpeedSetTuning", "2", 2));
     EXPECT_EQ(busy->GetConfigValueS("WindowsNotifications"), "");
     EXPECT_EQ(busy->GetConfigValueN("DBPatch"), 0);

@@ -162,7 +162,7 @@ TEST_F(HistoryTest, ScreenshotThatCannotBeConvertedLeavesTheRowUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramLogCapture log;
+        DatabaseLogCapture log;
         EXPECT_FALSE(c.update());
         EXPECT_TRUE(log.Text().contains(c.logLine));
         EXPECT_EQ(RawDatabase(File()).Rows("SELECT * FROM History").join('\n'), before);
@@ -266,7 +266,7 @@ TEST_F(HistoryTest, FailingWritesAreLoggedAndNotConnectedDoesNothing) {
         RawDatabase raw(File());
         raw.Execute("DROP TABLE History; DROP TABLE History_Control;");
     }
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     database->InsertHistoryHostConnection(Host("111111111"));
     database->UpdateConnectionDuration("111111111", 3);
     database->DeleteOldHistoryRercord();
@@ -283,7 +283,7 @@ TEST_F(HistoryTest, FailingWritesAreLoggedAndNotConnectedDoesNothing) {
 
     database = Connected();
     database->Disconnect();
-    ProgramLogCapture quiet;
+    DatabaseLogCapture quiet;
     database->InsertHistoryHostConnection(Host("111111111"));
     const std::vector<uint8_t> rgb(12, 0);
     EXPECT_FALSE(database->UpdateHystory("111111111", 1, TDBUser::RgbScreenshot{rgb.data(), 12, 2, 2}));

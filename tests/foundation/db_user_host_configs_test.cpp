@@ -31,7 +31,7 @@ TEST_F(HostConfigTest, OneValuePerHostAndKey) {
 
 TEST_F(HostConfigTest, FailuresAreLogged) {
     RawDatabase(File()).Execute("DROP TABLE HostsConfigs");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_FALSE(database->SetHostConfigValue("111111111", "Quality", "Ultra"));
     EXPECT_EQ(database->GetHostConfigValueS("111111111", "Quality"), "");
     EXPECT_TRUE(log.Text().contains("[TDBUser.SetHostConfigValue] EX no such table: HostsConfigs"));

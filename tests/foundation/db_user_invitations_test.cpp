@@ -101,7 +101,7 @@ TEST_F(InvitationTest, ExpiryComparesToTheCurrentSecond) {
     listed.sort();
     EXPECT_EQ(ListedIds(), listed);
     EXPECT_EQ(database->CountNotViewedInvite(), listed.size());
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_TRUE(database->DeleteExpiredInvite());
     EXPECT_TRUE(log.Text().contains("[TDBUser.DeleteExpiredInvite] before execute"));
     QStringList remaining = RawDatabase(File()).Rows("SELECT id FROM InviteToSession");
@@ -132,7 +132,7 @@ TEST_F(InvitationTest, DeletesByIdAndAll) {
 
 TEST_F(InvitationTest, FailuresAreLoggedAndReportedFalse) {
     RawDatabase(File()).Execute("DROP TABLE InviteToSession");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_FALSE(database->InsertInviteToSession(Invitation("a", "1", kNow.addDays(1))));
     EXPECT_FALSE(database->DeleteExpiredInvite());
     EXPECT_TRUE(database->GetAllInboxInvite().isEmpty());
@@ -151,7 +151,7 @@ TEST_F(InvitationTest, FailuresAreLoggedAndReportedFalse) {
     // The two operations without a connection check fail at their statement and say so.
     database = Connected();
     database->Disconnect();
-    ProgramLogCapture unconnected;
+    DatabaseLogCapture unconnected;
     EXPECT_FALSE(database->InsertInviteToSession(Invitation("a", "1", kNow.addDays(1))));
     EXPECT_FALSE(database->DeleteExpiredInvite());
     EXPECT_EQ(unconnected.Text().count("error raised, with message : the database is not connected"), 2);

@@ -46,7 +46,7 @@ TEST_F(MarketingTest, ClearLogEmptiesTheLogTable) {
 
 TEST_F(MarketingTest, FailuresAreLogged) {
     RawDatabase(File()).Execute("DROP TABLE MarketingMessage; DROP TABLE Logs;");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_FALSE(database->UpdateMarketingMessage("promo-1"));
     EXPECT_TRUE(database->GetAllMarketingMessage().isEmpty());
     database->ClearLog();

@@ -56,7 +56,7 @@ TEST_F(RestrictionTest, EntriesLoadWhateverTheSetting) {
 TEST_F(RestrictionTest, FailuresAreLoggedAndNotConnectedEmptiesTheList) {
     ASSERT_TRUE(database->SetConfigValue("ConnectionRestricted", "1", 1));
     RawDatabase(File()).Execute("DROP TABLE connection_restrictions");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_FALSE(database->ResetRestrictedIDIP());
     EXPECT_FALSE(database->InsertRestrictedIDIP("1.2.3.4", 1));
     QStringList list = {"stale"};

@@ -209,7 +209,7 @@ TEST_F(DbUserTest, PlaintextDatabaseIsEncryptedInPlaceWithItsRows) {
                                    "CREATE TABLE PCAlias (IdRemote VARCHAR(9), Alias NVARCHAR(255));"
                                    "INSERT INTO PCAlias VALUES ('123456789', 'Office');");
     ASSERT_EQ(::chmod(File().toLocal8Bit().constData(), 0600), 0);
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     {
         auto database = Connected();
         EXPECT_EQ(database->GetConfigValueS("LanguageFile"), "Italiano");
@@ -238,7 +238,7 @@ TEST_F(DbUserTest, ADatabaseOfAnEarlierVersionIsReKeyedWithAllItsRows) {
                         "CREATE TABLE PCAlias (IdRemote VARCHAR(9), Alias NVARCHAR(255));"
                         "INSERT INTO PCAlias VALUES ('123456789', 'Office'), ('987654321', 'Home');");
     }
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     {
         auto database = Connected();
         EXPECT_EQ(database->GetConfigValueS("LanguageFile"), "Deutsch");
@@ -318,7 +318,7 @@ TEST_F(DbUserTest, UnreadableFilesAreMovedAsideWithTheirTimeStamp) {
         WriteWholeFile(file + "-journal", QByteArray(600, 'j'));  // a stale journal must not spoil the new file
         const QByteArray original = ReadWholeFile(file);
         ManualClock clock(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 15)));
-        ProgramLogCapture log;
+        DatabaseLogCapture log;
 
         TDBUser database(folderPath);
         ASSERT_EQ(database.ConnectDB(), "");
@@ -375,7 +375,7 @@ TEST_F(DbUserTest, FileThatCannotBeMovedAsideLeavesAnUnusableInstance) {
     // Another process holds the folder while it decides about the same file.
     InterprocessPathLock otherProcess(Folder(), InterprocessPathLock::Mode::Exclusive, 100ms);
     ASSERT_TRUE(otherProcess.isLocked());
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     TDBUser database(Folder());
     EXPECT_TRUE(database.ConnectDB().startsWith("TDBUser.ConnectDB - DB connection error "));
     EXPECT_TRUE(database.ConnectDBNoCreate().startsWith("TDBUser.ConnectDBNoCreate - DB connection error "));
@@ -389,7 +389,7 @@ TEST_F(DbUserTest, FileThatCannotBeMovedAsideLeavesAnUnusableInstance) {
 // A caller that has no user folder yet (an empty path) gets no database at all, not one in the
 // file system's root.
 TEST_F(DbUserTest, AnEmptyFolderGivesAnUnusableInstanceAndNoFile) {
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     TDBUser database{QString()};
     EXPECT_TRUE(database.ConnectDB().startsWith("TDBUser.ConnectDB - DB connection error "));
     EXPECT_FALSE(database.SetConfigValue("k", "v", 1));
@@ -398,7 +398,7 @@ TEST_F(DbUserTest, AnEmptyFolderGivesAnUnusableInstanceAndNoFile) {
 }
 
 TEST_F(DbUserTest, ConnectWithoutCreateUsesTheSchemaAsFound) {
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     TDBUser database(Folder());
     ASSERT_EQ(database.ConnectDBNoCreate(), "");
     EXPECT_TRUE(database.CheckFirstInstallation());

@@ -95,7 +95,7 @@ TEST_F(TokenTest, ADatabaseFromAnotherMachineReadsEmpty) {
     database->InsertToken("alice", "signal", 1000, "S");
     database->InsertTokenRestApi("alice", "rest", 7200, "A");
     machine.setGuid("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     EXPECT_EQ(database->GetToken("alice", "S"), "");
     const CT_TTokenRestApiInfo info = database->GetTokenRestApi("alice", "A");
     EXPECT_EQ(info.sToken, "");
@@ -106,7 +106,7 @@ TEST_F(TokenTest, ADatabaseFromAnotherMachineReadsEmpty) {
 
 TEST_F(TokenTest, FailuresAreLogged) {
     RawDatabase(File()).Execute("DROP TABLE Tokens");
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     database->InsertToken("alice", "signal", 1000, "S");
     database->InsertTokenRestApi("alice", "rest", 7200, "A");
     EXPECT_EQ(database->GetToken("alice", "S"), "");

@@ -109,7 +109,7 @@ TEST_F(ServerEndpointsTest, ServerChoiceOfTheUserDatabase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseUserDatabase(c.choice);
-        ProgramLogCapture log;
+        DatabaseLogCapture log;
         GF_GetWebSocketPort();
         EXPECT_EQ(CurrentEndpoints(), c.expected);
         EXPECT_FALSE(GV_CustomIceServers);
@@ -126,7 +126,7 @@ TEST_F(ServerEndpointsTest, AnEmptyDefaultHostIsLoggedAndStillApplied) {
     DeploymentEndpoints endpoints = Deployment::defaults();
     endpoints.globalSignallingHost = QString();
     Deployment::setEndpointsForTests(endpoints);
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     GF_SetConnectionParamsGV("Automatic");
     EXPECT_EQ(CurrentEndpoints(), DefaultsFor(""));
     EXPECT_TRUE(log.Text().contains("[GF_SetConnectionParamsGV] WEBSocketHost void, set default host "));
@@ -154,7 +154,7 @@ TEST_F(ServerEndpointsTest, ConfigFileEndpoints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteConfig(c.text);
-        ProgramLogCapture log;
+        DatabaseLogCapture log;
         GF_GetWebSocketPort();
         EXPECT_EQ(CurrentEndpoints(), c.expected);
         EXPECT_FALSE(GV_CustomIceServers);
@@ -180,7 +180,7 @@ TEST_F(ServerEndpointsTest, RelayServersInSectionOrder) {
                 "alpha=stun:stun.local|stun|3478\n"
                 "mid=turn:odd.local|turn|many\n",
                 IniTextEncoding::Utf16Le);
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     GF_GetWebSocketPort();
     EXPECT_TRUE(GV_CustomIceServers);
     const QMap<QString, CT_IceServer> servers = GV_IceServers.get();
@@ -243,7 +243,7 @@ TEST_F(ServerEndpointsTest, AnOversizedFileIsLoggedAndLeavesTheDefaults) {
     GV_IceServers = QMap<QString, CT_IceServer>{{"0", RelayServer("kept")}};
     ASSERT_TRUE(WriteWholeFile(programFolder.filePath("SConf.ini"),
                                QByteArray(ServerConfig::kMaxFileBytes + 1, ';')));
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     GF_GetWebSocketPort();
     EXPECT_EQ(CurrentEndpoints(), DefaultsFor(kGlobalHost));
     EXPECT_FALSE(GV_CustomIceServers);

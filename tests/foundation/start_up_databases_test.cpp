@@ -126,7 +126,7 @@ TEST_F(StartUpDatabasesTest, FailuresAreLoggedAndReportedAsFalse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramLogCapture log;
+        DatabaseLogCapture log;
         delete GV_UserDB.exchange(nullptr);
         GV_ProgramDataFolder = c.dataFolder;
         GV_UserFolder = c.userFolder;

@@ -229,8 +229,11 @@ TEST_F(DispatcherGateTest, TheHostsOwnPushNeedsNoRight) {
 INSTANTIATE_TEST_SUITE_P(Requests, DispatcherGateTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The pair of engines under a suite name of this file (the dispatcher's own test has the plain one).
+class DispatcherPairTest : public FileTransferPairTest {};
+
 // The session commands and "DCreated" are the session component's: the dispatcher leaves them.
-TEST_F(FileTransferPairTest, SessionCommandsAreLeftToTheSessionComponent) {
+TEST_F(DispatcherPairTest, SessionCommandsAreLeftToTheSessionComponent) {
     MakePair();
     const QString texts[] = {
         QStringLiteral(R"({"Command":"SimulateInput","Value":"abc","KeyboardLayout":"00000409"})"),
@@ -246,7 +249,7 @@ TEST_F(FileTransferPairTest, SessionCommandsAreLeftToTheSessionComponent) {
 }
 
 // Each form's lines in the engine's log, with the prefix of the dispatcher that read it.
-TEST_F(FileTransferPairTest, EachFormLogsItsCommandsWithItsOwnPrefix) {
+TEST_F(DispatcherPairTest, EachFormLogsItsCommandsWithItsOwnPrefix) {
     MakePair();
     b->engine->SetLogPath(b->root + QLatin1Char('/'));
     b->engine->SetDebugOn(true);

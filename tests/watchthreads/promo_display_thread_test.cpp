@@ -87,7 +87,7 @@ TEST_F(PromoDisplayThreadTest, NothingIsShownWhenTheWindowSaysNoOrTheListStartsW
 }
 
 TEST_F(PromoDisplayThreadTest, ZeroOccurrencesIsLoggedAndNothingShown) {
-    ProgramLogCapture log;
+    DatabaseLogCapture log;
     Publish({Jobs("z", 0, 0), Jobs("a", 0, 3)});
     pass();
     EXPECT_TRUE(shownUrls().isEmpty());
