@@ -243,7 +243,7 @@ TEST_F(ZandrexServiceControlTest, TheInstalledServiceStartsTheProgramAndRemovalC
     XvfbDisplay display(320, 240);
     ASSERT_TRUE(display.started());
     ASSERT_TRUE(WriteWholeFile(Folder.root() + QStringLiteral("/machine/service.ini"),
-                               "[Service]\nDisplay=" + display.name().toUtf8() + "\n"));
+                               "[Service]\nDisplay=" + display.name().toUtf8() + "\nUser=root\n"));
     Server.StoredPassword = kPassword;
     Answers = {true};
     ZandrexServiceControl control(nullptr, &Switch, RecordingParts());
