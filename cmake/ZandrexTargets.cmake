@@ -64,7 +64,10 @@ endfunction()
 # usual target_* calls; its CTest test runs the program with --zr_source=<file>, which selects the
 # cases written in that file (tests/support/test_selection.h), in a process of its own as before.
 # A further test, <folder>_tests_sources, checks that every case of the program belongs to one
-# file's test. Each test's environment takes ZR_TEST_ENVIRONMENT as well (a list of NAME=VALUE)
+# file's test. What it cannot see: two files (or a file and a header of the folder) that define a
+# class or inline function of one name outside an anonymous namespace; the linker keeps one of
+# them for both, and the other file's cases then run code that is not theirs. Helpers of a test
+# file stay in its anonymous namespace; shared fixtures have one home in tests/support/. Each test's environment takes ZR_TEST_ENVIRONMENT as well (a list of NAME=VALUE)
 # when the caller sets it.
 #
 # A file gets a program of its own (<folder>_<file>_program) when sharing one would change what
