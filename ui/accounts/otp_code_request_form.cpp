@@ -4,6 +4,7 @@
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
 #include "ui/form_translation.h"
+#include "ui/kit/verification_code_entry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,13 +57,13 @@ TForm_OtpCodeRequest::TForm_OtpCodeRequest(QWidget* Owner)
     BodyLayout()->addLayout(fields, 1);
     AddButtonRow({btnAnnulla, btnEnable});
 
-    connect(scGPEdit_VerificationCode, &QLineEdit::textChanged, this, [this] { CodeChanged(); });
-    connect(scGPEdit_VerificationCode, &QLineEdit::returnPressed, this, [this] {
-        if (btnEnable->isEnabled())
-            Confirm();
-    });
-    connect(btnEnable, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(btnAnnulla, &QPushButton::clicked, this, [this] { Cancel(); });
+    WireVerificationCodeEntry({.owner = this,
+                               .box = scGPEdit_VerificationCode,
+                               .confirmButton = btnEnable,
+                               .cancelButton = btnAnnulla,
+                               .changed = [this] { CodeChanged(); },
+                               .confirm = [this] { Confirm(); },
+                               .cancel = [this] { Cancel(); }});
 
     LF_ExportCaptions(this);
     LF_TranslateForm(this, 0, false);

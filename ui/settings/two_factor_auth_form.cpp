@@ -7,6 +7,7 @@
 #include "server/rest_thread.h"
 #include "ui/form_translation.h"
 #include "ui/home/qr_bitmap.h"
+#include "ui/kit/verification_code_entry.h"
 #include "ui/message_functions.h"
 
 #include <QLabel>
@@ -103,13 +104,13 @@ TForm_TwoFactorAuth::TForm_TwoFactorAuth(QWidget* Owner, MainFormHandle<IStatusR
     BodyLayout()->addLayout(fields, 1);
     AddButtonRow({btnAnnulla, btnEnable});
 
-    connect(scGPEdit_VerificationCode, &QLineEdit::textChanged, this, [this] { CodeChanged(); });
-    connect(scGPEdit_VerificationCode, &QLineEdit::returnPressed, this, [this] {
-        if (btnEnable->isEnabled())
-            btnOKClick();
-    });
-    connect(btnEnable, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnAnnulla, &QPushButton::clicked, this, [this] { Cancel(); });
+    WireVerificationCodeEntry({.owner = this,
+                               .box = scGPEdit_VerificationCode,
+                               .confirmButton = btnEnable,
+                               .cancelButton = btnAnnulla,
+                               .changed = [this] { CodeChanged(); },
+                               .confirm = [this] { btnOKClick(); },
+                               .cancel = [this] { Cancel(); }});
 
     LF_ExportCaptions(this);
     LF_TranslateForm(this, 0, false);
