@@ -1,8 +1,8 @@
 // One text from the signalling service through the frame readers of the dispatcher: a text is
 // either refused or read into a frame whose answers hold no more entries than its arrays have
 // elements. The frame, written again by the ASCII writer, is pure ASCII and reads back as the
-// same value. The trace's masking takes any text, and a frame it masks keeps no invitation code in
-// clear, in its payload text neither. Nothing may crash, recurse without bound or throw.
+// same value. The trace's masking takes any text, and a frame it masks keeps no code of its own in
+// clear. Nothing may crash, recurse without bound or throw.
 
 #include "server/server_frame_reader.h"
 #include "server/signalling_frame_writers.h"
