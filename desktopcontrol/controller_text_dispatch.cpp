@@ -22,8 +22,6 @@ TControllerTextHandler ControllerHandlerOf(TPeerTextWord Word) {
     case W::GUIState: return ControllerGUIState;
     case W::CClose: return ControllerClose;
     case W::Mouse: return ControllerPointer;
-    case W::FDeleted: return ControllerFileDeleted;
-    case W::FsDeleted: return ControllerFilesDeleted;
     case W::DCreated: return ControllerFolderCreated;
     case W::DropPath: return ControllerDropPath;
     case W::CHQUALITY: return ControllerVideoQuality;

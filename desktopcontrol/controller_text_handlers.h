@@ -9,7 +9,7 @@
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/host_text_handlers.h"
-#include "desktopcontrol/peer_text_vocabulary.h"
+#include "transport/protocol/peer_text_vocabulary.h"
 
 #include <QPoint>
 #include <vector>
@@ -38,8 +38,8 @@ void ControllerLivenessProbe(const THostTextCall& Call);
 void ControllerRights(const THostTextCall& Call);
 void ControllerGUIState(const THostTextCall& Call);
 void ControllerClose(const THostTextCall& Call);
-void ControllerFileDeleted(const THostTextCall& Call);
-void ControllerFilesDeleted(const THostTextCall& Call);
+void ControllerFileDeleted(const peer_message::FolderDeleted& Message, const THostTextCall& Call);
+void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THostTextCall& Call);
 void ControllerFolderCreated(const THostTextCall& Call);
 void ControllerDropPath(const THostTextCall& Call);
 void ControllerVideoQuality(const THostTextCall& Call);

@@ -32,6 +32,8 @@ bool TZRTCDesktopControl::SecureSendClipboardToPeer(const QString& idPeer, const
 }
 
 bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) {
+    if (Text.isEmpty())
+        return false;  // a message the codec could not write (logged there)
     try {
         uint64_t channel = 0;
         return SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
