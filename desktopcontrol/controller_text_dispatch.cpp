@@ -17,7 +17,6 @@ TControllerTextHandler ControllerHandlerOf(TPeerTextWord Word) {
     case W::MonCHA: return ControllerMonitorsUpdate;
     case W::ICHMonRes: return ControllerMonitorResolutionChanged;
     case W::HeartBeat: return ControllerHeartBeat;
-    case W::ARUAL: return ControllerLivenessProbe;
     case W::CORIGHTS: return ControllerRights;
     case W::GUIState: return ControllerGUIState;
     case W::CClose: return ControllerClose;

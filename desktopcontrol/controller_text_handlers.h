@@ -34,7 +34,7 @@ void ControllerPointer(const THostTextCall& Call);
 // Liveness, rights, desktop state, closing, files, quality, privacy, address book
 // (controller_text_session.cpp).
 void ControllerHeartBeat(const THostTextCall& Call);
-void ControllerLivenessProbe(const THostTextCall& Call);
+void ControllerLivenessProbe(const peer_message::ContactProbe& Message, const THostTextCall& Call);
 void ControllerRights(const THostTextCall& Call);
 void ControllerGUIState(const THostTextCall& Call);
 void ControllerClose(const THostTextCall& Call);

@@ -88,7 +88,9 @@ void ControllerHeartBeat(const THostTextCall& Call) {
     }
 }
 
-void ControllerLivenessProbe(const THostTextCall& Call) { Call.Control.ResponceContactToHost(Call.Id); }
+void ControllerLivenessProbe(const peer_message::ContactProbe&, const THostTextCall& Call) {
+    Call.Control.ResponceContactToHost(Call.Id);
+}
 
 void ControllerRights(const THostTextCall& Call) {
     Call.Log(kPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));

@@ -9,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "transport/peer_command.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 
 TSecureSendLink TZRTCDesktopControl::SendLink() {
     return TSecureSendLink{[this](const QString& idPeer) { return GetPeer(idPeer); },
@@ -44,7 +45,7 @@ bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer,
 }
 
 bool TZRTCDesktopControl::SendContactToControl(const QString& idControl) {
-    return SendText("SendContactToControl", idControl, QStringLiteral("|ARUAL|"), false);
+    return SendText("SendContactToControl", idControl, EncodePeerMessage(peer_message::ContactProbe{}), false);
 }
 
 bool TZRTCDesktopControl::ResponceContactToHost(const QString& idHost) {

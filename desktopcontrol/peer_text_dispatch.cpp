@@ -38,7 +38,7 @@ struct TTextRouters {
     TTextRouters() {
         Host.on(HostListFolder).on(HostListFolderOO).on(HostRename).on(HostDelete).on(HostMakeFolder);
         Host.on(HostAnswerInfoRequest);
-        Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted);
+        Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
     }
     // The router of the side this one is for the sender: a peer admitted as a controller talks to
     // this side's host, a host to this side's controller.

@@ -154,6 +154,12 @@ struct Form<HostInfoReport> {
     static HostInfoReport Read(FieldReader&) { return {}; }
 };
 
+template <>
+struct Form<ContactProbe> {
+    static std::optional<QStringList> Write(const ContactProbe&) { return QStringList{}; }
+    static ContactProbe Read(FieldReader&) { return {}; }
+};
+
 // --- The table the reader looks words up in, made from the kinds of PeerMessage ------------------
 
 template <class M>

@@ -85,6 +85,14 @@ struct HostInfoReport {
     bool operator==(const HostInfoReport&) const = default;
 };
 
+// --- Liveness ------------------------------------------------------------------------------------
+
+// A host asks its controller whether it is still there; the controller answers "|IAMAL|".
+struct ContactProbe {
+    static constexpr const char* Word = "ARUAL";
+    bool operator==(const ContactProbe&) const = default;
+};
+
 }  // namespace peer_message
 
 // Every kind the codec knows. A new kind: its struct above, its alternative here, its row in
@@ -92,4 +100,5 @@ struct HostInfoReport {
 using PeerMessage =
     std::variant<peer_message::FolderListRequest, peer_message::FolderListRequestOO, peer_message::RenameRequest,
                  peer_message::DeleteRequest, peer_message::MakeFolderRequest, peer_message::FolderDeleted,
-                 peer_message::FilesDeleted, peer_message::HostInfoRequest, peer_message::HostInfoReport>;
+                 peer_message::FilesDeleted, peer_message::HostInfoRequest, peer_message::HostInfoReport,
+                 peer_message::ContactProbe>;

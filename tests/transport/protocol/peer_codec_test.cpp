@@ -34,6 +34,7 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
         {FilesDeleted{{QStringLiteral("a.txt"), QStringLiteral("b.txt")}}, QStringLiteral("|FsDeleted|a.txt<b.txt<|")},
         {HostInfoRequest{}, QStringLiteral("|RHostInfo|")},
         {HostInfoReport{}, QStringLiteral("|IHostInfo|")},
+        {ContactProbe{}, QStringLiteral("|ARUAL|")},
     };
     std::set<size_t> kinds;
     for (const Row& row : rows) {
@@ -48,21 +49,21 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
 }
 
 // Each kind's word is the vocabulary's, with the side that sends it: the requests a controller's,
-// the replies and the report a host's; none of them is a liveness sign by itself.
+// the replies, the report and the liveness probe a host's; only the probe is a sign of life.
 TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
     const std::pair<PeerMessage, PeerAction> rows[] = {
         {FolderListRequest{}, PeerAction::ControllerWord},  {FolderListRequestOO{}, PeerAction::ControllerWord},
         {RenameRequest{}, PeerAction::ControllerWord},      {DeleteRequest{}, PeerAction::ControllerWord},
         {MakeFolderRequest{}, PeerAction::ControllerWord},  {HostInfoRequest{}, PeerAction::ControllerWord},
         {FolderDeleted{}, PeerAction::HostWord},            {FilesDeleted{}, PeerAction::HostWord},
-        {HostInfoReport{}, PeerAction::HostWord},
+        {HostInfoReport{}, PeerAction::HostWord},           {ContactProbe{}, PeerAction::HostWord},
     };
     ASSERT_EQ(std::size(rows), std::variant_size_v<PeerMessage>);
     for (const auto& [message, action] : rows) {
         SCOPED_TRACE(Name(message));
         EXPECT_NE(FindPeerTextWord(QLatin1String(PeerMessageWord(message))), nullptr);
         EXPECT_EQ(PeerMessageAction(message), action);
-        EXPECT_FALSE(PeerMessageRaisesContact(message));
+        EXPECT_EQ(PeerMessageRaisesContact(message), std::holds_alternative<ContactProbe>(message));
     }
 }
 
