@@ -120,6 +120,39 @@ void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
 
 }  // namespace
 
+bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+    if (!Sender)
+        return false;
+    const PeerDecoded decoded = DecodePeerText(Data);
+    if (!decoded.ok() && decoded.Error != PeerDecodeError::Malformed)
+        return false;
+    const QString id = Sender->GetIdPeer();
+    bool contact = true;
+    try {
+        ZRTCWinLogon::AttachToInputDesktop();
+        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + id + QLatin1Char(' ') + Data.left(200), false,
+                         false);
+        static const TPeerTextCommand routedNotCut;  // the routed handlers take their message
+        const THostTextCall call{Control, Sender, id, routedNotCut, Data};
+        const PeerStanding standing = PeerGate::StandingOf(*Sender);
+        TTextRouter& router = Routers().For(standing);
+        if (!decoded.ok()) {
+            router.NoteMalformed(decoded, call);
+        } else {
+            const PeerRouteResult routed = router.Dispatch(*decoded.Message, standing, call);
+            contact = PeerMessageRaisesContact(*decoded.Message) || routed == PeerRouteResult::Failed;
+        }
+    } catch (...) {
+        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
+                             CurrentExceptionText(),
+                         true, false);
+        contact = true;
+    }
+    if (contact)
+        RaiseContact(Control, id);
+    return true;
+}
+
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
     if (!Sender)
         return;
@@ -129,20 +162,7 @@ void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr
         ZRTCWinLogon::AttachToInputDesktop();
         Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + id + QLatin1Char(' ') + Data.left(200), false,
                          false);
-        const PeerDecoded decoded = DecodePeerText(Data);
-        if (decoded.ok() || decoded.Error == PeerDecodeError::Malformed) {
-            // A kind of the codec: read once, then the router of this side for the sender.
-            static const TPeerTextCommand routedNotCut;  // the routed handlers take their message
-            const THostTextCall call{Control, Sender, id, routedNotCut, Data};
-            const PeerStanding standing = PeerGate::StandingOf(*Sender);
-            TTextRouter& router = Routers().For(standing);
-            if (!decoded.ok()) {
-                router.NoteMalformed(decoded, call);
-            } else {
-                const PeerRouteResult routed = router.Dispatch(*decoded.Message, standing, call);
-                contact = PeerMessageRaisesContact(*decoded.Message) || routed == PeerRouteResult::Failed;
-            }
-        } else if (const std::optional<TPeerTextCommand> command = CutPeerText(Data)) {
+        if (const std::optional<TPeerTextCommand> command = CutPeerText(Data)) {
             if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word())) {
                 contact = entry->Contact;
                 RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);

@@ -15,6 +15,10 @@
 class IPeer;
 class TZRTCDesktopControl;
 
+// A kind of the peer protocol's codec, read once and routed (the contact event follows as above);
+// false, with nothing done, for a text of no kind the codec knows.
+bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data);
+// Any other text command, by the vocabulary.
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data);
 
 // How much of a peer's text a log line repeats: a peer's text has no bound of its own.
