@@ -118,6 +118,26 @@ void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
     }
 }
 
+// The frame of every received text: its receipt logged, its handling guarded, then the contact
+// event when Handle says so (returns true) or fails.
+template <class Handle>
+void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const QString& Data, Handle&& Run) {
+    bool contact = true;
+    try {
+        ZRTCWinLogon::AttachToInputDesktop();
+        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + Id + QLatin1Char(' ') + Data.left(200), false,
+                         false);
+        contact = Run();
+    } catch (...) {
+        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
+                             CurrentExceptionText(),
+                         true, false);
+        contact = true;
+    }
+    if (contact)
+        RaiseContact(Control, Id);
+}
+
 }  // namespace
 
 bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
@@ -127,29 +147,18 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
     if (!decoded.ok() && decoded.Error != PeerDecodeError::Malformed)
         return false;
     const QString id = Sender->GetIdPeer();
-    bool contact = true;
-    try {
-        ZRTCWinLogon::AttachToInputDesktop();
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + id + QLatin1Char(' ') + Data.left(200), false,
-                         false);
+    HandleReceivedText(Control, id, Data, [&] {
         static const TPeerTextCommand routedNotCut;  // the routed handlers take their message
         const THostTextCall call{Control, Sender, id, routedNotCut, Data};
         const PeerStanding standing = PeerGate::StandingOf(*Sender);
         TTextRouter& router = Routers().For(standing);
         if (!decoded.ok()) {
             router.NoteMalformed(decoded, call);
-        } else {
-            const PeerRouteResult routed = router.Dispatch(*decoded.Message, standing, call);
-            contact = PeerMessageRaisesContact(*decoded.Message) || routed == PeerRouteResult::Failed;
+            return true;
         }
-    } catch (...) {
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
-                             CurrentExceptionText(),
-                         true, false);
-        contact = true;
-    }
-    if (contact)
-        RaiseContact(Control, id);
+        const PeerRouteResult routed = router.Dispatch(*decoded.Message, standing, call);
+        return PeerMessageRaisesContact(*decoded.Message) || routed == PeerRouteResult::Failed;
+    });
     return true;
 }
 
@@ -157,23 +166,12 @@ void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr
     if (!Sender)
         return;
     const QString id = Sender->GetIdPeer();
-    bool contact = true;
-    try {
-        ZRTCWinLogon::AttachToInputDesktop();
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + id + QLatin1Char(' ') + Data.left(200), false,
-                         false);
-        if (const std::optional<TPeerTextCommand> command = CutPeerText(Data)) {
-            if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word())) {
-                contact = entry->Contact;
-                RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);
-            }
-        }
-    } catch (...) {
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
-                             CurrentExceptionText(),
-                         true, false);
-        contact = true;
-    }
-    if (contact)
-        RaiseContact(Control, id);
+    HandleReceivedText(Control, id, Data, [&] {
+        const std::optional<TPeerTextCommand> command = CutPeerText(Data);
+        const TPeerTextVocabularyEntry* entry = command ? FindPeerTextWord(command->Word()) : nullptr;
+        if (!entry)
+            return true;  // no command, or a word of no handler: still a sign of life
+        RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);
+        return entry->Contact;
+    });
 }
