@@ -1,0 +1,146 @@
+#include "apps/fileviewer/file_viewer_messages.h"
+
+#include "foundation/pipe_json.h"
+
+#include <algorithm>
+#include <array>
+
+namespace FileViewerWords {
+
+namespace {
+
+using Reader = std::optional<Message> (*)(const PipeJsonReader&);
+
+std::optional<QString> Bounded(const PipeJsonReader& line, std::string_view path, qsizetype limit) {
+    std::optional<QString> value = line.text(path);
+    if (value && value->size() > limit)
+        return std::nullopt;
+    return value;
+}
+
+// The name after the last separator of either kind: a row shows a file, never a path the line made up.
+QString BareName(const QString& name) {
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.mid(cut + 1);
+}
+
+std::optional<Message> ReadSetClip(const PipeJsonReader& line) {
+    const std::optional<QString> text = Bounded(line, "$.txt", kMaxClipboardTextUnits);
+    if (!text)
+        return std::nullopt;
+    return SetClipboardText{*text};
+}
+
+std::optional<Message> ReadTransfer(const PipeJsonReader& line) {
+    TransferEvent event;
+    const std::optional<QString> id = Bounded(line, "$.idfile", kMaxNameUnits);
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    event.idFile = *id;
+    const auto text = [&line](std::string_view path) { return Bounded(line, path, kMaxNameUnits).value_or(QString()); };
+    event.fileName = BareName(text("$.FileName"));
+    event.destination = text("$.destination");
+    event.peer = text("$.control");
+    event.status = text("$.status");
+    const QString operation = text("$.operation");
+    if (operation == QLatin1String("SEND"))
+        event.direction = Direction::Send;
+    else if (operation == QLatin1String("RECEIVE"))
+        event.direction = Direction::Receive;
+    else
+        return std::nullopt;
+    bool numeric = false;
+    event.progress = std::clamp(text("$.progress").toInt(&numeric), 0, 100);
+    if (!numeric)
+        event.progress = 0;
+    event.size = std::max<qint64>(text("$.filesize").toLongLong(&numeric), 0);
+    if (!numeric)
+        event.size = 0;
+    event.onClipboard = text("$.OnClipboard") == QLatin1String("1");
+    event.dragDropFile = text("$.DragDropFile") == QLatin1String("1");
+    return event;
+}
+
+std::optional<Message> ReadShare(const PipeJsonReader& line) {
+    return ShareClipboard{line.textOr("$.share") == QLatin1String("1")};
+}
+
+std::optional<Message> ReadControllerLeft(const PipeJsonReader& line) {
+    const std::optional<QString> peer = Bounded(line, "$.control", kMaxNameUnits);
+    if (!peer || peer->isEmpty())
+        return std::nullopt;
+    return ControllerLeft{*peer};
+}
+
+// The key is spelt "launguage" for this companion alone.
+std::optional<Message> ReadLanguage(const PipeJsonReader& line) {
+    const std::optional<QString> language = Bounded(line, "$.launguage", kMaxNameUnits);
+    if (!language)
+        return std::nullopt;
+    return ChangeLanguage{*language};
+}
+
+std::optional<Message> ReadDebug(const PipeJsonReader& line) { return DebugMode{line.textOr("$.state") == QLatin1String("1")}; }
+
+struct Row {
+    const char* verb;
+    Reader read;
+};
+
+constexpr std::array<Row, 8> kWords{{
+    {"SHOWAPP", [](const PipeJsonReader&) -> std::optional<Message> { return ShowApp{}; }},
+    {"SETCLIP", ReadSetClip},
+    {"FILETRANS", ReadTransfer},
+    {"SETSHCLIP", ReadShare},
+    {"CTRDISCONNECT", ReadControllerLeft},
+    {"CHANGELANG", ReadLanguage},
+    {"DEBUGMODE", ReadDebug},
+    {"STOCLIP", [](const PipeJsonReader&) -> std::optional<Message> { return StopClipboardFiles{}; }},
+}};
+
+}  // namespace
+
+std::optional<Message> Read(const QString& line) {
+    const PipeJsonReader message(line);
+    if (!message.isObject())
+        return std::nullopt;
+    const QString verb = message.textOr("$.command");
+    for (const Row& row : kWords)
+        if (verb == QLatin1String(row.verb))
+            return row.read(message);
+    return std::nullopt;
+}
+
+QString WhoIAm() {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("WHOIAM"));
+    PipeJson::setText(line, "clienttype", QStringLiteral("CLIREW"));
+    return PipeJson::write(line);
+}
+
+QString ClipboardTextChanged(const QString& text) {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("CLIPCHANGETXT"));
+    PipeJson::setText(line, "txt", text);
+    return PipeJson::write(line);
+}
+
+QString AbortDragDropFile(const QString& idFile) {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("ABORTDDF"));
+    PipeJson::setText(line, "idfile", idFile);
+    return PipeJson::write(line);
+}
+
+QString AbortClipboardFiles(const QString& peer, const QStringList& idFiles) {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("ABORTCLIP"));
+    PipeJson::setText(line, "peer", peer);
+    PipeJson::Object files = PipeJson::Object::array();
+    for (const QString& id : idFiles) {
+        PipeJson::Object file = PipeJson::Object::object();
+        PipeJson::setText(file, "id", id);
+        PipeJson::setText(file, "peer", peer);
+        files.push_back(std::move(file));
+    }
+    line["files"] = std::move(files);
+    return PipeJson::write(line);
+}
+
+}  // namespace FileViewerWords
