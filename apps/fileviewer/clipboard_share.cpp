@@ -1,14 +1,40 @@
 #include "apps/fileviewer/clipboard_share.h"
 
-#include "apps/fileviewer/file_viewer_messages.h"
 #include "foundation/program_log.h"
+#include "foundation/wire_path.h"
 #include "platform/clipboard.h"
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QUrl>
 
-ClipboardShare::ClipboardShare(QClipboard* clipboard, bool shared, std::function<void(const QString&)> report)
-    : FClipboard(clipboard), FShared(shared), FReport(std::move(report)) {
+using FileViewerWords::ClipboardFile;
+
+namespace {
+
+// What GNOME-style file managers put beside the URI list, and paste from.
+constexpr char kCopiedFilesFormat[] = "x-special/gnome-copied-files";
+
+QMimeData* Marked() {
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(GV_CF_DataObject), QByteArray());
+    return data;
+}
+
+QStringList LocalFiles(const QMimeData& data) {
+    QStringList files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+ClipboardShare::ClipboardShare(QClipboard* clipboard, bool shared, ClipboardReports reports)
+    : FClipboard(clipboard), FShared(shared), FReports(std::move(reports)) {
     // The X selection's owner changes are watched (XFixes): a copy in any program reaches here.
     QObject::connect(FClipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard)
@@ -17,17 +43,61 @@ ClipboardShare::ClipboardShare(QClipboard* clipboard, bool shared, std::function
 }
 
 void ClipboardShare::placeText(const QString& text) {
-    auto* data = new QMimeData;
-    data->setData(QLatin1String(GV_CF_DataObject), QByteArray());
+    QMimeData* data = Marked();
     data->setText(text);
     FClipboard->setMimeData(data, QClipboard::Clipboard);
+}
+
+void ClipboardShare::placeFiles(const QStringList& localPaths) {
+    QMimeData* data = Marked();
+    QList<QUrl> urls;
+    QByteArray copied("copy");
+    for (const QString& path : localPaths) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        urls << url;
+        copied += '\n' + url.toEncoded();
+    }
+    data->setUrls(urls);
+    data->setData(QLatin1String(kCopiedFilesFormat), copied);
+    FClipboard->setMimeData(data, QClipboard::Clipboard);
+}
+
+std::vector<ClipboardFile> ClipboardShare::entriesOf(const QStringList& localPaths) {
+    std::vector<ClipboardFile> entries;
+    for (const QString& path : localPaths) {
+        if (entries.size() >= std::size_t(FileViewerWords::kMaxClipboardFiles))
+            break;
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        const QString lastWrite = info.lastModified().toUTC().toString(Qt::ISODate);
+        if (info.isDir())
+            entries.push_back(ClipboardFile{.folder = LocalPathToWire(info.absoluteFilePath()),
+                                            .type = QStringLiteral("D"),
+                                            .lastWrite = lastWrite});
+        else if (info.isFile())
+            entries.push_back(ClipboardFile{.folder = LocalPathToWire(info.absolutePath()),
+                                            .fileName = info.fileName(),
+                                            .type = QStringLiteral("F"),
+                                            .size = info.size(),
+                                            .lastWrite = lastWrite});
+    }
+    return entries;
 }
 
 void ClipboardShare::changed() {
     if (!FShared || FClipboard->ownsClipboard())
         return;
     const QMimeData* data = FClipboard->mimeData(QClipboard::Clipboard);
-    if (!data || data->hasFormat(QLatin1String(GV_CF_DataObject)) || !data->hasText())
+    if (!data || data->hasFormat(QLatin1String(GV_CF_DataObject)))
+        return;
+    if (const QStringList files = LocalFiles(*data); !files.isEmpty()) {
+        const std::vector<ClipboardFile> entries = entriesOf(files);
+        if (!entries.empty() && FReports.files)
+            FReports.files(entries);
+        return;
+    }
+    if (!data->hasText())
         return;
     const QString text = data->text();
     if (text.isEmpty())
@@ -36,5 +106,6 @@ void ClipboardShare::changed() {
         GF_WriteLog(QStringLiteral("[FileViewer.ClipboardChanged] text too long to share: %1").arg(text.size()), true);
         return;
     }
-    FReport(text);
+    if (FReports.text)
+        FReports.text(text);
 }

@@ -80,6 +80,32 @@ std::optional<Message> ReadLanguage(const PipeJsonReader& line) {
     return ChangeLanguage{*language};
 }
 
+std::optional<Message> ReadPrepare(const PipeJsonReader& line) {
+    const std::optional<QString> peer = Bounded(line, "$.peer", kMaxNameUnits);
+    const PipeJson::Object* files = line.find("$.files");
+    if (!peer || peer->isEmpty() || !files || !files->is_array() || files->size() > std::size_t(kMaxClipboardFiles))
+        return std::nullopt;
+    PrepareClipboardFiles list{*peer, {}};
+    for (const PipeJson::Object& entry : *files) {
+        if (!entry.is_object())
+            return std::nullopt;
+        const auto value = [&entry](const char* key) {
+            const auto found = entry.find(key);
+            const QString text = found == entry.end() ? QString() : PipeJsonReader::valueText(*found);
+            return text.size() > kMaxNameUnits ? QString() : text;
+        };
+        ClipboardFile file{.idFile = value("idfile"),
+                           .folder = value("folder"),
+                           .relativePath = value("relativepath"),
+                           .fileName = BareName(value("filename")),
+                           .type = value("type"),
+                           .size = std::max<qint64>(value("filesize").toLongLong(), 0),
+                           .lastWrite = value("lastWRite")};
+        list.files.push_back(std::move(file));
+    }
+    return list;
+}
+
 std::optional<Message> ReadDebug(const PipeJsonReader& line) { return DebugMode{line.textOr("$.state") == QLatin1String("1")}; }
 
 struct Row {
@@ -87,7 +113,7 @@ struct Row {
     Reader read;
 };
 
-constexpr std::array<Row, 8> kWords{{
+constexpr std::array<Row, 9> kWords{{
     {"SHOWAPP", [](const PipeJsonReader&) -> std::optional<Message> { return ShowApp{}; }},
     {"SETCLIP", ReadSetClip},
     {"FILETRANS", ReadTransfer},
@@ -96,9 +122,48 @@ constexpr std::array<Row, 8> kWords{{
     {"CHANGELANG", ReadLanguage},
     {"DEBUGMODE", ReadDebug},
     {"STOCLIP", [](const PipeJsonReader&) -> std::optional<Message> { return StopClipboardFiles{}; }},
+    {"PREPARECLIPFILE", ReadPrepare},
 }};
 
 }  // namespace
+
+QString ClipboardFile::wirePath() const {
+    const QChar separator = QLatin1Char('\\');
+    const auto joined = [separator](QString base, const QString& name) {
+        if (!base.isEmpty() && !base.endsWith(separator))
+            base += separator;
+        return base + name;
+    };
+    if (relativePath.isEmpty())
+        return joined(folder, fileName);
+    const qsizetype cut = folder.lastIndexOf(separator, folder.endsWith(separator) ? -2 : -1);
+    return joined(joined(cut < 0 ? QString() : folder.left(cut), relativePath), fileName);
+}
+
+QString ClipboardFilesChanged(const std::vector<ClipboardFile>& files) {
+    PipeJson::Object list = PipeJson::Object::array();
+    for (const ClipboardFile& file : files) {
+        PipeJson::Object entry = PipeJson::Object::object();
+        PipeJson::setText(entry, "filename", file.fileName);
+        PipeJson::setText(entry, "relativepath", file.relativePath);
+        PipeJson::setText(entry, "Folder", file.folder);
+        PipeJson::setText(entry, "type", file.type);
+        PipeJson::setNumber(entry, "fSize", file.size);
+        PipeJson::setText(entry, "lastWrite", file.lastWrite);
+        list.push_back(std::move(entry));
+    }
+    PipeJson::Object line = PipeJson::command(QStringLiteral("CLIPCHANGE"));
+    line["files"] = std::move(list);
+    return PipeJson::write(line);
+}
+
+QString FetchClipboardFile(const QString& peer, const QString& completePath, qint64 size) {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("RECLFI"));
+    PipeJson::setText(line, "peer", peer);
+    PipeJson::setText(line, "completepath", completePath);
+    PipeJson::setNumber(line, "filesize", size);
+    return PipeJson::write(line);
+}
 
 std::optional<Message> Read(const QString& line) {
     const PipeJsonReader message(line);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace FileViewerWords {
 
@@ -45,13 +46,33 @@ struct DebugMode {
 };
 // STOCLIP: receiving clipboard files stopped.
 struct StopClipboardFiles {};
+// One file or folder of a clipboard list, in the wire's terms.
+struct ClipboardFile {
+    QString idFile;        // in PREPARECLIPFILE, for a file ("F")
+    QString folder;        // a wire path ("C:\home\u")
+    QString relativePath;  // below the folder's parent, the folder's own name first ("dir\sub")
+    QString fileName;      // a bare name
+    QString type;          // "F" file, "D" folder
+    qint64 size = 0;
+    QString lastWrite;
+
+    // The file's whole wire path: the folder and the name, or, with a relative path, that path
+    // below the folder's parent.
+    QString wirePath() const;
+};
+// PREPARECLIPFILE: a peer's clipboard files, to be fetched and placed on the local clipboard.
+struct PrepareClipboardFiles {
+    QString peer;
+    std::vector<ClipboardFile> files;
+};
 
 using Message = std::variant<ShowApp, SetClipboardText, TransferEvent, ShareClipboard, ControllerLeft, ChangeLanguage,
-                             DebugMode, StopClipboardFiles>;
+                             DebugMode, StopClipboardFiles, PrepareClipboardFiles>;
 
 // Limits of what a line may carry: longer texts are refused, not cut.
 inline constexpr qsizetype kMaxClipboardTextUnits = qsizetype(8) << 20;  // UTF-16 units
 inline constexpr qsizetype kMaxNameUnits = 4096;
+inline constexpr int kMaxClipboardFiles = 1000;
 
 // The message a line holds; nothing for a line that is not one of ours or breaks a limit.
 std::optional<Message> Read(const QString& line);
@@ -61,5 +82,7 @@ QString WhoIAm();
 QString ClipboardTextChanged(const QString& text);              // CLIPCHANGETXT
 QString AbortDragDropFile(const QString& idFile);               // ABORTDDF
 QString AbortClipboardFiles(const QString& peer, const QStringList& idFiles);  // ABORTCLIP
+QString ClipboardFilesChanged(const std::vector<ClipboardFile>& files);       // CLIPCHANGE
+QString FetchClipboardFile(const QString& peer, const QString& completePath, qint64 size);  // RECLFI
 
 }  // namespace FileViewerWords

@@ -36,7 +36,10 @@ FileViewerProgram::FileViewerProgram(const CompanionCommandLine& commandLine, Fi
         kMaxLineBytes);
     FClipboard = std::make_unique<ClipboardShare>(
         QGuiApplication::clipboard(), commandLine.value(QStringLiteral("shareclipboard")) == QLatin1String("1"),
-        [this](const QString& text) { FLink->send(FileViewerWords::ClipboardTextChanged(text)); });
+        ClipboardReports{.text = [this](const QString& text) { FLink->send(FileViewerWords::ClipboardTextChanged(text)); },
+                         .files = [this](const std::vector<FileViewerWords::ClipboardFile>& files) {
+                             FLink->send(FileViewerWords::ClipboardFilesChanged(files));
+                         }});
     FWindow = std::make_unique<FileViewerWindow>(
         FTransfers, FileViewerWindowActions{.cancel = [this](int row) { cancel(row); },
                                             .openFolder = [this](int row) { openFolder(row); }});
@@ -78,7 +81,8 @@ void FileViewerProgram::apply(const FileViewerWords::Message& message) {
                        FWindow->retranslate();
                    },
                    [](const DebugMode& debug) { GV_DebugMode = debug.on; },
-                   [](const StopClipboardFiles&) {},
+                   [this](const StopClipboardFiles&) { FFetch.stop(); },
+                   [this](const PrepareClipboardFiles& list) { fetch(list); },
                },
                message);
 }
@@ -89,6 +93,13 @@ void FileViewerProgram::transfer(const FileViewerWords::TransferEvent& event) {
     FTransfers.apply(event);
     if (FTransfers.rowCount() > before && !FWindow->isVisible())
         FWindow->showQuietly();
+    if (const std::optional<QStringList> arrived = FFetch.transferred(event))
+        FClipboard->placeFiles(*arrived);
+}
+
+void FileViewerProgram::fetch(const FileViewerWords::PrepareClipboardFiles& list) {
+    for (const QString& request : FFetch.begin(list))
+        FLink->send(request);
 }
 
 void FileViewerProgram::cancel(int row) {

@@ -2,6 +2,8 @@
 // real pipe server that plays the main program; the clipboard is written and read by xclip, as
 // any other program of the user's session would.
 
+#include "foundation/pipe_json.h"
+#include "foundation/wire_path.h"
 #include "platform/data_roots.h"
 #include "platform/pipe_server.h"
 #include "tests/support/finished_child_process.h"
@@ -11,8 +13,10 @@
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/xvfb_display.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -158,6 +162,53 @@ TEST_F(FileViewerClipboardTest, WithoutTheMainProgramsPipeTheViewerGivesUp) {
                                  "-shareclipboard=1"},
         environment());
     EXPECT_EQ(FViewer->waitForExit(30s), std::optional<int>(3));
+}
+
+TEST_F(FileViewerClipboardTest, APeersFilesAreFetchedThenPastedAsFilesAndCopiedFilesAreReported) {
+    startViewer(true);
+    tell(QStringLiteral(R"({"command":"PREPARECLIPFILE","utilspath":"","peer":"987654321","files":[)"
+                        R"({"idfile":"ID1","folder":"C:\\home\\p","filename":"arrived.txt","filesize":"5","type":"F","lastWRite":"t"}]})"));
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(reports().value(0),
+              QStringLiteral(R"({"command":"RECLFI","peer":"987654321","completepath":"C:\\home\\p\\arrived.txt","filesize":"5"})"));
+
+    // The transfer brings the file into a folder of this side; its end puts it on the clipboard.
+    const QString folder = FRoot.filePath(QStringLiteral("clip"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile arrived(folder + QStringLiteral("/arrived.txt"));
+    ASSERT_TRUE(arrived.open(QIODevice::WriteOnly));
+    arrived.write("hello");
+    arrived.close();
+    PipeJson::Object event = PipeJson::command(QStringLiteral("FILETRANS"));
+    for (const auto& [key, value] : std::vector<std::pair<std::string, QString>>{
+             {"idfile", QStringLiteral("ID1")}, {"FileName", QStringLiteral("arrived.txt")},
+             {"destination", LocalPathToWire(folder)}, {"progress", QStringLiteral("100")},
+             {"control", QStringLiteral("987654321")}, {"operation", QStringLiteral("RECEIVE")},
+             {"status", QStringLiteral("COMPLETED")}, {"filesize", QStringLiteral("5")},
+             {"OnClipboard", QStringLiteral("1")}, {"DragDropFile", QStringLiteral("0")}})
+        PipeJson::setText(event, key, value);
+    tell(PipeJson::write(event));
+    const QString uri = QUrl::fromLocalFile(arrived.fileName()).toString();
+    ASSERT_TRUE(PollUntil([&] { return pasted("text/uri-list").trimmed() == uri; }, [] { std::this_thread::sleep_for(50ms); }, 15s))
+        << pasted("text/uri-list").toStdString();
+    EXPECT_EQ(pasted("x-special/gnome-copied-files"), QStringLiteral("copy\n") + uri);
+
+    // The user copies a file in a file manager: the main program hears of it, not of the file above.
+    const QString mine = FRoot.filePath(QStringLiteral("mine.bin"));
+    QFile file(mine);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1234, 'x'));
+    file.close();
+    copy(QUrl::fromLocalFile(mine).toString() + QStringLiteral("\r\n"), "text/uri-list");
+    ASSERT_TRUE(waitForReports(2));
+    const PipeJsonReader change(reports().value(1));
+    EXPECT_EQ(change.textOr("$.command"), QStringLiteral("CLIPCHANGE"));
+    EXPECT_EQ(change.childCount("$.files"), 1u);
+    EXPECT_EQ(change.textOr("$.files[0].filename"), QStringLiteral("mine.bin"));
+    EXPECT_EQ(change.textOr("$.files[0].Folder"), LocalPathToWire(FRoot.path()));
+    EXPECT_EQ(change.textOr("$.files[0].type"), QStringLiteral("F"));
+    EXPECT_EQ(change.textOr("$.files[0].fSize"), QStringLiteral("1234"));
+    EXPECT_EQ(reports().size(), 2);
 }
 
 }  // namespace

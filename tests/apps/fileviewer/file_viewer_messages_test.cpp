@@ -101,4 +101,61 @@ TEST(FileViewerMessagesTest, LinesToTheMainProgramAreWrittenByteForByte) {
                              R"({"id":"ID2","peer":"987654321"}]})"));
 }
 
+TEST(FileViewerMessagesTest, APeersClipboardListIsReadWithinItsLimits) {
+    const std::optional<Message> message = Read(QStringLiteral(
+        R"({"command":"PREPARECLIPFILE","utilspath":"/x/ZandrexClipboardUtils/ZandrexRemote","peer":"987654321","files":[)"
+        R"({"idfile":"ID1","filename":"a.txt","filesize":"12","type":"F","lastWRite":"t1"},)"
+        R"({"folder":"C:\\Users\\u\\dir","filename":"","filesize":"0","type":"D","lastWRite":"t3"},)"
+        R"({"idfile":"ID2","folder":"C:\\Users\\u\\dir","relativepath":"dir\\sub","filename":"..\\b.txt","filesize":"-3","type":"F"}]})"));
+    ASSERT_TRUE(message && std::holds_alternative<PrepareClipboardFiles>(*message));
+    const PrepareClipboardFiles& list = std::get<PrepareClipboardFiles>(*message);
+    EXPECT_EQ(list.peer, QStringLiteral("987654321"));
+    ASSERT_EQ(list.files.size(), 3u);
+    EXPECT_EQ(list.files[0].idFile, QStringLiteral("ID1"));
+    EXPECT_EQ(list.files[0].size, 12);
+    EXPECT_EQ(list.files[0].lastWrite, QStringLiteral("t1"));
+    EXPECT_EQ(list.files[1].type, QStringLiteral("D"));
+    EXPECT_EQ(list.files[2].fileName, QStringLiteral("b.txt"));
+    EXPECT_EQ(list.files[2].size, 0);
+    EXPECT_EQ(list.files[2].wirePath(), QStringLiteral("C:\\Users\\u\\dir\\sub\\b.txt"));
+
+    QString tooMany;
+    for (int i = 0; i <= kMaxClipboardFiles; ++i)
+        tooMany += (i ? QStringLiteral(",{}") : QStringLiteral("{}"));
+    for (const QString& line : {QStringLiteral(R"({"command":"PREPARECLIPFILE","peer":"1","files":[%1]})").arg(tooMany),
+                                QStringLiteral(R"({"command":"PREPARECLIPFILE","peer":"1","files":["a"]})"),
+                                QStringLiteral(R"({"command":"PREPARECLIPFILE","files":[]})"),
+                                QStringLiteral(R"({"command":"PREPARECLIPFILE","peer":"1","files":{}})")})
+        EXPECT_FALSE(Read(line).has_value()) << line.left(120).toStdString();
+}
+
+TEST(FileViewerMessagesTest, AClipboardFilesWholeWirePathFollowsItsFolder) {
+    const struct {
+        const char* folder;
+        const char* relative;
+        const char* wire;
+    } cases[] = {
+        {"C:\\home\\u", "", "C:\\home\\u\\f.txt"},
+        {"C:\\", "", "C:\\f.txt"},
+        {"C:\\home\\u\\dir", "dir\\sub", "C:\\home\\u\\dir\\sub\\f.txt"},
+        {"C:\\home\\u\\dir\\", "dir", "C:\\home\\u\\dir\\f.txt"},
+    };
+    for (const auto& c : cases) {
+        const ClipboardFile file{.folder = QString::fromUtf8(c.folder), .relativePath = QString::fromUtf8(c.relative),
+                                 .fileName = QStringLiteral("f.txt")};
+        EXPECT_EQ(file.wirePath(), QString::fromUtf8(c.wire)) << c.folder;
+    }
+}
+
+TEST(FileViewerMessagesTest, ClipboardFileLinesAreWrittenByteForByte) {
+    EXPECT_EQ(ClipboardFilesChanged({ClipboardFile{.folder = QStringLiteral("C:\\home\\u"), .fileName = QStringLiteral("a.txt"),
+                                                   .type = QStringLiteral("F"), .size = 12, .lastWrite = QStringLiteral("t")},
+                                     ClipboardFile{.folder = QStringLiteral("C:\\home\\u\\dir"), .type = QStringLiteral("D")}}),
+              QStringLiteral(R"({"command":"CLIPCHANGE","files":[{"filename":"a.txt","relativepath":"","Folder":"C:\\home\\u",)"
+                             R"("type":"F","fSize":"12","lastWrite":"t"},{"filename":"","relativepath":"","Folder":"C:\\home\\u\\dir",)"
+                             R"("type":"D","fSize":"0","lastWrite":""}]})"));
+    EXPECT_EQ(FetchClipboardFile(QStringLiteral("987654321"), QStringLiteral("C:\\home\\p\\a.txt"), 3),
+              QStringLiteral(R"({"command":"RECLFI","peer":"987654321","completepath":"C:\\home\\p\\a.txt","filesize":"3"})"));
+}
+
 }  // namespace
