@@ -10,17 +10,17 @@
 #include <optional>
 
 struct ChatLine {
-    QString time;
-    QString sender;
-    QString text;
+    QString time{};
+    QString sender{};
+    QString text{};
     bool own = false;
 };
 
 struct ChatRoom {
-    QString peer;
+    QString peer{};
     ChatWords::RoomKind kind = ChatWords::RoomKind::Controller;
-    QString startTime;
-    std::deque<ChatLine> lines;
+    QString startTime{};
+    std::deque<ChatLine> lines{};
     int unread = 0;
 };
 
@@ -51,6 +51,6 @@ public:
 private:
     static void append(ChatRoom& room, ChatLine line);
 
-    QString FOwnId;
+    QString FOwnId{};
     std::map<QString, ChatRoom> FRooms;
 };

@@ -14,29 +14,29 @@ namespace ChatWords {
 enum class RoomKind { Host, Controller };
 
 struct OpenRoom {  // OPENCHATROOM
-    QString peer;
+    QString peer{};
     RoomKind kind = RoomKind::Controller;
 };
 struct CloseRoom {  // CLOSECHATROOM
-    QString peer;
+    QString peer{};
 };
 struct ViewRoom {  // VIEWCHATROOM
-    QString peer;
+    QString peer{};
 };
 struct ChangeLanguage {  // CHANGELANG
-    QString language;
+    QString language{};
 };
 // One chat message as both sides write it ("msgtopeer").
 struct ChatMessage {
-    QString time;
-    QString text;
-    QString sender;     // "SenderPeer"
-    QString direction;
-    QString forward;    // "forwardMsg"
-    QString receiver;   // "receiverPeer"
-    QString ownerAdmin;
-    QString startTime;
-    QStringList peers;
+    QString time{};
+    QString text{};
+    QString sender{};     // "SenderPeer"
+    QString direction{};
+    QString forward{};    // "forwardMsg"
+    QString receiver{};   // "receiverPeer"
+    QString ownerAdmin{};
+    QString startTime{};
+    QStringList peers{};
 };
 struct Received {  // RECEIVECHATMSG
     ChatMessage message;

@@ -14,17 +14,17 @@ namespace FileViewerWords {
 struct ShowApp {};
 // SETCLIP: a peer's clipboard text for the local clipboard.
 struct SetClipboardText {
-    QString text;
+    QString text{};
 };
 enum class Direction { Send, Receive };
 // FILETRANS: one event of a transfer, keyed by its file identifier.
 struct TransferEvent {
-    QString idFile;
-    QString fileName;     // the bare name, whatever folder the line gave with it
-    QString destination;  // the folder, as the main program wrote it
-    QString peer;
+    QString idFile{};
+    QString fileName{};     // the bare name, whatever folder the line gave with it
+    QString destination{};  // the folder, as the main program wrote it
+    QString peer{};
     Direction direction = Direction::Send;
-    QString status;       // "WAITING", "TRANSFERING", "COMPLETED", ... as sent
+    QString status{};       // "WAITING", "TRANSFERING", "COMPLETED", ... as sent
     int progress = 0;     // 0..100
     qint64 size = 0;      // bytes, never negative
     bool onClipboard = false;
@@ -36,10 +36,10 @@ struct ShareClipboard {
 };
 // CTRDISCONNECT: a controller left this host.
 struct ControllerLeft {
-    QString peer;
+    QString peer{};
 };
 struct ChangeLanguage {
-    QString language;
+    QString language{};
 };
 struct DebugMode {
     bool on = false;
@@ -48,13 +48,13 @@ struct DebugMode {
 struct StopClipboardFiles {};
 // One file or folder of a clipboard list, in the wire's terms.
 struct ClipboardFile {
-    QString idFile;        // in PREPARECLIPFILE, for a file ("F")
-    QString folder;        // a wire path ("C:\home\u")
-    QString relativePath;  // below the folder's parent, the folder's own name first ("dir\sub")
-    QString fileName;      // a bare name
-    QString type;          // "F" file, "D" folder
+    QString idFile{};        // in PREPARECLIPFILE, for a file ("F")
+    QString folder{};        // a wire path ("C:\home\u")
+    QString relativePath{};  // below the folder's parent, the folder's own name first ("dir\sub")
+    QString fileName{};      // a bare name
+    QString type{};          // "F" file, "D" folder
     qint64 size = 0;
-    QString lastWrite;
+    QString lastWrite{};
 
     // The file's whole wire path: the folder and the name, or, with a relative path, that path
     // below the folder's parent.
@@ -62,8 +62,8 @@ struct ClipboardFile {
 };
 // PREPARECLIPFILE: a peer's clipboard files, to be fetched and placed on the local clipboard.
 struct PrepareClipboardFiles {
-    QString peer;
-    std::vector<ClipboardFile> files;
+    QString peer{};
+    std::vector<ClipboardFile> files{};
 };
 
 using Message = std::variant<ShowApp, SetClipboardText, TransferEvent, ShareClipboard, ControllerLeft, ChangeLanguage,
