@@ -1,34 +1,23 @@
 #include "apps/chat/chat_program.h"
 
 #include "apps/companion/companion_main.h"
-#include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-
-using namespace std::chrono_literals;
 
 namespace {
 
 // A chat line holds one message of at most its text limit, in UTF-8, with the room around it.
 constexpr std::size_t kMaxLineBytes = std::size_t(ChatWords::kMaxTextUnits) * 3 + 65536;
-constexpr auto kConnectWait = 10s;
 
 }  // namespace
 
 ChatProgram::ChatProgram(const CompanionCommandLine& commandLine, ChatProgramParts parts)
     : FParts(std::move(parts)), FRooms(commandLine.value(QStringLiteral("id"))) {
-    if (!FParts.ended)
-        FParts.ended = [] { QCoreApplication::quit(); };
-    GV_DebugMode = commandLine.value(QStringLiteral("debug")) == QLatin1String("1");
+    FParts.ended = EndedOrQuit(std::move(FParts.ended));
     FLink = std::make_unique<MainPipeLink>(
-        MainPipeLinkEvents{.line = [this](const QString& line) { received(line); },
-                           .closed =
-                               [this] {
-                                   GF_WriteLog(QStringLiteral("[Chat] the main program's pipe closed"), false);
-                                   FParts.ended();
-                               }},
+        QStringLiteral("[Chat]"),
+        MainPipeLinkEvents{.line = [this](const QString& line) { received(line); }, .closed = [this] { FParts.ended(); }},
         kMaxLineBytes);
     FWindow = std::make_unique<ChatWindow>(
         FRooms, ChatWindowActions{.send = [this](const QString& peer, const QString& text) { send(peer, text); },
@@ -40,20 +29,13 @@ ChatProgram::~ChatProgram() {
     FLink.reset();
 }
 
-bool ChatProgram::start(qint64 mainPid) {
-    if (!FLink->connect(mainPid, kConnectWait))
-        return false;
-    FLink->send(ChatWords::WhoIAm());
-    return true;
-}
+bool ChatProgram::start(qint64 mainPid) { return FLink->open(mainPid, {ChatWords::WhoIAm()}); }
 
 void ChatProgram::received(const QString& line) {
-    const std::optional<ChatWords::Message> message = ChatWords::Read(line);
-    if (!message) {
-        GF_WriteLog(QStringLiteral("[Chat] ignored: ") + line.left(200), false);
-        return;
-    }
-    apply(*message);
+    if (const std::optional<ChatWords::Message> message = ChatWords::Read(line))
+        apply(*message);
+    else
+        FLink->ignored(line);
 }
 
 void ChatProgram::apply(const ChatWords::Message& message) {

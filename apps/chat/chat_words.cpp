@@ -1,6 +1,6 @@
 #include "apps/chat/chat_words.h"
 
-#include "foundation/pipe_json.h"
+#include "apps/companion/companion_words.h"
 
 #include <array>
 
@@ -8,15 +8,10 @@ namespace ChatWords {
 
 namespace {
 
-std::optional<QString> Bounded(const PipeJsonReader& line, std::string_view path, qsizetype limit) {
-    std::optional<QString> value = line.text(path);
-    if (value && value->size() > limit)
-        return std::nullopt;
-    return value;
-}
+using CompanionWords::BoundedText;
 
 std::optional<QString> Peer(const PipeJsonReader& line, std::string_view path) {
-    std::optional<QString> peer = Bounded(line, path, kMaxNameUnits);
+    std::optional<QString> peer = BoundedText(line, path, kMaxNameUnits);
     if (!peer || peer->isEmpty())
         return std::nullopt;
     return peer;
@@ -45,7 +40,7 @@ std::optional<Message> ReadView(const PipeJsonReader& line) {
 }
 
 std::optional<Message> ReadLanguage(const PipeJsonReader& line) {
-    const std::optional<QString> language = Bounded(line, "$.language", kMaxNameUnits);
+    const std::optional<QString> language = BoundedText(line, "$.language", kMaxNameUnits);
     if (!language)
         return std::nullopt;
     return ChangeLanguage{*language};
@@ -56,13 +51,13 @@ std::optional<Message> ReadReceived(const PipeJsonReader& line) {
     if (!body || !body->is_object())
         return std::nullopt;
     ChatMessage message;
-    const std::optional<QString> text = Bounded(line, "$.msgtopeer.text", kMaxTextUnits);
+    const std::optional<QString> text = BoundedText(line, "$.msgtopeer.text", kMaxTextUnits);
     const std::optional<QString> sender = Peer(line, "$.msgtopeer.SenderPeer");
     if (!text || !sender)
         return std::nullopt;
     message.text = *text;
     message.sender = *sender;
-    const auto name = [&line](std::string_view path) { return Bounded(line, path, kMaxNameUnits).value_or(QString()); };
+    const auto name = [&line](std::string_view path) { return BoundedText(line, path, kMaxNameUnits).value_or(QString()); };
     message.time = name("$.msgtopeer.time");
     message.direction = name("$.msgtopeer.direction");
     message.forward = name("$.msgtopeer.forwardMsg");
@@ -82,12 +77,7 @@ std::optional<Message> ReadReceived(const PipeJsonReader& line) {
     return Received{message};
 }
 
-struct Row {
-    const char* verb;
-    std::optional<Message> (*read)(const PipeJsonReader&);
-};
-
-constexpr std::array<Row, 5> kWords{{
+constexpr std::array<CompanionWords::Row<Message>, 5> kWords{{
     {"OPENCHATROOM", ReadOpen},
     {"CLOSECHATROOM", ReadClose},
     {"VIEWCHATROOM", ReadView},
@@ -97,22 +87,9 @@ constexpr std::array<Row, 5> kWords{{
 
 }  // namespace
 
-std::optional<Message> Read(const QString& line) {
-    const PipeJsonReader message(line);
-    if (!message.isObject())
-        return std::nullopt;
-    const QString verb = message.textOr("$.command");
-    for (const Row& row : kWords)
-        if (verb == QLatin1String(row.verb))
-            return row.read(message);
-    return std::nullopt;
-}
+std::optional<Message> Read(const QString& line) { return CompanionWords::ReadByVerb<Message>(line, kWords); }
 
-QString WhoIAm() {
-    PipeJson::Object line = PipeJson::command(QStringLiteral("WHOIAM"));
-    PipeJson::setText(line, "clienttype", QStringLiteral("CLICHAT"));
-    return PipeJson::write(line);
-}
+QString WhoIAm() { return CompanionWords::WhoIAm(QStringLiteral("CLICHAT")); }
 
 QString Send(const ChatMessage& message, RoomKind kind) {
     PipeJson::Object body = PipeJson::Object::object();

@@ -5,17 +5,24 @@
 // pipe never answered or no "-pid=" named it.
 
 #include "apps/companion/companion_command_line.h"
+#include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <csignal>
+#include <functional>
 
 // Which alternatives a std::visit handles, one lambda each.
 template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+
+// What a companion program does when its pipe ends: what its owner gave, else end the event loop.
+inline std::function<void()> EndedOrQuit(std::function<void()> ended) {
+    return ended ? std::move(ended) : [] { QCoreApplication::quit(); };
+}
 
 // `Program(const CompanionCommandLine&)` with `bool start(qint64 mainPid)`.
 template <class Program>
@@ -32,6 +39,7 @@ int RunCompanionProgram(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CompanionCommandLine commandLine = CompanionCommandLines::parse(arguments);
+    GV_DebugMode = commandLine.value(QStringLiteral("debug")) == QLatin1String("1");
     int code = 3;
     {
         Program program(commandLine);

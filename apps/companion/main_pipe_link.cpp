@@ -10,13 +10,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How soon a line the pipe could not take goes again.
+// How soon a line the pipe could not take goes again, and how long a companion waits for a main
+// program still setting its pipe up.
 constexpr auto kRetryAfter = 20ms;
+constexpr auto kOpenWait = 10s;
 
 }  // namespace
 
-MainPipeLink::MainPipeLink(MainPipeLinkEvents events, std::size_t maxLineBytes)
-    : FEvents(std::move(events)), FRetry(new QTimer(this)) {
+MainPipeLink::MainPipeLink(QString logName, MainPipeLinkEvents events, std::size_t maxLineBytes)
+    : FLogName(std::move(logName)), FEvents(std::move(events)), FRetry(new QTimer(this)) {
     FRetry->setSingleShot(true);
     FRetry->setInterval(kRetryAfter);
     QObject::connect(FRetry, &QTimer::timeout, this, [this] { flush(); });
@@ -56,6 +58,14 @@ bool MainPipeLink::connect(qint64 mainPid, std::chrono::milliseconds wait) {
     return true;
 }
 
+bool MainPipeLink::open(qint64 mainPid, const QStringList& firstLines) {
+    if (!connect(mainPid, kOpenWait))
+        return false;
+    for (const QString& line : firstLines)
+        send(line);
+    return true;
+}
+
 void MainPipeLink::send(const QString& line) {
     if (FClosed)
         return;
@@ -82,11 +92,14 @@ void MainPipeLink::received(const QString& line) {
         FEvents.line(line);
 }
 
+void MainPipeLink::ignored(const QString& line) { GF_WriteLog(FLogName + QStringLiteral(" ignored: ") + line.left(200), false); }
+
 void MainPipeLink::lost() {
     if (FClosed)
         return;
     FClosed = true;
     FOutbound.clear();
+    GF_WriteLog(FLogName + QStringLiteral(" the main program's pipe closed"), false);
     if (FEvents.closed)
         FEvents.closed();
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -24,20 +25,27 @@ struct MainPipeLinkEvents {
 
 class MainPipeLink : public QObject {
 public:
-    MainPipeLink(MainPipeLinkEvents events, std::size_t maxLineBytes);
+    // `logName`: the companion's name in its log lines ("[Chat]").
+    MainPipeLink(QString logName, MainPipeLinkEvents events, std::size_t maxLineBytes);
     ~MainPipeLink() override;
 
     // Connects to the main program of that process id, trying again until `wait` passed (the
     // program may still be setting its pipe up). False when it never answered.
     bool connect(qint64 mainPid, std::chrono::milliseconds wait);
+    // Connects (waiting as long as a companion waits for a main program setting up) and sends the
+    // first lines (the registration); false when the main program never answered.
+    bool open(qint64 mainPid, const QStringList& firstLines);
     // Queues the line; it leaves as soon as the pipe takes it.
     void send(const QString& line);
+    // Logs a line from the main program that the companion does not take.
+    void ignored(const QString& line);
 
 private:
     void flush();
     void received(const QString& line);
     void lost();
 
+    QString FLogName;
     MainPipeLinkEvents FEvents;
     std::unique_ptr<PipeClient> FClient;
     QString FPartial;              // the reader thread's alone

@@ -1,6 +1,6 @@
 #include "apps/fileviewer/file_viewer_messages.h"
 
-#include "foundation/pipe_json.h"
+#include "apps/companion/companion_words.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,7 @@ namespace FileViewerWords {
 
 namespace {
 
-using Reader = std::optional<Message> (*)(const PipeJsonReader&);
-
-std::optional<QString> Bounded(const PipeJsonReader& line, std::string_view path, qsizetype limit) {
-    std::optional<QString> value = line.text(path);
-    if (value && value->size() > limit)
-        return std::nullopt;
-    return value;
-}
+using CompanionWords::BoundedText;
 
 // The name after the last separator of either kind: a row shows a file, never a path the line made up.
 QString BareName(const QString& name) {
@@ -25,7 +18,7 @@ QString BareName(const QString& name) {
 }
 
 std::optional<Message> ReadSetClip(const PipeJsonReader& line) {
-    const std::optional<QString> text = Bounded(line, "$.txt", kMaxClipboardTextUnits);
+    const std::optional<QString> text = BoundedText(line, "$.txt", kMaxClipboardTextUnits);
     if (!text)
         return std::nullopt;
     return SetClipboardText{*text};
@@ -33,11 +26,11 @@ std::optional<Message> ReadSetClip(const PipeJsonReader& line) {
 
 std::optional<Message> ReadTransfer(const PipeJsonReader& line) {
     TransferEvent event;
-    const std::optional<QString> id = Bounded(line, "$.idfile", kMaxNameUnits);
+    const std::optional<QString> id = BoundedText(line, "$.idfile", kMaxNameUnits);
     if (!id || id->isEmpty())
         return std::nullopt;
     event.idFile = *id;
-    const auto text = [&line](std::string_view path) { return Bounded(line, path, kMaxNameUnits).value_or(QString()); };
+    const auto text = [&line](std::string_view path) { return BoundedText(line, path, kMaxNameUnits).value_or(QString()); };
     event.fileName = BareName(text("$.FileName"));
     event.destination = text("$.destination");
     event.peer = text("$.control");
@@ -66,7 +59,7 @@ std::optional<Message> ReadShare(const PipeJsonReader& line) {
 }
 
 std::optional<Message> ReadControllerLeft(const PipeJsonReader& line) {
-    const std::optional<QString> peer = Bounded(line, "$.control", kMaxNameUnits);
+    const std::optional<QString> peer = BoundedText(line, "$.control", kMaxNameUnits);
     if (!peer || peer->isEmpty())
         return std::nullopt;
     return ControllerLeft{*peer};
@@ -74,14 +67,14 @@ std::optional<Message> ReadControllerLeft(const PipeJsonReader& line) {
 
 // The key is spelt "launguage" for this companion alone.
 std::optional<Message> ReadLanguage(const PipeJsonReader& line) {
-    const std::optional<QString> language = Bounded(line, "$.launguage", kMaxNameUnits);
+    const std::optional<QString> language = BoundedText(line, "$.launguage", kMaxNameUnits);
     if (!language)
         return std::nullopt;
     return ChangeLanguage{*language};
 }
 
 std::optional<Message> ReadPrepare(const PipeJsonReader& line) {
-    const std::optional<QString> peer = Bounded(line, "$.peer", kMaxNameUnits);
+    const std::optional<QString> peer = BoundedText(line, "$.peer", kMaxNameUnits);
     const PipeJson::Object* files = line.find("$.files");
     if (!peer || peer->isEmpty() || !files || !files->is_array() || files->size() > std::size_t(kMaxClipboardFiles))
         return std::nullopt;
@@ -108,12 +101,7 @@ std::optional<Message> ReadPrepare(const PipeJsonReader& line) {
 
 std::optional<Message> ReadDebug(const PipeJsonReader& line) { return DebugMode{line.textOr("$.state") == QLatin1String("1")}; }
 
-struct Row {
-    const char* verb;
-    Reader read;
-};
-
-constexpr std::array<Row, 9> kWords{{
+constexpr std::array<CompanionWords::Row<Message>, 9> kWords{{
     {"SHOWAPP", [](const PipeJsonReader&) -> std::optional<Message> { return ShowApp{}; }},
     {"SETCLIP", ReadSetClip},
     {"FILETRANS", ReadTransfer},
@@ -165,22 +153,9 @@ QString FetchClipboardFile(const QString& peer, const QString& completePath, qin
     return PipeJson::write(line);
 }
 
-std::optional<Message> Read(const QString& line) {
-    const PipeJsonReader message(line);
-    if (!message.isObject())
-        return std::nullopt;
-    const QString verb = message.textOr("$.command");
-    for (const Row& row : kWords)
-        if (verb == QLatin1String(row.verb))
-            return row.read(message);
-    return std::nullopt;
-}
+std::optional<Message> Read(const QString& line) { return CompanionWords::ReadByVerb<Message>(line, kWords); }
 
-QString WhoIAm() {
-    PipeJson::Object line = PipeJson::command(QStringLiteral("WHOIAM"));
-    PipeJson::setText(line, "clienttype", QStringLiteral("CLIREW"));
-    return PipeJson::write(line);
-}
+QString WhoIAm() { return CompanionWords::WhoIAm(QStringLiteral("CLIREW")); }
 
 QString ClipboardTextChanged(const QString& text) {
     PipeJson::Object line = PipeJson::command(QStringLiteral("CLIPCHANGETXT"));

@@ -2,20 +2,15 @@
 
 #include "apps/companion/companion_main.h"
 #include "foundation/global_vars.h"
-#include "foundation/program_log.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
-
-using namespace std::chrono_literals;
 
 namespace {
 
 // A line from the main program may carry a peer's clipboard text: a little more than its limit
 // in UTF-8 with the JSON around it, and nothing longer.
 constexpr std::size_t kMaxLineBytes = std::size_t(FileViewerWords::kMaxClipboardTextUnits) * 3 + 4096;
-constexpr auto kConnectWait = 10s;
 
 }  // namespace
 
@@ -23,16 +18,10 @@ FileViewerProgram::FileViewerProgram(const CompanionCommandLine& commandLine, Fi
     : FParts(std::move(parts)), FLanguage(commandLine.value(QStringLiteral("language"))) {
     if (!FParts.openFolder)
         FParts.openFolder = [](const QString& folder) { QProcess::startDetached(QStringLiteral("xdg-open"), {folder}); };
-    if (!FParts.ended)
-        FParts.ended = [] { QCoreApplication::quit(); };
-    GV_DebugMode = commandLine.value(QStringLiteral("debug")) == QLatin1String("1");
+    FParts.ended = EndedOrQuit(std::move(FParts.ended));
     FLink = std::make_unique<MainPipeLink>(
-        MainPipeLinkEvents{.line = [this](const QString& line) { received(line); },
-                           .closed =
-                               [this] {
-                                   GF_WriteLog(QStringLiteral("[FileViewer] the main program's pipe closed"), false);
-                                   FParts.ended();
-                               }},
+        QStringLiteral("[FileViewer]"),
+        MainPipeLinkEvents{.line = [this](const QString& line) { received(line); }, .closed = [this] { FParts.ended(); }},
         kMaxLineBytes);
     FClipboard = std::make_unique<ClipboardShare>(
         QGuiApplication::clipboard(), commandLine.value(QStringLiteral("shareclipboard")) == QLatin1String("1"),
@@ -52,20 +41,13 @@ FileViewerProgram::~FileViewerProgram() {
     FLink.reset();
 }
 
-bool FileViewerProgram::start(qint64 mainPid) {
-    if (!FLink->connect(mainPid, kConnectWait))
-        return false;
-    FLink->send(FileViewerWords::WhoIAm());
-    return true;
-}
+bool FileViewerProgram::start(qint64 mainPid) { return FLink->open(mainPid, {FileViewerWords::WhoIAm()}); }
 
 void FileViewerProgram::received(const QString& line) {
-    const std::optional<FileViewerWords::Message> message = FileViewerWords::Read(line);
-    if (!message) {
-        GF_WriteLog(QStringLiteral("[FileViewer] ignored: ") + line.left(200), false);
-        return;
-    }
-    apply(*message);
+    if (const std::optional<FileViewerWords::Message> message = FileViewerWords::Read(line))
+        apply(*message);
+    else
+        FLink->ignored(line);
 }
 
 void FileViewerProgram::apply(const FileViewerWords::Message& message) {

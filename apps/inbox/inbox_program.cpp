@@ -1,33 +1,20 @@
 #include "apps/inbox/inbox_program.h"
 
 #include "apps/companion/companion_main.h"
-#include "foundation/global_vars.h"
-#include "foundation/program_log.h"
 #include "platform/pipe_types.h"
-
-#include <QCoreApplication>
-
-using namespace std::chrono_literals;
 
 namespace {
 
 // An invitation list is read up to the pipes' own cap on a line.
 constexpr std::size_t kMaxLineBytes = kPipeMaxLineBytes;
-constexpr auto kConnectWait = 10s;
 
 }  // namespace
 
-InboxProgram::InboxProgram(const CompanionCommandLine& commandLine, InboxProgramParts parts) : FParts(std::move(parts)) {
-    if (!FParts.ended)
-        FParts.ended = [] { QCoreApplication::quit(); };
-    GV_DebugMode = commandLine.value(QStringLiteral("debug")) == QLatin1String("1");
+InboxProgram::InboxProgram(const CompanionCommandLine&, InboxProgramParts parts) : FParts(std::move(parts)) {
+    FParts.ended = EndedOrQuit(std::move(FParts.ended));
     FLink = std::make_unique<MainPipeLink>(
-        MainPipeLinkEvents{.line = [this](const QString& line) { received(line); },
-                           .closed =
-                               [this] {
-                                   GF_WriteLog(QStringLiteral("[InboxViewer] the main program's pipe closed"), false);
-                                   FParts.ended();
-                               }},
+        QStringLiteral("[InboxViewer]"),
+        MainPipeLinkEvents{.line = [this](const QString& line) { received(line); }, .closed = [this] { FParts.ended(); }},
         kMaxLineBytes);
     FWindow = std::make_unique<InboxWindow>(InboxWindowActions{
         .connect =
@@ -53,10 +40,8 @@ InboxProgram::~InboxProgram() {
 }
 
 bool InboxProgram::start(qint64 mainPid) {
-    if (!FLink->connect(mainPid, kConnectWait))
+    if (!FLink->open(mainPid, {InboxWords::WhoIAm(), InboxWords::GiveMeInvites()}))
         return false;
-    FLink->send(InboxWords::WhoIAm());
-    FLink->send(InboxWords::GiveMeInvites());
     FWindow->show();
     return true;
 }
@@ -64,7 +49,7 @@ bool InboxProgram::start(qint64 mainPid) {
 void InboxProgram::received(const QString& line) {
     const std::optional<InboxWords::Message> message = InboxWords::Read(line);
     if (!message) {
-        GF_WriteLog(QStringLiteral("[InboxViewer] ignored: ") + line.left(200), false);
+        FLink->ignored(line);
         return;
     }
     std::visit(Overloaded{[this](const InboxWords::InviteList& list) { FWindow->showInvites(list.invites); },

@@ -1,6 +1,8 @@
 #include "apps/inbox/inbox_words.h"
 
-#include "foundation/pipe_json.h"
+#include "apps/companion/companion_words.h"
+
+#include <array>
 
 namespace InboxWords {
 
@@ -38,33 +40,24 @@ std::optional<Message> ReadInvites(const PipeJsonReader& line) {
 }
 
 std::optional<Message> ReadLanguage(const PipeJsonReader& line) {
-    const std::optional<QString> language = line.text("$.language");
-    if (!language || language->size() > kMaxValueUnits)
+    const std::optional<QString> language = CompanionWords::BoundedText(line, "$.language", kMaxValueUnits);
+    if (!language)
         return std::nullopt;
     return ChangeLanguage{*language};
 }
 
 QString Bare(const char* verb) { return PipeJson::write(PipeJson::command(QLatin1String(verb))); }
 
+constexpr std::array<CompanionWords::Row<Message>, 2> kWords{{
+    {"INVITELIST", ReadInvites},
+    {"CHANGELANG", ReadLanguage},
+}};
+
 }  // namespace
 
-std::optional<Message> Read(const QString& line) {
-    const PipeJsonReader message(line);
-    if (!message.isObject())
-        return std::nullopt;
-    const QString verb = message.textOr("$.command");
-    if (verb == QLatin1String("INVITELIST"))
-        return ReadInvites(message);
-    if (verb == QLatin1String("CHANGELANG"))
-        return ReadLanguage(message);
-    return std::nullopt;
-}
+std::optional<Message> Read(const QString& line) { return CompanionWords::ReadByVerb<Message>(line, kWords); }
 
-QString WhoIAm() {
-    PipeJson::Object line = PipeJson::command(QStringLiteral("WHOIAM"));
-    PipeJson::setText(line, "clienttype", QStringLiteral("INBOX"));
-    return PipeJson::write(line);
-}
+QString WhoIAm() { return CompanionWords::WhoIAm(QStringLiteral("INBOX")); }
 
 QString GiveMeInvites() { return Bare("GIVEMEINVITE"); }
 

@@ -3,9 +3,7 @@
 
 #include "apps/chat/chat_program.h"
 #include "foundation/pipe_json.h"
-#include "platform/data_roots.h"
-#include "platform/pipe_server.h"
-#include "tests/support/pipe_event_recorder.h"
+#include "tests/support/main_program_pipe_end.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/qt_pump_until.h"
 
@@ -13,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,28 +24,18 @@ const QString kPeer = QStringLiteral("987654321");
 class ChatWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataRoots::setDataRoot(FRoot.path());
-        FServer = std::make_unique<PipeServer>(PipeServerOptions{
-            .pipeName = QStringLiteral("clientremotepipeipworks%1").arg(::getpid()), .events = FEvents.serverEvents()});
-        ASSERT_TRUE(FServer->listen()) << FServer->errorText().toStdString();
+        ASSERT_TRUE(FMain.listening());
         FProgram = std::make_unique<ChatProgram>(
             CompanionCommandLines::parse({QStringLiteral("ZandrexRemote"), QStringLiteral("-version=4.8.0.1"),
                                           QStringLiteral("-pid=%1").arg(::getpid()), QStringLiteral("-name=\"Zandrex Remote\""),
                                           QStringLiteral("-id=") + kOwn, QStringLiteral("-language=English")}),
             ChatProgramParts{.ended = [this] { FEnded = true; }});
         ASSERT_TRUE(FProgram->start(::getpid()));
-        ASSERT_TRUE(FEvents.waitForConnection());
-        ASSERT_TRUE(FEvents.waitForLines(FEvents.connectionId(), 1));
-        FConnection = FEvents.connectionId();
-        ASSERT_EQ(FEvents.lines(FConnection).value(0), QStringLiteral(R"({"command":"WHOIAM","clienttype":"CLICHAT"})"));
+        ASSERT_EQ(FMain.awaitCompanion(1), QStringList{QStringLiteral(R"({"command":"WHOIAM","clienttype":"CLICHAT"})")});
     }
-    void TearDown() override {
-        FProgram.reset();
-        FServer.reset();
-        DataRoots::setDataRoot(QString());
-    }
+    void TearDown() override { FProgram.reset(); }
 
-    void tell(const QString& line) { ASSERT_TRUE(FServer->SendLine(FConnection, line).ok()); }
+    void tell(const QString& line) { ASSERT_TRUE(FMain.tell(line)); }
     void fromPeer(const QString& text) {
         PipeJson::Object body = PipeJson::Object::object();
         PipeJson::setText(body, "time", QStringLiteral("10:00"));
@@ -69,11 +56,8 @@ protected:
     QString tabTitle(const QString& peer) { return room(peer) ? tabs()->tabText(tabs()->indexOf(room(peer))) : QString(); }
     bool pumpUntil(const std::function<bool()>& done) { return PumpQtUntil(done, 10s); }
 
-    QTemporaryDir FRoot;
-    PipeEventRecorder FEvents;
-    std::unique_ptr<PipeServer> FServer;
+    MainProgramPipeEnd FMain;
     std::unique_ptr<ChatProgram> FProgram;
-    int FConnection = 0;
     bool FEnded = false;
 };
 
@@ -91,8 +75,7 @@ TEST_F(ChatWindowTest, ARoomShowsThePeersMessagesAndSendsWhatTheUserTypes) {
     QLineEdit* entry = room(kPeer)->findChild<QLineEdit*>(QStringLiteral("EntryLine"));
     entry->setText(QStringLiteral("Hello back \u00e4"));
     room(kPeer)->findChild<QPushButton*>(QStringLiteral("SendButton"))->click();
-    ASSERT_TRUE(pumpUntil([&] { return FEvents.lines(FConnection).size() == 2; }));
-    const PipeJsonReader sent(FEvents.lines(FConnection).value(1));
+    const PipeJsonReader sent(FMain.lineAfter(1));
     EXPECT_EQ(sent.textOr("$.command"), QStringLiteral("SENDCHATMSG"));
     EXPECT_EQ(sent.textOr("$.msgtopeer.text"), QStringLiteral("Hello back \u00e4"));
     EXPECT_EQ(sent.textOr("$.msgtopeer.receiverPeer"), kPeer);
@@ -127,7 +110,7 @@ TEST_F(ChatWindowTest, ClosedRoomsGoHostileLinesChangeNothingAndThePipesEndEndsT
     tell(QStringLiteral(R"({"command":"CLOSECHATROOM","peer":"987654321"})"));
     ASSERT_TRUE(pumpUntil([&] { return tabs()->count() == 1 && !FProgram->rooms().room(kPeer); }));
     EXPECT_NE(room(QStringLiteral("555666777")), nullptr);
-    FServer.reset();
+    FMain.close();
     EXPECT_TRUE(pumpUntil([&] { return FEnded; }));
 }
 

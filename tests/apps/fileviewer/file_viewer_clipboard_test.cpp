@@ -4,18 +4,15 @@
 
 #include "foundation/pipe_json.h"
 #include "foundation/wire_path.h"
-#include "platform/data_roots.h"
-#include "platform/pipe_server.h"
 #include "tests/support/finished_child_process.h"
 #include "tests/support/line_child_process.h"
-#include "tests/support/pipe_event_recorder.h"
+#include "tests/support/main_program_pipe_end.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/xvfb_display.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
@@ -29,16 +26,11 @@ class FileViewerClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FDisplay.started());
-        DataRoots::setDataRoot(FRoot.path());
-        FServer = std::make_unique<PipeServer>(PipeServerOptions{
-            .pipeName = QStringLiteral("clientremotepipeipworks%1").arg(::getpid()), .events = FEvents.serverEvents()});
-        ASSERT_TRUE(FServer->listen()) << FServer->errorText().toStdString();
+        ASSERT_TRUE(FMain.listening());
     }
     void TearDown() override {
         FCopier.reset();
         FViewer.reset();
-        FServer.reset();
-        DataRoots::setDataRoot(QString());
     }
 
     // Starts the viewer with the command line the main program gives it.
@@ -48,24 +40,21 @@ protected:
                                      "-name=\"Zandrex Remote\"", "-rebbranded=0", "-CustomIcon=0", "-debug=1",
                                      share ? "-shareclipboard=1" : "-shareclipboard=0", "-multiuser=0"},
             environment());
-        ASSERT_TRUE(FEvents.waitForConnection(0, 20s)) << "the viewer never connected";
-        ASSERT_TRUE(FEvents.waitForLines(FEvents.connectionId(), 1, 20s)) << "the viewer never registered";
-        FConnection = FEvents.connectionId();
-        ASSERT_EQ(FEvents.lines(FConnection).value(0), QStringLiteral(R"({"command":"WHOIAM","clienttype":"CLIREW"})"));
+        ASSERT_EQ(FMain.awaitCompanion(1, 20s), QStringList{QStringLiteral(R"({"command":"WHOIAM","clienttype":"CLIREW"})")});
     }
 
     std::map<std::string, std::string> environment() const {
         return {{"DISPLAY", FDisplay.name().toStdString()},
                 {"QT_QPA_PLATFORM", "xcb"},
-                {"ZANDREX_DATA_ROOT", FRoot.path().toStdString()}};
+                {"ZANDREX_DATA_ROOT", FMain.root().toStdString()}};
     }
 
-    void tell(const QString& line) { ASSERT_TRUE(FServer->SendLine(FConnection, line).ok()); }
+    void tell(const QString& line) { ASSERT_TRUE(FMain.tell(line)); }
 
     // The user copies in another program (a text, or what `target` names): xclip holds the
     // selection until another program takes it.
     void copy(const QString& text, const char* target = nullptr) {
-        const QString file = FRoot.filePath(QStringLiteral("copied-%1.txt").arg(++FCopies));
+        const QString file = FMain.rootFile(QStringLiteral("copied-%1.txt").arg(++FCopies));
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(text.toUtf8());
@@ -91,20 +80,17 @@ protected:
     }
 
     // The lines the viewer sent after its registration.
-    QStringList reports() const { return FEvents.lines(FConnection).mid(1); }
-    bool waitForReports(int count) { return FEvents.waitForLines(FConnection, count + 1, 15s); }
+    QStringList reports() const { return FMain.lines().mid(1); }
+    bool waitForReports(int count) { return !FMain.lineAfter(count, 15s).isEmpty(); }
 
     static QString changed(const QString& text) {
         return QStringLiteral(R"({"command":"CLIPCHANGETXT","txt":"%1"})").arg(text);
     }
 
     XvfbDisplay FDisplay{640, 480};
-    QTemporaryDir FRoot;
-    PipeEventRecorder FEvents;
-    std::unique_ptr<PipeServer> FServer;
+    MainProgramPipeEnd FMain;
     std::unique_ptr<LineChildProcess> FViewer;
     std::unique_ptr<LineChildProcess> FCopier;
-    int FConnection = 0;
     int FCopies = 0;
 };
 
@@ -151,12 +137,12 @@ TEST_F(FileViewerClipboardTest, OnlyTextsCopiedWhileSharingIsOnAreReported) {
 
 TEST_F(FileViewerClipboardTest, TheViewerEndsWhenTheMainProgramsPipeCloses) {
     startViewer(true);
-    FServer.reset();
+    FMain.close();
     EXPECT_EQ(FViewer->waitForExit(15s), std::optional<int>(0));
 }
 
 TEST_F(FileViewerClipboardTest, WithoutTheMainProgramsPipeTheViewerGivesUp) {
-    FServer.reset();
+    FMain.close();
     FViewer = std::make_unique<LineChildProcess>(
         std::vector<std::string>{ZR_FILE_VIEWER, "-language=English", "-pid=" + std::to_string(::getpid()),
                                  "-shareclipboard=1"},
@@ -173,7 +159,7 @@ TEST_F(FileViewerClipboardTest, APeersFilesAreFetchedThenPastedAsFilesAndCopiedF
               QStringLiteral(R"({"command":"RECLFI","peer":"987654321","completepath":"C:\\home\\p\\arrived.txt","filesize":"5"})"));
 
     // The transfer brings the file into a folder of this side; its end puts it on the clipboard.
-    const QString folder = FRoot.filePath(QStringLiteral("clip"));
+    const QString folder = FMain.rootFile(QStringLiteral("clip"));
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile arrived(folder + QStringLiteral("/arrived.txt"));
     ASSERT_TRUE(arrived.open(QIODevice::WriteOnly));
@@ -194,7 +180,7 @@ TEST_F(FileViewerClipboardTest, APeersFilesAreFetchedThenPastedAsFilesAndCopiedF
     EXPECT_EQ(pasted("x-special/gnome-copied-files"), QStringLiteral("copy\n") + uri);
 
     // The user copies a file in a file manager: the main program hears of it, not of the file above.
-    const QString mine = FRoot.filePath(QStringLiteral("mine.bin"));
+    const QString mine = FMain.rootFile(QStringLiteral("mine.bin"));
     QFile file(mine);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1234, 'x'));
@@ -205,7 +191,7 @@ TEST_F(FileViewerClipboardTest, APeersFilesAreFetchedThenPastedAsFilesAndCopiedF
     EXPECT_EQ(change.textOr("$.command"), QStringLiteral("CLIPCHANGE"));
     EXPECT_EQ(change.childCount("$.files"), 1u);
     EXPECT_EQ(change.textOr("$.files[0].filename"), QStringLiteral("mine.bin"));
-    EXPECT_EQ(change.textOr("$.files[0].Folder"), LocalPathToWire(FRoot.path()));
+    EXPECT_EQ(change.textOr("$.files[0].Folder"), LocalPathToWire(FMain.root()));
     EXPECT_EQ(change.textOr("$.files[0].type"), QStringLiteral("F"));
     EXPECT_EQ(change.textOr("$.files[0].fSize"), QStringLiteral("1234"));
     EXPECT_EQ(reports().size(), 2);

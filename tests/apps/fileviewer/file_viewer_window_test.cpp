@@ -2,16 +2,13 @@
 // plays the main program: rows read from the window, the user's clicks reaching the pipe.
 
 #include "apps/fileviewer/file_viewer_program.h"
-#include "platform/data_roots.h"
-#include "platform/pipe_server.h"
-#include "tests/support/pipe_event_recorder.h"
+#include "tests/support/main_program_pipe_end.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/qt_pump_until.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,28 +19,18 @@ namespace {
 class FileViewerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataRoots::setDataRoot(FRoot.path());
-        FServer = std::make_unique<PipeServer>(PipeServerOptions{
-            .pipeName = QStringLiteral("clientremotepipeipworks%1").arg(::getpid()), .events = FEvents.serverEvents()});
-        ASSERT_TRUE(FServer->listen()) << FServer->errorText().toStdString();
+        ASSERT_TRUE(FMain.listening());
         FProgram = std::make_unique<FileViewerProgram>(
             CompanionCommandLines::parse({QStringLiteral("ZandrexRemote"), QStringLiteral("-language=English"),
                                           QStringLiteral("-pid=%1").arg(::getpid()), QStringLiteral("-shareclipboard=0")}),
             FileViewerProgramParts{.openFolder = [this](const QString& folder) { FOpened << folder; },
                                    .ended = [this] { FEnded = true; }});
         ASSERT_TRUE(FProgram->start(::getpid()));
-        ASSERT_TRUE(FEvents.waitForConnection());
-        ASSERT_TRUE(FEvents.waitForLines(FEvents.connectionId(), 1));
-        FConnection = FEvents.connectionId();
-        ASSERT_EQ(FEvents.lines(FConnection), QStringList{QStringLiteral(R"({"command":"WHOIAM","clienttype":"CLIREW"})")});
+        ASSERT_EQ(FMain.awaitCompanion(1), QStringList{QStringLiteral(R"({"command":"WHOIAM","clienttype":"CLIREW"})")});
     }
-    void TearDown() override {
-        FProgram.reset();
-        FServer.reset();
-        DataRoots::setDataRoot(QString());
-    }
+    void TearDown() override { FProgram.reset(); }
 
-    void tell(const QString& line) { ASSERT_TRUE(FServer->SendLine(FConnection, line).ok()); }
+    void tell(const QString& line) { ASSERT_TRUE(FMain.tell(line)); }
     void transfer(const char* id, const char* status, int progress, const char* operation = "RECEIVE",
                   const char* onClipboard = "0") {
         tell(QStringLiteral(R"({"command":"FILETRANS","idfile":"%1","FileName":"%1.txt","destination":"C:\\home\\u\\in",)"
@@ -62,17 +49,9 @@ protected:
         return PumpQtUntil([&] { return table()->model()->rowCount() == rows; }, 10s);
     }
     void select(int row) { table()->setCurrentIndex(table()->model()->index(row, 0)); }
-    // The next line the main program receives after `before` lines.
-    QString nextLine(int before) {
-        PumpQtUntil([&] { return FEvents.lines(FConnection).size() > before; }, 10s);
-        return FEvents.lines(FConnection).value(before);
-    }
 
-    QTemporaryDir FRoot;
-    PipeEventRecorder FEvents;
-    std::unique_ptr<PipeServer> FServer;
+    MainProgramPipeEnd FMain;
     std::unique_ptr<FileViewerProgram> FProgram;
-    int FConnection = 0;
     QStringList FOpened;
     bool FEnded = false;
 };
@@ -103,17 +82,17 @@ TEST_F(FileViewerWindowTest, CancelReachesTheTransferByTheWordItsKindTakes) {
     transfer("DROP", "TRANSFERING", 10, "SEND");
     transfer("CLIP", "TRANSFERING", 10, "RECEIVE", "1");
     ASSERT_TRUE(showsRows(2));
-    const int before = FEvents.lines(FConnection).size();
+    const int before = FMain.lines().size();
 
     select(0);
     ASSERT_TRUE(button("CancelButton")->isEnabled());
     EXPECT_FALSE(button("OpenFolderButton")->isEnabled());
     button("CancelButton")->click();
-    EXPECT_EQ(nextLine(before), QStringLiteral(R"({"command":"ABORTDDF","idfile":"DROP"})"));
+    EXPECT_EQ(FMain.lineAfter(before), QStringLiteral(R"({"command":"ABORTDDF","idfile":"DROP"})"));
 
     select(1);
     button("CancelButton")->click();
-    EXPECT_EQ(nextLine(before + 1),
+    EXPECT_EQ(FMain.lineAfter(before + 1),
               QStringLiteral(R"({"command":"ABORTCLIP","peer":"987654321","files":[{"id":"CLIP","peer":"987654321"}]})"));
 }
 
@@ -133,7 +112,7 @@ TEST_F(FileViewerWindowTest, AControllerThatLeavesEndsItsRowsAndHostileLinesChan
 TEST_F(FileViewerWindowTest, ShowAppShowsTheWindowAndTheEndOfThePipeEndsTheProgram) {
     tell(QStringLiteral(R"({"command":"SHOWAPP"})"));
     ASSERT_TRUE(PumpQtUntil([&] { return FProgram->window().isVisible(); }, 10s));
-    FServer.reset();
+    FMain.close();
     EXPECT_TRUE(PumpQtUntil([&] { return FEnded; }, 10s));
 }
 

@@ -2,15 +2,12 @@
 // the main program: the invitations read from the window, the user's choices reaching the pipe.
 
 #include "apps/inbox/inbox_program.h"
-#include "platform/data_roots.h"
-#include "platform/pipe_server.h"
-#include "tests/support/pipe_event_recorder.h"
+#include "tests/support/main_program_pipe_end.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/qt_pump_until.h"
 
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,41 +18,24 @@ namespace {
 class InboxWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataRoots::setDataRoot(FRoot.path());
-        FServer = std::make_unique<PipeServer>(PipeServerOptions{
-            .pipeName = QStringLiteral("clientremotepipeipworks%1").arg(::getpid()), .events = FEvents.serverEvents()});
-        ASSERT_TRUE(FServer->listen()) << FServer->errorText().toStdString();
+        ASSERT_TRUE(FMain.listening());
         FProgram = std::make_unique<InboxProgram>(
             CompanionCommandLines::parse({QStringLiteral("ZandrexRemote"), QStringLiteral("-language=English"),
                                           QStringLiteral("-pid=%1").arg(::getpid())}),
             InboxProgramParts{.ended = [this] { FEnded = true; }});
         ASSERT_TRUE(FProgram->start(::getpid()));
-        ASSERT_TRUE(FEvents.waitForConnection());
-        FConnection = FEvents.connectionId();
-        ASSERT_TRUE(FEvents.waitForLines(FConnection, 2));
-        EXPECT_EQ(FEvents.lines(FConnection), (QStringList{QStringLiteral(R"({"command":"WHOIAM","clienttype":"INBOX"})"),
-                                                          QStringLiteral(R"({"command":"GIVEMEINVITE"})")}));
+        ASSERT_EQ(FMain.awaitCompanion(2), (QStringList{QStringLiteral(R"({"command":"WHOIAM","clienttype":"INBOX"})"),
+                                                        QStringLiteral(R"({"command":"GIVEMEINVITE"})")}));
     }
-    void TearDown() override {
-        FProgram.reset();
-        FServer.reset();
-        DataRoots::setDataRoot(QString());
-    }
+    void TearDown() override { FProgram.reset(); }
 
-    void tell(const QString& line) { ASSERT_TRUE(FServer->SendLine(FConnection, line).ok()); }
+    void tell(const QString& line) { ASSERT_TRUE(FMain.tell(line)); }
     QTableWidget* table() { return FProgram->window().findChild<QTableWidget*>(QStringLiteral("InviteTable")); }
     QPushButton* button(const char* name) { return FProgram->window().findChild<QPushButton*>(QLatin1String(name)); }
     QString cell(int row, int column) { return table()->item(row, column) ? table()->item(row, column)->text() : QString(); }
-    QString nextLine(int before) {
-        PumpQtUntil([&] { return FEvents.lines(FConnection).size() > before; }, 10s);
-        return FEvents.lines(FConnection).value(before);
-    }
 
-    QTemporaryDir FRoot;
-    PipeEventRecorder FEvents;
-    std::unique_ptr<PipeServer> FServer;
+    MainProgramPipeEnd FMain;
     std::unique_ptr<InboxProgram> FProgram;
-    int FConnection = 0;
     bool FEnded = false;
 };
 
@@ -72,18 +52,18 @@ TEST_F(InboxWindowTest, TheInvitationsShowAndTheUsersChoicesReachTheMainProgram)
     EXPECT_EQ(cell(0, 2), QStringLiteral("today"));
     EXPECT_FALSE(button("ConnectButton")->isEnabled());
 
-    const int before = FEvents.lines(FConnection).size();
+    const int before = FMain.lines().size();
     table()->setCurrentCell(0, 0);
     button("ConnectButton")->click();
-    EXPECT_EQ(nextLine(before), QStringLiteral(R"({"command":"OTPCONN","id":"7","code":"C7","AllowFileSharing":"1",)"
+    EXPECT_EQ(FMain.lineAfter(before), QStringLiteral(R"({"command":"OTPCONN","id":"7","code":"C7","AllowFileSharing":"1",)"
                                                R"("AllowOnlyVieving":"0","ShareClipboard":"1","NeedApprovation":"0"})"));
     ASSERT_EQ(table()->rowCount(), 2);
     table()->setCurrentCell(0, 0);
     button("DeleteButton")->click();
-    EXPECT_EQ(nextLine(before + 1), QStringLiteral(R"({"command":"DELETEBYID","id":"8"})"));
+    EXPECT_EQ(FMain.lineAfter(before + 1), QStringLiteral(R"({"command":"DELETEBYID","id":"8"})"));
     EXPECT_EQ(cell(0, 1), QStringLiteral("third"));
     button("DeleteAllButton")->click();
-    EXPECT_EQ(nextLine(before + 2), QStringLiteral(R"({"command":"DELETEALL"})"));
+    EXPECT_EQ(FMain.lineAfter(before + 2), QStringLiteral(R"({"command":"DELETEALL"})"));
     EXPECT_EQ(table()->rowCount(), 0);
 }
 
@@ -93,7 +73,7 @@ TEST_F(InboxWindowTest, HostileListsChangeNothingAndThePipesEndEndsTheViewer) {
     for (const char* line : {"{", R"({"command":"INVITELIST","invites":[{"note":"no id"}]})", R"({"command":"INVITELIST"})"})
         tell(QString::fromUtf8(line));
     tell(QStringLiteral(R"({"command":"CHANGELANG","language":"Deutsch"})"));
-    FServer.reset();
+    FMain.close();
     ASSERT_TRUE(PumpQtUntil([&] { return FEnded; }, 10s));
     EXPECT_EQ(table()->rowCount(), 1);
     EXPECT_EQ(cell(0, 1), QStringLiteral("kept"));
