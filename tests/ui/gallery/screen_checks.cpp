@@ -1,5 +1,7 @@
 #include "tests/ui/gallery/screen_checks.h"
 
+#include "ui/kit/program_icons.h"
+
 #include "ui/kit/toggle_switch.h"
 
 #include <QAbstractButton>
@@ -39,7 +41,7 @@ bool InScrolledContent(const QWidget* Widget, const QWidget& Window) {
 // The text a button shows, as the user reads it (a switch shows the caption of its state).
 QString ShownText(const QAbstractButton* Button) {
     if (const auto* toggle = qobject_cast<const ToggleSwitch*>(Button))
-        return toggle->CurrentCaption();
+        return toggle->ShownCaption();
     if (const auto* tool = qobject_cast<const QToolButton*>(Button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly &&
                                                                       !tool->icon().isNull())
         return {};
@@ -93,7 +95,9 @@ void CheckLabel(const QLabel* Label, QStringList& Problems) {
 // The room a button's text needs besides the text itself: its icon, its check indicator, its frame.
 int ButtonFrame(const QAbstractButton* Button) {
     int frame = 8;
-    if (!Button->icon().isNull())
+    const auto* tool = qobject_cast<const QToolButton*>(Button);
+    const bool iconBeside = !tool || tool->toolButtonStyle() != Qt::ToolButtonTextUnderIcon;
+    if (!Button->icon().isNull() && iconBeside)
         frame += Button->iconSize().width() + 4;
     if (qobject_cast<const QCheckBox*>(Button) || qobject_cast<const QRadioButton*>(Button))
         frame += 20;
@@ -132,10 +136,12 @@ QStringList ScreenProblems(const QWidget& Window) {
     }
     const QRect inside = Window.rect();
     for (const QWidget* widget : Window.findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->isWindow() || InScrolledContent(widget, Window))
+        if (!widget->isVisible() || widget->isWindow())
             continue;
         const QRect placed(widget->mapTo(&Window, QPoint(0, 0)), widget->size());
-        if (!inside.contains(placed))
+        if (InScrolledContent(widget, Window))
+            ;  // reached by scrolling
+        else if (!inside.contains(placed))
             problems << QStringLiteral("outside its window: ") + NameOf(widget);
         else if (const QWidget* parent = widget->parentWidget(); parent && !parent->rect().contains(widget->geometry()))
             problems << QStringLiteral("cut by its parent %1: %2").arg(NameOf(parent), NameOf(widget));
@@ -144,5 +150,7 @@ QStringList ScreenProblems(const QWidget& Window) {
         else if (const auto* label = qobject_cast<const QLabel*>(widget))
             CheckLabel(label, problems);
     }
+    for (const QString& icon : ProgramIconFailures())
+        problems << QStringLiteral("icon not loaded: ") + icon;
     return problems;
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,35 +24,9 @@ struct StillFailing {
     const char* screen;
 };
 
-// The screens not mended yet, per language.
-constexpr StillFailing kStillFailing[] = {
-    {"English", "main-home"},
-    {"English", "main-login"},
-    {"English", "main-address-book"},
-    {"English", "main-history"},
-    {"English", "settings-security"},
-    {"English", "settings-connection"},
-    {"English", "settings-file-folder"},
-    {"English", "settings-printers"},
-    {"English", "settings-account"},
-    {"English", "settings-settings"},
-    {"English", "settings-about"},
-    {"English", "dialog-invitation"},
-    {"English", "dialog-two-factor-code"},
-    {"Italian", "main-home"},
-    {"Italian", "main-login"},
-    {"Italian", "main-address-book"},
-    {"Italian", "main-history"},
-    {"Italian", "settings-security"},
-    {"Italian", "settings-connection"},
-    {"Italian", "settings-file-folder"},
-    {"Italian", "settings-printers"},
-    {"Italian", "settings-account"},
-    {"Italian", "settings-settings"},
-    {"Italian", "settings-about"},
-    {"Italian", "dialog-invitation"},
-    {"Italian", "dialog-two-factor-code"},
-};
+// The screens not mended yet, per language: none today. A screen that starts failing and cannot
+// be mended at once gets a row here, {"English", "main-home"}, until it is.
+const std::vector<StillFailing> kStillFailing = {};
 
 bool Listed(const QString& Language, const QString& Screen) {
     for (const StillFailing& row : kStillFailing)

@@ -13,6 +13,7 @@
 #include "ui/form_translation.h"
 #include "ui/home/request_client_custom_password.h"
 #include "ui/incoming_connection_prompt.h"
+#include "ui/kit/program_icons.h"
 #include "ui/message_functions.h"
 #include "ui/primary_form.h"
 #include "ui/request_password_form.h"
@@ -102,6 +103,8 @@ QString ScreenWalk::Start(const QString& Language) {
     GV_ProgramDataFolder = ProgramFolder.path() + QLatin1Char('/');
     RtcLibraryFolder = QString::fromLocal8Bit(FakeRtcLibraryFolder());
 
+    // As the program's start does.
+    QApplication::setWindowIcon(ProgramWindowIcon());
     FWindow = std::make_unique<TPrimaryForm>();
     PrimaryFormCreateSeams seams;
     seams.otherInstances.otherInstances = [] { return QStringList(); };
