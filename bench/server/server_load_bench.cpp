@@ -363,20 +363,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%-44s %14s %14s\n", "", "server", "bare echo");
-    const Held serverHeld = HoldIdle(context, server, computers, "/socket/websocket", true);
-    const Held echoHeld = HoldIdle(context, echo, computers, "/", false);
-    const auto perConnection = [](const Held& held) {
-        return held.links.empty() ? 0.0 : double(held.heldKiB - held.baseKiB) / double(held.links.size());
-    };
-    std::printf("%-44s %14zu %14zu\n", "idle web sockets held", serverHeld.links.size(), echoHeld.links.size());
-    std::printf("%-44s %14.1f %14.1f\n", "resident memory before (MiB)", serverHeld.baseKiB / 1024.0, echoHeld.baseKiB / 1024.0);
-    std::printf("%-44s %14.1f %14.1f\n", "resident memory holding them (MiB)", serverHeld.heldKiB / 1024.0,
-                echoHeld.heldKiB / 1024.0);
-    std::printf("%-44s %14.1f %14.1f\n", "per idle connection (KiB)", perConnection(serverHeld), perConnection(echoHeld));
-    std::printf("%-44s %14.0f %14.0f\n", "connections (and logins) per second", serverHeld.links.size() / serverHeld.seconds,
-                echoHeld.links.size() / echoHeld.seconds);
-
+    // Each side's computers in turn: both at once would need twice the descriptors.
+    Held serverHeld = HoldIdle(context, server, computers, "/socket/websocket", true);
     const std::string whereIsHost = nlohmann::ordered_json{{"id_remote", serverHeld.someId.toStdString()},
                                                            {"password_remote", "secret-1234"},
                                                            {"id_computer", ""},
@@ -388,6 +376,10 @@ int main(int argc, char** argv) {
         const std::unique_ptr<TlsLink> link = ConnectTls(context, server.port(), source(t));
         return link && WhereIsHost(*link, whereIsHost);
     });
+    const size_t serverCount = serverHeld.links.size();
+    serverHeld.links.clear();
+
+    const Held echoHeld = HoldIdle(context, echo, computers, "/", false);
     const std::string probe = ClientTextFrame(whereIsHost);
     const auto echoOnce = [&](const TlsLink& link) { return link.writeAll(probe) && ReadTextFrame(link).has_value(); };
     const double echoesNew = RoundTripsPerSecond(threads, seconds, [&](int t) {
@@ -400,9 +392,22 @@ int main(int argc, char** argv) {
             kept[size_t(t)] = OpenWebSocket(context, echo.port(), source(t), "/");
         return kept[size_t(t)] && echoOnce(*kept[size_t(t)]);
     });
+
+    const auto perConnection = [](const Held& held, size_t count) {
+        return count == 0 ? 0.0 : double(held.heldKiB - held.baseKiB) / double(count);
+    };
+    std::printf("%-44s %14s %14s\n", "", "server", "bare echo");
+    std::printf("%-44s %14zu %14zu\n", "idle web sockets held", serverCount, echoHeld.links.size());
+    std::printf("%-44s %14.1f %14.1f\n", "resident memory before (MiB)", serverHeld.baseKiB / 1024.0, echoHeld.baseKiB / 1024.0);
+    std::printf("%-44s %14.1f %14.1f\n", "resident memory holding them (MiB)", serverHeld.heldKiB / 1024.0,
+                echoHeld.heldKiB / 1024.0);
+    std::printf("%-44s %14.1f %14.1f\n", "per idle connection (KiB)", perConnection(serverHeld, serverCount),
+                perConnection(echoHeld, echoHeld.links.size()));
+    std::printf("%-44s %14.0f %14.0f\n", "connections (and logins) per second", serverCount / serverHeld.seconds,
+                echoHeld.links.size() / echoHeld.seconds);
     std::printf("%-44s %14.0f %14.0f\n", "where-is-host / echo, a new connection each", answers, echoesNew);
     std::printf("%-44s %14s %14.0f\n", "echo on a kept web socket", "-", echoesKept);
-    std::printf("(%d threads, %d s each, with %zu idle computers held)\n", threads, seconds, serverHeld.links.size());
+    std::printf("(%d threads, %d s each; where-is-host with the server's idle computers held)\n", threads, seconds);
     SSL_CTX_free(context);
     return 0;
 }
