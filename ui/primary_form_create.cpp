@@ -23,6 +23,7 @@
 #include "ui/accounts/saved_accounts.h"
 #include "ui/caption_bar_icon.h"
 #include "ui/clipboard_qt.h"
+#include "ui/connection_state_display.h"
 #include "ui/file_transfer_viewer_events.h"
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
@@ -232,6 +233,7 @@ void TPrimaryForm::StartSocketConnection() {
     FRtcActivation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = FRtcClient});
     FServerPorts = std::make_unique<PrimaryFormServerPorts>(PrimaryFormServerPortsCalls{
         .showState = [this](CT_TClientState state) { updateAppState(state); },
+        .showLinkProblem = [this](TLinkProblem problem) { FStateDisplay->setLinkProblem(problem); },
         .closing = [this] { return _CloseAllTask.load(); },
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },
