@@ -370,12 +370,18 @@ int main(int argc, char** argv) {
                                                            {"id_computer", ""},
                                                            {"hashed_password", "0"}}
                                         .dump();
-    // The server closes each HTTPS connection after its answer: every request is a new one.
     const auto source = [](int thread) { return SourceAddress(thread, 1) + (200u << 8); };
     const double answers = RoundTripsPerSecond(threads, seconds, [&](int t) {
         const std::unique_ptr<TlsLink> link = ConnectTls(context, server.port(), source(t));
         return link && WhereIsHost(*link, whereIsHost);
     });
+    std::vector<std::unique_ptr<TlsLink>> keptHttps(static_cast<size_t>(threads));
+    const double answersKept = RoundTripsPerSecond(threads, seconds, [&](int t) {
+        if (!keptHttps[size_t(t)])
+            keptHttps[size_t(t)] = ConnectTls(context, server.port(), source(t));
+        return keptHttps[size_t(t)] && WhereIsHost(*keptHttps[size_t(t)], whereIsHost);
+    });
+    keptHttps.clear();
     const size_t serverCount = serverHeld.links.size();
     serverHeld.links.clear();
 
@@ -406,7 +412,7 @@ int main(int argc, char** argv) {
     std::printf("%-44s %14.0f %14.0f\n", "connections (and logins) per second", serverCount / serverHeld.seconds,
                 echoHeld.links.size() / echoHeld.seconds);
     std::printf("%-44s %14.0f %14.0f\n", "where-is-host / echo, a new connection each", answers, echoesNew);
-    std::printf("%-44s %14s %14.0f\n", "echo on a kept web socket", "-", echoesKept);
+    std::printf("%-44s %14.0f %14.0f\n", "where-is-host / echo, on a kept connection", answersKept, echoesKept);
     std::printf("(%d threads, %d s each; where-is-host with the server's idle computers held)\n", threads, seconds);
     SSL_CTX_free(context);
     return 0;

@@ -91,6 +91,9 @@ void BoundedTlsServer::incomingConnection(qintptr descriptor) {
             FHandshakesPerAddress.erase(address);
         return;
     }
+    // Handshake flights and answers leave at once: held for the client's delayed acknowledgement,
+    // each request waited tens of milliseconds for nothing.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ++fromAddress;
     ++FOpen;
     new OpenConnectionToken(this, socket);

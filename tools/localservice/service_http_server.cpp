@@ -8,12 +8,16 @@
 #include <QSslSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
+#include <memory>
 #include <zlib.h>
 
 namespace {
 
 constexpr const char* kReceivedBytes = "zrReceivedBytes";
 constexpr const char* kRequestTimer = "zrRequestTimer";
+constexpr const char* kAnswerPending = "zrAnswerPending";
+constexpr const char* kKeptIdle = "zrKeptIdle";
 
 // The peer address as the log writes it.
 QString AddressOf(const QAbstractSocket& socket) {
@@ -71,6 +75,14 @@ QByteArray Gzip(const QByteArray& data) {
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
+// HTTP/1.1 keeps a connection unless the client says otherwise.
+bool WantsKeptConnection(const QHttpServerRequest& request) {
+    for (const QByteArray& option : request.value("connection").split(','))
+        if (option.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 ServiceHttpServer::ServiceHttpServer(const HttpRouteTable& routes, ServiceJournal& journal, ServiceState& state,
@@ -103,13 +115,16 @@ void ServiceHttpServer::guardRequest(QSslSocket* socket) {
     timer->setObjectName(QString::fromLatin1(kRequestTimer));
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, &FGuards, [this, socket] {
-        FState.log.note(AddressOf(*socket), QStringLiteral("no whole request within the time-out"));
+        // A kept connection that asks nothing more is simply ended; one that stopped halfway is noted.
+        if (!socket->property(kKeptIdle).toBool())
+            FState.log.note(AddressOf(*socket), QStringLiteral("no whole request within the time-out"));
         QObject::disconnect(socket, &QIODevice::readyRead, &FGuards, nullptr);
         socket->abort();
     });
     timer->start(FState.options.limits.requestTimeout);
 
     connect(socket, &QIODevice::readyRead, &FGuards, [this, socket] {
+        socket->setProperty(kKeptIdle, false);
         const qint64 received = socket->property(kReceivedBytes).toLongLong() + socket->bytesAvailable();
         socket->setProperty(kReceivedBytes, received);
         if (received <= kMaxRequestBytes)
@@ -141,23 +156,35 @@ bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
         FUpgraded[AddressOf(*socket) + u'|' + QString::number(socket->peerPort())] = socket;
         return true;
     }
+    // A request that came behind one still waiting for its answer is left unanswered: that answer
+    // closes the connection, and a client that sent ahead asks again on a new one.
+    if (socket->property(kAnswerPending).toBool())
+        return true;
     socket->setProperty(kReceivedBytes, 0);
     const bool gzipAccepted = AcceptsGzip(request);
+    const bool keepWanted = WantsKeptConnection(request);
+    auto dispatching = std::make_shared<bool>(true);
     QPointer<QTcpSocket> target(socket);
-    const bool routed = FRoutes.dispatch(described, [this, target, gzipAccepted](const HttpAnswer& given) {
+    const bool routed = FRoutes.dispatch(described, [this, target, gzipAccepted, keepWanted, dispatching](const HttpAnswer& given) {
         HttpAnswer answer = given;
         answer.gzip = gzipAccepted && (answer.gzip || FState.switches.gzip);
-        if (answer.delay.count() <= 0)
-            return target ? writeAnswer(target, answer) : void();
+        // Only an answer given at once keeps its connection: Qt reads the connection's next
+        // request as soon as this one returns, and a later answer could overtake its answer.
+        const bool keep = keepWanted && *dispatching && answer.delay.count() <= 0;
+        if (keep)
+            return target ? writeAnswer(target, answer, true) : void();
+        if (target)
+            target->setProperty(kAnswerPending, true);
         // Only the guarded pointer crosses the delay: a client that gave up meanwhile has had its
         // socket freed by Qt, and the answer then goes nowhere.
-        QTimer::singleShot(answer.delay, this, [target, answer] {
+        QTimer::singleShot(std::max(answer.delay, std::chrono::milliseconds(0)), this, [this, target, answer] {
             if (target)
-                writeAnswer(target, answer);
+                writeAnswer(target, answer, false);
         });
     });
+    *dispatching = false;
     if (!routed)
-        writeAnswer(socket, {.status = 404, .body = "{}"});
+        writeAnswer(socket, {.status = 404, .body = "{}"}, keepWanted);
     return true;
 }
 
@@ -174,12 +201,12 @@ QTcpSocket* ServiceHttpServer::takeUpgraded(const QHostAddress& address, quint16
 }
 
 void ServiceHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
-    writeAnswer(socket, {.status = 404, .body = "{}"});
+    writeAnswer(socket, {.status = 404, .body = "{}"}, false);
 }
 
-// Each answer closes its connection: answers may come late (a test's bounded wait), and a
-// closed connection keeps them from ever reaching the wrong request.
-void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer) {
+// A kept connection waits for its next request under the same time-out as a new one; any other
+// answer closes its connection, so that an answer that came late can never meet a later request.
+void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer, bool keep) {
     const QByteArray body = answer.gzip ? Gzip(answer.body) : answer.body;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
@@ -188,7 +215,13 @@ void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    head += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     socket->write(head + body);
-    socket->disconnectFromHost();
+    if (!keep) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->setProperty(kKeptIdle, true);
+    if (auto* timer = socket->findChild<QTimer*>(QString::fromLatin1(kRequestTimer), Qt::FindDirectChildrenOnly))
+        timer->start(FState.options.limits.requestTimeout);
 }

@@ -5,7 +5,9 @@
 // 404, and every other request goes to the route table (404 when no operation matches). Every
 // request is journaled. Answers may be held back (a delay) and gzip-compressed. A connection must
 // finish its TLS handshake, then send a whole request, each within a time-out (see
-// bounded_tls_server.h). Confined to the service thread.
+// bounded_tls_server.h); an answer given at once keeps the connection for the client's next
+// request under the same time-out, so that a client asking often pays one handshake, not one each.
+// Confined to the service thread.
 
 #include "tools/localservice/http_route_table.h"
 #include "tools/localservice/service_journal.h"
@@ -44,7 +46,7 @@ protected:
 
 private:
     void guardRequest(QSslSocket* socket);
-    static void writeAnswer(QTcpSocket* socket, const HttpAnswer& answer);
+    void writeAnswer(QTcpSocket* socket, const HttpAnswer& answer, bool keep);
 
     const HttpRouteTable& FRoutes;
     ServiceJournal& FJournal;

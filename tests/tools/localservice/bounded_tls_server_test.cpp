@@ -61,6 +61,21 @@ TEST_F(BoundedTlsServerTest, AConnectionThatNeverAsksAnythingIsEndedAfterTheHand
     idle.write("GET / HTTP/1.1\r\nHost: x\r\n");  // never the empty line that ends the request
     EXPECT_TRUE(idle.waitForDisconnected(8000)) << "still open after the request time-out";
     EXPECT_EQ(Get("/").status, 200);
+
+    // A kept connection that asks nothing after its answer ends alike.
+    QSslSocket kept;
+    kept.setSslConfiguration(tls);
+    kept.connectToHostEncrypted("127.0.0.1", Service.port());
+    ASSERT_TRUE(kept.waitForEncrypted(5000)) << kept.errorString().toStdString();
+    kept.write("GET /api/unknown HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray answer;
+    EXPECT_TRUE(WaitUntil([&] {
+        kept.waitForReadyRead(100);
+        answer += kept.readAll();
+        return answer.endsWith("{}");
+    }, 5s)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("Connection: keep-alive")) << answer.toStdString();
+    EXPECT_TRUE(kept.waitForDisconnected(8000)) << "a kept connection outlived the request time-out";
 }
 
 // Out of descriptors, Qt's listener spins on its failing accept (and with QSslServer it stayed

@@ -60,6 +60,17 @@ TEST_F(ServiceHttpServerTest, AnOverrideReplacesAnOperationsAnswer) {
     EXPECT_EQ(Post("/api/computers/whereisthehost", "{}").status, 400);
 }
 
+// curl asks for each URL in turn on one connection when the server lets it; "num_connects" says
+// whether a request needed a new one. An answer given at once keeps the connection; a held-back
+// answer closes it, so that it can never meet a later request.
+TEST_F(ServiceHttpServerTest, AnAnswerGivenAtOnceKeepsItsConnectionAHeldBackOneClosesIt) {
+    Service.setOverride("GET", "/api/held", {.status = 200, .body = "{}", .delay = std::chrono::milliseconds(100)});
+    const QStringList urls = {Service.apiUrl("/api/unknown").toString(), Service.apiUrl("/api/unknown").toString(),
+                              Service.apiUrl("/api/held").toString(), Service.apiUrl("/api/unknown").toString()};
+    const CurlAnswer answer = Curl(QStringList{"--cacert", Service.caFilePath(), "-w", "[%{http_code} %{num_connects}]\n"} + urls);
+    EXPECT_EQ(answer.body, "{}[404 1]\n{}[404 0]\n{}[200 0]\n{}[404 1]") << answer.error.toStdString();
+}
+
 TEST_F(ServiceHttpServerTest, ARequestOverTheLimitIsRefusedAndTheServiceRunsOn) {
     QTemporaryDir folder;
     const QString bodyFile = folder.filePath("body");
