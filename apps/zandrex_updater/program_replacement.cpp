@@ -22,7 +22,11 @@ void placeFile(const QString& from, const QString& to) {
     QFile::remove(partial);
     if (!QFile::copy(from, partial))
         fail(QStringLiteral("cannot copy %1 to %2").arg(from, partial));
-    QFile::setPermissions(partial, QFile::permissions(from));
+    // A program file stays a program even when the archive kept no file modes.
+    QFileDevice::Permissions permissions = QFile::permissions(from);
+    if (QFileInfo(to).isExecutable())
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(partial, permissions);
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0) {
         const QString error = systemError();
         QFile::remove(partial);

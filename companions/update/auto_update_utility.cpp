@@ -2,12 +2,12 @@
 
 #include "companions/update/update_package_fetch.h"
 #include "companions/update/updater_command_line.h"
+#include "companions/update/updater_start.h"
 #include "foundation/command_line_switches.h"
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_functions.h"
 #include "foundation/program_log.h"
-#include "foundation/run_as_admin.h"
 #include "foundation/update_check.h"
 #include "foundation/update_package.h"
 #include "platform/clock.h"
@@ -68,8 +68,7 @@ bool TAutoUpdateUtility::AU_LaunchUpdate(IElevationBroker* Broker) {
     const QString program = UpdaterPathBeside(_sDestFile);
     const QString parameters = ConsoleUpdaterParameters(UpdaterFactsOfThisProgram());
     GF_WriteLog(QStringLiteral("[TPrimaryForm.RunAutoUpdate] Start updater : ") + program + QLatin1Char(' ') + parameters, false);
-    const uint32_t result = Broker ? WF_RunAsAdmin(*Broker, program, parameters) : WF_RunAsAdmin(program, parameters, 0);
-    return result == 0;
+    return StartUpdaterElevated(program, parameters, Broker);
 }
 
 bool RunAutoUpdateFromConsole(IElevationBroker* Broker) {

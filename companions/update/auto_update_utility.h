@@ -16,8 +16,8 @@ public:
     // Downloads, verifies and unpacks the package of _linkUpdate into the dated folder; sets
     // _sDestFile. True when the updater is in place. Logs every step (forced). Main thread.
     bool AU_RunAutoUpdate();
-    // Starts the updater beside _sDestFile with the console road's arguments through
-    // WF_RunAsAdmin; true when it started. A null broker is the system's.
+    // Starts the updater beside _sDestFile with the console road's arguments and administrator
+    // rights (StartUpdaterElevated); true when it started. A null broker is the system's.
     bool AU_LaunchUpdate(IElevationBroker* Broker = nullptr);
 };
 

@@ -41,10 +41,7 @@ QByteArray readToEnd(int fd) {
 class PkexecElevationBroker final : public IElevationBroker {
 public:
     ElevationResult launch(const ElevationRequest& request) override {
-        // A process that already has administrator rights starts the program without a prompt,
-        // as an elevated process does on Windows.
-        const QStringList prompt = ::geteuid() == 0 ? QStringList() : QStringList{QStringLiteral("pkexec")};
-        return SpawnThroughLauncher(prompt, DefaultElevationLauncherPath(), request);
+        return SpawnThroughLauncher({QStringLiteral("pkexec")}, DefaultElevationLauncherPath(), request);
     }
 };
 

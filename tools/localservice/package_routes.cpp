@@ -17,6 +17,7 @@ struct ServedPackage {
     bool chunked = false;
     bool gzip = false;
     qint64 cutAt = -1;
+    int status = 200;
 };
 
 using PackageTable = std::map<QString, ServedPackage>;
@@ -47,6 +48,11 @@ HttpAnswer Put(PackageTable& packages, const ServiceRequest& request) {
     const std::optional<QString> name = body ? StringMember(*body, "name") : std::nullopt;
     if (!name || name->isEmpty() || name->contains(QLatin1Char('/')))
         return {.status = 400, .body = "{}"};
+    const auto status = body->find("status");
+    if (status != body->end() && status->is_number_integer()) {
+        packages[*name] = {.status = status->get<int>()};
+        return {.body = R"({"ok":true})"};
+    }
     const std::optional<QByteArray> bytes = PackageBytes(*body);
     if (!bytes)
         return {.status = 400, .body = "{}"};
@@ -63,6 +69,8 @@ HttpAnswer Serve(const PackageTable& packages, const ServiceRequest& request) {
     if (found == packages.end())
         return {.status = 404, .body = "{}"};
     const ServedPackage& package = found->second;
+    if (package.status != 200)
+        return {.status = package.status, .body = "{}"};
     return {.body = package.bytes,
             .contentType = "application/zip",
             .gzip = package.gzip,
