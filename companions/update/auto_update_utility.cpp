@@ -29,23 +29,14 @@ QString argument(int index) {
     return index < arguments.size() ? arguments.at(index) : QString();
 }
 
-// Files an earlier package of the same day left in the dated folder must not be installed with
-// this one.
-void emptyFolder(const QString& folder) {
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(file.absoluteFilePath());
-}
-
 }  // namespace
 
 bool TAutoUpdateUtility::AU_RunAutoUpdate() {
     log(QStringLiteral("[TAutoUpdateUtility.AU_RunAutoUpdate] - START "));
     try {
         _sDestFile = UpdatePackagePath(GV_ProgramTempFolder.get(), Clock::currentDateTime().date(), _linkUpdate);
-        if (!_sDestFile.isEmpty()) {
+        if (!_sDestFile.isEmpty())
             CreatePrivateFolders(QFileInfo(_sDestFile).absolutePath());
-            emptyFolder(QFileInfo(_sDestFile).absolutePath());
-        }
         const UpdateFetchOutcome outcome = FetchUpdatePackage(_linkUpdate, _sDestFile);
         if (outcome.downloadFailed) {
             log(QStringLiteral("[TAutoUpdateUtility.AU_RunAutoUpdate] Download errors. Cannot update: ") + outcome.error);

@@ -46,8 +46,10 @@ UpdateFetchOutcome FetchUpdatePackage(const QString& Link, const QString& DestFi
         return outcome;
     }
     const QString signature = DestFile + QString::fromLatin1(kUpdateSignatureSuffix);
-    // An updater left by an earlier package must not pass for this one's.
-    QFile::remove(UpdaterPathBeside(DestFile));
+    // What an earlier package of the same day left in the dated folder (its updater above all)
+    // must not pass for this one's.
+    for (const QFileInfo& file : QDir(QFileInfo(DestFile).absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(file.absoluteFilePath());
     if (Display.step)
         Display.step(UpdateFetchStep::Downloading);
     outcome.error = download(Link, DestFile, Display);
