@@ -102,7 +102,36 @@ void TMainWindowUpdate::RefreshUpdateStatus() {
         progress->SetValue(100);
 }
 
+namespace {
+// Marks the update as under way for its scope; false when one already was.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : FBusy(busy), FEntered(!busy) {
+        if (FEntered)
+            FBusy = true;
+        else
+            GF_WriteLog(QStringLiteral("[TPrimaryForm.RunAutoUpdate] an update is already under way"), true);
+    }
+    ~BusyScope() {
+        if (FEntered)
+            FBusy = false;
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    bool entered() const { return FEntered; }
+
+private:
+    bool& FBusy;
+    const bool FEntered;
+};
+}  // namespace
+
 bool TMainWindowUpdate::RunAutoUpdate(bool Silent) {
+    const BusyScope busy(FBusy);
+    return busy.entered() && Fetch(Silent);
+}
+
+bool TMainWindowUpdate::Fetch(bool Silent) {
     CircledProgressBar* progress = W.scGPCircledProgressBar_Update;
     if (W.scGPButton_Update)
         W.scGPButton_Update->setEnabled(false);
@@ -198,9 +227,12 @@ void TMainWindowUpdate::scGPButton_DoUpdateClick() {
 }
 
 void TMainWindowUpdate::RunSilentUpdate() {
+    const BusyScope busy(FBusy);
+    if (!busy.entered())
+        return;
     GF_ControlUpdate();
     _linkUpdate = GV_UpdateLink.get();
-    if (!RunAutoUpdate(true)) {
+    if (!Fetch(true)) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.RunSilentUpdate] the update failed; staying connected"), true);
         return;
     }

@@ -45,7 +45,7 @@ public:
     // status: newer (with "Beta", "mandatory" or "recommended"), "Downgrade", or up to date.
     void RefreshUpdateStatus();
     // Downloads, checks and unpacks the package of _linkUpdate; with Silent off every step shows
-    // on the About page. True when the updater is ready.
+    // on the About page. True when the updater is ready; false at once while another runs.
     bool RunAutoUpdate(bool Silent);
     // Starts the updater with the main window's arguments; true when it started.
     bool LaunchAutoUpdater();
@@ -64,8 +64,12 @@ private:
     void SetUpdateMessage(const QString& Text);
     void ShowUpdatePanel();
     void ShowFailure(const QString& Status, const QString& Reason);
+    bool Fetch(bool Silent);
 
     MainWindowUpdateWidgets W;
     MainWindowUpdateCalls FCalls;
     bool FReadyToInstall = false;  // the button's Tag 1
+    // An update is under way: its waits run the window's events, and a second "update" from the
+    // server or a controller (or a click) must not start another on the same files meanwhile.
+    bool FBusy = false;
 };

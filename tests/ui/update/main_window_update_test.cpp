@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,4 +218,22 @@ TEST(UpdaterCommandLine, BothRoadsQuoteAsTheyMustWithAndWithoutRebranding) {
               R"( "/opt/zandrex remote/"  "ZandrexRemote" 3 1 show 1 ZandrexService ZandrexRemoteService "acme" )");
     EXPECT_EQ(MainWindowUpdaterParameters(facts),
               R"( "/opt/zandrex remote/"  "ZandrexRemote" "3" "1" "show" "1" "ZandrexService" "ZandrexRemoteService" "acme"  "English")");
+}
+
+TEST_F(MainWindowUpdateTest, ASecondUpdateOrderedDuringAFetchStartsNoSecondOne) {
+    Announce(kVersionBuild + 1, "0", "0");
+    const QByteArray package = MakePackage();
+    ServePackage(package, UpdatePackageSigner::SignWithBuildKey(package));
+    FBroker.answer = FakeElevationBroker::Answer::Dismiss;
+    auto update = MakeUpdate();
+    // The server's second "update" arrives while the first one's waits run the events.
+    bool ordered = false;
+    QTimer::singleShot(50, [&] {
+        ordered = true;
+        update->RunSilentUpdate();
+    });
+    update->RunSilentUpdate();
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(FBroker.requests.size(), 1);
+    EXPECT_EQ(FDisconnects.size(), 1u);
 }
