@@ -49,8 +49,8 @@ PACKAGES=(
   libxcursor-dev adwaita-icon-theme libpng-dev
   # rights and credentials: password checks, default access lists on folders
   libpam0g-dev libacl1-dev
-  # printing
-  libcups2-dev
+  # printing; the tests run a spooler of their own (the machine's is never used)
+  libcups2-dev cups-daemon cups-client
   # network namespaces for tests
   iproute2
   # a second standard WebRTC engine for the native tests (Python, OpenSSL's DTLS)
