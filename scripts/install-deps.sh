@@ -20,6 +20,8 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher sqlite3 libssl-dev zlib1g-dev libzip-dev libqrencode-dev
   # an archiver nobody here wrote, to read back the log archives in the tests
   7zip
+  # Python's zipfile and Info-ZIP's zip write the foreign and hostile archives of the unpacking tests
+  python3 zip
   # a QR decoder nobody here wrote, to read back the program's QR bitmaps in the tests
   libzbar-dev
   nlohmann-json3-dev
