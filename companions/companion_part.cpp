@@ -6,6 +6,7 @@
 #include "companions/pipe_bridge_messages.h"
 #include "companions/pipe_server.h"
 #include "companions/pipe_server_functions.h"
+#include "companions/update/auto_update_utility.h"
 #include "foundation/global_vars.h"
 #include "foundation/ini_helpers.h"
 #include "foundation/program_log.h"
@@ -39,6 +40,8 @@ bool CompanionPart::OpenURL(const QString& URL) { return PipeBridgeOpenURL(URL);
 bool CompanionPart::WakeUpandStartRemoteSessionAsSystem(bool& Error) { return ::WakeUpandStartRemoteSessionAsSystem(Error); }
 
 bool CompanionPart::WakeUpandStartRemoteSessionAsUser(bool& Error) { return ::WakeUpandStartRemoteSessionAsUser(Error); }
+
+bool CompanionPart::AutoUpdateFromConsole() { return RunAutoUpdateFromConsole(); }
 
 void CompanionPart::CheckCMDFromConsole() { ::CheckCMDFromConsole(QCoreApplication::arguments().mid(1)); }
 

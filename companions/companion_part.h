@@ -3,7 +3,7 @@
 // of the process. What exists so far: the local pipe server, the close request to the pipe
 // bridge, the bridge's wallpaper and address requests and the process's entry in "ini_pid.ini".
 // The hand-over to a running instance and the console links (console/console_hand_over.h); the
-// console-ordered update is a slot that answers "not started" until it is built.
+// console-ordered update (update/auto_update_utility.h).
 
 #include "foundation/companion_hooks.h"
 
@@ -24,8 +24,8 @@ public:
     bool OpenURL(const QString& URL) override;
     bool WakeUpandStartRemoteSessionAsSystem(bool& Error) override;
     bool WakeUpandStartRemoteSessionAsUser(bool& Error) override;
-    // No console-ordered update is started yet.
-    bool AutoUpdateFromConsole() override { return false; }
+    // The console-ordered update (companions/update/auto_update_utility.h).
+    bool AutoUpdateFromConsole() override;
     void CheckCMDFromConsole() override;
     // Records this process for its session: "ini_pid.ini", section "PIDS", key the session id,
     // value the process id.

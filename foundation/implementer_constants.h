@@ -39,7 +39,20 @@ inline constexpr std::string_view kTwoFactorDisableSalt = "Kd8!wQz#4mVr@2LxN";
 inline constexpr std::string_view kServiceInstallCheckSuffixA = "qT7#";
 inline constexpr std::string_view kServiceInstallCheckSuffixB = "w9!K";
 
+// Appended to the program's full path before hashing it into the control value the management
+// console passes with "-RUNAUTOUPDATE"; the console computes the same.
+inline constexpr std::string_view kConsoleUpdateControlSuffix = "-zvq";
+
+// Ed25519 public key (raw, hexadecimal) that update packages are signed with: the archive's
+// password authenticates nothing, and the updater runs with administrator rights. The private
+// half is the maker's and is kept off this tree. Test builds carry a key of their own instead
+// (foundation/update_signing_key.h).
+inline constexpr std::string_view kUpdatePackagePublicKeyHex =
+    "e439053a5fe6c5d77dfd542fb26cad6f46b9bfe19779d33edf8bf4468e6789b7";
+
 static_assert(kMachineKeySuffix.size() == 2);
+static_assert(kConsoleUpdateControlSuffix.size() == 4);
+static_assert(kUpdatePackagePublicKeyHex.size() == 64);
 static_assert(kServiceInstallCheckSuffixA.size() == 4);
 static_assert(kServiceInstallCheckSuffixB.size() == 4);
 static_assert(kFixedMigrationPassPhrase.size() == 20);

@@ -20,6 +20,12 @@ bool GF_IsNewVersionAvailable() {
     return ProgramVersionOrder(GV_ProgramVersion.get()) < ProgramVersionOrder(GV_LatestVersion.get());
 }
 
+bool GF_IsDowngradeAvailable() {
+    if (GV_BetaChannel)
+        return false;
+    return ProgramVersionOrder(GV_LatestVersion.get()) < ProgramVersionOrder(GV_ProgramVersion.get());
+}
+
 int GF_ControlUpdate() {
     try {
         const std::unique_ptr<IRestThread> worker = ServerHooks::current().CreateRestThread(oGetZandrexLastVersion);

@@ -11,6 +11,9 @@ int64_t ProgramVersionOrder(const CT_ProgramVersionInfo& Version);
 // GV_ProgramVersion is below GV_LatestVersion.
 bool GF_IsNewVersionAvailable();
 
+// False on the beta channel; else the latest announced version is below GV_ProgramVersion.
+bool GF_IsDowngradeAvailable();
+
 // Asks the web API for the latest version (a worker of the server hooks, polled every half second
 // while the thread's events keep running), stores its record, number and link in GV_LatestVersion,
 // GV_LatestVersionNumber and GV_UpdateLink, and returns its priority when it is newer than the own

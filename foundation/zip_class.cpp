@@ -2,6 +2,7 @@
 
 #include "foundation/file_name_mask.h"
 #include "foundation/global_vars.h"
+#include "foundation/language_lookup.h"
 #include "platform/clock.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 
 namespace {
 
+// Zipping and unzipping pause after closing their archive, as the program always has.
 constexpr std::chrono::milliseconds kPauseBeforeVerification{500};
 constexpr int kFastestDeflate = 1;
 
@@ -133,6 +135,25 @@ bool TZIP_CLASS::ZipFolder(const TZipFolderRequest& Request, QString& sReturnedE
     }
     Clock::sleepFor(kPauseBeforeVerification);
     return VerifyArchive(Request.sZipFile, Request.sPassword, sReturnedError);
+}
+
+bool TZIP_CLASS::UnzipFiles(const TUnzipRequest& Request, QString& sReturnedError) {
+    if (!ExtractZipEntries(Request, sReturnedError))
+        return false;
+    Clock::sleepFor(kPauseBeforeVerification);
+    return true;
+}
+
+bool TZIP_CLASS::VerifyZipFile(const QString& sZipFileFullPath, QString& sReturnedError, bool /*bCompareNumFiles*/,
+                               const QString& sPassword) {
+    if (!QFileInfo::exists(sZipFileFullPath)) {
+        sReturnedError = LF_TradStr(QStringLiteral("The zip file does not exist. Unable to verify"));
+        return false;
+    }
+    if (!VerifyArchive(sZipFileFullPath, sPassword, sReturnedError))
+        return false;
+    sReturnedError.clear();
+    return true;
 }
 
 bool TZIP_CLASS::VerifyArchive(const QString& ZipFile, const QString& Password, QString& sReturnedError) {

@@ -1,5 +1,8 @@
 #pragma once
-// The zip archiver: packs a folder's files into a new archive and checks the result.
+// The zip archiver: packs a folder's files into a new archive and checks the result, unpacks an
+// archive's files into a folder.
+
+#include "foundation/zip_extraction.h"
 
 #include <QString>
 #include <cstdint>
@@ -12,11 +15,11 @@ enum class ZipStorePath : int16_t {
 };
 
 struct TZipFolderRequest {
-    QString sFolderToZip;
-    QString sZipFile;
+    QString sFolderToZip{};
+    QString sZipFile{};
     QString sMask = QStringLiteral("*.*");
     ZipStorePath iStorePath = ZipStorePath::NoPaths;
-    QString sPassword;  // empty: no encryption; otherwise AES-256 on every entry
+    QString sPassword{};  // empty: no encryption; otherwise AES-256 on every entry
 };
 
 // What packs a folder; replaceable so that callers can be tested against an archiver that fails.
@@ -36,6 +39,16 @@ public:
     // nobody is locked out. After a pause of 500 ms on the program's clock, the archive must
     // exist and every entry must open and read with the password.
     bool ZipFolder(const TZipFolderRequest& Request, QString& sReturnedError) override;
+
+    // ExtractZipEntries (flat, bounded, regular files only, nothing followed), then a pause of
+    // 500 ms on the program's clock after a success. False with the reason, nothing thrown.
+    bool UnzipFiles(const TUnzipRequest& Request, QString& sReturnedError);
+
+    // False with the translated "The zip file does not exist. Unable to verify" for a missing
+    // file, else VerifyArchive; a success clears sReturnedError. No caller compares the number
+    // of files, so bCompareNumFiles changes nothing.
+    static bool VerifyZipFile(const QString& sZipFileFullPath, QString& sReturnedError, bool bCompareNumFiles,
+                              const QString& sPassword);
 
     // The verification alone: the archive opens, and every entry reads to its end with the
     // password (opening the archive alone checks no password). A truncated or foreign file

@@ -20,8 +20,8 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher sqlite3 libssl-dev zlib1g-dev libzip-dev libqrencode-dev
   # an archiver nobody here wrote, to read back the log archives in the tests
   7zip
-  # Python's zipfile writes the foreign and hostile archives of the unpacking tests
-  python3
+  # Python's zipfile and Info-ZIP's zip write the foreign and hostile archives of the unpacking tests
+  python3 zip
   # a QR decoder nobody here wrote, to read back the program's QR bitmaps in the tests
   libzbar-dev
   nlohmann-json3-dev
@@ -51,8 +51,8 @@ PACKAGES=(
   libxcursor-dev adwaita-icon-theme libpng-dev
   # rights and credentials: password checks, default access lists on folders
   libpam0g-dev libacl1-dev
-  # printing
-  libcups2-dev
+  # printing; the tests run a spooler of their own (the machine's is never used)
+  libcups2-dev cups-daemon cups-client
   # network namespaces for tests
   iproute2
   # a second standard WebRTC engine for the native tests (Python, OpenSSL's DTLS)

@@ -13,6 +13,7 @@
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
 #include "ui/bring_to_front.h"
+#include "ui/update/main_window_update.h"
 #include "ui/busy_indicator.h"
 #include "ui/connection_state_display.h"
 #include "ui/idle_nudge.h"
@@ -36,6 +37,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     ConnectSettingsSave();
     CreateHomePage();
     CreateAccounts();
+    CreateUpdate();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }

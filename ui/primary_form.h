@@ -53,6 +53,7 @@ class TWebRtcClientVcl;
 class TZRTCDesktopControl;
 class TZRTCFileTransfer;
 class WindowAccounts;
+class TMainWindowUpdate;
 
 // What the window's closing reaches that is not its own yet, and what a test replaces.
 struct PrimaryFormCloseSeams {
@@ -356,6 +357,12 @@ private:
     void SendUpdateLogin();
     // The account part and the admin-area button (primary_form_accounts.cpp).
     void CreateAccounts();
+    // The update status of the About page, its buttons and "New version" (primary_form_update.cpp).
+    void CreateUpdate();
+    // The silent update of the server's "update" and a controller's "CAutoUpdate". Main thread.
+    void RunSilentUpdate();
+    // The About page's update status (again, after the beta channel changed).
+    void RefreshUpdateStatus();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -402,6 +409,7 @@ private:
     std::unique_ptr<SettingsPages> FSettings;
     std::unique_ptr<HomePage> FHome;  // after the settings, whose pages it fills
     std::unique_ptr<WindowAccounts> FAccounts;  // after the settings, whose widgets it uses
+    std::unique_ptr<TMainWindowUpdate> FUpdate;  // after the home page, whose About page it fills
     bool _firstLoadedHistory = false;
     bool _firstLoadedAddressBook = false;
     // Shared with the history's online-state thread, which may outlive the window.

@@ -239,6 +239,7 @@ void TPrimaryForm::StartSocketConnection() {
         .showAccountVerified = [this](const QString& state) { FSettings->ShowAccountVerified(state); },
         .useMasterAccountSwitch = [this] { return FSettings->useMasterAccountSwitch(); },
         .refreshAccountAndLabels = [this] { RefreshAccountAndLabels(); },
+        .runSilentUpdate = [this] { RunSilentUpdate(); },
     });
     CreateViewerLinks();
     FServerHub = std::make_unique<ServerHub>(ServerHubParts{

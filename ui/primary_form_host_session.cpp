@@ -25,6 +25,8 @@ void TPrimaryForm::CreateHostSession() {
             if (FServerHub)
                 UpdateDisplaySettings(*FServerHub);
         },
+        // Arrives on a receive thread; the update waits with the window's events running.
+        .autoUpdate = [this] { QMetaObject::invokeMethod(this, [this] { RunSilentUpdate(); }, Qt::QueuedConnection); },
         // A controller's restart arrives on a receive thread; the restart ends this process
         // and belongs to the main thread.
         .reboot = [this] {

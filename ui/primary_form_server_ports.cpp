@@ -68,4 +68,8 @@ void PrimaryFormServerPorts::addToBookFailed(const QString& idRemote) {
 
 void PrimaryFormServerPorts::disconnectViewersOnNotice() { Log(QStringLiteral("[disconnectViewersOnNotice]")); }
 
-void PrimaryFormServerPorts::runServerCommand(const QString& verb) { Log(QStringLiteral("[runServerCommand] ") + verb); }
+void PrimaryFormServerPorts::runServerCommand(const QString& verb) {
+    Log(QStringLiteral("[runServerCommand] ") + verb);
+    if (verb == QLatin1String("update") && FCalls.runSilentUpdate)
+        FCalls.runSilentUpdate();
+}

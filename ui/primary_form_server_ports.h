@@ -2,7 +2,7 @@
 // What the signalling link and the server-message dispatcher ask of the main window, answered
 // by the window: the client state it keeps and shows, its threads, the labels and notices. Parts
 // whose bodies belong to later pages (account labels, address-book list, the server's update and
-// uninstall commands) log and do nothing until those pages exist. Main thread only.
+// uninstall command) log and do nothing until those pages exist. Main thread only.
 
 #include "server/server_hub_window.h"
 #include "server/server_messages_window.h"
@@ -24,6 +24,8 @@ struct PrimaryFormServerPortsCalls {
     std::function<bool()> useMasterAccountSwitch{};
     // The account labels, the identifier and password, the recording settings; empty: nothing.
     std::function<void()> refreshAccountAndLabels{};
+    // The server's "update": the silent update; empty: logged only.
+    std::function<void()> runSilentUpdate{};
 };
 
 class PrimaryFormServerPorts final : public IServerHubWindow, public IServerMessagesWindow {

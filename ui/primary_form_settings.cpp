@@ -55,6 +55,10 @@ void TPrimaryForm::ConnectSettingsSave() {
     modes.disconnectFromGateway = [this](CT_TReasonsToDisconnect reason) { DisconnectFromGateway(reason); };
     modes.installService = [this](const QString& Caller) { serviceControl().InstallaAvviaServizio(false, Caller); };
     modes.removeService = [this] { serviceControl().StoppaDisinstallaServizio(false); };
+    // Queued: the check waits for the web API with events running, after the switch is drawn.
+    modes.updateCheck = [this] {
+        QMetaObject::invokeMethod(this, [this] { RefreshUpdateStatus(); }, Qt::QueuedConnection);
+    };
     FSettings->setWindowRetranslate([this] {
         TextForLabelsAccount(QStringLiteral("scGPComboBox_Language"));
         UpdateStateLabel(false);

@@ -1,9 +1,9 @@
 #pragma once
 // The printer-job monitor the main window starts when it runs elevated as the system account: it
-// reports every new, changed and completed job of every printer of the system. The system's
-// print spooler is reached through this interface only; a machine without a print system has no
-// monitor to activate (MakeSystemPrinterJobMonitor's Activate fails), and the window then runs
-// without one.
+// reports every new, changed and completed job of every printer of the system, the printer named
+// by its description. The system's print spooler is reached through this interface only; a
+// machine without a reachable spooler has no monitor to activate (Activate fails), and the window
+// then runs without one.
 //
 // Threads: Activate on the main thread; the jobs may be reported on any thread.
 
@@ -27,8 +27,9 @@ public:
     virtual bool Activate(std::function<void(const PrinterJob&)> onJob) = 0;
 };
 
-// The monitor of this system's spooler. No print spooler is watched on this platform yet: its
-// Activate fails.
+// The monitor of this system's spooler (CUPS, as its clients find it: CUPS_SERVER, the client
+// configuration, the default socket), polled every second on a thread of its own; the jobs
+// already there when it starts are not reported.
 std::unique_ptr<IPrinterJobMonitor> MakeSystemPrinterJobMonitor();
 
 // The printer the remote printing installs; its jobs are the ones the window follows.

@@ -38,6 +38,8 @@ public:
     QString name() const { return FName; }
     QString display() const { return FDisplay.name(); }
     QString dataRoot() const { return FDataRoot.path(); }
+    // Where the program and the files beside it are.
+    QString programFolder() const { return FProgramFolder.path(); }
 
     // Starts the program with `arguments` (false when it could not be started).
     bool startProgram(const QStringList& arguments = {});

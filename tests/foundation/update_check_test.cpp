@@ -46,6 +46,28 @@ TEST_F(UpdateCheckTest, VersionsCompareAsThreeDigitFields) {
     }
 }
 
+TEST_F(UpdateCheckTest, NewerAndDowngradeAgainstTheOwnVersionOnAndOffTheBetaChannel) {
+    const struct {
+        CT_ProgramVersionInfo latest;
+        bool beta, newer, downgrade;
+    } cases[] = {
+        {Version(4, 6, 12, 346), false, true, false},
+        {Version(4, 6, 12, 346), true, true, false},
+        {Version(4, 6, 12, 344), false, false, true},
+        {Version(4, 6, 12, 344), true, false, false},
+        {Version(4, 6, 12, 345), false, false, false},
+        {Version(4, 5, 999, 999), false, false, true},
+    };
+    GV_ProgramVersion = Version(4, 6, 12, 345);
+    for (const auto& c : cases) {
+        GV_LatestVersion = c.latest;
+        GV_BetaChannel = c.beta;
+        EXPECT_EQ(GF_IsNewVersionAvailable(), c.newer) << c.latest.Build << " beta " << c.beta;
+        EXPECT_EQ(GF_IsDowngradeAvailable(), c.downgrade) << c.latest.Build << " beta " << c.beta;
+    }
+    GV_BetaChannel = false;
+}
+
 TEST_F(UpdateCheckTest, NewerVersionGivesItsPriorityAndFillsTheVariables) {
     RecordingServerHooks server;
     server.Answer = {Version(4, 10, 0, 2), QStringLiteral("41000002"), QStringLiteral("3"), QStringLiteral("https://example.invalid/u")};

@@ -6,6 +6,7 @@
 #include "foundation/global_vars.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/recording_main_form.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/ui/window_at_local_service_fixture.h"
 #include "transport/zrtc_file_transfer.h"
 #include "ui/hostsession/primary_form_host_session.h"
@@ -87,7 +88,9 @@ TEST_F(PrimaryFormHostEvents, ThePrintersMonitorStartsOnlyElevatedAsSystemAndOnl
     ASSERT_TRUE(Report);
     Report({.printerName = QStringLiteral("Duvare Derido Vaderav"), .id = 9, .event = PrinterJobEvent::New});
     EXPECT_TRUE(Captured.text().contains(QStringLiteral("[JobPrinterNotification] jsNew: 9")));
-    // On this machine there is no spooler: the system's monitor cannot be activated.
+    // Without a spooler to reach, the system's monitor cannot be activated.
+    QTemporaryDir noSpooler;
+    const ScopedEnvironment server("CUPS_SERVER", noSpooler.filePath("cups.sock").toStdString());
     TPrimaryForm bare;
     bare.StartPrintersMonitor();
     EXPECT_FALSE(bare.hasPrintersMonitor());

@@ -31,6 +31,13 @@ struct HttpAnswer {
     std::chrono::milliseconds delay{0};
     // Compressed with gzip when the request accepts it.
     bool gzip = false;
+    // Sent in chunks, without a length.
+    bool chunked = false;
+    // The whole length announced, the connection ended after this many bytes of the body (-1:
+    // the whole body).
+    qint64 cutAt = -1;
+    // The answer to a HEAD request: the header lines alone.
+    bool headOnly = false;
 };
 
 // Hands the answer over; callable once, possibly after the handler returned.

@@ -59,6 +59,17 @@ bool AcceptsGzip(const QHttpServerRequest& request) {
     return false;
 }
 
+// The chunked transfer coding of `data`, in chunks of 16 KiB and the closing empty one.
+QByteArray Chunked(const QByteArray& data) {
+    constexpr qsizetype kChunk = 16 * 1024;
+    QByteArray coded;
+    for (qsizetype at = 0; at < data.size(); at += kChunk) {
+        const QByteArray piece = data.mid(at, kChunk);
+        coded += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return coded + "0\r\n\r\n";
+}
+
 // The gzip member form of `data` (windowBits 16 + 15 asks zlib for the gzip wrapper).
 QByteArray Gzip(const QByteArray& data) {
     z_stream stream{};
@@ -212,11 +223,22 @@ void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer
     head += "Content-Type: " + answer.contentType + "\r\n";
     if (answer.gzip)
         head += "Content-Encoding: gzip\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    head += answer.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                           : "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
+    // An answer cut short ends its connection before the length it announced.
+    const bool cut = !answer.headOnly && answer.cutAt >= 0 && answer.cutAt < body.size();
+    keep = keep && !cut;
     head += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    socket->write(head + body);
+    if (answer.headOnly)
+        socket->write(head);
+    else if (cut)
+        socket->write(head + body.left(answer.cutAt));
+    else if (answer.chunked)
+        socket->write(head + Chunked(body));
+    else
+        socket->write(head + body);
     if (!keep) {
         socket->disconnectFromHost();
         return;

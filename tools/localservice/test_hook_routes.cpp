@@ -4,6 +4,7 @@
 #include "tools/localservice/bounded_json.h"
 #include "tools/localservice/local_service_core.h"
 #include "tools/localservice/marketing_list.h"
+#include "tools/localservice/package_routes.h"
 #include "tools/localservice/totp.h"
 #include "tools/localservice/shifted_clock.h"
 #include "tools/localservice/signalling_server.h"
@@ -187,6 +188,7 @@ void AddTestHookRoutes(LocalServiceCore& core, ShiftedClock& clock, std::functio
         const QString code = CurrentTotpCode(Member(body, "secret"));
         return code.isEmpty() ? BadRequest() : Json({{"code", Text(code)}});
     });
+    AddTestPackageRoutes(core.routes());
     AddPost(core, "version", [&core](const ordered_json& body) {
         core.state().latestVersion = body;
         return Done(true);

@@ -14,6 +14,7 @@
 //   POST /_test/switches {second_factor_by_redirect, numbers_as_text, gzip}
 //   POST /_test/host_mfa {id, secret}  (an empty secret switches it off)
 //   POST /_test/totp {secret}  -> {code}: the secret's code on the service clock
+//   POST /_test/package {name, path | base64, chunked, gzip, cut_at}  (tools/localservice/package_routes.h)
 // Confined to the service thread.
 
 #include <functional>

@@ -58,7 +58,9 @@ void BuildVersionPanel(AboutPageWidgets& w, QWidget* page, QVBoxLayout* column) 
     texts->addWidget(w.scGPLabel_MessageUpdate);
     texts->addWidget(w.scGPLabel_VersionInfo);
     w.scGPPanel_ButtonUpdate = MakeNamed<QWidget>("scGPPanel_ButtonUpdate", panel);
-    new QHBoxLayout(w.scGPPanel_ButtonUpdate);
+    auto* buttons = new QHBoxLayout(w.scGPPanel_ButtonUpdate);
+    w.scGPButton_Update = MakeNamed<QPushButton>("scGPButton_Update", w.scGPPanel_ButtonUpdate, QStringLiteral("Update"));
+    buttons->addWidget(w.scGPButton_Update);
     row->addWidget(w.scGPCircledProgressBar_Update);
     row->addLayout(texts, 1);
     row->addWidget(w.scGPPanel_ButtonUpdate);

@@ -27,6 +27,7 @@ struct AboutPageWidgets {
     QLabel* scGPLabel_MessageUpdate = nullptr;
     QLabel* scGPLabel_VersionInfo = nullptr;
     QWidget* scGPPanel_ButtonUpdate = nullptr;
+    QPushButton* scGPButton_Update = nullptr;  // "Update", "Downgrade" or "Relaunch"
     QWidget* scGPPanel_RiceviAssistenza = nullptr;
     QToolButton* scGPCharGlyphButton_ReceiveSupport = nullptr;
     QPushButton* scGPButton_ExportLogs = nullptr;
