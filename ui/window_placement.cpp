@@ -3,6 +3,7 @@
 #include "foundation/db_user.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 
@@ -24,11 +25,22 @@ QRect FitIntoScreen(const QRect& Wanted, const QRect& Available, const QSize& Mi
     return fitted;
 }
 
-void RestoreWindowPlacement(QWidget& Window, TDBUser* UserDB, const QSize& Default) {
+namespace {
+QRect AvailableFor(const QWidget& Window) {
     const QScreen* screen = Window.screen() ? Window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    return screen ? screen->availableGeometry() : QRect();
+}
+}  // namespace
+
+QSize DesignSizeOnScreen(const QWidget& Window, const QSize& Design) {
+    const QRect available = AvailableFor(Window);
+    return available.isEmpty() ? Design : Design.boundedTo(available.size());
+}
+
+void RestoreWindowPlacement(QWidget& Window, TDBUser* UserDB, const QSize& Default) {
+    const QRect available = AvailableFor(Window);
+    if (available.isEmpty())
         return;
-    const QRect available = screen->availableGeometry();
     QRect wanted(QPoint(), Default);
     wanted.moveCenter(available.center());
     if (UserDB) {
@@ -38,6 +50,21 @@ void RestoreWindowPlacement(QWidget& Window, TDBUser* UserDB, const QSize& Defau
     }
     const QRect fitted = FitIntoScreen(wanted, available, Window.minimumSizeHint());
     Window.resize(fitted.size());
+    Window.move(fitted.topLeft());
+}
+
+void FitFrameIntoScreen(QWidget& Window) {
+    const QRect available = AvailableFor(Window);
+    const QRect frame = Window.frameGeometry();
+    const QRect inner = Window.geometry();
+    if (available.isEmpty())
+        return;
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    const QRect fitted = FitIntoScreen(frame, available, Window.minimumSizeHint().grownBy(margins));
+    if (fitted == frame)
+        return;
+    Window.resize(fitted.size().shrunkBy(margins));
     Window.move(fitted.topLeft());
 }
 
