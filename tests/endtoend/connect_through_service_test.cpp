@@ -227,18 +227,14 @@ TEST_F(ConnectThroughService, AHostWithTwoFactorLoginConnectsWithTheCodeOfTheMom
 // reads it, gives the secret whose code of the moment the user types; the program reports
 // success, and where-is-host for this computer with its password now asks for a code.
 TEST_F(ConnectThroughService, AUserSwitchesTwoFactorLoginOnWithTheCodeOfTheQrCode) {
-    // Where the settings button, their security section and its two-factor switch are in the main
-    // window (from its top-left corner).
-    const QPoint settingsButton{27, 144};
-    const QPoint securitySection{392, 137};
-    const QPoint twoFactorSwitch{724, 370};
     Installation& user = Pair->controller();
     std::optional<Installation::ShownWindow> window = user.mainWindow();
     ASSERT_TRUE(window.has_value());
     ASSERT_TRUE(user.focus(*window));
-    ASSERT_TRUE(user.click(*window, settingsButton));
-    ASSERT_TRUE(user.click(*window, securitySection));
-    ASSERT_TRUE(user.click(*window, twoFactorSwitch));
+    // The settings, their security section and its two-factor switch, where the program drew them.
+    ASSERT_TRUE(user.clickWidget(QStringLiteral("scGPCharGlyphButton_Options")));
+    ASSERT_TRUE(user.clickWidget(QStringLiteral("scGPCharGlyphButton_Security")));
+    ASSERT_TRUE(user.clickWidget(QStringLiteral("scGPToggleSwitch_Enable2FA")));
     std::optional<Installation::ShownWindow> dialog;
     ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (dialog = Pair->controllerDialog()).has_value(); }, 30s));
     EXPECT_TRUE(dialog->titled(QStringLiteral("Two-factor authentication"))) << dialog->title.toStdString();
