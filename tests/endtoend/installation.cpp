@@ -212,14 +212,14 @@ std::optional<QRect> Installation::shownWidget(const QString& objectName) const 
     return std::nullopt;
 }
 
-bool Installation::clickWidget(const QString& objectName) const {
+bool Installation::clickWidget(const QString& objectName, int button) const {
     std::optional<QRect> shown;
     if (!PollUntil([&] { return (shown = shownWidget(objectName)).has_value(); },
                    [] { std::this_thread::sleep_for(100ms); }, 30s))
         return false;
     const QPoint middle = shown->center();
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()),
-                    QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1")})
+                    QString::number(middle.y()), QStringLiteral("click"), QString::number(button)})
         .has_value();
 }
 

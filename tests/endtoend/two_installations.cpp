@@ -104,6 +104,8 @@ bool TwoInstallations::paintHostScreen(QColor colour) {
     return true;
 }
 
+void TwoInstallations::uncoverHostScreen() { FPainter.reset(); }
+
 bool TwoInstallations::connectFromController(const QString& id, const QString& password) {
     Installation& user = *FController;
     std::optional<Installation::ShownWindow> window;

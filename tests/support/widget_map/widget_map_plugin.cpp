@@ -1,5 +1,5 @@
 // Loaded into a program under test as "zrwidgetmap:<folder>": every 100 ms the program's shown
-// widgets that have an object name go to <folder>/widgets-<pid>.txt, one a line,
+// widgets and menu entries that have an object name go to <folder>/widgets-<pid>.txt, one a line,
 // "<objectName> <x> <y> <width> <height>" in screen coordinates of the part of the widget that is
 // really on the screen (a widget scrolled away or covered by its parent's edge is left out). The
 // file is replaced whole, so a reader never sees half of it.
@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGenericPlugin>
+#include <QMenu>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
@@ -23,15 +24,24 @@ public:
     }
 
 private:
+    static QByteArray Line(const QString& name, const QRect& onScreen) {
+        return name.toUtf8() + ' ' + QByteArray::number(onScreen.x()) + ' ' + QByteArray::number(onScreen.y()) + ' ' +
+               QByteArray::number(onScreen.width()) + ' ' + QByteArray::number(onScreen.height()) + '\n';
+    }
+
     static void collect(const QWidget& widget, QByteArray& lines) {
         if (!widget.isVisible())
             return;
         const QRect shown = widget.visibleRegion().boundingRect();
-        if (!widget.objectName().isEmpty() && !shown.isEmpty()) {
-            const QRect onScreen(widget.mapToGlobal(shown.topLeft()), shown.size());
-            lines += widget.objectName().toUtf8() + ' ' + QByteArray::number(onScreen.x()) + ' ' +
-                     QByteArray::number(onScreen.y()) + ' ' + QByteArray::number(onScreen.width()) + ' ' +
-                     QByteArray::number(onScreen.height()) + '\n';
+        if (!widget.objectName().isEmpty() && !shown.isEmpty())
+            lines += Line(widget.objectName(), QRect(widget.mapToGlobal(shown.topLeft()), shown.size()));
+        // A menu's entries are no widgets of their own; the named ones are listed like widgets.
+        if (const auto* menu = qobject_cast<const QMenu*>(&widget)) {
+            for (const QAction* action : menu->actions()) {
+                const QRect at = menu->actionGeometry(const_cast<QAction*>(action));
+                if (!action->objectName().isEmpty() && action->isVisible() && !at.isEmpty())
+                    lines += Line(action->objectName(), QRect(menu->mapToGlobal(at.topLeft()), at.size()));
+            }
         }
         for (const QObject* child : widget.children())
             if (child->isWidgetType())
