@@ -22,6 +22,7 @@
 #include "ui/primary_form.h"
 #include "ui/single_instance_lock.h"
 #include "ui/kit/program_icons.h"
+#include "ui/kit/program_style.h"
 #include "ui/termination_signals.h"
 #include "ui/window_placement.h"
 
@@ -147,6 +148,7 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     GF_InitializeGlobalVariables();
     QApplication::setApplicationName(GF_GetProgramName());
     QApplication::setApplicationDisplayName(GF_GetProgramName());
+    ApplyProgramStyle(application);
     QApplication::setWindowIcon(ProgramWindowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("zandrex-remote"));
     GF_StartAndConfigureIpWorksPipeServer();

@@ -119,9 +119,10 @@ void BuildSecurity(SettingsWidgets& w, QWidget* page) {
     w.scGPLabel_NotValidIDIP = Named<QLabel>(QStringLiteral("scGPLabel_NotValidIDIP"), page);
     w.scGPLabel_NotValidIDIP->setText(QStringLiteral("Insert valid ID or IP"));
     w.scGPLabel_NotValidIDIP->hide();
-    Named<QLabel>(QStringLiteral("scGPLabel_RestrictIDIPInfo"), page)
-        ->setText(QStringLiteral("When this access control list is enabled, only users with the following IPs or IDs will be able to "
-                                 "connect to this computer."));
+    QLabel* restrictInfo = Named<QLabel>(QStringLiteral("scGPLabel_RestrictIDIPInfo"), page);
+    restrictInfo->setText(QStringLiteral("When this access control list is enabled, only users with the following IPs or IDs will be "
+                                         "able to connect to this computer."));
+    restrictInfo->setWordWrap(true);
     w.scListBox_RestrictedIDIP = Named<QListWidget>(QStringLiteral("scListBox_RestrictedIDIP"), page);
     w.scListBox_RestrictedIDIP->setSelectionMode(QAbstractItemView::ExtendedSelection);
     w.scGPGlyphButton_RemovePID = Named<QToolButton>(QStringLiteral("scGPGlyphButton_RemovePID"), page);
@@ -262,6 +263,8 @@ SettingsWidgets SettingsWidgets::build(QWidget* Page, QStackedWidget* Body) {
     scroll->setObjectName(QStringLiteral("scScrollBox_BodyOpzioni"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Only upwards and downwards: long texts wrap in the page's width instead.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(Body);
     row->addWidget(scroll, 1);
     auto* right = new QVBoxLayout;

@@ -9,6 +9,7 @@
 #include "tests/support/xvfb_display.h"
 #include "tests/ui/gallery/screen_checks.h"
 #include "tests/ui/gallery/screen_walk.h"
+#include "ui/kit/program_style.h"
 
 #include <QApplication>
 #include <QSet>
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     ::setenv("DISPLAY", display.name().toLocal8Bit().constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
+    ApplyProgramStyle(app);  // as the program looks
     if (const int checked = ZrInitTests(&argc, argv); checked >= 0)
         return checked;
     return RUN_ALL_TESTS();

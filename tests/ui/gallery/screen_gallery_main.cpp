@@ -11,6 +11,7 @@
 #include "tests/support/xvfb_display.h"
 #include "tests/ui/gallery/screen_checks.h"
 #include "tests/ui/gallery/screen_walk.h"
+#include "ui/kit/program_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     {
         QApplication app(argc, argv);
+        ApplyProgramStyle(app);  // as the program looks
         ScreenWalk walk;
         if (const QString problem = walk.Start(language); !problem.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(problem));
