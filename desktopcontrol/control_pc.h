@@ -17,6 +17,15 @@
 // How the host's window shows the controller.
 enum class TControlStatusOnInterface : uint8_t { SCConnected, SCDisplayed, SCDisconnected };
 
+// Why a controller's session ended, as this host saw it (for the program log's session line).
+enum class TControlEndReason : uint8_t {
+    Unknown,
+    EndedOnThisComputer,  // this host's user or program closed it
+    ControllerLeft,       // the controller ended it, or its connection went away
+    NoAnswer,             // the controller stopped answering this host's probes
+    ConnectionFailed,     // a send to the controller failed
+};
+
 class IControlPC {
 public:
     virtual ~IControlPC() = default;
@@ -46,6 +55,9 @@ public:
     virtual TDateTime GetLastContactDateTime() const = 0;  // 0 until set
     virtual void SetIsGUIActive(bool Value) = 0;
     virtual void SetDisconnected(bool Value) = 0;
+    // The first reason given holds: the cause, not the clean-up that follows it.
+    virtual TControlEndReason GetEndReason() const = 0;
+    virtual void SetEndReason(TControlEndReason Reason) = 0;
     virtual void SetStatus_on_interface(TControlStatusOnInterface Value) = 0;
     virtual void SetIp(const QString& Value) = 0;
     virtual void SetIpLan(const QString& Value) = 0;
@@ -106,6 +118,11 @@ public:
     TDateTime GetLastContactDateTime() const override { return FLastContactDateTime.load(); }
     void SetIsGUIActive(bool Value) override { FIsGUIActive.store(Value ? 1 : 0); }
     void SetDisconnected(bool Value) override { FDisconnected.store(Value ? 1 : 0); }
+    TControlEndReason GetEndReason() const override { return FEndReason.load(); }
+    void SetEndReason(TControlEndReason Reason) override {
+        TControlEndReason unknown = TControlEndReason::Unknown;
+        FEndReason.compare_exchange_strong(unknown, Reason);
+    }
     void SetStatus_on_interface(TControlStatusOnInterface Value) override { FStatus_on_interface.store(Value); }
     void SetIp(const QString& Value) override;
     void SetIpLan(const QString& Value) override;
@@ -128,6 +145,7 @@ private:
     std::atomic<int32_t> FAttempt{0};
     std::atomic<int32_t> FIsGUIActive{0};
     std::atomic<int32_t> FDisconnected{0};
+    std::atomic<TControlEndReason> FEndReason{TControlEndReason::Unknown};
     const IClock::TimePoint FConnectionTime;
     mutable std::mutex FTextLock;  // guards the five texts the main window may refresh below
     QString FIp;

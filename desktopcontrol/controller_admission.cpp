@@ -161,15 +161,19 @@ void TZRTCDesktopControl::ReqCloseCall(const QString& id) {
         const bool held = client->CloseCall(id, FControls.Count() == 1);
         if (held) {
             IControlPCPtr control;
-            if (FControls.TryGetControl(id, control))
+            if (FControls.TryGetControl(id, control)) {
+                control->SetEndReason(TControlEndReason::EndedOnThisComputer);
                 control->SetDisconnected(true);
+            }
             return;
         }
         WriteLog(QStringLiteral("[ReqCloseCall] peer not found ") + id, false, false);
         const IControlPCPtr removed = FControls.RemoveById(id);
         WriteLog(QStringLiteral("[ReqCloseCall] DoOnRemoveControl"), false, false);
-        if (removed)
+        if (removed) {
+            removed->SetEndReason(TControlEndReason::EndedOnThisComputer);
             DoOnRemoveControl(removed);
+        }
     });
 }
 
@@ -205,8 +209,10 @@ void TZRTCDesktopControl::RemoveAllControls() { MarkAllControlsDisconnected(); }
 void TZRTCDesktopControl::MarkAllControlsDisconnected() {
     Guarded("RemoveAllControls", [&] {
         const std::vector<IControlPCPtr> controls = FControls.ToArray();
-        for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+            (*it)->SetEndReason(TControlEndReason::EndedOnThisComputer);
             (*it)->SetDisconnected(true);
+        }
     });
 }
 

@@ -151,6 +151,7 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringL
             if (!client || !client->ContainPeer(id)) {
                 if (control->GetConnectionTimeMs() <= kLostPeerGraceMs)
                     continue;
+                control->SetEndReason(TControlEndReason::ControllerLeft);
                 control->SetDisconnected(true);
                 Removal.append(id);
                 continue;
@@ -162,6 +163,7 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringL
             if (!message)
                 message = MakePassMessage(Control, Caps);
             if (!SendTo(Control, id, *message)) {
+                control->SetEndReason(TControlEndReason::ConnectionFailed);
                 control->SetDisconnected(true);
                 Log(Control, QStringLiteral("close connection with control ") + id +
                                  QStringLiteral(" because fail to send msg "));

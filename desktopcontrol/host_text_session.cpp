@@ -50,6 +50,9 @@ void RaiseProgramRequest(const THostTextCall& Call, const QString& Message) {
 void HostExec(const THostTextCall& Call) {
     const QString request = Call.Command.Field(2);
     if (request == QLatin1String("CCall")) {
+        IControlPCPtr control;
+        if (Call.Control.GetControls().TryGetControl(Call.Id, control))
+            control->SetEndReason(TControlEndReason::ControllerLeft);
         Call.Control.ReqCloseCall(Call.Id);
         return;
     }

@@ -21,7 +21,10 @@
 #include "ui/exception_reporting_application.h"
 #include "ui/primary_form.h"
 #include "ui/single_instance_lock.h"
+#include "ui/kit/program_icons.h"
+#include "ui/kit/program_style.h"
 #include "ui/termination_signals.h"
+#include "ui/window_placement.h"
 
 #include <memory>
 
@@ -94,15 +97,19 @@ void PlaceWindow(TPrimaryForm& window) {
         pipeServer->setPrimaryForm(window.interfaceHandle());
     }
     Log(QStringLiteral(" Set dimension"));
-    GV_MainFormWidth = window.width();
-    // A rebranded build that shows its information panel starts narrow.
+    // Not the width the user left the window at: a narrow start kept from last time would
+    // otherwise become the full width, and the settings would no longer widen the window.
+    GV_MainFormWidth = DesignSizeOnScreen(window, QSize(TPrimaryForm::kDesignWidth, TPrimaryForm::kDesignHeight)).width();
+    // A rebranded build that shows its information panel starts narrow (never narrower than its
+    // layout allows: nothing of it is cut off).
     if (GV_bIsRebranded && GV_ReceiveOnly)
-        window.resize(window.width() / 2, window.height());
+        window.resize(GV_MainFormWidth.load() / 2, window.height());
     if (GV_StartedAsService) {
         window.hide();
         Log(QStringLiteral(" hide "));
     } else {
         window.show();
+        FitFrameIntoScreen(window);
     }
 }
 
@@ -141,6 +148,9 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     GF_InitializeGlobalVariables();
     QApplication::setApplicationName(GF_GetProgramName());
     QApplication::setApplicationDisplayName(GF_GetProgramName());
+    ApplyProgramStyle(application);
+    QApplication::setWindowIcon(ProgramWindowIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("zandrex-remote"));
     GF_StartAndConfigureIpWorksPipeServer();
     StoreInstallationValues();
     ReadPrivateMode();

@@ -92,6 +92,7 @@ bool TPipeViewer::SendAddedToAddressBook() {
 }
 
 bool TPipeViewer::SendDiscconectAndClose() {
+    changeState([](PipeViewerState& state) { state._ending_asked = true; });
     return SendCommand(QStringLiteral("DISEXT"), "[TPipeViewer.SendDiscconectAndClose]");
 }
 

@@ -31,6 +31,10 @@ struct PipeViewerState {
     bool _shareClipboard = true;
     bool _allowControl = true;
     bool _allowFileSharing = true;
+    // For the session's lines in the program log: the host's computer name, and whether this
+    // program asked the viewer to end (DISEXT).
+    QString _host_name{};
+    bool _ending_asked = false;
 };
 
 struct PipeViewerEvents {

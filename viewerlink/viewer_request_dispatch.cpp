@@ -3,6 +3,7 @@
 #include "foundation/outside_json_reader.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
+#include "foundation/session_log_lines.h"
 #include "foundation/video_quality.h"
 #include "viewerlink/viewer_request_messages.h"
 
@@ -125,7 +126,11 @@ void ControlConnectToHost(const Request& r) {
     r.ports.ChangeLinkState([&](PipeViewerState& state) {
         if (state._guid_host.isEmpty())
             state._guid_host = host->guid_host;
+        state._host_name = host->computer_name;
     });
+    GF_WriteLog(SessionStartLine({.role = QStringLiteral("host"), .id = id, .name = host->computer_name},
+                                 host->ipaddress_public, host->ipaddress_lan),
+                false);
     r.ports.Reply(ControlConnectReply(*host, r.ports.SenderFacts().isOnBook));
 }
 
@@ -133,6 +138,12 @@ void DisconnectFromHost(const Request& r) {
     const QString target = r.value("target_host_id");
     const QString session = r.value("session_id");
     const QString effective = QString::number(ViewerIntOrZero(r.value("effective_time")));
+    const PipeViewerState state = r.ports.LinkState();
+    GF_WriteLog(SessionEndLine({.role = QStringLiteral("host"), .id = target, .name = state._host_name},
+                               ViewerIntOrZero(r.value("effective_time")),
+                               state._ending_asked ? QStringLiteral("ended by this program")
+                                                   : QStringLiteral("the desktop viewer was closed")),
+                false);
     r.window([&](IMainFormInterface& form) { form.SendDisconnectHostToServer(target, session, effective); });
     r.ports.Reply(ActDoneReply());
 }

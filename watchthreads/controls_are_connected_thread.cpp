@@ -108,5 +108,6 @@ void TTHControlsAreConnected::Watch(const IControlPCPtr& control) {
     }
     GF_WriteLog(QStringLiteral("[TTHControlsAreConnected.Execute] Connection closed because control is unreliable"),
                 true);
+    control->SetEndReason(TControlEndReason::NoAnswer);
     FTarget.closeCall(control->GetIdRemote());
 }

@@ -7,6 +7,7 @@
 #include "apps/companion/companion_command_line.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
+#include "ui/kit/program_style.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -33,6 +34,7 @@ int RunCompanionProgram(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    ApplyProgramStyle(application);
     QApplication::setQuitOnLastWindowClosed(false);
     std::signal(SIGPIPE, SIG_IGN);
     QStringList arguments;

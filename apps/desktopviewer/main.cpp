@@ -8,6 +8,7 @@
 #include "apps/desktopviewer/scaled_clock.h"
 #include "foundation/main_thread_call.h"
 #include "foundation/program_log.h"
+#include "ui/kit/program_style.h"
 
 #include <QApplication>
 #include <csignal>
@@ -27,6 +28,7 @@ QStringList argumentVector(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    ApplyProgramStyle(application);
     RunOnMainThreadAndWait([] {});  // prepares the session component's hand-over to this thread
     std::unique_ptr<ScaledClock> testClock;
     if (const int rate = ScaledClock::rateFromEnvironment(); rate > 1) {

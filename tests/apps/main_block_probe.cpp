@@ -12,8 +12,9 @@
 //   needelevate=0|1      the automatic elevation is due
 // Each routine prints "CALL <name>" when called; the installation also prints the description
 // and organisation stored by then ("STORED <description>|<organisation>"). Once the window exists
-// the probe prints "WINDOW visible=<0|1> width=<w> design=<GV_MainFormWidth>" and ends its message
-// loop, unless ZR_PROBE_STAY=1 keeps it running until a termination signal.
+// the probe prints "WINDOW visible=<0|1> width=<w> design=<GV_MainFormWidth>", then
+// "PLACED <x> <y> <width> <height> minimum=<narrowest width of its layout>" (its frame on the
+// screen), and ends its message loop, unless ZR_PROBE_STAY=1 keeps it running until a termination signal.
 // ZR_PROBE_RESOURCES names a compiled resource bundle the probe carries as if built in (a partner's
 // rebranding values, for one).
 // ZR_PROBE_QUESTION=yes|no|timeout answers the program's next question dialog as a user would:
@@ -162,6 +163,13 @@ void WindowReady(TPrimaryForm& window) {
               .arg(int(window.isVisible()))
               .arg(window.width())
               .arg(GV_MainFormWidth.load()));
+    const QRect frame = window.frameGeometry();
+    Print(QStringLiteral("PLACED %1 %2 %3 %4 minimum=%5")
+              .arg(frame.x())
+              .arg(frame.y())
+              .arg(frame.width())
+              .arg(frame.height())
+              .arg(window.minimumSizeHint().width()));
     if (qEnvironmentVariable("ZR_PROBE_STAY") != QLatin1String("1"))
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }

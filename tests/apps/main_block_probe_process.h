@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStringList>
 #include <chrono>
 #include <map>
@@ -42,6 +43,8 @@ struct ProbeOptions {
     // one program to each other.
     bool instance = false;
     QString question{};  // ZR_PROBE_QUESTION
+    // The one screen the probe's offscreen display has.
+    QSize screen{1280, 1024};
 };
 
 // Started with fork and exec (LineChildProcess), never through QProcess: the reason is in
@@ -54,6 +57,13 @@ public:
         environment.insert(QStringLiteral("ZR_PROBE_ROUTINES"), routines);
         environment.insert(QStringLiteral("ZR_PROBE_STAY"), options.stay ? QStringLiteral("1") : QStringLiteral("0"));
         environment.insert(QStringLiteral("ZR_PROBE_QUESTION"), options.question);
+        const QString screen = root + QStringLiteral("/probe_screen.json");
+        WriteWholeFile(screen, QStringLiteral(R"({"screens": [{"name": "probe", "x": 0, "y": 0, "width": %1, "height": %2,
+                                                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                                   .arg(options.screen.width())
+                                   .arg(options.screen.height())
+                                   .toUtf8());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
         std::map<std::string, std::string> variables;
         for (const QString& name : environment.keys())
             variables[name.toStdString()] = environment.value(name).toStdString();

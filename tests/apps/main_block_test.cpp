@@ -11,12 +11,15 @@
 #include "tests/support/rebranding_resource.h"
 
 #include <QDir>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -125,7 +128,52 @@ TEST(MainBlock, EachOutcomeActsLogsAndEndsWithExitCodeZero) {
     }
 }
 
-// A partner's build that shows its information panel opens at half the window's design width.
+// What the probe printed on its "PLACED" line: the window's frame and the narrowest its layout allows.
+struct Placed {
+    QRect frame;
+    int minimum = 0;
+};
+std::optional<Placed> PlacedOf(const QStringList& output) {
+    static const QRegularExpression line(QStringLiteral("^PLACED (-?\\d+) (-?\\d+) (\\d+) (\\d+) minimum=(\\d+)$"));
+    for (const QString& text : output)
+        if (const QRegularExpressionMatch match = line.match(text); match.hasMatch())
+            return Placed{QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                                match.captured(4).toInt()),
+                          match.captured(5).toInt()};
+    return std::nullopt;
+}
+
+// A first start opens the window at its designed size where the screen has room for it; on a
+// smaller screen its frame (borders included) fills the screen's width, as little shrunk as
+// needed, and the width it widens back to is the screen's.
+TEST(MainBlock, TheWindowOpensAtItsDesignedSizeFittedIntoTheScreen) {
+    const struct Row {
+        QSize screen;
+        int design;
+        bool whole;  // the window at its designed width
+    } rows[] = {{{1920, 1080}, 1000, true}, {{1024, 768}, 1000, true}, {{800, 600}, 800, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen.width());
+        QTemporaryDir root;
+        Probe probe(root.path(), {QStringLiteral("-DEBUGMODE")}, QString(), ProbeOptions{.screen = row.screen});
+        ASSERT_TRUE(probe.started());
+        ASSERT_EQ(probe.finish(), 0);
+        const std::optional<Placed> placed = PlacedOf(probe.output());
+        ASSERT_TRUE(placed.has_value()) << probe.output().join('\n').toStdString();
+        EXPECT_TRUE(QRect(QPoint(), row.screen).contains(placed->frame)) << "outside the screen";
+        const QStringList windows = probe.output().filter(QRegularExpression(QStringLiteral("^WINDOW ")));
+        if (row.whole) {
+            EXPECT_EQ(windows, QStringList{QStringLiteral("WINDOW visible=1 width=%1 design=%1").arg(row.design)});
+        } else {
+            EXPECT_EQ(placed->frame.width(), row.screen.width());
+            ASSERT_EQ(windows.size(), 1);
+            EXPECT_TRUE(windows.first().endsWith(QStringLiteral(" design=%1").arg(row.design))) << windows.first().toStdString();
+        }
+    }
+}
+
+// A partner's build that shows its information panel opens at half the window's design width, or
+// as narrow as its layout allows when that is wider: nothing of it is cut off.
 TEST(MainBlock, ARebrandedBuildWithTheInformationPanelOpensAtHalfWidth) {
     QTemporaryDir root;
     const RcDataResourceFixture rebranding(
@@ -138,8 +186,12 @@ TEST(MainBlock, ARebrandedBuildWithTheInformationPanelOpensAtHalfWidth) {
     qunsetenv("ZR_PROBE_RESOURCES");
     ASSERT_TRUE(probe.started());
     EXPECT_EQ(probe.finish(), 0);
+    const std::optional<Placed> placed = PlacedOf(probe.output());
+    ASSERT_TRUE(placed.has_value()) << probe.output().join('\n').toStdString();
+    const int narrow = std::max(500, placed->minimum);
+    ASSERT_LT(narrow, 1000) << "the layout leaves no narrow start";
     EXPECT_EQ(probe.output().filter(QRegularExpression(QStringLiteral("^(WINDOW|RESOURCES) "))),
-              QStringList{QStringLiteral("WINDOW visible=1 width=500 design=1000")});
+              QStringList{QStringLiteral("WINDOW visible=1 width=%1 design=1000").arg(narrow)});
 }
 
 // Two starts on one data root: the second finds the lock held and hands over (its pipe listening

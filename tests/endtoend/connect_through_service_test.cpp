@@ -2,6 +2,7 @@
 #include "tests/ui/qr_decoder.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -148,6 +149,14 @@ TEST_F(ConnectThroughService, ClosingTheViewerEndsTheHostsSessionAndTheServiceRe
     EXPECT_TRUE(TwoInstallations::waitUntil(
         [&] { return Pair->host().programLog().contains(QStringLiteral("[DeleteControlFromListBox] ") + Pair->controllerId()); },
         30s));
+    // And its log says who ended the session.
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] {
+            return Pair->host().programLog().contains(QRegularExpression(
+                QStringLiteral("\\[Session\\] end: controller [0-9 ]+( \\([^)]*\\))? after \\d+:\\d\\d:\\d\\d, ended by the controller")));
+        },
+        30s))
+        << Pair->host().programLog().right(3000).toStdString();
 
     const std::optional<QJsonObject> disconnect =
         Service->waitFor(QStringLiteral("request"), QStringLiteral("\"target_host_id\""), connected, 30s);
@@ -161,6 +170,45 @@ TEST_F(ConnectThroughService, ClosingTheViewerEndsTheHostsSessionAndTheServiceRe
     EXPECT_TRUE(SessionIssued(*Service, Text(body, "session_id"))) << Text(body, "session_id").toStdString();
     EXPECT_FALSE(Done(Service->request(QStringLiteral("/api/controldisconnecthost"),
                                        disconnect->value(QStringLiteral("text")).toString().toUtf8())));
+}
+
+// The host's user ends the session from the list of connected controllers: both programs' logs
+// hold the session's start (who, from where) and its end (how long, why).
+TEST_F(ConnectThroughService, EndingTheSessionOnTheHostLogsItsStartAndEndOnBothSides) {
+    ConnectAndSeeTheHost();
+    Installation& host = Pair->host();
+    const QString controller = Pair->controllerId();
+    const QString hostId = Pair->hostId();
+    const auto grouped = [](const QString& id) {
+        QString text;
+        for (qsizetype i = 0; i < id.size(); i += 3)
+            text += (i ? QStringLiteral(" ") : QString()) + id.mid(i, 3);
+        return text;
+    };
+    const QRegularExpression hostStart(QStringLiteral("\\[Session\\] start: controller %1( \\([^)]*\\))? from \\S+")
+                                           .arg(QRegularExpression::escape(grouped(controller))));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return host.programLog().contains(hostStart); }, 30s));
+    const QRegularExpression controllerStart(QStringLiteral("\\[Session\\] start: host %1( \\([^)]*\\))? from \\S+")
+                                                 .arg(QRegularExpression::escape(grouped(hostId))));
+    EXPECT_TRUE(Pair->controller().programLog().contains(controllerStart));
+
+    // The host's user, back at their own screen: the controller's entry in the list, its menu's
+    // "Close Connection", and Yes.
+    Pair->uncoverHostScreen();
+    ASSERT_TRUE(host.clickWidget(QStringLiteral("FR_LastConnControlItem_") + controller, 3));
+    ASSERT_TRUE(host.clickWidget(QStringLiteral("CloseConnection1")));
+    ASSERT_TRUE(host.clickWidget(QStringLiteral("OkButton")));
+    const QRegularExpression hostEnd(
+        QStringLiteral("\\[Session\\] end: controller %1( \\([^)]*\\))? after \\d+:\\d\\d:\\d\\d, ended on this computer")
+            .arg(QRegularExpression::escape(grouped(controller))));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return host.programLog().contains(hostEnd); }, 30s));
+
+    // The controller's user closes the viewer that shows the session ended.
+    ASSERT_TRUE(Pair->closeViewer());
+    const QRegularExpression controllerEnd(
+        QStringLiteral("\\[Session\\] end: host %1( \\([^)]*\\))? after \\d+:\\d\\d:\\d\\d, the desktop viewer was closed")
+            .arg(QRegularExpression::escape(grouped(hostId))));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controller().programLog().contains(controllerEnd); }, 30s));
 }
 
 // The cases where the connection does not come about: each ends with what the controller's user
@@ -227,18 +275,14 @@ TEST_F(ConnectThroughService, AHostWithTwoFactorLoginConnectsWithTheCodeOfTheMom
 // reads it, gives the secret whose code of the moment the user types; the program reports
 // success, and where-is-host for this computer with its password now asks for a code.
 TEST_F(ConnectThroughService, AUserSwitchesTwoFactorLoginOnWithTheCodeOfTheQrCode) {
-    // Where the settings button, their security section and its two-factor switch are in the main
-    // window (from its top-left corner).
-    const QPoint settingsButton{27, 144};
-    const QPoint securitySection{392, 137};
-    const QPoint twoFactorSwitch{724, 370};
     Installation& user = Pair->controller();
     std::optional<Installation::ShownWindow> window = user.mainWindow();
     ASSERT_TRUE(window.has_value());
     ASSERT_TRUE(user.focus(*window));
-    ASSERT_TRUE(user.click(*window, settingsButton));
-    ASSERT_TRUE(user.click(*window, securitySection));
-    ASSERT_TRUE(user.click(*window, twoFactorSwitch));
+    // The settings, their security section and its two-factor switch, where the program drew them.
+    ASSERT_TRUE(user.clickWidget(QStringLiteral("scGPCharGlyphButton_Options")));
+    ASSERT_TRUE(user.clickWidget(QStringLiteral("scGPCharGlyphButton_Security")));
+    ASSERT_TRUE(user.clickWidget(QStringLiteral("scGPToggleSwitch_Enable2FA")));
     std::optional<Installation::ShownWindow> dialog;
     ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (dialog = Pair->controllerDialog()).has_value(); }, 30s));
     EXPECT_TRUE(dialog->titled(QStringLiteral("Two-factor authentication"))) << dialog->title.toStdString();

@@ -3,6 +3,7 @@
 #include "platform/process_list.h"
 #include "tests/endtoend/local_service_program.h"
 #include "tests/support/finished_child_process.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/raw_database.h"
 #include "tests/support/x_screen_grab.h"
 
@@ -68,6 +69,8 @@ bool Installation::startProgram(const QStringList& arguments) {
         {"DISPLAY", display().toStdString()},
         {"ZANDREX_DATA_ROOT", dataRoot().toStdString()},
         {"QT_QPA_PLATFORM", "xcb"},
+        {"QT_PLUGIN_PATH", ZR_WIDGET_MAP_PLUGINS},
+        {"QT_QPA_GENERIC_PLUGINS", "zrwidgetmap:" + dataRoot().toStdString()},
     };
     // Peer candidates on loopback only, relay servers elsewhere skipped; a namespace of the test
     // has no link but the test's own.
@@ -192,6 +195,31 @@ bool Installation::focus(const ShownWindow& window) const {
 bool Installation::click(const ShownWindow& window, QPoint inWindow) const {
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window.id,
                     QString::number(inWindow.x()), QString::number(inWindow.y()), QStringLiteral("click"), QStringLiteral("1")})
+        .has_value();
+}
+
+std::optional<QRect> Installation::shownWidget(const QString& objectName) const {
+    if (!FProgram)
+        return std::nullopt;
+    QFile map(QDir(dataRoot()).filePath(QStringLiteral("widgets-%1.txt").arg(FProgram->pid())));
+    if (!map.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : map.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 5 && QString::fromUtf8(fields[0]) == objectName)
+            return QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+    }
+    return std::nullopt;
+}
+
+bool Installation::clickWidget(const QString& objectName, int button) const {
+    std::optional<QRect> shown;
+    if (!PollUntil([&] { return (shown = shownWidget(objectName)).has_value(); },
+                   [] { std::this_thread::sleep_for(100ms); }, 30s))
+        return false;
+    const QPoint middle = shown->center();
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()),
+                    QString::number(middle.y()), QStringLiteral("click"), QString::number(button)})
         .has_value();
 }
 

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -84,6 +85,13 @@ public:
     bool type(const QString& text) const;
     bool press(const QString& key) const;
     bool close(const ShownWindow& window) const;
+    // Where the program shows its widget of that object name (the part of it really on the
+    // screen, in screen coordinates), as the program reports it through the widget map
+    // (tests/support/widget_map); nothing while no such widget is shown.
+    std::optional<QRect> shownWidget(const QString& objectName) const;
+    // A click in the middle of the program's widget of that object name, once it is shown (30 s),
+    // with the mouse button given (xdotool's numbers: 1 left, 3 right).
+    bool clickWidget(const QString& objectName, int button = 1) const;
 
 private:
     // xdotool's output; nothing when it failed.

@@ -17,9 +17,6 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kLoginWait = 90s;
 
 // Where the home page's connect panel is in the main window (from its top-left corner).
-const QPoint kDestinationIdBox{700, 77};
-const QPoint kPasswordBox{700, 105};
-const QPoint kConnectButton{700, 133};
 
 // Ids the service lists online now.
 QSet<QString> OnlineIds(const LocalServiceProgram& service) {
@@ -107,12 +104,15 @@ bool TwoInstallations::paintHostScreen(QColor colour) {
     return true;
 }
 
+void TwoInstallations::uncoverHostScreen() { FPainter.reset(); }
+
 bool TwoInstallations::connectFromController(const QString& id, const QString& password) {
     Installation& user = *FController;
     std::optional<Installation::ShownWindow> window;
     return waitUntil([&] { return (window = user.mainWindow()).has_value(); }, 30s) &&
-           user.focus(*window) && user.click(*window, kDestinationIdBox) && user.type(id) &&
-           user.click(*window, kPasswordBox) && user.type(password) && user.click(*window, kConnectButton);
+           user.focus(*window) && user.clickWidget(QStringLiteral("ed_IDTargetHost")) && user.type(id) &&
+           user.clickWidget(QStringLiteral("scGPPasswordEdit_HomeConnect")) && user.type(password) &&
+           user.clickWidget(QStringLiteral("BT_connetti"));
 }
 
 namespace {

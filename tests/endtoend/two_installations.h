@@ -54,8 +54,10 @@ public:
     QString hostPassword() const { return FHostPassword; }
     QString controllerId() const { return FControllerId; }
 
-    // A window of `colour` over the whole of the host's screen, until the object goes.
+    // A window of `colour` over the whole of the host's screen, until the object goes or the
+    // host's screen is uncovered (for its user to reach the program's windows again).
     bool paintHostScreen(QColor colour = kHostColour);
+    void uncoverHostScreen();
     // On the controller's display: the main window focused, `id` and `password` typed into the
     // home page's boxes, CONNECT pressed. False when a step of it could not be done.
     bool connectFromController(const QString& id, const QString& password);

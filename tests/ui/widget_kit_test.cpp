@@ -1,6 +1,8 @@
 #include "ui/kit/circled_progress_bar.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/glyph_button.h"
+#include "ui/kit/program_icons.h"
+#include "ui/kit/program_style.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -10,6 +12,10 @@
 #include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +101,90 @@ TEST(GlyphButton, AGlyphInsideAnEditClicksLikeAButton) {
     EXPECT_EQ(clicks.count(), 1);
     GlyphButton close(QChar(0x2715));
     EXPECT_FALSE(close.icon().isNull());
+}
+
+// Every picture of the set loads in any colour, and every glyph the forms were drawn with names
+// one of them; a name without a picture is reported rather than drawn as a box.
+TEST(ProgramIcons, EveryIconOfTheSetLoadsAndEveryGlyphNamesOne) {
+    const QStringList names = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
+    ASSERT_GE(names.size(), 30);
+    for (const QString& file : names) {
+        const QString name = QFileInfo(file).completeBaseName();
+        const QPixmap red = ProgramPixmap(name, 24, Qt::red);
+        ASSERT_FALSE(red.isNull()) << name.toStdString();
+        // The application icon keeps its own colours; every other picture takes the colour asked for.
+        if (name != QLatin1String("zandrex-remote"))
+            EXPECT_NE(red.toImage(), ProgramPixmap(name, 24, Qt::blue).toImage()) << name.toStdString() << " ignores its colour";
+        EXPECT_FALSE(ProgramIcon(name).isNull()) << name.toStdString();
+    }
+    for (const char16_t glyph : {u'\u2398', u'\u21BB', u'\u2395', u'\u26BF', u'\u231A', u'\u2715', u'\u2716', u'\u2714', u'\u25C9',
+                                 u'\u2315', u'+', u'-'})
+        EXPECT_FALSE(GlyphButton::GlyphIcon(QChar(glyph), Qt::black).isNull()) << int(glyph);
+    EXPECT_TRUE(ProgramIconFailures().isEmpty()) << ProgramIconFailures().join(QLatin1Char(' ')).toStdString();
+
+    EXPECT_TRUE(ProgramIcon(QStringLiteral("no-such-icon")).isNull());
+    EXPECT_TRUE(GlyphButton::GlyphIcon(QChar(0x263A), Qt::black).isNull());
+    EXPECT_EQ(ProgramIconFailures(), (QStringList{"no-such-icon", "glyph-263a"}));
+    EXPECT_FALSE(ProgramWindowIcon().isNull());
+}
+
+// A switch given a text instead of captions shows that text and makes room for it.
+TEST(ToggleSwitch, ATextStandsInForMissingCaptions) {
+    ToggleSwitch toggle;
+    toggle.setText(QStringLiteral("Automatic start (unattended access)"));
+    EXPECT_EQ(toggle.ShownCaption(), QStringLiteral("Automatic start (unattended access)"));
+    EXPECT_GT(toggle.sizeHint().width(), QFontMetrics(toggle.font()).horizontalAdvance(toggle.text()));
+    toggle.SetCaptionOff(QStringLiteral("Off"));
+    EXPECT_EQ(toggle.ShownCaption(), QStringLiteral("Off"));
+}
+
+// WCAG's contrast ratio of two colours (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(ProgramStyle, EveryTextOfBothPalettesStandsOutFromItsGround) {
+    const struct Pair {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole text, ground;
+        double least;
+    } pairs[] = {
+        {QPalette::Active, QPalette::WindowText, QPalette::Window, 7.0},
+        {QPalette::Active, QPalette::Text, QPalette::Base, 7.0},
+        {QPalette::Active, QPalette::ButtonText, QPalette::Button, 7.0},
+        {QPalette::Active, QPalette::HighlightedText, QPalette::Highlight, 4.5},
+        {QPalette::Active, QPalette::ToolTipText, QPalette::ToolTipBase, 7.0},
+        {QPalette::Active, QPalette::Link, QPalette::Base, 4.5},
+        {QPalette::Active, QPalette::PlaceholderText, QPalette::Base, 4.5},
+        {QPalette::Disabled, QPalette::WindowText, QPalette::Window, 3.0},
+        {QPalette::Disabled, QPalette::ButtonText, QPalette::Button, 3.0},
+    };
+    for (const bool dark : {false, true}) {
+        const QPalette palette = ProgramPalette(dark);
+        EXPECT_EQ(DesktopPrefersDark(palette), dark);
+        for (const Pair& p : pairs)
+            EXPECT_GE(Contrast(palette.color(p.group, p.text), palette.color(p.group, p.ground)), p.least)
+                << (dark ? "dark " : "light ") << int(p.group) << ' ' << int(p.text) << " on " << int(p.ground);
+    }
+}
+
+TEST(ProgramStyle, ADarkDesktopIsOneWhoseWindowsAreDarkerThanTheirText) {
+    const struct {
+        QColor window, text;
+        bool dark;
+    } cases[] = {{Qt::white, Qt::black, false}, {QColor(0xef, 0xef, 0xef), QColor(0x30, 0x30, 0x30), false},
+                 {QColor(0x20, 0x20, 0x20), Qt::white, true}, {QColor(0x35, 0x35, 0x35), QColor(0xdd, 0xdd, 0xdd), true}};
+    for (const auto& c : cases) {
+        QPalette desktop;
+        desktop.setColor(QPalette::Window, c.window);
+        desktop.setColor(QPalette::WindowText, c.text);
+        EXPECT_EQ(DesktopPrefersDark(desktop), c.dark) << c.window.name().toStdString();
+    }
 }
 
 }  // namespace

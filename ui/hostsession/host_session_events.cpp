@@ -13,6 +13,7 @@
 #include "foundation/program_log.h"
 #include "foundation/rebranding_values.h"
 #include "foundation/resource_extraction.h"
+#include "foundation/session_log_lines.h"
 #include "foundation/string_utils.h"
 #include "platform/clock.h"
 #include "server/rest_thread.h"
@@ -28,6 +29,21 @@
 #include <QThread>
 
 namespace {
+
+SessionPeer SessionPeerOf(const IControlPC& control) {
+    return {.role = QStringLiteral("controller"), .id = control.GetIdRemote(), .name = control.GetComputer_name()};
+}
+
+QString EndReasonText(TControlEndReason reason) {
+    switch (reason) {
+    case TControlEndReason::EndedOnThisComputer: return QStringLiteral("ended on this computer");
+    case TControlEndReason::ControllerLeft: return QStringLiteral("ended by the controller");
+    case TControlEndReason::NoAnswer: return QStringLiteral("the controller stopped answering");
+    case TControlEndReason::ConnectionFailed: return QStringLiteral("the connection to the controller failed");
+    case TControlEndReason::Unknown: break;
+    }
+    return QStringLiteral("the connection closed");
+}
 
 constexpr int32_t kArrivalBalloonIcon = 3;
 constexpr char kPrintPreviewResource[] = "VUDaridudAdurova";
@@ -169,6 +185,7 @@ void HostSessionEvents::Arrived(const IControlPCPtr& control) {
         const int32_t count = ControlsCount();
         GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlAddControl] ControlConnected ") + QString::number(count),
                     false);
+        GF_WriteLog(SessionStartLine(SessionPeerOf(*control), control->GetIp(), control->GetIpLan()), false);
         HideWallpaper(false, count);
         GF_ShowTrayIconBalloon(GF_GetProgramName() + QLatin1Char(' ') + ShortVersion(),
                                LF_TradStr(QStringLiteral("Remote control session started by")) + QStringLiteral("*") +
@@ -194,6 +211,9 @@ void HostSessionEvents::RTCDesktopControlDeleteControl(const IControlPCPtr& Cont
     try {
         const QString id = ControlConnected->GetIdRemote();
         GF_WriteLog(QStringLiteral("[RTCDesktopControlDeleteControl]  InsertControlAction ") + id, false);
+        GF_WriteLog(SessionEndLine(SessionPeerOf(*ControlConnected), ControlConnected->GetConnectionTimeMs() / 1000,
+                                   EndReasonText(ControlConnected->GetEndReason())),
+                    false);
         WriteControlAction(*ControlConnected, QStringLiteral("DISCONNECT"));
         if (FParts.controllerLeft)
             FParts.controllerLeft(id);

@@ -1,6 +1,7 @@
 #include "ui/hostsession/last_conn_item.h"
 
 #include "ui/borderless_dialog.h"
+#include "ui/kit/program_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -41,7 +42,8 @@ TFormLastConnItem::TFormLastConnItem(QWidget* Parent, IRemoteMainForm* fmain, co
     auto* iconLayout = new QHBoxLayout(scGPPanel_Icon);
     iconLayout->setContentsMargins(0, 0, 0, 0);
     scGPCharImage_Pc = NamedLabel(scGPPanel_Icon, "scGPCharImage_Pc");
-    scGPCharImage_Pc->setText(QStringLiteral("\U0001F5B3"));  // a desktop computer (outside 16 bits)
+    // The program's own picture of a computer: a font need not have the glyph it once was.
+    scGPCharImage_Pc->setPixmap(ProgramPixmap(QStringLiteral("computer"), 24));
     iconLayout->addWidget(scGPCharImage_Pc);
     row->addWidget(scGPPanel_Icon);
 

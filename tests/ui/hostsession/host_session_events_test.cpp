@@ -148,7 +148,9 @@ TEST_F(HostSessionEventsTest, AnArrivalWritesItsRowShowsTheBalloonAndTheItemAndO
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->_idhost, QStringLiteral("123 456 789"));
     EXPECT_EQ(item->scGPLabel_IdRemote->text(), QStringLiteral("123 456 789 - Acme"));
-    EXPECT_EQ(item->scGPCharImage_Pc->text().toUcs4(), QList<uint>{0x1F5B3u});  // the computer, not a cut-off code
+    // The computer is a picture of the program's own, not a glyph some font may lack.
+    EXPECT_FALSE(item->scGPCharImage_Pc->pixmap().isNull());
+    EXPECT_TRUE(item->scGPCharImage_Pc->text().isEmpty());
     EXPECT_EQ(item->size(), QSize(TFormLastConnItem::kWidth, TFormLastConnItem::kHeight + 4));
     EXPECT_EQ(control->GetStatus_on_interface(), TControlStatusOnInterface::SCDisplayed);
     EXPECT_TRUE(Session->list().MenuAttached());
