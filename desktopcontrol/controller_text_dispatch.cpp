@@ -16,15 +16,9 @@ TControllerTextHandler ControllerHandlerOf(TPeerTextWord Word) {
     case W::MonRes: return ControllerMonitorResolutions;
     case W::MonCHA: return ControllerMonitorsUpdate;
     case W::ICHMonRes: return ControllerMonitorResolutionChanged;
-    case W::HeartBeat: return ControllerHeartBeat;
-    case W::CORIGHTS: return ControllerRights;
-    case W::GUIState: return ControllerGUIState;
-    case W::CClose: return ControllerClose;
     case W::Mouse: return ControllerPointer;
     case W::DCreated: return ControllerFolderCreated;
     case W::DropPath: return ControllerDropPath;
-    case W::CHQUALITY: return ControllerVideoQuality;
-    case W::PRVMode: return ControllerPrivateMode;
     case W::CREMAB: return ControllerAddressBookRemoved;
     default: return nullptr;
     }

@@ -33,17 +33,17 @@ void ControllerPointer(const THostTextCall& Call);
 
 // Liveness, rights, desktop state, closing, files, quality, privacy, address book
 // (controller_text_session.cpp).
-void ControllerHeartBeat(const THostTextCall& Call);
+void ControllerHeartBeat(const peer_message::HeartBeat& Message, const THostTextCall& Call);
 void ControllerLivenessProbe(const peer_message::ContactProbe& Message, const THostTextCall& Call);
-void ControllerRights(const THostTextCall& Call);
-void ControllerGUIState(const THostTextCall& Call);
-void ControllerClose(const THostTextCall& Call);
+void ControllerRights(const peer_message::RightsReport& Message, const THostTextCall& Call);
+void ControllerGUIState(const peer_message::DesktopState& Message, const THostTextCall& Call);
+void ControllerClose(const peer_message::ConnectionClosing& Message, const THostTextCall& Call);
 void ControllerFileDeleted(const peer_message::FolderDeleted& Message, const THostTextCall& Call);
 void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THostTextCall& Call);
 void ControllerFolderCreated(const THostTextCall& Call);
 void ControllerDropPath(const THostTextCall& Call);
-void ControllerVideoQuality(const THostTextCall& Call);
-void ControllerPrivateMode(const THostTextCall& Call);
+void ControllerVideoQuality(const peer_message::VideoQualityChanged& Message, const THostTextCall& Call);
+void ControllerPrivateMode(const peer_message::PrivacyModeReport& Message, const THostTextCall& Call);
 void ControllerAddressBookRemoved(const THostTextCall& Call);
 
 // The host's pointer of that name at Position made the viewer's: a standard shape from the cursor

@@ -42,12 +42,12 @@ void HostMonitorResolutions(const THostTextCall& Call);
 void HostChangeDisplayMode(const THostTextCall& Call);
 
 // Liveness, rights, desktop state, streaming and requests to the program (host_text_session.cpp).
-void HostImAlive(const THostTextCall& Call);
-void HostRightsRequest(const THostTextCall& Call);
-void HostGUIStateRequest(const THostTextCall& Call);
-void HostRestartStreaming(const THostTextCall& Call);
+void HostImAlive(const peer_message::HeartBeatAnswer& Message, const THostTextCall& Call);
+void HostRightsRequest(const peer_message::RightsRequest& Message, const THostTextCall& Call);
+void HostGUIStateRequest(const peer_message::DesktopStateRequest& Message, const THostTextCall& Call);
+void HostRestartStreaming(const peer_message::StreamRestartRequest& Message, const THostTextCall& Call);
 void HostAnswerInfoRequest(const peer_message::HostInfoRequest& Message, const THostTextCall& Call);
-void HostExec(const THostTextCall& Call);
+void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& Call);
 
 // The file manager (host_text_files.cpp).
 void HostListFolder(const peer_message::FolderListRequest& Message, const THostTextCall& Call);
@@ -57,11 +57,11 @@ void HostDelete(const peer_message::DeleteRequest& Message, const THostTextCall&
 void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostTextCall& Call);
 
 // The clipboard (host_text_clipboard.cpp).
-void HostSendClipboard(const THostTextCall& Call);
-void HostClipboardFilesRequest(const THostTextCall& Call);
-void HostReadClipboardRequest(const THostTextCall& Call);
-void HostSpecialPasteRequest(const THostTextCall& Call);
+void HostSendClipboard(const peer_message::ClipboardRequest& Message, const THostTextCall& Call);
+void HostClipboardFilesRequest(const peer_message::ClipboardFilesRequest& Message, const THostTextCall& Call);
+void HostReadClipboardRequest(const peer_message::ClipboardReadRequest& Message, const THostTextCall& Call);
+void HostSpecialPasteRequest(const peer_message::SpecialPasteRequest& Message, const THostTextCall& Call);
 
 // The video quality and the privacy screen (host_text_video.cpp).
-void HostVideoQuality(const THostTextCall& Call);
-void HostPrivacyScreen(const THostTextCall& Call);
+void HostVideoQuality(const peer_message::VideoQualityChoice& Message, const THostTextCall& Call);
+void HostPrivacyScreen(const peer_message::PrivacyScreenRequest& Message, const THostTextCall& Call);

@@ -37,8 +37,13 @@ struct TTextRouters {
 
     TTextRouters() {
         Host.on(HostListFolder).on(HostListFolderOO).on(HostRename).on(HostDelete).on(HostMakeFolder);
-        Host.on(HostAnswerInfoRequest);
+        Host.on(HostAnswerInfoRequest).on(HostImAlive).on(HostRightsRequest).on(HostGUIStateRequest);
+        Host.on(HostRestartStreaming).on(HostExec);
+        Host.on(HostSendClipboard).on(HostClipboardFilesRequest).on(HostReadClipboardRequest).on(HostSpecialPasteRequest);
+        Host.on(HostVideoQuality).on(HostPrivacyScreen);
         Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
+        Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerGUIState).on(ControllerClose);
+        Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
     }
     // The router of the side this one is for the sender: a peer admitted as a controller talks to
     // this side's host, a host to this side's controller.
@@ -60,18 +65,6 @@ THostTextHandler HostHandlerOf(TPeerTextWord Word) {
     case W::Req: return HostScreenRequest;
     case W::RMonRes: return HostMonitorResolutions;
     case W::CHSRes: return HostChangeDisplayMode;
-    case W::ImAlive: return HostImAlive;
-    case W::RERIGHTS: return HostRightsRequest;
-    case W::QGUIS: return HostGUIStateRequest;
-    case W::UAreFreezed: return HostRestartStreaming;
-    case W::Exec: return HostExec;
-    case W::GetClip: return HostSendClipboard;
-    case W::GetClipHDROP: return HostClipboardFilesRequest;
-    case W::RECBR: return HostReadClipboardRequest;
-    case W::ACSPEPASTE:
-    case W::DOSPEPASTE: return HostSpecialPasteRequest;
-    case W::CVQuality: return HostVideoQuality;
-    case W::CRBlScr: return HostPrivacyScreen;
     default: return nullptr;
     }
 }

@@ -55,6 +55,16 @@ bool WithinBounds(const PeerMessage& message) {
                        std::none_of(m.Items.begin(), m.Items.end(), [](const QString& i) { return i.isEmpty(); });
             else if constexpr (std::is_same_v<M, FilesDeleted>)
                 return listFits(m.Names, kDeletedNameLimit);
+            else if constexpr (std::is_same_v<M, HeartBeat>)
+                return m.State.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, VideoQualityChoice> || std::is_same_v<M, VideoQualityChanged>)
+                return m.Quality.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, PrivacyModeReport>)
+                return m.Status.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, PrivacyScreenRequest>)
+                return m.Choice.size() <= kNameLimit && m.Message.size() <= kTextLimit && m.Title.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, ProgramRequest>)
+                return m.Request.size() <= kNameLimit && m.Argument.size() <= kTextLimit;
             else
                 return true;
         },

@@ -35,6 +35,33 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
         {HostInfoRequest{}, QStringLiteral("|RHostInfo|")},
         {HostInfoReport{}, QStringLiteral("|IHostInfo|")},
         {ContactProbe{}, QStringLiteral("|ARUAL|")},
+        {HeartBeat{QStringLiteral("GUI")}, QStringLiteral("|HeartBeat|GUI|")},
+        {HeartBeatAnswer{}, QStringLiteral("|ImAlive|")},
+        {RightsRequest{}, QStringLiteral("|RERIGHTS|")},
+        {RightsReport{true, false, true}, QStringLiteral("|CORIGHTS|1|0|1|")},
+        {RightsReport{false, true, std::nullopt}, QStringLiteral("|CORIGHTS|0|1|")},
+        {DesktopStateRequest{}, QStringLiteral("|QGUIS|")},
+        {DesktopState{true, true}, QStringLiteral("|GUI|NoExp|")},
+        {DesktopState{false, false}, QStringLiteral("|NoGUI|Exp|")},
+        {StreamRestartRequest{}, QStringLiteral("|UAreFreezed|")},
+        {ConnectionClosing{}, QStringLiteral("|CClose|")},
+        {ConnectionClosing{ConnectionClosing::Reason::ToUpdate}, QStringLiteral("|CCloseTU|")},
+        {ConnectionClosing{ConnectionClosing::Reason::ClosedCI}, QStringLiteral("|CCloseCI|")},
+        {ProgramRequest{QStringLiteral("CCall")}, QStringLiteral("|Exec|CCall|")},
+        // The invitation's token goes without a bar after it.
+        {ProgramRequest{QStringLiteral("CInvCon"), QStringLiteral("0A1B")}, QStringLiteral("|Exec|CInvCon|0A1B")},
+        {ClipboardRequest{}, QStringLiteral("|GetClip|")},
+        {ClipboardFilesRequest{}, QStringLiteral("|GetClipHDROP|")},
+        {ClipboardReadRequest{}, QStringLiteral("|RECBR|")},
+        {SpecialPasteRequest{}, QStringLiteral("|ACSPEPASTE|")},
+        {SpecialPasteRequest{true}, QStringLiteral("|DOSPEPASTE|")},
+        {VideoQualityChoice{QStringLiteral("VQ_High")}, QStringLiteral("|CVQuality|VQ_High|")},
+        {VideoQualityChanged{QStringLiteral("VQ_Low")}, QStringLiteral("|CHQUALITY|VQ_Low|")},
+        {PrivacyScreenRequest{QStringLiteral("1"), QStringLiteral("Busy \u00e8"), QStringLiteral("Title")},
+         QStringLiteral("|CRBlScr|1|Busy \u00e8|Title|")},
+        {PrivacyScreenRequest{QStringLiteral("0")}, QStringLiteral("|CRBlScr|0|")},
+        {PrivacyScreenRequest{QStringLiteral("2")}, QStringLiteral("|CRBlScr|2|")},
+        {PrivacyModeReport{QStringLiteral("1")}, QStringLiteral("|PRVMode|1|")},
     };
     std::set<size_t> kinds;
     for (const Row& row : rows) {
@@ -49,7 +76,7 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
 }
 
 // Each kind's word is the vocabulary's, with the side that sends it: the requests a controller's,
-// the replies, the report and the liveness probe a host's; only the probe is a sign of life.
+// the replies, the reports and the liveness probe a host's, the rights report apart.
 TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
     const std::pair<PeerMessage, PeerAction> rows[] = {
         {FolderListRequest{}, PeerAction::ControllerWord},  {FolderListRequestOO{}, PeerAction::ControllerWord},
@@ -57,13 +84,25 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
         {MakeFolderRequest{}, PeerAction::ControllerWord},  {HostInfoRequest{}, PeerAction::ControllerWord},
         {FolderDeleted{}, PeerAction::HostWord},            {FilesDeleted{}, PeerAction::HostWord},
         {HostInfoReport{}, PeerAction::HostWord},           {ContactProbe{}, PeerAction::HostWord},
+        {HeartBeat{}, PeerAction::HostWord},                {HeartBeatAnswer{}, PeerAction::ControllerWord},
+        {RightsRequest{}, PeerAction::ControllerWord},      {RightsReport{}, PeerAction::RightsReport},
+        {DesktopStateRequest{}, PeerAction::ControllerWord}, {DesktopState{}, PeerAction::HostWord},
+        {StreamRestartRequest{}, PeerAction::ControllerWord}, {ConnectionClosing{}, PeerAction::HostWord},
+        {ProgramRequest{}, PeerAction::ControllerWord},
+        {ClipboardRequest{}, PeerAction::ControllerWord},   {ClipboardFilesRequest{}, PeerAction::ControllerWord},
+        {ClipboardReadRequest{}, PeerAction::ControllerWord}, {SpecialPasteRequest{}, PeerAction::ControllerWord},
+        {VideoQualityChoice{}, PeerAction::ControllerWord}, {VideoQualityChanged{}, PeerAction::HostWord},
+        {PrivacyScreenRequest{}, PeerAction::ControllerWord}, {PrivacyModeReport{}, PeerAction::HostWord},
     };
     ASSERT_EQ(std::size(rows), std::variant_size_v<PeerMessage>);
+    // The kinds after whose handling the contact event follows, as the vocabulary marks them.
+    const std::set<std::string> contact = {"ARUAL",     "ImAlive",   "RERIGHTS", "CORIGHTS",
+                                           "CVQuality", "CHQUALITY", "CRBlScr",  "PRVMode"};
     for (const auto& [message, action] : rows) {
         SCOPED_TRACE(Name(message));
         EXPECT_NE(FindPeerTextWord(QLatin1String(PeerMessageWord(message))), nullptr);
         EXPECT_EQ(PeerMessageAction(message), action);
-        EXPECT_EQ(PeerMessageRaisesContact(message), std::holds_alternative<ContactProbe>(message));
+        EXPECT_EQ(PeerMessageRaisesContact(message), contact.contains(Name(message)));
     }
 }
 
@@ -98,7 +137,24 @@ TEST(PeerCodec, ReadsWhatPeersSend) {
          PeerDecodeError::Malformed},
         {"a delete item longer than any", QStringLiteral("|DFile|a<") + longPath + QLatin1Char('|'), std::nullopt,
          PeerDecodeError::Malformed},
-        {"a word of the older dispatchers", QStringLiteral("|ImAlive|"), std::nullopt, PeerDecodeError::NotInCodec},
+        {"the rights of an older host: two", QStringLiteral("|CORIGHTS|1|1|"), RightsReport{true, true, std::nullopt}},
+        {"a right that is not \"1\" is not set", QStringLiteral("|CORIGHTS|yes|1||"), RightsReport{false, true, false}},
+        {"a closing word of each reason", QStringLiteral("|CCloseRS|"),
+         ConnectionClosing{ConnectionClosing::Reason::ToRestartSystem}},
+        {"a desktop state without its shell", QStringLiteral("|NoGUI"), DesktopState{false, false}},
+        {"an invitation token closed by a bar", QStringLiteral("|Exec|CInvCon|0A1B|"),
+         ProgramRequest{QStringLiteral("CInvCon"), QStringLiteral("0A1B")}},
+        {"a request to the program without its name", QStringLiteral("|Exec|"), ProgramRequest{}},
+        {"a request's name longer than any", QStringLiteral("|Exec|") + QString(kNameLimit + 1, QLatin1Char('C')),
+         std::nullopt, PeerDecodeError::Malformed},
+        {"a token longer than any", QStringLiteral("|Exec|CInvCon|") + QString(kTextLimit + 1, QLatin1Char('0')),
+         std::nullopt, PeerDecodeError::Malformed},
+        {"privacy off carries no message", QStringLiteral("|CRBlScr|0|left|over|"), PrivacyScreenRequest{QStringLiteral("0")}},
+        {"privacy on without its texts", QStringLiteral("|CRBlScr|1|"), PrivacyScreenRequest{QStringLiteral("1")}},
+        {"the viewer's paste", QStringLiteral("|DOSPEPASTE|x|"), SpecialPasteRequest{true}},
+        {"a privacy message longer than any", QStringLiteral("|CRBlScr|1|") + QString(kTextLimit + 1, QLatin1Char('m')),
+         std::nullopt, PeerDecodeError::Malformed},
+        {"a word of the older dispatchers", QStringLiteral("|MonCHA|2|1|"), std::nullopt, PeerDecodeError::NotInCodec},
         {"words are read with their case", QStringLiteral("|glistfile|C:\\|"), std::nullopt, PeerDecodeError::NotInCodec},
         {"no command", QStringLiteral("GListFile|C:\\|"), std::nullopt, PeerDecodeError::NoCommand},
         {"nothing", QString(), std::nullopt, PeerDecodeError::NoCommand},
