@@ -11,12 +11,6 @@ using TControllerTextHandler = void (*)(const THostTextCall& Call);
 TControllerTextHandler ControllerHandlerOf(TPeerTextWord Word) {
     using W = TPeerTextWord;
     switch (Word) {
-    case W::CHMon: return ControllerMonitorChanging;
-    case W::Info: return ControllerScreenInfo;
-    case W::MonRes: return ControllerMonitorResolutions;
-    case W::MonCHA: return ControllerMonitorsUpdate;
-    case W::ICHMonRes: return ControllerMonitorResolutionChanged;
-    case W::Mouse: return ControllerPointer;
     case W::DCreated: return ControllerFolderCreated;
     case W::DropPath: return ControllerDropPath;
     case W::CREMAB: return ControllerAddressBookRemoved;

@@ -24,12 +24,12 @@ std::shared_ptr<IWinViewer> ViewerOf(const THostTextCall& Call);
 void RunControllerWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry);
 
 // Screen, monitors and pointer (controller_text_screen.cpp).
-void ControllerMonitorChanging(const THostTextCall& Call);
-void ControllerScreenInfo(const THostTextCall& Call);
-void ControllerMonitorResolutions(const THostTextCall& Call);
-void ControllerMonitorsUpdate(const THostTextCall& Call);
-void ControllerMonitorResolutionChanged(const THostTextCall& Call);
-void ControllerPointer(const THostTextCall& Call);
+void ControllerMonitorChanging(const peer_message::ActiveMonitorChanging& Message, const THostTextCall& Call);
+void ControllerScreenInfo(const peer_message::ScreenInfo& Message, const THostTextCall& Call);
+void ControllerMonitorResolutions(const peer_message::MonitorModes& Message, const THostTextCall& Call);
+void ControllerMonitorsUpdate(const peer_message::MonitorsChanged& Message, const THostTextCall& Call);
+void ControllerMonitorResolutionChanged(const peer_message::ResolutionChanged& Message, const THostTextCall& Call);
+void ControllerPointer(const peer_message::PointerReport& Message, const THostTextCall& Call);
 
 // Liveness, rights, desktop state, closing, files, quality, privacy, address book
 // (controller_text_session.cpp).

@@ -6,15 +6,15 @@ QString MonitorResolutionsMessage(const std::vector<TZRTCScreenResolution>& Mode
     QString list;
     for (const TZRTCScreenResolution& mode : Modes)
         list += mode.id + QLatin1Char(':') + mode.Name + QLatin1Char('<');
-    return QStringLiteral("|MonRes|") + list + QLatin1Char('|');
+    return EncodePeerMessage(peer_message::MonitorModes{list});
 }
 
 QString ChangeResolutionMessage(int32_t Width, int32_t Height) {
-    return QStringLiteral("|ICHMonRes|%1|%2").arg(Width).arg(Height);
+    return EncodePeerMessage(peer_message::ResolutionChanged{Width, Height});
 }
 
 QString MonitorsChangedMessage(int32_t Count, int32_t Active) {
-    return QStringLiteral("|MonCHA|%1|%2|").arg(Count).arg(Active);
+    return EncodePeerMessage(peer_message::MonitorsChanged{Count, Active, {}});
 }
 
 QString GUIStatusMessage(bool DesktopShown, bool ShellRunning) {

@@ -27,6 +27,8 @@ struct THostTextCall {
     std::shared_ptr<IPeer> HeldPeer() const;
     // A line of the component's log (debug only unless Error).
     void Log(const QString& Line, bool Error = false) const;
+    // The handler failed: an error line with (a bounded part of) the text received.
+    void LogFailure(const QString& Why) const;
     // The text to a peer through the guarded send (3000 ms); false when it did not go.
     bool SendSecured(const QString& idPeer, const QString& Text) const;
 };
@@ -34,12 +36,11 @@ struct THostTextCall {
 using THostTextHandler = void (*)(const THostTextCall& Call);
 
 // Monitors and screen (host_text_monitors.cpp).
-void HostChangeActiveMonitor(const THostTextCall& Call);
-void HostPowerOffMonitors(const THostTextCall& Call);
-void HostPowerOnMonitors(const THostTextCall& Call);
-void HostScreenRequest(const THostTextCall& Call);
-void HostMonitorResolutions(const THostTextCall& Call);
-void HostChangeDisplayMode(const THostTextCall& Call);
+void HostChangeActiveMonitor(const peer_message::ActiveMonitorChoice& Message, const THostTextCall& Call);
+void HostMonitorPower(const peer_message::MonitorPower& Message, const THostTextCall& Call);
+void HostScreenRequest(const peer_message::ScreenRequest& Message, const THostTextCall& Call);
+void HostMonitorResolutions(const peer_message::MonitorModesRequest& Message, const THostTextCall& Call);
+void HostChangeDisplayMode(const peer_message::DisplayModeChoice& Message, const THostTextCall& Call);
 
 // Liveness, rights, desktop state, streaming and requests to the program (host_text_session.cpp).
 void HostImAlive(const peer_message::HeartBeatAnswer& Message, const THostTextCall& Call);

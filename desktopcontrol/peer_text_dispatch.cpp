@@ -19,6 +19,19 @@ std::shared_ptr<IPeer> THostTextCall::HeldPeer() const { return Control.GetPeer(
 
 void THostTextCall::Log(const QString& Line, bool Error) const { Control.WriteLog(Line, Error, false); }
 
+namespace {
+
+// The one error line of a received text whose handling failed.
+void LogTextFailure(TZRTCDesktopControl& Control, const QString& Data, const QString& Why) {
+    Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Data.left(kLoggedPeerTextLimit) +
+                         QStringLiteral(") EX: ") + Why,
+                     true, false);
+}
+
+}  // namespace
+
+void THostTextCall::LogFailure(const QString& Why) const { LogTextFailure(Control, Data, Why); }
+
 bool THostTextCall::SendSecured(const QString& idPeer, const QString& Text) const {
     uint64_t channel = 0;
     return Control.SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
@@ -41,9 +54,13 @@ struct TTextRouters {
         Host.on(HostRestartStreaming).on(HostExec);
         Host.on(HostSendClipboard).on(HostClipboardFilesRequest).on(HostReadClipboardRequest).on(HostSpecialPasteRequest);
         Host.on(HostVideoQuality).on(HostPrivacyScreen);
+        Host.on(HostChangeActiveMonitor).on(HostMonitorPower).on(HostScreenRequest).on(HostMonitorResolutions);
+        Host.on(HostChangeDisplayMode);
         Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
         Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerGUIState).on(ControllerClose);
         Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
+        Controller.on(ControllerMonitorChanging).on(ControllerScreenInfo).on(ControllerMonitorResolutions);
+        Controller.on(ControllerMonitorsUpdate).on(ControllerMonitorResolutionChanged).on(ControllerPointer);
     }
     // The router of the side this one is for the sender: a peer admitted as a controller talks to
     // this side's host, a host to this side's controller.
@@ -59,12 +76,6 @@ TTextRouters& Routers() {
 THostTextHandler HostHandlerOf(TPeerTextWord Word) {
     using W = TPeerTextWord;
     switch (Word) {
-    case W::ChangeActiveMonitor: return HostChangeActiveMonitor;
-    case W::PowerOFFMon: return HostPowerOffMonitors;
-    case W::PowerONMon: return HostPowerOnMonitors;
-    case W::Req: return HostScreenRequest;
-    case W::RMonRes: return HostMonitorResolutions;
-    case W::CHSRes: return HostChangeDisplayMode;
     default: return nullptr;
     }
 }
@@ -73,8 +84,6 @@ bool IsPrintWord(TPeerTextWord Word) {
     return Word == TPeerTextWord::CRMFTP || Word == TPeerTextWord::CSMFTP || Word == TPeerTextWord::AFTP ||
            Word == TPeerTextWord::ERFTP;
 }
-
-QString Logged(const QString& Data) { return Data.left(kLoggedPeerTextLimit); }
 
 void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
     // A controller's word acts on this side only when a controller of this side sent it, a host's
@@ -122,9 +131,7 @@ void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const Q
                          false);
         contact = Run();
     } catch (...) {
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
-                             CurrentExceptionText(),
-                         true, false);
+        LogTextFailure(Control, Data, CurrentExceptionText());
         contact = true;
     }
     if (contact)

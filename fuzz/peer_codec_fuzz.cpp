@@ -63,6 +63,17 @@ bool WithinBounds(const PeerMessage& message) {
                 return m.Status.size() <= kNameLimit;
             else if constexpr (std::is_same_v<M, PrivacyScreenRequest>)
                 return m.Choice.size() <= kNameLimit && m.Message.size() <= kTextLimit && m.Title.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, ScreenRequest> || std::is_same_v<M, ScreenInfo>)
+                return m.What.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, MonitorModes>)
+                return m.List.size() <= kModeListLimit;
+            else if constexpr (std::is_same_v<M, MonitorsChanged>)
+                return m.Modes.size() <= kModeListLimit;
+            else if constexpr (std::is_same_v<M, DisplayModeChoice>)
+                return m.ModeId.size() <= kNameLimit && m.Name.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, PointerReport>)
+                return m.What.size() <= kNameLimit && m.Shape.size() <= kNameLimit && m.Desktop.size() <= kNameLimit &&
+                       (m.Alt || !m.Caps) && (m.Caps || !m.Shell) && (m.Shell || !m.Alpha);
             else if constexpr (std::is_same_v<M, ProgramRequest>)
                 return m.Request.size() <= kNameLimit && m.Argument.size() <= kTextLimit;
             else

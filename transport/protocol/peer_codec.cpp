@@ -27,6 +27,8 @@ public:
     bool Has(int Index) const { return Index < FCommand.Fields.size(); }
     // "1" is set; anything else, an absent field included, is not.
     bool Flag(int Index) const { return FCommand.Field(Index) == QLatin1String("1"); }
+    // A decimal number within 32 bits; Default for anything else (peer_text_command.h).
+    int32_t Number(int Index, int32_t Default) const { return PeerTextNumber(FCommand.Field(Index), Default); }
     // A field of at most Limit units.
     QString Bounded(int Index, qsizetype Limit, const char* Name) {
         const QString value = FCommand.Field(Index);
@@ -95,6 +97,7 @@ struct WrittenFields {
 };
 
 QString Flag(bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Number(int32_t Value) { return QString::number(Value); }
 
 // The items joined for a list field, each followed by Separator when Terminated; none when an
 // item holds the separator (the peer would cut it in two).
@@ -215,6 +218,94 @@ struct Form<ProgramRequest> {
     }
     static ProgramRequest Read(FieldReader& F) {
         return {F.Bounded(2, kNameLimit, "Request"), F.Bounded(3, kTextLimit, "Argument")};
+    }
+};
+
+template <>
+struct Form<ActiveMonitorChoice> {
+    static std::optional<WrittenFields> Write(const ActiveMonitorChoice& M) { return QStringList{Number(M.Monitor)}; }
+    static ActiveMonitorChoice Read(FieldReader& F) { return {F.Number(2, -1)}; }
+};
+
+template <>
+struct Form<MonitorPower> {
+    static std::optional<WrittenFields> Write(const MonitorPower&) { return QStringList{}; }
+    static MonitorPower Read(FieldReader& F) { return {F.WordIndex() == 0}; }
+};
+
+template <>
+struct Form<ScreenRequest> {
+    static std::optional<WrittenFields> Write(const ScreenRequest& M) { return QStringList{M.What}; }
+    static ScreenRequest Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "What")}; }
+};
+
+template <>
+struct Form<ScreenInfo> {
+    static std::optional<WrittenFields> Write(const ScreenInfo& M) {
+        return QStringList{M.What,         Number(M.Width),  Number(M.Height), Flag(!M.RemoteSession),
+                           Number(M.Active), Number(M.Count)};
+    }
+    static ScreenInfo Read(FieldReader& F) {
+        return {F.Bounded(2, kNameLimit, "What"), F.Number(3, 0), F.Number(4, 0), F.Number(5, 1) == 0,
+                F.Number(6, 0),                    F.Number(7, 0)};
+    }
+};
+
+template <>
+struct Form<MonitorModes> {
+    static std::optional<WrittenFields> Write(const MonitorModes& M) { return QStringList{M.List}; }
+    static MonitorModes Read(FieldReader& F) { return {F.Bounded(2, kModeListLimit, "List")}; }
+};
+
+template <>
+struct Form<MonitorsChanged> {
+    static std::optional<WrittenFields> Write(const MonitorsChanged& M) {
+        QStringList fields{Number(M.Count), Number(M.Active)};
+        if (!M.Modes.isEmpty())
+            fields.append(M.Modes);
+        return fields;
+    }
+    static MonitorsChanged Read(FieldReader& F) {
+        return {F.Number(2, 0), F.Number(3, 0), F.Bounded(4, kModeListLimit, "Modes")};
+    }
+};
+
+template <>
+struct Form<DisplayModeChoice> {
+    static std::optional<WrittenFields> Write(const DisplayModeChoice& M) {
+        return QStringList{M.ModeId, M.Name, Number(M.Monitor)};
+    }
+    static DisplayModeChoice Read(FieldReader& F) {
+        return {F.Bounded(2, kNameLimit, "ModeId"), F.Bounded(3, kNameLimit, "Name"), F.Number(4, -1)};
+    }
+};
+
+template <>
+struct Form<ResolutionChanged> {
+    static std::optional<WrittenFields> Write(const ResolutionChanged& M) {
+        return WrittenFields({Number(M.Width), Number(M.Height)}, true);
+    }
+    static ResolutionChanged Read(FieldReader& F) { return {F.Number(2, 0), F.Number(3, 0)}; }
+};
+
+template <>
+struct Form<PointerReport> {
+    static std::optional<WrittenFields> Write(const PointerReport& M) {
+        QStringList fields{M.What, Number(M.X), Number(M.Y), M.Shape, M.Desktop};
+        // The flags a host sends come in this order; the first it lacks ends the message.
+        for (const std::optional<bool>& flag : {M.Alt, M.Caps, M.Shell, M.Alpha}) {
+            if (!flag)
+                break;
+            fields.append(Flag(*flag));
+        }
+        return fields;
+    }
+    static PointerReport Read(FieldReader& F) {
+        const auto flag = [&F](int Index) { return F.Has(Index) ? std::optional(F.Flag(Index)) : std::nullopt; };
+        return {F.Bounded(2, kNameLimit, "What"),  F.Number(3, 0), F.Number(4, 0),
+                F.Bounded(5, kNameLimit, "Shape"), F.Bounded(6, kNameLimit, "Desktop"),
+                flag(7),                           flag(8),        flag(9),
+                flag(10)};
     }
 };
 

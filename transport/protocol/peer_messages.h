@@ -30,6 +30,9 @@ inline constexpr int kDeletedNameLimit = 8;
 inline constexpr qsizetype kNameLimit = 64;
 // The longest token or free text a field carries (an invitation token, a privacy screen's message).
 inline constexpr qsizetype kTextLimit = 4096;
+// The longest list of display modes a host sends, in UTF-16 units (its reader takes 512 modes of a
+// dozen characters at most).
+inline constexpr qsizetype kModeListLimit = 65536;
 
 // --- A controller's file manager, to its host ----------------------------------------------------
 
@@ -175,6 +178,107 @@ struct ProgramRequest {
     bool operator==(const ProgramRequest&) const = default;
 };
 
+// --- Monitors and the screen --------------------------------------------------------------------
+// A number a peer sends that is not one reads as the field's default, as it always did.
+
+// A controller asks the host to stream another monitor; answered by ActiveMonitorChanging to every
+// controller.
+struct ActiveMonitorChoice {
+    static constexpr const char* Word = "ChangeActiveMonitor";
+    int32_t Monitor = -1;
+    bool operator==(const ActiveMonitorChoice&) const = default;
+};
+
+struct ActiveMonitorChanging {
+    static constexpr const char* Word = "CHMon";
+    bool operator==(const ActiveMonitorChanging&) const = default;
+};
+
+// A controller switches the host's monitors off ("PowerOFFMon") or on ("PowerONMon").
+struct MonitorPower {
+    static constexpr std::array<const char*, 2> Words{"PowerOFFMon", "PowerONMon"};
+    bool Off = false;
+    size_t WordIndex() const { return Off ? 0 : 1; }
+    bool operator==(const MonitorPower&) const = default;
+};
+
+// "|Req|Screen|": a controller asks for the streamed monitor's size; answered by ScreenInfo.
+struct ScreenRequest {
+    static constexpr const char* Word = "Req";
+    QString What;  // only "Screen" is answered
+    bool operator==(const ScreenRequest&) const = default;
+};
+
+// "|Info|Screen|" width "|" height "|" ("0" in a remote-desktop session, "1" otherwise) "|" the
+// streamed monitor "|" the number of monitors "|".
+struct ScreenInfo {
+    static constexpr const char* Word = "Info";
+    QString What;  // only "Screen" is read
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool RemoteSession = false;
+    int32_t Active = 0;
+    int32_t Count = 0;
+    bool operator==(const ScreenInfo&) const = default;
+};
+
+// A controller asks for the streamed monitor's display modes; answered by MonitorModes.
+struct MonitorModesRequest {
+    static constexpr const char* Word = "RMonRes";
+    bool operator==(const MonitorModesRequest&) const = default;
+};
+
+// The modes as one list: id ":" width "x" height "<" per mode (display_mode_list.h reads it).
+struct MonitorModes {
+    static constexpr const char* Word = "MonRes";
+    QString List;
+    bool operator==(const MonitorModes&) const = default;
+};
+
+// The host's monitors changed: how many, which one streams, and (from some hosts) its modes.
+struct MonitorsChanged {
+    static constexpr const char* Word = "MonCHA";
+    int32_t Count = 0;
+    int32_t Active = 0;
+    QString Modes;  // written only when not empty
+    bool operator==(const MonitorsChanged&) const = default;
+};
+
+// A controller picks a display mode of the streamed monitor: the mode's id and name as the host
+// offered them, and the monitor it saw streaming (-1: none, the request is ignored).
+struct DisplayModeChoice {
+    static constexpr const char* Word = "CHSRes";
+    QString ModeId;
+    QString Name;
+    int32_t Monitor = -1;
+    bool operator==(const DisplayModeChoice&) const = default;
+};
+
+// The streamed monitor's new size; written without a bar after the height, as hosts always have.
+struct ResolutionChanged {
+    static constexpr const char* Word = "ICHMonRes";
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool operator==(const ResolutionChanged&) const = default;
+};
+
+// The host's pointer: "|Mouse|Position|" x "|" y "|" shape "|" desktop ("GUI" or "NoGUI") "|" then
+// the Alt keyboard, Caps Lock, the desktop shell and an alpha pointer, each "1" or "0". Older hosts
+// stop early: a flag they do not send stays as the controller has it.
+struct PointerReport {
+    static constexpr const char* Word = "Mouse";
+    QString What;  // only "Position" is read
+    int32_t X = 0;
+    int32_t Y = 0;
+    QString Shape;
+    QString Desktop;
+    std::optional<bool> Alt;
+    std::optional<bool> Caps;
+    std::optional<bool> Shell;
+    std::optional<bool> Alpha;
+    bool operator==(const PointerReport&) const = default;
+};
+
 // --- Clipboard -----------------------------------------------------------------------------------
 
 // A controller asks for the host's clipboard text.
@@ -250,4 +354,8 @@ using PeerMessage =
                  peer_message::ProgramRequest, peer_message::ClipboardRequest, peer_message::ClipboardFilesRequest,
                  peer_message::ClipboardReadRequest, peer_message::SpecialPasteRequest,
                  peer_message::VideoQualityChoice, peer_message::VideoQualityChanged,
-                 peer_message::PrivacyScreenRequest, peer_message::PrivacyModeReport>;
+                 peer_message::PrivacyScreenRequest, peer_message::PrivacyModeReport,
+                 peer_message::ActiveMonitorChoice, peer_message::ActiveMonitorChanging, peer_message::MonitorPower,
+                 peer_message::ScreenRequest, peer_message::ScreenInfo, peer_message::MonitorModesRequest,
+                 peer_message::MonitorModes, peer_message::MonitorsChanged, peer_message::DisplayModeChoice,
+                 peer_message::ResolutionChanged, peer_message::PointerReport>;

@@ -103,12 +103,12 @@ void TZRTCWinViewer::SendDoPaste() {
 void TZRTCWinViewer::GetClipBoard() { SendSecured("GetClipBoard", EncodePeerMessage(ClipboardRequest{})); }
 
 void TZRTCWinViewer::RequestMonitorResolutions() {
-    SendSecured("RequestMonitorResolutions", QStringLiteral("|RMonRes|"),
+    SendSecured("RequestMonitorResolutions", EncodePeerMessage(MonitorModesRequest{}),
                 QStringLiteral("[TZRTCWinViewer.RequestMonitorResolutions] fails "));
 }
 
 void TZRTCWinViewer::RequestInfoMonitor() {
-    SendSecured("RequestInfoMonitor", QStringLiteral("|Req|Screen|"),
+    SendSecured("RequestInfoMonitor", EncodePeerMessage(ScreenRequest{QStringLiteral("Screen")}),
                 QStringLiteral("[TZRTCWinViewer.RequestInfoMonitor] fails "));
 }
 
@@ -122,8 +122,8 @@ void TZRTCWinViewer::RequestControlRights() { SendSecured("RequestControlRights"
 // --- Monitors, resolution, quality, privacy ----------------------------------------------------
 
 void TZRTCWinViewer::ChangeScreenResolution(const TZRTCScreenResolution& SCRSettings) {
-    const QString text = QStringLiteral("|CHSRes|") + SCRSettings.id + QLatin1Char('|') + SCRSettings.Name +
-                         QLatin1Char('|') + QString::number(ActiveMonitor()) + QLatin1Char('|');
+    const QString text =
+        EncodePeerMessage(DisplayModeChoice{.ModeId = SCRSettings.id, .Name = SCRSettings.Name, .Monitor = ActiveMonitor()});
     WriteLog(QStringLiteral("[ChangeScreenResolution] send ") + text, false, false);
     SendDirect("ChangeScreenResolution", text);
 }
@@ -135,8 +135,7 @@ void TZRTCWinViewer::RequestChangetActiveMonitor(int32_t Requested) {
              false, false);
     if (Requested == current)
         return;
-    SendSecured("RequestChangetActiveMonitor",
-                QStringLiteral("|ChangeActiveMonitor|") + QString::number(Requested) + QLatin1Char('|'));
+    SendSecured("RequestChangetActiveMonitor", EncodePeerMessage(ActiveMonitorChoice{Requested}));
 }
 
 void TZRTCWinViewer::SendChangeVideoQuality(TZRTCVideoQualty VQuality) {

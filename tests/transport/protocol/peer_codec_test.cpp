@@ -62,6 +62,25 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
         {PrivacyScreenRequest{QStringLiteral("0")}, QStringLiteral("|CRBlScr|0|")},
         {PrivacyScreenRequest{QStringLiteral("2")}, QStringLiteral("|CRBlScr|2|")},
         {PrivacyModeReport{QStringLiteral("1")}, QStringLiteral("|PRVMode|1|")},
+        {ActiveMonitorChoice{2}, QStringLiteral("|ChangeActiveMonitor|2|")},
+        {ActiveMonitorChanging{}, QStringLiteral("|CHMon|")},
+        {MonitorPower{true}, QStringLiteral("|PowerOFFMon|")},
+        {MonitorPower{false}, QStringLiteral("|PowerONMon|")},
+        {ScreenRequest{QStringLiteral("Screen")}, QStringLiteral("|Req|Screen|")},
+        {ScreenInfo{QStringLiteral("Screen"), 1920, 1080, true, 1, 2}, QStringLiteral("|Info|Screen|1920|1080|0|1|2|")},
+        {ScreenInfo{QStringLiteral("Screen"), 800, 600, false, 0, 1}, QStringLiteral("|Info|Screen|800|600|1|0|1|")},
+        {MonitorModesRequest{}, QStringLiteral("|RMonRes|")},
+        {MonitorModes{QStringLiteral("0:1920x1080<1:1280x720<")}, QStringLiteral("|MonRes|0:1920x1080<1:1280x720<|")},
+        {MonitorsChanged{2, 1, {}}, QStringLiteral("|MonCHA|2|1|")},
+        {MonitorsChanged{2, 0, QStringLiteral("0:800x600<")}, QStringLiteral("|MonCHA|2|0|0:800x600<|")},
+        {DisplayModeChoice{QStringLiteral("3"), QStringLiteral("1280x1024"), 0}, QStringLiteral("|CHSRes|3|1280x1024|0|")},
+        // The new size goes without a bar after the height.
+        {ResolutionChanged{1280, 720}, QStringLiteral("|ICHMonRes|1280|720")},
+        {PointerReport{QStringLiteral("Position"), -5, 700, QStringLiteral("IBeam"), QStringLiteral("GUI"), false, false,
+                       true, true},
+         QStringLiteral("|Mouse|Position|-5|700|IBeam|GUI|0|0|1|1|")},
+        {PointerReport{QStringLiteral("Position"), 1, 2, QStringLiteral("Arrow"), QStringLiteral("NoGUI"), true},
+         QStringLiteral("|Mouse|Position|1|2|Arrow|NoGUI|1|")},
     };
     std::set<size_t> kinds;
     for (const Row& row : rows) {
@@ -93,11 +112,18 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
         {ClipboardReadRequest{}, PeerAction::ControllerWord}, {SpecialPasteRequest{}, PeerAction::ControllerWord},
         {VideoQualityChoice{}, PeerAction::ControllerWord}, {VideoQualityChanged{}, PeerAction::HostWord},
         {PrivacyScreenRequest{}, PeerAction::ControllerWord}, {PrivacyModeReport{}, PeerAction::HostWord},
+        {ActiveMonitorChoice{}, PeerAction::ControllerWord}, {ActiveMonitorChanging{}, PeerAction::HostWord},
+        {MonitorPower{}, PeerAction::ControllerWord},       {ScreenRequest{}, PeerAction::ControllerWord},
+        {ScreenInfo{}, PeerAction::HostWord},               {MonitorModesRequest{}, PeerAction::ControllerWord},
+        {MonitorModes{}, PeerAction::HostWord},             {MonitorsChanged{}, PeerAction::HostWord},
+        {DisplayModeChoice{}, PeerAction::ControllerWord},  {ResolutionChanged{}, PeerAction::HostWord},
+        {PointerReport{}, PeerAction::HostWord},
     };
     ASSERT_EQ(std::size(rows), std::variant_size_v<PeerMessage>);
     // The kinds after whose handling the contact event follows, as the vocabulary marks them.
-    const std::set<std::string> contact = {"ARUAL",     "ImAlive",   "RERIGHTS", "CORIGHTS",
-                                           "CVQuality", "CHQUALITY", "CRBlScr",  "PRVMode"};
+    const std::set<std::string> contact = {"ARUAL",     "ImAlive", "RERIGHTS",   "CORIGHTS", "CVQuality",
+                                           "CHQUALITY", "CRBlScr", "PRVMode",    "PowerONMon", "RMonRes",
+                                           "CHSRes",    "ICHMonRes"};
     for (const auto& [message, action] : rows) {
         SCOPED_TRACE(Name(message));
         EXPECT_NE(FindPeerTextWord(QLatin1String(PeerMessageWord(message))), nullptr);
@@ -154,7 +180,18 @@ TEST(PeerCodec, ReadsWhatPeersSend) {
         {"the viewer's paste", QStringLiteral("|DOSPEPASTE|x|"), SpecialPasteRequest{true}},
         {"a privacy message longer than any", QStringLiteral("|CRBlScr|1|") + QString(kTextLimit + 1, QLatin1Char('m')),
          std::nullopt, PeerDecodeError::Malformed},
-        {"a word of the older dispatchers", QStringLiteral("|MonCHA|2|1|"), std::nullopt, PeerDecodeError::NotInCodec},
+        {"a number that is none reads as its default", QStringLiteral("|ChangeActiveMonitor|x1|"), ActiveMonitorChoice{-1}},
+        {"a number past 32 bits too", QStringLiteral("|ChangeActiveMonitor|2147483648|"), ActiveMonitorChoice{-1}},
+        {"screen information of an older host", QStringLiteral("|Info|Screen|1024|768|"),
+         ScreenInfo{QStringLiteral("Screen"), 1024, 768, false, 0, 0}},
+        {"a display mode without its monitor", QStringLiteral("|CHSRes|3|800x600|"),
+         DisplayModeChoice{QStringLiteral("3"), QStringLiteral("800x600"), -1}},
+        {"a new size closed by a bar", QStringLiteral("|ICHMonRes|800|600|"), ResolutionChanged{800, 600}},
+        {"a pointer of an older host: no flags", QStringLiteral("|Mouse|Position|3|4|Arrow|GUI|"),
+         PointerReport{QStringLiteral("Position"), 3, 4, QStringLiteral("Arrow"), QStringLiteral("GUI")}},
+        {"a list of modes longer than any", QStringLiteral("|MonRes|") + QString(kModeListLimit + 1, QLatin1Char('<')),
+         std::nullopt, PeerDecodeError::Malformed},
+        {"a word of the older dispatchers", QStringLiteral("|DropPath|C:\\|"), std::nullopt, PeerDecodeError::NotInCodec},
         {"words are read with their case", QStringLiteral("|glistfile|C:\\|"), std::nullopt, PeerDecodeError::NotInCodec},
         {"no command", QStringLiteral("GListFile|C:\\|"), std::nullopt, PeerDecodeError::NoCommand},
         {"nothing", QString(), std::nullopt, PeerDecodeError::NoCommand},
