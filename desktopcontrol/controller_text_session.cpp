@@ -148,18 +148,18 @@ void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THo
     viewer->RemovedFiles(Message.Names);
 }
 
-void ControllerFolderCreated(const THostTextCall& Call) {
-    const QString folder = Call.Command.Field(2);
+void ControllerFolderCreated(const peer_message::FolderCreated& Message, const THostTextCall& Call) {
+    const QString& folder = Message.Folder;
     Call.Log(kPrefix + QStringLiteral("Dir created ") + folder);
     if (const auto viewer = ViewerOf(Call))
         viewer->AddDirectoryToFileBrowser(folder);
 }
 
-void ControllerDropPath(const THostTextCall& Call) {
+void ControllerDropPath(const peer_message::DropFolder& Message, const THostTextCall& Call) {
     if (!Call.HeldPeer())
         return;
     if (const auto viewer = ViewerOf(Call))
-        viewer->SendPathToForm(Call.Command.Field(2));
+        viewer->SendPathToForm(Message.Folder);
 }
 
 void ControllerVideoQuality(const peer_message::VideoQualityChanged& Message, const THostTextCall& Call) {
@@ -182,8 +182,8 @@ void ControllerPrivateMode(const peer_message::PrivacyModeReport& Message, const
         viewer->PrivateModeEvent(true);
 }
 
-void ControllerAddressBookRemoved(const THostTextCall& Call) {
-    const QString account = Call.Command.Field(2);
+void ControllerAddressBookRemoved(const peer_message::AddressBookRemoved& Message, const THostTextCall& Call) {
+    const QString& account = Message.Account;
     if (account.isEmpty())
         return;
     if (const auto viewer = ViewerOf(Call); viewer && viewer->AccountId() == account)

@@ -1,11 +1,11 @@
 #pragma once
-// The host's handlers of the words a controller sends (peer_text_vocabulary.h), one file per
-// concern: monitors and screen, the session (liveness, rights, desktop state, streaming, requests
-// to the program), the file manager, the clipboard, the video quality and the privacy screen.
-// Each runs on the dispatching thread; a failure is thrown to the dispatcher, which logs it.
+// The host's handlers of the messages a controller sends (peer_messages.h), each registered on the
+// host's router (peer_text_dispatch.cpp), one file per concern: monitors and screen, the session
+// (liveness, rights, desktop state, streaming, requests to the program), the file manager, the
+// clipboard, the video quality and the privacy screen. Each runs on the dispatching thread; a
+// failure is thrown to the router, which logs it.
 
 #include "transport/protocol/peer_messages.h"
-#include "transport/protocol/peer_text_command.h"
 
 #include <QString>
 #include <memory>
@@ -13,13 +13,12 @@
 class IPeer;
 class TZRTCDesktopControl;
 
-// A word the codec reads (peer_messages.h) reaches its handler through the router with its
-// message; `Command` is then empty (the text was read once, by the codec).
+// What a handler is handed beside its message (peer_messages.h), read once by the codec: the
+// component, the sender and the text as received.
 struct THostTextCall {
     TZRTCDesktopControl& Control;
     const std::shared_ptr<IPeer>& Sender;
     const QString& Id;
-    const TPeerTextCommand& Command;
     const QString& Data;
 
     // The client's peer of the sender; null once the client no longer holds it (the peer left

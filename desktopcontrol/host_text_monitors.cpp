@@ -6,6 +6,7 @@
 #include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/protocol/peer_codec.h"
+#include "transport/protocol/peer_text_command.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <stdexcept>

@@ -61,6 +61,9 @@ struct TTextRouters {
         Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
         Controller.on(ControllerMonitorChanging).on(ControllerScreenInfo).on(ControllerMonitorResolutions);
         Controller.on(ControllerMonitorsUpdate).on(ControllerMonitorResolutionChanged).on(ControllerPointer);
+        Controller.on(ControllerFolderCreated).on(ControllerDropPath).on(ControllerAddressBookRemoved);
+        for (TTextRouter* router : {&Host, &Controller})
+            router->on(PrintOfferReceived).on(PrintChunkRequested).on(PrintJobsDroppedByPeer).on(PrintEndReceived);
     }
     // The router of the side this one is for the sender: a peer admitted as a controller talks to
     // this side's host, a host to this side's controller.
@@ -70,45 +73,6 @@ struct TTextRouters {
 TTextRouters& Routers() {
     static TTextRouters routers;
     return routers;
-}
-
-// The host's handler of a word a controller sends; null for a word the host does not act on.
-THostTextHandler HostHandlerOf(TPeerTextWord Word) {
-    using W = TPeerTextWord;
-    switch (Word) {
-    default: return nullptr;
-    }
-}
-
-bool IsPrintWord(TPeerTextWord Word) {
-    return Word == TPeerTextWord::CRMFTP || Word == TPeerTextWord::CSMFTP || Word == TPeerTextWord::AFTP ||
-           Word == TPeerTextWord::ERFTP;
-}
-
-void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
-    // A controller's word acts on this side only when a controller of this side sent it, a host's
-    // word only when this side's host did: a host this program controls gets no say over this
-    // computer's files, clipboard or program, a controller of this computer none over this
-    // program's viewers.
-    if (!PeerGate::Admits(Call.Sender.get(), PeerTextWordAction(Entry))) {
-        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: ") + QLatin1String(Entry.Word) +
-                 QStringLiteral(" refused: ") + Call.Id +
-                 (Entry.From == TPeerTextSender::Host ? QStringLiteral(" is no host of this controller")
-                                                      : QStringLiteral(" is no controller of this host")));
-        return;
-    }
-    if (IsPrintWord(Entry.Id)) {
-        RunPrintWord(Call, Entry.Id);
-        return;
-    }
-    if (Entry.From == TPeerTextSender::Host) {
-        RunControllerWord(Call, Entry);
-        return;
-    }
-    if (Entry.From != TPeerTextSender::Controller)
-        return;  // a transfer word: routed before the dispatcher
-    if (const THostTextHandler handler = HostHandlerOf(Entry.Id))
-        handler(Call);
 }
 
 void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
@@ -148,8 +112,7 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
         return false;
     const QString id = Sender->GetIdPeer();
     HandleReceivedText(Control, id, Data, [&] {
-        static const TPeerTextCommand routedNotCut;  // the routed handlers take their message
-        const THostTextCall call{Control, Sender, id, routedNotCut, Data};
+        const THostTextCall call{Control, Sender, id, Data};
         const PeerStanding standing = PeerGate::StandingOf(*Sender);
         TTextRouter& router = Routers().For(standing);
         if (!decoded.ok()) {
@@ -165,13 +128,11 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
     if (!Sender)
         return;
-    const QString id = Sender->GetIdPeer();
-    HandleReceivedText(Control, id, Data, [&] {
+    HandleReceivedText(Control, Sender->GetIdPeer(), Data, [&] {
+        // A transfer word that reached this far, a word of no kind, no command at all: nothing to
+        // do, only the contact event as the vocabulary marks it (always for a text it lacks).
         const std::optional<TPeerTextCommand> command = CutPeerText(Data);
         const TPeerTextVocabularyEntry* entry = command ? FindPeerTextWord(command->Word()) : nullptr;
-        if (!entry)
-            return true;  // no command, or a word of no handler: still a sign of life
-        RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);
-        return entry->Contact;
+        return !entry || entry->Contact;
     });
 }

@@ -74,6 +74,14 @@ bool WithinBounds(const PeerMessage& message) {
             else if constexpr (std::is_same_v<M, PointerReport>)
                 return m.What.size() <= kNameLimit && m.Shape.size() <= kNameLimit && m.Desktop.size() <= kNameLimit &&
                        (m.Alt || !m.Caps) && (m.Caps || !m.Shell) && (m.Shell || !m.Alpha);
+            else if constexpr (std::is_same_v<M, FolderCreated> || std::is_same_v<M, DropFolder>)
+                return pathFits(m.Folder);
+            else if constexpr (std::is_same_v<M, AddressBookRemoved>)
+                return m.Account.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, PrintOffer>)
+                return m.IdFile.size() <= kNameLimit && m.Size >= 0;
+            else if constexpr (std::is_same_v<M, PrintChunkRequest> || std::is_same_v<M, PrintEnd>)
+                return m.IdFile.size() <= kNameLimit;
             else if constexpr (std::is_same_v<M, ProgramRequest>)
                 return m.Request.size() <= kNameLimit && m.Argument.size() <= kTextLimit;
             else

@@ -4,6 +4,7 @@
 #include "transport/protocol/peer_text_command.h"
 #include "transport/protocol/peer_text_vocabulary.h"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <utility>
@@ -29,6 +30,14 @@ public:
     bool Flag(int Index) const { return FCommand.Field(Index) == QLatin1String("1"); }
     // A decimal number within 32 bits; Default for anything else (peer_text_command.h).
     int32_t Number(int Index, int32_t Default) const { return PeerTextNumber(FCommand.Field(Index), Default); }
+    // A size: decimal digits only, within 63 bits; 0 for anything else.
+    int64_t Size(int Index) const {
+        const QString field = FCommand.Field(Index);
+        if (field.isEmpty() || field.size() > 18 ||
+            !std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return 0;
+        return field.toLongLong();
+    }
     // A field of at most Limit units.
     QString Bounded(int Index, qsizetype Limit, const char* Name) {
         const QString value = FCommand.Field(Index);
@@ -306,6 +315,52 @@ struct Form<PointerReport> {
                 F.Bounded(5, kNameLimit, "Shape"), F.Bounded(6, kNameLimit, "Desktop"),
                 flag(7),                           flag(8),        flag(9),
                 flag(10)};
+    }
+};
+
+template <>
+struct Form<FolderCreated> {
+    static std::optional<WrittenFields> Write(const FolderCreated& M) { return QStringList{M.Folder}; }
+    static FolderCreated Read(FieldReader& F) { return {F.Path(2, "Folder")}; }
+};
+
+template <>
+struct Form<DropFolder> {
+    static std::optional<WrittenFields> Write(const DropFolder& M) { return QStringList{M.Folder}; }
+    static DropFolder Read(FieldReader& F) { return {F.Path(2, "Folder")}; }
+};
+
+template <>
+struct Form<AddressBookRemoved> {
+    static std::optional<WrittenFields> Write(const AddressBookRemoved& M) { return QStringList{M.Account}; }
+    static AddressBookRemoved Read(FieldReader& F) { return {F.Bounded(2, kTextLimit, "Account")}; }
+};
+
+template <>
+struct Form<PrintOffer> {
+    static std::optional<WrittenFields> Write(const PrintOffer& M) {
+        return QStringList{M.IdFile, QString::number(M.Size), Number(M.Chunks)};
+    }
+    static PrintOffer Read(FieldReader& F) {
+        return {F.Bounded(2, kNameLimit, "IdFile"), F.Size(3), F.Number(4, 0)};
+    }
+};
+
+template <>
+struct Form<PrintChunkRequest> {
+    static std::optional<WrittenFields> Write(const PrintChunkRequest& M) {
+        return QStringList{M.IdFile, Number(M.Chunk)};
+    }
+    static PrintChunkRequest Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "IdFile"), F.Number(3, 0)}; }
+};
+
+template <>
+struct Form<PrintEnd> {
+    // The letter as the job has it: a job without one writes the null character, as it always did.
+    static std::optional<WrittenFields> Write(const PrintEnd& M) { return QStringList{M.IdFile, QString(M.Ending)}; }
+    static PrintEnd Read(FieldReader& F) {
+        const QString ending = F.Bounded(3, kNameLimit, "Ending");
+        return {F.Bounded(2, kNameLimit, "IdFile"), ending.isEmpty() ? QChar() : ending.front()};
     }
 };
 

@@ -86,6 +86,21 @@ struct FilesDeleted {
     bool operator==(const FilesDeleted&) const = default;
 };
 
+// The host made the folder a controller asked for, under this name (a number added when the name
+// was taken).
+struct FolderCreated {
+    static constexpr const char* Word = "DCreated";
+    QString Folder;
+    bool operator==(const FolderCreated&) const = default;
+};
+
+// The host's folder under the pointer where a controller's drop goes.
+struct DropFolder {
+    static constexpr const char* Word = "DropPath";
+    QString Folder;
+    bool operator==(const DropFolder&) const = default;
+};
+
 // --- The host's information ----------------------------------------------------------------------
 
 struct HostInfoRequest {
@@ -279,6 +294,47 @@ struct PointerReport {
     bool operator==(const PointerReport&) const = default;
 };
 
+// --- The address book ----------------------------------------------------------------------------
+
+// The account whose address book no longer holds this computer.
+struct AddressBookRemoved {
+    static constexpr const char* Word = "CREMAB";
+    QString Account;
+    bool operator==(const AddressBookRemoved&) const = default;
+};
+
+// --- The print relay: either side of a session may print to the other ----------------------------
+
+// A job offered: its id, its size in bytes and its number of chunks.
+struct PrintOffer {
+    static constexpr const char* Word = "CRMFTP";
+    QString IdFile;
+    int64_t Size = 0;  // decimal digits only; 0 for anything else
+    int32_t Chunks = 0;
+    bool operator==(const PrintOffer&) const = default;
+};
+
+struct PrintChunkRequest {
+    static constexpr const char* Word = "CSMFTP";
+    QString IdFile;
+    int32_t Chunk = 0;
+    bool operator==(const PrintChunkRequest&) const = default;
+};
+
+// The other side gave up every job it exchanged with this one.
+struct PrintJobsDropped {
+    static constexpr const char* Word = "AFTP";
+    bool operator==(const PrintJobsDropped&) const = default;
+};
+
+// The receiver ended a job; Ending says how (its one letter).
+struct PrintEnd {
+    static constexpr const char* Word = "ERFTP";
+    QString IdFile;
+    QChar Ending;
+    bool operator==(const PrintEnd&) const = default;
+};
+
 // --- Clipboard -----------------------------------------------------------------------------------
 
 // A controller asks for the host's clipboard text.
@@ -358,4 +414,6 @@ using PeerMessage =
                  peer_message::ActiveMonitorChoice, peer_message::ActiveMonitorChanging, peer_message::MonitorPower,
                  peer_message::ScreenRequest, peer_message::ScreenInfo, peer_message::MonitorModesRequest,
                  peer_message::MonitorModes, peer_message::MonitorsChanged, peer_message::DisplayModeChoice,
-                 peer_message::ResolutionChanged, peer_message::PointerReport>;
+                 peer_message::ResolutionChanged, peer_message::PointerReport, peer_message::FolderCreated,
+                 peer_message::DropFolder, peer_message::AddressBookRemoved, peer_message::PrintOffer,
+                 peer_message::PrintChunkRequest, peer_message::PrintJobsDropped, peer_message::PrintEnd>;

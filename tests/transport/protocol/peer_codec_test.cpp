@@ -81,6 +81,14 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
          QStringLiteral("|Mouse|Position|-5|700|IBeam|GUI|0|0|1|1|")},
         {PointerReport{QStringLiteral("Position"), 1, 2, QStringLiteral("Arrow"), QStringLiteral("NoGUI"), true},
          QStringLiteral("|Mouse|Position|1|2|Arrow|NoGUI|1|")},
+        {FolderCreated{QStringLiteral("C:\\New1")}, QStringLiteral("|DCreated|C:\\New1|")},
+        {DropFolder{QStringLiteral("C:\\Users\\a\\Desktop")}, QStringLiteral("|DropPath|C:\\Users\\a\\Desktop|")},
+        {AddressBookRemoved{QStringLiteral("acc1")}, QStringLiteral("|CREMAB|acc1|")},
+        {PrintOffer{QStringLiteral("a20260315101500123"), 5000000000, 77},
+         QStringLiteral("|CRMFTP|a20260315101500123|5000000000|77|")},
+        {PrintChunkRequest{QStringLiteral("a20260315101500123"), 7}, QStringLiteral("|CSMFTP|a20260315101500123|7|")},
+        {PrintJobsDropped{}, QStringLiteral("|AFTP|")},
+        {PrintEnd{QStringLiteral("a20260315101500123"), u'E'}, QStringLiteral("|ERFTP|a20260315101500123|E|")},
     };
     std::set<size_t> kinds;
     for (const Row& row : rows) {
@@ -117,13 +125,16 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
         {ScreenInfo{}, PeerAction::HostWord},               {MonitorModesRequest{}, PeerAction::ControllerWord},
         {MonitorModes{}, PeerAction::HostWord},             {MonitorsChanged{}, PeerAction::HostWord},
         {DisplayModeChoice{}, PeerAction::ControllerWord},  {ResolutionChanged{}, PeerAction::HostWord},
-        {PointerReport{}, PeerAction::HostWord},
+        {PointerReport{}, PeerAction::HostWord},            {FolderCreated{}, PeerAction::HostWord},
+        {DropFolder{}, PeerAction::HostWord},               {AddressBookRemoved{}, PeerAction::HostWord},
+        {PrintOffer{}, PeerAction::SharedWord},             {PrintChunkRequest{}, PeerAction::SharedWord},
+        {PrintJobsDropped{}, PeerAction::SharedWord},       {PrintEnd{}, PeerAction::SharedWord},
     };
     ASSERT_EQ(std::size(rows), std::variant_size_v<PeerMessage>);
     // The kinds after whose handling the contact event follows, as the vocabulary marks them.
     const std::set<std::string> contact = {"ARUAL",     "ImAlive", "RERIGHTS",   "CORIGHTS", "CVQuality",
                                            "CHQUALITY", "CRBlScr", "PRVMode",    "PowerONMon", "RMonRes",
-                                           "CHSRes",    "ICHMonRes"};
+                                           "CHSRes",    "ICHMonRes", "CREMAB"};
     for (const auto& [message, action] : rows) {
         SCOPED_TRACE(Name(message));
         EXPECT_NE(FindPeerTextWord(QLatin1String(PeerMessageWord(message))), nullptr);
@@ -191,7 +202,12 @@ TEST(PeerCodec, ReadsWhatPeersSend) {
          PointerReport{QStringLiteral("Position"), 3, 4, QStringLiteral("Arrow"), QStringLiteral("GUI")}},
         {"a list of modes longer than any", QStringLiteral("|MonRes|") + QString(kModeListLimit + 1, QLatin1Char('<')),
          std::nullopt, PeerDecodeError::Malformed},
-        {"a word of the older dispatchers", QStringLiteral("|DropPath|C:\\|"), std::nullopt, PeerDecodeError::NotInCodec},
+        {"a print size that is no number", QStringLiteral("|CRMFTP|a1|12x|3|"), PrintOffer{QStringLiteral("a1"), 0, 3}},
+        {"a print size past 63 bits", QStringLiteral("|CRMFTP|a1|9999999999999999999|3|"), PrintOffer{QStringLiteral("a1"), 0, 3}},
+        {"a print end: its first letter", QStringLiteral("|ERFTP|a1|EX|"), PrintEnd{QStringLiteral("a1"), u'E'}},
+        {"a print end without its letter", QStringLiteral("|ERFTP|a1|"), PrintEnd{QStringLiteral("a1"), QChar()}},
+        {"a transfer word: the transfer's own reader", QStringLiteral("|SendMeFile|C|a|"), std::nullopt,
+         PeerDecodeError::NotInCodec},
         {"words are read with their case", QStringLiteral("|glistfile|C:\\|"), std::nullopt, PeerDecodeError::NotInCodec},
         {"no command", QStringLiteral("GListFile|C:\\|"), std::nullopt, PeerDecodeError::NoCommand},
         {"nothing", QString(), std::nullopt, PeerDecodeError::NoCommand},
