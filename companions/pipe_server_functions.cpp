@@ -5,6 +5,7 @@
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
 #include "foundation/wire_path.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/transfer_session.h"
 
 namespace {
@@ -37,7 +38,7 @@ void GetDropPathThrough(TPipeServer* server, const QString& idPeer) {
             return;
         }
         DropPathLog(QStringLiteral("send drag path %1 to %2").arg(folder, idPeer));
-        const QString command = QStringLiteral("|DropPath|") + LocalPathToWire(folder) + QLatin1Char('|');
+        const QString command = EncodePeerMessage(peer_message::DropFolder{LocalPathToWire(folder)});
         bool sent = false;
         server->withForm([&](IMainFormInterface& form) {
             uint64_t noChannel = 0;

@@ -10,6 +10,7 @@
 #include "foundation/main_thread_call.h"
 #include "platform/clock.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <thread>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kAfterRemovalPause{50};
 constexpr std::chrono::milliseconds kRestartPause{50};
-const QString kCloseCallCommand = QStringLiteral("|Exec|CCall|");
+const QString kCloseCallCommand = EncodePeerMessage(peer_message::ProgramRequest{.Request = QStringLiteral("CCall")});
 
 // OnAddControl, raised on a thread nobody joins: its handler may wait for the main thread.
 class TTHAddControlEvent {

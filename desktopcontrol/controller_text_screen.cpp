@@ -14,8 +14,6 @@ const QString kPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 // old monitor still on their way are not taken for the new one's.
 constexpr std::chrono::milliseconds kMonitorChangeSettle{150};
 
-bool HasField(const THostTextCall& Call, int Index) { return Call.Command.Fields.size() > Index; }
-
 void ApplyDisplayModes(const THostTextCall& Call, IWinViewer& Viewer, const QString& List) {
     std::vector<int> bad;
     const std::vector<TZRTCScreenResolution> modes = ReadDisplayModes(List, &bad);
@@ -31,7 +29,7 @@ void ApplyDisplayModes(const THostTextCall& Call, IWinViewer& Viewer, const QStr
 
 }  // namespace
 
-void ControllerMonitorChanging(const THostTextCall& Call) {
+void ControllerMonitorChanging(const peer_message::ActiveMonitorChanging&, const THostTextCall& Call) {
     const auto viewer = ViewerOf(Call);
     if (!viewer)
         return;
@@ -41,17 +39,17 @@ void ControllerMonitorChanging(const THostTextCall& Call) {
     viewer->ResetDesktop();
 }
 
-void ControllerScreenInfo(const THostTextCall& Call) {
-    if (Call.Command.Field(2) != QLatin1String("Screen"))
+void ControllerScreenInfo(const peer_message::ScreenInfo& Message, const THostTextCall& Call) {
+    if (Message.What != QLatin1String("Screen"))
         return;
     const auto viewer = ViewerOf(Call);
     if (!viewer)
         return;
-    const int32_t width = PeerTextNumber(Call.Command.Field(3), 0);
-    const int32_t height = PeerTextNumber(Call.Command.Field(4), 0);
-    viewer->SetisRDPSession(PeerTextNumber(Call.Command.Field(5), 1) == 0);
-    const int32_t active = PeerTextNumber(Call.Command.Field(6), 0);
-    const int32_t count = PeerTextNumber(Call.Command.Field(7), 0);
+    const int32_t width = Message.Width;
+    const int32_t height = Message.Height;
+    viewer->SetisRDPSession(Message.RemoteSession);
+    const int32_t active = Message.Active;
+    const int32_t count = Message.Count;
     viewer->SetActiveMonitor(active);
     if (count >= 1)
         viewer->ReceiveMonitorsInfo(count, active, width, height);
@@ -64,50 +62,50 @@ void ControllerScreenInfo(const THostTextCall& Call) {
     }
 }
 
-void ControllerMonitorResolutions(const THostTextCall& Call) {
+void ControllerMonitorResolutions(const peer_message::MonitorModes& Message, const THostTextCall& Call) {
     Call.Log(kPrefix + QStringLiteral("GC_MonRES"));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]:DView null ") + Call.Id, true);
         return;
     }
-    ApplyDisplayModes(Call, *viewer, Call.Command.Field(2));
+    ApplyDisplayModes(Call, *viewer, Message.List);
 }
 
-void ControllerMonitorsUpdate(const THostTextCall& Call) {
+void ControllerMonitorsUpdate(const peer_message::MonitorsChanged& Message, const THostTextCall& Call) {
     Call.Log(kPrefix + QStringLiteral("GC_MonCHA"));
     const auto viewer = ViewerOf(Call);
-    const int32_t count = PeerTextNumber(Call.Command.Field(2), 0);
+    const int32_t count = Message.Count;
     if (!viewer || count < 1)
         return;
-    const int32_t active = PeerTextNumber(Call.Command.Field(3), 0);
+    const int32_t active = Message.Active;
     viewer->SetHostMonitorCount(count);
     viewer->SetActiveMonitor(active);
     viewer->ReceiveMonitorsInfo(count, active, 0, 0);
-    if (const QString list = Call.Command.Field(4); !list.isEmpty())
-        ApplyDisplayModes(Call, *viewer, list);
+    if (!Message.Modes.isEmpty())
+        ApplyDisplayModes(Call, *viewer, Message.Modes);
 }
 
-void ControllerMonitorResolutionChanged(const THostTextCall& Call) {
-    const int32_t width = PeerTextNumber(Call.Command.Field(2), 0);
-    const int32_t height = PeerTextNumber(Call.Command.Field(3), 0);
+void ControllerMonitorResolutionChanged(const peer_message::ResolutionChanged& Message, const THostTextCall& Call) {
+    const int32_t width = Message.Width;
+    const int32_t height = Message.Height;
     if (width < 1 || height < 1)
         return;
     if (const auto viewer = ViewerOf(Call))
         viewer->ChangeMonitorResolution(width, height);
 }
 
-void ControllerPointer(const THostTextCall& Call) {
-    if (Call.Command.Field(2) != QLatin1String("Position"))
+void ControllerPointer(const peer_message::PointerReport& Message, const THostTextCall& Call) {
+    if (Message.What != QLatin1String("Position"))
         return;
     const auto viewer = ViewerOf(Call);
     if (!viewer)
         return;
-    const QPoint position(PeerTextNumber(Call.Command.Field(3), 0), PeerTextNumber(Call.Command.Field(4), 0));
-    if (HasField(Call, 10) && Call.Command.Field(10) == QLatin1String("1"))
+    const QPoint position(Message.X, Message.Y);
+    if (Message.Alpha.value_or(false))
         viewer->SetAlpahScreenCursor(true);
-    ApplyPointerShape(*viewer, Call.Command.Field(5), position);
-    const QString desktop = Call.Command.Field(6);
+    ApplyPointerShape(*viewer, Message.Shape, position);
+    const QString& desktop = Message.Desktop;
     if (!desktop.isEmpty() && !viewer->ISChanghingScreen()) {
         // Written only when it differs: every pointer message carries it, and each write of the
         // desktop state moves the viewer's status.
@@ -119,8 +117,8 @@ void ControllerPointer(const THostTextCall& Call) {
             viewer->SetisRDPGUI(true);
         }
     }
-    if (HasField(Call, 7))
-        viewer->SetAltKeyboard(Call.Command.Field(7) == QLatin1String("1"));
-    if (HasField(Call, 8))
-        viewer->SetCapsLockActive(Call.Command.Field(8) == QLatin1String("1"));
+    if (Message.Alt)
+        viewer->SetAltKeyboard(*Message.Alt);
+    if (Message.Caps)
+        viewer->SetCapsLockActive(*Message.Caps);
 }

@@ -5,12 +5,11 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "platform/clock.h"
 #include "transport/peer.h"
+#include "transport/protocol/peer_codec.h"
 
 namespace {
 
 const QString kPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
-
-bool IsOne(const QString& Field) { return Field == QLatin1String("1"); }
 
 // Statuses in which a heartbeat is no sign of a working picture: the viewer waits for the host.
 bool HeartBeatKeepsLastContact(ViewerStatus Status) {
@@ -29,8 +28,8 @@ void SetDesktopShown(IWinViewer& Viewer, bool Shown) {
         Viewer.SetisRDPGUI(Shown);
 }
 
+// One row per reason of ConnectionClosing, in its order.
 struct TCloseWord {
-    const char* Word;
     TReasonsToDisconnect Reason;
     const char* Received;
     const char* Before;  // null: no line
@@ -41,33 +40,28 @@ struct TCloseWord {
 };
 
 constexpr TCloseWord kCloseWords[] = {
-    {"CClose", TReasonsToDisconnect::toDisconnect, "ConnClose received", "DView setting DisconnectedByTheHost",
+    {TReasonsToDisconnect::toDisconnect, "ConnClose received", "DView setting DisconnectedByTheHost",
      "DView control DisconnectedByTheHost", true, ViewerStatus::DisconnectedByHost, "DView set DisconnectedByTheHost"},
-    {"CCloseTU", TReasonsToDisconnect::toUpdate, "ConnCloseTU received", nullptr, nullptr, true,
+    {TReasonsToDisconnect::toUpdate, "ConnCloseTU received", nullptr, nullptr, true,
      ViewerStatus::DisconnectedToUpdate, "DView set DisconnectedToUpdate"},
-    {"CCloseTR", TReasonsToDisconnect::toRestart, "ConnCloseTR received", "DView set Disconnected To Restart",
+    {TReasonsToDisconnect::toRestart, "ConnCloseTR received", "DView set Disconnected To Restart",
      "DView setted", false, ViewerStatus::DisconnectedToRestart, nullptr},
-    {"CCloseIS", TReasonsToDisconnect::toIstallService, "ConnCloseIS received", nullptr, nullptr, true,
+    {TReasonsToDisconnect::toIstallService, "ConnCloseIS received", nullptr, nullptr, true,
      ViewerStatus::DisconnectedToInstallService, "DView set DisconnectedToInstallService"},
-    {"CCloseDS", TReasonsToDisconnect::toChangeDisplaySettings, "GC_ConnCloseDS received", nullptr, nullptr, true,
+    {TReasonsToDisconnect::toChangeDisplaySettings, "GC_ConnCloseDS received", nullptr, nullptr, true,
      ViewerStatus::DisconnectedToChangeDisplaySettings, "DView set Disconnected To change display settings"},
-    {"CCloseRS", TReasonsToDisconnect::toRestartSystem, "ConnCloseRS received", nullptr, nullptr, true,
+    {TReasonsToDisconnect::toRestartSystem, "ConnCloseRS received", nullptr, nullptr, true,
      ViewerStatus::DisconnectedToRestartSystem, "DView set Disconnected to restart system"},
-    {"CCloseCI", TReasonsToDisconnect::toDisconnect, "ConnCloseCI received", nullptr, nullptr, false,
+    {TReasonsToDisconnect::toDisconnect, "ConnCloseCI received", nullptr, nullptr, false,
      ViewerStatus::DisconnectedByHost, nullptr},
 };
 
-const TCloseWord* FindCloseWord(const QString& Word) {
-    for (const TCloseWord& row : kCloseWords)
-        if (Word == QLatin1String(row.Word))
-            return &row;
-    return nullptr;
-}
+static_assert(std::size(kCloseWords) == peer_message::ConnectionClosing::Words.size());
 
 }  // namespace
 
-void ControllerHeartBeat(const THostTextCall& Call) {
-    const QString state = Call.Command.Field(2);
+void ControllerHeartBeat(const peer_message::HeartBeat& Message, const THostTextCall& Call) {
+    const QString& state = Message.State;
     Call.Log(kPrefix + QStringLiteral("GC_CHeartBeat  ") + state);
     try {
         const std::shared_ptr<IPeer> held = Call.HeldPeer();
@@ -82,7 +76,7 @@ void ControllerHeartBeat(const THostTextCall& Call) {
             SetDesktopShown(*viewer, false);
         if (!HeartBeatKeepsLastContact(viewer->Status()))
             viewer->SetLastContact(Clock::currentDateTime());
-        held->SendDataToPeer(QStringLiteral("|ImAlive|"));
+        held->SendDataToPeer(EncodePeerMessage(peer_message::HeartBeatAnswer{}));
     } catch (...) {
         // A heartbeat's failure is no failure of the connection: the next one comes.
     }
@@ -92,18 +86,18 @@ void ControllerLivenessProbe(const peer_message::ContactProbe&, const THostTextC
     Call.Control.ResponceContactToHost(Call.Id);
 }
 
-void ControllerRights(const THostTextCall& Call) {
+void ControllerRights(const peer_message::RightsReport& Message, const THostTextCall& Call) {
     Call.Log(kPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]:GC_RIGHTS DView not found "), true);
         return;
     }
-    const bool onlyViewing = IsOne(Call.Command.Field(2));
-    const bool shareFiles = IsOne(Call.Command.Field(3));
+    const bool onlyViewing = Message.OnlyViewing;
+    const bool shareFiles = Message.ShareFiles;
     // A host of an older version sends two rights only: the privacy right then stays.
-    const bool withPrivacy = Call.Command.Fields.size() > 4;
-    const bool privateMode = IsOne(Call.Command.Field(4));
+    const bool withPrivacy = Message.PrivateMode.has_value();
+    const bool privateMode = Message.PrivateMode.value_or(false);
     viewer->SetOnlyViewing(onlyViewing);
     viewer->SetFileSharing(shareFiles);
     if (withPrivacy)
@@ -118,15 +112,13 @@ void ControllerRights(const THostTextCall& Call) {
         events->OnReceiveRigths(Call.Sender, !onlyViewing, shareFiles);
 }
 
-void ControllerGUIState(const THostTextCall& Call) {
+void ControllerGUIState(const peer_message::DesktopState& Message, const THostTextCall& Call) {
     if (const auto viewer = ViewerOf(Call))
-        SetDesktopShown(*viewer, Call.Command.Word() == QLatin1String("GUI"));
+        SetDesktopShown(*viewer, Message.Shown);
 }
 
-void ControllerClose(const THostTextCall& Call) {
-    const TCloseWord* row = FindCloseWord(Call.Command.Word());
-    if (!row)
-        return;
+void ControllerClose(const peer_message::ConnectionClosing& Message, const THostTextCall& Call) {
+    const TCloseWord* row = &kCloseWords[Message.WordIndex()];
     Call.Log(kPrefix + QLatin1String(row->Received));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
@@ -156,30 +148,30 @@ void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THo
     viewer->RemovedFiles(Message.Names);
 }
 
-void ControllerFolderCreated(const THostTextCall& Call) {
-    const QString folder = Call.Command.Field(2);
+void ControllerFolderCreated(const peer_message::FolderCreated& Message, const THostTextCall& Call) {
+    const QString& folder = Message.Folder;
     Call.Log(kPrefix + QStringLiteral("Dir created ") + folder);
     if (const auto viewer = ViewerOf(Call))
         viewer->AddDirectoryToFileBrowser(folder);
 }
 
-void ControllerDropPath(const THostTextCall& Call) {
+void ControllerDropPath(const peer_message::DropFolder& Message, const THostTextCall& Call) {
     if (!Call.HeldPeer())
         return;
     if (const auto viewer = ViewerOf(Call))
-        viewer->SendPathToForm(Call.Command.Field(2));
+        viewer->SendPathToForm(Message.Folder);
 }
 
-void ControllerVideoQuality(const THostTextCall& Call) {
-    const std::optional<TZRTCVideoQualty> quality = VideoQualityFromName(Call.Command.Field(2));
+void ControllerVideoQuality(const peer_message::VideoQualityChanged& Message, const THostTextCall& Call) {
+    const std::optional<TZRTCVideoQualty> quality = VideoQualityFromName(Message.Quality);
     if (!quality || *quality == VQ_NONE)
         return;
     if (const auto viewer = ViewerOf(Call))
         viewer->ChangeVideoQuality(*quality);
 }
 
-void ControllerPrivateMode(const THostTextCall& Call) {
-    const QString state = Call.Command.Field(2);
+void ControllerPrivateMode(const peer_message::PrivacyModeReport& Message, const THostTextCall& Call) {
+    const QString& state = Message.Status;
     Call.Log(QStringLiteral("[ClientWebRTCReceiveData] GC_PrivateMode ") + state);
     const auto viewer = ViewerOf(Call);
     if (!viewer)
@@ -190,8 +182,8 @@ void ControllerPrivateMode(const THostTextCall& Call) {
         viewer->PrivateModeEvent(true);
 }
 
-void ControllerAddressBookRemoved(const THostTextCall& Call) {
-    const QString account = Call.Command.Field(2);
+void ControllerAddressBookRemoved(const peer_message::AddressBookRemoved& Message, const THostTextCall& Call) {
+    const QString& account = Message.Account;
     if (account.isEmpty())
         return;
     if (const auto viewer = ViewerOf(Call); viewer && viewer->AccountId() == account)

@@ -9,6 +9,7 @@
 #include "foundation/session_desktop_tests.h"
 #include "platform/clock.h"
 #include "platform/desktop_attachment.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <thread>
@@ -61,12 +62,15 @@ QByteArray TTHSendMouseCursorInfo::MakeIconPacket(const TScreenInfoIcon& Record)
 
 QString TTHSendMouseCursorInfo::MakePositionMessage(int32_t X, int32_t Y, const QString& Name, bool GUI, bool Caps,
                                                     bool Shell) {
-    return QStringLiteral("|Mouse|Position|%1|%2|%3|%4|0|%5|%6|1|")
-        .arg(X)
-        .arg(Y)
-        .arg(Name, GUI ? QStringLiteral("GUI") : QStringLiteral("NoGUI"))
-        .arg(Caps ? 1 : 0)
-        .arg(Shell ? 1 : 0);
+    return EncodePeerMessage(peer_message::PointerReport{.What = QStringLiteral("Position"),
+                                                         .X = X,
+                                                         .Y = Y,
+                                                         .Shape = Name,
+                                                         .Desktop = GUI ? QStringLiteral("GUI") : QStringLiteral("NoGUI"),
+                                                         .Alt = false,
+                                                         .Caps = Caps,
+                                                         .Shell = Shell,
+                                                         .Alpha = true});
 }
 
 bool TTHSendMouseCursorInfo::AskedToEnd(IDesktopControl& Control) const {

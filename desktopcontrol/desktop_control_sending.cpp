@@ -54,7 +54,7 @@ bool TZRTCDesktopControl::ResponceContactToHost(const QString& idHost) {
 
 void TZRTCDesktopControl::SendActiveSpecialPaste(const TPeerRef& Peer) {
     if (Peer)
-        SendText("SendActiveSpecialPaste", Peer->GetIdPeer(), QStringLiteral("|ACSPEPASTE|"), true);
+        SendText("SendActiveSpecialPaste", Peer->GetIdPeer(), EncodePeerMessage(peer_message::SpecialPasteRequest{}), true);
 }
 
 void TZRTCDesktopControl::SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod) {

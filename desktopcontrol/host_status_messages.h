@@ -1,8 +1,9 @@
 #pragma once
-// The texts of the host's monitor and status messages to its controllers (peer text commands:
-// every field closed by a bar, except where a message says otherwise).
+// The texts of the host's monitor and status messages to its controllers, written by the peer
+// protocol's codec (every field closed by a bar, except where a message says otherwise).
 
 #include "desktopcontrol/desktop_control_types.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <QString>
 #include <vector>
@@ -20,6 +21,6 @@ QString RightsMessage(bool OnlyViewing, bool ShareFiles, bool PrivateMode);
 // "|PRVMode|" status "|".
 QString PrivacyModeMessage(const QString& Status);
 
-inline const QString kActiveMonitorChangedMessage = QStringLiteral("|CHMon|");
-inline const QString kPowerOffMonitorMessage = QStringLiteral("|PowerOFFMon|");
-inline const QString kPowerOnMonitorMessage = QStringLiteral("|PowerONMon|");
+inline const QString kActiveMonitorChangedMessage = EncodePeerMessage(peer_message::ActiveMonitorChanging{});
+inline const QString kPowerOffMonitorMessage = EncodePeerMessage(peer_message::MonitorPower{.Off = true});
+inline const QString kPowerOnMonitorMessage = EncodePeerMessage(peer_message::MonitorPower{.Off = false});

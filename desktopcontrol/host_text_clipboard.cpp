@@ -19,7 +19,7 @@ void RaiseClipboardRequest(const THostTextCall& Call, const QString& Format) {
 
 }  // namespace
 
-void HostSendClipboard(const THostTextCall& Call) {
+void HostSendClipboard(const peer_message::ClipboardRequest&, const THostTextCall& Call) {
     const std::shared_ptr<IPeer> peer = Call.HeldPeer();
     if (!peer)
         return;
@@ -42,19 +42,19 @@ void HostSendClipboard(const THostTextCall& Call) {
         peer->SendClipboard(text);
 }
 
-void HostClipboardFilesRequest(const THostTextCall& Call) {
+void HostClipboardFilesRequest(const peer_message::ClipboardFilesRequest&, const THostTextCall& Call) {
     if (Call.HeldPeer())
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: idPeer: ") + Call.Id);
 }
 
-void HostReadClipboardRequest(const THostTextCall& Call) {
+void HostReadClipboardRequest(const peer_message::ClipboardReadRequest&, const THostTextCall& Call) {
     if (Call.HeldPeer())
         RaiseClipboardRequest(Call, QStringLiteral("READ"));
 }
 
 // The viewer's paste request ("DOSPEPASTE") is reported with the same format word as the host's
 // own "ACSPEPASTE": the program reads both alike.
-void HostSpecialPasteRequest(const THostTextCall& Call) {
+void HostSpecialPasteRequest(const peer_message::SpecialPasteRequest&, const THostTextCall& Call) {
     if (Call.HeldPeer())
         RaiseClipboardRequest(Call, QStringLiteral("ACSPEPASTE"));
 }

@@ -8,7 +8,6 @@
 #include "foundation/exception_text.h"
 #include "foundation/folder_tree.h"
 #include "foundation/remote_file_listing.h"
-#include "transport/peer_command_text.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
@@ -150,7 +149,6 @@ void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostT
     Call.Log(kLogPrefix + QStringLiteral("Make dir ") + name);
     if (!QDir().mkpath(local))
         return;
-    // The created folder is told with the file-transfer catalogue's "DCreated", text form only.
-    SendOnce(Call, PeerCommandToText({.Command = PeerCommandType::DCreated, .DestPath = name}),
+    SendOnce(Call, peer_message::FolderCreated{name},
              kLogPrefix + QStringLiteral("Send dir created: ") + name);
 }

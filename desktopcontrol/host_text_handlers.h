@@ -1,11 +1,11 @@
 #pragma once
-// The host's handlers of the words a controller sends (peer_text_vocabulary.h), one file per
-// concern: monitors and screen, the session (liveness, rights, desktop state, streaming, requests
-// to the program), the file manager, the clipboard, the video quality and the privacy screen.
-// Each runs on the dispatching thread; a failure is thrown to the dispatcher, which logs it.
+// The host's handlers of the messages a controller sends (peer_messages.h), each registered on the
+// host's router (peer_text_dispatch.cpp), one file per concern: monitors and screen, the session
+// (liveness, rights, desktop state, streaming, requests to the program), the file manager, the
+// clipboard, the video quality and the privacy screen. Each runs on the dispatching thread; a
+// failure is thrown to the router, which logs it.
 
 #include "transport/protocol/peer_messages.h"
-#include "transport/protocol/peer_text_command.h"
 
 #include <QString>
 #include <memory>
@@ -13,13 +13,12 @@
 class IPeer;
 class TZRTCDesktopControl;
 
-// A word the codec reads (peer_messages.h) reaches its handler through the router with its
-// message; `Command` is then empty (the text was read once, by the codec).
+// What a handler is handed beside its message (peer_messages.h), read once by the codec: the
+// component, the sender and the text as received.
 struct THostTextCall {
     TZRTCDesktopControl& Control;
     const std::shared_ptr<IPeer>& Sender;
     const QString& Id;
-    const TPeerTextCommand& Command;
     const QString& Data;
 
     // The client's peer of the sender; null once the client no longer holds it (the peer left
@@ -27,6 +26,8 @@ struct THostTextCall {
     std::shared_ptr<IPeer> HeldPeer() const;
     // A line of the component's log (debug only unless Error).
     void Log(const QString& Line, bool Error = false) const;
+    // The handler failed: an error line with (a bounded part of) the text received.
+    void LogFailure(const QString& Why) const;
     // The text to a peer through the guarded send (3000 ms); false when it did not go.
     bool SendSecured(const QString& idPeer, const QString& Text) const;
 };
@@ -34,20 +35,19 @@ struct THostTextCall {
 using THostTextHandler = void (*)(const THostTextCall& Call);
 
 // Monitors and screen (host_text_monitors.cpp).
-void HostChangeActiveMonitor(const THostTextCall& Call);
-void HostPowerOffMonitors(const THostTextCall& Call);
-void HostPowerOnMonitors(const THostTextCall& Call);
-void HostScreenRequest(const THostTextCall& Call);
-void HostMonitorResolutions(const THostTextCall& Call);
-void HostChangeDisplayMode(const THostTextCall& Call);
+void HostChangeActiveMonitor(const peer_message::ActiveMonitorChoice& Message, const THostTextCall& Call);
+void HostMonitorPower(const peer_message::MonitorPower& Message, const THostTextCall& Call);
+void HostScreenRequest(const peer_message::ScreenRequest& Message, const THostTextCall& Call);
+void HostMonitorResolutions(const peer_message::MonitorModesRequest& Message, const THostTextCall& Call);
+void HostChangeDisplayMode(const peer_message::DisplayModeChoice& Message, const THostTextCall& Call);
 
 // Liveness, rights, desktop state, streaming and requests to the program (host_text_session.cpp).
-void HostImAlive(const THostTextCall& Call);
-void HostRightsRequest(const THostTextCall& Call);
-void HostGUIStateRequest(const THostTextCall& Call);
-void HostRestartStreaming(const THostTextCall& Call);
+void HostImAlive(const peer_message::HeartBeatAnswer& Message, const THostTextCall& Call);
+void HostRightsRequest(const peer_message::RightsRequest& Message, const THostTextCall& Call);
+void HostGUIStateRequest(const peer_message::DesktopStateRequest& Message, const THostTextCall& Call);
+void HostRestartStreaming(const peer_message::StreamRestartRequest& Message, const THostTextCall& Call);
 void HostAnswerInfoRequest(const peer_message::HostInfoRequest& Message, const THostTextCall& Call);
-void HostExec(const THostTextCall& Call);
+void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& Call);
 
 // The file manager (host_text_files.cpp).
 void HostListFolder(const peer_message::FolderListRequest& Message, const THostTextCall& Call);
@@ -57,11 +57,11 @@ void HostDelete(const peer_message::DeleteRequest& Message, const THostTextCall&
 void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostTextCall& Call);
 
 // The clipboard (host_text_clipboard.cpp).
-void HostSendClipboard(const THostTextCall& Call);
-void HostClipboardFilesRequest(const THostTextCall& Call);
-void HostReadClipboardRequest(const THostTextCall& Call);
-void HostSpecialPasteRequest(const THostTextCall& Call);
+void HostSendClipboard(const peer_message::ClipboardRequest& Message, const THostTextCall& Call);
+void HostClipboardFilesRequest(const peer_message::ClipboardFilesRequest& Message, const THostTextCall& Call);
+void HostReadClipboardRequest(const peer_message::ClipboardReadRequest& Message, const THostTextCall& Call);
+void HostSpecialPasteRequest(const peer_message::SpecialPasteRequest& Message, const THostTextCall& Call);
 
 // The video quality and the privacy screen (host_text_video.cpp).
-void HostVideoQuality(const THostTextCall& Call);
-void HostPrivacyScreen(const THostTextCall& Call);
+void HostVideoQuality(const peer_message::VideoQualityChoice& Message, const THostTextCall& Call);
+void HostPrivacyScreen(const peer_message::PrivacyScreenRequest& Message, const THostTextCall& Call);

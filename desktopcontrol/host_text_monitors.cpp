@@ -5,17 +5,18 @@
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
-#include "foundation/screen_info_messages.h"
+#include "transport/protocol/peer_codec.h"
+#include "transport/protocol/peer_text_command.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <stdexcept>
 #include <string>
 
-void HostChangeActiveMonitor(const THostTextCall& Call) {
+void HostChangeActiveMonitor(const peer_message::ActiveMonitorChoice& Message, const THostTextCall& Call) {
     TZRTCDesktopControl& control = Call.Control;
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     // Not compared with the number of monitors: the capture refuses one it does not have.
-    const int32_t monitor = PeerTextNumber(Call.Command.Field(2), -1);
+    const int32_t monitor = Message.Monitor;
     if (monitor < 0 || monitor == unit.ActiveMonitor.load())
         return;
     const std::shared_ptr<TWebRtcClientVcl> client = control.GetClientWebRTC();
@@ -39,12 +40,12 @@ void HostChangeActiveMonitor(const THostTextCall& Call) {
         events->OnActiveMonitorChange(monitor);
 }
 
-void HostPowerOffMonitors(const THostTextCall& Call) { Call.Control.SetLocalMonitorPower(true); }
+void HostMonitorPower(const peer_message::MonitorPower& Message, const THostTextCall& Call) {
+    Call.Control.SetLocalMonitorPower(Message.Off);
+}
 
-void HostPowerOnMonitors(const THostTextCall& Call) { Call.Control.SetLocalMonitorPower(false); }
-
-void HostScreenRequest(const THostTextCall& Call) {
-    if (Call.Command.Field(2) != QLatin1String("Screen"))
+void HostScreenRequest(const peer_message::ScreenRequest& Message, const THostTextCall& Call) {
+    if (Message.What != QLatin1String("Screen"))
         return;
     const std::vector<MonitorArea> monitors = Call.Control.MonitorAreas();
     const int32_t active = Call.Control.GetActiveMonitor();
@@ -52,22 +53,26 @@ void HostScreenRequest(const THostTextCall& Call) {
         throw std::out_of_range("the streamed monitor " + std::to_string(active) + " is not among the " +
                                 std::to_string(monitors.size()) + " monitors of the display");
     const MonitorArea& streamed = monitors[std::size_t(active)];
-    Call.SendSecured(Call.Id, GetInfoScreenMessage(active, int(monitors.size()), streamed.width, streamed.height,
-                                                   Call.Control.RemoteDesktopSession()));
+    Call.SendSecured(Call.Id, EncodePeerMessage(peer_message::ScreenInfo{.What = Message.What,
+                                                                         .Width = streamed.width,
+                                                                         .Height = streamed.height,
+                                                                         .RemoteSession = Call.Control.RemoteDesktopSession(),
+                                                                         .Active = active,
+                                                                         .Count = int32_t(monitors.size())}));
 }
 
-void HostMonitorResolutions(const THostTextCall& Call) {
+void HostMonitorResolutions(const peer_message::MonitorModesRequest&, const THostTextCall& Call) {
     if (Call.Control.AllowChangeResolution())
         Call.Control.SendMonitorResolutions(Call.Id);
 }
 
-void HostChangeDisplayMode(const THostTextCall& Call) {
-    const QString modeId = Call.Command.Field(2);
+void HostChangeDisplayMode(const peer_message::DisplayModeChoice& Message, const THostTextCall& Call) {
+    const QString& modeId = Message.ModeId;
     // The monitor number only has to be there: the mode is always applied to the streamed
     // monitor, whether or not modes are offered.
-    if (modeId.isEmpty() || PeerTextNumber(Call.Command.Field(4), -1) == -1)
+    if (modeId.isEmpty() || Message.Monitor == -1)
         return;
     const int32_t mode = PeerTextNumberOrThrow(modeId);
     Call.Control.ChangeDisplayMode(Call.Control.GetActiveMonitor(), mode,
-                                   TZRTCScreenResolution{.id = modeId, .Name = Call.Command.Field(3)});
+                                   TZRTCScreenResolution{.id = modeId, .Name = Message.Name});
 }

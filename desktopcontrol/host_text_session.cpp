@@ -8,12 +8,12 @@
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
-void HostImAlive(const THostTextCall& Call) {
+void HostImAlive(const peer_message::HeartBeatAnswer&, const THostTextCall& Call) {
     if (Call.Control.GetControls().IsControl(Call.Id))
         Call.Control.SetControlAlive(Call.Id);
 }
 
-void HostRightsRequest(const THostTextCall& Call) {
+void HostRightsRequest(const peer_message::RightsRequest&, const THostTextCall& Call) {
     const std::shared_ptr<IPeer> peer = Call.HeldPeer();
     if (!PeerGate::Admits(peer.get(), PeerAction::ControllerWord))
         return;
@@ -23,7 +23,7 @@ void HostRightsRequest(const THostTextCall& Call) {
         Call.Log(QStringLiteral("[ClientWebRTCOnStatusChanged] SENDING FAILS "));
 }
 
-void HostGUIStateRequest(const THostTextCall& Call) {
+void HostGUIStateRequest(const peer_message::DesktopStateRequest&, const THostTextCall& Call) {
     const std::shared_ptr<IPeer> peer = Call.HeldPeer();
     if (!peer)
         return;
@@ -32,7 +32,9 @@ void HostGUIStateRequest(const THostTextCall& Call) {
     peer->SendDataToPeer(GUIStatusMessage(desktopShown, shellRunning));
 }
 
-void HostRestartStreaming(const THostTextCall& Call) { Call.Control.RestartStreaming(); }
+void HostRestartStreaming(const peer_message::StreamRestartRequest&, const THostTextCall& Call) {
+    Call.Control.RestartStreaming();
+}
 
 void HostAnswerInfoRequest(const peer_message::HostInfoRequest&, const THostTextCall& Call) {
     Call.Control.SendHostInfo(Call.Id);
@@ -47,8 +49,8 @@ void RaiseProgramRequest(const THostTextCall& Call, const QString& Message) {
 
 }  // namespace
 
-void HostExec(const THostTextCall& Call) {
-    const QString request = Call.Command.Field(2);
+void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& Call) {
+    const QString& request = Message.Request;
     if (request == QLatin1String("CCall")) {
         IControlPCPtr control;
         if (Call.Control.GetControls().TryGetControl(Call.Id, control))
@@ -57,7 +59,7 @@ void HostExec(const THostTextCall& Call) {
         return;
     }
     if (request == QLatin1String("CInvCon")) {
-        RaiseProgramRequest(Call, QStringLiteral("CInvCon|") + Call.Command.Field(3));
+        RaiseProgramRequest(Call, QStringLiteral("CInvCon|") + Message.Argument);
         return;
     }
     if (request != QLatin1String("CAutoUpdate") && request != QLatin1String("CReboot") &&

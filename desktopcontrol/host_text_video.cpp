@@ -5,10 +5,11 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/video_quality.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 
-void HostVideoQuality(const THostTextCall& Call) {
-    const QString word = Call.Command.Field(2);
+void HostVideoQuality(const peer_message::VideoQualityChoice& Message, const THostTextCall& Call) {
+    const QString& word = Message.Quality;
     // A word outside the five levels has no preset: the constraints stay as they are.
     const std::optional<TZRTCVideoQualty> quality = VideoQualityFromName(word);
     if (!quality || *quality == VQ_NONE) {
@@ -34,7 +35,7 @@ void HostVideoQuality(const THostTextCall& Call) {
     }
     if (Call.Control.GetControls().Count() <= 1)
         return;
-    const QString text = QStringLiteral("|CHQUALITY|") + word + QLatin1Char('|');
+    const QString text = EncodePeerMessage(peer_message::VideoQualityChanged{word});
     const std::vector<IControlPCPtr> controls = Call.Control.GetControls().ToArray();
     for (auto each = controls.rbegin(); each != controls.rend(); ++each) {
         const QString id = (*each)->GetIdRemote();
@@ -45,9 +46,9 @@ void HostVideoQuality(const THostTextCall& Call) {
     }
 }
 
-void HostPrivacyScreen(const THostTextCall& Call) {
+void HostPrivacyScreen(const peer_message::PrivacyScreenRequest& Message, const THostTextCall& Call) {
     TZRTCDesktopControl& control = Call.Control;
-    const QString choice = Call.Command.Field(2);
+    const QString& choice = Message.Choice;
     const std::shared_ptr<TWebRtcClientVcl> client = control.GetClientWebRTC();
     if (choice == QLatin1String("0")) {
         // Switching privacy off needs no right.
@@ -64,7 +65,7 @@ void HostPrivacyScreen(const THostTextCall& Call) {
         }
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData] ActivateBlackScreen "));
         if (client)
-            client->ActivateBlackScreen(Call.Command.Field(3), Call.Command.Field(4));
+            client->ActivateBlackScreen(Message.Message, Message.Title);
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData] SetLockLocalInput "));
         control.SetLockLocalInput(true);
     } else if (choice == QLatin1String("2")) {

@@ -19,6 +19,19 @@ std::shared_ptr<IPeer> THostTextCall::HeldPeer() const { return Control.GetPeer(
 
 void THostTextCall::Log(const QString& Line, bool Error) const { Control.WriteLog(Line, Error, false); }
 
+namespace {
+
+// The one error line of a received text whose handling failed.
+void LogTextFailure(TZRTCDesktopControl& Control, const QString& Data, const QString& Why) {
+    Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Data.left(kLoggedPeerTextLimit) +
+                         QStringLiteral(") EX: ") + Why,
+                     true, false);
+}
+
+}  // namespace
+
+void THostTextCall::LogFailure(const QString& Why) const { LogTextFailure(Control, Data, Why); }
+
 bool THostTextCall::SendSecured(const QString& idPeer, const QString& Text) const {
     uint64_t channel = 0;
     return Control.SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
@@ -37,8 +50,20 @@ struct TTextRouters {
 
     TTextRouters() {
         Host.on(HostListFolder).on(HostListFolderOO).on(HostRename).on(HostDelete).on(HostMakeFolder);
-        Host.on(HostAnswerInfoRequest);
+        Host.on(HostAnswerInfoRequest).on(HostImAlive).on(HostRightsRequest).on(HostGUIStateRequest);
+        Host.on(HostRestartStreaming).on(HostExec);
+        Host.on(HostSendClipboard).on(HostClipboardFilesRequest).on(HostReadClipboardRequest).on(HostSpecialPasteRequest);
+        Host.on(HostVideoQuality).on(HostPrivacyScreen);
+        Host.on(HostChangeActiveMonitor).on(HostMonitorPower).on(HostScreenRequest).on(HostMonitorResolutions);
+        Host.on(HostChangeDisplayMode);
         Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
+        Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerGUIState).on(ControllerClose);
+        Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
+        Controller.on(ControllerMonitorChanging).on(ControllerScreenInfo).on(ControllerMonitorResolutions);
+        Controller.on(ControllerMonitorsUpdate).on(ControllerMonitorResolutionChanged).on(ControllerPointer);
+        Controller.on(ControllerFolderCreated).on(ControllerDropPath).on(ControllerAddressBookRemoved);
+        for (TTextRouter* router : {&Host, &Controller})
+            router->on(PrintOfferReceived).on(PrintChunkRequested).on(PrintJobsDroppedByPeer).on(PrintEndReceived);
     }
     // The router of the side this one is for the sender: a peer admitted as a controller talks to
     // this side's host, a host to this side's controller.
@@ -48,65 +73,6 @@ struct TTextRouters {
 TTextRouters& Routers() {
     static TTextRouters routers;
     return routers;
-}
-
-// The host's handler of a word a controller sends; null for a word the host does not act on.
-THostTextHandler HostHandlerOf(TPeerTextWord Word) {
-    using W = TPeerTextWord;
-    switch (Word) {
-    case W::ChangeActiveMonitor: return HostChangeActiveMonitor;
-    case W::PowerOFFMon: return HostPowerOffMonitors;
-    case W::PowerONMon: return HostPowerOnMonitors;
-    case W::Req: return HostScreenRequest;
-    case W::RMonRes: return HostMonitorResolutions;
-    case W::CHSRes: return HostChangeDisplayMode;
-    case W::ImAlive: return HostImAlive;
-    case W::RERIGHTS: return HostRightsRequest;
-    case W::QGUIS: return HostGUIStateRequest;
-    case W::UAreFreezed: return HostRestartStreaming;
-    case W::Exec: return HostExec;
-    case W::GetClip: return HostSendClipboard;
-    case W::GetClipHDROP: return HostClipboardFilesRequest;
-    case W::RECBR: return HostReadClipboardRequest;
-    case W::ACSPEPASTE:
-    case W::DOSPEPASTE: return HostSpecialPasteRequest;
-    case W::CVQuality: return HostVideoQuality;
-    case W::CRBlScr: return HostPrivacyScreen;
-    default: return nullptr;
-    }
-}
-
-bool IsPrintWord(TPeerTextWord Word) {
-    return Word == TPeerTextWord::CRMFTP || Word == TPeerTextWord::CSMFTP || Word == TPeerTextWord::AFTP ||
-           Word == TPeerTextWord::ERFTP;
-}
-
-QString Logged(const QString& Data) { return Data.left(kLoggedPeerTextLimit); }
-
-void RunWord(const THostTextCall& Call, const TPeerTextVocabularyEntry& Entry) {
-    // A controller's word acts on this side only when a controller of this side sent it, a host's
-    // word only when this side's host did: a host this program controls gets no say over this
-    // computer's files, clipboard or program, a controller of this computer none over this
-    // program's viewers.
-    if (!PeerGate::Admits(Call.Sender.get(), PeerTextWordAction(Entry))) {
-        Call.Log(QStringLiteral("[ClientWebRTCReceiveData]: ") + QLatin1String(Entry.Word) +
-                 QStringLiteral(" refused: ") + Call.Id +
-                 (Entry.From == TPeerTextSender::Host ? QStringLiteral(" is no host of this controller")
-                                                      : QStringLiteral(" is no controller of this host")));
-        return;
-    }
-    if (IsPrintWord(Entry.Id)) {
-        RunPrintWord(Call, Entry.Id);
-        return;
-    }
-    if (Entry.From == TPeerTextSender::Host) {
-        RunControllerWord(Call, Entry);
-        return;
-    }
-    if (Entry.From != TPeerTextSender::Controller)
-        return;  // a transfer word: routed before the dispatcher
-    if (const THostTextHandler handler = HostHandlerOf(Entry.Id))
-        handler(Call);
 }
 
 void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
@@ -129,9 +95,7 @@ void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const Q
                          false);
         contact = Run();
     } catch (...) {
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
-                             CurrentExceptionText(),
-                         true, false);
+        LogTextFailure(Control, Data, CurrentExceptionText());
         contact = true;
     }
     if (contact)
@@ -148,8 +112,7 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
         return false;
     const QString id = Sender->GetIdPeer();
     HandleReceivedText(Control, id, Data, [&] {
-        static const TPeerTextCommand routedNotCut;  // the routed handlers take their message
-        const THostTextCall call{Control, Sender, id, routedNotCut, Data};
+        const THostTextCall call{Control, Sender, id, Data};
         const PeerStanding standing = PeerGate::StandingOf(*Sender);
         TTextRouter& router = Routers().For(standing);
         if (!decoded.ok()) {
@@ -165,13 +128,11 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
     if (!Sender)
         return;
-    const QString id = Sender->GetIdPeer();
-    HandleReceivedText(Control, id, Data, [&] {
+    HandleReceivedText(Control, Sender->GetIdPeer(), Data, [&] {
+        // A transfer word that reached this far, a word of no kind, no command at all: nothing to
+        // do, only the contact event as the vocabulary marks it (always for a text it lacks).
         const std::optional<TPeerTextCommand> command = CutPeerText(Data);
         const TPeerTextVocabularyEntry* entry = command ? FindPeerTextWord(command->Word()) : nullptr;
-        if (!entry)
-            return true;  // no command, or a word of no handler: still a sign of life
-        RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);
-        return entry->Contact;
+        return !entry || entry->Contact;
     });
 }

@@ -7,6 +7,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/exception_text.h"
 #include "platform/clock.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -114,11 +115,11 @@ void ReleasePrintFetch() {
 }
 
 QString PrintEndCommand(const QString& IdFile, QChar Ending) {
-    return QStringLiteral("|ERFTP|") + IdFile + QLatin1Char('|') + Ending + QLatin1Char('|');
+    return EncodePeerMessage(peer_message::PrintEnd{IdFile, Ending});
 }
 
 QString PrintChunkRequest(const QString& IdFile, int32_t Chunk) {
-    return QStringLiteral("|CSMFTP|") + IdFile + QLatin1Char('|') + QString::number(Chunk) + QLatin1Char('|');
+    return EncodePeerMessage(peer_message::PrintChunkRequest{IdFile, Chunk});
 }
 
 TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,

@@ -8,6 +8,7 @@
 #include "desktopcontrol/main_thread_check.h"
 #include "platform/clock.h"
 #include "transport/peer.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -84,8 +85,7 @@ void TZRTCDesktopControl::OfferFileToPrint(const QString& idControl, const QStri
         return;
     }
     const int32_t total = ++FFileToPrintTotalToSend;
-    const QString command = QStringLiteral("|CRMFTP|") + job->ID() + QLatin1Char('|') + QString::number(job->FileSize()) +
-                            QLatin1Char('|') + QString::number(job->Chunk_tot()) + QLatin1Char('|');
+    const QString command = EncodePeerMessage(peer_message::PrintOffer{job->ID(), job->FileSize(), job->Chunk_tot()});
     uint64_t channel = 0;
     if (!SecureSendPackToPeer(idControl, PkT_TXT, command, channel, false, QByteArray(), kSecureSendTimeoutMs)) {
         WriteLog(OfferLog + QStringLiteral("ERROR Message not sended "), false, false);
@@ -177,7 +177,7 @@ void TZRTCDesktopControl::StopSendFileToControlPrinter() {
                 told.insert(peer->GetIdPeer());
                 WriteLog(QStringLiteral("[StopSendFileToControlPrinter] Send |AFTP| to") + peer->GetIdPeer(), false,
                          false);
-                peer->SendDataToPeer(QStringLiteral("|AFTP|"));
+                peer->SendDataToPeer(EncodePeerMessage(peer_message::PrintJobsDropped{}));
             }
             if (RemovePrintJob(job)) {
                 WriteLog(QStringLiteral("[StopSendFileToControlPrinter] DEstroy ") + job->ID() + QLatin1Char(' ') +

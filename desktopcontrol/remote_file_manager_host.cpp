@@ -156,6 +156,6 @@ void TZRTCDesktopControl::CreateDirectory(const QString& idPeer, const QString& 
         if (!QDir().mkpath(local))
             return;
         WriteLog(QStringLiteral("[CreateDirectory]: Send dir created: ") + name, false, false);
-        SendText("CreateDirectory", idPeer, QStringLiteral("|DCreated|") + name + QLatin1Char('|'), true);
+        SendText("CreateDirectory", idPeer, EncodePeerMessage(peer_message::FolderCreated{name}), true);
     });
 }

@@ -55,6 +55,35 @@ bool WithinBounds(const PeerMessage& message) {
                        std::none_of(m.Items.begin(), m.Items.end(), [](const QString& i) { return i.isEmpty(); });
             else if constexpr (std::is_same_v<M, FilesDeleted>)
                 return listFits(m.Names, kDeletedNameLimit);
+            else if constexpr (std::is_same_v<M, HeartBeat>)
+                return m.State.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, VideoQualityChoice> || std::is_same_v<M, VideoQualityChanged>)
+                return m.Quality.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, PrivacyModeReport>)
+                return m.Status.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, PrivacyScreenRequest>)
+                return m.Choice.size() <= kNameLimit && m.Message.size() <= kTextLimit && m.Title.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, ScreenRequest> || std::is_same_v<M, ScreenInfo>)
+                return m.What.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, MonitorModes>)
+                return m.List.size() <= kModeListLimit;
+            else if constexpr (std::is_same_v<M, MonitorsChanged>)
+                return m.Modes.size() <= kModeListLimit;
+            else if constexpr (std::is_same_v<M, DisplayModeChoice>)
+                return m.ModeId.size() <= kNameLimit && m.Name.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, PointerReport>)
+                return m.What.size() <= kNameLimit && m.Shape.size() <= kNameLimit && m.Desktop.size() <= kNameLimit &&
+                       (m.Alt || !m.Caps) && (m.Caps || !m.Shell) && (m.Shell || !m.Alpha);
+            else if constexpr (std::is_same_v<M, FolderCreated> || std::is_same_v<M, DropFolder>)
+                return pathFits(m.Folder);
+            else if constexpr (std::is_same_v<M, AddressBookRemoved>)
+                return m.Account.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, PrintOffer>)
+                return m.IdFile.size() <= kNameLimit && m.Size >= 0;
+            else if constexpr (std::is_same_v<M, PrintChunkRequest> || std::is_same_v<M, PrintEnd>)
+                return m.IdFile.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, ProgramRequest>)
+                return m.Request.size() <= kNameLimit && m.Argument.size() <= kTextLimit;
             else
                 return true;
         },

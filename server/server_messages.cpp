@@ -11,6 +11,7 @@
 #include "foundation/program_log.h"
 #include "foundation/string_encryption.h"
 #include "server/network_functions.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <thread>
@@ -227,7 +228,7 @@ void ServerMessages::NotificationReceived(const ServerFrame& frame) {
                 }
         });
         FParts.window->populateScrollBoxAddressBookRelation();
-        SendToControllers(QStringLiteral("|CREMAB|") + from + QStringLiteral("|"));
+        SendToControllers(EncodePeerMessage(peer_message::AddressBookRemoved{from}));
     } else if (type == QLatin1String("addtobook")) {
         const QString idRemote = frame.text("id_remote");
         if (!frame.text("error").isEmpty())

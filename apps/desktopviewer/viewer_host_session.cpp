@@ -7,6 +7,7 @@
 #include "server/peer_message_reader.h"
 #include "server/peer_values_reader.h"
 #include "transport/peer.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
 #include "ui/viewer/zrtc_win_viewer.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kCloseCallCommand = QStringLiteral("|Exec|CCall|");
+const QString kCloseCallCommand = EncodePeerMessage(peer_message::ProgramRequest{.Request = QStringLiteral("CCall")});
 
 // The relay servers "HELLO" named, as the client takes them.
 TIceServers ClientIceServers(const QList<CT_IceServer>& servers) {

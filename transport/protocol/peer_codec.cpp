@@ -4,8 +4,11 @@
 #include "transport/protocol/peer_text_command.h"
 #include "transport/protocol/peer_text_vocabulary.h"
 
+#include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 using namespace peer_message;
 
@@ -15,10 +18,33 @@ constexpr QChar kBar = u'|';
 constexpr QChar kItemEnd = u'<';
 
 // The fields of one cut text (field 2 is the first after the word), each checked against its
-// bound as it is read; the first failure is kept and fails the message.
+// bound as it is read; the first failure is kept and fails the message. WordIndex: which of its
+// kind's words the text was written with.
 class FieldReader {
 public:
-    explicit FieldReader(const TPeerTextCommand& Command) : FCommand(Command) {}
+    FieldReader(const TPeerTextCommand& Command, size_t WordIndex) : FCommand(Command), FWordIndex(WordIndex) {}
+
+    size_t WordIndex() const { return FWordIndex; }
+    bool Has(int Index) const { return Index < FCommand.Fields.size(); }
+    // "1" is set; anything else, an absent field included, is not.
+    bool Flag(int Index) const { return FCommand.Field(Index) == QLatin1String("1"); }
+    // A decimal number within 32 bits; Default for anything else (peer_text_command.h).
+    int32_t Number(int Index, int32_t Default) const { return PeerTextNumber(FCommand.Field(Index), Default); }
+    // A size: decimal digits only, within 63 bits; 0 for anything else.
+    int64_t Size(int Index) const {
+        const QString field = FCommand.Field(Index);
+        if (field.isEmpty() || field.size() > 18 ||
+            !std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return 0;
+        return field.toLongLong();
+    }
+    // A field of at most Limit units.
+    QString Bounded(int Index, qsizetype Limit, const char* Name) {
+        const QString value = FCommand.Field(Index);
+        if (value.size() > Limit)
+            Fail(Name, QStringLiteral("is longer than %1 characters").arg(Limit));
+        return value;
+    }
 
     QString Path(int Index, const char* Name) {
         const QString value = FCommand.Field(Index);
@@ -68,8 +94,19 @@ private:
     }
 
     const TPeerTextCommand& FCommand;
+    const size_t FWordIndex;
     QString FError;
 };
+
+// The fields after the word, in order; OpenEnd: the last goes without its closing bar.
+struct WrittenFields {
+    QStringList Fields;
+    bool OpenEnd = false;
+    WrittenFields(QStringList Fields, bool OpenEnd = false) : Fields(std::move(Fields)), OpenEnd(OpenEnd) {}
+};
+
+QString Flag(bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Number(int32_t Value) { return QString::number(Value); }
 
 // The items joined for a list field, each followed by Separator when Terminated; none when an
 // item holds the separator (the peer would cut it in two).
@@ -89,100 +126,337 @@ std::optional<QString> JoinItems(const QStringList& Items, bool Terminated) {
 
 // --- The codec's rows: one Form per kind, its fields in the order written -------------------------
 // Write gives the fields after the word (none for a list item that cannot be written); Read takes
-// them from a cut text.
+// them from a cut text. A kind without fields is written as its word alone.
 
 template <class M>
-struct Form;
+struct Form {
+    static_assert(std::is_empty_v<M>, "a kind with fields needs its row");
+    static std::optional<WrittenFields> Write(const M&) { return QStringList{}; }
+    static M Read(FieldReader&) { return {}; }
+};
 
 template <>
 struct Form<FolderListRequest> {
-    static std::optional<QStringList> Write(const FolderListRequest& M) { return QStringList{M.Folder}; }
+    static std::optional<WrittenFields> Write(const FolderListRequest& M) { return QStringList{M.Folder}; }
     static FolderListRequest Read(FieldReader& F) { return {F.Path(2, "Folder")}; }
 };
 
 template <>
 struct Form<FolderListRequestOO> {
-    static std::optional<QStringList> Write(const FolderListRequestOO& M) { return QStringList{M.Folder}; }
+    static std::optional<WrittenFields> Write(const FolderListRequestOO& M) { return QStringList{M.Folder}; }
     static FolderListRequestOO Read(FieldReader& F) { return {F.Path(2, "Folder")}; }
 };
 
 template <>
 struct Form<RenameRequest> {
-    static std::optional<QStringList> Write(const RenameRequest& M) { return QStringList{M.From, M.To}; }
+    static std::optional<WrittenFields> Write(const RenameRequest& M) { return QStringList{M.From, M.To}; }
     static RenameRequest Read(FieldReader& F) { return {F.Path(2, "From"), F.Path(3, "To")}; }
 };
 
 template <>
 struct Form<DeleteRequest> {
-    static std::optional<QStringList> Write(const DeleteRequest& M) {
+    static std::optional<WrittenFields> Write(const DeleteRequest& M) {
         const std::optional<QString> items = JoinItems(M.Items, false);
-        return items ? std::optional(QStringList{*items}) : std::nullopt;
+        return items ? std::optional<WrittenFields>(QStringList{*items}) : std::nullopt;
     }
     static DeleteRequest Read(FieldReader& F) { return {F.Items(2, kDeleteItemLimit, "Items")}; }
 };
 
 template <>
 struct Form<MakeFolderRequest> {
-    static std::optional<QStringList> Write(const MakeFolderRequest& M) { return QStringList{M.Path}; }
+    static std::optional<WrittenFields> Write(const MakeFolderRequest& M) { return QStringList{M.Path}; }
     static MakeFolderRequest Read(FieldReader& F) { return {F.RequiredPath(2, "Path")}; }
 };
 
 template <>
 struct Form<FolderDeleted> {
-    static std::optional<QStringList> Write(const FolderDeleted& M) { return QStringList{M.Folder}; }
+    static std::optional<WrittenFields> Write(const FolderDeleted& M) { return QStringList{M.Folder}; }
     static FolderDeleted Read(FieldReader& F) { return {F.Path(2, "Folder")}; }
 };
 
 template <>
 struct Form<FilesDeleted> {
-    static std::optional<QStringList> Write(const FilesDeleted& M) {
+    static std::optional<WrittenFields> Write(const FilesDeleted& M) {
         const std::optional<QString> names = JoinItems(M.Names, true);
-        return names ? std::optional(QStringList{*names}) : std::nullopt;
+        return names ? std::optional<WrittenFields>(QStringList{*names}) : std::nullopt;
     }
     static FilesDeleted Read(FieldReader& F) { return {F.TerminatedItems(2, kDeletedNameLimit, "Names")}; }
 };
 
 template <>
-struct Form<HostInfoRequest> {
-    static std::optional<QStringList> Write(const HostInfoRequest&) { return QStringList{}; }
-    static HostInfoRequest Read(FieldReader&) { return {}; }
+struct Form<HeartBeat> {
+    static std::optional<WrittenFields> Write(const HeartBeat& M) { return QStringList{M.State}; }
+    static HeartBeat Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "State")}; }
 };
 
 template <>
-struct Form<HostInfoReport> {
-    static std::optional<QStringList> Write(const HostInfoReport&) { return QStringList{}; }
-    static HostInfoReport Read(FieldReader&) { return {}; }
+struct Form<RightsReport> {
+    static std::optional<WrittenFields> Write(const RightsReport& M) {
+        QStringList fields{Flag(M.OnlyViewing), Flag(M.ShareFiles)};
+        if (M.PrivateMode)
+            fields.append(Flag(*M.PrivateMode));
+        return fields;
+    }
+    static RightsReport Read(FieldReader& F) {
+        return {F.Flag(2), F.Flag(3), F.Has(4) ? std::optional(F.Flag(4)) : std::nullopt};
+    }
 };
 
 template <>
-struct Form<ContactProbe> {
-    static std::optional<QStringList> Write(const ContactProbe&) { return QStringList{}; }
-    static ContactProbe Read(FieldReader&) { return {}; }
+struct Form<DesktopState> {
+    static std::optional<WrittenFields> Write(const DesktopState& M) {
+        return QStringList{M.ShellRunning ? QStringLiteral("NoExp") : QStringLiteral("Exp")};
+    }
+    static DesktopState Read(FieldReader& F) {
+        return {F.WordIndex() == 0, F.Bounded(2, kNameLimit, "Shell") == QLatin1String("NoExp")};
+    }
+};
+
+template <>
+struct Form<ConnectionClosing> {
+    static std::optional<WrittenFields> Write(const ConnectionClosing&) { return QStringList{}; }
+    static ConnectionClosing Read(FieldReader& F) { return {ConnectionClosing::Reason(F.WordIndex())}; }
+};
+
+template <>
+struct Form<ProgramRequest> {
+    static std::optional<WrittenFields> Write(const ProgramRequest& M) {
+        if (M.Argument.isEmpty())
+            return QStringList{M.Request};
+        return WrittenFields({M.Request, M.Argument}, true);
+    }
+    static ProgramRequest Read(FieldReader& F) {
+        return {F.Bounded(2, kNameLimit, "Request"), F.Bounded(3, kTextLimit, "Argument")};
+    }
+};
+
+template <>
+struct Form<ActiveMonitorChoice> {
+    static std::optional<WrittenFields> Write(const ActiveMonitorChoice& M) { return QStringList{Number(M.Monitor)}; }
+    static ActiveMonitorChoice Read(FieldReader& F) { return {F.Number(2, -1)}; }
+};
+
+template <>
+struct Form<MonitorPower> {
+    static std::optional<WrittenFields> Write(const MonitorPower&) { return QStringList{}; }
+    static MonitorPower Read(FieldReader& F) { return {F.WordIndex() == 0}; }
+};
+
+template <>
+struct Form<ScreenRequest> {
+    static std::optional<WrittenFields> Write(const ScreenRequest& M) { return QStringList{M.What}; }
+    static ScreenRequest Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "What")}; }
+};
+
+template <>
+struct Form<ScreenInfo> {
+    static std::optional<WrittenFields> Write(const ScreenInfo& M) {
+        return QStringList{M.What,         Number(M.Width),  Number(M.Height), Flag(!M.RemoteSession),
+                           Number(M.Active), Number(M.Count)};
+    }
+    static ScreenInfo Read(FieldReader& F) {
+        return {F.Bounded(2, kNameLimit, "What"), F.Number(3, 0), F.Number(4, 0), F.Number(5, 1) == 0,
+                F.Number(6, 0),                    F.Number(7, 0)};
+    }
+};
+
+template <>
+struct Form<MonitorModes> {
+    static std::optional<WrittenFields> Write(const MonitorModes& M) { return QStringList{M.List}; }
+    static MonitorModes Read(FieldReader& F) { return {F.Bounded(2, kModeListLimit, "List")}; }
+};
+
+template <>
+struct Form<MonitorsChanged> {
+    static std::optional<WrittenFields> Write(const MonitorsChanged& M) {
+        QStringList fields{Number(M.Count), Number(M.Active)};
+        if (!M.Modes.isEmpty())
+            fields.append(M.Modes);
+        return fields;
+    }
+    static MonitorsChanged Read(FieldReader& F) {
+        return {F.Number(2, 0), F.Number(3, 0), F.Bounded(4, kModeListLimit, "Modes")};
+    }
+};
+
+template <>
+struct Form<DisplayModeChoice> {
+    static std::optional<WrittenFields> Write(const DisplayModeChoice& M) {
+        return QStringList{M.ModeId, M.Name, Number(M.Monitor)};
+    }
+    static DisplayModeChoice Read(FieldReader& F) {
+        return {F.Bounded(2, kNameLimit, "ModeId"), F.Bounded(3, kNameLimit, "Name"), F.Number(4, -1)};
+    }
+};
+
+template <>
+struct Form<ResolutionChanged> {
+    static std::optional<WrittenFields> Write(const ResolutionChanged& M) {
+        return WrittenFields({Number(M.Width), Number(M.Height)}, true);
+    }
+    static ResolutionChanged Read(FieldReader& F) { return {F.Number(2, 0), F.Number(3, 0)}; }
+};
+
+template <>
+struct Form<PointerReport> {
+    static std::optional<WrittenFields> Write(const PointerReport& M) {
+        QStringList fields{M.What, Number(M.X), Number(M.Y), M.Shape, M.Desktop};
+        // The flags a host sends come in this order; the first it lacks ends the message.
+        for (const std::optional<bool>& flag : {M.Alt, M.Caps, M.Shell, M.Alpha}) {
+            if (!flag)
+                break;
+            fields.append(Flag(*flag));
+        }
+        return fields;
+    }
+    static PointerReport Read(FieldReader& F) {
+        const auto flag = [&F](int Index) { return F.Has(Index) ? std::optional(F.Flag(Index)) : std::nullopt; };
+        return {F.Bounded(2, kNameLimit, "What"),  F.Number(3, 0), F.Number(4, 0),
+                F.Bounded(5, kNameLimit, "Shape"), F.Bounded(6, kNameLimit, "Desktop"),
+                flag(7),                           flag(8),        flag(9),
+                flag(10)};
+    }
+};
+
+template <>
+struct Form<FolderCreated> {
+    static std::optional<WrittenFields> Write(const FolderCreated& M) { return QStringList{M.Folder}; }
+    static FolderCreated Read(FieldReader& F) { return {F.Path(2, "Folder")}; }
+};
+
+template <>
+struct Form<DropFolder> {
+    static std::optional<WrittenFields> Write(const DropFolder& M) { return QStringList{M.Folder}; }
+    static DropFolder Read(FieldReader& F) { return {F.Path(2, "Folder")}; }
+};
+
+template <>
+struct Form<AddressBookRemoved> {
+    static std::optional<WrittenFields> Write(const AddressBookRemoved& M) { return QStringList{M.Account}; }
+    static AddressBookRemoved Read(FieldReader& F) { return {F.Bounded(2, kTextLimit, "Account")}; }
+};
+
+template <>
+struct Form<PrintOffer> {
+    static std::optional<WrittenFields> Write(const PrintOffer& M) {
+        return QStringList{M.IdFile, QString::number(M.Size), Number(M.Chunks)};
+    }
+    static PrintOffer Read(FieldReader& F) {
+        return {F.Bounded(2, kNameLimit, "IdFile"), F.Size(3), F.Number(4, 0)};
+    }
+};
+
+template <>
+struct Form<PrintChunkRequest> {
+    static std::optional<WrittenFields> Write(const PrintChunkRequest& M) {
+        return QStringList{M.IdFile, Number(M.Chunk)};
+    }
+    static PrintChunkRequest Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "IdFile"), F.Number(3, 0)}; }
+};
+
+template <>
+struct Form<PrintEnd> {
+    // The letter as the job has it: a job without one writes the null character, as it always did.
+    static std::optional<WrittenFields> Write(const PrintEnd& M) { return QStringList{M.IdFile, QString(M.Ending)}; }
+    static PrintEnd Read(FieldReader& F) {
+        const QString ending = F.Bounded(3, kNameLimit, "Ending");
+        return {F.Bounded(2, kNameLimit, "IdFile"), ending.isEmpty() ? QChar() : ending.front()};
+    }
+};
+
+template <>
+struct Form<SpecialPasteRequest> {
+    static std::optional<WrittenFields> Write(const SpecialPasteRequest&) { return QStringList{}; }
+    static SpecialPasteRequest Read(FieldReader& F) { return {F.WordIndex() == 1}; }
+};
+
+template <>
+struct Form<VideoQualityChoice> {
+    static std::optional<WrittenFields> Write(const VideoQualityChoice& M) { return QStringList{M.Quality}; }
+    static VideoQualityChoice Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "Quality")}; }
+};
+
+template <>
+struct Form<VideoQualityChanged> {
+    static std::optional<WrittenFields> Write(const VideoQualityChanged& M) { return QStringList{M.Quality}; }
+    static VideoQualityChanged Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "Quality")}; }
+};
+
+template <>
+struct Form<PrivacyScreenRequest> {
+    static bool On(const QString& Choice) { return Choice == QLatin1String("1"); }
+    static std::optional<WrittenFields> Write(const PrivacyScreenRequest& M) {
+        if (On(M.Choice))
+            return QStringList{M.Choice, M.Message, M.Title};
+        return QStringList{M.Choice};
+    }
+    static PrivacyScreenRequest Read(FieldReader& F) {
+        PrivacyScreenRequest request{F.Bounded(2, kNameLimit, "Choice")};
+        if (On(request.Choice)) {
+            request.Message = F.Bounded(3, kTextLimit, "Message");
+            request.Title = F.Bounded(4, kTextLimit, "Title");
+        }
+        return request;
+    }
+};
+
+template <>
+struct Form<PrivacyModeReport> {
+    static std::optional<WrittenFields> Write(const PrivacyModeReport& M) { return QStringList{M.Status}; }
+    static PrivacyModeReport Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "Status")}; }
 };
 
 // --- The table the reader looks words up in, made from the kinds of PeerMessage ------------------
 
+// The words a kind is written with: its one Word, or its Words.
 template <class M>
-PeerDecoded ReadAs(const TPeerTextCommand& Command) {
-    FieldReader reader(Command);
+constexpr auto WordsOf() {
+    if constexpr (requires { M::Words; })
+        return M::Words;
+    else
+        return std::array<const char*, 1>{M::Word};
+}
+
+template <class M>
+size_t WordIndexOf(const M& Message) {
+    if constexpr (requires { M::Words; })
+        return Message.WordIndex();
+    else
+        return 0;
+}
+
+template <class M>
+PeerDecoded ReadAs(const TPeerTextCommand& Command, size_t WordIndex) {
+    FieldReader reader(Command, WordIndex);
     M message = Form<M>::Read(reader);
     if (!reader.Error().isEmpty())
-        return {std::nullopt, PeerDecodeError::Malformed, QLatin1String(M::Word) + QStringLiteral(": ") + reader.Error()};
+        return {std::nullopt, PeerDecodeError::Malformed,
+                QLatin1String(WordsOf<M>()[WordIndex]) + QStringLiteral(": ") + reader.Error()};
     return {PeerMessage(std::move(message)), PeerDecodeError::None, {}};
 }
 
 struct DecodeRow {
     const char* Word;
-    PeerDecoded (*Read)(const TPeerTextCommand& Command);
+    size_t WordIndex;
+    PeerDecoded (*Read)(const TPeerTextCommand& Command, size_t WordIndex);
 };
 
-template <size_t... I>
-constexpr auto MakeRows(std::index_sequence<I...>) {
-    return std::array{DecodeRow{std::variant_alternative_t<I, PeerMessage>::Word,
-                                &ReadAs<std::variant_alternative_t<I, PeerMessage>>}...};
+template <class M>
+void AddRows(std::vector<DecodeRow>& Rows) {
+    const auto words = WordsOf<M>();
+    for (size_t index = 0; index < words.size(); ++index)
+        Rows.push_back({words[index], index, &ReadAs<M>});
 }
 
-constexpr auto kRows = MakeRows(std::make_index_sequence<std::variant_size_v<PeerMessage>>{});
+// One row per word of every kind of PeerMessage.
+const std::vector<DecodeRow>& Rows() {
+    static const std::vector<DecodeRow> rows = []<size_t... I>(std::index_sequence<I...>) {
+        std::vector<DecodeRow> all;
+        (AddRows<std::variant_alternative_t<I, PeerMessage>>(all), ...);
+        return all;
+    }(std::make_index_sequence<std::variant_size_v<PeerMessage>>{});
+    return rows;
+}
 
 const TPeerTextVocabularyEntry* EntryOf(const PeerMessage& Message) {
     return FindPeerTextWord(QLatin1String(PeerMessageWord(Message)));
@@ -192,7 +466,7 @@ const TPeerTextVocabularyEntry* EntryOf(const PeerMessage& Message) {
 
 QString EncodePeerMessage(const PeerMessage& Message) {
     const char* word = PeerMessageWord(Message);
-    const std::optional<QStringList> fields =
+    const std::optional<WrittenFields> fields =
         std::visit([](const auto& message) { return Form<std::decay_t<decltype(message)>>::Write(message); }, Message);
     if (!fields) {
         GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written, a list item holds a \"<\"").arg(QLatin1String(word)),
@@ -200,7 +474,7 @@ QString EncodePeerMessage(const PeerMessage& Message) {
         return {};
     }
     QString text = kBar + QLatin1String(word) + kBar;
-    for (const QString& field : *fields) {
+    for (const QString& field : fields->Fields) {
         if (field.contains(kBar)) {
             GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written, a field holds a bar: %2")
                             .arg(QLatin1String(word), field.left(300)),
@@ -209,6 +483,8 @@ QString EncodePeerMessage(const PeerMessage& Message) {
         }
         text += field + kBar;
     }
+    if (fields->OpenEnd && !fields->Fields.isEmpty())
+        text.chop(1);
     return text;
 }
 
@@ -217,14 +493,19 @@ PeerDecoded DecodePeerText(const QString& Text) {
     if (!command)
         return {std::nullopt, PeerDecodeError::NoCommand, {}};
     const QString word = command->Word();
-    for (const DecodeRow& row : kRows)
+    for (const DecodeRow& row : Rows())
         if (word == QLatin1String(row.Word))
-            return row.Read(*command);
+            return row.Read(*command, row.WordIndex);
     return {std::nullopt, PeerDecodeError::NotInCodec, {}};
 }
 
 const char* PeerMessageWord(const PeerMessage& Message) {
-    return std::visit([](const auto& message) { return std::decay_t<decltype(message)>::Word; }, Message);
+    return std::visit(
+        [](const auto& message) {
+            using M = std::decay_t<decltype(message)>;
+            return WordsOf<M>()[WordIndexOf(message)];
+        },
+        Message);
 }
 
 PeerAction PeerMessageAction(const PeerMessage& Message) {

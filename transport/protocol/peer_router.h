@@ -11,7 +11,8 @@
 //
 // Handlers are registered before the first Dispatch; Dispatch may then be called from any thread.
 // `Context` is what the side hands each handler (the session component, the sender); it provides
-// `void Log(const QString& Line, bool Error) const`. A router whose executor posts copies the
+// `void Log(const QString& Line, bool Error) const`, and may provide
+// `void LogFailure(const QString& Why) const` to write a handler's failure in its side's own form. A router whose executor posts copies the
 // context into the task: such a context owns what it refers to.
 
 #include "foundation/exception_text.h"
@@ -125,7 +126,11 @@ private:
             Handler(Message, Call);
             return PeerRouteResult::Handled;
         } catch (...) {
-            if (FTally.Count(PeerRouterTally::Failed))
+            if (!FTally.Count(PeerRouterTally::Failed))
+                return PeerRouteResult::Failed;
+            if constexpr (requires { Call.LogFailure(QString()); })
+                Call.LogFailure(CurrentExceptionText() + Times(PeerRouterTally::Failed));
+            else
                 Call.Log(Prefix() + QLatin1String(PeerMessageWord(Message)) + QStringLiteral(" EX ") +
                              CurrentExceptionText() + Times(PeerRouterTally::Failed),
                          true);

@@ -2,16 +2,19 @@
 
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
+#include "transport/protocol/peer_codec.h"
 
 QString ControlCloseCode(CT_TReasonsToDisconnect reason) {
     using enum CT_TReasonsToDisconnect;
+    using Why = peer_message::ConnectionClosing::Reason;
+    const auto closing = [](Why Reason) { return EncodePeerMessage(peer_message::ConnectionClosing{Reason}); };
     switch (reason) {
-    case toUpdate: return QStringLiteral("|CCloseTU|");
-    case toRestart: return QStringLiteral("|CCloseTR|");
-    case toDisconnect: return QStringLiteral("|CClose|");
-    case toIstallService: return QStringLiteral("|CCloseIS|");
-    case toChangeDisplaySettings: return QStringLiteral("|CCloseDS|");
-    case toRestartSystem: return QStringLiteral("|CCloseRS|");
+    case toUpdate: return closing(Why::ToUpdate);
+    case toRestart: return closing(Why::ToRestart);
+    case toDisconnect: return closing(Why::Closed);
+    case toIstallService: return closing(Why::ToInstallService);
+    case toChangeDisplaySettings: return closing(Why::ToChangeDisplay);
+    case toRestartSystem: return closing(Why::ToRestartSystem);
     case toRefreshConnection:
     case toChangeServer: break;
     }

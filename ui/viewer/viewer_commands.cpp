@@ -10,6 +10,8 @@
 #include "transport/peer.h"
 #include "transport/protocol/peer_codec.h"
 
+using namespace peer_message;
+
 namespace {
 
 constexpr double kInvitationDays = 1.0 / 24.0;  // an invitation token expires after an hour
@@ -34,6 +36,8 @@ bool TZRTCWinViewer::SecureSend(TPackType Kind, const QString& Text, const QByte
 }
 
 void TZRTCWinViewer::SendDirect(const char* Operation, const QString& Text) {
+    if (Text.isEmpty())
+        return;  // a message the codec could not write (logged there)
     try {
         if (const std::shared_ptr<TPeer> peer = FPeer)
             peer->SendDataToPeer(Text);
@@ -43,6 +47,8 @@ void TZRTCWinViewer::SendDirect(const char* Operation, const QString& Text) {
 }
 
 void TZRTCWinViewer::SendSecured(const char* Operation, const QString& Text, const QString& FailureLine) {
+    if (Text.isEmpty())
+        return;  // a message the codec could not write (logged there)
     try {
         if (!FPeer.get())
             return;
@@ -62,56 +68,62 @@ void TZRTCWinViewer::SendHostRestart(const char* Operation, const QString& Text)
     RunningAutoUpdate = true;
 }
 
-void TZRTCWinViewer::SendAutoUpdate() { SendHostRestart("SendAutoUpdate", QStringLiteral("|Exec|CAutoUpdate|")); }
-void TZRTCWinViewer::SendRebootRemote() { SendHostRestart("SendRebootRemote", QStringLiteral("|Exec|CReboot|")); }
-void TZRTCWinViewer::SendRebootPC() { SendHostRestart("SendRebootPC", QStringLiteral("|Exec|CRebPC|")); }
+void TZRTCWinViewer::SendAutoUpdate() {
+    SendHostRestart("SendAutoUpdate", EncodePeerMessage(ProgramRequest{.Request = QStringLiteral("CAutoUpdate")}));
+}
+void TZRTCWinViewer::SendRebootRemote() {
+    SendHostRestart("SendRebootRemote", EncodePeerMessage(ProgramRequest{.Request = QStringLiteral("CReboot")}));
+}
+void TZRTCWinViewer::SendRebootPC() {
+    SendHostRestart("SendRebootPC", EncodePeerMessage(ProgramRequest{.Request = QStringLiteral("CRebPC")}));
+}
 
 void TZRTCWinViewer::SendReadClipbrdSignal() {
     if (!FPeer.get())
         return;
-    SendSecured("SendReadClipbrdSignal", QStringLiteral("|RECBR|"));
+    SendSecured("SendReadClipbrdSignal", EncodePeerMessage(ClipboardReadRequest{}));
     RunningAutoUpdate = true;
 }
 
-void TZRTCWinViewer::SendYouAreFreezed() { SendDirect("SendYouAreFreezed", QStringLiteral("|UAreFreezed|")); }
+void TZRTCWinViewer::SendYouAreFreezed() { SendDirect("SendYouAreFreezed", EncodePeerMessage(StreamRestartRequest{})); }
 
-void TZRTCWinViewer::QueryGUIStatus() { SendDirect("QueryGUIStatus", QStringLiteral("|QGUIS|")); }
+void TZRTCWinViewer::QueryGUIStatus() { SendDirect("QueryGUIStatus", EncodePeerMessage(DesktopStateRequest{})); }
 
 void TZRTCWinViewer::SendDoPaste() {
     if (OnlyViewing())
         return;
     try {
         if (const std::shared_ptr<TPeer> peer = FPeer)
-            peer->SendDataToPeerC(QStringLiteral("|DOSPEPASTE|"));
+            peer->SendDataToPeerC(EncodePeerMessage(SpecialPasteRequest{.FromViewer = true}));
     } catch (...) {
         WriteLog(QStringLiteral("[SendDoPaste] EX ") + CurrentExceptionText(), false, false);
     }
 }
 
-void TZRTCWinViewer::GetClipBoard() { SendSecured("GetClipBoard", QStringLiteral("|GetClip|")); }
+void TZRTCWinViewer::GetClipBoard() { SendSecured("GetClipBoard", EncodePeerMessage(ClipboardRequest{})); }
 
 void TZRTCWinViewer::RequestMonitorResolutions() {
-    SendSecured("RequestMonitorResolutions", QStringLiteral("|RMonRes|"),
+    SendSecured("RequestMonitorResolutions", EncodePeerMessage(MonitorModesRequest{}),
                 QStringLiteral("[TZRTCWinViewer.RequestMonitorResolutions] fails "));
 }
 
 void TZRTCWinViewer::RequestInfoMonitor() {
-    SendSecured("RequestInfoMonitor", QStringLiteral("|Req|Screen|"),
+    SendSecured("RequestInfoMonitor", EncodePeerMessage(ScreenRequest{QStringLiteral("Screen")}),
                 QStringLiteral("[TZRTCWinViewer.RequestInfoMonitor] fails "));
 }
 
 void TZRTCWinViewer::RequestHostInfo() {
-    SendSecured("RequestHostInfo", EncodePeerMessage(peer_message::HostInfoRequest{}),
+    SendSecured("RequestHostInfo", EncodePeerMessage(HostInfoRequest{}),
                 QStringLiteral("[TZRTCWinViewer.RequestHostInfo] fails "));
 }
 
-void TZRTCWinViewer::RequestControlRights() { SendSecured("RequestControlRights", QStringLiteral("|RERIGHTS|")); }
+void TZRTCWinViewer::RequestControlRights() { SendSecured("RequestControlRights", EncodePeerMessage(RightsRequest{})); }
 
 // --- Monitors, resolution, quality, privacy ----------------------------------------------------
 
 void TZRTCWinViewer::ChangeScreenResolution(const TZRTCScreenResolution& SCRSettings) {
-    const QString text = QStringLiteral("|CHSRes|") + SCRSettings.id + QLatin1Char('|') + SCRSettings.Name +
-                         QLatin1Char('|') + QString::number(ActiveMonitor()) + QLatin1Char('|');
+    const QString text =
+        EncodePeerMessage(DisplayModeChoice{.ModeId = SCRSettings.id, .Name = SCRSettings.Name, .Monitor = ActiveMonitor()});
     WriteLog(QStringLiteral("[ChangeScreenResolution] send ") + text, false, false);
     SendDirect("ChangeScreenResolution", text);
 }
@@ -123,8 +135,7 @@ void TZRTCWinViewer::RequestChangetActiveMonitor(int32_t Requested) {
              false, false);
     if (Requested == current)
         return;
-    SendSecured("RequestChangetActiveMonitor",
-                QStringLiteral("|ChangeActiveMonitor|") + QString::number(Requested) + QLatin1Char('|'));
+    SendSecured("RequestChangetActiveMonitor", EncodePeerMessage(ActiveMonitorChoice{Requested}));
 }
 
 void TZRTCWinViewer::SendChangeVideoQuality(TZRTCVideoQualty VQuality) {
@@ -134,21 +145,20 @@ void TZRTCWinViewer::SendChangeVideoQuality(TZRTCVideoQualty VQuality) {
     }
     if (VQuality == VQ_NONE || VideoQualityName(VQuality) == QLatin1String("VQ_NONE"))
         return;
-    SendSecured("SendChangeVideoQuality", QStringLiteral("|CVQuality|") + VideoQualityName(VQuality) + QLatin1Char('|'));
+    SendSecured("SendChangeVideoQuality", EncodePeerMessage(VideoQualityChoice{VideoQualityName(VQuality)}));
 }
 
 void TZRTCWinViewer::SetPrivacyMode(bool Activate, const QString& MsgToShow, const QString& WindowTitle) {
     const std::shared_ptr<TPeer> peer = FPeer;
     if (!peer)
         return;
-    const QString text = Activate ? QStringLiteral("|CRBlScr|1|") + MsgToShow + QLatin1Char('|') + WindowTitle +
-                                        QLatin1Char('|')
-                                  : QStringLiteral("|CRBlScr|0|");
+    const QString text = EncodePeerMessage(Activate ? PrivacyScreenRequest{QStringLiteral("1"), MsgToShow, WindowTitle}
+                                                    : PrivacyScreenRequest{QStringLiteral("0")});
     WriteLog(QStringLiteral("[RequestBlackScreen] ") + text + QStringLiteral(" to ") + peer->GetIdPeer(), false, false);
     SendSecured("SetPrivacyMode", text);
 }
 
-void TZRTCWinViewer::GetPrivacyModeStatus() { SendSecured("GetPrivacyModeStatus", QStringLiteral("|CRBlScr|2|")); }
+void TZRTCWinViewer::GetPrivacyModeStatus() { SendSecured("GetPrivacyModeStatus", EncodePeerMessage(PrivacyScreenRequest{QStringLiteral("2")})); }
 
 // --- Invitation and chat -----------------------------------------------------------------------
 
@@ -158,8 +168,9 @@ void TZRTCWinViewer::SendRevConnection() {
         if (!control || !FPeer.get())
             return;
         const QString expiry = DateTimeToStamp14(UTCNow() + kInvitationDays);
+        const QString token = ScrambleTokenHex(expiry + control->GetID() + control->GetPassword());
         SendDirect("SendRevConnection",
-                   QStringLiteral("|Exec|CInvCon|") + ScrambleTokenHex(expiry + control->GetID() + control->GetPassword()));
+                   EncodePeerMessage(ProgramRequest{.Request = QStringLiteral("CInvCon"), .Argument = token}));
     } catch (...) {
         WriteLog(QStringLiteral("[SendRevConnection] EX ") + CurrentExceptionText(), false, false);
     }
