@@ -25,6 +25,7 @@
 #include "ui/home/home_page.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/accounts/window_accounts.h"
+#include "ui/addressbook/address_book.h"
 #include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
@@ -36,6 +37,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     ConnectSettingsSave();
     CreateHomePage();
     CreateAccounts();
+    CreateAddressBook();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }
