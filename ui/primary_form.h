@@ -26,6 +26,7 @@
 #include <memory>
 
 class AddressBook;
+class AddressBookCards;
 class BusyIndicator;
 class TTHBringToFront;
 class ClientRtcActivation;
@@ -182,6 +183,7 @@ public:
     const SettingsChangeFlags& settingsFlags() const { return FSettingsFlags; }
     // The address-book page: its widgets, lists, card windows and loaders. Main thread.
     AddressBook& addressBook() { return *FAddressBook; }
+    AddressBookCards& addressBookCards() { return *FAddressBookCards; }
     // The side button "Address book": the page behind its password, or the login first when no
     // operator is signed in. Main thread.
     void scGPCharGlyphButton_AddressBookClick();
@@ -223,8 +225,8 @@ public:
     void RemoveHostFromHistory(const QString&, const QString&) override {}
     void wakeonlan(QObject*, const QString&, bool) override {}
     void WakeOnLanAddBookCardClick(const QString&, const QString&, const QString&) override {}
-    void PopulateScrollBoxGroups() override {}
-    void PopulateScrollBoxComputer(const QString&) override {}
+    void PopulateScrollBoxGroups() override;
+    void PopulateScrollBoxComputer(const QString& groupIdentifier) override;
     // A search of one or two characters is refused with a warning; the argument is the name of
     // the component that asks.
     void StartLoadAddressBook(const QString& SenderName) override;
@@ -420,6 +422,7 @@ private:
     std::unique_ptr<WindowAccounts> FAccounts;  // after the settings, whose widgets it uses
     // After the settings and the accounts it reaches; before the sync calls its loaders use go.
     std::unique_ptr<AddressBook> FAddressBook;
+    std::unique_ptr<AddressBookCards> FAddressBookCards;
     bool _firstLoadedHistory = false;
     // Shared with the history's online-state thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);

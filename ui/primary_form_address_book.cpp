@@ -12,6 +12,7 @@
 #include "server/login_frames.h"
 #include "ui/accounts/window_accounts.h"
 #include "ui/addressbook/address_book.h"
+#include "ui/addressbook/address_book_cards.h"
 #include "ui/home/home_page.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/main_thread_sync_calls.h"
@@ -45,9 +46,13 @@ void TPrimaryForm::CreateAddressBook() {
                 [this](const std::function<void()>& Work, const std::function<bool()>& KeepWaiting) {
                     FSyncCalls->RunAndWait(Work, [this, KeepWaiting] { return Alive() && KeepWaiting(); });
                 },
+            .buildCardView = [this] { PopulateScrollBoxGroups(); },
+            .buildListView = {},
+            .reloadComputers = [this] { FAddressBookCards->SingleGroupFrameClick(nullptr, false); },
             .showNotConnected = ticked(settings.button(QStringLiteral("scGPCheckBox_ShowComputersNotConnected"))),
             .showWithNoGroup = ticked(settings.button(QStringLiteral("scGPCheckBox_ShowComputersWithNoGroup"))),
         });
+    FAddressBookCards = std::make_unique<AddressBookCards>(*FAddressBook, interfaceHandle<IAddressBookRole>());
     const AddressBookPageWidgets& book = FAddressBook->widgets();
     connect(FWidgets.scGPCharGlyphButton_AddressBook, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_AddressBookClick(); });
     connect(book.scGPToggleSwitch_ListOrCard, &QAbstractButton::toggled, this, [this] { scGPToggleSwitch_ListOrCardChange(); });
@@ -60,6 +65,7 @@ void TPrimaryForm::CreateAddressBook() {
 void TPrimaryForm::scGPToggleSwitch_ListOrCardChange() {
     ToggleSwitch* toggle = FAddressBook->widgets().scGPToggleSwitch_ListOrCard;
     const bool card = toggle->isChecked();
+    FAddressBookCards->ClearNoItemLabels();
     if (TDBUser* user = GV_UserDB.load())
         user->SetConfigValue(QStringLiteral("Listype"), card ? QStringLiteral("Card") : QStringLiteral("List"), card ? 1 : 0);
     StartLoadAddressBook(toggle->objectName());
@@ -113,6 +119,16 @@ void TPrimaryForm::SetComputerIndex(int32_t value) { FAddressBook->_computerInde
 int32_t TPrimaryForm::GetComputerIndex() const { return FAddressBook->_computerIndex; }
 void TPrimaryForm::SetComputerOffSet(int32_t value) { FAddressBook->_computerOffset = value; }
 int32_t TPrimaryForm::GetComputerOffSet() const { return FAddressBook->_computerOffset; }
+
+// The card view's builders; the computer loader the group cards replace ends first.
+void TPrimaryForm::PopulateScrollBoxGroups() {
+    FAddressBook->StopComputersLoader();
+    FAddressBookCards->PopulateScrollBoxGroups();
+    FWidgets.scGPCharGlyphButton_AddressBook->setChecked(true);
+}
+void TPrimaryForm::PopulateScrollBoxComputer(const QString& groupIdentifier) {
+    FAddressBookCards->PopulateScrollBoxComputer(groupIdentifier);
+}
 
 void TPrimaryForm::StartLoadAddressBook(const QString& SenderName) { FAddressBook->StartLoadAddressBook(SenderName); }
 void TPrimaryForm::StartLoadComputersInGroup() { FAddressBook->StartLoadComputersInGroup(); }

@@ -90,6 +90,7 @@ void AddressBook::Warn(const QString& Title, const QString& Text) {
 
 bool AddressBook::addressBookLoadAsked() const { return THLoadAddressBook && THLoadAddressBook->Requested(); }
 bool AddressBook::computersLoadAsked() const { return THLoadComputersInGroup && THLoadComputersInGroup->Requested(); }
+bool AddressBook::pagingLoad() const { return PagingSender(FSender); }
 bool AddressBook::searchActive() const { return W.SearchBox_Computers->text().length() >= kMinimumSearch; }
 
 // A replaced loader may be the one whose load is running further up this very stack: it is told
@@ -127,6 +128,14 @@ void AddressBook::StartLoadAddressBook(const QString& SenderName) {
 void AddressBook::StartLoadComputersInGroup() {
     Replace(THLoadComputersInGroup, [this] { LoadComputersInGroup(); });
     THLoadComputersInGroup->Request();
+}
+
+void AddressBook::StopComputersLoader() {
+    if (!THLoadComputersInGroup)
+        return;
+    THLoadComputersInGroup->ClearRequest();
+    THLoadComputersInGroup->Stop();
+    FReplaced.push_back(std::move(THLoadComputersInGroup));
 }
 
 void AddressBook::LoadOnFirstEntry() {

@@ -61,6 +61,8 @@ public:
     // ("scGPPanel_BackGround") keeps the windows and fetches nothing.
     void StartLoadAddressBook(const QString& SenderName);
     void StartLoadComputersInGroup();
+    // A computers load asked for and not begun is dropped; its thread is told to stop.
+    void StopComputersLoader();
     // The page entered for the first time with the view already as stored: the first windows and
     // a load with no sender.
     void LoadOnFirstEntry();
@@ -71,6 +73,8 @@ public:
     // A request is waiting for its loader (_updateLoadAddressBook / _updateLoadComputersInGroup).
     bool addressBookLoadAsked() const;
     bool computersLoadAsked() const;
+    // The load under way was asked by a paging frame: the lists held are shown as they are.
+    bool pagingLoad() const;
     // The search text is a search (three or more characters).
     bool searchActive() const;
 

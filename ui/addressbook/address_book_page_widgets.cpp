@@ -20,6 +20,7 @@ QScrollArea* CardBox(const char* Name, QWidget* Parent) {
     auto* box = MakeNamed<QScrollArea>(Name, Parent);
     box->setWidgetResizable(false);
     box->setFrameShape(QFrame::NoFrame);
+    box->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     auto* content = MakeNamed<QWidget>("content", box);
     box->setWidget(content);
     return box;
@@ -98,6 +99,7 @@ void BuildComputers(AddressBookPageWidgets& w, QWidget* Page, QHBoxLayout* Body)
     // Closed: only its expand strip shows.
     w.scGPPanel_ComputerDetail = MakeNamed<QWidget>("scGPPanel_ComputerDetail", Page);
     w.scGPPanel_ComputerDetail->setFixedWidth(30);
+    new QVBoxLayout(w.scGPPanel_ComputerDetail);
     Body->addWidget(w.scGPPanel_ComputerDetail);
 }
 
