@@ -27,6 +27,7 @@
 
 class AddressBook;
 class AddressBookCards;
+class AddressBookListViews;
 class BusyIndicator;
 class TTHBringToFront;
 class ClientRtcActivation;
@@ -184,6 +185,7 @@ public:
     // The address-book page: its widgets, lists, card windows and loaders. Main thread.
     AddressBook& addressBook() { return *FAddressBook; }
     AddressBookCards& addressBookCards() { return *FAddressBookCards; }
+    AddressBookListViews& addressBookLists() { return *FAddressBookLists; }
     // The side button "Address book": the page behind its password, or the login first when no
     // operator is signed in. Main thread.
     void scGPCharGlyphButton_AddressBookClick();
@@ -219,7 +221,9 @@ public:
                        const QString& sender, const QString& AllowFileSharing, const QString& AllowOnlyVieving,
                        const QString& ShareClipboard, const QString& NeedApprovation) override;
     QString GetLastHostPwd(const QString&) override { return {}; }
-    void ConnectToAddressBookComputer(const QString&) override {}
+    // An address-book computer by its id_computer: refused offline, asked for its own password when
+    // protected, then connected with its stored access password.
+    void ConnectToAddressBookComputer(const QString& identifier) override;
     void ToggleComputerDetailsPanel(const QString&) override {}
     void RemoveHostFromAddressBook(const QString&) override {}
     void RemoveHostFromHistory(const QString&, const QString&) override {}
@@ -423,6 +427,7 @@ private:
     // After the settings and the accounts it reaches; before the sync calls its loaders use go.
     std::unique_ptr<AddressBook> FAddressBook;
     std::unique_ptr<AddressBookCards> FAddressBookCards;
+    std::unique_ptr<AddressBookListViews> FAddressBookLists;
     bool _firstLoadedHistory = false;
     // Shared with the history's online-state thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);

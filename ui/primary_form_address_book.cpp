@@ -13,6 +13,12 @@
 #include "ui/accounts/window_accounts.h"
 #include "ui/addressbook/address_book.h"
 #include "ui/addressbook/address_book_cards.h"
+#include "ui/addressbook/address_book_frames.h"
+#include "ui/addressbook/address_book_list_views.h"
+#include "foundation/language_lookup.h"
+#include "foundation/string_utils.h"
+#include "foundation/text_digests.h"
+#include "ui/request_password_form.h"
 #include "ui/home/home_page.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/main_thread_sync_calls.h"
@@ -21,7 +27,9 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QToolButton>
 
 namespace {
@@ -47,12 +55,24 @@ void TPrimaryForm::CreateAddressBook() {
                     FSyncCalls->RunAndWait(Work, [this, KeepWaiting] { return Alive() && KeepWaiting(); });
                 },
             .buildCardView = [this] { PopulateScrollBoxGroups(); },
-            .buildListView = {},
+            .buildListView =
+                [this] {
+                    FAddressBookLists->PopulateListViewGroups();
+                    const AddressBookPageWidgets& page = FAddressBook->widgets();
+                    if (page.scListView_Computers->topLevelItemCount() == 0) {
+                        auto* empty = new TNoItemscGPLabel(
+                            page.scGPPanel_ListComputers, LF_TradStr(QStringLiteral("Click on single group to view the related computers")));
+                        empty->setFont(page.scGPPanel_ListComputers->font());
+                        empty->setGeometry(0, 0, page.scGPPanel_ListComputers->width(), 60);
+                        empty->show();
+                    }
+                },
             .reloadComputers = [this] { FAddressBookCards->SingleGroupFrameClick(nullptr, false); },
             .showNotConnected = ticked(settings.button(QStringLiteral("scGPCheckBox_ShowComputersNotConnected"))),
             .showWithNoGroup = ticked(settings.button(QStringLiteral("scGPCheckBox_ShowComputersWithNoGroup"))),
         });
     FAddressBookCards = std::make_unique<AddressBookCards>(*FAddressBook, interfaceHandle<IAddressBookRole>());
+    FAddressBookLists = std::make_unique<AddressBookListViews>(*FAddressBook, interfaceHandle<IAddressBookRole>());
     const AddressBookPageWidgets& book = FAddressBook->widgets();
     connect(FWidgets.scGPCharGlyphButton_AddressBook, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_AddressBookClick(); });
     connect(book.scGPToggleSwitch_ListOrCard, &QAbstractButton::toggled, this, [this] { scGPToggleSwitch_ListOrCardChange(); });
@@ -65,6 +85,7 @@ void TPrimaryForm::CreateAddressBook() {
 void TPrimaryForm::scGPToggleSwitch_ListOrCardChange() {
     ToggleSwitch* toggle = FAddressBook->widgets().scGPToggleSwitch_ListOrCard;
     const bool card = toggle->isChecked();
+    FAddressBookLists->FormatListHeader();
     FAddressBookCards->ClearNoItemLabels();
     if (TDBUser* user = GV_UserDB.load())
         user->SetConfigValue(QStringLiteral("Listype"), card ? QStringLiteral("Card") : QStringLiteral("List"), card ? 1 : 0);
@@ -167,4 +188,37 @@ bool TPrimaryForm::AddHostToAddressBookFromRebranding(const QString& ma_username
         GF_WriteLog(QStringLiteral("[TPrimaryForm.AddHostToAddressBookFromRebranding] - Errore(): ") + CurrentExceptionText(), true);
         return false;
     }
+}
+
+void TPrimaryForm::ConnectToAddressBookComputer(const QString& identifier) {
+    const TComputer2_0* found = FAddressBook->computers2_0.Find(identifier);
+    if (!found)
+        return;
+    const TComputer2_0 computer = *found;  // a wait below may refill the lists
+    if (computer.is_host_connected != 1) {
+        MU_ShowWarning(QStringLiteral("Not connected"), QStringLiteral("Selected computer is not connected"));
+        return;
+    }
+    FWidgets.ed_IDTargetHost->setText(FormatIDRemote(computer.id_remote));
+    if (computer.is_protected == 1) {
+        TFRM_REQUEST_PASSWORD prompt(this);
+        prompt.setWindowTitle(LF_TradStr(QStringLiteral("Computer is password protected")));
+        prompt.lblPassword->setText(LF_TradStr(QStringLiteral("Enter the password to unlock the computer")));
+        prompt.exec();
+        const QString typed = prompt._pwd.trimmed();
+        if (typed.isEmpty())
+            return;
+        // The stored digest says which hash it is: MD5 up to 32 characters, SHA-256 beyond.
+        const QString digest = computer.custom_password.size() <= 32 ? GetMD5Hex(typed) : GetSHA256Hex(typed);
+        if (digest != computer.custom_password) {
+            MU_ShowWarning(QStringLiteral("Warning"), QStringLiteral("Wrong Password"));
+            return;
+        }
+    }
+    const QString target = RemoveBlanks(computer.id_remote);
+    GV_NewConnectionParam.update([&target](TNewConnectionParam& attempt) {
+        attempt.isOnBook = true;
+        attempt.IdTHost = target;
+    });
+    ConnectToHost(target, computer.password_remote, QStringLiteral("1"), QString(), QString(), QString(), QString(), QString());
 }

@@ -47,7 +47,7 @@ inline const QString kBookOwner = QStringLiteral("70");
 inline ordered_json Computer(const std::string& idRemote, const std::string& idGroup, const std::string& name) {
     return {{"id_remote", idRemote}, {"id_computer", "c-" + idRemote}, {"id_group", idGroup},
             {"name", name}, {"pc_name", name + "-pc"}, {"description", "desk of " + name},
-            {"is_protected", "0"}, {"service_remote", "0"}};
+            {"is_protected", "0"}, {"service_remote", "0"}, {"password_remote", std::string(64, 'c')}};
 }
 
 // `count` groups "g0".."g<count-1>" named "Group 0".., each with `computersEach` computers, and

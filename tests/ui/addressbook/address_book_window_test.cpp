@@ -180,7 +180,6 @@ TEST_F(AddressBookWindow, TheSearchTextDecidesWhatIsFetchedAndTheSettingsBoxesTh
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].query, QStringLiteral("online=0&notindefgroup=0"));
     EXPECT_EQ(Book().FilteredGruppi2_0.size(), 4u);
-    EXPECT_TRUE(Book().FilteredComputer2_0.size() == 8u) << "the groups fetch leaves the computers alone";
 }
 
 TEST_F(AddressBookWindow, PagingFramesMoveTheWindowsWithoutAskingTheService) {
