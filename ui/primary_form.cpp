@@ -28,6 +28,7 @@
 #include "ui/addressbook/address_book.h"
 #include "ui/addressbook/address_book_cards.h"
 #include "ui/addressbook/address_book_list_views.h"
+#include "ui/addressbook/home_book_lists.h"
 #include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {

@@ -28,6 +28,7 @@
 class AddressBook;
 class AddressBookCards;
 class AddressBookListViews;
+class HomeBookLists;
 class BusyIndicator;
 class TTHBringToFront;
 class ClientRtcActivation;
@@ -186,6 +187,7 @@ public:
     AddressBook& addressBook() { return *FAddressBook; }
     AddressBookCards& addressBookCards() { return *FAddressBookCards; }
     AddressBookListViews& addressBookLists() { return *FAddressBookLists; }
+    HomeBookLists& homeBookLists() { return *FHomeBookLists; }
     // The side button "Address book": the page behind its password, or the login first when no
     // operator is signed in. Main thread.
     void scGPCharGlyphButton_AddressBookClick();
@@ -225,7 +227,8 @@ public:
     // protected, then connected with its stored access password.
     void ConnectToAddressBookComputer(const QString& identifier) override;
     void ToggleComputerDetailsPanel(const QString&) override {}
-    void RemoveHostFromAddressBook(const QString&) override {}
+    // "remfrombook" for the book of that id through the signalling link.
+    void RemoveHostFromAddressBook(const QString& identifier) override;
     void RemoveHostFromHistory(const QString&, const QString&) override {}
     void wakeonlan(QObject*, const QString&, bool) override {}
     void WakeOnLanAddBookCardClick(const QString&, const QString&, const QString&) override {}
@@ -428,6 +431,7 @@ private:
     std::unique_ptr<AddressBook> FAddressBook;
     std::unique_ptr<AddressBookCards> FAddressBookCards;
     std::unique_ptr<AddressBookListViews> FAddressBookLists;
+    std::unique_ptr<HomeBookLists> FHomeBookLists;
     bool _firstLoadedHistory = false;
     // Shared with the history's online-state thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);

@@ -15,6 +15,8 @@
 #include "ui/addressbook/address_book_cards.h"
 #include "ui/addressbook/address_book_frames.h"
 #include "ui/addressbook/address_book_list_views.h"
+#include "ui/addressbook/home_book_lists.h"
+#include "ui/home/home_page_widgets.h"
 #include "foundation/language_lookup.h"
 #include "foundation/string_utils.h"
 #include "foundation/text_digests.h"
@@ -73,6 +75,18 @@ void TPrimaryForm::CreateAddressBook() {
         });
     FAddressBookCards = std::make_unique<AddressBookCards>(*FAddressBook, interfaceHandle<IAddressBookRole>());
     FAddressBookLists = std::make_unique<AddressBookListViews>(*FAddressBook, interfaceHandle<IAddressBookRole>());
+    FHomeBookLists = std::make_unique<HomeBookLists>(HomeBookListsParts{
+        .identityPage = FHome->widgets().scGPPageViewerPage_Anonymous,
+        .scScrollBox_LastConnList = FHome->widgets().scScrollBox_LastConnList,
+        .windowShown = [this] { return isVisible(); },
+        .removeFromBook = [this](const QString& IdLicense) { RemoveHostFromAddressBook(IdLicense); },
+        .connectTo =
+            [this](const QString& HostId) {
+                FWidgets.ed_IDTargetHost->setText(HostId);
+                FWidgets.BT_connetti->click();
+            },
+        .confirm = {},
+    });
     const AddressBookPageWidgets& book = FAddressBook->widgets();
     connect(FWidgets.scGPCharGlyphButton_AddressBook, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_AddressBookClick(); });
     connect(book.scGPToggleSwitch_ListOrCard, &QAbstractButton::toggled, this, [this] { scGPToggleSwitch_ListOrCardChange(); });
@@ -221,4 +235,13 @@ void TPrimaryForm::ConnectToAddressBookComputer(const QString& identifier) {
         attempt.IdTHost = target;
     });
     ConnectToHost(target, computer.password_remote, QStringLiteral("1"), QString(), QString(), QString(), QString(), QString());
+}
+
+void TPrimaryForm::RemoveHostFromAddressBook(const QString& identifier) {
+    try {
+        SendToSocketServer(RemFromBookFrame(GV_IDRemote.get(), GV_GuidRemote.get(), identifier));
+    } catch (...) {
+        // Nothing else is reported: the chips are rebuilt by the next list the service sends.
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.RemoveHostFromAddressBook] EX ") + CurrentExceptionText(), true);
+    }
 }

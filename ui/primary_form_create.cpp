@@ -28,6 +28,9 @@
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
+#include "ui/addressbook/home_book_lists.h"
+
+#include <QStackedWidget>
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
@@ -239,6 +242,7 @@ void TPrimaryForm::StartSocketConnection() {
         .showAccountVerified = [this](const QString& state) { FSettings->ShowAccountVerified(state); },
         .useMasterAccountSwitch = [this] { return FSettings->useMasterAccountSwitch(); },
         .refreshAccountAndLabels = [this] { RefreshAccountAndLabels(); },
+        .populateAddressBookRelation = [this] { FHomeBookLists->populateScrollBoxAddressBookRelation(); },
     });
     CreateViewerLinks();
     FServerHub = std::make_unique<ServerHub>(ServerHubParts{
@@ -311,6 +315,11 @@ void TPrimaryForm::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
 void TPrimaryForm::CreateViewerLinks() {
     FViewerLinks = std::make_shared<DesktopViewerLinks>(DesktopViewerLinksParts{
         .mainWindowId = [this] { return uint64_t(winId()); },
+        .refreshLastConnections =
+            [this] {
+                if (FWidgets.PGV_Main->currentWidget() == FWidgets.Page_Home)
+                    FHomeBookLists->PopulateSearchBoxLastConnHosts();
+            },
         .window = interfaceHandle(),
     });
     InstallViewerLinkHooks(*FViewerLinks, GV_PipeServer());

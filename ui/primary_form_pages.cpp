@@ -3,6 +3,7 @@
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "ui/addressbook/address_book.h"
+#include "ui/addressbook/home_book_lists.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/primary_form.h"
 
@@ -25,6 +26,8 @@ void TPrimaryForm::PGV_MainChangePage() {
         w.scGPCharGlyphButton_OutBoundHistory->setChecked(true);
         _firstLoadedHistory = true;
     } else if (page == w.Page_Home) {
+        if (!GV_bIsRebranded.load())
+            FHomeBookLists->PopulateSearchBoxLastConnHosts();
         w.scGPCharGlyphButton_ControlloRemoto->setChecked(true);
     } else if (page == w.Page_Rubrica && !FAddressBook->firstLoaded()) {
         // The stored view: a switch that changes loads through its own handler.

@@ -24,6 +24,8 @@ struct PrimaryFormServerPortsCalls {
     std::function<bool()> useMasterAccountSwitch{};
     // The account labels, the identifier and password, the recording settings; empty: nothing.
     std::function<void()> refreshAccountAndLabels{};
+    // The home page's chips of the address books this computer belongs to; empty: nothing.
+    std::function<void()> populateAddressBookRelation{};
 };
 
 class PrimaryFormServerPorts final : public IServerHubWindow, public IServerMessagesWindow {
@@ -45,7 +47,10 @@ public:
     // IServerMessagesWindow
     void ShowAccountVerified(const QString& state) override;
     bool useMasterAccountSwitch() const override;
-    void populateScrollBoxAddressBookRelation() override {}
+    void populateScrollBoxAddressBookRelation() override {
+        if (FCalls.populateAddressBookRelation)
+            FCalls.populateAddressBookRelation();
+    }
     void refreshAccountAndLabels() override;
     void trayBalloon(const QString& title, const QString& text) override;
     void addedToBook(const QString& idRemote) override;
