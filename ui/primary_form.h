@@ -377,6 +377,8 @@ private:
     void SendUpdateLogin();
     // The account part and the admin-area button (primary_form_accounts.cpp).
     void CreateAccounts();
+    // The option button of the page shown pressed (the buttons are exclusive: any other is released).
+    void PressCurrentPageButton();
     // The address-book page, its side button and its card/list switch (primary_form_address_book.cpp).
     void CreateAddressBook();
     // The card/list switch changed: the choice stored at once, the page loaded again.

@@ -363,3 +363,55 @@ TEST_F(AddressBookWindow, TheMessagesThatAddAComputerToABookGoOutAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The admin area opens in the browser, not as a page: the page shown stays, with its own side
+// button pressed and the admin-area button released. A refused token opens nothing and the
+// button is usable again.
+TEST_F(AddressBookWindow, TheAdminAreaLeavesThePageShownWithItsButtonPressed) {
+    CT_TOperatorInfo admin;
+    admin.sOperatorRole = QStringLiteral("Admin");
+    GV_OperatorInfo = admin;
+    W().PGV_Main->setCurrentWidget(W().Page_Cronologia);
+    const uint64_t before = Now();
+    W().scGPCharGlyphButton_AdminArea->click();
+    EXPECT_EQ(W().PGV_Main->currentWidget(), W().Page_Cronologia);
+    EXPECT_FALSE(W().scGPCharGlyphButton_AdminArea->isChecked());
+    EXPECT_TRUE(W().scGPCharGlyphButton_OutBoundHistory->isChecked());
+    EXPECT_TRUE(W().scGPCharGlyphButton_AdminArea->isEnabled());
+    EXPECT_EQ(RequestCount(QStringLiteral("/rest/api/oauth/otp"), before), 0) << "no account: no token asked";
+}
+
+}  // namespace
+
+namespace {
+
+// "History" shows its page; leaving the settings with unsaved changes asks first, and No stays.
+TEST_F(AddressBookWindow, TheHistoryButtonShowsItsPageAfterTheUnsavedSettingsQuestion) {
+    W().scGPCharGlyphButton_OutBoundHistory->click();
+    EXPECT_EQ(W().PGV_Main->currentWidget(), W().Page_Cronologia);
+
+    QStringList asked;
+    bool answer = false;
+    Window->settings().setSeams({.askConfirm = [&](const QString& title, const QString&) {
+        asked << title;
+        return answer;
+    }});
+    Window->setQuestions([&](const QString& title, const QString&) {
+        asked << title;
+        return answer;
+    });
+    W().PGV_Main->setCurrentWidget(W().Page_Opzioni);
+    Window->setSettingsModified(true);
+    W().scGPCharGlyphButton_OutBoundHistory->click();
+    EXPECT_EQ(asked, QStringList{"Settings not saved"});
+    EXPECT_EQ(W().PGV_Main->currentWidget(), W().Page_Opzioni);
+    EXPECT_TRUE(W().scGPCharGlyphButton_Options->isChecked());
+    answer = true;
+    W().scGPCharGlyphButton_OutBoundHistory->click();
+    EXPECT_EQ(W().PGV_Main->currentWidget(), W().Page_Cronologia);
+    EXPECT_TRUE(W().scGPCharGlyphButton_OutBoundHistory->isChecked());
+}
+
+}  // namespace
