@@ -226,7 +226,7 @@ public:
     // An address-book computer by its id_computer: refused offline, asked for its own password when
     // protected, then connected with its stored access password.
     void ConnectToAddressBookComputer(const QString& identifier) override;
-    void ToggleComputerDetailsPanel(const QString&) override {}
+    void ToggleComputerDetailsPanel(const QString& panelName) override;
     // "remfrombook" for the book of that id through the signalling link.
     void RemoveHostFromAddressBook(const QString& identifier) override;
     void RemoveHostFromHistory(const QString&, const QString&) override {}

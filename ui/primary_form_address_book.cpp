@@ -248,3 +248,5 @@ void TPrimaryForm::RemoveHostFromAddressBook(const QString& identifier) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.RemoveHostFromAddressBook] EX ") + CurrentExceptionText(), true);
     }
 }
+
+void TPrimaryForm::ToggleComputerDetailsPanel(const QString& panelName) { FAddressBook->ToggleComputerDetailsPanel(panelName); }

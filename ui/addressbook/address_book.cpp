@@ -368,3 +368,21 @@ void AddressBook::RunFetch(const Fetch& Kind, const QString& Argument) {
             return;
     }
 }
+
+bool AddressBook::detailsExpanded() const { return W.scGPPanel_ComputerDetail->property("Tag").toInt() == 1; }
+
+void AddressBook::ToggleComputerDetailsPanel(const QString& PanelName) {
+    const bool widen = PanelName != QLatin1String("scrollbody") && !detailsExpanded();
+    if (!widen && !detailsExpanded())
+        return;
+    for (QWidget* panel : {W.scGPPanel_ListComputers, W.scGPPanel_ComputerDetail})
+        panel->setProperty("Tag", widen ? 1 : 0);
+    W.scGPPanel_ComputerDetail->setFixedWidth(widen ? kDetailsWide : kDetailsNarrow);
+    for (QToolButton* expand : W.scGPPanel_ComputerDetail->findChildren<QToolButton*>(QStringLiteral("scGPCharGlyphButton_Expand")))
+        expand->setText(QString(widen ? QChar(0x276E) : QChar(0x276F)));
+    for (QWidget* view : {static_cast<QWidget*>(W.scGPButton_List), static_cast<QWidget*>(W.scGPToggleSwitch_ListOrCard),
+                          static_cast<QWidget*>(W.scGPButton_Card)}) {
+        view->setEnabled(!widen);
+        view->setVisible(!widen);
+    }
+}

@@ -75,6 +75,12 @@ public:
     bool computersLoadAsked() const;
     // The load under way was asked by a paging frame: the lists held are shown as they are.
     bool pagingLoad() const;
+    // The details panel beside the computers: narrow (only its expand strip) or wide. Any name
+    // but "scrollbody" toggles it; "scrollbody" only narrows. While wide, the view buttons hide.
+    static constexpr int kDetailsNarrow = 30;
+    static constexpr int kDetailsWide = 230;
+    void ToggleComputerDetailsPanel(const QString& PanelName);
+    bool detailsExpanded() const;
     // The search text is a search (three or more characters).
     bool searchActive() const;
 

@@ -214,6 +214,27 @@ TEST_F(AddressBookCardsWindow, WithASearchSelectingAGroupAsksNothingAndShowsTheW
     EXPECT_EQ(Book()._lastSelectedGroupID, QStringLiteral("g1"));
 }
 
+TEST_F(AddressBookCardsWindow, TheDetailsWidenWithTheirStripAndNarrowWhenThePageIsLeft) {
+    SetBook(Groups(1, 2));
+    Window->settings().widgets().button(QStringLiteral("scGPCheckBox_ShowComputersNotConnected"))->setChecked(true);
+    OpenCards();
+    TFormComputerItem* card = Cards().computerCards().first();
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(dialog_test::waitPumping([&] { return Cards().details().size() == 1; }));
+    EXPECT_EQ(Page().scGPPanel_ComputerDetail->width(), AddressBook::kDetailsNarrow);
+    Cards().details()[0]->scGPCharGlyphButton_Expand->click();
+    EXPECT_TRUE(Book().detailsExpanded());
+    EXPECT_EQ(Page().scGPPanel_ComputerDetail->width(), AddressBook::kDetailsWide);
+    EXPECT_FALSE(Page().scGPButton_Card->isVisibleTo(W().Page_Rubrica));
+    EXPECT_FALSE(Page().scGPToggleSwitch_ListOrCard->isEnabled());
+    // Leaving the page narrows it and brings the view buttons back.
+    W().PGV_Main->setCurrentWidget(W().Page_Home);
+    EXPECT_FALSE(Book().detailsExpanded());
+    EXPECT_EQ(Page().scGPPanel_ComputerDetail->width(), AddressBook::kDetailsNarrow);
+    EXPECT_TRUE(Page().scGPButton_Card->isVisibleTo(W().Page_Rubrica));
+    EXPECT_TRUE(Page().scGPToggleSwitch_ListOrCard->isEnabled());
+}
+
 TEST_F(AddressBookCardsWindow, AnEmptyBookSaysSo) {
     SetBook({});
     OpenCards();
