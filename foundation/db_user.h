@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <vector>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
@@ -165,6 +166,13 @@ public:
     // Deletes the rows whose last connection lies more than 180 days before now.
     void DeleteOldHistoryRercord();
     void DeleteAllHistoryRercord();
+    // The most recent connections to hosts, newest first: computer name, description, id, time
+    // stamp, alias (empty when none) and organisation per row; at most `Limit` rows.
+    struct LastConnectedHost {
+        QString Host_computername, Host_computerdescr, Host_id, last_connection_datetime, Alias,
+            Host_Companyorganization;
+    };
+    std::vector<LastConnectedHost> GetLastConnectedHosts(int Limit);
     void DeleteHistoryRercordByID(const QString& idremote);
     // The later of the last controller action here and the last connection from here; 0 when
     // nothing is recorded or nothing can be read.

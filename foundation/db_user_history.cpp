@@ -239,3 +239,22 @@ void TDBUser::InsertControlAction(const ControlAction& action) {
         Failure(QStringLiteral("[InsertControlAction] : EX "), error);
     }
 }
+
+std::vector<TDBUser::LastConnectedHost> TDBUser::GetLastConnectedHosts(int Limit) {
+    std::vector<LastConnectedHost> rows;
+    if (!IsOpen())
+        return rows;
+    try {
+        SqlCipherQuery query(*dbRemote,
+                             QStringLiteral("SELECT Host_computername,Host_computerdescr, Host_id, last_connection_datetime, Alias, "
+                                            "Host_Companyorganization  FROM History LEFT JOIN PCAlias ON "
+                                            "History.Host_id=PCAlias.IdRemote  ORDER BY last_connection_datetime DESC LIMIT :limit"));
+        query.bind(":limit", Limit);
+        while (query.next())
+            rows.push_back({query.text("Host_computername"), query.text("Host_computerdescr"), query.text("Host_id"),
+                            query.text("last_connection_datetime"), query.text("Alias"), query.text("Host_Companyorganization")});
+    } catch (const std::exception& error) {
+        Failure(QStringLiteral("[TDBUser.GetLastConnectedHosts] EX "), error);
+    }
+    return rows;
+}

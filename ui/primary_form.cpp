@@ -26,6 +26,10 @@
 #include "ui/home/home_page.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/accounts/window_accounts.h"
+#include "ui/addressbook/address_book.h"
+#include "ui/addressbook/address_book_cards.h"
+#include "ui/addressbook/address_book_list_views.h"
+#include "ui/addressbook/home_book_lists.h"
 #include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
@@ -38,6 +42,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     CreateHomePage();
     CreateAccounts();
     CreateUpdate();
+    CreateAddressBook();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }

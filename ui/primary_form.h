@@ -25,6 +25,10 @@
 #include <functional>
 #include <memory>
 
+class AddressBook;
+class AddressBookCards;
+class AddressBookListViews;
+class HomeBookLists;
 class BusyIndicator;
 class TTHBringToFront;
 class ClientRtcActivation;
@@ -180,6 +184,14 @@ public:
     // HostReconnectInterval emptied in the user database (the service installation). Main thread.
     void ClearHostReconnectInterval();
     const SettingsChangeFlags& settingsFlags() const { return FSettingsFlags; }
+    // The address-book page: its widgets, lists, card windows and loaders. Main thread.
+    AddressBook& addressBook() { return *FAddressBook; }
+    AddressBookCards& addressBookCards() { return *FAddressBookCards; }
+    AddressBookListViews& addressBookLists() { return *FAddressBookLists; }
+    HomeBookLists& homeBookLists() { return *FHomeBookLists; }
+    // The side button "Address book": the page behind its password, or the login first when no
+    // operator is signed in. Main thread.
+    void scGPCharGlyphButton_AddressBookClick();
     // The home page's identity and connect panels, the About page and the invitation dialog. Main thread.
     HomePage& home() { return *FHome; }
     // The home page's own ID and, in the automatic password mode only, the password with its
@@ -199,28 +211,34 @@ public:
     bool DisconnectFromGateway(CT_TReasonsToDisconnect reason) override;
 
     // IAddressBookRole
-    void SetGroupIndex(int32_t aValue) override { _groupIndex = aValue; }
-    int32_t GetGroupIndex() const override { return _groupIndex; }
-    void SetGroupOffSet(int32_t aValue) override { _groupOffset = aValue; }
-    int32_t GetGroupOffSet() const override { return _groupOffset; }
-    void SetComputerIndex(int32_t value) override { _computerIndex = value; }
-    int32_t GetComputerIndex() const override { return _computerIndex; }
-    void SetComputerOffSet(int32_t value) override { _computerOffset = value; }
-    int32_t GetComputerOffSet() const override { return _computerOffset; }
+    // The card windows of the address book (primary_form_address_book.cpp). Any thread.
+    void SetGroupIndex(int32_t aValue) override;
+    int32_t GetGroupIndex() const override;
+    void SetGroupOffSet(int32_t aValue) override;
+    int32_t GetGroupOffSet() const override;
+    void SetComputerIndex(int32_t value) override;
+    int32_t GetComputerIndex() const override;
+    void SetComputerOffSet(int32_t value) override;
+    int32_t GetComputerOffSet() const override;
     void ConnectToHost(const QString& HostId, const QString& Pwd, const QString& Hashed_password,
                        const QString& sender, const QString& AllowFileSharing, const QString& AllowOnlyVieving,
                        const QString& ShareClipboard, const QString& NeedApprovation) override;
     QString GetLastHostPwd(const QString&) override { return {}; }
-    void ConnectToAddressBookComputer(const QString&) override {}
-    void ToggleComputerDetailsPanel(const QString&) override {}
-    void RemoveHostFromAddressBook(const QString&) override {}
+    // An address-book computer by its id_computer: refused offline, asked for its own password when
+    // protected, then connected with its stored access password.
+    void ConnectToAddressBookComputer(const QString& identifier) override;
+    void ToggleComputerDetailsPanel(const QString& panelName) override;
+    // "remfrombook" for the book of that id through the signalling link.
+    void RemoveHostFromAddressBook(const QString& identifier) override;
     void RemoveHostFromHistory(const QString&, const QString&) override {}
     void wakeonlan(QObject*, const QString&, bool) override {}
     void WakeOnLanAddBookCardClick(const QString&, const QString&, const QString&) override {}
-    void PopulateScrollBoxGroups() override {}
-    void PopulateScrollBoxComputer(const QString&) override {}
-    void StartLoadAddressBook(const QString&) override {}
-    void StartLoadComputersInGroup() override {}
+    void PopulateScrollBoxGroups() override;
+    void PopulateScrollBoxComputer(const QString& groupIdentifier) override;
+    // A search of one or two characters is refused with a warning; the argument is the name of
+    // the component that asks.
+    void StartLoadAddressBook(const QString& SenderName) override;
+    void StartLoadComputersInGroup() override;
     // One "session_invite" per identifier through the signalling link; false without a link or
     // at the first entry that is no nine-digit identifier.
     bool SendInviteToSession(const QStringList& tslIdDest, CT_TimeUnit UnitToInc, int64_t ValueToInc, const QString& note,
@@ -245,7 +263,9 @@ public:
     CT_TClientState GetClientStatus() const override;
     bool IsVisible() const override { return isVisible(); }
     void SetFormStatus(CT_TClientState Status, bool OnlyLabel) override;
-    bool AddHostToAddressBookFromRebranding(const QString&, const QString&, const QString&) override { return false; }
+    // "autoaddtobook" through the signalling link; false only after a failure.
+    bool AddHostToAddressBookFromRebranding(const QString& ma_username, const QString& id_target,
+                                            const QString& password_target) override;
     void CheckAndGetAutomaticConnect() override;
     bool GetUpdateStatus() const override;
     bool GetUpdateLabelStatus() const override;
@@ -277,7 +297,8 @@ public:
     void SendDisconnectHostToServer(const QString& id_target_host, const QString& IdSession, const QString& EffectiveTime) override;
     void RemovePipeViewer(const QString& HostId) override;
     bool AddNoteToSession(const QString& id_Session, const QString& note) override;
-    bool AddHostToAddressBook2(const QString&, const QString&, const QString&) override { return false; }
+    // "addtobook" through the signalling link ("id_group" left out when empty); true when sent.
+    bool AddHostToAddressBook2(const QString& id_host, const QString& password_host, const QString& id_group) override;
     void SendInviteToConnect2(const QString&) override {}
     void BringAppToFront(bool FirstExecution) override;
     void CloseFromTaskBar() override;
@@ -363,6 +384,12 @@ private:
     void RunSilentUpdate();
     // The About page's update status (again, after the beta channel changed).
     void RefreshUpdateStatus();
+    // The option button of the page shown pressed (the buttons are exclusive: any other is released).
+    void PressCurrentPageButton();
+    // The address-book page, its side button and its card/list switch (primary_form_address_book.cpp).
+    void CreateAddressBook();
+    // The card/list switch changed: the choice stored at once, the page loaded again.
+    void scGPToggleSwitch_ListOrCardChange();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -410,12 +437,15 @@ private:
     std::unique_ptr<HomePage> FHome;  // after the settings, whose pages it fills
     std::unique_ptr<WindowAccounts> FAccounts;  // after the settings, whose widgets it uses
     std::unique_ptr<TMainWindowUpdate> FUpdate;  // after the home page, whose About page it fills
+    // After the settings and the accounts it reaches; before the sync calls its loaders use go.
+    std::unique_ptr<AddressBook> FAddressBook;
+    std::unique_ptr<AddressBookCards> FAddressBookCards;
+    std::unique_ptr<AddressBookListViews> FAddressBookLists;
+    std::unique_ptr<HomeBookLists> FHomeBookLists;
     bool _firstLoadedHistory = false;
-    bool _firstLoadedAddressBook = false;
     // Shared with the history's online-state thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool>& _updateHistoryConnStatus = *FHistoryRefreshAsked;
-    bool _updateLoadAddressBook = false;
     bool _firstShow = true;
     bool _waitForCloseApp = false;
     std::atomic<bool> _CloseAllTask{false};  // the session-type watch reads it
@@ -423,11 +453,6 @@ private:
     int32_t _connectionAttempt = 0;
     IRemoteMainForm* FServerHalf = nullptr;
 
-    // Paging of the address-book cards.
-    std::atomic<int32_t> _groupIndex{0};
-    std::atomic<int32_t> _groupOffset{0};
-    std::atomic<int32_t> _computerIndex{0};
-    std::atomic<int32_t> _computerOffset{0};
     // Marketing messages.
     std::atomic<bool> _AllowDownloadMarketingMessageList{false};
     std::atomic<bool> _morningMarketingMessage{false};

@@ -62,7 +62,11 @@ void TPrimaryForm::CreateAccounts() {
                                 .trayMenu = [] { GF_SetPipeAppTrayIconMenu(); }};
     FAccounts = std::make_unique<WindowAccounts>(std::move(parts), std::move(labels), std::move(sources));
     FAccounts->JoinHomePage(FHome->accountButton(), *FHome->widgets().scGPPanel_LoginBox);
-    connect(FWidgets.scGPCharGlyphButton_AdminArea, &QToolButton::clicked, this, [this] { FAccounts->OpenWebAdminArea(); });
+    // The admin area opens in the browser: the page stays, and so does the pressed button of that page.
+    connect(FWidgets.scGPCharGlyphButton_AdminArea, &QToolButton::clicked, this, [this] {
+        FAccounts->OpenWebAdminArea();
+        PressCurrentPageButton();
+    });
 }
 
 bool TPrimaryForm::GetUpdateAccountLabels() { return FAccounts && FAccounts->labels().GetUpdateAccountLabels(); }
@@ -70,4 +74,17 @@ bool TPrimaryForm::GetUpdateAccountLabels() { return FAccounts && FAccounts->lab
 void TPrimaryForm::TextForLabelsAccount(const QString& caller) {
     if (FAccounts)
         FAccounts->labels().TextForLabelsAccount(caller);
+}
+
+void TPrimaryForm::PressCurrentPageButton() {
+    QWidget* page = FWidgets.PGV_Main->currentWidget();
+    const std::pair<QWidget*, QToolButton*> buttons[] = {
+        {FWidgets.Page_Home, FWidgets.scGPCharGlyphButton_ControlloRemoto},
+        {FWidgets.Page_Rubrica, FWidgets.scGPCharGlyphButton_AddressBook},
+        {FWidgets.Page_Cronologia, FWidgets.scGPCharGlyphButton_OutBoundHistory},
+        {FWidgets.Page_Opzioni, FWidgets.scGPCharGlyphButton_Options},
+    };
+    for (const auto& [shown, button] : buttons)
+        if (shown == page)
+            button->setChecked(true);
 }

@@ -29,6 +29,7 @@
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
 #include "ui/window_placement.h"
+#include "ui/addressbook/home_book_lists.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
@@ -242,6 +243,7 @@ void TPrimaryForm::StartSocketConnection() {
         .useMasterAccountSwitch = [this] { return FSettings->useMasterAccountSwitch(); },
         .refreshAccountAndLabels = [this] { RefreshAccountAndLabels(); },
         .runSilentUpdate = [this] { RunSilentUpdate(); },
+        .populateAddressBookRelation = [this] { FHomeBookLists->populateScrollBoxAddressBookRelation(); },
     });
     CreateViewerLinks();
     FServerHub = std::make_unique<ServerHub>(ServerHubParts{
@@ -314,6 +316,11 @@ void TPrimaryForm::CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) {
 void TPrimaryForm::CreateViewerLinks() {
     FViewerLinks = std::make_shared<DesktopViewerLinks>(DesktopViewerLinksParts{
         .mainWindowId = [this] { return uint64_t(winId()); },
+        .refreshLastConnections =
+            [this] {
+                if (FWidgets.PGV_Main->currentWidget() == FWidgets.Page_Home)
+                    FHomeBookLists->PopulateSearchBoxLastConnHosts();
+            },
         .window = interfaceHandle(),
     });
     InstallViewerLinkHooks(*FViewerLinks, GV_PipeServer());

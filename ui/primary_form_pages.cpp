@@ -1,16 +1,14 @@
 // The main page viewer's page change (PGV_MainChangePage).
 
+#include "foundation/db_user.h"
 #include "foundation/global_vars.h"
+#include "ui/addressbook/address_book.h"
+#include "ui/addressbook/home_book_lists.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/primary_form.h"
 
 #include <QStackedWidget>
 #include <QToolButton>
-
-namespace {
-// The address book's first page of cards: the offsets are the number of cards on a page.
-constexpr int32_t kFirstGroupOffset = 19;
-constexpr int32_t kFirstComputerOffset = 14;
-}  // namespace
 
 void TPrimaryForm::PGV_MainChangePage() {
     PrimaryFormWidgets& w = FWidgets;
@@ -28,17 +26,20 @@ void TPrimaryForm::PGV_MainChangePage() {
         w.scGPCharGlyphButton_OutBoundHistory->setChecked(true);
         _firstLoadedHistory = true;
     } else if (page == w.Page_Home) {
+        if (!GV_bIsRebranded.load())
+            FHomeBookLists->PopulateSearchBoxLastConnHosts();
         w.scGPCharGlyphButton_ControlloRemoto->setChecked(true);
-    } else if (page == w.Page_Rubrica && !_firstLoadedAddressBook) {
-        _groupIndex = 0;
-        _computerIndex = 0;
-        _groupOffset = kFirstGroupOffset;
-        _computerOffset = kFirstComputerOffset;
-        _updateLoadAddressBook = false;
-        w.scGPCharGlyphButton_AddressBook->setChecked(true);
-        StartLoadAddressBook(QString());
-        _updateLoadAddressBook = true;
-        _firstLoadedAddressBook = true;
+    } else if (page == w.Page_Rubrica && !FAddressBook->firstLoaded()) {
+        // The stored view: a switch that changes loads through its own handler.
+        ToggleSwitch* view = FAddressBook->widgets().scGPToggleSwitch_ListOrCard;
+        TDBUser* user = GV_UserDB.load();
+        const bool card = user && user->GetConfigValueN(QStringLiteral("Listype")) == 1;
+        if (view->isChecked() != card) {
+            view->setChecked(card);
+        } else {
+            w.scGPCharGlyphButton_AddressBook->setChecked(true);
+            FAddressBook->LoadOnFirstEntry();
+        }
     }
     _prevPagePGV_MainChangePage = page;
 }

@@ -26,6 +26,8 @@ struct PrimaryFormServerPortsCalls {
     std::function<void()> refreshAccountAndLabels{};
     // The server's "update": the silent update; empty: logged only.
     std::function<void()> runSilentUpdate{};
+    // The home page's chips of the address books this computer belongs to; empty: nothing.
+    std::function<void()> populateAddressBookRelation{};
 };
 
 class PrimaryFormServerPorts final : public IServerHubWindow, public IServerMessagesWindow {
@@ -47,7 +49,10 @@ public:
     // IServerMessagesWindow
     void ShowAccountVerified(const QString& state) override;
     bool useMasterAccountSwitch() const override;
-    void populateScrollBoxAddressBookRelation() override {}
+    void populateScrollBoxAddressBookRelation() override {
+        if (FCalls.populateAddressBookRelation)
+            FCalls.populateAddressBookRelation();
+    }
     void refreshAccountAndLabels() override;
     void trayBalloon(const QString& title, const QString& text) override;
     void addedToBook(const QString& idRemote) override;

@@ -1,0 +1,28 @@
+#include "ui/addressbook/address_book_loader_thread.h"
+
+AddressBookLoaderThread::AddressBookLoaderThread(RunOnMain RunOnMainAndWait, std::function<void()> Load)
+    : FRunOnMain(std::move(RunOnMainAndWait)), FLoad(std::move(Load)),
+      FThread([this](const std::stop_token& stop) { Execute(stop); }) {}
+
+AddressBookLoaderThread::~AddressBookLoaderThread() { Stop(); }
+
+void AddressBookLoaderThread::Request() {
+    FRequested = true;
+    FWake.notify_all();
+}
+
+void AddressBookLoaderThread::Stop() {
+    FThread.request_stop();
+    FWake.notify_all();
+}
+
+// The wait is the poll's period; a request or a stop ends it early.
+void AddressBookLoaderThread::Execute(const std::stop_token& Stop) {
+    while (!Stop.stop_requested()) {
+        if (FRequested.load())
+            FRunOnMain(FLoad, [&Stop] { return !Stop.stop_requested(); });
+        std::unique_lock lock(FLock);
+        FWake.wait_for(lock, Stop, kPollPeriod, [this] { return FRequested.load(); });
+    }
+    FEnded = true;
+}
