@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
+const QString kSessionLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
 // The most names one delete reply carries to the file list.
 constexpr int kDeletedNamesLimit = 8;
@@ -71,7 +71,7 @@ const TCloseWord* FindCloseWord(const QString& Word) {
 
 void ControllerHeartBeat(const THostTextCall& Call) {
     const QString state = Call.Command.Field(2);
-    Call.Log(kPrefix + QStringLiteral("GC_CHeartBeat  ") + state);
+    Call.Log(kSessionLogPrefix + QStringLiteral("GC_CHeartBeat  ") + state);
     try {
         const std::shared_ptr<IPeer> held = Call.HeldPeer();
         const auto viewer = ViewerOf(Call);
@@ -94,7 +94,7 @@ void ControllerHeartBeat(const THostTextCall& Call) {
 void ControllerLivenessProbe(const THostTextCall& Call) { Call.Control.ResponceContactToHost(Call.Id); }
 
 void ControllerRights(const THostTextCall& Call) {
-    Call.Log(kPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));
+    Call.Log(kSessionLogPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]:GC_RIGHTS DView not found "), true);
@@ -128,24 +128,24 @@ void ControllerClose(const THostTextCall& Call) {
     const TCloseWord* row = FindCloseWord(Call.Command.Word());
     if (!row)
         return;
-    Call.Log(kPrefix + QLatin1String(row->Received));
+    Call.Log(kSessionLogPrefix + QLatin1String(row->Received));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
-        Call.Log(kPrefix + QStringLiteral("DView not found ") + Call.Id);
+        Call.Log(kSessionLogPrefix + QStringLiteral("DView not found ") + Call.Id);
         return;
     }
     if (row->Before)
-        Call.Log(kPrefix + QLatin1String(row->Before));
+        Call.Log(kSessionLogPrefix + QLatin1String(row->Before));
     viewer->DisconnectedByTheHost(row->Reason);
     if (row->After)
-        Call.Log(kPrefix + QLatin1String(row->After));
+        Call.Log(kSessionLogPrefix + QLatin1String(row->After));
     if (row->Confirmed && viewer->Status() == row->Expected)
-        Call.Log(kPrefix + QLatin1String(row->Confirmation));
+        Call.Log(kSessionLogPrefix + QLatin1String(row->Confirmation));
 }
 
 void ControllerFileDeleted(const THostTextCall& Call) {
     const QString folder = Call.Command.Field(2);
-    Call.Log(kPrefix + QStringLiteral("File deleted ") + folder);
+    Call.Log(kSessionLogPrefix + QStringLiteral("File deleted ") + folder);
     if (const auto viewer = ViewerOf(Call))
         viewer->RemovedFile(folder);
 }
@@ -161,13 +161,13 @@ void ControllerFilesDeleted(const THostTextCall& Call) {
     const auto viewer = ViewerOf(Call);
     if (!viewer)
         return;
-    Call.Log(kPrefix + QStringLiteral("Files deleted ") + argument.left(kLoggedPeerTextLimit));
+    Call.Log(kSessionLogPrefix + QStringLiteral("Files deleted ") + argument.left(kLoggedPeerTextLimit));
     viewer->RemovedFiles(names);
 }
 
 void ControllerFolderCreated(const THostTextCall& Call) {
     const QString folder = Call.Command.Field(2);
-    Call.Log(kPrefix + QStringLiteral("Dir created ") + folder);
+    Call.Log(kSessionLogPrefix + QStringLiteral("Dir created ") + folder);
     if (const auto viewer = ViewerOf(Call))
         viewer->AddDirectoryToFileBrowser(folder);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kFixtureDepth = 3;  // object, array of accounts, account
+constexpr int kAccountFixtureDepth = 3;  // object, array of accounts, account
 
 std::optional<ServiceAccount> AccountFrom(const ordered_json& member) {
     if (!member.is_object())
@@ -34,7 +34,7 @@ std::optional<ServiceAccount> AccountFrom(const ordered_json& member) {
 }  // namespace
 
 std::optional<std::vector<ServiceAccount>> ParseAccountsFixture(const QByteArray& utf8) {
-    return ParseFixtureList<ServiceAccount>(utf8, kFixtureDepth, "accounts", &AccountFrom);
+    return ParseFixtureList<ServiceAccount>(utf8, kAccountFixtureDepth, "accounts", &AccountFrom);
 }
 
 QString RandomHexToken() {
