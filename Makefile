@@ -3,13 +3,14 @@
 #   make run    install what is missing, build, run the program
 #   make demo   install what is missing, build, connect two installations and take their picture
 #   make ci-times  where the last `make test` went: its stages and the slowest build steps
+#   make screenshots  every screen at 1024x768 and 1920x1080 in each language, in build/screenshots/
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps configure build test run demo test-asan test-tsan bench clean ci-times
+.PHONY: all deps configure build test run demo screenshots test-asan test-tsan bench clean ci-times install-server
 
 # Each stage of the everyday commands is timed into the build folder (scripts/ci-times.sh).
 STAGE = bash scripts/ci-times.sh record $(BUILD_DIR)/ci-stages.log
@@ -51,6 +52,13 @@ run: build
 demo: build
 	@bash scripts/demo.sh $(BUILD_DIR)
 
+# Every page, dialog and prompt of the program on virtual displays of 1024x768 and 1920x1080, in
+# each language it carries, with what the screen checks found under each picture:
+# $(BUILD_DIR)/screenshots/index.html. Only the gallery and what it needs are built.
+screenshots: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ZandrexScreenGallery
+	@bash scripts/screenshots.sh $(BUILD_DIR)
+
 # The sanitizer runs take CTEST_ARGS as well, to run a part of the suite:
 #   make test-tsan CTEST_ARGS='-R ^(transport|native)_'
 CTEST_ARGS ?=
@@ -67,6 +75,24 @@ test-tsan: deps
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+# The server for one's own computers (README, "Two computers"), as root: the program as
+# zandrex-server, its systemd unit, and the unprivileged account it runs under. With DESTDIR the
+# files go below it and no account is made (for packaging).
+PREFIX ?= /usr/local
+install-server: configure
+	cmake --build $(BUILD_DIR) --target ZandrexLocalService -j $(JOBS)
+	install -D -m 0755 $(BUILD_DIR)/bin/ZandrexLocalService $(DESTDIR)$(PREFIX)/bin/zandrex-server
+	sed 's|/usr/local/bin/zandrex-server|$(PREFIX)/bin/zandrex-server|' tools/localservice/zandrex-server.service \
+	  > $(BUILD_DIR)/zandrex-server.service
+	install -D -m 0644 $(BUILD_DIR)/zandrex-server.service $(DESTDIR)/etc/systemd/system/zandrex-server.service
+	@if [ -z "$(DESTDIR)" ]; then \
+	  id -u zandrex-server >/dev/null 2>&1 || \
+	    useradd --system --home-dir /var/lib/zandrex-server --no-create-home --shell /usr/sbin/nologin zandrex-server; \
+	  systemctl daemon-reload 2>/dev/null || true; \
+	  echo "Installed. Set this machine's --listen and --name: systemctl edit zandrex-server; then:"; \
+	  echo "  systemctl enable --now zandrex-server"; \
+	fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)

@@ -1,19 +1,24 @@
 #include "companions/companion_files.h"
 
-#include "foundation/file_usage_tests.h"
 #include "foundation/global_vars.h"
 #include "foundation/native_library_extraction.h"
 #include "foundation/program_log.h"
 #include "foundation/rcdata_resources.h"
 #include "foundation/resource_extraction.h"
 #include "platform/advisory_file_lock.h"
+#include "platform/clock.h"
 #include "platform/file_ownership.h"
+#include "platform/opened_folder.h"
 #include "platform/process_info.h"
+#include "platform/user_account.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,22 +53,76 @@ QString mainProgramFileName() {
     return QFileInfo(own.isEmpty() ? GV_ExeFileName.get() : own).fileName();
 }
 
-bool makeFolder(const QString& folder) {
-    if (GV_SessionUserName.get().isEmpty())
-        return QDir().mkpath(folder);
-    return FileOwnership::CreateFolderAsUser(folder, GV_SessionUserName.get()) || QDir().mkpath(folder);
+// Made as the session user when there is one (their rights decide where); otherwise, or where
+// that user could not make it, by this process without following a link of anybody else.
+void makeFolder(const QString& folder) {
+    const QString user = GV_SessionUserName.get();
+    if (!user.isEmpty() && FileOwnership::CreateFolderAsUser(folder, user))
+        return;
+    OpenedFolder::open(folder, true);
+}
+
+// Root writes companions into the session user's folder for that user: the folder is taken only
+// when it is this process's own, root's, or the session user's.
+bool acceptableOwner(uid_t owner) {
+    if (owner == ::geteuid() || owner == 0)
+        return true;
+    const std::optional<UserAccount> user = FindUserAccount(GV_SessionUserName.get());
+    return user && user->userId == owner;
+}
+
+// The companion's folder held open; invalid (and logged) when it cannot be opened, has a link of
+// another user on its way, or belongs to somebody else.
+OpenedFolder openFolder(CompanionProgram companion) {
+    const QString base = CompanionFiles::folder(companion);
+    if (base.isEmpty())
+        return {};
+    makeFolder(base);
+    int systemError = 0;
+    OpenedFolder opened = OpenedFolder::open(base, false, &systemError);
+    struct stat facts {};
+    if (opened.valid() && (::fstat(opened.descriptor(), &facts) != 0 || !acceptableOwner(facts.st_uid))) {
+        systemError = EPERM;
+        opened = OpenedFolder();
+    }
+    if (!opened.valid())
+        GF_WriteLog(CompanionFiles::logName(companion) + QStringLiteral(" cannot use folder ") + base + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(systemError)),
+                    true);
+    return opened;
 }
 
 // A running copy can be deleted here (its process keeps its own image); one held through the
 // advisory locks cannot, and goes aside so that the new copy can take its name.
-void clearOldCopy(const QString& logName, const QString& target) {
-    if (!QFileInfo::exists(target) || AdvisoryFileLock::remove(target) == FileOpenError::None)
+void clearOldCopy(const QString& logName, const OpenedFolder& folder, const QString& name) {
+    struct stat facts {};
+    if (!folder.entryInfo(name, facts) || AdvisoryFileLock::removeIn(folder, name) == FileOpenError::None)
         return;
-    GF_WriteLog(logName + QStringLiteral(" WARRING cannot delete file ") + target, false);
-    const QString aside = target + QLatin1Char('_') + QString::number(GV_PID.load());
-    if (AdvisoryFileLock::move(target, aside, true) != FileOpenError::None)
-        GF_WriteLog(logName + QStringLiteral(" WARRING cannot rename file ") + target + QStringLiteral(" to") + aside,
+    GF_WriteLog(logName + QStringLiteral(" WARRING cannot delete file ") + folder.pathOf(name), false);
+    const QString aside = name + QLatin1Char('_') + QString::number(GV_PID.load());
+    if (AdvisoryFileLock::moveIn(folder, name, folder, aside, true) != FileOpenError::None)
+        GF_WriteLog(logName + QStringLiteral(" WARRING cannot rename file ") + folder.pathOf(name) + QStringLiteral(" to") +
+                        folder.pathOf(aside),
                     false);
+}
+
+// Waits up to `seconds` while an open through the lock layer holds the new file. The probe opens
+// for reading and writing: a fifo planted under the name cannot block it.
+void waitWhileHeld(const OpenedFolder& folder, const QString& name, int seconds) {
+    for (int attempt = 0; attempt < seconds; ++attempt) {
+        const SharedFileOpen probe = AdvisoryFileLock::openIn(folder, name, FileAccess::ReadWrite, ShareNone, FileCreation::OpenExisting);
+        if (probe.error != FileOpenError::SharingViolation)
+            return;
+        Clock::sleepFor(std::chrono::seconds(1));
+    }
+}
+
+bool placeIn(const OpenedFolder& folder, CompanionProgram companion) {
+    const QString name = mainProgramFileName();
+    clearOldCopy(CompanionFiles::logName(companion), folder, name);
+    const bool placed = GF_ExtractResourceIn(CompanionFiles::resourceName(companion), name, folder);
+    waitWhileHeld(folder, name, 3);
+    return placed;
 }
 
 }  // namespace
@@ -89,16 +148,8 @@ QString path(CompanionProgram companion) {
 }
 
 bool prepare(CompanionProgram companion) {
-    const QString base = folder(companion);
-    const QString target = path(companion);
-    if (target.isEmpty())
-        return false;
-    makeFolder(base);
-    clearOldCopy(logName(companion), target);
-    GF_ExtractResource(resourceName(companion), mainProgramFileName(), base);
-    FileOwnership::GiveToFolderOwner(target);
-    GF_WaitWhileFileLocked(target, 3);
-    return QFileInfo::exists(target);
+    const OpenedFolder opened = openFolder(companion);
+    return opened.valid() && placeIn(opened, companion);
 }
 
 }  // namespace CompanionFiles
@@ -110,16 +161,15 @@ const QString kMonitorListLibraryFile = QStringLiteral("libzr_platform_monitors.
 
 // The viewer loads its shared libraries from beside itself, as the program does: the real-time
 // library from the program's resources, the monitor list from the program's own folder. Without
-// them the viewer cannot start in its folder.
-void PlaceViewerLibraries(const QString& folder) {
-    GF_ExtractResource(QStringLiteral("ZANDC"), kRtcLibraryFile, folder);
+// them the viewer cannot start in its folder. A copy a running viewer has mapped keeps its
+// content: the new one is renamed over the old name.
+void PlaceViewerLibraries(const OpenedFolder& folder) {
+    GF_ExtractResourceIn(QStringLiteral("ZANDC"), kRtcLibraryFile, folder);
     const QString programFolder = QFileInfo(IProcessInfo::create()->executablePath()).absolutePath();
     const QString source = QDir(programFolder).filePath(kMonitorListLibraryFile);
-    const QString target = QDir(folder).filePath(kMonitorListLibraryFile);
-    // A copy a running viewer has mapped keeps its content: the old file is unlinked, not rewritten.
-    QFile::remove(target);
-    if (!QFile::copy(source, target))
-        GF_WriteLog(QStringLiteral("[GF_ExtractZRDesktopViewer] cannot copy ") + source + QStringLiteral(" to ") + target,
+    if (!GF_CopyFileIn(source, kMonitorListLibraryFile, folder))
+        GF_WriteLog(QStringLiteral("[GF_ExtractZRDesktopViewer] cannot copy ") + source + QStringLiteral(" to ") +
+                        folder.pathOf(kMonitorListLibraryFile),
                     true);
 }
 
@@ -129,6 +179,7 @@ void GF_ExtractZRDesktopViewer() {
     if (CompanionFiles::folder(CompanionProgram::DesktopViewer).isEmpty() ||
         !OpenRcDataResource(CompanionFiles::resourceName(CompanionProgram::DesktopViewer)))
         return;
-    if (CompanionFiles::prepare(CompanionProgram::DesktopViewer))
-        PlaceViewerLibraries(CompanionFiles::folder(CompanionProgram::DesktopViewer));
+    const OpenedFolder opened = openFolder(CompanionProgram::DesktopViewer);
+    if (opened.valid() && placeIn(opened, CompanionProgram::DesktopViewer))
+        PlaceViewerLibraries(opened);
 }

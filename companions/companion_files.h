@@ -18,10 +18,13 @@ QString folder(CompanionProgram companion);
 // Folder + the main program's file name.
 QString path(CompanionProgram companion);
 
-// Makes the folder, takes the old copy out of the way (moved aside to path + "_" + own pid when
-// it cannot be deleted), writes the resource and waits up to 3 s while the new file is locked.
-// The file and the folders made belong to the session user also when a root process writes
-// them. True when a file exists at the path afterwards. Any thread; one caller per companion.
+// Makes the folder (as the session user when there is one), takes the old copy out of the way
+// (moved aside to path + "_" + own pid when it cannot be deleted), writes the resource and waits
+// up to 3 s while the new file is locked. Everything after the folder is made happens inside the
+// folder held open (never through a link of another user, nor a name planted in it), and only in
+// a folder of this process's user, root, or the session user; the file written belongs to the
+// folder's owner also when a root process writes it. True when a regular file is at the path
+// afterwards. Any thread; one caller per companion.
 bool prepare(CompanionProgram companion);
 }  // namespace CompanionFiles
 

@@ -17,13 +17,10 @@ TControllerTextHandler ControllerHandlerOf(TPeerTextWord Word) {
     case W::MonCHA: return ControllerMonitorsUpdate;
     case W::ICHMonRes: return ControllerMonitorResolutionChanged;
     case W::HeartBeat: return ControllerHeartBeat;
-    case W::ARUAL: return ControllerLivenessProbe;
     case W::CORIGHTS: return ControllerRights;
     case W::GUIState: return ControllerGUIState;
     case W::CClose: return ControllerClose;
     case W::Mouse: return ControllerPointer;
-    case W::FDeleted: return ControllerFileDeleted;
-    case W::FsDeleted: return ControllerFilesDeleted;
     case W::DCreated: return ControllerFolderCreated;
     case W::DropPath: return ControllerDropPath;
     case W::CHQUALITY: return ControllerVideoQuality;

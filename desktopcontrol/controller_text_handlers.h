@@ -9,7 +9,7 @@
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/host_text_handlers.h"
-#include "desktopcontrol/peer_text_vocabulary.h"
+#include "transport/protocol/peer_text_vocabulary.h"
 
 #include <QPoint>
 #include <vector>
@@ -34,12 +34,12 @@ void ControllerPointer(const THostTextCall& Call);
 // Liveness, rights, desktop state, closing, files, quality, privacy, address book
 // (controller_text_session.cpp).
 void ControllerHeartBeat(const THostTextCall& Call);
-void ControllerLivenessProbe(const THostTextCall& Call);
+void ControllerLivenessProbe(const peer_message::ContactProbe& Message, const THostTextCall& Call);
 void ControllerRights(const THostTextCall& Call);
 void ControllerGUIState(const THostTextCall& Call);
 void ControllerClose(const THostTextCall& Call);
-void ControllerFileDeleted(const THostTextCall& Call);
-void ControllerFilesDeleted(const THostTextCall& Call);
+void ControllerFileDeleted(const peer_message::FolderDeleted& Message, const THostTextCall& Call);
+void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THostTextCall& Call);
 void ControllerFolderCreated(const THostTextCall& Call);
 void ControllerDropPath(const THostTextCall& Call);
 void ControllerVideoQuality(const THostTextCall& Call);

@@ -10,9 +10,6 @@ namespace {
 
 const QString kSessionLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
-// The most names one delete reply carries to the file list.
-constexpr int kDeletedNamesLimit = 8;
-
 bool IsOne(const QString& Field) { return Field == QLatin1String("1"); }
 
 // Statuses in which a heartbeat is no sign of a working picture: the viewer waits for the host.
@@ -91,7 +88,9 @@ void ControllerHeartBeat(const THostTextCall& Call) {
     }
 }
 
-void ControllerLivenessProbe(const THostTextCall& Call) { Call.Control.ResponceContactToHost(Call.Id); }
+void ControllerLivenessProbe(const peer_message::ContactProbe&, const THostTextCall& Call) {
+    Call.Control.ResponceContactToHost(Call.Id);
+}
 
 void ControllerRights(const THostTextCall& Call) {
     Call.Log(kSessionLogPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));
@@ -143,26 +142,18 @@ void ControllerClose(const THostTextCall& Call) {
         Call.Log(kSessionLogPrefix + QLatin1String(row->Confirmation));
 }
 
-void ControllerFileDeleted(const THostTextCall& Call) {
-    const QString folder = Call.Command.Field(2);
-    Call.Log(kSessionLogPrefix + QStringLiteral("File deleted ") + folder);
+void ControllerFileDeleted(const peer_message::FolderDeleted& Message, const THostTextCall& Call) {
+    Call.Log(kSessionLogPrefix + QStringLiteral("File deleted ") + Message.Folder);
     if (const auto viewer = ViewerOf(Call))
-        viewer->RemovedFile(folder);
+        viewer->RemovedFile(Message.Folder);
 }
 
-void ControllerFilesDeleted(const THostTextCall& Call) {
-    const QString argument = Call.Command.Field(2);
-    QStringList names;
-    for (const QStringView part : QStringView(argument).split(QLatin1Char('<'))) {
-        if (names.size() == kDeletedNamesLimit)
-            break;
-        names.append(part.toString());
-    }
+void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THostTextCall& Call) {
     const auto viewer = ViewerOf(Call);
     if (!viewer)
         return;
-    Call.Log(kSessionLogPrefix + QStringLiteral("Files deleted ") + argument.left(kLoggedPeerTextLimit));
-    viewer->RemovedFiles(names);
+    Call.Log(kSessionLogPrefix + QStringLiteral("Files deleted ") + Message.Names.join(QLatin1Char('<')).left(kLoggedPeerTextLimit));
+    viewer->RemovedFiles(Message.Names);
 }
 
 void ControllerFolderCreated(const THostTextCall& Call) {

@@ -1,4 +1,5 @@
-// What a peer sends on its command channel and as byte packets: each text goes to the file
+// What a peer sends on its command channel and as byte packets: a text of a kind the peer
+// protocol's codec reads goes to its router (peer_text_dispatch.h); any other text goes to the file
 // transfer's dispatcher first, what remains to the JSON dispatcher when it reads as a JSON object
 // (it then never reaches the text dispatcher), every other text to the text dispatcher. Chunk
 // packets and 'S' lists go to the file transfer's dispatcher, print chunks to their job. None of
@@ -56,6 +57,10 @@ void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const 
     }
     LogReceived("ClientWebRTCReceiveData", Sender, Data.size());
     Guarded("ClientWebRTCReceiveData", [&] {
+        // A kind of the peer protocol is read once, by its codec, and never tried as a transfer
+        // command or as JSON.
+        if (DispatchPeerMessage(*this, Sender, Data))
+            return;
         bool transfer = false;
         WithFileTransferDispatcher(
             [&](FileTransferDispatcher& dispatcher) { transfer = dispatcher.HandleText(Sender->GetIdPeer(), Data); });

@@ -9,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "transport/peer_command.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 
 TSecureSendLink TZRTCDesktopControl::SendLink() {
     return TSecureSendLink{[this](const QString& idPeer) { return GetPeer(idPeer); },
@@ -32,6 +33,8 @@ bool TZRTCDesktopControl::SecureSendClipboardToPeer(const QString& idPeer, const
 }
 
 bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) {
+    if (Text.isEmpty())
+        return false;  // a message the codec could not write (logged there)
     try {
         uint64_t channel = 0;
         return SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
@@ -42,7 +45,7 @@ bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer,
 }
 
 bool TZRTCDesktopControl::SendContactToControl(const QString& idControl) {
-    return SendText("SendContactToControl", idControl, QStringLiteral("|ARUAL|"), false);
+    return SendText("SendContactToControl", idControl, EncodePeerMessage(peer_message::ContactProbe{}), false);
 }
 
 bool TZRTCDesktopControl::ResponceContactToHost(const QString& idHost) {

@@ -6,6 +6,7 @@
 #include "foundation/session_desktop_tests.h"
 #include "platform/display_configuration.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 
 void TZRTCDesktopControl::SendGUIStatus(const QString& idPeer) {
@@ -19,8 +20,9 @@ void TZRTCDesktopControl::SendGUIStatus(const QString& idPeer) {
 }
 
 void TZRTCDesktopControl::SendHostInfo(const QString& idPeer) {
-    WriteLog(QStringLiteral("[SendHostInfo] : ") + kHostInfoMessage, false, false);
-    SendText("SendHostInfo", idPeer, kHostInfoMessage, true);
+    const QString text = EncodePeerMessage(peer_message::HostInfoReport{});
+    WriteLog(QStringLiteral("[SendHostInfo] : ") + text, false, false);
+    SendText("SendHostInfo", idPeer, text, true);
 }
 
 bool TZRTCDesktopControl::SendRigthsToControl(const QString& id, bool OnlyWieving, bool ShareFiles, bool PrivateMode) {

@@ -21,6 +21,5 @@ QString RightsMessage(bool OnlyViewing, bool ShareFiles, bool PrivateMode);
 QString PrivacyModeMessage(const QString& Status);
 
 inline const QString kActiveMonitorChangedMessage = QStringLiteral("|CHMon|");
-inline const QString kHostInfoMessage = QStringLiteral("|IHostInfo|");
 inline const QString kPowerOffMonitorMessage = QStringLiteral("|PowerOFFMon|");
 inline const QString kPowerOnMonitorMessage = QStringLiteral("|PowerONMon|");

@@ -5,19 +5,18 @@
 
 #include "desktopcontrol/host_file_operations.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/exception_text.h"
 #include "foundation/folder_tree.h"
 #include "foundation/remote_file_listing.h"
+#include "transport/peer_command_text.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <QDir>
 #include <optional>
-#include <stdexcept>
 
 namespace {
-
-// A delete list is handled up to this many items; the rest of it is left as it is.
-constexpr int kDeleteListLimit = 8;
 
 const QString kLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
@@ -50,10 +49,16 @@ std::optional<QStringList> Listing(const THostTextCall& Call, const char* Word, 
 }
 
 void SendOnce(const THostTextCall& Call, const QString& Text, const QString& LogLine) {
+    if (Text.isEmpty())
+        return;  // not writable (logged by the codec)
     if (const std::shared_ptr<IPeer> peer = Call.HeldPeer()) {
         peer->SendDataToPeer(Text);
         Call.Log(LogLine);
     }
+}
+
+void SendOnce(const THostTextCall& Call, const PeerMessage& Message, const QString& LogLine) {
+    SendOnce(Call, EncodePeerMessage(Message), LogLine);
 }
 
 void DeleteFolderItem(const THostTextCall& Call, const QString& Folder) {
@@ -61,7 +66,7 @@ void DeleteFolderItem(const THostTextCall& Call, const QString& Folder) {
     const QString local = LocalPathOf(Call, "DFile", Folder);
     if (local.isEmpty() || !DeleteFolderTree(local))
         return;
-    SendOnce(Call, QStringLiteral("|FDeleted|") + Folder + QLatin1Char('|'),
+    SendOnce(Call, peer_message::FolderDeleted{Folder},
              kLogPrefix + QStringLiteral("Send delete folder ") + Folder);
 }
 
@@ -73,74 +78,71 @@ bool DeleteFileItem(const THostTextCall& Call, const QString& File) {
 
 }  // namespace
 
-void HostListFolder(const THostTextCall& Call) {
+void HostListFolder(const peer_message::FolderListRequest& Message, const THostTextCall& Call) {
     const std::shared_ptr<IPeer> peer = Call.HeldPeer();
     if (!peer || !MayUseFiles(Call, "GListFile"))
         return;
     Call.Log(kLogPrefix + QStringLiteral("GetFilesList ") + Call.Data.left(300));
-    if (const std::optional<QStringList> lines = Listing(Call, "GListFile", Call.Command.Field(2)))
+    if (const std::optional<QStringList> lines = Listing(Call, "GListFile", Message.Folder))
         peer->SendFileListToPeer(*lines, QLatin1Char('L'));
 }
 
-void HostListFolderOO(const THostTextCall& Call) {
+void HostListFolderOO(const peer_message::FolderListRequestOO& Message, const THostTextCall& Call) {
     const std::shared_ptr<IPeer> peer = Call.HeldPeer();
     if (!peer || !MayUseFiles(Call, "GListFileOO"))
         return;
-    const QString folder = Call.Command.Field(2);
-    const std::optional<QStringList> lines = Listing(Call, "GListFileOO", folder);
+    const std::optional<QStringList> lines = Listing(Call, "GListFileOO", Message.Folder);
     if (!lines)
         return;
-    Call.Log(kLogPrefix + QStringLiteral("GetFilesListOO ") + folder + QStringLiteral(" Count %1").arg(lines->size()));
+    Call.Log(kLogPrefix + QStringLiteral("GetFilesListOO ") + Message.Folder +
+             QStringLiteral(" Count %1").arg(lines->size()));
     peer->SendFileListToPeerOO(*lines, QLatin1Char('L'));
 }
 
-void HostRename(const THostTextCall& Call) {
-    const QString from = Call.Command.Field(2);
-    const QString to = Call.Command.Field(3);
-    Call.Log(kLogPrefix + QStringLiteral("Rename File ") + from + QLatin1Char(' ') + to);
+void HostRename(const peer_message::RenameRequest& Message, const THostTextCall& Call) {
+    Call.Log(kLogPrefix + QStringLiteral("Rename File ") + Message.From + QLatin1Char(' ') + Message.To);
     if (!MayUseFiles(Call, "RFile"))
         return;
     // A rename that fails is not told to the controller: its next listing shows what is there.
     try {
-        const QString localFrom = LocalPathOf(Call, "RFile", from);
-        const QString localTo = localFrom.isEmpty() ? QString() : LocalPathOf(Call, "RFile", to);
+        const QString localFrom = LocalPathOf(Call, "RFile", Message.From);
+        const QString localTo = localFrom.isEmpty() ? QString() : LocalPathOf(Call, "RFile", Message.To);
         if (!localTo.isEmpty() && !MoveWithoutReplacing(localFrom, localTo))
-            Call.Log(kLogPrefix + QStringLiteral("Rename File failed ") + from);
+            Call.Log(kLogPrefix + QStringLiteral("Rename File failed ") + Message.From);
     } catch (...) {
+        Call.Log(kLogPrefix + QStringLiteral("Rename File EX ") + CurrentExceptionText(), true);
     }
 }
 
-void HostDelete(const THostTextCall& Call) {
-    const QString list = Call.Command.Field(2);
-    Call.Log(kLogPrefix + QStringLiteral("Delete File or directory ") + list.left(2000));
+void HostDelete(const peer_message::DeleteRequest& Message, const THostTextCall& Call) {
+    Call.Log(kLogPrefix + QStringLiteral("Delete File or directory ") + Message.Items.join(QLatin1Char('<')).left(2000));
     if (!MayUseFiles(Call, "DFile"))
         return;
-    QString removed;
-    for (const QString& item : PeerTextListItems(list, kDeleteListLimit)) {
+    QStringList removed;
+    for (const QString& item : Message.Items) {
         // Each item on its own: one that fails leaves the others to be tried.
         try {
             if (item.startsWith(QLatin1Char('.')))
                 DeleteFolderItem(Call, item.mid(1));
             else if (DeleteFileItem(Call, item))
-                removed += item + QLatin1Char('<');
+                removed.append(item);
         } catch (...) {
+            Call.Log(kLogPrefix + QStringLiteral("Delete EX ") + CurrentExceptionText(), true);
         }
     }
     if (!removed.isEmpty())
-        SendOnce(Call, QStringLiteral("|FsDeleted|") + removed + QLatin1Char('|'),
-                 kLogPrefix + QStringLiteral("Send delete files ") + removed);
+        SendOnce(Call, peer_message::FilesDeleted{removed},
+                 kLogPrefix + QStringLiteral("Send delete files ") + removed.join(QLatin1Char('<')) + QLatin1Char('<'));
 }
 
-void HostMakeFolder(const THostTextCall& Call) {
-    const QString path = Call.Command.Field(2);
-    if (path.isEmpty())
-        throw std::invalid_argument("no folder to create");
+void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostTextCall& Call) {
+    // The codec reads no message without a path.
     if (!MayUseFiles(Call, "MkDir"))
         return;
-    QString name = path;
+    QString name = Message.Path;
     QString local = LocalPathOf(Call, "MkDir", name);
     for (int suffix = 1; !local.isEmpty() && FolderExists(local); ++suffix) {
-        name = path + QString::number(suffix);
+        name = Message.Path + QString::number(suffix);
         local = PeerPathToLocalPath(name);
     }
     if (local.isEmpty())
@@ -148,6 +150,7 @@ void HostMakeFolder(const THostTextCall& Call) {
     Call.Log(kLogPrefix + QStringLiteral("Make dir ") + name);
     if (!QDir().mkpath(local))
         return;
-    SendOnce(Call, QStringLiteral("|DCreated|") + name + QLatin1Char('|'),
+    // The created folder is told with the file-transfer catalogue's "DCreated", text form only.
+    SendOnce(Call, PeerCommandToText({.Command = PeerCommandType::DCreated, .DestPath = name}),
              kLogPrefix + QStringLiteral("Send dir created: ") + name);
 }

@@ -4,7 +4,8 @@
 // to the program), the file manager, the clipboard, the video quality and the privacy screen.
 // Each runs on the dispatching thread; a failure is thrown to the dispatcher, which logs it.
 
-#include "desktopcontrol/peer_text_command.h"
+#include "transport/protocol/peer_messages.h"
+#include "transport/protocol/peer_text_command.h"
 
 #include <QString>
 #include <memory>
@@ -12,6 +13,8 @@
 class IPeer;
 class TZRTCDesktopControl;
 
+// A word the codec reads (peer_messages.h) reaches its handler through the router with its
+// message; `Command` is then empty (the text was read once, by the codec).
 struct THostTextCall {
     TZRTCDesktopControl& Control;
     const std::shared_ptr<IPeer>& Sender;
@@ -43,15 +46,15 @@ void HostImAlive(const THostTextCall& Call);
 void HostRightsRequest(const THostTextCall& Call);
 void HostGUIStateRequest(const THostTextCall& Call);
 void HostRestartStreaming(const THostTextCall& Call);
-void HostInfoRequest(const THostTextCall& Call);
+void HostAnswerInfoRequest(const peer_message::HostInfoRequest& Message, const THostTextCall& Call);
 void HostExec(const THostTextCall& Call);
 
 // The file manager (host_text_files.cpp).
-void HostListFolder(const THostTextCall& Call);
-void HostListFolderOO(const THostTextCall& Call);
-void HostRename(const THostTextCall& Call);
-void HostDelete(const THostTextCall& Call);
-void HostMakeFolder(const THostTextCall& Call);
+void HostListFolder(const peer_message::FolderListRequest& Message, const THostTextCall& Call);
+void HostListFolderOO(const peer_message::FolderListRequestOO& Message, const THostTextCall& Call);
+void HostRename(const peer_message::RenameRequest& Message, const THostTextCall& Call);
+void HostDelete(const peer_message::DeleteRequest& Message, const THostTextCall& Call);
+void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostTextCall& Call);
 
 // The clipboard (host_text_clipboard.cpp).
 void HostSendClipboard(const THostTextCall& Call);

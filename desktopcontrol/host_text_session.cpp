@@ -34,7 +34,9 @@ void HostGUIStateRequest(const THostTextCall& Call) {
 
 void HostRestartStreaming(const THostTextCall& Call) { Call.Control.RestartStreaming(); }
 
-void HostInfoRequest(const THostTextCall& Call) { Call.Control.SendHostInfo(Call.Id); }
+void HostAnswerInfoRequest(const peer_message::HostInfoRequest&, const THostTextCall& Call) {
+    Call.Control.SendHostInfo(Call.Id);
+}
 
 namespace {
 

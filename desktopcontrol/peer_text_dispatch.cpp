@@ -2,14 +2,16 @@
 
 #include "desktopcontrol/controller_text_handlers.h"
 #include "desktopcontrol/host_text_handlers.h"
-#include "desktopcontrol/peer_text_command.h"
-#include "desktopcontrol/peer_text_vocabulary.h"
 #include "desktopcontrol/print_text_words.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
+#include "transport/protocol/peer_router.h"
+#include "transport/protocol/peer_text_command.h"
+#include "transport/protocol/peer_text_vocabulary.h"
 
 #include <optional>
 
@@ -23,6 +25,30 @@ bool THostTextCall::SendSecured(const QString& idPeer, const QString& Text) cons
 }
 
 namespace {
+
+using namespace peer_message;
+using TTextRouter = PeerRouter<THostTextCall>;
+
+// The two sides' routers of the kinds the codec reads. Their handlers run on the dispatching
+// thread (a library thread of the sender, never the main thread), as every text word's does.
+struct TTextRouters {
+    TTextRouter Host{"Host", PeerRole::Controller, PeerExecutor::DispatchingThread()};
+    TTextRouter Controller{"Controller", PeerRole::Host, PeerExecutor::DispatchingThread()};
+
+    TTextRouters() {
+        Host.on(HostListFolder).on(HostListFolderOO).on(HostRename).on(HostDelete).on(HostMakeFolder);
+        Host.on(HostAnswerInfoRequest);
+        Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
+    }
+    // The router of the side this one is for the sender: a peer admitted as a controller talks to
+    // this side's host, a host to this side's controller.
+    TTextRouter& For(const PeerStanding& Sender) { return Sender.Role == PeerRole::Controller ? Host : Controller; }
+};
+
+TTextRouters& Routers() {
+    static TTextRouters routers;
+    return routers;
+}
 
 // The host's handler of a word a controller sends; null for a word the host does not act on.
 THostTextHandler HostHandlerOf(TPeerTextWord Word) {
@@ -38,13 +64,7 @@ THostTextHandler HostHandlerOf(TPeerTextWord Word) {
     case W::RERIGHTS: return HostRightsRequest;
     case W::QGUIS: return HostGUIStateRequest;
     case W::UAreFreezed: return HostRestartStreaming;
-    case W::RHostInfo: return HostInfoRequest;
     case W::Exec: return HostExec;
-    case W::GListFile: return HostListFolder;
-    case W::GListFileOO: return HostListFolderOO;
-    case W::RFile: return HostRename;
-    case W::DFile: return HostDelete;
-    case W::MkDir: return HostMakeFolder;
     case W::GetClip: return HostSendClipboard;
     case W::GetClipHDROP: return HostClipboardFilesRequest;
     case W::RECBR: return HostReadClipboardRequest;
@@ -98,23 +118,16 @@ void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
     }
 }
 
-}  // namespace
-
-void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
-    if (!Sender)
-        return;
-    const QString id = Sender->GetIdPeer();
+// The frame of every received text: its receipt logged, its handling guarded, then the contact
+// event when Handle says so (returns true) or fails.
+template <class Handle>
+void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const QString& Data, Handle&& Run) {
     bool contact = true;
     try {
         ZRTCWinLogon::AttachToInputDesktop();
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + id + QLatin1Char(' ') + Data.left(200), false,
+        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + Id + QLatin1Char(' ') + Data.left(200), false,
                          false);
-        if (const std::optional<TPeerTextCommand> command = CutPeerText(Data)) {
-            if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word())) {
-                contact = entry->Contact;
-                RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);
-            }
-        }
+        contact = Run();
     } catch (...) {
         Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Logged(Data) + QStringLiteral(") EX: ") +
                              CurrentExceptionText(),
@@ -122,5 +135,43 @@ void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr
         contact = true;
     }
     if (contact)
-        RaiseContact(Control, id);
+        RaiseContact(Control, Id);
+}
+
+}  // namespace
+
+bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+    if (!Sender)
+        return false;
+    const PeerDecoded decoded = DecodePeerText(Data);
+    if (!decoded.ok() && decoded.Error != PeerDecodeError::Malformed)
+        return false;
+    const QString id = Sender->GetIdPeer();
+    HandleReceivedText(Control, id, Data, [&] {
+        static const TPeerTextCommand routedNotCut;  // the routed handlers take their message
+        const THostTextCall call{Control, Sender, id, routedNotCut, Data};
+        const PeerStanding standing = PeerGate::StandingOf(*Sender);
+        TTextRouter& router = Routers().For(standing);
+        if (!decoded.ok()) {
+            router.NoteMalformed(decoded, call);
+            return true;
+        }
+        const PeerRouteResult routed = router.Dispatch(*decoded.Message, standing, call);
+        return PeerMessageRaisesContact(*decoded.Message) || routed == PeerRouteResult::Failed;
+    });
+    return true;
+}
+
+void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+    if (!Sender)
+        return;
+    const QString id = Sender->GetIdPeer();
+    HandleReceivedText(Control, id, Data, [&] {
+        const std::optional<TPeerTextCommand> command = CutPeerText(Data);
+        const TPeerTextVocabularyEntry* entry = command ? FindPeerTextWord(command->Word()) : nullptr;
+        if (!entry)
+            return true;  // no command, or a word of no handler: still a sign of life
+        RunWord(THostTextCall{Control, Sender, id, *command, Data}, *entry);
+        return entry->Contact;
+    });
 }

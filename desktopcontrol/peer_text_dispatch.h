@@ -1,6 +1,9 @@
 #pragma once
 // The text dispatcher: a peer's text that is neither a transfer command nor a JSON document.
-// A command's word is looked up in the vocabulary (peer_text_vocabulary.h) and its handler run;
+// A kind the peer protocol's codec reads (transport/protocol/peer_messages.h) is read once there
+// and handed to the router of this side for the sender (host or controller), which applies the
+// gate's mirror rule and runs the handler registered for its type. Any other command's word is
+// still looked up in the vocabulary (peer_text_vocabulary.h) and its handler run;
 // then, after a word marked for it, a word without a handler, a text that is no command, or a
 // failure, the contact event OnPeerEvent(id, TPE_Msg) tells the program the peer is alive. A
 // failure ends the handler at once and leaves one error line with the text. Events are raised
@@ -12,6 +15,10 @@
 class IPeer;
 class TZRTCDesktopControl;
 
+// A kind of the peer protocol's codec, read once and routed (the contact event follows as above);
+// false, with nothing done, for a text of no kind the codec knows.
+bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data);
+// Any other text command, by the vocabulary.
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data);
 
 // How much of a peer's text a log line repeats: a peer's text has no bound of its own.

@@ -4,7 +4,7 @@
 // ended a job). Any peer of a session may print to the other side, so these are not bound to
 // controllers.
 
-#include "desktopcontrol/peer_text_vocabulary.h"
+#include "transport/protocol/peer_text_vocabulary.h"
 
 struct THostTextCall;
 

@@ -5,8 +5,15 @@
 #include "desktopcontrol/file_list_packets.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 
 namespace {
+
+// The message as text on the peer's command channel; nothing when it cannot be written (logged).
+void SendPeerMessage(IPeer& Peer, const PeerMessage& Message) {
+    if (const QString text = EncodePeerMessage(Message); !text.isEmpty())
+        Peer.SendDataToPeer(text);
+}
 
 // A delete list in the packet form the host's device reads ('R'), logged under the caller's name.
 void SendDeleteList(TZRTCDesktopControl& control, const QString& operation, const QString& idDest,
@@ -26,7 +33,7 @@ void TZRTCDesktopControl::GetFileList(const QString& IdRemte, const QString& Fol
                      QStringLiteral(" %1").arg(Folder.size()),
                  false, false);
         if (GetClientWebRTC())
-            SendText("GetFileList", IdRemte, QStringLiteral("|GListFile|") + Folder + QLatin1Char('|'), true);
+            SendText("GetFileList", IdRemte, EncodePeerMessage(peer_message::FolderListRequest{Folder}), true);
     });
 }
 
@@ -37,7 +44,7 @@ void TZRTCDesktopControl::RenameFileOrDir(const QString& idDest, const QString& 
         WriteLog(QStringLiteral("[RenameFile] ") + idDest + QLatin1Char(' ') + OldName + QStringLiteral(" ->") + NewName,
                  false, false);
         if (const TPeerRef peer = GetPeer(idDest))
-            peer->SendDataToPeer(QStringLiteral("|RFile|") + OldName + QLatin1Char('|') + NewName + QLatin1Char('|'));
+            SendPeerMessage(*peer, peer_message::RenameRequest{OldName, NewName});
     });
 }
 
@@ -46,7 +53,9 @@ void TZRTCDesktopControl::DeleteFileOrDir(const QString& idDest, const QString& 
         const TPeerRef peer = GetPeer(idDest);
         if (!peer)
             return;
-        const QString command = QStringLiteral("|DFile|") + FilePath + QLatin1Char('|');
+        const QString command = EncodePeerMessage(peer_message::DeleteRequest{{FilePath}});
+        if (command.isEmpty())
+            return;
         peer->SendDataToPeer(command);
         WriteLog(QStringLiteral("[DeleteFileOrDir] ") + command, false, false);
     });
@@ -70,7 +79,7 @@ void TZRTCDesktopControl::Makedir(const QString& idDest, const QString& Dir) {
             return;
         WriteLog(QStringLiteral("[Makedir] ") + idDest + QLatin1Char(' ') + Dir, false, false);
         if (const TPeerRef peer = GetPeer(idDest))
-            peer->SendDataToPeer(QStringLiteral("|MkDir|") + Dir + QLatin1Char('|'));
+            SendPeerMessage(*peer, peer_message::MakeFolderRequest{Dir});
     });
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/remote_file_listing.h"
 #include "platform/clock.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <QDir>
 
@@ -112,21 +113,21 @@ void TZRTCDesktopControl::DeleteFiles(const QString& idPeer, const QString& File
         if (RefuseFileWork("DeleteFiles", idPeer))
             return;
         const auto log = [this](const QString& line) { WriteLog(line, false, false); };
-        QString removedFiles;
+        QStringList removedFiles;
         for (const QString& item : FileList.split(QLatin1Char('<'), Qt::SkipEmptyParts)) {
             const TDeleteOutcome outcome = DeleteListItem(item, prefix, log);
             if (!outcome.Removed)
                 continue;
             if (!outcome.Folder) {
-                removedFiles += outcome.Name + QLatin1Char('<');
+                removedFiles.append(outcome.Name);
                 continue;
             }
-            SendText("DeleteFiles", idPeer, QStringLiteral("|FDeleted|") + outcome.Name + QLatin1Char('|'), true);
+            SendText("DeleteFiles", idPeer, EncodePeerMessage(peer_message::FolderDeleted{outcome.Name}), true);
             WriteLog(prefix + QStringLiteral("Send delete folder ") + outcome.Name, false, false);
         }
         if (removedFiles.isEmpty())
             return;
-        const QString command = QStringLiteral("|FsDeleted|") + removedFiles + QLatin1Char('|');
+        const QString command = EncodePeerMessage(peer_message::FilesDeleted{removedFiles});
         SendText("DeleteFiles", idPeer, command, true);
         WriteLog(prefix + QStringLiteral("Send delete files ") + command, false, false);
     });

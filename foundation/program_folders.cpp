@@ -66,7 +66,7 @@ bool CanWriteInto(const QString& folder) { return ::access(QFile::encodeName(fol
 // user's logs stay that user's.
 bool PrepareLogFolder(const QString& dataFolder) {
     const QString machineLogs = LogFolderIn(dataFolder);
-    if (!PrepareOwnFolder(dataFolder + QStringLiteral("Logs/"), kLogFolderMode, Existing::Narrowed) ||
+    if (!PrepareMachineLogFolder(dataFolder) ||
         !PrepareOwnFolder(machineLogs, kLogFolderMode, Existing::Narrowed))
         return false;
     if (CanWriteInto(machineLogs)) {
@@ -84,6 +84,10 @@ bool PrepareLogFolder(const QString& dataFolder) {
 }
 
 }  // namespace
+
+bool PrepareMachineLogFolder(const QString& DataFolder) {
+    return PrepareOwnFolder(DataFolder + QStringLiteral("Logs/"), kLogFolderMode, Existing::Narrowed);
+}
 
 QString FolderWithSeparator(const QString& Folder) {
     if (Folder.isEmpty())

@@ -14,6 +14,11 @@
 // thread (start-up).
 bool GF_CreateProgramFolders();
 
+// The machine-wide log folder, DataFolder + "Logs/": created 0750 whatever the umask, an existing
+// one of this process's user (or, for root, of anyone) narrowed to 0750 and cleared of every
+// access-list entry for others, the default list included. False when it cannot be made.
+bool PrepareMachineLogFolder(const QString& DataFolder);
+
 // The program's data folder inside an application-data folder, ending with "/": the process
 // user's local application data gives DataRoots' user folder, the common application data the
 // machine-wide folder, any other user's local application data the folder of the same name in it.

@@ -22,6 +22,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,9 +31,10 @@ const QString kLogName = QStringLiteral("[GF_IstallZandrexService]");
 constexpr int kMinimumPasswordLength = 4;
 constexpr std::chrono::milliseconds kServicePause{2000};
 
-// One level made here; an existing folder is taken as it is.
+// One level made here, for its owner to write whatever the umask; an existing folder is taken as
+// it is.
 bool PrepareFolder(const QString& folder, GuardedValue<QString>& variable) {
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
         return false;
     variable = folder;
     return true;
@@ -145,8 +147,11 @@ bool StartInstalledService() {
 bool GF_PrepareServiceFolders() {
     bool result = PrepareFolder(GetProgramFilesFolder() + QStringLiteral("ZandrexRemote/"), GV_ProgramFilesPath);
     const QString dataFolder = GV_ProgramDataFolder.get();
-    if (!dataFolder.isEmpty())
-        result = PrepareFolder(dataFolder + QStringLiteral("Logs/"), GV_ProgramLogPath) && result;
+    if (dataFolder.isEmpty())
+        return result;
+    if (!PrepareMachineLogFolder(dataFolder))
+        return false;
+    GV_ProgramLogPath = dataFolder + QStringLiteral("Logs/");
     return result;
 }
 

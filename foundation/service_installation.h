@@ -7,7 +7,8 @@
 // Takes or creates (one level) the program's installation folder (program files + "ZandrexRemote/")
 // into GV_ProgramFilesPath and the machine-wide log folder into GV_ProgramLogPath. The
 // installation folder is created for its owner to write, never opened to everyone: the service
-// runs from it as the system account. False when a folder cannot be made; its variable stays.
+// runs from it as the system account. The log folder is PrepareMachineLogFolder's (0750, kept to
+// its owner, no access list for others). False when a folder cannot be made; its variable stays.
 bool GF_PrepareServiceFolders();
 
 // The two check values an installer computes from the installation folder: the lower-case

@@ -6,8 +6,8 @@
 // never has a host's word or rights report carried out, acts only with control, and its grant
 // only ever widens what it may do. A host's grant changes nothing.
 
-#include "desktopcontrol/peer_text_command.h"
-#include "desktopcontrol/peer_text_vocabulary.h"
+#include "transport/protocol/peer_text_command.h"
+#include "transport/protocol/peer_text_vocabulary.h"
 #include "transport/peer_command.h"
 #include "transport/peer_gate.h"
 

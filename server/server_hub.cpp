@@ -64,6 +64,7 @@ void ServerHub::SendToSocketServer(const QString& msg) {
 
 void ServerHub::WebSocketConnect() {
     FDisconnected = false;
+    FParts.window->showLinkProblem(TLinkProblem::None);
     QString user = QStringLiteral("SYSTEM");
     if (GV_MultiUser.load()) {
         user = GV_SessionUserName.get();
@@ -132,7 +133,17 @@ void ServerHub::dropSessionsOffline() {
         FParts.desktopControl->Disconnect();
 }
 
-void ServerHub::WebSocketError(const QString& text) { GF_WriteLog(QStringLiteral("[WebSocketError]: ") + text, true); }
+void ServerHub::WebSocketError(const QString& text) {
+    GF_WriteLog(QStringLiteral("[WebSocketError]: ") + text, true);
+    // The link's own prefix of the certificate errors of a handshake.
+    if (text.startsWith(QStringLiteral("TLS:")))
+        FCertificateRefused = true;
+}
+
+void ServerHub::linkOpeningFailed() {
+    FParts.window->showLinkProblem(FCertificateRefused ? TLinkProblem::CertificateRefused : TLinkProblem::Unreachable);
+    FCertificateRefused = false;
+}
 
 void ServerHub::WebSocketBeforeHeartBeat() {
     if (GV_PreventSystemSleep.load() && FParts.idleSeconds() >= kIdleSecondsBeforeNudge)

@@ -83,6 +83,7 @@ private:
     void linkText(const QString& text) override { WebSocketMessage(text); }
     void linkDisconnected(int closeCode) override { WebSocketDisconnect(closeCode); }
     void linkError(const QString& text) override { WebSocketError(text); }
+    void linkOpeningFailed() override;
     void linkBeforeHeartbeat() override { WebSocketBeforeHeartBeat(); }
 
     void WebSocketConnect();
@@ -101,5 +102,7 @@ private:
     std::atomic<bool> FTerminating{false};
     // Main thread only.
     bool FDisconnecting = false;
+    // A certificate was refused in the opening under way.
+    bool FCertificateRefused = false;
     bool FDisconnected = false;
 };

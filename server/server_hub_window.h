@@ -8,6 +8,10 @@
 // What the window is doing; `ufClose` while it closes.
 enum class TUserFinality : uint8_t { ufClose, ufOpen, ufHide };
 
+// Why the signalling link does not come up: the server cannot be reached (refused, timed out, no
+// route), or its certificate is one the configured CA file does not vouch for; none once it is up.
+enum class TLinkProblem : uint8_t { None, Unreachable, CertificateRefused };
+
 class IServerHubWindow {
 public:
     virtual ~IServerHubWindow() = default;
@@ -25,4 +29,6 @@ public:
     // Moves the pointer to where it already is, so that the computer neither sleeps nor locks
     // (SimulateMouseActivity).
     virtual void SimulateMouseActivity() = 0;
+    // Shows why the link does not come up, instead of a connection in progress without end.
+    virtual void showLinkProblem(TLinkProblem) {}
 };

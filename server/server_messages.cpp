@@ -159,9 +159,12 @@ void ServerMessages::ApplyIceServers(const SignallingLoginAnswer& answer) {
         return;
     const QString relayHost = NF_GetServerAddress(QStringLiteral("COTURN"));
     GF_WriteLog(QStringLiteral("[TPrimaryForm.ClientMessage] : search for coturn server ") + relayHost, false);
+    // A server of one's own (named by "SConf.ini") names the relay it runs after itself, with
+    // credentials made for this login.
+    const QString signallingHost = GV_WebSocketHost;
     QMap<QString, CT_IceServer> servers;
     for (const CT_IceServer& server : answer.iceServers)
-        if (server.URL == relayHost)
+        if (server.URL == relayHost || server.URL.compare(signallingHost, Qt::CaseInsensitive) == 0)
             servers.insert(server.id, server);  // a later element of the same id replaces the earlier
     GV_IceServers = servers;
 }

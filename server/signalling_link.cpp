@@ -195,10 +195,12 @@ private:
                 setWatchdogFromActivity();
             FNextTry = Clock::now() + std::chrono::seconds(FBackoff.intervalSeconds());
         }
-        if (was == Phase::Open)
+        if (was == Phase::Open) {
             report([events = &FEvents, code] { events->linkDisconnected(code); });
-        else
+        } else {
             ++FLink.FCounters.failedOpens;
+            report([events = &FEvents] { events->linkOpeningFailed(); });
+        }
     }
 
     // Aborts the socket; its end is handled as the socket's own, once, even if no state change comes.

@@ -44,6 +44,9 @@ public:
     virtual void linkDisconnected(int closeCode) = 0;
     // A socket or TLS error, as text.
     virtual void linkError(const QString& text) = 0;
+    // An opening ended before the web-socket handshake completed (refused, timed out, a
+    // certificate not trusted); the errors that caused it came before.
+    virtual void linkOpeningFailed() {}
     // A heartbeat is about to go out (every 15 s while open).
     virtual void linkBeforeHeartbeat() = 0;
 };

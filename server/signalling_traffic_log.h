@@ -13,8 +13,9 @@
 #include <QStringView>
 
 // `text` as the trace shows it: a JSON object with the value of each key that carries a password,
-// the login digest, an access token or a relay server's user name and password replaced by "***"
-// (an empty value stays empty); a bare word ("ping") as it is; anything else that does not read
+// the login digest, an access token, an invitation's code or a relay server's user name and
+// password replaced by "***" (an empty value stays empty), in a peer message's payload text too
+// (rewritten only when something in it was masked); a bare word ("ping") as it is; anything else that does not read
 // as an object only by its length.
 QString MaskedSignallingText(const QString& text);
 

@@ -91,12 +91,12 @@ void ConnectionStateDisplay::SetFormStatus(CT_TClientState Status, bool OnlyLabe
         break;
     case CT_TClientState::Disconnected:
         if (visible)
-            ShowLook(StatusColor::Red, ConnectingLabelText());
+            ShowLook(StatusColor::Red, DisconnectedText());
         if (!OnlyLabel) {
             Log(QStringLiteral("[TPrimaryForm.SetFormStatus]:Disconnected  GF_ShowTrayIconBalloon Connection in "
                                "progress to"),
                 true);
-            Balloon(title, ConnectingLabelText(), BalloonIcon::Warning);
+            Balloon(title, DisconnectedText(), BalloonIcon::Warning);
         }
         Log(QStringLiteral("[TPrimaryForm.SetFormStatus]: Status changed: Disconnected"), true);
         break;
@@ -133,12 +133,12 @@ void ConnectionStateDisplay::UpdateStateLabel(bool ShowBalloon) {
         break;
     }
     case CT_TClientState::Disconnected:
-        ShowLook(StatusColor::Red, ConnectingLabelText());
+        ShowLook(StatusColor::Red, DisconnectedText());
         if (ShowBalloon)
             Log(QStringLiteral("[TPrimaryForm.UpdateStateLabel]:Disconnected GF_ShowTrayIconBalloon Connection in "
                                "progress to"),
                 true);
-        Balloon(title, ShowBalloon ? ConnectingLabelText() : QString(), BalloonIcon::Warning);
+        Balloon(title, ShowBalloon ? DisconnectedText() : QString(), BalloonIcon::Warning);
         Log(QStringLiteral("[UpdateStateLabel]: Status changed: Disconnected"), true);
         break;
     case CT_TClientState::NoInternet:
@@ -151,6 +151,29 @@ void ConnectionStateDisplay::UpdateStateLabel(bool ShowBalloon) {
         break;
     }
     ClearFlags();
+}
+
+void ConnectionStateDisplay::setLinkProblem(TLinkProblem problem) {
+    if (problem == FLinkProblem)
+        return;
+    FLinkProblem = problem;
+    Log(QStringLiteral("[TPrimaryForm.setLinkProblem]: ") + DisconnectedText(), false);
+    // Shown by the status thread as a change of state.
+    if (FState == CT_TClientState::Disconnected)
+        FUpdateStatus = true;
+}
+
+QString ConnectionStateDisplay::DisconnectedText() const {
+    switch (FLinkProblem) {
+    case TLinkProblem::Unreachable:
+        return WithHostAndPort(QStringLiteral("Cannot reach the server @1: @2"));
+    case TLinkProblem::CertificateRefused:
+        return WithHostAndPort(
+            QStringLiteral("The server @1: @2 is refused: the configured CA file does not vouch for its certificate"));
+    case TLinkProblem::None:
+        break;
+    }
+    return ConnectingLabelText();
 }
 
 void ConnectionStateDisplay::ShowLook(uint32_t color, const QString& text) {

@@ -6,6 +6,7 @@
 // Threads: made and shown on the main thread; state() and the flags from any thread.
 
 #include "foundation/custom_types.h"
+#include "server/server_hub_window.h"
 
 #include <QString>
 #include <atomic>
@@ -53,6 +54,9 @@ public:
     void SetFormStatus(CT_TClientState Status, bool OnlyLabel);
     // UpdateStateLabel: the recorded state at once, whether the window is visible or not.
     void UpdateStateLabel(bool ShowBalloon);
+    // Why the link does not come up: shown while disconnected instead of the connection in
+    // progress, until the link is up again. Main thread.
+    void setLinkProblem(TLinkProblem problem);
 
     CT_TClientState state() const { return FState; }
     bool updateStatus() const { return FUpdateStatus; }
@@ -67,6 +71,8 @@ private:
     void Balloon(const QString& title, const QString& text, int32_t iconIndex);
     int32_t ConnectedIcon() const;
     void ClearFlags();
+    // The label and balloon text while disconnected.
+    QString DisconnectedText() const;
 
     ConnectionStateDisplayParts FParts;
     QLabel* FLabel = nullptr;
@@ -74,6 +80,7 @@ private:
     std::atomic<CT_TClientState> FState{CT_TClientState::Disconnected};
     std::atomic<bool> FUpdateStatus{false};
     std::atomic<bool> FUpdateLabelStatus{false};
+    TLinkProblem FLinkProblem = TLinkProblem::None;
 };
 
 // The label texts by the host rule: the default global signalling host is shown without host and

@@ -15,6 +15,7 @@
 #include "ui/console_agent_close.h"
 #include "ui/message_functions.h"
 #include "ui/primary_form.h"
+#include "ui/window_placement.h"
 #include "ui/wallpaper.h"
 #include "viewerlink/desktop_viewer_links.h"
 
@@ -36,10 +37,12 @@ bool TPrimaryForm::Ask(const QString& title, const QString& text) {
 }
 
 void TPrimaryForm::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    SaveWindowPlacement(*this, GV_UserDB.load());
+    event->accept();
 }
 
 bool TPrimaryForm::WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit) {

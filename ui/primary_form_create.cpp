@@ -23,10 +23,12 @@
 #include "ui/accounts/saved_accounts.h"
 #include "ui/caption_bar_icon.h"
 #include "ui/clipboard_qt.h"
+#include "ui/connection_state_display.h"
 #include "ui/file_transfer_viewer_events.h"
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
+#include "ui/window_placement.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
@@ -116,6 +118,7 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     if (GV_IsElevatedAsSystem)
         StartPrintersMonitor(Seams.printerJobMonitor);
     ConfigureRebrandedCaption(FWidgets, RebrandedCaptionFlags::fromGlobals());
+    RestoreWindowPlacement(*this, GV_UserDB.load(), QSize(kDesignWidth, kDesignHeight));
     // The program's clipboard; its private format is GV_CF_DataObject.
     if (!GF_ProgramClipboard())
         Log(QStringLiteral(" RegisterClipboardFormat ex : no clipboard"), true);
@@ -230,6 +233,7 @@ void TPrimaryForm::StartSocketConnection() {
     FRtcActivation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = FRtcClient});
     FServerPorts = std::make_unique<PrimaryFormServerPorts>(PrimaryFormServerPortsCalls{
         .showState = [this](CT_TClientState state) { updateAppState(state); },
+        .showLinkProblem = [this](TLinkProblem problem) { FStateDisplay->setLinkProblem(problem); },
         .closing = [this] { return _CloseAllTask.load(); },
         .stopAllThreads = [this] { StopAllThreads(); },
         .simulateMouseActivity = [this] { SimulateMouseActivity(); },

@@ -13,6 +13,11 @@ void PrimaryFormServerPorts::updateAppState(CT_TClientState state) {
         FCalls.showState(state);
 }
 
+void PrimaryFormServerPorts::showLinkProblem(TLinkProblem problem) {
+    if (FCalls.showLinkProblem)
+        FCalls.showLinkProblem(problem);
+}
+
 TUserFinality PrimaryFormServerPorts::action() const {
     return FCalls.closing && FCalls.closing() ? TUserFinality::ufClose : TUserFinality::ufOpen;
 }

@@ -11,6 +11,8 @@
 
 struct PrimaryFormServerPortsCalls {
     std::function<void(CT_TClientState)> showState;
+    // Why the link does not come up; empty: nothing shown.
+    std::function<void(TLinkProblem)> showLinkProblem{};
     std::function<bool()> closing;
     std::function<void()> stopAllThreads;
     std::function<void()> simulateMouseActivity;
@@ -38,6 +40,7 @@ public:
     void CloseAllConrtolConnection(CT_TReasonsToDisconnect reason) override;
     void StopAllThreads() override;
     void SimulateMouseActivity() override;
+    void showLinkProblem(TLinkProblem problem) override;
 
     // IServerMessagesWindow
     void ShowAccountVerified(const QString& state) override;

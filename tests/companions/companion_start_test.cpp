@@ -3,6 +3,9 @@
 #include "platform/shared_memory_section.h"
 #include "platform/windows_command_line.h"
 #include "tests/companions/companion_start_fixture.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/rcdata_resource_fixture.h"
+#include "tests/support/scoped_local_user.h"
 #include "tests/support/spawned_child.h"
 #include "platform/process_list.h"
 
@@ -160,6 +163,77 @@ TEST_F(CompanionStartTest, ACompanionOthersCouldReplaceIsNotStarted) {
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(FLog.text().contains(QStringLiteral("[GF_StartPipeBridgeExe] refused ") + path)) << FLog.text().toStdString();
     EXPECT_TRUE(FLog.text().contains(QStringLiteral(" can be written by other users")));
+}
+
+// Root writes the companions into the session user's own folder, where that user may have
+// planted links to root's files: under a companion's name, under a library's name, and in place
+// of a companion's folder. Nothing of root's is written, replaced or handed over; in the folders
+// that are sound the companion and the library land as the user's own files.
+TEST_F(CompanionStartTest, RootNeverWritesThroughWhatTheSessionUserPlanted) {
+    const ScopedLocalUser user("cf");
+    if (!user.made())
+        GTEST_SKIP() << user.whyNot().toStdString();
+    QTemporaryDir scratch;
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0755), 0);
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), user.userId(), user.groupId()), 0);
+    const QString rootsFile = scratch.filePath(QStringLiteral("roots-file"));
+    ASSERT_TRUE(WriteWholeFile(rootsFile, "root's own\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(rootsFile).constData(), 0644), 0);
+    const QString rootsFolder = scratch.filePath(QStringLiteral("roots-folder"));
+    ASSERT_TRUE(QDir().mkdir(rootsFolder));
+
+    const QString bridge = home + QStringLiteral("/ZandrexRemoteBridge/ZandrexRemote");
+    const QString viewerFolder = home + QStringLiteral("/ZandrexRemoteControlViewer/");
+    const QString library = viewerFolder + QStringLiteral("libZandrexQUOL.so");
+    const QString monitors = viewerFolder + QStringLiteral("libzr_platform_monitors.so");
+    const QByteArray bridgeFolderName = QFile::encodeName(QFileInfo(bridge).absolutePath());
+    const QByteArray bridgeName = QFile::encodeName(bridge), viewerFolderName = QFile::encodeName(viewerFolder),
+                     libraryName = QFile::encodeName(library), monitorsName = QFile::encodeName(monitors),
+                     chatName = QFile::encodeName(home + QStringLiteral("/ZandrexChat")),
+                     rootsFileName = QFile::encodeName(rootsFile), rootsFolderName = QFile::encodeName(rootsFolder);
+    ASSERT_TRUE(user.runAs([&] {
+        return ::mkdir(bridgeFolderName.constData(), 0755) == 0 && ::symlink(rootsFileName.constData(), bridgeName.constData()) == 0 &&
+               ::mkdir(viewerFolderName.constData(), 0755) == 0 && ::symlink(rootsFileName.constData(), libraryName.constData()) == 0 &&
+               ::symlink(rootsFileName.constData(), monitorsName.constData()) == 0 &&
+               ::symlink(rootsFolderName.constData(), chatName.constData()) == 0;
+    }));
+    const RcDataResourceFixture realTimeLibrary(QStringLiteral("ZANDC"), QByteArray("real-time library\n"));
+    ASSERT_TRUE(realTimeLibrary.ok()) << realTimeLibrary.error().toStdString();
+    SetCompanionFolders(home + QLatin1Char('/'), true);
+    GV_SessionUserName = user.name();
+    const bool bridgePlaced = CompanionFiles::prepare(CompanionProgram::PipeBridge);
+    GF_ExtractZRDesktopViewer();
+    const bool chatPlaced = CompanionFiles::prepare(CompanionProgram::Chat);
+    GV_SessionUserName = QString();
+
+    EXPECT_EQ(ReadWholeFile(rootsFile), QByteArray("root's own\n"));
+    struct stat facts {};
+    ASSERT_EQ(::stat(rootsFileName.constData(), &facts), 0);
+    EXPECT_EQ(facts.st_uid, 0u);
+    EXPECT_EQ(facts.st_mode & 07777, 0644u);
+    EXPECT_EQ(facts.st_nlink, 1u);
+    EXPECT_FALSE(chatPlaced) << "a folder that is another user's link to root's folder";
+    EXPECT_TRUE(QDir(rootsFolder).isEmpty()) << QDir(rootsFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(u' ').toStdString();
+    EXPECT_TRUE(FLog.text().contains(QStringLiteral("[GF_StartZRChatExe] cannot use folder ") + home + QStringLiteral("/ZandrexChat/")))
+        << FLog.text().toStdString();
+
+    EXPECT_TRUE(bridgePlaced);
+    QFile standIn(QStringLiteral(ZR_COMPANION));
+    ASSERT_TRUE(standIn.open(QIODevice::ReadOnly));
+    const QByteArray companion = standIn.readAll();
+    const struct {
+        QString path;
+        QByteArray content;
+    } placed[] = {{bridge, companion}, {viewerFolder + QStringLiteral("ZandrexRemote"), companion}, {library, "real-time library\n"}};
+    for (const auto& p : placed) {
+        ASSERT_EQ(::lstat(QFile::encodeName(p.path).constData(), &facts), 0) << p.path.toStdString();
+        EXPECT_TRUE(S_ISREG(facts.st_mode)) << p.path.toStdString();
+        EXPECT_EQ(facts.st_uid, user.userId()) << p.path.toStdString();
+        EXPECT_EQ(facts.st_gid, user.groupId()) << p.path.toStdString();
+        EXPECT_TRUE(ReadWholeFile(p.path) == p.content) << p.path.toStdString();
+    }
 }
 
 TEST_F(CompanionStartTest, NoBridgeMeansNoIdAndFalse) {

@@ -504,10 +504,10 @@ TEST_F(HostTextCommands, ANewFolderTakesTheFirstFreeNumberedName) {
     EXPECT_TRUE(SentTexts().isEmpty());
     EXPECT_TRUE(Noted().isEmpty());
 
-    // An empty path fails once, loudly, and the contact follows.
+    // An empty path is refused by the codec, loudly, and the contact follows.
     Deliver(c1, QStringLiteral("|MkDir||"));
     EXPECT_EQ(Noted(), QStringList{QStringLiteral("contact c1")});
-    EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveData]: (|MkDir||) EX: ")));
+    EXPECT_TRUE(LogShows(QStringLiteral("[PeerRouter.Host] dropped, MkDir: Path is missing")));
 }
 
 TEST_F(HostTextCommands, ARenameNeverReplacesAndCrossesFileSystemsOnlyWithAFile) {

@@ -1,6 +1,9 @@
 #include "tests/endtoend/two_installations.h"
+#include "tests/ui/qr_decoder.h"
 
 #include <QJsonDocument>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -217,6 +220,52 @@ TEST_F(ConnectThroughService, AHostWithTwoFactorLoginConnectsWithTheCodeOfTheMom
     ASSERT_TRUE(Pair->controller().press(QStringLiteral("Return")));
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsViewer(); }, 60s));
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsHostColour(); }, 60s));
+}
+
+// A user switches two-factor login on in the settings (the controller's installation: the host's
+// screen is covered by its colour): the dialog's QR code, read off the screen as an authenticator
+// reads it, gives the secret whose code of the moment the user types; the program reports
+// success, and where-is-host for this computer with its password now asks for a code.
+TEST_F(ConnectThroughService, AUserSwitchesTwoFactorLoginOnWithTheCodeOfTheQrCode) {
+    // Where the settings button, their security section and its two-factor switch are in the main
+    // window (from its top-left corner).
+    const QPoint settingsButton{27, 144};
+    const QPoint securitySection{392, 137};
+    const QPoint twoFactorSwitch{724, 370};
+    Installation& user = Pair->controller();
+    std::optional<Installation::ShownWindow> window = user.mainWindow();
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(user.focus(*window));
+    ASSERT_TRUE(user.click(*window, settingsButton));
+    ASSERT_TRUE(user.click(*window, securitySection));
+    ASSERT_TRUE(user.click(*window, twoFactorSwitch));
+    std::optional<Installation::ShownWindow> dialog;
+    ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (dialog = Pair->controllerDialog()).has_value(); }, 30s));
+    EXPECT_TRUE(dialog->titled(QStringLiteral("Two-factor authentication"))) << dialog->title.toStdString();
+
+    QStringList decoded;
+    ASSERT_TRUE(TwoInstallations::waitUntil([&] { return (decoded = DecodeQrCodes(user.screen())).size() == 1; }, 30s));
+    const QString secret = QUrlQuery(QUrl(decoded.first())).queryItemValue(QStringLiteral("secret"));
+    ASSERT_FALSE(secret.isEmpty()) << decoded.first().toStdString();
+    const std::optional<QByteArray> answer = Service->hook(QStringLiteral("totp"), R"({"secret":")" + secret.toLatin1() + R"("})");
+    ASSERT_TRUE(answer.has_value());
+    const QString code = Text(QJsonDocument::fromJson(*answer).object(), "code");
+    ASSERT_EQ(code.size(), 6) << answer->toStdString();
+    ASSERT_TRUE(user.focus(*dialog));
+    ASSERT_TRUE(user.type(code));
+    ASSERT_TRUE(user.press(QStringLiteral("Return")));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Success")); }, 60s));
+
+    QString password;
+    for (const ServiceComputer& computer : Service->computers())
+        if (computer.id == Pair->controllerId())
+            password = computer.password;
+    const QJsonObject ask{{QStringLiteral("id_remote"), Pair->controllerId()}, {QStringLiteral("password_remote"), password},
+                          {QStringLiteral("id_computer"), QString()}, {QStringLiteral("hashed_password"), QStringLiteral("0")},
+                          {QStringLiteral("token"), QString()}};
+    const LocalServiceProgram::Answer where =
+        Service->request(QStringLiteral("/api/computers/whereisthehost"), QJsonDocument(ask).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(Text(QJsonDocument::fromJson(where.body).object(), "err"), QStringLiteral("MFA_REQUIRED")) << where.body.toStdString();
 }
 
 }  // namespace

@@ -26,13 +26,21 @@ bool PlaceFile(const QString& from, const QString& to) {
     return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(from, to);
 }
 
-// The service's settings file for this folder: the same servers, the CA file beside it.
+// The service's settings file for this folder: the same servers, the CA file beside it. A client
+// configuration that names its CA file relative to the program's folder is placed as it is.
 bool PlaceSettings(const LocalServiceProgram& service, const QString& folder) {
-    const QString caFile = QDir(folder).filePath(QStringLiteral("ca.pem"));
     QFile source(service.sconfFile());
-    if (!QFile::copy(service.caFile(), caFile) || !source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly))
         return false;
     QString text = QString::fromUtf8(source.readAll());
+    const QString named =
+        QRegularExpression(QStringLiteral("(?m)^CAFile=(.*)$")).match(text).captured(1).trimmed();
+    if (!named.isEmpty() && QDir::isRelativePath(named))
+        return QFile::copy(service.caFile(), QDir(folder).filePath(named)) &&
+               QFile::copy(service.sconfFile(), QDir(folder).filePath(QStringLiteral("SConf.ini")));
+    const QString caFile = QDir(folder).filePath(QStringLiteral("ca.pem"));
+    if (!QFile::copy(service.caFile(), caFile))
+        return false;
     text.replace(QRegularExpression(QStringLiteral("(?m)^CAFile=.*$")), QStringLiteral("CAFile=") + caFile);
     QFile target(QDir(folder).filePath(QStringLiteral("SConf.ini")));
     return target.open(QIODevice::WriteOnly) && target.write(text.toUtf8()) == text.toUtf8().size();
@@ -40,8 +48,9 @@ bool PlaceSettings(const LocalServiceProgram& service, const QString& folder) {
 
 }  // namespace
 
-Installation::Installation(const QString& bin, const LocalServiceProgram& service, const QString& name)
-    : FName(name), FDisplay(1280, 1024) {
+Installation::Installation(const QString& bin, const LocalServiceProgram& service, const QString& name,
+                           const QStringList& runIn)
+    : FName(name), FRunIn(runIn), FDisplay(1280, 1024) {
     if (!FDisplay.started() || !FProgramFolder.isValid() || !FDataRoot.isValid() || !service.started())
         return;
     for (const char* file : kProgramFiles)
@@ -55,14 +64,19 @@ Installation::~Installation() { stopProgram(); }
 bool Installation::startProgram(const QStringList& arguments) {
     if (!FReady)
         return false;
-    const std::map<std::string, std::string> environment{
+    std::map<std::string, std::string> environment{
         {"DISPLAY", display().toStdString()},
         {"ZANDREX_DATA_ROOT", dataRoot().toStdString()},
         {"QT_QPA_PLATFORM", "xcb"},
-        // Peer candidates on loopback only; relay servers elsewhere are skipped.
-        {"ZRQUOL_ICE_ADDRESS", "127.0.0.1"},
     };
-    std::vector<std::string> command{FProgramFolder.filePath(QStringLiteral("ZandrexRemote")).toStdString()};
+    // Peer candidates on loopback only, relay servers elsewhere skipped; a namespace of the test
+    // has no link but the test's own.
+    if (FRunIn.isEmpty())
+        environment["ZRQUOL_ICE_ADDRESS"] = "127.0.0.1";
+    std::vector<std::string> command;
+    for (const QString& part : FRunIn)
+        command.push_back(part.toStdString());
+    command.push_back(FProgramFolder.filePath(QStringLiteral("ZandrexRemote")).toStdString());
     for (const QString& argument : arguments)
         command.push_back(argument.toStdString());
     FProgram = std::make_unique<LineChildProcess>(command, environment);

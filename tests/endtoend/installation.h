@@ -3,7 +3,8 @@
 // service: a program folder of its own (the program and the library beside it, "SConf.ini" and
 // the service's CA file), a data root of its own (ZANDREX_DATA_ROOT: databases, logs, locks,
 // shared-memory names) and an X display of its own. The program is started as a user starts it,
-// with its peer candidates kept on 127.0.0.1; the user's side of it is driven with xdotool.
+// with its peer candidates kept on 127.0.0.1 (or in a network namespace of the test's); the
+// user's side of it is driven with xdotool.
 // Every process of the installation (the program and the companions it starts, all of which
 // carry its data root) is ended by its process id when it stops or the object goes.
 
@@ -25,7 +26,10 @@ class LocalServiceProgram;
 class Installation {
 public:
     // `bin`: the build's bin folder. The display and folders are made at once; check ready().
-    Installation(const QString& bin, const LocalServiceProgram& service, const QString& name);
+    // With `runIn` (NetworkNamespaces::runIn) the program runs in a machine of the test's network
+    // namespaces, its peer candidates on that machine's links; else on 127.0.0.1.
+    Installation(const QString& bin, const LocalServiceProgram& service, const QString& name,
+                 const QStringList& runIn = {});
     ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -86,6 +90,7 @@ private:
     void endEveryProcessOfTheInstallation();
 
     QString FName;
+    QStringList FRunIn;
     XvfbDisplay FDisplay;
     QTemporaryDir FProgramFolder;
     QTemporaryDir FDataRoot;

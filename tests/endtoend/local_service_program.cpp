@@ -15,14 +15,36 @@ constexpr std::chrono::milliseconds kLongestHookWait{60000};
 
 }  // namespace
 
-LocalServiceProgram::LocalServiceProgram(const QString& bin) {
+LocalServiceProgram::LocalServiceProgram(const QString& bin)
+    : FSconfFile(FFolder.filePath(QStringLiteral("SConf.ini"))), FCaFile(FFolder.filePath(QStringLiteral("ca.pem"))) {
     if (!FFolder.isValid())
         return;
-    FProcess = std::make_unique<LineChildProcess>(
-        std::vector<std::string>{QDir(bin).filePath(QStringLiteral("ZandrexLocalService")).toStdString(), "--port", "0",
-                                 "--sconf-folder", FFolder.path().toStdString(), "--ca-file", caFile().toStdString(),
-                                 "--test-hooks"},
-        std::map<std::string, std::string>{});
+    start({QDir(bin).filePath(QStringLiteral("ZandrexLocalService")).toStdString(), "--port", "0", "--sconf-folder",
+           FFolder.path().toStdString(), "--ca-file", caFile().toStdString(), "--test-hooks"});
+}
+
+LocalServiceProgram::LocalServiceProgram(const QString& bin, const DeployedServer& deployed)
+    : FRunIn(deployed.runIn), FHost(deployed.address),
+      FSconfFile(FFolder.filePath(QStringLiteral("client/SConf.ini"))),
+      FCaFile(FFolder.filePath(QStringLiteral("client/zandrex-ca.pem"))) {
+    if (!FFolder.isValid())
+        return;
+    std::vector<std::string> command;
+    for (const QString& part : FRunIn)
+        command.push_back(part.toStdString());
+    const std::string address = deployed.address.toStdString();
+    for (const std::string& part :
+         {QDir(bin).filePath(QStringLiteral("ZandrexLocalService")).toStdString(), std::string("--listen"), address + ":0",
+          std::string("--data"), FFolder.filePath(QStringLiteral("data")).toStdString(), std::string("--name"), address,
+          std::string("--relay"), address + ":" + std::to_string(DeployedServer::kRelayPort),
+          std::string("--write-client-config"), FFolder.filePath(QStringLiteral("client")).toStdString(),
+          std::string("--test-hooks")})
+        command.push_back(part);
+    start(command);
+}
+
+void LocalServiceProgram::start(const std::vector<std::string>& command) {
+    FProcess = std::make_unique<LineChildProcess>(command, std::map<std::string, std::string>{});
     std::size_t from = 0;
     const std::string port = FProcess->waitLine("", from, std::chrono::seconds(30));
     FPort = quint16(QString::fromStdString(port).trimmed().toUInt());
@@ -34,9 +56,9 @@ LocalServiceProgram::~LocalServiceProgram() {
     // The process object kills a service still running, by its id.
 }
 
-QString LocalServiceProgram::sconfFile() const { return FFolder.filePath(QStringLiteral("SConf.ini")); }
+QString LocalServiceProgram::sconfFile() const { return FSconfFile; }
 
-QString LocalServiceProgram::caFile() const { return FFolder.filePath(QStringLiteral("ca.pem")); }
+QString LocalServiceProgram::caFile() const { return FCaFile; }
 
 LocalServiceProgram::Answer LocalServiceProgram::request(const QString& path, const QByteArray& body,
                                                          const QStringList& headers, std::chrono::seconds timeout) const {
@@ -47,8 +69,11 @@ LocalServiceProgram::Answer LocalServiceProgram::request(const QString& path, co
     if (!body.isEmpty())
         arguments << QStringLiteral("-X") << QStringLiteral("POST") << QStringLiteral("--data-binary")
                   << QString::fromUtf8(body);
-    arguments << QStringLiteral("https://127.0.0.1:%1%2").arg(FPort).arg(path);
-    const FinishedChild curl = RunChildToEnd(QStringLiteral("curl"), arguments, {.timeout = timeout + std::chrono::seconds(5)});
+    arguments << QStringLiteral("https://%1:%2%3").arg(FHost).arg(FPort).arg(path);
+    // curl runs where the server does: in its machine's namespace, when it has one.
+    const QStringList command = FRunIn + QStringList{QStringLiteral("curl")} + arguments;
+    const FinishedChild curl =
+        RunChildToEnd(command.first(), command.mid(1), {.timeout = timeout + std::chrono::seconds(5)});
     const QByteArray output = QByteArray::fromStdString(curl.output);
     const qsizetype split = output.lastIndexOf('\n');
     if (curl.exitCode != 0 || split < 0)

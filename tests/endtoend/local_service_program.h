@@ -1,8 +1,9 @@
 #pragma once
-// The local service as its own program on a free loopback port, reached from outside as the
-// programs reach it: its test hooks over HTTPS (curl, trusting the CA file it wrote). It writes
-// its "SConf.ini" and CA file into a folder of its own, from which installations copy them.
-// Ended by its process id when the object goes.
+// The local service as its own program on a free loopback port, or deployed on a machine of the
+// test's network namespaces, reached from outside as the programs reach it: its test hooks over
+// HTTPS (curl, trusting the CA file it wrote, run in its machine). It writes its "SConf.ini" and
+// CA file into a folder of its own, from which installations copy them. Ended by its process id
+// when the object goes.
 
 #include "tests/support/line_child_process.h"
 
@@ -22,10 +23,20 @@ struct ServiceComputer {
     bool online = false;
 };
 
+// The server as a person deploys it on a machine of the test's network namespaces: its real
+// command line (listen address, data folder, name, relay, the client configuration it writes),
+// with the test hooks added so that the test can read its journal and the computers' passwords.
+struct DeployedServer {
+    QStringList runIn;  // the command a program runs in the machine by (NetworkNamespaces::runIn)
+    QString address;    // listened on and named; its relay listens there on kRelayPort
+    static constexpr quint16 kRelayPort = 3478;
+};
+
 class LocalServiceProgram {
 public:
     // `bin`: the build's bin folder, where ZandrexLocalService lives.
     explicit LocalServiceProgram(const QString& bin);
+    LocalServiceProgram(const QString& bin, const DeployedServer& deployed);
     ~LocalServiceProgram();
     LocalServiceProgram(const LocalServiceProgram&) = delete;
     LocalServiceProgram& operator=(const LocalServiceProgram&) = delete;
@@ -58,7 +69,13 @@ public:
                                        std::chrono::milliseconds timeout) const;
 
 private:
+    void start(const std::vector<std::string>& command);
+
     QTemporaryDir FFolder;
+    QStringList FRunIn;
+    QString FHost = QStringLiteral("127.0.0.1");
+    QString FSconfFile;
+    QString FCaFile;
     std::unique_ptr<LineChildProcess> FProcess;
     quint16 FPort = 0;
 };

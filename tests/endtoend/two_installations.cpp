@@ -32,10 +32,11 @@ QSet<QString> OnlineIds(const LocalServiceProgram& service) {
 
 }  // namespace
 
-TwoInstallations::TwoInstallations(const QString& bin, const LocalServiceProgram& service)
+TwoInstallations::TwoInstallations(const QString& bin, const LocalServiceProgram& service, const QStringList& hostRunIn,
+                                   const QStringList& controllerRunIn)
     : FService(service),
-      FHost(std::make_unique<Installation>(bin, service, QStringLiteral("host"))),
-      FController(std::make_unique<Installation>(bin, service, QStringLiteral("controller"))) {}
+      FHost(std::make_unique<Installation>(bin, service, QStringLiteral("host"), hostRunIn)),
+      FController(std::make_unique<Installation>(bin, service, QStringLiteral("controller"), controllerRunIn)) {}
 
 TwoInstallations::~TwoInstallations() {
     FPainter.reset();

@@ -31,8 +31,10 @@ public:
     // A colour no part of the program's own windows uses.
     static inline const QColor kHostColour{222, 40, 170};
 
-    // `bin`: the build's bin folder (ZR_BUILD_BIN in the tests).
-    TwoInstallations(const QString& bin, const LocalServiceProgram& service);
+    // `bin`: the build's bin folder (ZR_BUILD_BIN in the tests). With `hostRunIn` and
+    // `controllerRunIn` each program runs in a machine of the test's network namespaces.
+    TwoInstallations(const QString& bin, const LocalServiceProgram& service, const QStringList& hostRunIn = {},
+                     const QStringList& controllerRunIn = {});
     ~TwoInstallations();
     TwoInstallations(const TwoInstallations&) = delete;
     TwoInstallations& operator=(const TwoInstallations&) = delete;

@@ -7,6 +7,7 @@
 #include "foundation/service_installation.h"
 #include "foundation/service_utils.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/folder_access_lists.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/recording_server_hooks.h"
 #include "tests/support/service_test_folder.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -115,6 +117,30 @@ TEST_F(ServiceInstallation, AWrongCheckIsDisallowedWithAForcedLine) {
         QStringLiteral(" [GF_IstallZandrexService] Cannot install service from command line: permission disallowed by user "
                        "or verification failed (bad - ")))
         << FLog.text().toStdString();
+}
+
+// The service's folders are made for their owner whatever the umask the installer runs with: the
+// installation folder 0755, the machine-wide log folder 0750; a log folder an older installation
+// left open to everyone, with a default access list, is closed again.
+TEST_F(ServiceInstallation, TheServiceFoldersAreNeverOpenToOthers) {
+    const auto modeOf = [](const QString& folder) {
+        struct stat facts {};
+        return ::stat(QFile::encodeName(folder).constData(), &facts) == 0 ? facts.st_mode & 07777 : mode_t(07777);
+    };
+    const QString logs = GV_ProgramDataFolder.get() + QStringLiteral("Logs/");
+    const mode_t mask = ::umask(0);
+    const bool prepared = GF_PrepareServiceFolders();
+    ::umask(mask);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(GV_ProgramLogPath.get(), logs);
+    EXPECT_EQ(modeOf(logs), 0750u);
+    EXPECT_EQ(modeOf(GV_ProgramFilesPath.get()), 0755u);
+    EXPECT_FALSE(HasExtendedAcl(logs));
+
+    ASSERT_TRUE(OpenFolderToEveryone(logs));
+    ASSERT_TRUE(GF_PrepareServiceFolders());
+    EXPECT_EQ(modeOf(logs), 0750u);
+    EXPECT_FALSE(HasExtendedAcl(logs));
 }
 
 }  // namespace

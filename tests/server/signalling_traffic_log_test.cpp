@@ -4,6 +4,7 @@
 // link another user planted under its name is not followed, and a file that cannot be written
 // leaves the link working.
 
+#include "server/invitation_senders.h"
 #include "server/signalling_traffic_log.h"
 #include "tests/server/signalling_hub_fixture.h"
 #include "tests/support/file_helpers.h"
@@ -108,6 +109,9 @@ TEST(MaskedSignallingText, HidesEverySecretOfTheFramesAndKeepsTheRest) {
          R"({"msg":"response","type":"login","access_token":"***","username":"anna","iceservers":[{"url":"turn.example","username":"***","password":"***"}]})"},
         {"peer message", R"({"msg":"message","from":"1","to":"2","type":"offer","payload":"{\"sdp\":\"v=0\"}"})",
          R"({"msg":"message","from":"1","to":"2","type":"offer","payload":"{\"sdp\":\"v=0\"}"})"},
+        {"invitations", R"({"msg":"message","from":"1","to":"2","type":"session_invite","payload":"{\"code\":\"9A0F\",\"note\":\"hi\"}"})",
+         R"({"msg":"message","from":"1","to":"2","type":"session_invite","payload":"{\"code\":\"***\",\"note\":\"hi\"}"})"},
+        {"a payload that is no object", R"({"msg":"message","type":"x","payload":"code"})", R"({"msg":"message","type":"x","payload":"code"})"},
         {"bare word", "ping", "ping"},
         {"bare word with a line break", "IDNOTFOUND\r\n", "IDNOTFOUND\\x0d\\x0a"},
         {"a frame that does not read", R"({"msg":"login","password_remote":"pw")", "(a frame that does not read, 37 characters)"},
@@ -174,6 +178,52 @@ TEST_F(SignallingTrafficLogTest, ALinkAnotherUserPlantedUnderTheTracesNameIsNotF
     ASSERT_TRUE(PumpUntil([&] { return log.text().contains(QStringLiteral("[WebSocketLog] cannot write ")); }));
     EXPECT_TRUE(log.text().contains(QStringLiteral("is a symbolic link"))) << log.text().toStdString();
     EXPECT_EQ(ReadWholeFile(victim), "root's own\n");
+}
+
+// An invitation's code lets its holder in (it carries the password or its digest): neither the
+// code this computer sends nor the one it receives shows in the trace.
+TEST_F(SignallingTrafficLogTest, NoInvitationCodeSentOrReceivedShowsInTheTrace) {
+    const QString path = SignallingTrafficLog::fileName(Folder.path() + QDir::separator(), QDate(2026, 3, 15));
+    MakeHub();
+    Hub->link().setTrafficLog(path);
+    const uint64_t before = Service.journal().lastSequence();
+    Hub->StartSocketConnection();
+    ASSERT_TRUE(AwaitLogin(before));
+    ASSERT_TRUE(PumpUntil([&] { return !Id().isEmpty(); }));
+    const QString ownId = Id();
+    ScriptedSignallingClient inviter({.url = Service.signallingUrl(), .caFilePath = Service.caFilePath()});
+    ASSERT_TRUE(inviter.open()) << inviter.errorText().toStdString();
+    ASSERT_EQ(inviter.login({.password = QStringLiteral("k7P2x9q")}).result, QStringLiteral("authorized"));
+    GV_IDRemote = ownId;
+    GV_HostPassword = QStringLiteral("pw-1234");
+
+    ASSERT_TRUE(SendInviteToSession(*Hub, {.tslIdDest = {inviter.id()}, .UnitToInc = CT_TimeUnit::hours, .ValueToInc = 1}));
+    const uint64_t sentAfter = Service.journal().lastSequence();
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const JournalEntry& entry : Service.journal().entriesFrom(sentAfter + 1))
+            if (entry.kind == JournalKind::FrameIn && entry.text.contains(QStringLiteral("session_invite")))
+                return true;
+        return false;
+    }));
+    const std::optional<nlohmann::ordered_json> sent = inviter.awaitFrame(QStringLiteral("message"), QStringLiteral("session_invite"));
+    ASSERT_TRUE(sent.has_value());
+    const auto sentPayload = nlohmann::ordered_json::parse(sent->at("payload").get<std::string>());
+    const QString sentCode = QString::fromStdString(sentPayload.at("code").get<std::string>());
+    ASSERT_FALSE(sentCode.isEmpty());
+
+    const QString receivedCode = QStringLiteral("5E55104C0DE0F7A1");
+    inviter.send(inviter.peerMessage(ownId, QStringLiteral("session_invite"),
+                                     QStringLiteral(R"({"code":"%1","note":"hi"})").arg(receivedCode)));
+    ASSERT_TRUE(PumpUntil([&] { return AnyLine(Lines(path), QStringLiteral("in"), QStringLiteral("session_invite")); }))
+        << Lines(path).join(QLatin1Char('\n')).toStdString();
+    GV_IDRemote = QString();
+    GV_HostPassword = QString();
+
+    const QString trace = QString::fromUtf8(ReadWholeFile(path));
+    EXPECT_FALSE(trace.contains(sentCode)) << trace.toStdString();
+    EXPECT_FALSE(trace.contains(receivedCode)) << trace.toStdString();
+    EXPECT_TRUE(AnyLine(Lines(path), QStringLiteral("out"), QStringLiteral(R"(\"code\":\"***\")"))) << trace.toStdString();
+    EXPECT_TRUE(AnyLine(Lines(path), QStringLiteral("in"), QStringLiteral(R"(\"note\":\"hi\")"))) << "the rest stays";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
@@ -115,6 +116,33 @@ TEST_F(PrimaryFormConnectionState, ARefusedLoginNeverShowsConnected) {
     ASSERT_TRUE(PumpUntil([&] { return Service.journal().lastSequence() > 0; }));
     EXPECT_FALSE(PumpUntil([&] { return window->GetClientStatus() == CT_TClientState::Connected; }, 3s));
     EXPECT_TRUE(Shows(*window, connecting));
+}
+
+// A server that cannot be reached, or one whose certificate the configured CA file does not
+// vouch for, is named on the status bar instead of a connection in progress without end.
+TEST_F(PrimaryFormConnectionState, AServerThatCannotBeReachedIsNamed) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    GV_WebSocketPort = port;
+    const std::unique_ptr<TPrimaryForm> window = ShownWindow();
+    window->SetUpdateLabelStatus(true);
+    const QString named = QStringLiteral("Cannot reach the server 127.0.0.1: %1").arg(port);
+    ASSERT_TRUE(PumpUntil([&] { return Shows(*window, named); })) << window->stateDisplay().label()->text().toStdString();
+    EXPECT_EQ(window->stateDisplay().image()->imageColor(), StatusColor::Red);
+}
+
+TEST_F(PrimaryFormConnectionState, ACertificateTheCaFileDoesNotVouchForIsRefusedAndNamed) {
+    LocalService other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(WriteSConfTrusting(other.caFilePath()));
+    const std::unique_ptr<TPrimaryForm> window = ShownWindow();
+    window->SetUpdateLabelStatus(true);
+    const QString refused = QStringLiteral("The server ") + HostAndPort() +
+                            QStringLiteral(" is refused: the configured CA file does not vouch for its certificate");
+    ASSERT_TRUE(PumpUntil([&] { return Shows(*window, refused); })) << window->stateDisplay().label()->text().toStdString();
+    EXPECT_NE(window->GetClientStatus(), CT_TClientState::Connected);
 }
 
 // The tray program's "Quit" with a controller connected: the window comes to the front and the

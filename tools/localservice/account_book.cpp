@@ -4,23 +4,28 @@
 #include "tools/localservice/expiring_table.h"
 
 #include <QRandomGenerator>
+#include <array>
 
 namespace {
 
 constexpr int kAccountFixtureDepth = 3;  // object, array of accounts, account
 
-std::optional<ServiceAccount> AccountFrom(const ordered_json& member) {
-    if (!member.is_object())
-        return std::nullopt;
-    ServiceAccount account;
-    const std::pair<const char*, QString*> fields[] = {
+// The members of an account as the fixture and the store name them.
+std::array<std::pair<const char*, QString*>, 10> Fields(ServiceAccount& account) {
+    return {{
         {"username", &account.username},     {"password", &account.password},
         {"roles", &account.roles},           {"id_user", &account.idUser},
         {"id_master_account", &account.idMasterAccount}, {"ma_username", &account.maUsername},
         {"firstname", &account.firstname},   {"lastname", &account.lastname},
         {"email", &account.email},           {"totp_secret", &account.totpSecret},
-    };
-    for (const auto& [key, target] : fields) {
+    }};
+}
+
+std::optional<ServiceAccount> AccountFrom(const ordered_json& member) {
+    if (!member.is_object())
+        return std::nullopt;
+    ServiceAccount account;
+    for (const auto& [key, target] : Fields(account)) {
         const std::optional<QString> value = StringMember(member, key);
         if (!value)
             return std::nullopt;
@@ -29,6 +34,13 @@ std::optional<ServiceAccount> AccountFrom(const ordered_json& member) {
     if (account.username.isEmpty() || account.password.isEmpty())
         return std::nullopt;
     return account;
+}
+
+StoredRecord Stored(ServiceAccount account) {
+    ordered_json object = ordered_json::object();
+    for (const auto& [key, value] : Fields(account))
+        object[key] = value->toStdString();
+    return {account.username, QByteArray::fromStdString(object.dump())};
 }
 
 }  // namespace
@@ -45,12 +57,36 @@ QString RandomHexToken() {
 
 AccountBook::AccountBook(std::vector<ServiceAccount> fixture) : FFixture(std::move(fixture)) { reset(); }
 
-void AccountBook::reset() {
-    FAccounts.clear();
-    FTokens.clear();
-    FPending.clear();
+void AccountBook::keepIn(ServiceStore* store) {
+    FStore = store;
+    for (const auto& [username, text] : FStore->records(store_kind::kAccount)) {
+        const std::optional<ordered_json> object = ParseClientObject(text, 1);
+        if (const std::optional<ServiceAccount> account = object ? AccountFrom(*object) : std::nullopt)
+            FAccounts[account->username] = *account;
+    }
     for (const ServiceAccount& account : FFixture)
         add(account);
+}
+
+bool AccountBook::add(const ServiceAccount& account) {
+    if (FStore && !FStore->put(store_kind::kAccount, Stored(account)))
+        return false;
+    FAccounts[account.username] = account;
+    return true;
+}
+
+bool AccountBook::reset() {
+    FTokens.clear();
+    FPending.clear();
+    std::vector<StoredRecord> stored;
+    for (const ServiceAccount& account : FFixture)
+        stored.push_back(Stored(account));
+    if (FStore && !FStore->replace(store_kind::kAccount, stored))
+        return false;
+    FAccounts.clear();
+    for (const ServiceAccount& account : FFixture)
+        FAccounts[account.username] = account;
+    return true;
 }
 
 const ServiceAccount* AccountBook::find(const QString& username) const {

@@ -1,9 +1,10 @@
 #pragma once
 // The web API's accounts, the bearer tokens their logins issued and the second-factor logins in
-// progress. Tokens and pending logins run out on the replaceable clock. Confined to the service
-// thread.
+// progress. Tokens and pending logins run out on the replaceable clock. A deployed server keeps
+// the accounts, with their second factors, in its store. Confined to the service thread.
 
 #include "platform/clock.h"
+#include "tools/localservice/service_store.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,9 +48,14 @@ public:
     // Starts with the accounts of a fixture, which reset() brings back.
     explicit AccountBook(std::vector<ServiceAccount> fixture = {});
 
-    void add(const ServiceAccount& account) { FAccounts[account.username] = account; }
-    // Back to the fixture's accounts, without tokens or pending logins.
-    void reset();
+    // Knows the accounts `store` holds and keeps every account there from now on; the fixture's
+    // accounts are added to it (or replace those of their names).
+    void keepIn(ServiceStore* store);
+    // False when the account could not be stored; it is not known then.
+    bool add(const ServiceAccount& account);
+    // Back to the fixture's accounts, without tokens or pending logins; false when the store
+    // could not be changed.
+    bool reset();
     const ServiceAccount* find(const QString& username) const;
     // The account `username` when `password` is its own.
     const ServiceAccount* authenticate(const QString& username, const QString& password) const;
@@ -72,6 +78,7 @@ private:
     };
     const ServiceAccount* live(std::map<QString, Expiring>& table, const QString& key);
 
+    ServiceStore* FStore = nullptr;
     std::vector<ServiceAccount> FFixture;
     std::map<QString, ServiceAccount> FAccounts;
     std::map<QString, Expiring> FTokens;   // token -> account

@@ -61,6 +61,33 @@ std::optional<std::vector<BookGroup>> ParseAddressBookFixture(const QByteArray& 
     return ParseFixtureList<BookGroup>(utf8, kBookFixtureDepth, "groups", &GroupFrom);
 }
 
+QByteArray AddressBookFixtureText(const std::vector<BookGroup>& groups) {
+    ordered_json list = ordered_json::array();
+    for (const BookGroup& group : groups) {
+        ordered_json object = group.members;
+        object["owner"] = group.owner.toStdString();
+        if (group.isDefault)
+            object["default"] = "1";
+        object["computers"] = group.computers;
+        list.push_back(std::move(object));
+    }
+    return QByteArray::fromStdString(ordered_json{{"groups", list}}.dump());
+}
+
+void AddressBookStore::keepIn(ServiceStore* store) {
+    FStore = store;
+    for (const auto& [key, text] : FStore->records(store_kind::kAddressBook))
+        if (std::optional<std::vector<BookGroup>> groups = ParseAddressBookFixture(text))
+            FGroups = std::move(*groups);
+}
+
+bool AddressBookStore::set(std::vector<BookGroup> groups) {
+    if (FStore && !FStore->replace(store_kind::kAddressBook, {{QStringLiteral("groups"), AddressBookFixtureText(groups)}}))
+        return false;
+    FGroups = std::move(groups);
+    return true;
+}
+
 std::optional<QString> DecodeSearchFilter(const QString& filter) {
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         filter.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);

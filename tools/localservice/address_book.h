@@ -2,9 +2,11 @@
 // The web API's address books: groups of computers per account, as a fixture gives them. A
 // group or computer is a JSON object of strings; the members the client converts to integers
 // ("num_computers", "is_protected", "status", "is_host_connected", "service_remote") are kept as
-// digit strings and written as numbers when answered. Confined to the service thread.
+// digit strings and written as numbers when answered. A deployed server keeps them in its store.
+// Confined to the service thread.
 
 #include "tools/localservice/bounded_json.h"
+#include "tools/localservice/service_store.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,10 +41,16 @@ std::optional<ordered_json> FixtureStrings(const ordered_json& object, std::span
 // not such a text.
 std::optional<QString> DecodeSearchFilter(const QString& filter);
 
+// The fixture text ParseAddressBookFixture reads back as `groups`.
+QByteArray AddressBookFixtureText(const std::vector<BookGroup>& groups);
+
 class AddressBookStore {
 public:
-    void set(std::vector<BookGroup> groups) { FGroups = std::move(groups); }
-    void clear() { FGroups.clear(); }
+    // Knows the groups `store` holds and keeps them there from now on.
+    void keepIn(ServiceStore* store);
+    // Each false when the store could not be changed; nothing changed then.
+    bool set(std::vector<BookGroup> groups);
+    bool clear() { return set({}); }
     // The groups of the book of `owner`, in fixture order.
     std::vector<const BookGroup*> groupsOf(const QString& owner) const;
     const BookGroup* group(const QString& owner, const QString& idGroup) const;
@@ -50,5 +58,6 @@ public:
     bool contains(const QString& owner, const QString& idRemote) const;
 
 private:
+    ServiceStore* FStore = nullptr;
     std::vector<BookGroup> FGroups;
 };

@@ -1,6 +1,7 @@
 #include "tools/localservice/computer_registry.h"
 
 #include "foundation/program_log.h"
+#include "foundation/text_digests.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,6 +11,34 @@
 namespace {
 
 QString NewGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+// An empty password opens to none, so it has no digest.
+QString PasswordDigest(const QString& password) { return password.isEmpty() ? QString() : GetSHA256Hex(password); }
+
+QByteArray Details(const ComputerRecord& computer) {
+    ordered_json books = ordered_json::array();
+    for (const AddressBookMembership& book : computer.books)
+        books.push_back({{"id", book.id.toStdString()},
+                         {"company", book.company.toStdString()},
+                         {"ma_username", book.maUsername.toStdString()}});
+    const ordered_json details = {{"password_sha256", computer.passwordDigest.toStdString()}, {"books", books}};
+    return QByteArray::fromStdString(details.dump());
+}
+
+void ReadDetails(const QByteArray& text, ComputerRecord& computer) {
+    const ordered_json details = ordered_json::parse(text.toStdString(), nullptr, false);
+    if (!details.is_object())
+        return;
+    computer.passwordDigest = StringMember(details, "password_sha256").value_or(QString());
+    const auto books = details.find("books");
+    if (books == details.end() || !books->is_array())
+        return;
+    for (const ordered_json& book : *books)
+        if (book.is_object())
+            computer.books.push_back({StringMember(book, "id").value_or(QString()),
+                                      StringMember(book, "company").value_or(QString()),
+                                      StringMember(book, "ma_username").value_or(QString())});
+}
 
 }  // namespace
 
@@ -21,17 +50,43 @@ bool IsNineDigitId(const QString& id) {
 
 ComputerRegistry::ComputerRegistry(QString stateFilePath) : FStateFilePath(std::move(stateFilePath)) { load(); }
 
-void ComputerRegistry::keepIn(std::unique_ptr<ComputerStore> store) {
-    FStore = std::move(store);
-    for (const StoredComputer& computer : FStore->computers())
-        if (IsNineDigitId(computer.id) && !computer.guid.isEmpty())
-            FComputers[computer.id] = ComputerRecord{.id = computer.id, .guid = computer.guid};
+void ComputerRegistry::keepIn(ServiceStore* store) {
+    FStore = store;
+    for (const StoredComputer& computer : FStore->computers()) {
+        if (!IsNineDigitId(computer.id) || computer.guid.isEmpty())
+            continue;
+        ComputerRecord& record = FComputers[computer.id] = ComputerRecord{.id = computer.id, .guid = computer.guid};
+        ReadDetails(computer.details, record);
+    }
 }
 
-ComputerRecord* ComputerRegistry::admit(const IdentityClaim& claim) {
+bool ComputerRegistry::kept(const ComputerRecord& computer) {
+    return !FStore || FStore->putComputer({computer.id, computer.guid, Details(computer)});
+}
+
+bool ComputerRegistry::setPassword(ComputerRecord& computer, const QString& password) {
+    ComputerRecord changed = computer;
+    changed.passwordDigest = PasswordDigest(password);
+    if (changed.passwordDigest != computer.passwordDigest && !kept(changed))
+        return false;
+    computer.password = password;
+    computer.passwordDigest = changed.passwordDigest;
+    return true;
+}
+
+bool ComputerRegistry::setBooks(ComputerRecord& computer, std::vector<AddressBookMembership> books) {
+    ComputerRecord changed = computer;
+    changed.books = std::move(books);
+    if (!kept(changed))
+        return false;
+    computer.books = std::move(changed.books);
+    return true;
+}
+
+ComputerRecord* ComputerRegistry::admit(const IdentityClaim& claim, const QString& password) {
     const auto known = FComputers.find(claim.idRemote);
     if (known != FComputers.end() && !claim.remoteGuid.isEmpty() && known->second.guid == claim.remoteGuid)
-        return &known->second;
+        return setPassword(known->second, password) ? &known->second : nullptr;
 
     ComputerRecord record;
     const bool acceptClaimed = known == FComputers.end() && IsNineDigitId(claim.idRemote);
@@ -39,7 +94,9 @@ ComputerRecord* ComputerRegistry::admit(const IdentityClaim& claim) {
     // A GUID already bound to another identifier is that computer's: never hand it to this one.
     const bool guidFree = !claim.remoteGuid.isEmpty() && !findByGuid(claim.remoteGuid);
     record.guid = acceptClaimed && guidFree ? claim.remoteGuid : NewGuid();
-    if (FStore && !FStore->add({record.id, record.guid}))
+    record.password = password;
+    record.passwordDigest = PasswordDigest(password);
+    if (!kept(record))
         return nullptr;
     ComputerRecord& stored = FComputers[record.id] = std::move(record);
     save();
@@ -80,7 +137,7 @@ std::vector<ComputerRecord> ComputerRegistry::all() const {
 void ComputerRegistry::clear() {
     FComputers.clear();
     if (FStore)
-        FStore->clear();
+        FStore->clearComputers();
 }
 
 QString ComputerRegistry::newIdentifier() const {

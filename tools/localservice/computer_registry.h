@@ -2,15 +2,15 @@
 // The computers the service knows: identifier, remote GUID, the clear password and description
 // of their latest login, the connection that routes to them (the newest login wins) and the
 // address books they are in. Identifiers survive a restart through an optional state file (tests)
-// or the database of a deployed server's data folder. Confined to the service thread.
+// or the database of a deployed server's data folder, which also keeps the digest of each
+// computer's password and its address books. Confined to the service thread.
 
 #include "tools/localservice/bounded_json.h"
-#include "tools/localservice/computer_store.h"
+#include "tools/localservice/service_store.h"
 
 #include <QString>
 #include <QStringList>
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,7 +23,8 @@ struct AddressBookMembership {
 struct ComputerRecord {
     QString id{};
     QString guid{};
-    QString password{};
+    QString password{};        // of the latest login in this run
+    QString passwordDigest{};  // SHA-256 hexadecimal of the password, kept across restarts; empty: none
     QString versionRemote{};
     ordered_json description = ordered_json::object();
     QString observedAddress{};
@@ -45,14 +46,17 @@ class ComputerRegistry {
 public:
     explicit ComputerRegistry(QString stateFilePath = {});
 
-    // Keeps identifiers in `store` from now on, and knows those it holds already.
-    void keepIn(std::unique_ptr<ComputerStore> store);
+    // Keeps computers in `store` from now on, and knows those it holds already.
+    void keepIn(ServiceStore* store);
 
-    // The record a login with `claim` logs in as: an empty identifier gets a new one and a new
-    // GUID; a known identifier is kept only with its own GUID, otherwise the caller gets a new
-    // identifier (nobody takes over another's); an unknown nine-digit identifier is accepted.
-    // Null when a new identifier could not be put in the store: it must not be told then.
-    ComputerRecord* admit(const IdentityClaim& claim);
+    // The record a login with `claim` and `password` logs in as: an empty identifier gets a new
+    // one and a new GUID; a known identifier is kept only with its own GUID, otherwise the caller
+    // gets a new identifier (nobody takes over another's); an unknown nine-digit identifier is
+    // accepted. Null when the record could not be put in the store: it must not be told then.
+    ComputerRecord* admit(const IdentityClaim& claim, const QString& password);
+    // A new password or new address books of `computer`, changed only once they are stored.
+    bool setPassword(ComputerRecord& computer, const QString& password);
+    bool setBooks(ComputerRecord& computer, std::vector<AddressBookMembership> books);
 
     ComputerRecord* find(const QString& id);
     ComputerRecord* findByGuid(const QString& guid);
@@ -67,9 +71,11 @@ public:
 private:
     QString newIdentifier() const;
     void load();
+    // Whether `computer` is in the store (true without one).
+    bool kept(const ComputerRecord& computer);
 
     QString FStateFilePath{};
-    std::unique_ptr<ComputerStore> FStore;
+    ServiceStore* FStore = nullptr;
     std::map<QString, ComputerRecord> FComputers;  // by identifier
 };
 

@@ -41,6 +41,8 @@ HttpAnswer AnswerControlConnect(ServiceState& state, const ServiceRequest& reque
     if (!host)
         return NotFound();
     const QString session = state.records.openSession(*StringMember(*body, "id_remote"), host->id);
+    if (session.isEmpty())
+        return NotStored();
     ordered_json answer = {{"pcsett_description", nullptr}, {"pcsett_name", nullptr}, {"pcsett_orgname", nullptr}};
     for (const char* member : {"computer_descr", "computer_name", "organization_name", "country", "ipaddress_lan"})
         answer[member] = Described(*host, member);
@@ -67,10 +69,11 @@ HttpAnswer AnswerControlDisconnect(ServiceState& state, const ServiceRequest& re
         BodyMembers(request, {"id_remote", "guid_remote", "target_host_id", "effective_time", "session_id"});
     if (!members)
         return BadRequest();
-    ConnectionSession* session = state.records.session((*members)[4]);
+    const ConnectionSession* session = state.records.session((*members)[4]);
     if (!session || !session->open || session->target != (*members)[2])
         return NoMembers();
-    session->open = false;
+    if (!state.records.closeSession((*members)[4]))
+        return NotStored();
     return JsonAnswer({{"result", "ok"}, {"session_id", Utf8((*members)[4])}});
 }
 
@@ -85,6 +88,8 @@ HttpAnswer AnswerNote(ServiceState& state, const ServiceRequest& request) {
         return NoMembers();
     const QString id = state.records.addNote(
         {(*members)[0], (*members)[1], account->username, (*members)[2] == QStringLiteral("1")});
+    if (id.isEmpty())
+        return NotStored();
     return JsonAnswer({{"result", "ok"}, {"id_note", Utf8(id)}});
 }
 
@@ -97,12 +102,15 @@ HttpAnswer AnswerStats(ServiceState& state, const ServiceRequest& request) {
     const std::optional<ordered_json> body = BodyWith(request, kStatsMembers);
     if (!body)
         return BadRequest();
-    return JsonAnswer({{"id", Utf8(state.records.addStats(*body))}});
+    const QString id = state.records.addStats(*body);
+    return id.isEmpty() ? NotStored() : JsonAnswer({{"id", Utf8(id)}});
 }
 
 HttpAnswer AnswerEndStats(ServiceState& state, const ServiceRequest& request) {
     const QString id = request.path.section(QLatin1Char('/'), -1);
-    return state.records.endStats(id) ? JsonAnswer({{"result", "ok"}}) : NotFound();
+    if (!state.records.stats(id))
+        return NotFound();
+    return state.records.endStats(id) ? JsonAnswer({{"result", "ok"}}) : NotStored();
 }
 
 HttpAnswer AnswerIsOnline(ServiceState& state, const ServiceRequest& request) {

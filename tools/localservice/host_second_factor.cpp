@@ -9,6 +9,26 @@ QString HostSecondFactor::secretOf(const QString& hostId) const {
     return found == FSecrets.end() ? QString() : found->second;
 }
 
+void HostSecondFactor::keepIn(ServiceStore* store) {
+    FStore = store;
+    for (const auto& [hostId, secret] : FStore->records(store_kind::kHostSecret))
+        FSecrets[hostId] = QString::fromUtf8(secret);
+}
+
+bool HostSecondFactor::enable(const QString& hostId, const QString& secret) {
+    if (FStore && !FStore->put(store_kind::kHostSecret, {hostId, secret.toUtf8()}))
+        return false;
+    FSecrets[hostId] = secret;
+    return true;
+}
+
+bool HostSecondFactor::disable(const QString& hostId) {
+    if (FStore && !FStore->remove(store_kind::kHostSecret, hostId))
+        return false;
+    FSecrets.erase(hostId);
+    return true;
+}
+
 HostSecondFactor::Enrolment HostSecondFactor::beginEnrolment(const QString& hostId) {
     MakeRoomInExpiringTable(FEnrolments, kMaxPending);
     const Enrolment enrolment{RandomHexToken(), NewTotpSecret()};
@@ -21,7 +41,8 @@ bool HostSecondFactor::confirmEnrolment(const QString& cookie, const QString& co
     if (found == FEnrolments.end() || Clock::now() >= found->second.expiry ||
         !TotpCodeMatches(found->second.value.secret, code))
         return false;
-    enable(found->second.value.hostId, found->second.value.secret);
+    if (!enable(found->second.value.hostId, found->second.value.secret))
+        return false;
     FEnrolments.erase(found);
     return true;
 }
@@ -46,8 +67,11 @@ HostSecondFactor::TokenCheck HostSecondFactor::spendToken(const QString& hostId,
     return live ? TokenCheck::Valid : TokenCheck::Invalid;
 }
 
-void HostSecondFactor::reset() {
-    FSecrets.clear();
+bool HostSecondFactor::reset() {
     FEnrolments.clear();
     FTokens.clear();
+    if (FStore && !FStore->replace(store_kind::kHostSecret, {}))
+        return false;
+    FSecrets.clear();
+    return true;
 }

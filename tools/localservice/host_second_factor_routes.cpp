@@ -49,8 +49,7 @@ HttpAnswer AnswerDisable(ServiceState& state, const ServiceRequest& request) {
     const ComputerRecord* computer = ComputerWithDevice(state, id, deviceGuid);
     if (!computer || check.compare(TwoFactorDisableCheck(deviceGuid, id), Qt::CaseInsensitive) != 0)
         return NoMembers();
-    state.hostSecondFactor.disable(computer->id);
-    return Done();
+    return state.hostSecondFactor.disable(computer->id) ? Done() : NotStored();
 }
 
 // "id_pc" is the host's remote GUID as where-is-host gave it in "id".

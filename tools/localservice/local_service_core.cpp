@@ -55,10 +55,15 @@ bool LocalServiceCore::start(QString& error) {
     if (!identity)
         return false;
     if (!options.dataFolder.isEmpty()) {
-        std::unique_ptr<ComputerStore> store = ComputerStore::open(options.dataFolder, error);
-        if (!store)
+        FState.store = ServiceStore::open(options.dataFolder, error);
+        if (!FState.store)
             return false;
-        FState.computers.keepIn(std::move(store));
+        ServiceStore* store = FState.store.get();
+        FState.computers.keepIn(store);
+        FState.accounts.keepIn(store);
+        FState.addressBook.keepIn(store);
+        FState.hostSecondFactor.keepIn(store);
+        FState.records.keepIn(store);
     }
     FCaFilePath = options.caFilePath;
     if (FCaFilePath.isEmpty() && !options.dataFolder.isEmpty())

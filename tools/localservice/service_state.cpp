@@ -3,11 +3,9 @@
 #include "foundation/text_digests.h"
 
 bool HostPasswordMatches(const ComputerRecord& host, const QString& given, bool hashed) {
-    if (host.password.isEmpty())
+    if (host.passwordDigest.isEmpty())
         return false;
-    if (!hashed)
-        return given == host.password;
-    return given.compare(GetSHA256Hex(host.password), Qt::CaseInsensitive) == 0;
+    return (hashed ? given : GetSHA256Hex(given)).compare(host.passwordDigest, Qt::CaseInsensitive) == 0;
 }
 
 const ServiceAccount* OperatorOf(ServiceState& state, const ComputerRecord& computer) {

@@ -16,6 +16,7 @@
 #include "tools/localservice/web_api_switches.h"
 
 #include <map>
+#include <memory>
 
 struct ServiceState {
     explicit ServiceState(const LocalServiceOptions& options)
@@ -23,6 +24,9 @@ struct ServiceState {
           accounts(options.accounts), logins(options.limits.loginsPerAddressPerMinute) {}
 
     LocalServiceOptions options;
+    // A deployed server's database, which the tables below keep their lasting state in; null
+    // without a data folder. Before them, so that it outlives them.
+    std::unique_ptr<ServiceStore> store;
     ComputerRegistry computers;
     GrantTable grants;
     AccountBook accounts;

@@ -226,8 +226,8 @@ void SignallingServer::onLogin(const Frame& frame) {
         return send(frame.from, LoginRefusedFrame());
 
     FState.computers.disconnect(frame.from.number);
-    ComputerRecord* admitted =
-        FState.computers.admit({.idRemote = *idRemote, .remoteGuid = *StringMember(login, "remote_guid")});
+    ComputerRecord* admitted = FState.computers.admit(
+        {.idRemote = *idRemote, .remoteGuid = *StringMember(login, "remote_guid")}, *password);
     if (!admitted) {
         // Unanswered, the login is tried again by the client's own reconnection.
         drop(frame.from, frame.text, QStringLiteral("the identifier could not be stored"));
@@ -236,7 +236,6 @@ void SignallingServer::onLogin(const Frame& frame) {
     ComputerRecord& computer = *admitted;
     // A new run of the computer knows no controller admitted before: each proves the password again.
     FState.grants.forgetHost(computer.id);
-    computer.password = *password;
     computer.description = Description(login);
     computer.versionRemote = *StringMember(login, "version_remote");
     computer.observedAddress = frame.from.address;
@@ -269,7 +268,10 @@ ComputerRecord* SignallingServer::authenticatedSender(const Frame& frame, const 
     if (computer && computer->password != *password) {
         // What the old password let in ends with it.
         FState.grants.forgetHost(computer->id);
-        computer->password = *password;
+        if (!FState.computers.setPassword(*computer, *password)) {
+            drop(frame.from, frame.text, QStringLiteral("the new password could not be stored"));
+            return nullptr;
+        }
     }
     return computer;
 }
@@ -311,12 +313,15 @@ void SignallingServer::addToBook(const Frame& frame, const AddressBookMembership
     if (!target || !password || !hashed)
         return drop(frame.from, frame.text, QStringLiteral("missing or mistyped keys"));
     ComputerRecord* host = FState.computers.find(*target);
-    const bool added = host && HostPasswordMatches(*host, *password, *hashed == QStringLiteral("1"));
+    bool added = host && HostPasswordMatches(*host, *password, *hashed == QStringLiteral("1"));
     if (added) {
-        std::erase_if(host->books, [&](const AddressBookMembership& kept) { return kept.id == book.id; });
-        host->books.push_back(book);
-        sendText(host->id, HostInBookNotification(book.id));
+        std::vector<AddressBookMembership> books = host->books;
+        std::erase_if(books, [&](const AddressBookMembership& kept) { return kept.id == book.id; });
+        books.push_back(book);
+        added = FState.computers.setBooks(*host, std::move(books));
     }
+    if (added)
+        sendText(host->id, HostInBookNotification(book.id));
     send(frame.from, AddToBookNotification(*target, added));
 }
 
@@ -326,8 +331,12 @@ void SignallingServer::onRemoveFromBook(const Frame& frame) {
     if (!own || !book || *own != frame.from.id)
         return drop(frame.from, frame.text, QStringLiteral("not the sender's identifier, or no \"id_license\""));
     ComputerRecord* computer = FState.computers.find(frame.from.id);
-    if (computer)
-        std::erase_if(computer->books, [&](const AddressBookMembership& kept) { return kept.id == *book; });
+    if (computer) {
+        std::vector<AddressBookMembership> books = computer->books;
+        std::erase_if(books, [&](const AddressBookMembership& kept) { return kept.id == *book; });
+        if (!FState.computers.setBooks(*computer, std::move(books)))
+            return drop(frame.from, frame.text, QStringLiteral("the address books could not be stored"));
+    }
     send(frame.from, RemovedFromBookNotification(*book));
 }
 

@@ -11,6 +11,7 @@
 
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -56,14 +57,13 @@ void AddPost(LocalServiceCore& core, const char* name, BodyHandler handler) {
 // A POST hook that reads its body with a fixture parser of its own.
 template <typename Parsed>
 void AddFixture(LocalServiceCore& core, const char* name, std::optional<Parsed> (*parse)(const QByteArray&),
-                std::function<void(Parsed)> apply) {
+                std::function<bool(Parsed)> apply) {
     core.routes().addSimple(QStringLiteral("POST"), QStringLiteral("/_test/") + QLatin1String(name),
                             [parse, apply = std::move(apply)](const ServiceRequest& request) {
                                 std::optional<Parsed> parsed = parse(request.body);
                                 if (!parsed)
                                     return BadRequest();
-                                apply(std::move(*parsed));
-                                return Done(true);
+                                return Done(apply(std::move(*parsed)));
                             });
 }
 
@@ -177,11 +177,8 @@ void AddTestHookRoutes(LocalServiceCore& core, ShiftedClock& clock, std::functio
         const QString secret = Member(body, "secret");
         if (!secret.isEmpty() && !DecodeBase32(secret))
             return BadRequest();
-        if (secret.isEmpty())
-            core.state().hostSecondFactor.disable(Member(body, "id"));
-        else
-            core.state().hostSecondFactor.enable(Member(body, "id"), secret);
-        return Done(true);
+        HostSecondFactor& factors = core.state().hostSecondFactor;
+        return Done(secret.isEmpty() ? factors.disable(Member(body, "id")) : factors.enable(Member(body, "id"), secret));
     });
     AddPost(core, "totp", [](const ordered_json& body) {
         const QString code = CurrentTotpCode(Member(body, "secret"));
@@ -192,13 +189,16 @@ void AddTestHookRoutes(LocalServiceCore& core, ShiftedClock& clock, std::functio
         return Done(true);
     });
     AddFixture<std::vector<ServiceAccount>>(core, "accounts", &ParseAccountsFixture, [&core](std::vector<ServiceAccount> accounts) {
-        for (const ServiceAccount& account : accounts)
-            core.state().accounts.add(account);
+        return std::all_of(accounts.begin(), accounts.end(),
+                           [&core](const ServiceAccount& account) { return core.state().accounts.add(account); });
     });
     AddFixture<std::vector<BookGroup>>(core, "address_book", &ParseAddressBookFixture,
-                                       [&core](std::vector<BookGroup> groups) { core.state().addressBook.set(std::move(groups)); });
+                                       [&core](std::vector<BookGroup> groups) { return core.state().addressBook.set(std::move(groups)); });
     AddFixture<ordered_json>(core, "marketing", &ParseMarketingFixture,
-                             [&core](ordered_json messages) { core.state().marketing = std::move(messages); });
+                             [&core](ordered_json messages) {
+                                 core.state().marketing = std::move(messages);
+                                 return true;
+                             });
     AddPost(core, "reset", [&core](const ordered_json&) {
         core.reset();
         return Done(true);

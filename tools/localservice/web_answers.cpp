@@ -13,6 +13,7 @@ HttpAnswer BadRequest() { return {.status = 400, .body = "{}"}; }
 HttpAnswer Unauthorized() { return {.status = 401, .body = "{}"}; }
 HttpAnswer NotFound() { return {.status = 404, .body = "{}"}; }
 HttpAnswer NoMembers() { return JsonAnswer(ordered_json::object()); }
+HttpAnswer NotStored() { return {.status = 503, .body = "{}"}; }
 
 ordered_json WithIntegers(ordered_json object, std::span<const char* const> keys, bool asText) {
     if (asText)

@@ -18,6 +18,8 @@ HttpAnswer Unauthorized();
 HttpAnswer NotFound();
 // 200 {}: what the client reads as "no members" (nothing found, a refused code).
 HttpAnswer NoMembers();
+// 503 {}: a change the server could not store, so it did not happen.
+HttpAnswer NotStored();
 
 // `object` with the string values of `keys` written as JSON integers (the client converts them);
 // with `asText` (the switch that sends digit strings) unchanged.

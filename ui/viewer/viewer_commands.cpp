@@ -8,6 +8,7 @@
 #include "foundation/exception_text.h"
 #include "foundation/pack_conversions.h"
 #include "transport/peer.h"
+#include "transport/protocol/peer_codec.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ void TZRTCWinViewer::RequestInfoMonitor() {
 }
 
 void TZRTCWinViewer::RequestHostInfo() {
-    SendSecured("RequestHostInfo", QStringLiteral("|RHostInfo|"), QStringLiteral("[TZRTCWinViewer.RequestHostInfo] fails "));
+    SendSecured("RequestHostInfo", EncodePeerMessage(peer_message::HostInfoRequest{}),
+                QStringLiteral("[TZRTCWinViewer.RequestHostInfo] fails "));
 }
 
 void TZRTCWinViewer::RequestControlRights() { SendSecured("RequestControlRights", QStringLiteral("|RERIGHTS|")); }

@@ -1,12 +1,15 @@
 #include "foundation/ini_file.h"
 #include "tests/tools/localservice/service_program.h"
 #include "tests/tools/localservice/local_service_fixture.h"
+#include "tests/tools/localservice/silent_connection.h"
+#include "tools/localservice/control_value.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -348,6 +351,224 @@ TEST(LocalServiceProgram, IdentifiersAnsweredBeforeAKillAreKept) {
     ASSERT_TRUE(intruder.open());
     EXPECT_NE(intruder.login({.idRemote = answered.front().idRemote, .remoteGuid = "{SOMEONE-ELSE}"}).idRemote,
               answered.front().idRemote);
+}
+
+}  // namespace
+
+namespace {
+
+ordered_json JsonOf(const CurlAnswer& answer) { return ordered_json::parse(answer.body.toStdString(), nullptr, false); }
+
+QByteArray JsonBytes(const ordered_json& value) { return QByteArray::fromStdString(value.dump()); }
+
+// A deployed server's web API and hooks, reached by curl trusting its data folder's CA.
+struct DeployedApi {
+    QString caFile;
+    quint16 port = 0;
+
+    QString url(const QString& path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path); }
+    CurlAnswer send(const QString& verb, const QString& path, const ordered_json& body, const QString& token = {}) const {
+        QStringList arguments{"--cacert", caFile, "-X", verb, "--data-binary", QString::fromUtf8(JsonBytes(body))};
+        if (!token.isEmpty())
+            arguments << "-H" << "Authorization: Bearer " + token;
+        return Curl(arguments << url(path));
+    }
+    CurlAnswer get(const QString& path, const QString& token) const {
+        return Curl({"--cacert", caFile, "-H", "Authorization: Bearer " + token, url(path)});
+    }
+    QString token(const char* user, const char* password) const {
+        return QString::fromStdString(
+            JsonOf(send("POST", "/rest/api/oauth/clogin", {{"username", user}, {"password", password}}))
+                .value("access_token", ""));
+    }
+};
+
+QString AddToBookFrame(const ScriptedSignallingClient& from, const QString& target, const char* password) {
+    return QString::fromStdString(ordered_json{{"msg", "addtobook"}, {"id_remote", from.id().toStdString()},
+                                               {"id_target", target.toStdString()}, {"password_target", password},
+                                               {"hashed_password", "0"}}
+                                      .dump());
+}
+
+// Everything the server answered before a SIGKILL in the middle of its work is there after the
+// restart: the accounts and their second factors, the address books and a host's membership,
+// the host's password and second factor, the sessions and statistics records.
+TEST(LocalServiceProgram, StateAnsweredBeforeAKillIsKept) {
+    QTemporaryDir root;
+    const QStringList deployed{"--listen", "127.0.0.1:0", "--data", root.filePath("data")};
+    const QString caFile = root.filePath("data/ca.pem");
+    const std::string hostSecret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    LoginAnswer host;
+    QString controllerId;
+    std::string session;
+    std::string stats;
+    {
+        ServiceProgram server(deployed);
+        ASSERT_NE(server.port(), 0);
+        const DeployedApi api{caFile, server.port()};
+        const QUrl url(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(server.port()));
+        ScriptedSignallingClient hostClient({.url = url, .caFilePath = caFile});
+        ScriptedSignallingClient controller({.url = url, .caFilePath = caFile});
+        ASSERT_TRUE(hostClient.open() && controller.open());
+        host = hostClient.login({.password = "host-pass"});
+        ASSERT_EQ(host.result, "authorized");
+        ASSERT_EQ(controller.login({}).result, "authorized");
+        controllerId = controller.id();
+
+        ASSERT_EQ(api.send("POST", "/_test/accounts",
+                           {{"accounts", {{{"username", "op"}, {"password", "pw"}, {"id_master_account", "7"}},
+                                          {{"username", "guarded"}, {"password", "pw2"}, {"totp_secret", hostSecret}}}}})
+                      .body,
+                  R"({"ok":true})");
+        ASSERT_EQ(api.send("POST", "/_test/address_book",
+                           ordered_json::parse(R"({"groups":[{"owner":"7","id_group":"4","name_group":"Desk",
+                               "computers":[{"id_remote":"123456789","is_protected":1}]}]})"))
+                      .body,
+                  R"({"ok":true})");
+        ASSERT_EQ(api.send("POST", "/_test/host_mfa", {{"id", host.idRemote.toStdString()}, {"secret", hostSecret}}).body,
+                  R"({"ok":true})");
+        controller.send(AddToBookFrame(controller, host.idRemote, "host-pass"));
+        ASSERT_TRUE(controller.awaitFrame("notification", "addtobook"));
+
+        const ordered_json connect = JsonOf(api.send(
+            "POST", "/api/computers/controlconnecthost",
+            {{"id_remote", controllerId.toStdString()}, {"password_remote", ""}, {"gateway_id", ""},
+             {"target_host_id", host.idRemote.toStdString()}, {"version_remote", ""}, {"country", ""},
+             {"language", ""}, {"ipaddress_lan", ""}, {"os_version_number", ""}, {"os_version_full", ""},
+             {"computer_name", ""}, {"computer_descr", ""}, {"organization_name", ""}, {"device", ""},
+             {"device_guid", ""}, {"remote_guid", ""}, {"master_account_id", ""}, {"username", ""}, {"id_user", ""}}));
+        session = connect.value("idsession", "");
+        ASSERT_FALSE(session.empty()) << connect.dump();
+        ordered_json statsBody = ordered_json::object();
+        for (const char* member : {"id_remote_host", "guid_remote_host", "candidate_type_host", "candidate_protocol_host",
+                                   "candidate_ip_host", "ip_wan_host", "id_remote_control", "guid_remote_control",
+                                   "candidate_type_control", "candidate_ip_control", "candidate_protocol_control",
+                                   "ip_wan_control", "id_user"})
+            statsBody[member] = "x";
+        stats = JsonOf(api.send("POST", "/rest/api/connectionstats", statsBody)).value("id", "");
+        ASSERT_FALSE(stats.empty());
+
+        // Killed while more is on its way: frames and a login not yet answered.
+        for (int i = 0; i < 20; ++i)
+            controller.send(AddToBookFrame(controller, host.idRemote, "host-pass"));
+        ScriptedSignallingClient cutOff({.url = url, .caFilePath = caFile});
+        ASSERT_TRUE(cutOff.open());
+        cutOff.login({}, std::nullopt, 0ms);
+        server.kill();
+    }
+
+    ServiceProgram restarted(deployed, ServiceProgram::Hooks::Off);
+    ASSERT_NE(restarted.port(), 0);
+    const DeployedApi api{caFile, restarted.port()};
+    const QString token = api.token("op", "pw");
+    ASSERT_FALSE(token.isEmpty()) << "the account";
+    EXPECT_EQ(JsonOf(api.send("POST", "/rest/api/oauth/clogin", {{"username", "guarded"}, {"password", "pw2"}}))
+                  .value("message", ""),
+              "Require2FA")
+        << "the account's second factor";
+    EXPECT_EQ(JsonOf(api.get("/rest/api/groupslite?online=0&notindefgroup=0", token)),
+              ordered_json::parse(R"({"groups":[{"id_group":"4","name_group":"Desk","num_computers":1}]})"))
+        << "the address book";
+
+    const auto whereIsHost = [&](const char* password) {
+        return JsonOf(api.send("POST", "/api/computers/whereisthehost",
+                               {{"id_remote", host.idRemote.toStdString()}, {"password_remote", password},
+                                {"id_computer", ""}, {"hashed_password", "0"}}))
+            .value("err", "");
+    };
+    EXPECT_EQ(whereIsHost("host-pass"), "MFA_REQUIRED") << "the host's password and second factor, while it is away";
+    EXPECT_EQ(whereIsHost("wrong"), "HNOTF");
+
+    EXPECT_EQ(JsonOf(api.send("POST", "/api/controldisconnecthost",
+                              {{"id_remote", controllerId.toStdString()}, {"guid_remote", ""},
+                               {"target_host_id", host.idRemote.toStdString()}, {"effective_time", "0"},
+                               {"session_id", session}}))
+                  .value("result", ""),
+              "ok")
+        << "the open session";
+    EXPECT_EQ(api.send("PUT", QString::fromStdString("/rest/api/connectionstats/" + stats), ordered_json::object()).status,
+              200)
+        << "the statistics record";
+
+    const QUrl url(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(restarted.port()));
+    ScriptedSignallingClient hostAgain({.url = url, .caFilePath = caFile});
+    ASSERT_TRUE(hostAgain.open());
+    const LoginAnswer again = hostAgain.login({.idRemote = host.idRemote, .password = "host-pass", .remoteGuid = host.guidRemote});
+    EXPECT_EQ(again.idRemote, host.idRemote);
+    ASSERT_EQ(again.frame["addressbooks"].size(), 1u) << "the host's address book";
+    EXPECT_EQ(again.frame["addressbooks"][0]["id"], controllerId.toStdString());
+}
+
+}  // namespace
+
+namespace {
+
+// The peak resident memory of process `pid` (VmHWM), in KiB.
+long PeakResidentKiBOf(int pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The deployed server, with two computers logged in, takes malformed and oversized frames, a
+// login flood from one address and a thousand connections that never say a word: it keeps
+// relaying between the two, and its memory stays bounded.
+TEST(LocalServiceProgram, BadInputCostsADeployedServerNothingLasting) {
+    rlimit descriptors{};
+    getrlimit(RLIMIT_NOFILE, &descriptors);
+    descriptors.rlim_cur = descriptors.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &descriptors);
+    QTemporaryDir root;
+    ServiceProgram server({"--listen", "127.0.0.1:0", "--data", root.filePath("data")}, ServiceProgram::Hooks::Off);
+    ASSERT_NE(server.port(), 0);
+    const QString caFile = root.filePath("data/ca.pem");
+    const QUrl url(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(server.port()));
+    const auto client = [&] { return std::make_unique<ScriptedSignallingClient>(SignallingClientOptions{.url = url, .caFilePath = caFile}); };
+    auto a = client();
+    auto b = client();
+    ASSERT_TRUE(a->open() && b->open());
+    const LoginAnswer aLogin = a->login({});
+    ASSERT_EQ(aLogin.result, "authorized");
+    ASSERT_EQ(b->login({.password = "b-pass"}).result, "authorized");
+    // A finds B as its program does, which lets A's messages through to B.
+    const DeployedApi api{caFile, server.port()};
+    ASSERT_EQ(JsonOf(api.send("POST", "/api/computers/whereisthehost",
+                              {{"id_remote", b->id().toStdString()}, {"password_remote", "b-pass"},
+                               {"id_computer", aLogin.guidRemote.toStdString()}, {"hashed_password", "0"}}))
+                  .value("id_remote", ""),
+              b->id().toStdString());
+    const long before = PeakResidentKiBOf(server.pid());
+
+    auto hostile = client();
+    ASSERT_TRUE(hostile->open());
+    ASSERT_EQ(hostile->login({}).result, "authorized");
+    for (const QString& text : {QString("not json"), QString(10000, u'[') + QString(10000, u']'),
+                                QString("{\"msg\":\"message\",\"from\":1}"), QString(9 << 20, u'x')})
+        hostile->send(text);
+    EXPECT_TRUE(hostile->awaitClosed()) << "a frame over the limit ends its connection";
+
+    auto flood = client();
+    ASSERT_TRUE(flood->open());
+    const QString login = ScriptedSignallingClient::loginFrame({}, SignallingControlValue("secret-1234"));
+    for (int i = 0; i < 500; ++i)
+        flood->send(login);
+    EXPECT_TRUE(flood->awaitClosed()) << "logins past the address's share end their connection";
+
+    std::vector<std::unique_ptr<SilentConnection>> silent;
+    for (int i = 0; i < 1000; ++i)
+        silent.push_back(std::make_unique<SilentConnection>("127.0.0.3", server.port()));
+
+    a->send(a->peerMessage(b->id(), "init"));
+    EXPECT_TRUE(b->awaitText([](const QString& text) { return text.contains("\"init\""); })) << "A still reaches B";
+    EXPECT_TRUE(a->heartbeat() && b->heartbeat());
+    EXPECT_TRUE(WaitUntil([&] { return CountEnded(silent) == silent.size(); }, 30s));
+    const long peak = PeakResidentKiBOf(server.pid());
+    std::printf("server peak resident memory: %ld KiB before the bad input, %ld KiB after it\n", before, peak);
+    EXPECT_LT(peak - before, 64 * 1024) << "KiB the bad input cost at most";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ public:
     }
 
     quint16 port() const { return FPort; }
+    int pid() const { return FProcess.pid(); }
     // SIGTERM; the exit code, or -1 when it did not end in time (the destructor then kills it).
     int terminate() { return FProcess.terminate(std::chrono::seconds(5)).value_or(-1); }
     void kill() { FProcess.kill(); }

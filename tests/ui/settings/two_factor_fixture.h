@@ -18,9 +18,12 @@
 #include "ui/settings/two_factor_auth_form.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
 class TwoFactorWindow : public WindowAtLocalServiceTest {
 protected:
@@ -75,20 +78,41 @@ protected:
     }
 
     // Switches the main switch on; `drive` gets the enable dialog once it shows, from inside its
-    // modal loop. Returns when the dialog has closed or hidden.
+    // modal loop, and must not wait there: each of the dialog's steps waits for the web service
+    // in an event loop of its own, which cannot end while a wait of the test's runs above it, so
+    // later steps of a case go through When. Returns when the dialog has closed or hidden.
     void SwitchOnWith(std::function<void(TForm_TwoFactorAuth&)> drive) {
         dialog_test::onDialog(QStringLiteral("Form_TwoFactorAuth"), [drive](QWidget* form) {
             auto& dialog = *static_cast<TForm_TwoFactorAuth*>(form);
             drive(dialog);
             // A case that stopped half-way does not leave the test waiting for a user.
-            if (dialog.isVisible())
-                dialog.btnAnnulla->click();
+            QTimer::singleShot(60000, form, [&dialog] {
+                if (dialog.isVisible())
+                    dialog.btnAnnulla->click();
+            });
         });
         MainSwitch()->click();
     }
-    // Waits for the QR code and the secret (the provisioning request answered and drawn).
+    // Runs `step` from the event loop once `ready` holds, polling without waiting in place; gives
+    // up after 30 s, leaving the dialog to SwitchOnWith's way out.
+    static void When(std::function<bool()> ready, std::function<void()> step) {
+        auto* timer = new QTimer;
+        auto deadline = std::make_shared<QDeadlineTimer>(30000);
+        QObject::connect(timer, &QTimer::timeout, [timer, deadline, ready = std::move(ready), step = std::move(step)] {
+            const bool now = ready();
+            if (!now && !deadline->hasExpired())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            EXPECT_TRUE(now) << "a step of the dialog never came";
+            if (now)
+                step();
+        });
+        timer->start(10);
+    }
+    // The QR code and the secret shown (the provisioning request answered and drawn).
     static bool BarcodeShown(const TForm_TwoFactorAuth& dialog) {
-        return PumpQtUntil([&] { return !dialog.scGPLabel_Code->text().isEmpty(); }, std::chrono::seconds(30));
+        return !dialog.scGPLabel_Code->text().isEmpty() && dialog.PaintBox_QrCode->isVisible();
     }
     // The secret's code, taken early enough in its 30-second window that the service still reads
     // the same one however slow the machine.

@@ -1,4 +1,4 @@
-#include "desktopcontrol/peer_text_vocabulary.h"
+#include "transport/protocol/peer_text_vocabulary.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "desktopcontrol/peer_text_command.h"
+#include "transport/protocol/peer_text_command.h"
 
 #include <limits>
 #include <stdexcept>

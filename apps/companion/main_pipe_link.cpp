@@ -1,0 +1,105 @@
+#include "apps/companion/main_pipe_link.h"
+
+#include "foundation/program_log.h"
+#include "platform/pipe_client.h"
+
+#include <QTimer>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How soon a line the pipe could not take goes again, and how long a companion waits for a main
+// program still setting its pipe up.
+constexpr auto kRetryAfter = 20ms;
+constexpr auto kOpenWait = 10s;
+
+}  // namespace
+
+MainPipeLink::MainPipeLink(QString logName, MainPipeLinkEvents events, std::size_t maxLineBytes)
+    : FLogName(std::move(logName)), FEvents(std::move(events)), FRetry(new QTimer(this)) {
+    FRetry->setSingleShot(true);
+    FRetry->setInterval(kRetryAfter);
+    QObject::connect(FRetry, &QTimer::timeout, this, [this] { flush(); });
+    // The reader thread posts to this object: what is still queued when it goes is dropped with it.
+    FClient = std::make_unique<PipeClient>(PipeClientOptions{
+        .delivery = PipeDelivery::ReaderThread,
+        .events = {.dataIn =
+                       [this](const QString& text, bool eol) {
+                           FPartial += text;
+                           if (!eol)
+                               return;
+                           QString line;
+                           line.swap(FPartial);
+                           QMetaObject::invokeMethod(this, [this, line] { received(line); }, Qt::QueuedConnection);
+                       },
+                   .disconnected = [this] { QMetaObject::invokeMethod(this, [this] { lost(); }, Qt::QueuedConnection); }},
+        .log = [](const QString& text) { GF_WriteLog(text, false); },
+        .maxLineBytes = maxLineBytes});
+}
+
+// The client goes first: its reader thread has ended before this object's posted calls are dropped.
+MainPipeLink::~MainPipeLink() { FClient.reset(); }
+
+bool MainPipeLink::connect(qint64 mainPid, std::chrono::milliseconds wait) {
+    const QString pipeName = QStringLiteral("clientremotepipeipworks%1").arg(mainPid);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!FClient->connect(pipeName, 1s)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            GF_WriteLog(QStringLiteral("[MainPipeLink.connect] cannot connect to ") + pipeName + QStringLiteral(": ") +
+                            FClient->errorText(),
+                        true);
+            return false;
+        }
+        // Nothing to wait on: the main program's pipe does not exist yet.
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+bool MainPipeLink::open(qint64 mainPid, const QStringList& firstLines) {
+    if (!connect(mainPid, kOpenWait))
+        return false;
+    for (const QString& line : firstLines)
+        send(line);
+    return true;
+}
+
+void MainPipeLink::send(const QString& line) {
+    if (FClosed)
+        return;
+    FOutbound.push_back(line);
+    if (FOutbound.size() == 1)
+        flush();
+}
+
+void MainPipeLink::flush() {
+    while (!FOutbound.empty() && !FClosed) {
+        const PipeSendResult result = FClient->sendLine(FOutbound.front());
+        if (result.status == PipeSendStatus::WouldBlock) {
+            FRetry->start();
+            return;
+        }
+        if (!result.ok())
+            GF_WriteLog(QStringLiteral("[MainPipeLink.flush] send failed: ") + result.errorText, true);
+        FOutbound.pop_front();
+    }
+}
+
+void MainPipeLink::received(const QString& line) {
+    if (!FClosed && FEvents.line)
+        FEvents.line(line);
+}
+
+void MainPipeLink::ignored(const QString& line) { GF_WriteLog(FLogName + QStringLiteral(" ignored: ") + line.left(200), false); }
+
+void MainPipeLink::lost() {
+    if (FClosed)
+        return;
+    FClosed = true;
+    FOutbound.clear();
+    GF_WriteLog(FLogName + QStringLiteral(" the main program's pipe closed"), false);
+    if (FEvents.closed)
+        FEvents.closed();
+}

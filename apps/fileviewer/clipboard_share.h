@@ -1,0 +1,44 @@
+#pragma once
+// The file-transfer viewer's part of clipboard sharing, on the X selection "CLIPBOARD": a peer's
+// text or files put there (held by this process until something else takes the selection), and
+// what the local user copies (a text, or files in a file manager's way) reported while sharing is
+// on. What this process put there itself, or what the main program marked as a peer's, is never
+// reported: nothing travels back to where it came from. Main thread only.
+
+#include "apps/fileviewer/file_viewer_messages.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QClipboard;
+
+struct ClipboardReports {
+    std::function<void(const QString& text)> text{};
+    std::function<void(const std::vector<FileViewerWords::ClipboardFile>& files)> files{};
+};
+
+class ClipboardShare : public QObject {
+public:
+    ClipboardShare(QClipboard* clipboard, bool shared, ClipboardReports reports);
+
+    void setShared(bool shared) { FShared = shared; }
+    bool shared() const { return FShared; }
+    // Puts a peer's text on the clipboard, marked as a peer's.
+    void placeText(const QString& text);
+    // Puts local files on the clipboard as file managers take them (a URI list, and the list
+    // GNOME-style file managers paste), marked as a peer's.
+    void placeFiles(const QStringList& localPaths);
+
+    // The entries of a copy of local files and folders, in the wire's terms; at most the limit.
+    static std::vector<FileViewerWords::ClipboardFile> entriesOf(const QStringList& localPaths);
+
+private:
+    void changed();
+
+    QClipboard* FClipboard;
+    bool FShared;
+    ClipboardReports FReports;
+};

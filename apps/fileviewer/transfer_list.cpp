@@ -1,0 +1,138 @@
+#include "apps/fileviewer/transfer_list.h"
+
+#include "foundation/wire_path.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+using FileViewerWords::TransferEvent;
+
+namespace {
+
+bool Ended(const QString& status) {
+    return status == QLatin1String("COMPLETED") || status == QLatin1String("ERROR") ||
+           status == QLatin1String("CANCELLED") || status == QLatin1String("FILEINUSE");
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("TransferList", text); }
+
+}  // namespace
+
+TransferList::TransferList(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TransferList::apply(const TransferEvent& event) {
+    if (const auto found = FIndex.constFind(event.idFile); found != FIndex.cend()) {
+        const int row = *found;
+        FRows[std::size_t(row)] = Row{event, false};
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return row;
+    }
+    if (FRows.size() >= std::size_t(kMaxRows))
+        dropOne();
+    const int row = int(FRows.size());
+    beginInsertRows({}, row, row);
+    FRows.push_back(Row{event, false});
+    FIndex.insert(event.idFile, row);
+    endInsertRows();
+    return row;
+}
+
+void TransferList::peerLeft(const QString& peer) {
+    for (std::size_t row = 0; row < FRows.size(); ++row) {
+        Row& entry = FRows[row];
+        if (entry.event.peer != peer || !running(int(row)))
+            continue;
+        entry.interrupted = true;
+        emit dataChanged(index(int(row), 0), index(int(row), ColumnCount - 1));
+    }
+}
+
+bool TransferList::running(int row) const {
+    const Row& entry = FRows[std::size_t(row)];
+    return !entry.interrupted && !Ended(entry.event.status);
+}
+
+bool TransferList::openable(int row) const {
+    const TransferEvent& event = FRows[std::size_t(row)].event;
+    return event.direction == FileViewerWords::Direction::Receive && event.status == QLatin1String("COMPLETED") &&
+           !localFolder(event.destination).isEmpty();
+}
+
+QString TransferList::localFolder(const QString& destination) { return WirePathToLocal(destination); }
+
+void TransferList::dropOne() {
+    std::size_t victim = 0;
+    for (std::size_t row = 0; row < FRows.size(); ++row)
+        if (!running(int(row))) {
+            victim = row;
+            break;
+        }
+    beginRemoveRows({}, int(victim), int(victim));
+    FRows.erase(FRows.begin() + std::ptrdiff_t(victim));
+    reindex();
+    endRemoveRows();
+}
+
+void TransferList::reindex() {
+    FIndex.clear();
+    for (std::size_t row = 0; row < FRows.size(); ++row)
+        FIndex.insert(FRows[row].event.idFile, int(row));
+}
+
+QString TransferList::statusText(const Row& row) {
+    if (row.interrupted)
+        return Tr("Interrupted");
+    const QString& status = row.event.status;
+    if (status == QLatin1String("WAITING"))
+        return Tr("Waiting");
+    if (status == QLatin1String("TRANSFERING"))
+        return Tr("Transferring");
+    if (status == QLatin1String("VERIFING"))
+        return Tr("Verifying");
+    if (status == QLatin1String("COMPLETED"))
+        return Tr("Completed");
+    if (status == QLatin1String("ERROR"))
+        return Tr("Error");
+    if (status == QLatin1String("CANCELLED"))
+        return Tr("Cancelled");
+    if (status == QLatin1String("FILEINUSE"))
+        return Tr("File in use");
+    return status;
+}
+
+int TransferList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FRows.size()); }
+
+int TransferList::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TransferList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(FRows.size()))
+        return {};
+    const Row& row = FRows[std::size_t(index.row())];
+    if (role == Qt::ToolTipRole && index.column() == NameColumn)
+        return row.event.destination;
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case NameColumn:
+        return row.event.fileName;
+    case PeerColumn:
+        return row.event.peer;
+    case DirectionColumn:
+        return row.event.direction == FileViewerWords::Direction::Send ? Tr("Sent") : Tr("Received");
+    case SizeColumn:
+        return QLocale().formattedDataSize(row.event.size);
+    case ProgressColumn:
+        return row.event.progress;
+    case StatusColumn:
+        return statusText(row);
+    default:
+        return {};
+    }
+}
+
+QVariant TransferList::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const kTitles[ColumnCount] = {"File", "Peer", "Direction", "Size", "Progress", "Status"};
+    return section >= 0 && section < ColumnCount ? Tr(kTitles[section]) : QVariant();
+}

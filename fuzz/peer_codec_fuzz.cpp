@@ -1,0 +1,116 @@
+// A peer's text as the codec reads it and the text dispatcher cuts it: any bytes. A kind the codec
+// reads holds fields within their bounds, and written again (when it can be) reads back as the same
+// value; the codec never reads what does not begin with a bar. The fields are never more than the
+// limit, never hold a bar, and put together again give back the start of the text; a word is
+// found only when it is one of the vocabulary's; numbers read back as they were written; the
+// items of a list are bounded, never empty and never hold a "<"; a display-mode list gives
+// whole modes only, within its bound.
+
+#include "desktopcontrol/display_mode_list.h"
+#include "transport/protocol/peer_codec.h"
+#include "transport/protocol/peer_text_command.h"
+#include "transport/protocol/peer_text_vocabulary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Check(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
+void CheckNumber(const QString& field) {
+    const int32_t a = PeerTextNumber(field, -1);
+    const int32_t b = PeerTextNumber(field, 7);
+    if (a == b) {
+        // Read as a number: the number written again reads the same.
+        Check(PeerTextNumber(QString::number(a), 0) == a);
+        Check(PeerTextNumberOrThrow(field) == a);
+    } else {
+        Check(a == -1 && b == 7);
+    }
+}
+
+bool WithinBounds(const PeerMessage& message) {
+    using namespace peer_message;
+    const auto pathFits = [](const QString& path) { return path.size() <= kPathLimit; };
+    const auto listFits = [&](const QStringList& items, int limit) {
+        return items.size() <= limit && std::all_of(items.begin(), items.end(), pathFits);
+    };
+    return std::visit(
+        [&](const auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, FolderListRequest> || std::is_same_v<M, FolderListRequestOO> ||
+                          std::is_same_v<M, FolderDeleted>)
+                return pathFits(m.Folder);
+            else if constexpr (std::is_same_v<M, RenameRequest>)
+                return pathFits(m.From) && pathFits(m.To);
+            else if constexpr (std::is_same_v<M, MakeFolderRequest>)
+                return pathFits(m.Path) && !m.Path.isEmpty();
+            else if constexpr (std::is_same_v<M, DeleteRequest>)
+                return listFits(m.Items, kDeleteItemLimit) &&
+                       std::none_of(m.Items.begin(), m.Items.end(), [](const QString& i) { return i.isEmpty(); });
+            else if constexpr (std::is_same_v<M, FilesDeleted>)
+                return listFits(m.Names, kDeletedNameLimit);
+            else
+                return true;
+        },
+        message);
+}
+
+void CheckCodec(const QString& text) {
+    const PeerDecoded read = DecodePeerText(text);
+    Check(read.ok() == (read.Error == PeerDecodeError::None));
+    Check((read.Error == PeerDecodeError::NoCommand) == !text.startsWith(QLatin1Char('|')));
+    Check(read.Reason.isEmpty() == (read.Error != PeerDecodeError::Malformed));
+    if (!read.ok())
+        return;
+    Check(WithinBounds(*read.Message));
+    Check(text.mid(1).startsWith(QLatin1String(PeerMessageWord(*read.Message))));
+    const QString written = EncodePeerMessage(*read.Message);
+    if (written.isEmpty())
+        return;  // a field the form cannot carry (an item holding a bar, say)
+    const PeerDecoded again = DecodePeerText(written);
+    Check(again.ok() && *again.Message == *read.Message);
+    Check(EncodePeerMessage(*again.Message) == written);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    CheckCodec(text);
+    const std::optional<TPeerTextCommand> command = CutPeerText(text);
+    Check(command.has_value() == text.startsWith(QLatin1Char('|')));
+    if (!command)
+        return 0;
+    Check(!command->Fields.isEmpty() && command->Fields.size() <= kPeerTextFieldLimit);
+    Check(command->Fields.front().isEmpty());
+    for (const QString& field : command->Fields)
+        Check(!field.contains(QLatin1Char('|')));
+    Check(text.startsWith(command->Fields.join(QLatin1Char('|'))));
+    Check(command->Field(kPeerTextFieldLimit).isEmpty() && command->Field(-1).isEmpty());
+
+    if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word()))
+        Check(command->Word() == QLatin1String(entry->Word));
+
+    for (int index = 2; index < 6; ++index) {
+        CheckNumber(command->Field(index));
+        const QStringList items = PeerTextListItems(command->Field(index), 8);
+        Check(items.size() <= 8);
+        for (const QString& item : items)
+            Check(!item.isEmpty() && !item.contains(QLatin1Char('<')));
+    }
+    // A host's display-mode list: bounded, every mode whole.
+    std::vector<int> bad;
+    const std::vector<TZRTCScreenResolution> modes = ReadDisplayModes(command->Field(2), &bad);
+    Check(modes.size() + bad.size() <= std::size_t(kDisplayModeLimit));
+    for (const TZRTCScreenResolution& mode : modes)
+        Check(!mode.Name.isEmpty() && !mode.id.contains(QLatin1Char(':')) && !mode.Name.contains(QLatin1Char('<')));
+    for (const int parts : bad)
+        Check(parts >= 1);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The codec of the peer messages (peer_messages.h): the only place where their texts are written
+// or read. A received text is cut once (peer_text_command.h), its word looked up once, and its
+// fields checked against their bounds here, so that a handler receives a value it can use as it
+// stands. Pure and thread-safe.
+
+#include "transport/peer_gate.h"
+#include "transport/protocol/peer_messages.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The message's text, as it goes behind the data channel's text tag '0'. Empty (and logged) when a
+// field holds a character the form cannot carry (a "|" anywhere, a "<" inside a list item): it
+// would shift every later field at the peer. Any thread.
+QString EncodePeerMessage(const PeerMessage& Message);
+
+enum class PeerDecodeError : uint8_t {
+    None,
+    NoCommand,    // not a text command (it does not begin with "|")
+    NotInCodec,   // a word of no kind the codec knows (the older dispatchers may know it)
+    Malformed,    // a kind of the codec whose fields are missing or out of bounds
+};
+
+struct PeerDecoded {
+    std::optional<PeerMessage> Message;
+    PeerDecodeError Error = PeerDecodeError::None;
+    QString Reason;  // for Malformed: which field and why
+
+    bool ok() const { return Message.has_value(); }
+};
+
+// Reads one received text. Never throws; any thread.
+PeerDecoded DecodePeerText(const QString& Text);
+
+// The word of the message's kind ("GListFile").
+const char* PeerMessageWord(const PeerMessage& Message);
+// What the message asks of the side that receives it, for the gate: the vocabulary's side of its
+// word (a controller's word, a host's word).
+PeerAction PeerMessageAction(const PeerMessage& Message);
+// Whether the contact event follows the message's handling (the vocabulary's mark).
+bool PeerMessageRaisesContact(const PeerMessage& Message);
