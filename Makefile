@@ -3,14 +3,13 @@
 #   make run    install what is missing, build, run the program
 #   make demo   install what is missing, build, connect two installations and take their picture
 #   make ci-times  where the last `make test` went: its stages and the slowest build steps
-#   make screenshots  every screen at 1024x768 and 1920x1080 in each language, in build/screenshots/
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps configure build test run demo screenshots test-asan test-tsan bench clean ci-times install-server
+.PHONY: all deps configure build test run demo test-asan test-tsan bench clean ci-times install-server
 
 # Each stage of the everyday commands is timed into the build folder (scripts/ci-times.sh).
 STAGE = bash scripts/ci-times.sh record $(BUILD_DIR)/ci-stages.log
@@ -51,13 +50,6 @@ run: build
 # would; pictures of both displays are saved in the build folder (their paths are printed).
 demo: build
 	@bash scripts/demo.sh $(BUILD_DIR)
-
-# Every page, dialog and prompt of the program on virtual displays of 1024x768 and 1920x1080, in
-# each language it carries, with what the screen checks found under each picture:
-# $(BUILD_DIR)/screenshots/index.html. Only the gallery and what it needs are built.
-screenshots: deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target ZandrexScreenGallery
-	@bash scripts/screenshots.sh $(BUILD_DIR)
 
 # The sanitizer runs take CTEST_ARGS as well, to run a part of the suite:
 #   make test-tsan CTEST_ARGS='-R ^(transport|native)_'

@@ -15,8 +15,6 @@ PACKAGES=(
   gcc-multilib
   # text, files, network, widgets; time-zone rules (the date tests run in fixed zones)
   tzdata qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev
-  # the program's icons are SVG pictures
-  qt6-svg-dev
   libqt6opengl6-dev libgl-dev
   # storage, crypto, compression, formats
   libsqlcipher-dev sqlcipher sqlite3 libssl-dev zlib1g-dev libzip-dev libqrencode-dev

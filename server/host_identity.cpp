@@ -50,10 +50,14 @@ QString HostIdentity::StoredOrOtherProductValue(const QString& otherProductValue
     return otherProductValue.isEmpty() ? ReadConfigText(FStores.sessionScoped(), key) : otherProductValue;
 }
 
-// The identity an earlier product of the maker left in the Windows registry. A Linux system has
-// no such place, so there is nothing to take over and nothing worth a line in the log.
-QString GF_GetZOVIdRemoteFromRegistry() { return {}; }
+QString GF_GetZOVIdRemoteFromRegistry() {
+    GF_WriteLog(QStringLiteral("[UN_GlobalFunctions.GF_GetZOVIdRemoteFromRegistry] Unable to open registry key"), true);
+    return {};
+}
 
-QString GF_GetZOVComputerGuidFromRegistry() { return {}; }
+QString GF_GetZOVComputerGuidFromRegistry() {
+    GF_WriteLog(QStringLiteral("[UN_GlobalFunctions.GF_GetZOVComputerGuidFromRegistry] Unable to open registry key"), true);
+    return {};
+}
 
 QString GF_NewGuidString() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }

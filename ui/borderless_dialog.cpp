@@ -1,14 +1,12 @@
 #include "ui/borderless_dialog.h"
 
 #include "ui/caption_bar_icon.h"
-#include "ui/kit/program_icons.h"
 #include "ui/primary_form.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
@@ -48,8 +46,7 @@ TBorderlessDialog::TBorderlessDialog(QWidget* Owner, const QString& FormName, co
     FTitleLabel->setObjectName(QStringLiteral("lblTitleText"));
     FCloseButton = new QToolButton(FTitlePanel);
     FCloseButton->setObjectName(CloseButtonName);
-    FCloseButton->setIcon(ProgramIcon(QStringLiteral("close")));
-    FCloseButton->setToolTip(QStringLiteral("Close"));
+    FCloseButton->setText(QStringLiteral("\u2715"));
     FCloseButton->setAutoRaise(true);
     connect(FCloseButton, &QToolButton::clicked, this, [this] { CloseButtonClicked(); });
     // The title panel shows the window caption, which translation sets from the form's name.
@@ -62,9 +59,7 @@ TBorderlessDialog::TBorderlessDialog(QWidget* Owner, const QString& FormName, co
     titleLayout->addWidget(FCloseButton);
 
     auto* outer = new QVBoxLayout(this);
-    // One pixel left for the frame (paintEvent): without a system border the dialog would melt
-    // into the window behind it.
-    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(FTitlePanel);
     FBodyLayout = new QVBoxLayout;
@@ -118,13 +113,6 @@ bool TBorderlessDialog::eventFilter(QObject* Watched, QEvent* Event) {
         }
     }
     return QDialog::eventFilter(Watched, Event);
-}
-
-void TBorderlessDialog::paintEvent(QPaintEvent* Event) {
-    QDialog::paintEvent(Event);
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TBorderlessDialog::resizeEvent(QResizeEvent* Event) {

@@ -36,7 +36,6 @@ public:
 protected:
     virtual void CloseButtonClicked();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:

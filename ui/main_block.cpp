@@ -22,7 +22,6 @@
 #include "ui/primary_form.h"
 #include "ui/single_instance_lock.h"
 #include "ui/termination_signals.h"
-#include "ui/kit/program_icons.h"
 
 #include <memory>
 
@@ -142,8 +141,6 @@ void GF_RunMainBlock(int& argc, char** argv, const MainBlockSeams& Seams) {
     GF_InitializeGlobalVariables();
     QApplication::setApplicationName(GF_GetProgramName());
     QApplication::setApplicationDisplayName(GF_GetProgramName());
-    QApplication::setWindowIcon(ProgramWindowIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("zandrex-remote"));
     GF_StartAndConfigureIpWorksPipeServer();
     StoreInstallationValues();
     ReadPrivateMode();

@@ -3,7 +3,6 @@
 #include "foundation/language_lookup.h"
 #include "ui/auto_close_timer.h"
 #include "ui/form_translation.h"
-#include "ui/kit/program_icons.h"
 
 #include <QAction>
 #include <QEvent>
@@ -18,6 +17,38 @@
 namespace {
 constexpr int kIconSide = 48;
 
+QPixmap CircledGlyph(QChar Glyph, const QColor& Colour) {
+    QPixmap pixmap(kIconSide, kIconSide);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Colour);
+    painter.drawEllipse(QRect(2, 2, kIconSide - 4, kIconSide - 4));
+    QFont font(QString::fromLatin1(kFormsFontName));
+    font.setPixelSize(kIconSide / 2);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(Glyph));
+    return pixmap;
+}
+// A padlock: a shackle over a body.
+QPixmap LockGlyph(const QColor& Colour) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Colour, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRect(9, 3, 14, 18), 0, 180 * 16);
+    painter.drawLine(9, 12, 9, 15);
+    painter.drawLine(23, 12, 23, 15);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Colour);
+    painter.drawRoundedRect(QRect(5, 14, 22, 16), 3, 3);
+    return pixmap;
+}
 }  // namespace
 
 TMessageForm::TMessageForm(int DelayMs)
@@ -46,8 +77,7 @@ TMessageForm::TMessageForm(int DelayMs)
     scEdit_Input->installEventFilter(this);
     auto* reveal = scEdit_Input->addAction(QIcon(), QLineEdit::TrailingPosition);
     reveal->setObjectName(QStringLiteral("actReveal"));
-    reveal->setIcon(ProgramIcon(QStringLiteral("reveal"), palette().color(QPalette::Highlight)));
-    reveal->setText(QStringLiteral("Show password"));
+    reveal->setText(QStringLiteral("\u25C9"));
     reveal->setVisible(false);
     connect(reveal, &QAction::triggered, this, [this] {
         scEdit_Input->setEchoMode(scEdit_Input->echoMode() == QLineEdit::Password ? QLineEdit::Normal
@@ -56,7 +86,7 @@ TMessageForm::TMessageForm(int DelayMs)
     LockImage = new QLabel(scEdit_Input);
     LockImage->setObjectName(QStringLiteral("scGPCharImage_LockInsAccount"));
     LockImage->setScaledContents(true);
-    LockImage->setPixmap(ProgramPixmap(QStringLiteral("lock"), 32, palette().color(QPalette::Highlight)));
+    LockImage->setPixmap(LockGlyph(palette().color(QPalette::Highlight)));
     LockImage->hide();
     auto* middleLayout = new QVBoxLayout(MiddleContainer);
     middleLayout->setContentsMargins(10, 25, 40, 0);
@@ -91,8 +121,8 @@ TMessageForm::TMessageForm(int DelayMs)
     LF_TranslateForm(this, 0, false);
 }
 
-void TMessageForm::SetIcon(const char* Name, const QColor& Colour) {
-    MessageImage->setPixmap(ProgramPixmap(QLatin1String(Name), kIconSide, Colour));
+void TMessageForm::SetIcon(QChar Glyph, const QColor& Colour) {
+    MessageImage->setPixmap(CircledGlyph(Glyph, Colour));
     MessageImage->setProperty("iconColor", Colour);
 }
 
@@ -117,26 +147,26 @@ void TMessageForm::SetKind(int Kind) {
     const QColor amber(0xF0, 0xD5, 0x0F);
     switch (Kind) {
     case 1:
-        SetIcon("question", highlight);
+        SetIcon(QLatin1Char('?'), highlight);
         OkButton->setText(LF_TradStr(QStringLiteral("Yes")));
         btnAnnulla->setText(LF_TradStr(QStringLiteral("No")));
         return;
     case 2:
-        SetIcon("error", red);
+        SetIcon(QChar(0x2715), red);
         OkButton->setText(LF_TradStr(QStringLiteral("Close")));
         break;
     case 3:
-        SetIcon("warning", amber);
+        SetIcon(QLatin1Char('!'), amber);
         OkButton->setText(LF_TradStr(QStringLiteral("Ok")));
         CentreSingleButton();
         MoveOkToSecondButtonPlace();
         return;
     case 5:
-        SetIcon("warning", amber);
+        SetIcon(QLatin1Char('!'), amber);
         OkButton->setText(LF_TradStr(QStringLiteral("OK")));
         break;
     default:
-        SetIcon("information", highlight);
+        SetIcon(QLatin1Char('i'), highlight);
         OkButton->setText(LF_TradStr(QStringLiteral("Ok")));
         break;
     }

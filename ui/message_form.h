@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void SetIcon(const char* Name, const QColor& Colour);
+    void SetIcon(QChar Glyph, const QColor& Colour);
     void CentreSingleButton();
     void MoveOkToSecondButtonPlace();
 

@@ -15,7 +15,6 @@
 #include "ui/console_agent_close.h"
 #include "ui/message_functions.h"
 #include "ui/primary_form.h"
-#include "ui/window_placement.h"
 #include "ui/wallpaper.h"
 #include "viewerlink/desktop_viewer_links.h"
 
@@ -37,12 +36,10 @@ bool TPrimaryForm::Ask(const QString& title, const QString& text) {
 }
 
 void TPrimaryForm::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (FormCloseQuery())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    SaveWindowPlacement(*this, GV_UserDB.load());
-    event->accept();
 }
 
 bool TPrimaryForm::WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds limit) {

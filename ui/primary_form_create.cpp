@@ -28,7 +28,6 @@
 #include "ui/language_setup.h"
 #include "ui/old_logs.h"
 #include "ui/primary_form.h"
-#include "ui/window_placement.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
@@ -118,7 +117,6 @@ void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     if (GV_IsElevatedAsSystem)
         StartPrintersMonitor(Seams.printerJobMonitor);
     ConfigureRebrandedCaption(FWidgets, RebrandedCaptionFlags::fromGlobals());
-    RestoreWindowPlacement(*this, GV_UserDB.load(), QSize(kDesignWidth, kDesignHeight));
     // The program's clipboard; its private format is GV_CF_DataObject.
     if (!GF_ProgramClipboard())
         Log(QStringLiteral(" RegisterClipboardFormat ex : no clipboard"), true);

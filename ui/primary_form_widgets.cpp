@@ -1,7 +1,5 @@
 #include "ui/primary_form_widgets.h"
 
-#include "ui/kit/program_icons.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,31 +19,14 @@ Widget* Named(const char* name, QWidget* parent, Arguments&&... arguments) {
     return widget;
 }
 
-// A page button of the left column: its icon over its text, as wide as the column, which is as
-// wide as its widest text (a longer translation widens the column, it is never cut).
-QToolButton* OptionButton(const char* name, const char* icon, const QString& text, QWidget* panel) {
+QToolButton* OptionButton(const char* name, const QString& text, QWidget* panel) {
     auto* button = Named<QToolButton>(name, panel);
     button->setText(text);
-    button->setToolTip(text);
-    button->setIcon(ProgramIcon(QLatin1String(icon)));
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setCheckable(true);
     button->setAutoExclusive(true);
-    button->setAutoRaise(true);
-    button->setMinimumWidth(PrimaryFormWidgets::kOptionButtonWidth);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button->setFixedWidth(PrimaryFormWidgets::kOptionButtonWidth);
     panel->layout()->addWidget(button);
     return button;
-}
-
-// A button of the top bar that shows only its icon; the tool tip says what it does.
-void IconButton(QToolButton* button, const char* icon, const QString& hint) {
-    button->setIcon(ProgramIcon(QLatin1String(icon)));
-    button->setIconSize(QSize(20, 20));
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
-    button->setToolTip(hint);
 }
 
 QWidget* Page(const char* name, QStackedWidget* viewer) {
@@ -59,11 +40,6 @@ void BuildTopBar(PrimaryFormWidgets& w, QWidget* bar) {
     row->setContentsMargins(0, 0, 0, 0);
     w.scGPPanel_LogoSxTopContainer = Named<QWidget>("scGPPanel_LogoSxTopContainer", bar);
     w.Image_Logo = Named<QLabel>("Image_Logo", w.scGPPanel_LogoSxTopContainer);
-    w.Image_Logo->setPixmap(ProgramPixmap(QStringLiteral("zandrex-remote"), 24));
-    w.Image_Logo->setFixedSize(24, 24);
-    auto* logo = new QHBoxLayout(w.scGPPanel_LogoSxTopContainer);
-    logo->setContentsMargins(6, 2, 2, 2);
-    logo->addWidget(w.Image_Logo);
     w.scGPLabelLab_AppTitle = Named<QLabel>("scGPLabelLab_AppTitle", bar);
     w.scGPPanelContainerThreadBar = Named<QWidget>("scGPPanelContainerThreadBar", bar);
     w.scGPLabel_UserName = Named<QLabel>("scGPLabel_UserName", bar);
@@ -75,12 +51,6 @@ void BuildTopBar(PrimaryFormWidgets& w, QWidget* bar) {
     w.MinButton = Named<QToolButton>("MinButton", bar);
     w.MaxButton = Named<QToolButton>("MaxButton", bar);
     w.CloseButton = Named<QToolButton>("CloseButton", bar);
-    IconButton(w.scGPButton_Account, "account", QStringLiteral("Account"));
-    IconButton(w.scGPCharGlyphButton_MakeInvite, "invite", QStringLiteral("Send an invitation"));
-    IconButton(w.scGPCharGlyphButton_BadgeInvite, "inbox", QStringLiteral("Invitations received"));
-    IconButton(w.MinButton, "minimize", QStringLiteral("Minimize"));
-    IconButton(w.MaxButton, "maximize", QStringLiteral("Maximize"));
-    IconButton(w.CloseButton, "close", QStringLiteral("Close"));
     // The update button shows only once a newer version is known.
     w.scGPButton_DoUpdate->hide();
     for (QWidget* widget : {static_cast<QWidget*>(w.scGPPanel_LogoSxTopContainer), static_cast<QWidget*>(w.scGPLabelLab_AppTitle),
@@ -101,13 +71,14 @@ void BuildOptionButtons(PrimaryFormWidgets& w, QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QWidget* panel = w.scGPPanel_Options;
-    w.scGPCharGlyphButton_ControlloRemoto = OptionButton("scGPCharGlyphButton_ControlloRemoto", "remote-control", QStringLiteral("Remote control"), panel);
-    w.scGPCharGlyphButton_AddressBook = OptionButton("scGPCharGlyphButton_AddressBook", "address-book", QStringLiteral("Address book"), panel);
-    w.scGPCharGlyphButton_OutBoundHistory = OptionButton("scGPCharGlyphButton_OutBoundHistory", "history", QStringLiteral("History"), panel);
-    w.scGPCharGlyphButton_AdminArea = OptionButton("scGPCharGlyphButton_AdminArea", "admin", QStringLiteral("Admin area"), panel);
-    w.scGPCharGlyphButton_Anonymous = OptionButton("scGPCharGlyphButton_Anonymous", "account", QStringLiteral("Account"), panel);
-    w.scGPCharGlyphButton_Options = OptionButton("scGPCharGlyphButton_Options", "options", QStringLiteral("Options"), panel);
+    w.scGPCharGlyphButton_ControlloRemoto = OptionButton("scGPCharGlyphButton_ControlloRemoto", QStringLiteral("Remote control"), panel);
+    w.scGPCharGlyphButton_AddressBook = OptionButton("scGPCharGlyphButton_AddressBook", QStringLiteral("Address book"), panel);
+    w.scGPCharGlyphButton_OutBoundHistory = OptionButton("scGPCharGlyphButton_OutBoundHistory", QStringLiteral("History"), panel);
+    w.scGPCharGlyphButton_AdminArea = OptionButton("scGPCharGlyphButton_AdminArea", QStringLiteral("Admin area"), panel);
+    w.scGPCharGlyphButton_Anonymous = OptionButton("scGPCharGlyphButton_Anonymous", QStringLiteral("Account"), panel);
+    w.scGPCharGlyphButton_Options = OptionButton("scGPCharGlyphButton_Options", QStringLiteral("Options"), panel);
     column->addStretch();
+    w.scGPPanel_Options->setFixedWidth(int(w.optionButtons().size()) * PrimaryFormWidgets::kOptionButtonWidth);
 }
 
 void BuildHomePage(PrimaryFormWidgets& w) {

@@ -18,8 +18,8 @@ class QPushButton;
 class QWidget;
 
 struct PrimaryFormWidgets {
-    // The narrowest an option button gets; the column takes the width of its widest text.
-    static constexpr int kOptionButtonWidth = 72;
+    // Width of one option button; the options panel is a whole number of them wide.
+    static constexpr int kOptionButtonWidth = 56;
 
     // Top bar.
     QWidget* scGPPanel_LogoSxTopContainer = nullptr;

@@ -45,9 +45,12 @@ int ShowReceiveOnly(PrimaryFormWidgets& w, const RebrandedCaptionFlags& flags) {
 void ConfigureRebrandedCaption(PrimaryFormWidgets& Widgets, const RebrandedCaptionFlags& Flags) {
     if (!Flags.Rebranded)
         return;
-    const int buttons = Flags.ReceiveOnly ? ShowReceiveOnly(Widgets, Flags) : int(Widgets.optionButtons().size());
+    int buttons = int(Widgets.optionButtons().size());
+    if (Flags.ReceiveOnly)
+        buttons = ShowReceiveOnly(Widgets, Flags);
     Widgets.scGPCharGlyphButton_MakeInvite->setVisible(Flags.InvitationsEnabled);
     Widgets.scGPCharGlyphButton_BadgeInvite->setVisible(Flags.InvitationsEnabled);
-    // The column of option buttons goes when none is left; hidden buttons take no room in it.
-    Widgets.scGPPanel_Options->setVisible(buttons > 0);
+    if (Flags.InvitationsEnabled)
+        ++buttons;
+    Widgets.scGPPanel_Options->setFixedWidth(buttons * Widgets.scGPCharGlyphButton_Options->width());
 }

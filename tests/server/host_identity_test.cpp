@@ -38,9 +38,7 @@ TEST_F(HostIdentityTest, IdentifierGuidAndBookFlagComeFromTheSessionsDatabase) {
     }
 }
 
-// Linux has no registry of an earlier product: the stored values serve, and the log says nothing
-// about a registry.
-TEST_F(HostIdentityTest, TheStoredValuesServeWithoutAWordAboutARegistry) {
+TEST_F(HostIdentityTest, TheOtherProductsRegistryIsReportedAbsentAndTheStoredValuesServe) {
     ProgramLogCapture log;
     const IdentityStores stores = Stores();
     HostIdentity identity(stores);
@@ -48,7 +46,8 @@ TEST_F(HostIdentityTest, TheStoredValuesServeWithoutAWordAboutARegistry) {
     Machine->SetConfigValue(QStringLiteral("guid_remote"), QStringLiteral("stored-guid"), 0);
     EXPECT_EQ(identity.GF_GetGuidRemote(), QStringLiteral("stored-guid"));
     const QString text = log.text();
-    EXPECT_FALSE(text.contains(QStringLiteral("registry"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[UN_GlobalFunctions.GF_GetZOVIdRemoteFromRegistry] Unable to open registry key")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[UN_GlobalFunctions.GF_GetZOVComputerGuidFromRegistry] Unable to open registry key")));
 }
 
 TEST_F(HostIdentityTest, TheOldFileGivesADerivedIdentifierAndItsGuidWhileTheMigrationIsDue) {

@@ -44,20 +44,30 @@ TEST(SignallingTrafficLogName, IsTheLogFolderTheDayAndWebSocketTxt) {
 
 class SignallingTrafficLogTest : public SignallingHubTest {
 protected:
+    QString TracePath() const {
+        return SignallingTrafficLog::fileName(Folder.path() + QDir::separator(), QDate(2026, 3, 15));
+    }
+    // Makes the hub with its link writing the trace to <path>, connects it and waits for its login;
+    // Before is the service's journal position before the connection.
+    bool LogInTraced(const QString& path) {
+        MakeHub();
+        Hub->link().setTrafficLog(path);
+        Before = Service.journal().lastSequence();
+        Hub->StartSocketConnection();
+        return AwaitLogin(Before);
+    }
+
     QTemporaryDir Folder;
+    uint64_t Before = 0;
 };
 
 TEST_F(SignallingTrafficLogTest, TheLoginTheAnswerTheKeepAliveAndTheLossEachMakeALine) {
-    const QString path = SignallingTrafficLog::fileName(Folder.path() + QDir::separator(), QDate(2026, 3, 15));
-    MakeHub();
-    Hub->link().setTrafficLog(path);
-    const uint64_t before = Service.journal().lastSequence();
-    Hub->StartSocketConnection();
-    ASSERT_TRUE(AwaitLogin(before));
+    const QString path = TracePath();
+    ASSERT_TRUE(LogInTraced(path));
     ASSERT_TRUE(PumpUntil([&] { return Dispatched.size() == 1; })) << "the login answer";
     const QString id = Id();
     ASSERT_TRUE(Service.sendText(id, QStringLiteral("ping")));
-    ASSERT_TRUE(ServiceReceived(QStringLiteral("pong"), before));
+    ASSERT_TRUE(ServiceReceived(QStringLiteral("pong"), Before));
     ASSERT_TRUE(Service.closeConnection(id, QWebSocketProtocol::CloseCodeGoingAway));
     ASSERT_TRUE(PumpUntil([&] { return Hub->disconnected(); }));
     ASSERT_TRUE(PumpUntil([&] { return AnyLine(Lines(path), QStringLiteral("closed, code:"), QStringLiteral("1001")); }))
@@ -121,12 +131,8 @@ TEST(MaskedSignallingText, HidesEverySecretOfTheFramesAndKeepsTheRest) {
 }
 
 TEST_F(SignallingTrafficLogTest, TheTraceIsTheUsersAloneAndHoldsNoSecretInClear) {
-    const QString path = SignallingTrafficLog::fileName(Folder.path() + QDir::separator(), QDate(2026, 3, 15));
-    MakeHub();
-    Hub->link().setTrafficLog(path);
-    const uint64_t before = Service.journal().lastSequence();
-    Hub->StartSocketConnection();
-    ASSERT_TRUE(AwaitLogin(before));
+    const QString path = TracePath();
+    ASSERT_TRUE(LogInTraced(path));
     ASSERT_TRUE(PumpUntil([&] { return Dispatched.size() == 1; })) << "the login answer";
     ASSERT_TRUE(PumpUntil([&] { return AnyLine(Lines(path), QStringLiteral("in"), QStringLiteral("iceservers")); }));
 
@@ -170,11 +176,7 @@ TEST_F(SignallingTrafficLogTest, ALinkAnotherUserPlantedUnderTheTracesNameIsNotF
     ASSERT_TRUE(attacker.runAs([&] { return ::symlink(target.constData(), link.constData()) == 0; }));
 
     ProgramLogCapture log;
-    MakeHub();
-    Hub->link().setTrafficLog(path);
-    const uint64_t before = Service.journal().lastSequence();
-    Hub->StartSocketConnection();
-    ASSERT_TRUE(AwaitLogin(before)) << "the link works on without its trace";
+    ASSERT_TRUE(LogInTraced(path)) << "the link works on without its trace";
     ASSERT_TRUE(PumpUntil([&] { return log.text().contains(QStringLiteral("[WebSocketLog] cannot write ")); }));
     EXPECT_TRUE(log.text().contains(QStringLiteral("is a symbolic link"))) << log.text().toStdString();
     EXPECT_EQ(ReadWholeFile(victim), "root's own\n");
@@ -183,12 +185,8 @@ TEST_F(SignallingTrafficLogTest, ALinkAnotherUserPlantedUnderTheTracesNameIsNotF
 // An invitation's code lets its holder in (it carries the password or its digest): neither the
 // code this computer sends nor the one it receives shows in the trace.
 TEST_F(SignallingTrafficLogTest, NoInvitationCodeSentOrReceivedShowsInTheTrace) {
-    const QString path = SignallingTrafficLog::fileName(Folder.path() + QDir::separator(), QDate(2026, 3, 15));
-    MakeHub();
-    Hub->link().setTrafficLog(path);
-    const uint64_t before = Service.journal().lastSequence();
-    Hub->StartSocketConnection();
-    ASSERT_TRUE(AwaitLogin(before));
+    const QString path = TracePath();
+    ASSERT_TRUE(LogInTraced(path));
     ASSERT_TRUE(PumpUntil([&] { return !Id().isEmpty(); }));
     const QString ownId = Id();
     ScriptedSignallingClient inviter({.url = Service.signallingUrl(), .caFilePath = Service.caFilePath()});

@@ -1,5 +1,5 @@
-// The main window's named widgets, and the caption a rebranded build gets: the options column
-// keeps the option buttons left, and goes when none is.
+// The main window's named widgets, and the caption a rebranded build gets: the options panel is
+// as wide as the option buttons it keeps.
 
 #include "ui/primary_form.h"
 #include "ui/rebranded_caption.h"
@@ -25,27 +25,23 @@ TEST(PrimaryFormWidgets, TheWindowCarriesItsNamedPagesAndBars) {
     EXPECT_EQ(w.PGV_Main->count(), 4);
     EXPECT_EQ(w.PGV_Main->indexOf(w.Page_Opzioni), 3);
     EXPECT_EQ(window.statusBar(), w.StatusBar);
-    // A column of page buttons, each showing its icon and its whole text.
-    for (QToolButton* button : w.optionButtons()) {
-        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
-        EXPECT_FALSE(button->text().isEmpty()) << button->objectName().toStdString();
-    }
+    EXPECT_EQ(w.scGPPanel_Options->maximumWidth(), 6 * PrimaryFormWidgets::kOptionButtonWidth);
 }
 
 struct CaptionCase {
     const char* name;
     RebrandedCaptionFlags flags;
-    int buttons;  // the option buttons left to press in the column
+    int buttons;  // the options panel's width in option buttons
     bool connectControlsShown;
 };
 
-TEST(RebrandedCaption, TheOptionsColumnKeepsTheButtonsOfItsBuild) {
+TEST(RebrandedCaption, TheOptionsPanelKeepsTheWidthOfTheButtonsLeft) {
     const CaptionCase cases[] = {
         {"not rebranded", {.Rebranded = false, .ReceiveOnly = true}, 6, true},
-        {"rebranded, invitations", {.Rebranded = true, .InvitationsEnabled = true}, 6, true},
+        {"rebranded, invitations", {.Rebranded = true, .InvitationsEnabled = true}, 7, true},
         {"rebranded, no invitations", {.Rebranded = true, .InvitationsEnabled = false}, 6, true},
         {"ro without rs", {.Rebranded = true, .ReceiveOnly = true, .InvitationsEnabled = false}, 0, false},
-        {"ro without rs, invitations", {.Rebranded = true, .ReceiveOnly = true, .InvitationsEnabled = true}, 0, false},
+        {"ro without rs, invitations", {.Rebranded = true, .ReceiveOnly = true, .InvitationsEnabled = true}, 1, false},
         {"ro with rs", {.Rebranded = true, .ReceiveOnly = true, .ReceiveOnlyShowSettings = true, .InvitationsEnabled = false},
          2, false},
     };
@@ -53,11 +49,7 @@ TEST(RebrandedCaption, TheOptionsColumnKeepsTheButtonsOfItsBuild) {
         TPrimaryForm window;
         PrimaryFormWidgets& w = window.widgets();
         ConfigureRebrandedCaption(w, c.flags);
-        int left = 0;
-        for (QToolButton* button : w.optionButtons())
-            left += !button->isHidden() && button->isEnabled() ? 1 : 0;
-        EXPECT_EQ(left, c.buttons) << c.name;
-        EXPECT_EQ(w.scGPPanel_Options->isHidden(), c.buttons == 0) << c.name;
+        EXPECT_EQ(w.scGPPanel_Options->maximumWidth(), c.buttons * PrimaryFormWidgets::kOptionButtonWidth) << c.name;
         EXPECT_EQ(!w.BT_connetti->isHidden(), c.connectControlsShown) << c.name;
         EXPECT_EQ(!w.ed_IDTargetHost->isHidden(), c.connectControlsShown) << c.name;
         if (c.flags.Rebranded) {

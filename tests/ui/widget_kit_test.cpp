@@ -1,7 +1,6 @@
 #include "ui/kit/circled_progress_bar.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/glyph_button.h"
-#include "ui/kit/program_icons.h"
 #include "ui/kit/password_edit.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -11,8 +10,6 @@
 #include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QDir>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,41 +95,6 @@ TEST(GlyphButton, AGlyphInsideAnEditClicksLikeAButton) {
     EXPECT_EQ(clicks.count(), 1);
     GlyphButton close(QChar(0x2715));
     EXPECT_FALSE(close.icon().isNull());
-}
-
-// Every picture of the set loads in any colour, and every glyph the forms were drawn with names
-// one of them; a name without a picture is reported rather than drawn as a box.
-TEST(ProgramIcons, EveryIconOfTheSetLoadsAndEveryGlyphNamesOne) {
-    const QStringList names = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
-    ASSERT_GE(names.size(), 30);
-    for (const QString& file : names) {
-        const QString name = QFileInfo(file).completeBaseName();
-        const QPixmap red = ProgramPixmap(name, 24, Qt::red);
-        ASSERT_FALSE(red.isNull()) << name.toStdString();
-        // The application icon keeps its own colours; every other picture takes the colour asked for.
-        if (name != QLatin1String("zandrex-remote"))
-            EXPECT_NE(red.toImage(), ProgramPixmap(name, 24, Qt::blue).toImage()) << name.toStdString() << " ignores its colour";
-        EXPECT_FALSE(ProgramIcon(name).isNull()) << name.toStdString();
-    }
-    for (const char16_t glyph : {u'\u2398', u'\u21BB', u'\u2395', u'\u26BF', u'\u231A', u'\u2715', u'\u2716', u'\u2714', u'\u25C9',
-                                 u'\u2315', u'+', u'-'})
-        EXPECT_FALSE(GlyphButton::GlyphIcon(QChar(glyph), Qt::black).isNull()) << int(glyph);
-    EXPECT_TRUE(ProgramIconFailures().isEmpty()) << ProgramIconFailures().join(QLatin1Char(' ')).toStdString();
-
-    EXPECT_TRUE(ProgramIcon(QStringLiteral("no-such-icon")).isNull());
-    EXPECT_TRUE(GlyphButton::GlyphIcon(QChar(0x263A), Qt::black).isNull());
-    EXPECT_EQ(ProgramIconFailures(), (QStringList{"no-such-icon", "glyph-263a"}));
-    EXPECT_FALSE(ProgramWindowIcon().isNull());
-}
-
-// A switch given a text instead of captions shows that text and makes room for it.
-TEST(ToggleSwitch, ATextStandsInForMissingCaptions) {
-    ToggleSwitch toggle;
-    toggle.setText(QStringLiteral("Automatic start (unattended access)"));
-    EXPECT_EQ(toggle.ShownCaption(), QStringLiteral("Automatic start (unattended access)"));
-    EXPECT_GT(toggle.sizeHint().width(), QFontMetrics(toggle.font()).horizontalAdvance(toggle.text()));
-    toggle.SetCaptionOff(QStringLiteral("Off"));
-    EXPECT_EQ(toggle.ShownCaption(), QStringLiteral("Off"));
 }
 
 }  // namespace

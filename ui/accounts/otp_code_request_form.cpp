@@ -39,9 +39,6 @@ TForm_OtpCodeRequest::TForm_OtpCodeRequest(QWidget* Owner)
     scGPCharGlyphButton_AccountCheck->setObjectName(QStringLiteral("scGPCharGlyphButton_AccountCheck"));
     scGPCharGlyphButton_AccountCheck->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     scGPCharGlyphButton_AccountCheck->setAutoRaise(true);
-    QSizePolicy keepPlace = scGPCharGlyphButton_AccountCheck->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    scGPCharGlyphButton_AccountCheck->setSizePolicy(keepPlace);
     btnAnnulla = new QPushButton(QStringLiteral("Cancel"), this);
     btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
     btnEnable = new QPushButton(QStringLiteral("Ok"), this);
@@ -91,8 +88,7 @@ void TForm_OtpCodeRequest::RefreshInvalidCodeMark() {
     }
     const bool invalid = attempt.Error && attempt.PrevErrorType == QLatin1String("MFA_INVALID");
     scGPCharGlyphButton_AccountCheck->setText(invalid ? LF_TradStr(QStringLiteral("invalid code")) : QString());
-    // The mark keeps its place when hidden, so the dialog does not jump at the first edit.
-    scGPCharGlyphButton_AccountCheck->setVisible(invalid);
+    // The mark keeps its place when empty, so the dialog does not jump at the first edit.
     scGPCharGlyphButton_AccountCheck->setStyleSheet(
         invalid ? QStringLiteral("color: %1;").arg(kErrorColour.name()) : QStringLiteral("color: transparent;"));
 }

@@ -3,7 +3,6 @@
 #include "ui/accounts/login_box.h"
 #include "ui/home/named_widget.h"
 #include "ui/kit/glyph_button.h"
-#include "ui/kit/program_icons.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/primary_form_widgets.h"
 
@@ -118,17 +117,10 @@ void BuildProductsPage(HomePageWidgets& w) {
     w.scGPButton_OtherProduct1 = MakeNamed<QPushButton>("scGPButton_OtherProduct1", w.scGPPanel_ZandrexProductBackground);
     w.scGPButton_OtherProduct2 = MakeNamed<QPushButton>("scGPButton_OtherProduct2", w.scGPPanel_ZandrexProductBackground);
     w.scGPButton_OtherProduct3 = MakeNamed<QPushButton>("scGPButton_OtherProduct3", w.scGPPanel_ZandrexProductBackground);
-    // The three buttons open the same products site; a build names one of them, the others stay
-    // hidden until a build has products of its own to show there.
-    w.scGPButton_OtherProduct1->setText(QStringLiteral("Zandrex products"));
-    w.scGPButton_OtherProduct1->setIcon(ProgramIcon(QStringLiteral("zandrex-remote")));
-    w.scGPButton_OtherProduct2->hide();
-    w.scGPButton_OtherProduct3->hide();
-    column->addWidget(MakeNamed<QLabel>("scGPLabel_OtherProducts", w.scGPPanel_ZandrexProductBackground,
-                                        QStringLiteral("Try other Zandrex products")));
     for (QPushButton* button : {w.scGPButton_OtherProduct1, w.scGPButton_OtherProduct2, w.scGPButton_OtherProduct3})
         column->addWidget(button);
-    column->addStretch();
+    column->addWidget(MakeNamed<QLabel>("scGPLabel_OtherProducts", w.scGPPanel_ZandrexProductBackground,
+                                        QStringLiteral("Try other Zandrex products")));
     Column(page)->addWidget(w.scGPPanel_ZandrexProductBackground);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
-// A flat button showing one of the program's icons drawn in the highlight colour (close, reveal,
-// search, add...), and the same icon as a button inside an edit box. The icons come from the
-// program's own set (ui/kit/program_icons.h), never from a font: a glyph given as a character
-// names the icon of that meaning (ProgramIconNameForGlyph).
+// A flat button showing one glyph drawn in the highlight colour (close, reveal, search, add...),
+// and the same glyph as a button inside an edit box.
 
 #include <QToolButton>
 
@@ -14,9 +12,9 @@ public:
     GlyphButton(QChar Glyph, QWidget* Parent = nullptr);
     QChar Glyph() const { return FGlyph; }
 
-    // The glyph's icon in Colour on a transparent square of Side pixels.
+    // The glyph painted on a transparent square of Side pixels.
     static QIcon GlyphIcon(QChar Glyph, const QColor& Colour, int Side = 16);
-    // Puts the glyph's icon as a button into Edit at Position; the returned action is its click.
+    // Puts the glyph as a button into Edit at Position; the returned action is its click.
     static QAction* AddToEdit(QLineEdit* Edit, QChar Glyph, bool Trailing = true);
 
 private:

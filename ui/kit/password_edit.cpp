@@ -1,15 +1,13 @@
 #include "ui/kit/password_edit.h"
 
-#include "ui/kit/program_icons.h"
-
 #include <QAction>
 #include <QKeyEvent>
 
 PasswordEdit::PasswordEdit(QWidget* Parent) : QLineEdit(Parent) {
     setEchoMode(QLineEdit::Password);
-    FReveal = addAction(ProgramIcon(QStringLiteral("reveal"), palette().color(QPalette::Highlight)), QLineEdit::TrailingPosition);
+    FReveal = addAction(QIcon(), QLineEdit::TrailingPosition);
     FReveal->setObjectName(QStringLiteral("actReveal"));
-    FReveal->setText(QStringLiteral("Show password"));
+    FReveal->setText(QStringLiteral("\u25C9"));
     connect(FReveal, &QAction::triggered, this,
             [this] { setEchoMode(echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password); });
     SetTag(0);

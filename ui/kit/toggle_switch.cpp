@@ -24,15 +24,9 @@ void ToggleSwitch::SetCaptionOff(const QString& Caption) {
     update();
 }
 
-QString ToggleSwitch::ShownCaption() const {
-    const QString caption = CurrentCaption();
-    return caption.isEmpty() ? text() : caption;
-}
-
 QSize ToggleSwitch::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int text = qMax(metrics.horizontalAdvance(FCaptionOn.isEmpty() ? QAbstractButton::text() : FCaptionOn),
-                          metrics.horizontalAdvance(FCaptionOff.isEmpty() ? QAbstractButton::text() : FCaptionOff));
+    const int text = qMax(metrics.horizontalAdvance(FCaptionOn), metrics.horizontalAdvance(FCaptionOff));
     return {kTrackWidth + 8 + text, qMax(kTrackHeight, metrics.height()) + 4};
 }
 
@@ -51,5 +45,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     painter.setPen(palette().color(isEnabled() ? QPalette::WindowText : QPalette::PlaceholderText));
     painter.drawText(QRect(kTrackWidth + 8, 0, width() - kTrackWidth - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     ShownCaption());
+                     CurrentCaption());
 }

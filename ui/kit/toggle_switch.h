@@ -20,9 +20,6 @@ public:
     void SetCaptionOff(const QString& Caption);
     // The caption of the current state.
     QString CurrentCaption() const { return isChecked() ? FCaptionOn : FCaptionOff; }
-    // What the switch shows beside its track: the caption of its state, or its text (setText)
-    // when it has no captions.
-    QString ShownCaption() const;
 
     QSize sizeHint() const override;
 

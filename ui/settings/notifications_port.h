@@ -1,5 +1,5 @@
 #pragma once
-// The switch "Enable desktop notifications" decides at once, saved or not, whether the tray
+// The switch "Enable Windows notifications" decides at once, saved or not, whether the tray
 // balloons show: its state is offered to the companion messages, which may ask from any thread,
 // through a copy kept as the switch changes. Offered while Context lives.
 //

@@ -1,7 +1,6 @@
 #include "ui/settings/settings_widgets.h"
 
 #include "ui/kit/password_edit.h"
-#include "ui/kit/program_icons.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/settings_lists.h"
 
@@ -14,7 +13,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,15 +76,11 @@ SwitchPanel Protected(const char* toggleName, const char* caption, const char* p
     return {Switch(toggleName, caption, page), Column(QLatin1String(panelName), page)};
 }
 
-QToolButton* SideButton(const char* name, const char* icon, const char* caption, QWidget* menu) {
+QToolButton* SideButton(const char* name, const char* caption, QWidget* menu) {
     auto* button = Named<QToolButton>(QLatin1String(name), menu);
     button->setText(QLatin1String(caption));
     button->setCheckable(true);
     button->setAutoExclusive(true);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(ProgramIcon(QLatin1String(icon)));
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return button;
 }
 
@@ -114,8 +108,6 @@ void BuildSecurity(SettingsWidgets& w, QWidget* page) {
     Switch("scGPToggleSwitchRestrictIDIP", "Restrict access to the following IDs or IPs", page);
     w.scGPEdit_RestrictIDIP = Edit("scGPEdit_RestrictIDIP", "ID / IP", page);
     w.scGPGlyphButton_addIPID = Named<QToolButton>(QStringLiteral("scGPGlyphButton_addIPID"), page);
-    w.scGPGlyphButton_addIPID->setIcon(ProgramIcon(QStringLiteral("add")));
-    w.scGPGlyphButton_addIPID->setToolTip(QStringLiteral("Add"));
     w.scGPLabel_NotValidIDIP = Named<QLabel>(QStringLiteral("scGPLabel_NotValidIDIP"), page);
     w.scGPLabel_NotValidIDIP->setText(QStringLiteral("Insert valid ID or IP"));
     w.scGPLabel_NotValidIDIP->hide();
@@ -125,8 +117,6 @@ void BuildSecurity(SettingsWidgets& w, QWidget* page) {
     w.scListBox_RestrictedIDIP = Named<QListWidget>(QStringLiteral("scListBox_RestrictedIDIP"), page);
     w.scListBox_RestrictedIDIP->setSelectionMode(QAbstractItemView::ExtendedSelection);
     w.scGPGlyphButton_RemovePID = Named<QToolButton>(QStringLiteral("scGPGlyphButton_RemovePID"), page);
-    w.scGPGlyphButton_RemovePID->setIcon(ProgramIcon(QStringLiteral("remove")));
-    w.scGPGlyphButton_RemovePID->setToolTip(QStringLiteral("Remove"));
     Named<QLabel>(QStringLiteral("scGPLabel_Permission"), page)->setText(QStringLiteral("Permission"));
     Check("scCheckBox_AllowRemoteControl", "Allow remote control (mouse, keyboard)", page);
     Check("scCheckBox_AllowChangeResolution", "Allow change screen resolution", page);
@@ -209,7 +199,7 @@ void BuildGeneral(SettingsWidgets& w, QWidget* page) {
     Switch("scGPToggleSwitch_PromptForNote", "Prompt for note at end of session", page);
     Named<QLabel>(QStringLiteral("scGPLabel_Notifications"), page)->setText(QStringLiteral("Notifications"));
     // On until a load says otherwise, as the store's default: balloons before the first load show.
-    Switch("scGPToggleSwitch_WindowsNotifications", "Enable desktop notifications", page)->setChecked(true);
+    Switch("scGPToggleSwitch_WindowsNotifications", "Enable Windows notifications", page)->setChecked(true);
     Switch("scGPToggleSwitch_PromoNotifications", "Enable promo notifications", page);
     Switch("scGPToggleSwitch_BetaChannel", "Join the beta channel", page);
 }
@@ -217,22 +207,19 @@ void BuildGeneral(SettingsWidgets& w, QWidget* page) {
 void BuildMenu(SettingsWidgets& w, QWidget* page) {
     w.Pan_OpzMenuSX = Column(QStringLiteral("Pan_OpzMenuSX"), page);
     QWidget* menu = w.Pan_OpzMenuSX;
-    w.scGPCharGlyphButton_Security = SideButton("scGPCharGlyphButton_Security", "security", "Security", menu);
-    w.scGPCharGlyphButton_Connection = SideButton("scGPCharGlyphButton_Connection", "connection", "Connection", menu);
-    w.scGPCharGlyphButton_FileFolder = SideButton("scGPCharGlyphButton_FileFolder", "folder", "File system", menu);
-    w.scGPCharGlyphButton_Printers = SideButton("scGPCharGlyphButton_Printers", "printer", "Printer", menu);
-    w.scGPCharGlyphButton_Account = SideButton("scGPCharGlyphButton_Account", "account", "Account", menu);
-    w.scGPCharGlyphButton_Settings = SideButton("scGPCharGlyphButton_Settings", "settings", "General", menu);
-    w.scGPCharGlyphButton_about = SideButton("scGPCharGlyphButton_about", "about", "Info", menu);
+    w.scGPCharGlyphButton_Security = SideButton("scGPCharGlyphButton_Security", "Security", menu);
+    w.scGPCharGlyphButton_Connection = SideButton("scGPCharGlyphButton_Connection", "Connection", menu);
+    w.scGPCharGlyphButton_FileFolder = SideButton("scGPCharGlyphButton_FileFolder", "File system", menu);
+    w.scGPCharGlyphButton_Printers = SideButton("scGPCharGlyphButton_Printers", "Printer", menu);
+    w.scGPCharGlyphButton_Account = SideButton("scGPCharGlyphButton_Account", "Account", menu);
+    w.scGPCharGlyphButton_Settings = SideButton("scGPCharGlyphButton_Settings", "General", menu);
+    w.scGPCharGlyphButton_about = SideButton("scGPCharGlyphButton_about", "Info", menu);
     w.scGPCharGlyphButton_LockOptions = Named<QToolButton>(QStringLiteral("scGPCharGlyphButton_LockOptions"), menu);
     w.scGPCharGlyphButton_LockOptions->setToolTip(QStringLiteral("Settings unlocked. click here to lock again"));
     w.scGPCharGlyphButton_LockOptions->hide();
     w.scGPCharGlyphButton_LockAddressBook = Named<QToolButton>(QStringLiteral("scGPCharGlyphButton_LockAddressBook"), menu);
     w.scGPCharGlyphButton_LockAddressBook->setToolTip(QStringLiteral("Address book unlocked. click here to lock again"));
     w.scGPCharGlyphButton_LockAddressBook->hide();
-    w.scGPCharGlyphButton_LockOptions->setIcon(ProgramIcon(QStringLiteral("unlock")));
-    w.scGPCharGlyphButton_LockAddressBook->setIcon(ProgramIcon(QStringLiteral("unlock")));
-    static_cast<QVBoxLayout*>(menu->layout())->addStretch();
 }
 
 void BuildBottomBar(SettingsWidgets& w, QWidget* parent) {
@@ -257,13 +244,7 @@ SettingsWidgets SettingsWidgets::build(QWidget* Page, QStackedWidget* Body) {
     auto* row = new QHBoxLayout;
     BuildMenu(w, Page);
     row->addWidget(w.Pan_OpzMenuSX);
-    // The pages scroll: the longest is taller than a small screen, and the window never is.
-    auto* scroll = new QScrollArea(Page);
-    scroll->setObjectName(QStringLiteral("scScrollBox_BodyOpzioni"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(Body);
-    row->addWidget(scroll, 1);
+    row->addWidget(Body, 1);
     auto* right = new QVBoxLayout;
     right->addLayout(row, 1);
     // The pages come in the side menu's order; "General" may already be there.
@@ -293,16 +274,7 @@ SettingsWidgets SettingsWidgets::build(QWidget* Page, QStackedWidget* Body) {
     // The window's width is its own (a partner's build opens at half of it): the settings'
     // controls give no minimum to the window.
     Page->setSizePolicy(QSizePolicy::Ignored, Page->sizePolicy().verticalPolicy());
-    // The scrolled height is the page shown, not the tallest page.
-    const auto sizeToShownPage = [Body] {
-        for (int i = 0; i < Body->count(); ++i)
-            Body->widget(i)->setSizePolicy(i == Body->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                           i == Body->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        Body->updateGeometry();
-    };
-    QObject::connect(Body, &QStackedWidget::currentChanged, Body, sizeToShownPage);
     Body->setCurrentWidget(w.scGPPageViewerPage_Settings);
-    sizeToShownPage();
     return w;
 }
 
