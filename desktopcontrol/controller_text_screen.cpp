@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
+const QString kScreenLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
 // How long the viewer keeps its monitor change after the host's screen answer: the frames of the
 // old monitor still on their way are not taken for the new one's.
@@ -18,12 +18,12 @@ void ApplyDisplayModes(const THostTextCall& Call, IWinViewer& Viewer, const QStr
     std::vector<int> bad;
     const std::vector<TZRTCScreenResolution> modes = ReadDisplayModes(List, &bad);
     for (const int parts : bad)
-        Call.Log(kPrefix + QStringLiteral("detMonREs l ") + QString::number(parts));
+        Call.Log(kScreenLogPrefix + QStringLiteral("detMonREs l ") + QString::number(parts));
     if (modes.empty()) {
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]:LSCRSett void "), true);
         return;
     }
-    Call.Log(kPrefix + QStringLiteral("SetScreenResolutions ") + QString::number(modes.size()));
+    Call.Log(kScreenLogPrefix + QStringLiteral("SetScreenResolutions ") + QString::number(modes.size()));
     Viewer.SetScreenResolutions(modes);
 }
 
@@ -63,7 +63,7 @@ void ControllerScreenInfo(const peer_message::ScreenInfo& Message, const THostTe
 }
 
 void ControllerMonitorResolutions(const peer_message::MonitorModes& Message, const THostTextCall& Call) {
-    Call.Log(kPrefix + QStringLiteral("GC_MonRES"));
+    Call.Log(kScreenLogPrefix + QStringLiteral("GC_MonRES"));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]:DView null ") + Call.Id, true);
@@ -73,7 +73,7 @@ void ControllerMonitorResolutions(const peer_message::MonitorModes& Message, con
 }
 
 void ControllerMonitorsUpdate(const peer_message::MonitorsChanged& Message, const THostTextCall& Call) {
-    Call.Log(kPrefix + QStringLiteral("GC_MonCHA"));
+    Call.Log(kScreenLogPrefix + QStringLiteral("GC_MonCHA"));
     const auto viewer = ViewerOf(Call);
     const int32_t count = Message.Count;
     if (!viewer || count < 1)

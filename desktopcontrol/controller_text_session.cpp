@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
+const QString kSessionLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
 // Statuses in which a heartbeat is no sign of a working picture: the viewer waits for the host.
 bool HeartBeatKeepsLastContact(ViewerStatus Status) {
@@ -62,7 +62,7 @@ static_assert(std::size(kCloseWords) == peer_message::ConnectionClosing::Words.s
 
 void ControllerHeartBeat(const peer_message::HeartBeat& Message, const THostTextCall& Call) {
     const QString& state = Message.State;
-    Call.Log(kPrefix + QStringLiteral("GC_CHeartBeat  ") + state);
+    Call.Log(kSessionLogPrefix + QStringLiteral("GC_CHeartBeat  ") + state);
     try {
         const std::shared_ptr<IPeer> held = Call.HeldPeer();
         const auto viewer = ViewerOf(Call);
@@ -87,7 +87,7 @@ void ControllerLivenessProbe(const peer_message::ContactProbe&, const THostTextC
 }
 
 void ControllerRights(const peer_message::RightsReport& Message, const THostTextCall& Call) {
-    Call.Log(kPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));
+    Call.Log(kSessionLogPrefix + QStringLiteral("GC_CORIGHTS RECIVED "));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData]:GC_RIGHTS DView not found "), true);
@@ -119,23 +119,23 @@ void ControllerGUIState(const peer_message::DesktopState& Message, const THostTe
 
 void ControllerClose(const peer_message::ConnectionClosing& Message, const THostTextCall& Call) {
     const TCloseWord* row = &kCloseWords[Message.WordIndex()];
-    Call.Log(kPrefix + QLatin1String(row->Received));
+    Call.Log(kSessionLogPrefix + QLatin1String(row->Received));
     const auto viewer = ViewerOf(Call);
     if (!viewer) {
-        Call.Log(kPrefix + QStringLiteral("DView not found ") + Call.Id);
+        Call.Log(kSessionLogPrefix + QStringLiteral("DView not found ") + Call.Id);
         return;
     }
     if (row->Before)
-        Call.Log(kPrefix + QLatin1String(row->Before));
+        Call.Log(kSessionLogPrefix + QLatin1String(row->Before));
     viewer->DisconnectedByTheHost(row->Reason);
     if (row->After)
-        Call.Log(kPrefix + QLatin1String(row->After));
+        Call.Log(kSessionLogPrefix + QLatin1String(row->After));
     if (row->Confirmed && viewer->Status() == row->Expected)
-        Call.Log(kPrefix + QLatin1String(row->Confirmation));
+        Call.Log(kSessionLogPrefix + QLatin1String(row->Confirmation));
 }
 
 void ControllerFileDeleted(const peer_message::FolderDeleted& Message, const THostTextCall& Call) {
-    Call.Log(kPrefix + QStringLiteral("File deleted ") + Message.Folder);
+    Call.Log(kSessionLogPrefix + QStringLiteral("File deleted ") + Message.Folder);
     if (const auto viewer = ViewerOf(Call))
         viewer->RemovedFile(Message.Folder);
 }
@@ -144,13 +144,13 @@ void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THo
     const auto viewer = ViewerOf(Call);
     if (!viewer)
         return;
-    Call.Log(kPrefix + QStringLiteral("Files deleted ") + Message.Names.join(QLatin1Char('<')).left(kLoggedPeerTextLimit));
+    Call.Log(kSessionLogPrefix + QStringLiteral("Files deleted ") + Message.Names.join(QLatin1Char('<')).left(kLoggedPeerTextLimit));
     viewer->RemovedFiles(Message.Names);
 }
 
 void ControllerFolderCreated(const peer_message::FolderCreated& Message, const THostTextCall& Call) {
     const QString& folder = Message.Folder;
-    Call.Log(kPrefix + QStringLiteral("Dir created ") + folder);
+    Call.Log(kSessionLogPrefix + QStringLiteral("Dir created ") + folder);
     if (const auto viewer = ViewerOf(Call))
         viewer->AddDirectoryToFileBrowser(folder);
 }

@@ -20,11 +20,6 @@ using TPeerRef = std::shared_ptr<IPeer>;
 
 constexpr std::chrono::milliseconds kListRetryInterval{50};
 
-bool ConnectionGone(TPeerConnectionStatus Status) {
-    // A failed connection does not come back either: waiting on it would keep the loop for good.
-    return Status == pcCLOSED || Status == pcDISCONNECTED || Status == pcFAILED;
-}
-
 }  // namespace
 
 bool TZRTCDesktopControl::SendListPacketUntilGone(const QString& idPeer, const QByteArray& Packet) {
@@ -34,7 +29,7 @@ bool TZRTCDesktopControl::SendListPacketUntilGone(const QString& idPeer, const Q
         if (!first)
             Clock::sleepFor(kListRetryInterval);
         const TPeerRef peer = GetPeer(idPeer);
-        if (!peer || ConnectionGone(peer->GetConnectionStatus()) || FStopAllThread.load())
+        if (!peer || PeerConnectionGone(peer->GetConnectionStatus()) || FStopAllThread.load())
             return false;
         if (peer->SendFileListToPeer(Packet))
             return true;

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryInterval{kSecureSendRetryMs};
 
-bool ConnectionGone(TPeerConnectionStatus Status) {
-    return Status == pcCLOSED || Status == pcDISCONNECTED || Status == pcFAILED;
-}
-
 // Tries Attempt at once, then after each failure every 50 ms while no more than MSTimeOut
 // milliseconds have passed; Attempt answers whether to go on (Retry), or that it is done.
 enum class TAttempt : uint8_t { Sent, Retry, GiveUp };
@@ -46,7 +42,7 @@ bool SecureSendPack(const TSecureSendLink& Link, const TSecurePack& Pack, uint64
         if (!peer)
             return TAttempt::GiveUp;
         try {
-            if (ConnectionGone(peer->GetConnectionStatus()))
+            if (PeerConnectionGone(peer->GetConnectionStatus()))
                 return TAttempt::GiveUp;
             if (!channelOpened) {
                 QString label;
@@ -67,7 +63,7 @@ namespace {
 
 TAttempt SendClipboardPiece(const TSecureSendLink& Link, IPeer& Peer, const QByteArray& Piece, bool Last) {
     try {
-        if (ConnectionGone(Peer.GetConnectionStatus())) {
+        if (PeerConnectionGone(Peer.GetConnectionStatus())) {
             Link.Log(QStringLiteral("[TZRTCDesktopControl.SecureSendClipboardToPeer] peer disconnected ") +
                          Peer.GetIdPeer(),
                      true);

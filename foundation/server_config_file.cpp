@@ -8,7 +8,6 @@ const QString kWebSocketSection = QStringLiteral("ServerWebSocket");
 const QString kRestApiSection = QStringLiteral("RestAPI");
 const QString kRestApiAuthSection = QStringLiteral("RestAPIAuth");
 const QString kIceServersSection = QStringLiteral("IceServers");
-constexpr int32_t kDefaultPort = 443;
 // The longest value the profile functions hand back.
 constexpr int kMaxValueLength = 2047;
 
@@ -30,7 +29,7 @@ int32_t PortOrDefault(const QString& text, int32_t minimum, int32_t fallback) {
 }
 
 int32_t ReadPort(const MemoryIniFile& ini, const QString& section) {
-    return PortOrDefault(ReadValue(ini, section, QStringLiteral("port"), QString()), 1, kDefaultPort);
+    return PortOrDefault(ReadValue(ini, section, QStringLiteral("port"), QString()), 1, kDefaultServerPort);
 }
 
 ServerEndpointSet ReadEndpoints(const MemoryIniFile& ini, const ServerEndpointSet& defaults) {

@@ -10,16 +10,19 @@
 #include <QString>
 #include <QStringList>
 
+// The port of every endpoint the configuration leaves without one.
+inline constexpr int32_t kDefaultServerPort = 443;
+
 // The endpoint values of one reading.
 struct ServerEndpointSet {
     QString webSocketHost{};
-    int32_t webSocketPort = 443;
+    int32_t webSocketPort = kDefaultServerPort;
     QString webSocketPath{};
     QString restApiUrl{};
-    int32_t restApiPort = 443;
+    int32_t restApiPort = kDefaultServerPort;
     QString restApiPath{};
     QString restApiAuthUrl{};
-    int32_t restApiAuthPort = 443;
+    int32_t restApiAuthPort = kDefaultServerPort;
     QString restApiAuthPath{};
 };
 

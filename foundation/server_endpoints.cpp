@@ -12,7 +12,6 @@
 namespace {
 
 const QString kAutomaticChoice = QStringLiteral("Automatic");
-constexpr int32_t kDefaultPort = 443;
 
 QString HttpsUrl(const QString& host) { return QStringLiteral("https://") + host; }
 
@@ -64,13 +63,13 @@ ServerEndpointSet defaults() {
     const QString host = Deployment::endpoints().globalSignallingHost;
     return {
         .webSocketHost = host,
-        .webSocketPort = kDefaultPort,
+        .webSocketPort = kDefaultServerPort,
         .webSocketPath = QStringLiteral("/socket/websocket"),
         .restApiUrl = HttpsUrl(host),
-        .restApiPort = kDefaultPort,
+        .restApiPort = kDefaultServerPort,
         .restApiPath = QString(),
         .restApiAuthUrl = HttpsUrl(host),
-        .restApiAuthPort = kDefaultPort,
+        .restApiAuthPort = kDefaultServerPort,
         .restApiAuthPath = QStringLiteral("/rest"),
     };
 }

@@ -31,7 +31,7 @@ struct SessionUser {
     QString localAppData;
 };
 
-void Log(const QString& text, bool always) { GF_WriteLog(QStringLiteral("[GF_GetSessionInfo] ") + text, always); }
+void LogSessionInfo(const QString& text, bool always) { GF_WriteLog(QStringLiteral("[GF_GetSessionInfo] ") + text, always); }
 
 SessionUser ProcessOwnUser(const QString& localAppData) {
     return {GV_ProcessUserName.get(), GetDesktopFolder(), GetTempFolder(), localAppData};
@@ -39,11 +39,11 @@ SessionUser ProcessOwnUser(const QString& localAppData) {
 
 void LogSessionFailure(int32_t error) {
     if (error == kNoToken)
-        Log(QStringLiteral("Anonimous session "), true);
+        LogSessionInfo(QStringLiteral("Anonimous session "), true);
     else if (error == kLookupFailed)
-        Log(QStringLiteral("GetSessionInfo Err %1").arg(error), true);
+        LogSessionInfo(QStringLiteral("GetSessionInfo Err %1").arg(error), true);
     else
-        Log(QStringLiteral("GetSessionInfo Err %1 %2").arg(error).arg(LastError::message(uint32_t(error))), true);
+        LogSessionInfo(QStringLiteral("GetSessionInfo Err %1 %2").arg(error).arg(LastError::message(uint32_t(error))), true);
 }
 
 SessionUser SessionUserAsSystem() {
@@ -53,7 +53,7 @@ SessionUser SessionUserAsSystem() {
     try {
         error = PU_GetSessionUserFoldersPath(info);
     } catch (const std::exception& e) {
-        Log(QStringLiteral("GetSessionInfo EX ") + QString::fromLocal8Bit(e.what()), true);
+        LogSessionInfo(QStringLiteral("GetSessionInfo EX ") + QString::fromLocal8Bit(e.what()), true);
     }
     if (error != 0 || info.ID <= 0 || info.user.isEmpty()) {
         LogSessionFailure(error);
@@ -62,7 +62,7 @@ SessionUser SessionUserAsSystem() {
         GV_SessionUserFound = true;
         return ProcessOwnUser(GetLocalAppDataFolder());
     }
-    Log(QStringLiteral("Session is Authenticated "), false);
+    LogSessionInfo(QStringLiteral("Session is Authenticated "), false);
     GV_SessionUserFound = true;
     return {info.user, info.Desktop_Path, info.Temp_Path, info.LocalAppData_Path};
 }
@@ -95,7 +95,7 @@ void SetUserFolders(const QString& user, const QString& userFolder) {
 
 void ReopenUserDatabase(const QString& userFolder) {
     delete GV_UserDB.exchange(nullptr);
-    Log(QStringLiteral("Connect to local db ") + userFolder, false);
+    LogSessionInfo(QStringLiteral("Connect to local db ") + userFolder, false);
     auto* database = new TDBUser(userFolder);
     GV_UserDB = database;
     const QString error = database->ConnectDB();
@@ -103,9 +103,9 @@ void ReopenUserDatabase(const QString& userFolder) {
         GF_WriteLog(QStringLiteral("[GF_SetUserInfo] ") + error, true);
         return;
     }
-    Log(QStringLiteral("Initialize Global Variables "), false);
+    LogSessionInfo(QStringLiteral("Initialize Global Variables "), false);
     GF_LoadDBSettings();
-    Log(QStringLiteral("Initialize Socket connection "), false);
+    LogSessionInfo(QStringLiteral("Initialize Socket connection "), false);
     GF_GetWebSocketPort();
     if (GV_BetaChannel)
         GF_WriteLog(QStringLiteral(" **************** BETA CHANNEL ACTIVE *********** "), true);
@@ -157,7 +157,7 @@ void SetCompanionFolders(const QString& UserFolder, bool WithPrinterPreview) {
 
 void GF_GetSessionInfo(bool OnLogon) {
     if (OnLogon)
-        Log(QStringLiteral("OnLogon "), false);
+        LogSessionInfo(QStringLiteral("OnLogon "), false);
     SessionUser user;
     if (GV_IsRunningAsSystem) {
         user = SessionUserAsSystem();
@@ -165,7 +165,7 @@ void GF_GetSessionInfo(bool OnLogon) {
         GV_SessionUserFound = true;
         user = ProcessOwnUser(GetLocalAppDataFolder());
     }
-    Log(QStringLiteral("SetUserInfo "), false);
+    LogSessionInfo(QStringLiteral("SetUserInfo "), false);
     GF_SetUserInfo(user.name, user.desktop, user.temp, user.localAppData);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 const QString kEnabled = QStringLiteral("1");
 
-void Log(const QString& text, bool always) { GF_WriteLog(QStringLiteral("[GF_ConnectToDatabases]: ") + text, always); }
+void LogDatabaseConnection(const QString& text, bool always) { GF_WriteLog(QStringLiteral("[GF_ConnectToDatabases]: ") + text, always); }
 
 // Puts a new connection on the folder in place of the old one, which goes first (both belong to
 // the main thread); the connection error, empty on success.
@@ -42,11 +42,11 @@ QString SystemDatabaseFolder() {
 
 bool ConnectSystemDatabase() {
     const QString folder = SystemDatabaseFolder();
-    Log(QStringLiteral("open system DB at ") + folder, true);
+    LogDatabaseConnection(QStringLiteral("open system DB at ") + folder, true);
     // An unknown folder would put the database beside whatever the current folder is.
     const QString error = folder.isEmpty() ? QStringLiteral("no program data folder") : Reopen(GV_SystemDB, folder);
     if (!error.isEmpty()) {
-        Log(QStringLiteral("error to connect system DB ") + error, true);
+        LogDatabaseConnection(QStringLiteral("error to connect system DB ") + error, true);
         return false;
     }
     if (!GV_DebugMode)
@@ -56,10 +56,10 @@ bool ConnectSystemDatabase() {
 
 bool ConnectUserDatabase() {
     const QString folder = GV_UserFolder.get();
-    Log(QStringLiteral("open user DB at ") + folder, false);
+    LogDatabaseConnection(QStringLiteral("open user DB at ") + folder, false);
     const QString error = folder.isEmpty() ? QStringLiteral("no user folder") : Reopen(GV_UserDB, folder);
     if (!error.isEmpty()) {
-        Log(QStringLiteral("error to connect user DB ") + error, true);
+        LogDatabaseConnection(QStringLiteral("error to connect user DB ") + error, true);
         return false;
     }
     ApplyUserDatabaseUpgrades(*GV_UserDB.load());
@@ -80,7 +80,7 @@ bool GF_ConnectToDatabases() {
             return true;
         return ConnectUserDatabase();
     } catch (const std::exception& error) {
-        Log(QStringLiteral("EX to connect DB ") + QString::fromLocal8Bit(error.what()), true);
+        LogDatabaseConnection(QStringLiteral("EX to connect DB ") + QString::fromLocal8Bit(error.what()), true);
         return false;
     }
 }

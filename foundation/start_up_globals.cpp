@@ -24,7 +24,7 @@
 
 namespace {
 
-void Log(const QString& text, bool always) { GF_WriteLog(QStringLiteral("[GF_InitializeGlobalVariables]") + text, always); }
+void LogStartUpGlobals(const QString& text, bool always) { GF_WriteLog(QStringLiteral("[GF_InitializeGlobalVariables]") + text, always); }
 
 void FillProcessFacts(const IProcessInfo& process) {
     GV_MachineGuid = GF_GetMachineGuid();
@@ -48,7 +48,7 @@ void OpenProgramLog() {
     auto* log = new TTxtFileLog(folder + QStringLiteral("Zandrex_remote"), QStringLiteral(".log"), true);
     log->_prefix = GV_StartedAsService ? QStringLiteral("AUTO") : QStringLiteral("PROGRAM");
     GV_MainLog = log;
-    Log(GV_StartedAsService ? QStringLiteral(": Started by service ") : QStringLiteral(": Started by user "), true);
+    LogStartUpGlobals(GV_StartedAsService ? QStringLiteral(": Started by service ") : QStringLiteral(": Started by user "), true);
 }
 
 void OpenErrorLog() {
@@ -109,7 +109,7 @@ void GF_InitializeGlobalVariables() {
     OpenProgramLog();
     GF_ConnectToDatabases();
     if (GV_DebugMode)
-        Log(QStringLiteral(": DEBUG MODE ON "), true);
+        LogStartUpGlobals(QStringLiteral(": DEBUG MODE ON "), true);
     OpenErrorLog();
     GF_GetSessionInfo(false);
     FillComputerFacts();
@@ -120,5 +120,5 @@ void GF_InitializeGlobalVariables() {
     FillRights();
     CreatePidIni();
     if (GV_bIsRebranded)
-        Log(QStringLiteral(" REBRANDED ") + GV_AppExeName.get(), true);
+        LogStartUpGlobals(QStringLiteral(" REBRANDED ") + GV_AppExeName.get(), true);
 }

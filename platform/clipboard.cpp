@@ -4,8 +4,8 @@
 
 namespace {
 
-std::mutex installedLock;  // guards installed
-std::shared_ptr<IClipboard> installed;
+std::mutex installedLock;  // guards installedClipboard
+std::shared_ptr<IClipboard> installedClipboard;
 
 }  // namespace
 
@@ -13,12 +13,12 @@ namespace ProgramClipboard {
 
 std::shared_ptr<IClipboard> get() {
     std::lock_guard lock(installedLock);
-    return installed;
+    return installedClipboard;
 }
 
 void install(std::shared_ptr<IClipboard> Clipboard) {
     std::lock_guard lock(installedLock);
-    installed = std::move(Clipboard);
+    installedClipboard = std::move(Clipboard);
 }
 
 }  // namespace ProgramClipboard

@@ -15,6 +15,11 @@ enum TPeerConnectionStatus : uint8_t {
     pcCHECKING, pcCLOSED, pcCONNECTING, pcCONNECTED, pcDISCONNECTED, pcFAILED, pcCOMPLETED, pcNEW
 };
 
+// A closed, disconnected or failed connection does not come back: a loop waiting on it ends.
+inline bool PeerConnectionGone(TPeerConnectionStatus Status) {
+    return Status == pcCLOSED || Status == pcDISCONNECTED || Status == pcFAILED;
+}
+
 // TPType_Control: the remote side controls this computer; TPType_Host: this computer controls it.
 enum TPeerType : uint8_t { TPType_Control, TPType_Host };
 

@@ -15,17 +15,17 @@ public:
 };
 
 NoCredentialsPrompt noPrompt;
-std::atomic<ICredentialsPrompt*> installed{nullptr};
+std::atomic<ICredentialsPrompt*> installedPrompt{nullptr};
 
 }  // namespace
 
 namespace CredentialsPrompt {
 
 ICredentialsPrompt& current() {
-    ICredentialsPrompt* prompt = installed.load();
+    ICredentialsPrompt* prompt = installedPrompt.load();
     return prompt ? *prompt : noPrompt;
 }
 
-void install(ICredentialsPrompt* prompt) { installed = prompt; }
+void install(ICredentialsPrompt* prompt) { installedPrompt = prompt; }
 
 }  // namespace CredentialsPrompt

@@ -9,14 +9,12 @@
 #include "tests/support/raw_database.h"
 #include "foundation/txt_file_log.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/qt_gtest_printers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // Captures the program log for the lifetime of the object.
 class DatabaseLogCapture {

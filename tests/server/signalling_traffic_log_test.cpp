@@ -195,8 +195,9 @@ TEST_F(SignallingTrafficLogTest, NoInvitationCodeSentOrReceivedShowsInTheTrace) 
     GV_IDRemote = ownId;
     GV_HostPassword = QStringLiteral("pw-1234");
 
-    ASSERT_TRUE(SendInviteToSession(*Hub, {.tslIdDest = {inviter.id()}, .UnitToInc = CT_TimeUnit::hours, .ValueToInc = 1}));
+    // Read before sending: the service may journal the frame before the send returns.
     const uint64_t sentAfter = Service.journal().lastSequence();
+    ASSERT_TRUE(SendInviteToSession(*Hub, {.tslIdDest = {inviter.id()}, .UnitToInc = CT_TimeUnit::hours, .ValueToInc = 1}));
     ASSERT_TRUE(PumpUntil([&] {
         for (const JournalEntry& entry : Service.journal().entriesFrom(sentAfter + 1))
             if (entry.kind == JournalKind::FrameIn && entry.text.contains(QStringLiteral("session_invite")))

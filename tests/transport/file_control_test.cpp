@@ -22,13 +22,7 @@ constexpr int32_t L = 1000;
 const QString kOwnId = QStringLiteral("111222333");
 const QString kPeerId = QStringLiteral("444555666");
 
-QByteArray RandomBytes(qsizetype size, quint32 seed = 1) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
+QByteArray ControlTestBytes(qsizetype size, quint32 seed = 1) { return SeededRandomBytes(size, seed); }
 
 class FileControlTest : public ::testing::Test {
 protected:
@@ -113,7 +107,7 @@ TEST_F(FileControlTest, SendingSideGeometryAtTheEdges) {
     } cases[] = {{0, 0, 0}, {L, 1, L}, {L + 1, 2, 1}, {2 * L, 2, 0}, {2 * L + 5, 3, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        ASSERT_TRUE(WriteWholeFile(source, RandomBytes(c.size)));
+        ASSERT_TRUE(WriteWholeFile(source, ControlTestBytes(c.size)));
         const IFileControlPtr sender = Sender();
         EXPECT_EQ(sender->GetTotalChunks(), c.chunks);
         EXPECT_EQ(sender->Facts().LastChunkSize, c.last);
@@ -156,7 +150,7 @@ TEST_F(FileControlTest, ChunksCompressAndOutOfRangeRequestsFail) {
 }
 
 TEST_F(FileControlTest, ASourceThatShrankGivesNoPaddedChunk) {
-    ASSERT_TRUE(WriteWholeFile(source, RandomBytes(3 * L)));
+    ASSERT_TRUE(WriteWholeFile(source, ControlTestBytes(3 * L)));
     const IFileControlPtr sender = Sender();
     QFile::resize(source, 2 * L + 10);  // changed behind the lock layer's back
     QByteArray chunk;
@@ -185,7 +179,7 @@ TEST_F(FileControlTest, AChunkSizeBelowOneIsRefused) {
 }
 
 TEST_F(FileControlTest, PullWritesTheFileAndCountsEveryChunkOnce) {
-    const QByteArray content = RandomBytes(7 * L + 123);
+    const QByteArray content = ControlTestBytes(7 * L + 123);
     ASSERT_TRUE(WriteWholeFile(source, content));
     const IFileControlPtr sender = Sender();
     const IFileControlPtr receiver = Receiver();
@@ -214,7 +208,7 @@ TEST_F(FileControlTest, PullWritesTheFileAndCountsEveryChunkOnce) {
 }
 
 TEST_F(FileControlTest, ChunksThatDoNotBelongAreDroppedUnwritten) {
-    ASSERT_TRUE(WriteWholeFile(source, RandomBytes(3 * L + 10)));
+    ASSERT_TRUE(WriteWholeFile(source, ControlTestBytes(3 * L + 10)));
     const IFileControlPtr sender = Sender();
     const IFileControlPtr receiver = Receiver();
     Describe(receiver, sender);
@@ -238,7 +232,7 @@ TEST_F(FileControlTest, ChunksThatDoNotBelongAreDroppedUnwritten) {
 }
 
 TEST_F(FileControlTest, SetChecksumsMatchBetweenSourceAndLocalCopy) {
-    const QByteArray content = RandomBytes(25 * L + 3);
+    const QByteArray content = ControlTestBytes(25 * L + 3);
     ASSERT_TRUE(WriteWholeFile(source, content));
     QDir().mkpath(dest);
     QByteArray older = content;
@@ -265,7 +259,7 @@ TEST_F(FileControlTest, SetChecksumsMatchBetweenSourceAndLocalCopy) {
 }
 
 TEST_F(FileControlTest, ResumingFromALocalCopyCompletesWithTheRightBytes) {
-    const QByteArray content = RandomBytes(25 * L + 3, 9);
+    const QByteArray content = ControlTestBytes(25 * L + 3, 9);
     ASSERT_TRUE(WriteWholeFile(source, content));
     QDir().mkpath(dest);
     QByteArray older = content;
@@ -282,7 +276,7 @@ TEST_F(FileControlTest, ResumingFromALocalCopyCompletesWithTheRightBytes) {
 }
 
 TEST_F(FileControlTest, ATemporaryFileOfAnEarlierAttemptIsReopenedWithoutTruncation) {
-    const QByteArray content = RandomBytes(23 * L + 40, 5);
+    const QByteArray content = ControlTestBytes(23 * L + 40, 5);
     ASSERT_TRUE(WriteWholeFile(source, content));
     const IFileControlPtr sender = Sender();
     {
@@ -307,7 +301,7 @@ TEST_F(FileControlTest, ATemporaryFileOfAnEarlierAttemptIsReopenedWithoutTruncat
 TEST_F(FileControlTest, ANewSizeCutsALongerTemporaryFile) {
     QDir().mkpath(temp);
     const IFileControlPtr receiver = Receiver();
-    ASSERT_TRUE(WriteWholeFile(receiver->Facts().TempFileName, RandomBytes(5 * L)));
+    ASSERT_TRUE(WriteWholeFile(receiver->Facts().TempFileName, ControlTestBytes(5 * L)));
     receiver->SetTotalChunks(3);
     receiver->SetSize(3 * L);
     EXPECT_EQ(QFileInfo(receiver->Facts().TempFileName).size(), 3 * L);
@@ -317,7 +311,7 @@ TEST_F(FileControlTest, ANewSizeCutsALongerTemporaryFile) {
 }
 
 TEST_F(FileControlTest, PushWritesToDiskAndIsPutInPlaceAtTheEnd) {
-    const QByteArray content = QByteArray("pushed line of text\n").repeated(600) + RandomBytes(2 * L + 1);
+    const QByteArray content = QByteArray("pushed line of text\n").repeated(600) + ControlTestBytes(2 * L + 1);
     ASSERT_TRUE(WriteWholeFile(source, content));
     QDir().mkpath(dest);
     ASSERT_TRUE(WriteWholeFile(dest + QStringLiteral("/report.bin"), "an older version"));
@@ -378,7 +372,7 @@ TEST_F(FileControlTest, ANameFromThePeerNeverLeavesTheDestination) {
 }
 
 TEST_F(FileControlTest, FilesHeldByAnotherProcessAreReportedLocked) {
-    ASSERT_TRUE(WriteWholeFile(source, RandomBytes(3 * L)));
+    ASSERT_TRUE(WriteWholeFile(source, ControlTestBytes(3 * L)));
     {
         FileLockHolderProcess writer(source, QStringLiteral("rw"), QStringLiteral("rw"));
         ASSERT_TRUE(writer.holds());
@@ -430,7 +424,7 @@ protected:
 };
 
 TEST_F(ClipboardReceiveTest, ChunksGoToTheSectionsAnotherProcessPrepared) {
-    const QByteArray content = RandomBytes(2 * L + 300, 3);
+    const QByteArray content = ControlTestBytes(2 * L + 300, 3);
     const QString id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     const auto data = Prepare(ClipboardFileSections::dataSectionName(id), content.size());
     const auto lengths = Prepare(ClipboardFileSections::lengthSectionName(id), 3 * 2);

@@ -19,14 +19,6 @@
 
 namespace {
 
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char& byte : bytes)
-        byte = char(generator.generate());
-    return bytes;
-}
-
 QString Md5Upper(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
@@ -86,7 +78,7 @@ TEST_F(FileToPrintTest, ChunkCountAndTheLastChunkFollowTheRule) {
     };
     for (const Case& c : {Case{102400, 1, 102400}, Case{102401, 2, 1}, Case{250000, 3, 45200}, Case{1, 1, 1}}) {
         SCOPED_TRACE(c.size);
-        auto job = TTFileToPrint::ForSending(Peer, SpoolFile(RandomBytes(c.size, 7)));
+        auto job = TTFileToPrint::ForSending(Peer, SpoolFile(SeededRandomBytes(c.size, 7)));
         ASSERT_TRUE(job->Error().isEmpty()) << job->Error().toStdString();
         EXPECT_EQ(job->FileSize(), c.size);
         EXPECT_EQ(job->Chunk_tot(), c.chunks);
@@ -100,7 +92,7 @@ TEST_F(FileToPrintTest, ChunkCountAndTheLastChunkFollowTheRule) {
 }
 
 TEST_F(FileToPrintTest, TheFirstChunkOfAQuarterMegabyteIsFullWithItsChecksumAndForty) {
-    const QByteArray content = RandomBytes(250000, 11);
+    const QByteArray content = SeededRandomBytes(250000, 11);
     auto job = TTFileToPrint::ForSending(Peer, SpoolFile(content));
     const Chunk first = Read(*job, 1);
     EXPECT_EQ(first.size, 102400);
@@ -120,7 +112,7 @@ TEST_F(FileToPrintTest, ASendingJobNamesItselfAndItsPeer) {
 }
 
 TEST_F(FileToPrintTest, AReadOnlySpoolFilePrintsAndWritersAreKeptOutMeanwhile) {
-    const QString path = SpoolFile(RandomBytes(5000, 3));
+    const QString path = SpoolFile(SeededRandomBytes(5000, 3));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
     auto job = TTFileToPrint::ForSending(Peer, path);
     ASSERT_TRUE(job->Error().isEmpty()) << job->Error().toStdString();
@@ -156,7 +148,7 @@ TEST_F(FileToPrintTest, AJobThatCannotBeMadeSaysWhyAndOpensNothing) {
 }
 
 TEST_F(FileToPrintTest, AMegabyteCutAndRebuiltOutOfOrderIsByteIdentical) {
-    const QByteArray content = RandomBytes(1 << 20, 5);
+    const QByteArray content = SeededRandomBytes(1 << 20, 5);
     auto sender = TTFileToPrint::ForSending(Peer, SpoolFile(content));
     auto receiver = TTFileToPrint::ForReceiving(Peer, sender->ID(), sender->FileSize(), sender->Chunk_tot());
     ASSERT_TRUE(receiver->Error().isEmpty()) << receiver->Error().toStdString();
@@ -177,7 +169,7 @@ TEST_F(FileToPrintTest, AMegabyteCutAndRebuiltOutOfOrderIsByteIdentical) {
 }
 
 TEST_F(FileToPrintTest, HostileChunksAreRefusedAndLeaveThePositionAndTheDocument) {
-    const QByteArray content = RandomBytes(250000, 9);
+    const QByteArray content = SeededRandomBytes(250000, 9);
     auto sender = TTFileToPrint::ForSending(Peer, SpoolFile(content));
     auto receiver = TTFileToPrint::ForReceiving(Peer, sender->ID(), 250000, 3);
     const Chunk first = Read(*sender, 1);

@@ -63,7 +63,7 @@ TEST_P(WholeTransferTest, FilesOfEveryShapeArriveIdenticalWithTheirTime) {
     QStringList remoteEntries;
     for (const SizeCase& size : kSizes) {
         const QString name = QString::fromLatin1(size.name) + QLatin1String(mode.fileExtension);
-        sources.append(MakeSource(source.root + QStringLiteral("/src"), name, RandomBytes(size.size, quint32(size.size))));
+        sources.append(MakeSource(source.root + QStringLiteral("/src"), name, SeededRandomBytes(size.size, quint32(size.size))));
         remoteEntries.append(LocalPathToWire(sources.last()) + QLatin1Char('|') + QString::number(size.size));
     }
     const QString targetFolder = target.root + QStringLiteral("/in");
@@ -94,7 +94,7 @@ TEST_F(FileTransferPairTest, NestedFoldersArriveInTheirFolders) {
     MakePair();
     const QString top = a->root + QStringLiteral("/src/top");
     const QString deep = MakeSource(top + QStringLiteral("/sub/deeper"), QStringLiteral("deep.txt"), "deep");
-    const QString shallow = MakeSource(top, QStringLiteral("shallow.txt"), RandomBytes(3 * L + 7, 3));
+    const QString shallow = MakeSource(top, QStringLiteral("shallow.txt"), SeededRandomBytes(3 * L + 7, 3));
     const QString empty = MakeSource(top + QStringLiteral("/sub"), QStringLiteral("empty.dat"), QByteArray());
     a->engine->PrepareToTransferLocalFiles({top}, QStringLiteral("200"), WireFolder(b->root + QStringLiteral("/in")),
                                            QStringLiteral("PC"), QStringLiteral("PC"), true, false, 1);
@@ -106,7 +106,7 @@ TEST_F(FileTransferPairTest, NestedFoldersArriveInTheirFolders) {
 
 TEST_F(FileTransferPairTest, ResumedPullTakesEqualSetsFromTheOlderCopyAndEndsIdentical) {
     MakePair(40301001);  // pull mode
-    const QByteArray content = RandomBytes(35 * L + 123, 77);
+    const QByteArray content = SeededRandomBytes(35 * L + 123, 77);
     const QString source = MakeSource(b->root + QStringLiteral("/src"), QStringLiteral("big.bin"), content);
     // An older copy whose first and third sets are right, the rest different and shorter.
     QByteArray older = content.left(30 * L);
@@ -149,7 +149,7 @@ TEST_F(FileTransferPairTest, CorruptCompressedChunkFailsTheFileOnBothSides) {
 
 TEST_F(FileTransferPairTest, WrongWholeFileChecksumFailsAPulledFile) {
     MakePair(40301001, 40301001);  // between old peers the whole-file checksum travels
-    const QString source = MakeSource(b->root + QStringLiteral("/src"), QStringLiteral("f.bin"), RandomBytes(2 * L, 5));
+    const QString source = MakeSource(b->root + QStringLiteral("/src"), QStringLiteral("f.bin"), SeededRandomBytes(2 * L, 5));
     b->link.SetFilter([](LoopbackDesktopControl::Message& m) {
         if (m.kind == PkT_TXT && m.text.contains(QLatin1String("InfoFile")))
             m.text.replace(QRegularExpression(QStringLiteral("[0-9A-F]{32}(?!.*[0-9A-F]{32})")),
@@ -166,7 +166,7 @@ TEST_F(FileTransferPairTest, WrongWholeFileChecksumFailsAPulledFile) {
 TEST_F(FileTransferPairTest, StalledPushEndsOnBothSidesAfterTheWatchdogTime) {
     ManualClock& clock = UseManualClock();
     MakePair();
-    const QString source = MakeSource(a->root + QStringLiteral("/src"), QStringLiteral("s.bin"), RandomBytes(8 * L, 9));
+    const QString source = MakeSource(a->root + QStringLiteral("/src"), QStringLiteral("s.bin"), SeededRandomBytes(8 * L, 9));
     std::atomic<int> chunks{0};
     const auto filterOnA = a->link.UseFilter([&](LoopbackDesktopControl::Message& m) {
         return m.kind != PkT_FileChunk || ++chunks <= 2;  // the sender's data stops after two chunks

@@ -29,7 +29,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             const QString path = folder + QStringLiteral("/f%1.bin").arg(i);
             const qsizetype size = i % 7 == 0 ? 0 : 1 + (qsizetype(i) * 7919) % (L + 100);
-            EXPECT_TRUE(WriteWholeFile(path, RandomBytes(size, quint32(i))));
+            EXPECT_TRUE(WriteWholeFile(path, SeededRandomBytes(size, quint32(i))));
             files.append(path);
         }
         return files;

@@ -108,14 +108,6 @@ bool WaitUntil(Pred done, int timeoutMs = 20000) {
     return true;
 }
 
-inline QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(generator.bounded(256));
-    return bytes;
-}
-
 class FileTransferPairTest : public ::testing::Test {
 protected:
     // The versions A sees B at and B sees A at: ours (push transfers, JSON) or older ones.

@@ -18,7 +18,7 @@ protected:
     QString Source(const QString& name, qsizetype size) {
         QDir().mkpath(a->root + QStringLiteral("/src"));
         const QString path = a->root + QStringLiteral("/src/") + name;
-        EXPECT_TRUE(WriteWholeFile(path, RandomBytes(size, quint32(size))));
+        EXPECT_TRUE(WriteWholeFile(path, SeededRandomBytes(size, quint32(size))));
         return path;
     }
     void Push(const QStringList& files, bool clipboard = false) {

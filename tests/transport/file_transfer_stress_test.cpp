@@ -27,7 +27,7 @@ QString Source(const QString& folder, int index, const char* tag) {
     const QString path = folder + QStringLiteral("/%1_%2.bin").arg(QLatin1String(tag)).arg(index);
     // Sizes from one byte to a little over one ten-chunk set.
     const int64_t size = 1 + (int64_t(index) * 7919 * 37) % (12 * L);
-    EXPECT_TRUE(WriteWholeFile(path, RandomBytes(size, quint32(index * 31 + tag[0]))));
+    EXPECT_TRUE(WriteWholeFile(path, SeededRandomBytes(size, quint32(index * 31 + tag[0]))));
     return path;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kFixtureDepth = 3;  // object, array of accounts, account
+constexpr int kAccountFixtureDepth = 3;  // object, array of accounts, account
 
 // The members of an account as the fixture and the store name them.
 std::array<std::pair<const char*, QString*>, 10> Fields(ServiceAccount& account) {
@@ -46,7 +46,7 @@ StoredRecord Stored(ServiceAccount account) {
 }  // namespace
 
 std::optional<std::vector<ServiceAccount>> ParseAccountsFixture(const QByteArray& utf8) {
-    return ParseFixtureList<ServiceAccount>(utf8, kFixtureDepth, "accounts", &AccountFrom);
+    return ParseFixtureList<ServiceAccount>(utf8, kAccountFixtureDepth, "accounts", &AccountFrom);
 }
 
 QString RandomHexToken() {

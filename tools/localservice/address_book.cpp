@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kFixtureDepth = 5;  // object, groups, group, computers, computer
+constexpr int kBookFixtureDepth = 5;  // object, groups, group, computers, computer
 
 std::optional<ordered_json> StringObject(const ordered_json& object, const char* skipped = "") {
     return FixtureStrings(object, kBookIntegerMembers, skipped);
@@ -58,7 +58,7 @@ std::optional<ordered_json> FixtureStrings(const ordered_json& object, std::span
 }
 
 std::optional<std::vector<BookGroup>> ParseAddressBookFixture(const QByteArray& utf8) {
-    return ParseFixtureList<BookGroup>(utf8, kFixtureDepth, "groups", &GroupFrom);
+    return ParseFixtureList<BookGroup>(utf8, kBookFixtureDepth, "groups", &GroupFrom);
 }
 
 QByteArray AddressBookFixtureText(const std::vector<BookGroup>& groups) {

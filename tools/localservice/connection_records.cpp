@@ -1,10 +1,11 @@
 #include "tools/localservice/connection_records.h"
 
+#include "tools/localservice/web_answers.h"
+
 #include <algorithm>
 
 namespace {
 
-std::string Utf8(const QString& text) { return text.toStdString(); }
 QString Member(const ordered_json& object, const char* key) { return StringMember(object, key).value_or(QString()); }
 
 // Each record as the store keeps it: a JSON object of strings.

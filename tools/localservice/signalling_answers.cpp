@@ -4,15 +4,14 @@
 #include "platform/clock.h"
 #include "tools/localservice/bounded_json.h"
 #include "tools/localservice/turn_credentials.h"
+#include "tools/localservice/web_answers.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 ordered_json AddressBooks(const ComputerRecord& computer) {
     ordered_json books = ordered_json::array();
     for (const AddressBookMembership& book : computer.books)
-        books.push_back({{"id", Text(book.id)}, {"company", Text(book.company)}, {"ma_username", Text(book.maUsername)}});
+        books.push_back({{"id", Utf8(book.id)}, {"company", Utf8(book.company)}, {"ma_username", Utf8(book.maUsername)}});
     return books;
 }
 
@@ -21,15 +20,15 @@ ordered_json IceServers(const LocalServiceOptions& options, const ComputerRecord
     if (const std::optional<RelayServer>& relay = options.relay) {
         const TurnCredentials credentials = MakeTurnCredentials(
             relay->secret, computer.id, Clock::currentDateTime().addSecs(relay->lifetime.count()));
-        servers.push_back({{"id", "1"}, {"url", Text(relay->host)}, {"tipo", "turn"},
-                           {"port", std::to_string(relay->port)}, {"username", Text(credentials.username)},
-                           {"password", Text(credentials.password)}, {"transport", "udp"}});
+        servers.push_back({{"id", "1"}, {"url", Utf8(relay->host)}, {"tipo", "turn"},
+                           {"port", std::to_string(relay->port)}, {"username", Utf8(credentials.username)},
+                           {"password", Utf8(credentials.password)}, {"transport", "udp"}});
         return servers;
     }
     for (const ServiceIceServer& server : options.iceServers)
-        servers.push_back({{"id", Text(server.id)}, {"url", Text(server.url)}, {"tipo", Text(server.tipo)},
-                           {"port", Text(server.port)}, {"username", Text(server.username)},
-                           {"password", Text(server.password)}, {"transport", Text(server.transport)}});
+        servers.push_back({{"id", Utf8(server.id)}, {"url", Utf8(server.url)}, {"tipo", Utf8(server.tipo)},
+                           {"port", Utf8(server.port)}, {"username", Utf8(server.username)},
+                           {"password", Utf8(server.password)}, {"transport", Utf8(server.transport)}});
     return servers;
 }
 
@@ -39,7 +38,7 @@ ordered_json InfoVersion(const LoginBehaviour& behaviour) {
                                  {"minor", std::to_string(kVersionMinor)},
                                  {"release", std::to_string(kVersionRelease)},
                                  {"build", std::to_string(kVersionBuild)},
-                                 {"priority", Text(behaviour.priority)},
+                                 {"priority", Utf8(behaviour.priority)},
                                  {"is_beta", "0"},
                                  {"date_of_release", "2026-01-01"}}});
 }
@@ -56,10 +55,10 @@ QString LoginAuthorizedFrame(const ComputerRecord& computer, const LocalServiceO
                              const LoginBehaviour& behaviour, const ordered_json& operatorMembers) {
     ordered_json frame = {{"msg", "response"}, {"type", "login"}, {"result", "authorized"}};
     if (!behaviour.omitIdRemote) {
-        frame["id_remote"] = Text(computer.id);
-        frame["guid_remote"] = Text(computer.guid);
+        frame["id_remote"] = Utf8(computer.id);
+        frame["guid_remote"] = Utf8(computer.guid);
     }
-    frame["your_ip"] = Text(computer.yourIp());
+    frame["your_ip"] = Utf8(computer.yourIp());
     frame.update(operatorMembers);
     frame["addressbooks"] = AddressBooks(computer);
     frame["iceservers"] = IceServers(options, computer);
@@ -68,7 +67,7 @@ QString LoginAuthorizedFrame(const ComputerRecord& computer, const LocalServiceO
 }
 
 QString UpdateLoginFrame(const ComputerRecord& computer, const ordered_json& operatorMembers) {
-    ordered_json frame = {{"msg", "response"}, {"type", "updatelogin"}, {"your_ip", Text(computer.yourIp())}};
+    ordered_json frame = {{"msg", "response"}, {"type", "updatelogin"}, {"your_ip", Utf8(computer.yourIp())}};
     frame.update(operatorMembers);
     frame.erase("email");  // the account answer carries every operator key but the e-mail
     return JsonText(frame);
@@ -76,7 +75,7 @@ QString UpdateLoginFrame(const ComputerRecord& computer, const ordered_json& ope
 
 QString AddToBookNotification(const QString& target, bool added) {
     ordered_json frame = Notification("addtobook");
-    frame["id_remote"] = Text(target);
+    frame["id_remote"] = Utf8(target);
     frame["result"] = added ? "ok" : "ko";
     frame["error"] = added ? "" : "HNOTF";
     return JsonText(frame);
@@ -84,13 +83,13 @@ QString AddToBookNotification(const QString& target, bool added) {
 
 QString HostInBookNotification(const QString& book) {
     ordered_json frame = Notification("hostinbook");
-    frame["from"] = Text(book);
-    frame["id_master_account"] = Text(book);
+    frame["from"] = Utf8(book);
+    frame["id_master_account"] = Utf8(book);
     return JsonText(frame);
 }
 
 QString RemovedFromBookNotification(const QString& book) {
     ordered_json frame = Notification("remfrombook");
-    frame["from"] = Text(book);
+    frame["from"] = Utf8(book);
     return JsonText(frame);
 }

@@ -8,6 +8,7 @@
 #include "tools/localservice/totp.h"
 #include "tools/localservice/shifted_clock.h"
 #include "tools/localservice/signalling_server.h"
+#include "tools/localservice/web_answers.h"
 
 #include <QTimer>
 #include <QUrlQuery>
@@ -17,19 +18,15 @@ namespace {
 
 constexpr int kMaxWaitMs = 60000;
 
-HttpAnswer Json(const ordered_json& body) { return {.body = JsonText(body).toUtf8()}; }
-HttpAnswer BadRequest() { return {.status = 400, .body = "{}"}; }
-HttpAnswer Done(bool done) { return Json({{"ok", done}}); }
-
-std::string Text(const QString& text) { return text.toStdString(); }
+HttpAnswer Done(bool done) { return JsonAnswer({{"ok", done}}); }
 
 ordered_json EntryJson(const JournalEntry& entry) {
     ordered_json headers = ordered_json::array();
     for (const auto& [name, value] : entry.headers)
         headers.push_back({name.toStdString(), value.toStdString()});
-    return {{"sequence", entry.sequence}, {"kind", Text(JournalKindName(entry.kind))}, {"peer", Text(entry.peer)},
-            {"text", Text(entry.text)}, {"note", Text(entry.note)}, {"verb", Text(entry.verb)},
-            {"path", Text(entry.path)}, {"query", Text(entry.query)}, {"headers", headers},
+    return {{"sequence", entry.sequence}, {"kind", Utf8(JournalKindName(entry.kind))}, {"peer", Utf8(entry.peer)},
+            {"text", Utf8(entry.text)}, {"note", Utf8(entry.note)}, {"verb", Utf8(entry.verb)},
+            {"path", Utf8(entry.path)}, {"query", Utf8(entry.query)}, {"headers", headers},
             {"at_us", std::chrono::duration_cast<std::chrono::microseconds>(entry.at.time_since_epoch()).count()}};
 }
 
@@ -105,7 +102,7 @@ void AnswerWait(ServiceJournal& journal, const ordered_json& body, const AnswerS
             return;
         timer->stop();
         timer->deleteLater();
-        sink(found ? Json(EntryJson(*found)) : Json({{"timeout", true}}));
+        sink(found ? JsonAnswer(EntryJson(*found)) : JsonAnswer({{"timeout", true}}));
     };
     QObject::connect(timer, &QTimer::timeout, check);
     timer->start();
@@ -117,17 +114,17 @@ void AddTestHookRoutes(LocalServiceCore& core, ShiftedClock& clock, std::functio
     core.routes().addSimple(QStringLiteral("GET"), QStringLiteral("/_test/computers"), [&core](const ServiceRequest&) {
         ordered_json computers = ordered_json::array();
         for (const ServiceComputer& computer : core.computers())
-            computers.push_back({{"id", Text(computer.id)}, {"guid", Text(computer.guid)},
-                                 {"password", Text(computer.password)}, {"your_ip", Text(computer.yourIp)},
+            computers.push_back({{"id", Utf8(computer.id)}, {"guid", Utf8(computer.guid)},
+                                 {"password", Utf8(computer.password)}, {"your_ip", Utf8(computer.yourIp)},
                                  {"online", computer.online}});
-        return Json(computers);
+        return JsonAnswer(computers);
     });
     core.routes().addSimple(QStringLiteral("GET"), QStringLiteral("/_test/journal"), [&core](const ServiceRequest& request) {
         const uint64_t after = QUrlQuery(request.query).queryItemValue(QStringLiteral("after")).toULongLong();
         ordered_json entries = ordered_json::array();
         for (const JournalEntry& entry : core.journal().entriesFrom(after + 1))
             entries.push_back(EntryJson(entry));
-        return Json(entries);
+        return JsonAnswer(entries);
     });
     core.routes().add(QStringLiteral("POST"), QStringLiteral("/_test/wait"),
                       [&core](const ServiceRequest& request, const AnswerSink& sink) {
@@ -186,7 +183,7 @@ void AddTestHookRoutes(LocalServiceCore& core, ShiftedClock& clock, std::functio
     });
     AddPost(core, "totp", [](const ordered_json& body) {
         const QString code = CurrentTotpCode(Member(body, "secret"));
-        return code.isEmpty() ? BadRequest() : Json({{"code", Text(code)}});
+        return code.isEmpty() ? BadRequest() : JsonAnswer({{"code", Utf8(code)}});
     });
     AddTestPackageRoutes(core.routes());
     AddPost(core, "version", [&core](const ordered_json& body) {
