@@ -172,8 +172,12 @@ void Print(const PipeCommand& c) {
         return;
     PipeCommandLog(QStringLiteral("PRINT ") + c.message);
     if (const auto path = c.json.text("$.PATH")) {
-        if (!QFileInfo::exists(*path)) {
+        // Only a regular file with a document in it is worth offering to a controller.
+        const QFileInfo file(*path);
+        if (!file.isFile()) {
             PipeCommandLog(QStringLiteral("PRINT- File not exists: ") + *path);
+        } else if (file.size() == 0) {
+            PipeCommandLog(QStringLiteral("PRINT- Empty file: ") + *path);
         } else if (!PrinterStopped(c)) {
             PipeCommandLog(QStringLiteral("SendFileToControlPrinter ") + *path);
             c.server.withForm([&](IMainFormInterface& form) { form.SendFileToControlPrinter(*path); });

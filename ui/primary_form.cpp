@@ -23,6 +23,7 @@
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form_peer_relay.h"
 #include "ui/primary_form_server_ports.h"
+#include "ui/remote_printer_window.h"
 #include "ui/home/home_page.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/accounts/window_accounts.h"

@@ -46,6 +46,7 @@ class IdentityStores;
 class PrimaryFormServerPorts;
 class PrimaryFormPeerRelay;
 class PrimaryFormHostSession;
+class RemotePrinterWindow;
 class PrimaryFormOutgoingWindow;
 class OutgoingConnection;
 class ServerHub;
@@ -271,12 +272,21 @@ public:
     bool GetUpdateLabelStatus() const override;
     void ShowInvite(int32_t) override {}
 
-    // IPrintingRole
-    void PrintRecivedFile(const QString&, const QString&) override {}
-    void SendingfileToPrint(const QString&, int32_t, int32_t, int32_t) override {}
-    void SendFileToControlPrinter(const QString&) override {}
-    bool IsSendFileControlPrinterStopped() override { return false; }
-    void ShowRemotePrinterWindow(int32_t, int32_t, int32_t, int32_t) override {}
+    // IPrintingRole (primary_form_printers.cpp). The window operations pass themselves to the
+    // main thread; the others may run on any thread.
+    void PrintRecivedFile(const QString& TitleDoc, const QString& FileName) override;
+    void SendingfileToPrint(const QString& op, int32_t Progress, int32_t Sending, int32_t ToSend) override;
+    void SendFileToControlPrinter(const QString& nf) override;
+    bool IsSendFileControlPrinterStopped() override;
+    void ShowRemotePrinterWindow(int32_t MessageType, int32_t Perc, int32_t SendingFileN,
+                                 int32_t TotalFileToSend) override;
+    void CloseRemotePrinterWindow();
+    // "Abort" of the progress window: printing to the controllers stops. Main thread.
+    void StopRemotePrinter();
+    // The progress window's owner; null before FormCreate. Main thread.
+    RemotePrinterWindow* remotePrinter() const { return FRemotePrinter.get(); }
+    // Who shows the progress window's warning; empty: MU_ShowWarning. Main thread.
+    void setPrinterWarning(std::function<void(const QString&, const QString&)> Warn) { FPrinterWarn = std::move(Warn); }
 
     // IMarketingRole
     bool GetAllowDownloadMarketingMessageList() const override { return _AllowDownloadMarketingMessageList; }
@@ -400,6 +410,11 @@ private:
     std::unique_ptr<BusyIndicator> FBusy;
     std::unique_ptr<TTHBringToFront> FBringToFront;
     std::unique_ptr<IPrinterJobMonitor> FPrintersMonitor;
+    std::unique_ptr<RemotePrinterWindow> FRemotePrinter;
+    std::function<void(const QString&, const QString&)> FPrinterWarn;
+    // Runs Work on the main thread and returns once it ran (or the window went).
+    void OnMainThread(const QString& Caller, const std::function<void()>& Work);
+    void CreateRemotePrinter();
     // The window was minimised and not restored since.
     bool FMinimized = false;
     // Declared in the order they are made; the link goes first, the components last.

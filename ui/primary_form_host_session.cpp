@@ -14,6 +14,7 @@
 #include "viewerlink/desktop_viewer_links.h"
 
 void TPrimaryForm::CreateHostSession() {
+    CreateRemotePrinter();
     FHostSession = std::make_unique<PrimaryFormHostSession>(PrimaryFormHostSessionParts{
         .homePage = FWidgets.Page_Home,
         .window = this,
@@ -36,8 +37,7 @@ void TPrimaryForm::CreateHostSession() {
         .showRemotePrinterWindow = [this](int32_t kind, int32_t perc, int32_t sending, int32_t total) {
             ShowRemotePrinterWindow(kind, perc, sending, total);
         },
-        // The progress window comes with remote printing; until then its close is only logged.
-        .closeRemotePrinterWindow = [] { GF_WriteLog(QStringLiteral("[TPrimaryForm.CloseRemotePrinterWindow] "), false); },
+        .closeRemotePrinterWindow = [this] { CloseRemotePrinterWindow(); },
     });
 }
 

@@ -23,6 +23,19 @@ Connection connectToSpooler() {
     return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
 }
 
+// The description of each queue ("printer-info"), by queue name; the name when it has none.
+std::map<QString, QString> descriptions(http_t* http) {
+    std::map<QString, QString> found;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http, &dests);
+    for (int i = 0; i < count; ++i) {
+        const char* info = cupsGetOption("printer-info", dests[i].num_options, dests[i].options);
+        found[QString::fromUtf8(dests[i].name)] = QString::fromUtf8(info && *info ? info : dests[i].name);
+    }
+    cupsFreeDests(count, dests);
+    return found;
+}
+
 bool finished(ipp_jstate_t state) { return state >= IPP_JSTATE_CANCELED; }
 
 // Plays the role of the Windows spooler's change notifications: the jobs of every queue are read
@@ -56,18 +69,6 @@ private:
         bool reportedEnd = false;
     };
 
-    // The description of each queue ("printer-info"), by queue name.
-    static std::map<QString, QString> descriptions(http_t* http) {
-        std::map<QString, QString> found;
-        cups_dest_t* dests = nullptr;
-        const int count = cupsGetDests2(http, &dests);
-        for (int i = 0; i < count; ++i) {
-            const char* info = cupsGetOption("printer-info", dests[i].num_options, dests[i].options);
-            found[QString::fromUtf8(dests[i].name)] = QString::fromUtf8(info && *info ? info : dests[i].name);
-        }
-        cupsFreeDests(count, dests);
-        return found;
-    }
 
     void poll(http_t* http, bool baseline, const std::function<void(const PrinterJob&)>& onJob) {
         cups_job_t* jobs = nullptr;
@@ -117,3 +118,11 @@ private:
 }  // namespace
 
 std::unique_ptr<IPrinterJobMonitor> MakeSystemPrinterJobMonitor() { return std::make_unique<CupsJobMonitor>(); }
+
+QStringList SystemPrinterDescriptions() {
+    QStringList found;
+    if (const Connection http = connectToSpooler())
+        for (const auto& [name, description] : descriptions(http.get()))
+            found << description;
+    return found;
+}

@@ -8,6 +8,7 @@
 // Threads: Activate on the main thread; the jobs may be reported on any thread.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ public:
 // configuration, the default socket), polled every second on a thread of its own; the jobs
 // already there when it starts are not reported.
 std::unique_ptr<IPrinterJobMonitor> MakeSystemPrinterJobMonitor();
+
+// The descriptions of this system's print queues; none when the spooler cannot be reached.
+// Any thread.
+QStringList SystemPrinterDescriptions();
 
 // The printer the remote printing installs; its jobs are the ones the window follows.
 inline constexpr char kRemotePrinterName[] = "DUVARE DERIDO VADERAV";

@@ -58,14 +58,33 @@ TEST_F(PipeServerClientsTest, PrintCommandsComeOnlyFromThePrinterProgram) {
 
     auto printer = connectClient();
     registerAs(*printer, "ZRPRINT");
+    // A path that is no document: answered, logged, offered to nobody.
     const QString missing = FRoot.filePath(QStringLiteral("missing.pdf"));
-    printer->send(QStringLiteral(R"({"command":"PRINT","PATH":"%1"})").arg(missing));
-    ASSERT_TRUE(printer->waitForLines(1));
-    EXPECT_EQ(printer->lines(), QStringList(QStringLiteral(R"({"command":"RECIVED"})")));
+    const QString empty = FRoot.filePath(QStringLiteral("empty.pdf"));
+    QFile emptyFile(empty);
+    ASSERT_TRUE(emptyFile.open(QIODevice::WriteOnly));
+    emptyFile.close();
+    struct Bad {
+        QString path;
+        QString logged;
+    };
+    const Bad bad[] = {{missing, QStringLiteral("PRINT- File not exists: ") + missing},
+                       {FRoot.path(), QStringLiteral("PRINT- File not exists: ") + FRoot.path()},
+                       {empty, QStringLiteral("PRINT- Empty file: ") + empty}};
+    int answers = 0;
+    for (const Bad& b : bad) {
+        const int before = int(journal().size());
+        printer->send(QStringLiteral(R"({"command":"PRINT","PATH":"%1"})").arg(b.path));
+        ASSERT_TRUE(printer->waitForLines(++answers));
+        EXPECT_EQ(printer->lines().last(), QStringLiteral(R"({"command":"RECIVED"})"));
+        EXPECT_EQ(callsAfterHandling(*printer).mid(before), QStringList()) << b.path.toStdString();
+        EXPECT_TRUE(log.text().contains(b.logged)) << b.logged.toStdString();
+    }
 
     const QString existing = FRoot.filePath(QStringLiteral("job.pdf"));
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
     file.close();
     const int before = int(journal().size());
     printer->send(QStringLiteral(R"({"command":"PRINT","PATH":"%1"})").arg(existing));
@@ -74,7 +93,7 @@ TEST_F(PipeServerClientsTest, PrintCommandsComeOnlyFromThePrinterProgram) {
     EXPECT_EQ(callsAfterHandling(*printer).mid(before),
               QStringList({"IsSendFileControlPrinterStopped()", "SendFileToControlPrinter(" + existing + ")",
                            "IsSendFileControlPrinterStopped()", "ShowRemotePrinterWindow(0,0,0,0)"}));
-    ASSERT_TRUE(printer->waitForLines(4));
+    ASSERT_TRUE(printer->waitForLines(answers + 3));
 }
 
 TEST_F(PipeServerClientsTest, EachPendingPrintFileIsOfferedOnce) {

@@ -1,5 +1,7 @@
 #include "ui/settings/settings_pages.h"
 
+#include "ui/settings/printers_page.h"
+
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
@@ -39,10 +41,12 @@ SettingsPages::SettingsPages(PrimaryFormWidgets& Main, SettingsChangeFlags& Flag
     ConnectRecordingControls(W, this, [this] { return FSeams.chooseFolder; });
     connect(W.scGPComboBox_Language, &QComboBox::currentIndexChanged, this, [this] { FLanguage.scGPComboBox_LanguageChange(); });
     PublishWindowsNotificationsSwitch(W.button(QStringLiteral("scGPToggleSwitch_WindowsNotifications")), this);
+    FPrinters = new PrintersPage(W.scGPPageViewerPage_Printers, {});
     const QList<QToolButton*> side = W.sideButtons();
     for (int i = 0; i < side.size(); ++i)
         connect(side[i], &QToolButton::clicked, this, [this, i] { ShowSideButtonPage(i); });
     connect(W.scGPButton_CancelAllSettings, &QPushButton::clicked, this, [this] { checkPendingSettings(this->Main.Page_Home); });
+    connect(W.scGPCharGlyphButton_Printers, &QToolButton::clicked, this, [this] { FPrinters->Refresh(); });
     connect(W.scGPCharGlyphButton_LockOptions, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_LockOptionsClick(); });
     connect(W.scGPCharGlyphButton_LockAddressBook, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_LockAddressBookClick(); });
     connect(Main.scGPCharGlyphButton_Options, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_OptionsClick(); });
@@ -93,11 +97,14 @@ bool SettingsPages::useMasterAccountSwitch() const { return W.masterAccountPanel
 
 void SettingsPages::LoadRecordingSettings() { ::LoadRecordingSettings(W); }
 
-// "Info" hides the bottom bar; every other page shows it.
+// "Info" and the printers page, which hold no settings, hide the bottom bar; every other page
+// shows it.
 void SettingsPages::ShowSideButtonPage(int Index) {
-    W.sideButtons()[Index]->setChecked(true);
+    QToolButton* const button = W.sideButtons()[Index];
+    button->setChecked(true);
     W.scGPPageViewer_BodyOpzioni->setCurrentWidget(W.bodyPages()[Index]);
-    W.scGPPanel_RightButtonContainer->setVisible(W.sideButtons()[Index] != W.scGPCharGlyphButton_about);
+    W.scGPPanel_RightButtonContainer->setVisible(button != W.scGPCharGlyphButton_about &&
+                                                 button != W.scGPCharGlyphButton_Printers);
 }
 
 // A cancelled prompt is no wrong password: it warns of nothing.

@@ -22,6 +22,8 @@
 
 struct PrimaryFormWidgets;
 
+class PrintersPage;
+
 class SettingsPages : public QObject {
 public:
     // The questions and warnings; a test replaces them. Empty: the message functions.
@@ -65,6 +67,8 @@ public:
     // The answer to the announced account beside the accounts combo ("OK", "KO", else hidden).
     void ShowAccountVerified(const QString& State);
     bool useMasterAccountSwitch() const;
+    // The printers page, refreshed each time its side button is clicked.
+    PrintersPage& printersPage() { return *FPrinters; }
 
 private:
     void ShowSideButtonPage(int Index);
@@ -77,6 +81,7 @@ private:
     SettingsChangeFlags& Flags;
     SettingsWidgets W;
     Seams FSeams;
+    PrintersPage* FPrinters;  // a child of its page
     SettingsSaveFlow FSave{W, Flags, [this](const QString& Caller) { SetAllSettingsFields(Caller); }};
     LanguageMenu FLanguage{W.scGPComboBox_Language, [this] { AfterLanguageChange(); }};
     std::function<void()> FWindowRetranslate;

@@ -105,13 +105,15 @@ TEST_F(SettingsGate, TheOverloadWithSubPagesKeepsTheUnsavedValues) {
     EXPECT_EQ(m.PGV_Main->currentWidget(), m.Page_Cronologia);
 }
 
-TEST_F(SettingsGate, SideButtonsShowTheirPagesAndInfoHidesTheBar) {
+TEST_F(SettingsGate, SideButtonsShowTheirPagesAndInfoAndPrintersHideTheBar) {
     const QList<QToolButton*> buttons = W().sideButtons();
     const QList<QWidget*> pages = W().bodyPages();
     for (int i = 0; i < buttons.size(); ++i) {
         buttons[i]->click();
         EXPECT_EQ(W().scGPPageViewer_BodyOpzioni->currentWidget(), pages[i]) << i;
-        EXPECT_EQ(W().scGPPanel_RightButtonContainer->isHidden(), buttons[i] == W().scGPCharGlyphButton_about) << i;
+        EXPECT_EQ(W().scGPPanel_RightButtonContainer->isHidden(),
+                  buttons[i] == W().scGPCharGlyphButton_about || buttons[i] == W().scGPCharGlyphButton_Printers)
+            << i;
     }
 }
 
