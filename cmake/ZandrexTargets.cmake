@@ -22,8 +22,9 @@ endfunction()
 # are read and instantiated once per batch instead of once per file (a batch of twelve took a fifth
 # of the time of its files compiled one by one). Each batch is one translation unit, so:
 # - a source whose includes reach X11's, GLib's or GStreamer's headers, or that defines a macro of
-#   its own, is compiled alone: those macros (None, Bool, Status, signals...) would change the
-#   meaning of the files after it in its batch;
+#   its own, or that opens one of our namespaces with a using-directive, is compiled alone: those
+#   macros (None, Bool, Status, signals...) and names would change the meaning of the files after
+#   it in its batch;
 # - two sources that define a file-scope name alike (a helper in an anonymous namespace, a
 #   constant) are put in different batches; a name this scan misses shows as a redefinition error.
 # Each batch is also one object of its static library, and a program that needs one of its sources
@@ -158,7 +159,11 @@ endfunction()
 function(zr_file_scope_names file out)
   zr_reaches_macro_headers(${file} reaches)
   file(STRINGS ${file} defines REGEX "^#[ \t]*define")
-  if(reaches OR defines)
+  # A using-directive of our own namespaces stays in force in the files after it in a batch, where
+  # its names meet theirs (the standard library's literal namespaces add nothing that could).
+  file(STRINGS ${file} directives REGEX "^[ \t]*using namespace ")
+  list(FILTER directives EXCLUDE REGEX "using namespace std(::[a-z_]*literals)?;")
+  if(reaches OR defines OR directives)
     set(${out} "#alone" PARENT_SCOPE)
     return()
   endif()

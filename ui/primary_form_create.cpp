@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStackedWidget>
 
 namespace {
 
