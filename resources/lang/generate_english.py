@@ -8,7 +8,7 @@ name with their English texts) and the messages the screens ask come from the ga
 read from the standard input. The English file is the template of the other languages.
 
 Run from the repository's root after adding or changing a text:
-  build/bin/ZandrexScreenGallery --keys German | python3 resources/lang/generate_english.py
+  build/bin/ZandrexScreenGallery --keys | python3 resources/lang/generate_english.py
 """
 import pathlib
 import re

@@ -7,7 +7,7 @@
 //
 //   ZandrexScreenGallery <folder> <width>x<height> <language>
 //   ZandrexScreenGallery --languages        the languages the program carries, one a line
-//   ZandrexScreenGallery --keys <language>  every key the walk asks of a language file, as an INI
+//   ZandrexScreenGallery --keys             every key the walk asks of a language file, as an INI
 //                                           text in UTF-8 with the program's own texts as values
 
 #include "foundation/ini_escape.h"
@@ -115,7 +115,7 @@ void WriteIndex(const QDir& Folder) {
 }
 
 int Usage() {
-    std::fputs("usage: ZandrexScreenGallery <folder> <width>x<height> <language> | --languages | --keys <language>\n", stderr);
+    std::fputs("usage: ZandrexScreenGallery <folder> <width>x<height> <language> | --languages | --keys\n", stderr);
     return 2;
 }
 
@@ -130,7 +130,10 @@ bool StartDisplay(XvfbDisplay& Display) {
 }
 
 // The keys in the order first asked, per section; a key asked with an empty text is not listed.
-int ListKeys(int argc, char** argv, const QString& Language) {
+// The walk runs in a language no file holds, so that every text asked is the program's own (a
+// dialog's title line copies its translated title) and every form is translated.
+int ListKeys(int argc, char** argv) {
+    const QString language = QStringLiteral("Untranslated");
     XvfbDisplay display(1024, 768);
     if (!StartDisplay(display))
         return 1;
@@ -149,7 +152,7 @@ int ListKeys(int argc, char** argv, const QString& Language) {
             texts.insert(Section + QLatin1Char('\n') + Key, Default);
         });
         ScreenWalk walk;
-        if (const QString problem = walk.Start(Language); !problem.isEmpty()) {
+        if (const QString problem = walk.Start(language); !problem.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(problem));
             return 1;
         }
@@ -173,8 +176,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(language));
         return 0;
     }
-    if (argc == 3 && QByteArray(argv[1]) == "--keys")
-        return ListKeys(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && QByteArray(argv[1]) == "--keys")
+        return ListKeys(argc, argv);
     if (argc != 4)
         return Usage();
     const QString size = QString::fromLocal8Bit(argv[2]);
