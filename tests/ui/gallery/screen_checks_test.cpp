@@ -91,6 +91,8 @@ TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
         {QStringLiteral("Italian"), {QStringLiteral("OK"), QStringLiteral("No"), QStringLiteral("Account"), QStringLiteral("Password"),
                                      QStringLiteral("Info"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"),
                                      QStringLiteral("File system"), QStringLiteral("IP @1")}},
+        {QStringLiteral("Spanish"), {QStringLiteral("Error"), QStringLiteral("No"), QStringLiteral("General"), QStringLiteral("ID / IP"),
+                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
     };
     const MemoryIniFile english = LanguageFile(QStringLiteral("English"));
     ASSERT_TRUE(english.SectionExists(kMessagesSection));
