@@ -91,6 +91,8 @@ TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
         {QStringLiteral("Italian"), {QStringLiteral("OK"), QStringLiteral("No"), QStringLiteral("Account"), QStringLiteral("Password"),
                                      QStringLiteral("Info"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"),
                                      QStringLiteral("File system"), QStringLiteral("IP @1")}},
+        {QStringLiteral("Dutch"), {QStringLiteral("OK"), QStringLiteral("Account"), QStringLiteral("Accounts"), QStringLiteral("Printer"),
+                                   QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("French"), {QStringLiteral("OK"), QStringLiteral("Information"), QStringLiteral("Version"), QStringLiteral("Options"),
                                     QStringLiteral("Port"), QStringLiteral("Notifications"), QStringLiteral("@1 minutes"), QStringLiteral("ID / IP"),
                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
