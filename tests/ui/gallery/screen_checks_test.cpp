@@ -97,6 +97,7 @@ TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
                                     QStringLiteral("Port"), QStringLiteral("Notifications"), QStringLiteral("@1 minutes"), QStringLiteral("ID / IP"),
                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("PortugueseBr"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
+        {QStringLiteral("Turkish"), {QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("Spanish"), {QStringLiteral("Error"), QStringLiteral("No"), QStringLiteral("General"), QStringLiteral("ID / IP"),
                                      QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
     };
