@@ -10,10 +10,18 @@ GuardedValue<std::shared_ptr<const MemoryIniFile>> GV_LanguageIni;
 
 namespace {
 
+LanguageLookupRecorder Recorder;
+
+void Record(const QString& Section, const QString& Key, const QString& Default) {
+    if (Recorder)
+        Recorder(Section, Key, Default);
+}
+
 QString GraveAccentsToApostrophes(QString Text) { return Text.replace(QChar(0x0060), QLatin1Char('\'')); }
 
 // The message's stored translation, escaped as stored; the text itself when there is none.
 QString LookUpMessage(const QString& Text) {
+    Record(kMessagesSection, IniEscape(Text), Text);
     const std::shared_ptr<const MemoryIniFile> ini = GV_LanguageIni.get();
     if (!ini)
         return Text;
@@ -49,12 +57,15 @@ QString LF_TradStrArgs(const QString& Text, const QStringList& Arguments) {
 }
 
 QString LF_FormText(const MemoryIniFile* Ini, const QString& Section, const QString& Key, const QString& Default) {
+    Record(Section, Key, Default);
     return GraveAccentsToApostrophes(Ini ? Ini->ReadString(Section, Key, Default) : Default);
 }
 
 QString LF_FormText(const QString& Section, const QString& Key, const QString& Default) {
     return LF_FormText(GV_LanguageIni.get().get(), Section, Key, Default);
 }
+
+void LF_SetLookupRecorder(LanguageLookupRecorder NewRecorder) { Recorder = std::move(NewRecorder); }
 
 void GF_LoadLanguageIniFromResources(const QString& LanguageName) {
     auto ini = std::make_shared<MemoryIniFile>();

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // The loaded language file; null until the first load. A load replaces the whole object, so a
@@ -32,6 +33,12 @@ QString LF_TradStrArgs(const QString& Text, const QStringList& Arguments);
 // apostrophes. Ini is the snapshot to read (a walker takes one for a whole form). Any thread.
 QString LF_FormText(const MemoryIniFile* Ini, const QString& Section, const QString& Key, const QString& Default);
 QString LF_FormText(const QString& Section, const QString& Key, const QString& Default);
+
+// Told of every lookup (section, key as looked up, the program's own text) while set: how the
+// gallery lists the keys the program asks of a language file. Set and cleared on the main thread
+// while no other thread translates; null (the default) costs one test per lookup.
+using LanguageLookupRecorder = std::function<void(const QString& Section, const QString& Key, const QString& Default)>;
+void LF_SetLookupRecorder(LanguageLookupRecorder Recorder);
 
 // Replaces the loaded language file by resource "Lang" + LanguageName (UTF-16LE with byte-order
 // mark, or 8-bit text); a missing or unreadable resource leaves an empty file, so every lookup

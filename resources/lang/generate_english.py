@@ -3,13 +3,16 @@
 
 The program is written in English, so the English file maps every message to itself; only the
 Italian keys of the standard dialog captions get English values. Messages are the literal texts
-passed to LF_TradStr and LF_TradStrArgs in the sources. Forms add their sections as they are
-written: a form section lists the form's controls by object name with their English texts.
+passed to LF_TradStr and LF_TradStrArgs in the sources; the forms' sections (controls by object
+name with their English texts) and the messages the screens ask come from the gallery's walk,
+read from the standard input. The English file is the template of the other languages.
 
-Run from the repository's root after adding or changing a message: python3 resources/lang/generate_english.py
+Run from the repository's root after adding or changing a text:
+  build/bin/ZandrexScreenGallery --keys | python3 resources/lang/generate_english.py
 """
 import pathlib
 import re
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 OUTPUT = ROOT / "resources" / "lang" / "English.zlf"
@@ -35,16 +38,33 @@ def messages():
     return found
 
 
+def walked_sections(listing):
+    """Section -> [(key, text)] from the gallery's key listing, in the order asked."""
+    sections = {}
+    current = None
+    for line in listing.splitlines():
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line[1:-1], [])
+        elif current is not None and "=" in line:
+            current.append(tuple(line.split("=", 1)))
+    return sections
+
+
 def main():
+    sections = walked_sections(sys.stdin.read())
     lines = ["[MESSAGES_STRINGS]"]
     keys = set()
     for key, value in DIALOG_CAPTIONS:
         lines.append(f"{ini_escape(key)}={value}")
         keys.add(key.lower())
-    for text in messages():
+    walked = [key for key, _ in sections.pop("MESSAGES_STRINGS", [])]
+    for text in walked + [ini_escape(text) for text in messages()]:
         if text.lower() not in keys:
-            lines.append(f"{ini_escape(text)}={ini_escape(text)}")
+            lines.append(f"{text}={text}")
             keys.add(text.lower())
+    for section, entries in sections.items():
+        lines.append(f"[{section}]")
+        lines.extend(f"{key}={text}" for key, text in entries)
     OUTPUT.write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
 
 

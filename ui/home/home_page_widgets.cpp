@@ -80,7 +80,9 @@ void BuildIdentityPage(HomePageWidgets& w) {
         GlyphButtonNamed("scGPCharGlyphButton_RefreshPswd", kRefreshGlyph, QStringLiteral("Generate new password"), page);
     AddRow(column, {w.Lab_PasswordRemote, w.scGPCharGlyphButton_RefreshPswd});
     auto* service = MakeNamed<ToggleSwitch>("scGPToggleSwitch_StartService", page);
-    service->setText(QStringLiteral("Automatic start (unattended access)"));
+    // One caption for both states, so that the form's translation finds the switch's text.
+    service->SetCaptionOn(QStringLiteral("Automatic start (unattended access)"));
+    service->SetCaptionOff(service->CaptionOn());
     w.scGPToggleSwitch_StartService = service;
     column->addWidget(service);
     AddListAndBrandingPanel(column, w.scScrollBox_LastInboundConnList, "scScrollBox_LastInboundConnList", w.scGPPanel_RebrInfoLeft,

@@ -7,7 +7,11 @@
 //
 //   ZandrexScreenGallery <folder> <width>x<height> <language>
 //   ZandrexScreenGallery --languages        the languages the program carries, one a line
+//   ZandrexScreenGallery --keys             every key the walk asks of a language file, as an INI
+//                                           text in UTF-8 with the program's own texts as values
 
+#include "foundation/ini_escape.h"
+#include "foundation/language_lookup.h"
 #include "tests/support/xvfb_display.h"
 #include "tests/ui/gallery/screen_checks.h"
 #include "tests/ui/gallery/screen_walk.h"
@@ -111,8 +115,57 @@ void WriteIndex(const QDir& Folder) {
 }
 
 int Usage() {
-    std::fputs("usage: ZandrexScreenGallery <folder> <width>x<height> <language> | --languages\n", stderr);
+    std::fputs("usage: ZandrexScreenGallery <folder> <width>x<height> <language> | --languages | --keys\n", stderr);
     return 2;
+}
+
+bool StartDisplay(XvfbDisplay& Display) {
+    if (!Display.started()) {
+        std::fputs("Xvfb did not start\n", stderr);
+        return false;
+    }
+    ::setenv("DISPLAY", Display.name().toLocal8Bit().constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}
+
+// The keys in the order first asked, per section; a key asked with an empty text is not listed.
+// The walk runs in a language no file holds, so that every text asked is the program's own (a
+// dialog's title line copies its translated title) and every form is translated.
+int ListKeys(int argc, char** argv) {
+    const QString language = QStringLiteral("Untranslated");
+    XvfbDisplay display(1024, 768);
+    if (!StartDisplay(display))
+        return 1;
+    QStringList sections;
+    QMap<QString, QStringList> keys;
+    QMap<QString, QString> texts;  // section + '\n' + key -> text
+    {
+        QApplication app(argc, argv);
+        ApplyProgramStyle(app);
+        LF_SetLookupRecorder([&](const QString& Section, const QString& Key, const QString& Default) {
+            if (Key.isEmpty() || Default.isEmpty() || texts.contains(Section + QLatin1Char('\n') + Key))
+                return;
+            if (!sections.contains(Section))
+                sections << Section;
+            keys[Section] << Key;
+            texts.insert(Section + QLatin1Char('\n') + Key, Default);
+        });
+        ScreenWalk walk;
+        if (const QString problem = walk.Start(language); !problem.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 1;
+        }
+        walk.Walk([](const QString&, QWidget&) {});
+        LF_SetLookupRecorder(nullptr);
+    }
+    for (const QString& section : sections) {
+        std::printf("[%s]\n", qPrintable(section));
+        for (const QString& key : keys[section])
+            std::printf("%s=%s\n", qPrintable(key),
+                        qPrintable(IniEscape(texts[section + QLatin1Char('\n') + key]).replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
+    }
+    return 0;
 }
 
 }  // namespace
@@ -123,6 +176,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(language));
         return 0;
     }
+    if (argc == 2 && QByteArray(argv[1]) == "--keys")
+        return ListKeys(argc, argv);
     if (argc != 4)
         return Usage();
     const QString size = QString::fromLocal8Bit(argv[2]);
@@ -135,12 +190,8 @@ int main(int argc, char** argv) {
         return Usage();
 
     XvfbDisplay display(width, height);
-    if (!display.started()) {
-        std::fputs("Xvfb did not start\n", stderr);
+    if (!StartDisplay(display))
         return 1;
-    }
-    ::setenv("DISPLAY", display.name().toLocal8Bit().constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     int failed = 0;
     {
         QApplication app(argc, argv);
