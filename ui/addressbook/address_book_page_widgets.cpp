@@ -58,6 +58,9 @@ void BuildTopRow(AddressBookPageWidgets& w, QWidget* Page, QVBoxLayout* Column) 
     w.scGPToggleSwitch_ListOrCard = MakeNamed<ToggleSwitch>("scGPToggleSwitch_ListOrCard", Page);
     w.scGPToggleSwitch_ListOrCard->setCheckable(true);
     w.scGPToggleSwitch_ListOrCard->setToolTip(QStringLiteral("Change view"));
+    // On: the cards; the list and card buttons beside it say the same in words.
+    w.scGPToggleSwitch_ListOrCard->SetCaptionOn(QStringLiteral("Cards"));
+    w.scGPToggleSwitch_ListOrCard->SetCaptionOff(QStringLiteral("Cards"));
     w.scGPButton_Card = MakeNamed<QPushButton>("scGPButton_Card", Page, QStringLiteral("Card view"));
     row->addWidget(w.SearchBox_Computers, 1);
     row->addWidget(w.scGPCharGlyphButton_RefreshAddressBook);

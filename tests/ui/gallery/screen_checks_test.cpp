@@ -13,6 +13,7 @@
 #include "tests/ui/gallery/screen_walk.h"
 #include "ui/kit/program_style.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QMap>
 #include <QSet>
@@ -82,6 +83,11 @@ TEST(ScreenChecks, EveryScreenInEveryLanguageIsWholeLabelledAndDrawable) {
     EXPECT_GE(visited.size(), 2 * 20) << "the walk reached fewer screens than it should, or a language is missing";
 }
 
+// Numbers and marks, and the abbreviation "ID", read the same in every language.
+bool ReadsAlikeInEveryLanguage(const QString& Text) {
+    return Text == QLatin1String("ID") || std::none_of(Text.begin(), Text.end(), [](QChar c) { return c.isLetter(); });
+}
+
 // A translation holds every key of the English file, and a value the same as the English one
 // only where the word reads the same in that language; anything else is a text left untranslated.
 TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
@@ -93,7 +99,7 @@ TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
                                      QStringLiteral("File system"), QStringLiteral("IP @1")}},
         {QStringLiteral("Dutch"), {QStringLiteral("OK"), QStringLiteral("Account"), QStringLiteral("Accounts"), QStringLiteral("Printer"),
                                    QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
-        {QStringLiteral("French"), {QStringLiteral("OK"), QStringLiteral("Information"), QStringLiteral("Version"), QStringLiteral("Options"),
+        {QStringLiteral("French"), {QStringLiteral("OK"), QStringLiteral("Information"), QStringLiteral("Version"), QStringLiteral("Options"), QStringLiteral("Description"),
                                     QStringLiteral("Port"), QStringLiteral("Notifications"), QStringLiteral("@1 minutes"), QStringLiteral("ID / IP"),
                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("PortugueseBr"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
@@ -114,7 +120,8 @@ TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
                 const QString text = english.ReadString(section, key, QString());
                 if (!file.ValueExists(section, key))
                     missing << section + QLatin1Char('/') + key;
-                else if (file.ReadString(section, key, QString()) == text && !kSameAsEnglish.value(language).contains(text))
+                else if (file.ReadString(section, key, QString()) == text && !ReadsAlikeInEveryLanguage(text) &&
+                         !kSameAsEnglish.value(language).contains(text))
                     untranslated << section + QLatin1Char('/') + key + QLatin1Char('=') + text;
             }
         EXPECT_TRUE(missing.isEmpty()) << "missing:\n  " << missing.join(QStringLiteral("\n  ")).toStdString();
