@@ -71,10 +71,10 @@ class WidgetMapPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "widget_map.json")
 
 public:
-    QObject* create(const QString& key, const QString& specification) override {
-        if (key != QLatin1String("zrwidgetmap") || specification.isEmpty())
+    QObject* create(const QString& key, const QString& mapFile) override {
+        if (key != QLatin1String("zrwidgetmap") || mapFile.isEmpty())
             return nullptr;
-        return new WidgetMapWriter(specification);
+        return new WidgetMapWriter(mapFile);
     }
 };
 
