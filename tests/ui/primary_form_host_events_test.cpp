@@ -12,6 +12,8 @@
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
 
+#include "tests/ui/sample_controller.h"
+
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -152,15 +154,7 @@ TEST_F(PrimaryFormHostEvents, TheFileTransferEventsAreBoundAtCreationAndSpeakOnl
 TEST_F(PrimaryFormHostEvents, AControllerArrivingWhileTheWindowIsHiddenGetsItsItemWhenTheWindowShows) {
     const auto window = CreatedWindow(false);
     ASSERT_NE(window->hostSession(), nullptr);
-    const IControlPCPtr control = TControlPC::Create({.id = QStringLiteral("123456789"),
-                                                      .ip = QStringLiteral("198.51.100.4"),
-                                                      .ip_lan = QStringLiteral("10.0.0.4"),
-                                                      .computer_name = QStringLiteral("WS-04"),
-                                                      .computer_descr = QString(),
-                                                      .organizzation = QString(),
-                                                      .versionRemote = QStringLiteral("4.7.4.6"),
-                                                      .Device = QStringLiteral("PC"),
-                                                      .FullVersionRemote = 40704006});
+    const IControlPCPtr control = SampleController(QStringLiteral("123456789"));
     window->desktopControl()->GetControls().AddOrReplace(control);
     // The component raises the arrival on a thread of its own; the window takes it on its thread.
     std::thread component([&] { window->desktopControl()->Events()->OnAddControl(control); });

@@ -10,6 +10,8 @@
 #include "ui/procedures_info_form.h"
 #include "ui/remote_printer_window.h"
 
+#include "tests/ui/sample_controller.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -52,15 +54,7 @@ protected:
     }
 
     void ConnectController(const QString& id) {
-        Window->desktopControl()->GetControls().AddOrReplace(TControlPC::Create({.id = id,
-                                                                                 .ip = QStringLiteral("198.51.100.4"),
-                                                                                 .ip_lan = QStringLiteral("10.0.0.4"),
-                                                                                 .computer_name = QStringLiteral("WS-04"),
-                                                                                 .computer_descr = QString(),
-                                                                                 .organizzation = QString(),
-                                                                                 .versionRemote = QStringLiteral("4.7.4.6"),
-                                                                                 .Device = QStringLiteral("PC"),
-                                                                                 .FullVersionRemote = 40704006}));
+        Window->desktopControl()->GetControls().AddOrReplace(SampleController(id));
     }
 
     TFHideProceduresInfo* Progress() const { return Window->remotePrinter()->form(); }
