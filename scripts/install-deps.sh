@@ -49,6 +49,8 @@ PACKAGES=(
   fonts-roboto-unhinted
   # the viewer's status texts
   fonts-open-sans
+  # Chinese and Japanese texts: one font with both (Qt falls back to it for their characters)
+  fonts-wqy-microhei
   # cursor shapes: the theme's images by name, and a theme to read them from; PNG for the images
   libxcursor-dev adwaita-icon-theme libpng-dev
   # rights and credentials: password checks, default access lists on folders

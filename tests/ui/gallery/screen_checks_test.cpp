@@ -104,6 +104,8 @@ TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("PortugueseBr"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("Turkish"), {QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
+        {QStringLiteral("ChineseSimpl"), {QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
+        {QStringLiteral("Japanese"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("Spanish"), {QStringLiteral("Error"), QStringLiteral("No"), QStringLiteral("General"), QStringLiteral("ID / IP"),
                                      QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
     };
