@@ -144,7 +144,8 @@ private:
                                                        QStringLiteral("Add variables"))
                                      : QStringLiteral("Add variables");
             Button->setToolTip(IniUnescape(hint));
-        } else if (!Button->text().isEmpty() && Button->toolButtonStyle() != Qt::ToolButtonIconOnly) {
+        } else if (!Button->text().isEmpty() && (Button->toolButtonStyle() != Qt::ToolButtonIconOnly || Button->icon().isNull())) {
+            // A tool button without an icon shows its text whatever its style says.
             Button->setText(Translated(name, Button->text()));
         } else {
             Button->setToolTip(Translated(name, Button->toolTip()));

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +51,7 @@ const QString kTestLanguage = QStringLiteral(
     "cbChoice=Never shown\r\n"
     "tbRefresh=Aggiorna\r\n"
     "btnText=Testo\r\n"
+    "btnLink=Collegamento\r\n"
     "grpOptions=Opzioni &#91;x&#93;\r\n"
     "chkInner=Interno\r\n"
     "tabGeneral=Generale\r\n"
@@ -103,6 +105,7 @@ struct SampleForm {
     QToolButton* variables = Named<QToolButton>(&form, QStringLiteral("btnVars"));
     QToolButton* refresh = Named<QToolButton>(&form, QStringLiteral("tbRefresh"));
     QToolButton* textButton = Named<QToolButton>(&form, QStringLiteral("btnText"));
+    QToolButton* linkButton = Named<QToolButton>(&form, QStringLiteral("btnLink"));
     QGroupBox* group = Named<QGroupBox>(&form, QStringLiteral("grpOptions"));
     QCheckBox* inner = Named<QCheckBox>(group, QStringLiteral("chkInner"));
     QTabWidget* tabs = Named<QTabWidget>(&form, QStringLiteral("pages"));
@@ -141,8 +144,10 @@ struct SampleForm {
         refresh->setText(QStringLiteral("Refresh"));
         refresh->setToolTip(QStringLiteral("Refresh"));
         refresh->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        refresh->setIcon(QIcon(pixmap));
         textButton->setText(QStringLiteral("Text"));
         textButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        linkButton->setText(QStringLiteral("Link"));  // the default style, but no icon: its text is what shows
         group->setTitle(QStringLiteral("Options"));
         inner->setText(QStringLiteral("Inner"));
         tabs->addTab(page, QStringLiteral("General"));
@@ -195,6 +200,7 @@ TEST_F(FormTranslation, EveryKindOfControlIsTranslatedByItsName) {
     EXPECT_EQ(s.variables->text(), QStringLiteral("{ }"));
     EXPECT_EQ(s.refresh->toolTip(), QStringLiteral("Aggiorna"));
     EXPECT_EQ(s.textButton->text(), QStringLiteral("Testo"));
+    EXPECT_EQ(s.linkButton->text(), QStringLiteral("Collegamento"));
     EXPECT_EQ(s.group->title(), QStringLiteral("Opzioni &#91;x&#93;")) << "container captions are not unescaped";
     EXPECT_EQ(s.inner->text(), QStringLiteral("Interno"));
     EXPECT_EQ(s.tabs->tabText(0), QStringLiteral("Generale"));

@@ -51,8 +51,8 @@ void BuildTopRow(AddressBookPageWidgets& w, QWidget* Page, QVBoxLayout* Column) 
     w.SearchBox_Computers = MakeNamed<QLineEdit>("SearchBox_Computers", Page);
     w.SearchBox_Computers->setPlaceholderText(QStringLiteral("Groups or computers"));
     w.SearchBox_ComputersSearch = GlyphButton::AddToEdit(w.SearchBox_Computers, QChar(0x2315));
-    w.scGPCharGlyphButton_RefreshAddressBook = MakeNamed<QToolButton>("scGPCharGlyphButton_RefreshAddressBook", Page);
-    w.scGPCharGlyphButton_RefreshAddressBook->setText(QString(QChar(0x21BB)));
+    w.scGPCharGlyphButton_RefreshAddressBook = new GlyphButton(QChar(0x21BB), Page);
+    w.scGPCharGlyphButton_RefreshAddressBook->setObjectName(QStringLiteral("scGPCharGlyphButton_RefreshAddressBook"));
     w.scGPCharGlyphButton_RefreshAddressBook->setToolTip(QStringLiteral("Refresh"));
     w.scGPButton_List = MakeNamed<QPushButton>("scGPButton_List", Page, QStringLiteral("List view"));
     w.scGPToggleSwitch_ListOrCard = MakeNamed<ToggleSwitch>("scGPToggleSwitch_ListOrCard", Page);

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kUpdatePanelWidth = 170;
 constexpr int kDesignPixelsPerInch = 96;
-constexpr int kDoUpdateLeft = 575;
 
 QString tr(const char* text) { return LF_TradStr(QString::fromUtf8(text)); }
 
@@ -84,10 +83,8 @@ void TMainWindowUpdate::RefreshUpdateStatus() {
         const QString qualifier = latest.IsBeta ? tr("Beta") : priorityWord(latest);
         SetUpdateMessage(line + QLatin1Char(' ') + tr("available") + QStringLiteral(" (") + qualifier + QLatin1Char(')'));
         ShowUpdatePanel();
-        if (W.scGPButton_DoUpdate) {
-            W.scGPButton_DoUpdate->show();
-            W.scGPButton_DoUpdate->move(kDoUpdateLeft, W.scGPButton_DoUpdate->y());
-        }
+        if (W.scGPButton_DoUpdate)
+            W.scGPButton_DoUpdate->show();  // the top bar's layout places it beside the account button
     } else if (GF_IsDowngradeAvailable()) {
         if (W.scGPButton_Update)
             W.scGPButton_Update->setText(tr("Downgrade"));

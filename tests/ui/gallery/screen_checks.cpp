@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -122,6 +123,29 @@ void CheckButton(const QAbstractButton* Button, QStringList& Problems) {
         Problems << QStringLiteral("text wider than its button (%1 in %2): %3").arg(needed).arg(Button->width()).arg(NameOf(Button));
 }
 
+// The visible controls a layout places, its nested layouts' included.
+void LaidOutWidgets(const QLayout* Layout, QList<const QWidget*>& Widgets) {
+    for (int i = 0; i < Layout->count(); ++i) {
+        QLayoutItem* item = Layout->itemAt(i);
+        if (const QWidget* widget = item->widget(); widget && widget->isVisible())
+            Widgets << widget;
+        else if (const QLayout* inner = item->layout())
+            LaidOutWidgets(inner, Widgets);
+    }
+}
+
+// Controls one layout places never cover each other; one that does was moved by hand.
+void CheckOverlaps(const QWidget* Parent, QStringList& Problems) {
+    if (!Parent->layout())
+        return;
+    QList<const QWidget*> widgets;
+    LaidOutWidgets(Parent->layout(), widgets);
+    for (int i = 0; i < widgets.size(); ++i)
+        for (int j = i + 1; j < widgets.size(); ++j)
+            if (widgets[i]->geometry().intersects(widgets[j]->geometry()))
+                Problems << QStringLiteral("%1 covers %2").arg(NameOf(widgets[j]), NameOf(widgets[i]));
+}
+
 }  // namespace
 
 QStringList ScreenProblems(const QWidget& Window) {
@@ -135,6 +159,7 @@ QStringList ScreenProblems(const QWidget& Window) {
             problems << QStringLiteral("window partly off the screen");
     }
     const QRect inside = Window.rect();
+    CheckOverlaps(&Window, problems);
     for (const QWidget* widget : Window.findChildren<QWidget*>()) {
         if (!widget->isVisible() || widget->isWindow())
             continue;
@@ -145,6 +170,7 @@ QStringList ScreenProblems(const QWidget& Window) {
             problems << QStringLiteral("outside its window: ") + NameOf(widget);
         else if (const QWidget* parent = widget->parentWidget(); parent && !parent->rect().contains(widget->geometry()))
             problems << QStringLiteral("cut by its parent %1: %2").arg(NameOf(parent), NameOf(widget));
+        CheckOverlaps(widget, problems);
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             CheckButton(button, problems);
         else if (const auto* label = qobject_cast<const QLabel*>(widget))

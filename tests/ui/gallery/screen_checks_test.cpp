@@ -1,7 +1,8 @@
 // Every screen of the gallery's walk, checked on a 1024x768 display in each language the program
 // carries: no window larger than the screen, no control outside its window or cut, no button
-// without text or icon, no text wider than its control, no character the font cannot draw, no
-// icon that failed to load, no text the screen asks that its language file lacks. Screens still failing are listed below by name, so the test stays
+// without text or icon, no control covering another its layout places, no text wider than its
+// control, no character the font cannot draw, no icon that failed to load, no text the screen asks
+// that its language file lacks. Screens still failing are listed below by name, so the test stays
 // green while they are mended one by one: a listed screen that passes fails the test until its
 // row is removed.
 
