@@ -16,7 +16,7 @@
 void TPrimaryForm::CreateHostSession() {
     CreateRemotePrinter();
     FHostSession = std::make_unique<PrimaryFormHostSession>(PrimaryFormHostSessionParts{
-        .homePage = FWidgets.Page_Home,
+        .connectedList = FHome->widgets().scScrollBox_LastInboundConnList,
         .window = this,
         .client = FRtcClient,
         .control = RTCDesktopControl,

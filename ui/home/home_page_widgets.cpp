@@ -58,6 +58,7 @@ void AddListAndBrandingPanel(QVBoxLayout* Column, QScrollArea*& List, const char
     QWidget* page = Column->parentWidget();
     List = MakeNamed<QScrollArea>(ListName, page);
     List->setWidgetResizable(true);
+    List->setFrameShape(QFrame::NoFrame);  // an empty list is empty room, not a box
     Column->addWidget(List, 1);
     Panel = MakeNamed<QWidget>(PanelName, page);
     new QVBoxLayout(Panel);

@@ -28,11 +28,7 @@ QString ItemCaption(const IControlPC& control, const QString& groupedId) {
 
 ConnectedControlsList::ConnectedControlsList(ConnectedControlsListParts parts)
     : FParts(std::move(parts)) {
-    FScrollBox = new QScrollArea(FParts.homePage);
-    FScrollBox->setObjectName(QStringLiteral("scScrollBox_LastInboundConnList"));
-    FScrollBox->setWidgetResizable(true);
-    if (FParts.homePage && FParts.homePage->layout())
-        FParts.homePage->layout()->addWidget(FScrollBox);
+    FScrollBox = FParts.scrollBox;
     FMenu = new QMenu(FScrollBox);
     FMenu->setObjectName(QStringLiteral("PopListControl"));
     QAction* chat = FMenu->addAction(QStringLiteral("Open Chat"));
@@ -48,7 +44,7 @@ ConnectedControlsList::ConnectedControlsList(ConnectedControlsListParts parts)
 bool ConnectedControlsList::Showing() const {
     if (FParts.windowShowing)
         return FParts.windowShowing();
-    return FParts.homePage && FParts.homePage->window()->isVisible();
+    return FScrollBox->window()->isVisible();
 }
 
 void ConnectedControlsList::AttachMenu(bool attached) {

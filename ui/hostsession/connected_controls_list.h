@@ -20,7 +20,7 @@ class QWidget;
 class TFormLastConnItem;
 
 struct ConnectedControlsListParts {
-    QWidget* homePage = nullptr;          // required: the scroll box is made inside it
+    QScrollArea* scrollBox = nullptr;     // required: the home page's list the items go into
     IRemoteMainForm* window = nullptr;    // handed to the items
     HostSessionLinks links{};             // the controller registry
     std::function<bool()> windowShowing{};  // empty: the home page's window is visible

@@ -10,7 +10,7 @@ PrimaryFormHostSession::PrimaryFormHostSession(PrimaryFormHostSessionParts parts
       FLock(IWorkstationLock::create()),
       FClipboard(ClipboardRelayParts{.links = FLinks}) {
     FList = std::make_unique<ConnectedControlsList>(ConnectedControlsListParts{
-        .homePage = parts.homePage,
+        .scrollBox = parts.connectedList,
         .window = parts.window,
         .links = FLinks,
         .ask = parts.ask,

@@ -17,7 +17,7 @@
 class IWorkstationLock;
 
 struct PrimaryFormHostSessionParts {
-    QWidget* homePage = nullptr;        // required
+    QScrollArea* connectedList = nullptr;  // required: the home page's list of connected controllers
     IRemoteMainForm* window = nullptr;  // handed to the list's items
     std::shared_ptr<TWebRtcClientVcl> client{};
     std::shared_ptr<TZRTCDesktopControl> control{};

@@ -64,10 +64,11 @@ protected:
         Hooks.install();
         ASSERT_EQ(Databases.Install(), QString());
         Home.setLayout(new QVBoxLayout());
+        Home.layout()->addWidget(&ConnectedList);
         Home.show();
         Control = TZRTCDesktopControl::Create();
         Session = std::make_unique<PrimaryFormHostSession>(PrimaryFormHostSessionParts{
-            .homePage = &Home,
+            .connectedList = &ConnectedList,
             .control = Control,
             .ask = [this](const QString& title, const QString& text) {
                 Questions << title + QStringLiteral(": ") + text;
@@ -118,6 +119,7 @@ protected:
     CompanionPart Hooks;
     ProgramDatabases Databases;
     QWidget Home;
+    QScrollArea ConnectedList;
     std::shared_ptr<TZRTCDesktopControl> Control;
     std::unique_ptr<PrimaryFormHostSession> Session;
     QStringList Questions;

@@ -18,6 +18,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -41,6 +42,7 @@ protected:
         DesktopAttachment::SetXSocketFolder(NoXServers.path());
         RunOnMainThreadAndWait([] {});  // prepares the hand-over to this (the main) thread
         Home.setLayout(new QVBoxLayout());
+        Home.layout()->addWidget(&ConnectedList);
         Home.show();
         ASSERT_TRUE(StartHarness(QStringLiteral(ZR_CLIENT_PEER_HELPER)));
         // The harness owns the client; the component and the session hold it through this reference.
@@ -49,7 +51,7 @@ protected:
         Control->SetID(OwnId);
         Control->SetClientWebRTC(ClientRef);
         Session = std::make_unique<PrimaryFormHostSession>(PrimaryFormHostSessionParts{
-            .homePage = &Home,
+            .connectedList = &ConnectedList,
             .client = ClientRef,
             .control = Control,
             .ask = [](const QString&, const QString&) { return true; },
@@ -109,6 +111,7 @@ protected:
     ProgramDatabases Databases;
     QTemporaryDir NoXServers;
     QWidget Home;
+    QScrollArea ConnectedList;
     std::shared_ptr<TWebRtcClientVcl> ClientRef;
     std::shared_ptr<TZRTCDesktopControl> Control;
     std::unique_ptr<PrimaryFormHostSession> Session;
