@@ -50,14 +50,19 @@ QByteArray StampedProgram(uint16_t build) {
 
 QByteArray Digest(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
 
-// A process that runs the program file of `folder`, and the version block it runs with.
-std::optional<VersionBlock> RunningVersion(const QString& folder) {
+// The process that runs the program file of `folder`.
+std::optional<uint32_t> RunningProgram(const QString& folder) {
     const QString program = QFileInfo(QDir(folder).filePath("ZandrexRemote")).canonicalFilePath();
     for (const ProcessEntry& process : ListProcesses())
         if (!process.zombie && process.fullPath == program)
-            if (auto block = ReadProcessVersionBlock(process.processId))
-                return block;
+            return process.processId;
     return std::nullopt;
+}
+
+// The version block that process runs with.
+std::optional<VersionBlock> RunningVersion(const QString& folder) {
+    const std::optional<uint32_t> running = RunningProgram(folder);
+    return running ? ReadProcessVersionBlock(*running) : std::nullopt;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -224,4 +229,15 @@ TEST_F(ConsoleUpdate, ALowerCaseControlValueInstallsTheSignedPackageAndTheNewPro
     EXPECT_EQ(running->fileVersion[3], FNewBuild);
     EXPECT_EQ(Digest(ReadWholeFile(ProgramPath())), Digest(ReadWholeFile(FStaging.filePath("ZandrexRemote"))));
     EXPECT_TRUE(ReadWholeFile(packageFolder + "updater.log").contains("replaced"));
+
+    // What the user sees of it: the restarted program's About page names the new version.
+    const std::optional<uint32_t> restarted = RunningProgram(FInstallation.programFolder());
+    ASSERT_TRUE(restarted.has_value());
+    FInstallation.followRestartedProgram(*restarted);
+    ASSERT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_Options"));
+    ASSERT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_about"));
+    const QString shown = QStringLiteral("Current Version %1.%2.%3.%4 (x64)").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRelease).arg(FNewBuild);
+    std::optional<QString> about;
+    EXPECT_TRUE(WaitFor([&] { return (about = FInstallation.shownText("scGPLabel_VersionInfo")) == shown; }, 30s))
+        << (about ? about->toStdString() : "no About page shown");
 }

@@ -82,6 +82,7 @@ bool Installation::startProgram(const QStringList& arguments) {
     command.push_back(FProgramFolder.filePath(QStringLiteral("ZandrexRemote")).toStdString());
     for (const QString& argument : arguments)
         command.push_back(argument.toStdString());
+    FRestartedPid = 0;
     FProgram = std::make_unique<LineChildProcess>(command, environment);
     return FProgram->pid() > 0;
 }
@@ -155,8 +156,14 @@ std::vector<Installation::ShownWindow> Installation::shownWindows() const {
     return windows;
 }
 
+uint32_t Installation::programPid() const {
+    if (FRestartedPid)
+        return FRestartedPid;
+    return FProgram ? uint32_t(FProgram->pid()) : 0;
+}
+
 std::vector<Installation::ShownWindow> Installation::programWindows() const {
-    const uint32_t program = FProgram ? uint32_t(FProgram->pid()) : 0;
+    const uint32_t program = programPid();
     std::vector<ShownWindow> windows;
     for (const ShownWindow& window : shownWindows())
         if (window.processId == program)
@@ -181,7 +188,7 @@ std::vector<Installation::ShownWindow> Installation::dialogs() const {
 }
 
 std::optional<Installation::ShownWindow> Installation::companionWindow() const {
-    const uint32_t program = FProgram ? uint32_t(FProgram->pid()) : 0;
+    const uint32_t program = programPid();
     for (const ShownWindow& window : shownWindows())
         if (window.processId != program)
             return window;
@@ -198,18 +205,32 @@ bool Installation::click(const ShownWindow& window, QPoint inWindow) const {
         .has_value();
 }
 
-std::optional<QRect> Installation::shownWidget(const QString& objectName) const {
-    if (!FProgram)
+std::optional<QList<QByteArray>> Installation::widgetMapLine(const QString& objectName) const {
+    if (!programPid())
         return std::nullopt;
-    QFile map(QDir(dataRoot()).filePath(QStringLiteral("widgets-%1.txt").arg(FProgram->pid())));
+    QFile map(QDir(dataRoot()).filePath(QStringLiteral("widgets-%1.txt").arg(programPid())));
     if (!map.open(QIODevice::ReadOnly))
         return std::nullopt;
     for (const QByteArray& line : map.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 5 && QString::fromUtf8(fields[0]) == objectName)
-            return QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+        if (fields.size() == 6 && QString::fromUtf8(fields[0]) == objectName)
+            return fields;
     }
     return std::nullopt;
+}
+
+std::optional<QRect> Installation::shownWidget(const QString& objectName) const {
+    const std::optional<QList<QByteArray>> fields = widgetMapLine(objectName);
+    if (!fields)
+        return std::nullopt;
+    return QRect((*fields)[1].toInt(), (*fields)[2].toInt(), (*fields)[3].toInt(), (*fields)[4].toInt());
+}
+
+std::optional<QString> Installation::shownText(const QString& objectName) const {
+    const std::optional<QList<QByteArray>> fields = widgetMapLine(objectName);
+    if (!fields)
+        return std::nullopt;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding((*fields)[5]));
 }
 
 bool Installation::clickWidget(const QString& objectName, int button) const {

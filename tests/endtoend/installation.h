@@ -89,11 +89,20 @@ public:
     // screen, in screen coordinates), as the program reports it through the widget map
     // (tests/support/widget_map); nothing while no such widget is shown.
     std::optional<QRect> shownWidget(const QString& objectName) const;
+    // The text that widget shows (a label's, a button's, an edit's), read the same way.
+    std::optional<QString> shownText(const QString& objectName) const;
+    // The program now running in the installation was started by another process (the updater
+    // restarting it): the windows and widgets above are that process's from now on. It is still
+    // ended with the installation's other processes.
+    void followRestartedProgram(uint32_t processId) { FRestartedPid = processId; }
     // A click in the middle of the program's widget of that object name, once it is shown (30 s),
     // with the mouse button given (xdotool's numbers: 1 left, 3 right).
     bool clickWidget(const QString& objectName, int button = 1) const;
 
 private:
+    // The widget map's fields for that object name: name, x, y, width, height, encoded text.
+    std::optional<QList<QByteArray>> widgetMapLine(const QString& objectName) const;
+    uint32_t programPid() const;
     // xdotool's output; nothing when it failed.
     std::optional<QString> xdotool(const QStringList& arguments) const;
     std::vector<ShownWindow> programWindows() const;
@@ -105,6 +114,7 @@ private:
     QTemporaryDir FProgramFolder;
     QTemporaryDir FDataRoot;
     std::unique_ptr<LineChildProcess> FProgram;
+    uint32_t FRestartedPid = 0;
     bool FReady = false;
 };
 

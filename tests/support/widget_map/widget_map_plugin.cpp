@@ -1,13 +1,17 @@
 // Loaded into a program under test as "zrwidgetmap:<folder>": every 100 ms the program's shown
 // widgets and menu entries that have an object name go to <folder>/widgets-<pid>.txt, one a line,
-// "<objectName> <x> <y> <width> <height>" in screen coordinates of the part of the widget that is
-// really on the screen (a widget scrolled away or covered by its parent's edge is left out). The
-// file is replaced whole, so a reader never sees half of it.
+// "<objectName> <x> <y> <width> <height> <text>" in screen coordinates of the part of the widget
+// that is really on the screen (a widget scrolled away or covered by its parent's edge is left
+// out); <text> is what a label, button or edit shows, percent-encoded (empty for other widgets).
+// The file is replaced whole, so a reader never sees half of it.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGenericPlugin>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
 #include <QTimer>
@@ -24,9 +28,20 @@ public:
     }
 
 private:
-    static QByteArray Line(const QString& name, const QRect& onScreen) {
+    static QByteArray Line(const QString& name, const QRect& onScreen, const QString& text = {}) {
         return name.toUtf8() + ' ' + QByteArray::number(onScreen.x()) + ' ' + QByteArray::number(onScreen.y()) + ' ' +
-               QByteArray::number(onScreen.width()) + ' ' + QByteArray::number(onScreen.height()) + '\n';
+               QByteArray::number(onScreen.width()) + ' ' + QByteArray::number(onScreen.height()) + ' ' +
+               text.toUtf8().toPercentEncoding() + '\n';
+    }
+
+    static QString ShownText(const QWidget& widget) {
+        if (const auto* label = qobject_cast<const QLabel*>(&widget))
+            return label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
+            return button->text();
+        if (const auto* edit = qobject_cast<const QLineEdit*>(&widget))
+            return edit->text();
+        return {};
     }
 
     static void collect(const QWidget& widget, QByteArray& lines) {
@@ -34,7 +49,7 @@ private:
             return;
         const QRect shown = widget.visibleRegion().boundingRect();
         if (!widget.objectName().isEmpty() && !shown.isEmpty())
-            lines += Line(widget.objectName(), QRect(widget.mapToGlobal(shown.topLeft()), shown.size()));
+            lines += Line(widget.objectName(), QRect(widget.mapToGlobal(shown.topLeft()), shown.size()), ShownText(widget));
         // A menu's entries are no widgets of their own; the named ones are listed like widgets.
         if (const auto* menu = qobject_cast<const QMenu*>(&widget)) {
             for (const QAction* action : menu->actions()) {
