@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kControlArgument = 3;
 
+QString& consoleFailure() {
+    static QString failure;
+    return failure;
+}
+
 void log(const QString& text) { GF_WriteLog(text, true); }
 
 QString argument(int index) {
@@ -40,17 +45,20 @@ bool TAutoUpdateUtility::AU_RunAutoUpdate() {
         const UpdateFetchOutcome outcome = FetchUpdatePackage(_linkUpdate, _sDestFile);
         if (outcome.downloadFailed) {
             log(QStringLiteral("[TAutoUpdateUtility.AU_RunAutoUpdate] Download errors. Cannot update: ") + outcome.error);
+            _failure = outcome.error;
             return false;
         }
         log(QStringLiteral("[TAutoUpdateUtility.AU_RunAutoUpdate] - oUnzipUpdater thread terminated: "));
         if (!outcome.error.isEmpty()) {
             log(QStringLiteral("[TAutoUpdateUtility.AU_RunAutoUpdate] oUnzipUpdater thread error : ") + outcome.error);
+            _failure = outcome.error;
             return false;
         }
         log(QStringLiteral("[TAutoUpdateUtility.AU_RunAutoUpdate] - oUnzipUpdater thread success: "));
         return true;
     } catch (...) {
         log(QStringLiteral("[TAutoUpdateUtility.AU_RunAutoUpdate] - errore: ") + CurrentExceptionText());
+        _failure = CurrentExceptionText();
         return false;
     }
 }
@@ -83,6 +91,7 @@ bool RunAutoUpdateFromConsole(IElevationBroker* Broker) {
         log(QStringLiteral("[GF_AutoUpdateFromConsole] - dentro try 2: ") + utility._linkUpdate);
         if (!utility.AU_RunAutoUpdate()) {
             log(QStringLiteral("[GF_AutoUpdateFromConsole] - no update, the program starts as usual"));
+            consoleFailure() = utility._failure;
             return false;
         }
         log(QStringLiteral("[GF_AutoUpdateFromConsole] - dentro try 3: "));
@@ -90,11 +99,15 @@ bool RunAutoUpdateFromConsole(IElevationBroker* Broker) {
             HostPasswords(IdentityStores::forCallingThread()).GF_SetTemporaryHostPassword();
         if (!utility.AU_LaunchUpdate(Broker)) {
             log(QStringLiteral("[GF_AutoUpdateFromConsole] - the updater did not start, the program starts as usual"));
+            consoleFailure() = QStringLiteral("the updater did not start");
             return false;
         }
         return true;
     } catch (...) {
         log(QStringLiteral("[TPrimaryForm.RunUpdateFromDprFromConsole] - error: ") + CurrentExceptionText());
+        consoleFailure() = CurrentExceptionText();
         return false;
     }
 }
+
+QString ConsoleUpdateFailure() { return consoleFailure(); }

@@ -12,6 +12,7 @@ class TAutoUpdateUtility {
 public:
     QString _linkUpdate;
     QString _sDestFile;
+    QString _failure;  // why AU_RunAutoUpdate or AU_LaunchUpdate gave false
 
     // Downloads, verifies and unpacks the package of _linkUpdate into the dated folder; sets
     // _sDestFile. True when the updater is in place. Logs every step (forced). Main thread.
@@ -25,3 +26,7 @@ public:
 // console is allowed, and the updater started; the process then ends. Main thread, before the
 // main window exists.
 bool RunAutoUpdateFromConsole(IElevationBroker* Broker = nullptr);
+
+// Why the update the console ordered at this start did not happen, for the main window to show;
+// empty when none was ordered (or the control value did not match). Main thread.
+QString ConsoleUpdateFailure();

@@ -197,6 +197,12 @@ TEST_F(ConsoleUpdate, AnythingWrongWithThePackageLeavesTheProgramAsItWasAndStart
         EXPECT_TRUE(WaitFor([&] { return FInstallation.mainWindow().has_value(); }, 60s));
         EXPECT_TRUE(FInstallation.running());
         EXPECT_EQ(Digest(ReadWholeFile(ProgramPath())), FOldProgram);
+        // The user learns it on the About page, under the version still waiting.
+        EXPECT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_Options"));
+        EXPECT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_about"));
+        std::optional<QString> status;
+        EXPECT_TRUE(WaitFor([&] { return (status = FInstallation.shownText("scGPLabel_MessageUpdate")) && status->contains("\nUpdate failed: "); }, 30s))
+            << (status ? status->toStdString() : "no About page shown");
         FInstallation.stopProgram();
     }
 

@@ -1,5 +1,6 @@
 #include "ui/update/main_window_update.h"
 
+#include "companions/update/auto_update_utility.h"
 #include "companions/update/update_package_fetch.h"
 #include "companions/update/updater_command_line.h"
 #include "companions/update/updater_start.h"
@@ -43,7 +44,7 @@ QString priorityWord(const CT_ProgramVersionInfo& version) {
 }  // namespace
 
 TMainWindowUpdate::TMainWindowUpdate(MainWindowUpdateWidgets Widgets, MainWindowUpdateCalls Calls)
-    : W(Widgets), FCalls(std::move(Calls)) {
+    : W(Widgets), FCalls(std::move(Calls)), FConsoleFailure(ConsoleUpdateFailure()) {
     if (W.scGPCircledProgressBar_Update)
         W.scGPCircledProgressBar_Update->SetRange(0, 100);
 }
@@ -95,6 +96,10 @@ void TMainWindowUpdate::RefreshUpdateStatus() {
         if (W.scGPPanel_ButtonUpdate)
             W.scGPPanel_ButtonUpdate->setFixedWidth(0);
     }
+    // The update ordered from the console at this start failed: said under the status until
+    // the next attempt.
+    if (!FConsoleFailure.isEmpty() && W.scGPLabel_MessageUpdate)
+        ShowFailure(W.scGPLabel_MessageUpdate->text(), FConsoleFailure);
     if (progress)
         progress->SetValue(100);
 }
@@ -129,6 +134,7 @@ bool TMainWindowUpdate::RunAutoUpdate(bool Silent) {
 }
 
 bool TMainWindowUpdate::Fetch(bool Silent) {
+    FConsoleFailure.clear();  // this attempt's outcome is what the page shows from now on
     CircledProgressBar* progress = W.scGPCircledProgressBar_Update;
     if (W.scGPButton_Update)
         W.scGPButton_Update->setEnabled(false);

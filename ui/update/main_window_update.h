@@ -68,6 +68,7 @@ private:
 
     MainWindowUpdateWidgets W;
     MainWindowUpdateCalls FCalls;
+    QString FConsoleFailure;  // why the console's update at this start failed, until the next attempt
     bool FReadyToInstall = false;  // the button's Tag 1
     // An update is under way: its waits run the window's events, and a second "update" from the
     // server or a controller (or a click) must not start another on the same files meanwhile.
