@@ -1,4 +1,5 @@
 #include "tests/ui/gallery/screen_walk.h"
+#include "apps/desktopviewer/viewer_main_window.h"
 
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
@@ -20,11 +21,13 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/two_factor_auth_form.h"
 #include "ui/validity_request_form.h"
+#include "ui/viewer/zrtc_win_viewer.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -238,6 +241,23 @@ void ScreenWalk::Walk(const Visit& Visit) {
     Shoot(QStringLiteral("dialog-two-factor-setup"), Visit, [&] {
         const QPointer<TForm_TwoFactorAuth> dialog = new TForm_TwoFactorAuth(&window, MainFormHandle<IStatusRole>{});
         dialog->exec();
+    });
+    // The desktop viewer of a session, showing a host whose screen holds this program's window.
+    Shoot(QStringLiteral("viewer-host"), Visit, [&] {
+        QImage host(1280, 800, QImage::Format_RGB32);
+        host.fill(QColor(0x3B, 0x4A, 0x5C));  // the host's desktop behind its window
+        QPainter(&host).drawImage(QPoint(120, 60), window.grab().toImage());
+        auto viewer = std::make_shared<TZRTCWinViewer>(nullptr, true, ProgramFolder.filePath(QStringLiteral("SConf.ini")));
+        viewer->setObjectName(QStringLiteral("DViewer"));
+        auto* shown = new ViewerMainWindow(viewer);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->setWindowTitle(QStringLiteral("Office computer"));
+        shown->SetCloseRequested([shown] { shown->deleteLater(); });
+        shown->resize(1000, 700);
+        shown->show();
+        viewer->Connect(QStringLiteral("123456789"), ViewerStatus::Connected);
+        viewer->SetDesktop(host.width(), host.height());
+        viewer->SetFrame(host);
     });
     // The notice fades by itself a second after it shows; it is pictured before, and freed
     // before its fade could start.
