@@ -4,16 +4,17 @@
 // the service started it, the service's name and executable, then the rebranding value (or "0")
 // and the language, which this updater does not need. It waits for the program to end (and ends
 // it after a while: the main window's road leaves it running), replaces the program's files with
-// the package's, puts the old ones back when a step fails, and starts the program again.
+// the package's, puts the old ones back when a step fails, and starts the program again, as the
+// user and in the session the replaced program had.
 
 #include "apps/zandrex_updater/program_replacement.h"
+#include "apps/zandrex_updater/program_session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <chrono>
 #include <csignal>
@@ -89,6 +90,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     log(QStringLiteral("updating ") + program);
+    // Taken while the program still runs: the new one starts as its user, in its session.
+    std::optional<ProgramSession> session;
+    if (const QList<pid_t> running = processesOf(program); !running.isEmpty())
+        session = SessionOfProcess(running.first());
+    if (!session)
+        log(QStringLiteral("the program was not running; it starts again as this updater's user"));
     endProgram(program);
 
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
                 .arg(outcome.error, outcome.restored ? QStringLiteral("back") : QStringLiteral("NOT all back")));
 
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, {}, programFolder, &pid)) {
+    if (!StartProgramIn(program, programFolder, session, pid)) {
         log(QStringLiteral("the program did not start again"));
         return 1;
     }

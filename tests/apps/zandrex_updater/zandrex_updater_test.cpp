@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,4 +103,29 @@ TEST_F(ZandrexUpdater, ProgramNamesThatLeaveTheFolderAreRefused) {
         EXPECT_EQ(updater.exitCode(), 2) << name.toStdString();
     }
     EXPECT_EQ(ReadWholeFile(ProgramFolder() + "/lib.dat"), "old library");
+}
+
+// The main window's road runs the updater with administrator rights in an environment of the
+// elevation's own; the program it restarts is the user's, in the user's session, as before.
+TEST_F(ZandrexUpdater, TheNewProgramStartsAsTheUserAndInTheEnvironmentOfTheOldOne) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a program as another user needs administrator rights";
+    constexpr uid_t kNobody = 65534;
+    // The user reaches the program's folder, which is its own; the old program is a real binary,
+    // so that the updater finds it running by its file.
+    ASSERT_EQ(::chmod(QFile::encodeName(FTemp.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(ProgramFolder()).constData(), kNobody, kNobody), 0);
+    QFile::remove(ProgramFolder() + "/prog");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", ProgramFolder() + "/prog"));
+    ASSERT_TRUE(QFile::setPermissions(ProgramFolder() + "/prog", QFile::permissions("/bin/sleep")));
+    Write(PackageFolder(), "prog", "#!/bin/sh\necho \"$(id -u) $MARK\" > \"$(dirname \"$0\")/started\"\n");
+    ASSERT_TRUE(QFile::setPermissions(PackageFolder() + "/prog", QFile::permissions("/bin/sleep")));
+
+    QProcess old;
+    old.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i", "MARK=from the session",
+                          "HOME=/", ProgramFolder() + "/prog", "120"});
+    ASSERT_TRUE(old.waitForStarted());
+    EXPECT_EQ(RunUpdater(), 0) << ReadWholeFile(PackageFolder() + "/updater.log").toStdString();
+    EXPECT_EQ(StartedMark(), "65534 from the session") << ReadWholeFile(PackageFolder() + "/updater.log").toStdString();
+    EXPECT_TRUE(old.waitForFinished(5000));  // ended by the updater
 }
