@@ -43,12 +43,15 @@ QString proxyInfo(const QProcessEnvironment& environment) {
 }
 
 QString dropTarget(const QString& peer, const QProcessEnvironment& environment) {
+    const QString variable = QLatin1String(kDropFolderVariable);
+    return dropPath(peer, environment.contains(variable) ? environment.value(variable)
+                                                         : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+QString dropPath(const QString& peer, const QString& folder) {
     PipeJson::Object answer = PipeJson::command(QStringLiteral("REQMOTCB"));
     PipeJson::setText(answer, "peer", peer);
-    const QString variable = QLatin1String(kDropFolderVariable);
-    PipeJson::setText(answer, "droppath",
-                      environment.contains(variable) ? environment.value(variable)
-                                                     : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    PipeJson::setText(answer, "droppath", folder);
     return PipeJson::write(answer);
 }
 

@@ -20,6 +20,8 @@ QString proxyInfo(const QProcessEnvironment& environment);
 // {"command":"REQMOTCB","peer":peer,"droppath":...}: the folder ZR_COMPANION_DROP_FOLDER names
 // (also when empty), else the user's desktop folder.
 QString dropTarget(const QString& peer, const QProcessEnvironment& environment);
+// {"command":"REQMOTCB","peer":peer,"droppath":folder}.
+QString dropPath(const QString& peer, const QString& folder);
 
 }  // namespace PipeBridgeAnswers
 
