@@ -4,10 +4,16 @@
 // tray, the menu's choices reaching the main program, a balloon reaching the daemon, an address
 // opened by the opener registered in the user's settings, the main window raised through the
 // window manager's request, the folder under the pointer, the proxy, and the wallpaper hidden and
-// put back pixel for pixel. Then the program itself, as the main program starts it.
+// put back pixel for pixel. Then the program itself, as the main program starts it: on its own
+// pipes, and against the main program's own pipe server with its menu clicked in the tray host.
 
 #include "apps/bridge/bridge_program.h"
 #include "apps/companion/pipe_bridge_answers.h"
+#include "companions/companion_message_hooks.h"
+#include "companions/companion_message_ports.h"
+#include "companions/companion_message_sender.h"
+#include "companions/pipe_server.h"
+#include "foundation/global_vars.h"
 #include "foundation/pipe_json.h"
 #include "platform/pipe_client.h"
 #include "platform/shared_memory_section.h"
@@ -15,6 +21,7 @@
 #include "tests/support/main_program_pipe_end.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/qt_pump_until.h"
+#include "tests/support/recording_main_form.h"
 #include "tests/support/spawned_child.h"
 #include "tests/support/test_selection.h"
 #include "tests/support/x_window_manager_stand_in.h"
@@ -27,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,6 +43,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace std::chrono_literals;
 
@@ -89,22 +99,31 @@ public:
 
     // Whether a window of this process, marked as an embeddable icon, sits inside another window
     // (the tray host's) instead of on the root window.
-    bool ownIconEmbedded() const { return embeddedBelow(root(), 0); }
+    bool ownIconEmbedded() const { return embeddedBelow(root(), 0, static_cast<unsigned long>(::getpid())).has_value(); }
+    // Where the embedded icon of that process lies on the screen.
+    std::optional<XRectangle> embeddedIconOf(int pid) const { return embeddedBelow(root(), 0, static_cast<unsigned long>(pid)); }
 
 private:
-    bool embeddedBelow(Window window, int depth) const {
+    std::optional<XRectangle> embeddedBelow(Window window, int depth, unsigned long pid) const {
         Window rootReturn = None;
         Window parent = None;
         Window* children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(FDisplay, window, &rootReturn, &parent, &children, &count))
-            return false;
-        bool found = false;
+            return std::nullopt;
+        std::optional<XRectangle> found;
         for (unsigned int i = 0; i < count && !found; ++i) {
-            if (depth > 0 && hasProperty(children[i], "_XEMBED_INFO") && ownedByThisProcess(children[i]))
-                found = true;
-            else if (depth < 6)
-                found = embeddedBelow(children[i], depth + 1);
+            if (depth > 0 && hasProperty(children[i], "_XEMBED_INFO") && ownedBy(children[i], pid)) {
+                XWindowAttributes attributes{};
+                int x = 0;
+                int y = 0;
+                Window child = None;
+                if (XGetWindowAttributes(FDisplay, children[i], &attributes) &&
+                    XTranslateCoordinates(FDisplay, children[i], root(), 0, 0, &x, &y, &child))
+                    found = XRectangle{short(x), short(y), (unsigned short)attributes.width, (unsigned short)attributes.height};
+            } else if (depth < 6) {
+                found = embeddedBelow(children[i], depth + 1, pid);
+            }
         }
         if (children)
             XFree(children);
@@ -120,7 +139,7 @@ private:
             XFree(properties);
         return found;
     }
-    bool ownedByThisProcess(Window window) const {
+    bool ownedBy(Window window, unsigned long pid) const {
         Atom type = None;
         int format = 0;
         unsigned long count = 0;
@@ -130,7 +149,7 @@ private:
         if (XGetWindowProperty(FDisplay, window, atom("_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type, &format, &count,
                                &after, &data) == Success &&
             data && count == 1)
-            own = *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(::getpid());
+            own = *reinterpret_cast<unsigned long*>(data) == pid;
         if (data)
             XFree(data);
         return own;
@@ -224,6 +243,7 @@ TEST_F(BridgeDesktopTest, ABalloonReachesTheNotificationDaemonWithItsTitleAndTex
 }
 
 TEST_F(BridgeDesktopTest, AnAddressOpensThroughTheUsersRegisteredOpenerAndNothingElseIsOpened) {
+    QFile::remove(Session.opened);
     for (const char* refused : {"file:///etc/passwd", "--help", "zandrexremote://x"})
         tell(QStringLiteral(R"({"command":"OPENURL","url":"%1"})").arg(QLatin1String(refused)));
     tell(QStringLiteral(R"({"command":"OPENURL","url":"https://example.test/a?b=c&d=e"})"));
@@ -404,6 +424,120 @@ TEST(BridgeProgramProcess, RegistersPublishesItsPidAnswersItsCommandLineAndEndsW
     main.close();
     EXPECT_EQ(bridge.waitForExit(20s), std::optional<int>(0));
     EXPECT_EQ(SharedMemorySection::openExisting(BridgePidSection::sectionName(::getuid())), nullptr);
+}
+
+// The user's clicks on the display, as a pointer would make them.
+void ClickAt(::Display* x, int rootX, int rootY, unsigned int button) {
+    XTestFakeMotionEvent(x, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(x, button, True, CurrentTime);
+    XTestFakeButtonEvent(x, button, False, CurrentTime);
+    XSync(x, False);
+}
+
+// A window of that process directly on the root, mapped, as a popup menu is; its frame.
+std::optional<XRectangle> MappedPopupOf(::Display* x, Window root, unsigned long pid) {
+    Window rootReturn = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<XRectangle> found;
+    if (!XQueryTree(x, root, &rootReturn, &parent, &children, &count))
+        return found;
+    for (unsigned int i = count; i-- > 0 && !found;) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable ||
+            !attributes.override_redirect || attributes.width < 40 || attributes.height < 40)
+            continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, children[i], XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data && items == 1 && *reinterpret_cast<unsigned long*>(data) == pid)
+            found = XRectangle{short(attributes.x), short(attributes.y), (unsigned short)attributes.width,
+                               (unsigned short)attributes.height};
+        if (data)
+            XFree(data);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The bridge as the main program's watchdog starts it, against the program's own pipe server with
+// the recording main window: the menu the server sends on registration, opened and chosen from
+// with the pointer in the tray host, reaches the window.
+TEST(BridgeWithTheProgramsPipeServer, EachTrayMenuChoiceClickedInTheTrayHostReachesTheMainWindow) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    const uint32_t mainPid = 4000000000u;
+    auto server = std::make_unique<TPipeServer>(mainPid);
+    ASSERT_TRUE(server->listen()) << server->errorText().toStdString();
+    RecordingMainForm form;
+    server->setPrimaryForm(form.interfaceHandle<IMainFormInterface>());
+    SetCompanionMessagePipe(server.get());
+    InstallCompanionMessageHooks(*server);
+    // Started by the service: every entry but the operator's logout is offered.
+    GV_StartedAsService = true;
+    const auto cleanUp = qScopeGuard([&] {
+        GV_StartedAsService = false;
+        SetCompanionMessagePipe(nullptr);
+        server.reset();
+        CompanionMessagePortsSlot::clear();
+        DataRoots::setDataRoot(QString());
+    });
+
+    LineChildProcess bridge({ZR_PIPE_BRIDGE, "-version=4.8.0.1", "-pid=" + std::to_string(mainPid), "-name=Zandrex Remote",
+                             "-service=1", "-debug=0"},
+                            {{"DISPLAY", Session.display->name().toStdString()},
+                             {"QT_QPA_PLATFORM", "xcb"},
+                             {"ZANDREX_DATA_ROOT", root.path().toStdString()}});
+    TestDisplayConnection x;
+    ASSERT_NE(x.get(), nullptr);
+    std::optional<XRectangle> icon;
+    ASSERT_TRUE(PollUntil([&] { return (icon = x.embeddedIconOf(bridge.pid())).has_value(); },
+                          [] { std::this_thread::sleep_for(50ms); }, 20s))
+        << "the bridge's icon never appeared in the tray host";
+
+    struct Case {
+        int entry;
+        QStringList calls;  // on the window, in order; none for a disabled entry
+    };
+    for (const Case& c : {Case{0, {QStringLiteral("BringAppToFront(false)")}}, Case{1, {QStringLiteral("ManageZandrexService()")}},
+                          Case{2, {}}, Case{3, {QStringLiteral("CloseFromTaskBar()")}}}) {
+        SCOPED_TRACE(c.entry);
+        const int before = form.Journal.calls().size();
+        std::optional<XRectangle> menu;
+        // The menu comes from the registration's answer; until it is there a click opens nothing.
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                if ((menu = MappedPopupOf(x.get(), x.root(), bridge.pid())))
+                    return true;
+                ClickAt(x.get(), icon->x + icon->width / 2, icon->y + icon->height / 2, Button3);
+                std::this_thread::sleep_for(300ms);
+                return (menu = MappedPopupOf(x.get(), x.root(), bridge.pid())).has_value();
+            },
+            [] {}, 20s));
+        // Four entries of one height share the menu, between a thin frame above and below.
+        ClickAt(x.get(), menu->x + menu->width / 2, menu->y + menu->height * (2 * c.entry + 1) / 8, Button1);
+        if (c.calls.isEmpty()) {
+            // A disabled entry leaves the menu open and sends nothing; the menu is closed.
+            XTestFakeKeyEvent(x.get(), XKeysymToKeycode(x.get(), XK_Escape), True, CurrentTime);
+            XTestFakeKeyEvent(x.get(), XKeysymToKeycode(x.get(), XK_Escape), False, CurrentTime);
+            XSync(x.get(), False);
+            ASSERT_TRUE(PollUntil([&] { return !MappedPopupOf(x.get(), x.root(), bridge.pid()); },
+                                  [] { std::this_thread::sleep_for(50ms); }, 10s));
+            continue;
+        }
+        EXPECT_TRUE(PollUntil([&] { return form.Journal.calls().size() >= before + c.calls.size(); },
+                              [] { std::this_thread::sleep_for(20ms); }, 10s));
+        EXPECT_EQ(form.Journal.calls().mid(before), c.calls);
+    }
+    // The disabled entry sent nothing: the journal holds exactly the three choices.
+    EXPECT_EQ(form.Journal.calls(), (QStringList{QStringLiteral("BringAppToFront(false)"), QStringLiteral("ManageZandrexService()"),
+                                                 QStringLiteral("CloseFromTaskBar()")}));
 }
 
 // Waits until the file exists (a socket, a bus) or the time is up.
