@@ -1,6 +1,7 @@
 #include "apps/bridge/bridge_program.h"
 
 #include "apps/bridge/bridge_command_pipe.h"
+#include "apps/bridge/desktop_proxy.h"
 #include "apps/bridge/x11_desktop.h"
 #include "apps/companion/companion_main.h"
 #include "apps/companion/pipe_bridge_answers.h"
@@ -76,7 +77,7 @@ void BridgeProgram::apply(const BridgeWords::Message& message) {
                           [this](const DropTargetEnquiry& enquiry) {
                               FLink->send(PipeBridgeAnswers::dropPath(enquiry.peer, dropFolder()));
                           },
-                          [this](const ProxyEnquiry&) { FLink->send(PipeBridgeAnswers::proxyInfo(FParts.environment)); },
+                          [this](const ProxyEnquiry&) { FLink->send(DesktopProxy::answer(FParts.environment)); },
                           [this](const Wallpaper& wallpaper) {
                               if (!FDesktop)
                                   return;

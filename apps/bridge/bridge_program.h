@@ -22,7 +22,8 @@ class X11Desktop;
 struct BridgeProgramParts {
     // The pipe ended or the main program asked the bridge to go (QCoreApplication::quit by default).
     std::function<void()> ended{};
-    // Where the proxy is read from (the environment's proxy variables); the process's by default.
+    // The environment whose proxy variables count when the desktop's settings name no proxy; the
+    // process's by default.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 

@@ -327,9 +327,41 @@ TEST_F(BridgeDesktopTest, TheDropFolderIsTheFolderAFileManagerShowsUnderThePoint
     }
 }
 
-TEST_F(BridgeDesktopTest, TheProxyIsTheOneTheEnvironmentNames) {
-    EXPECT_EQ(ask(QStringLiteral(R"({"command":"PROXYINFO"})")),
-              QStringLiteral(R"({"command":"PROXYINFO","found":"1","proxy_host":"proxy.test","proxy_port":"3128"})"));
+TEST_F(BridgeDesktopTest, TheProxyIsTheDesktopsManualProxyElseTheEnvironments) {
+    // The desktop's settings as the user's settings file holds them (GSettings' key-file store).
+    const QString settings = Session.home + QStringLiteral("/.config/glib-2.0/settings/keyfile");
+    const QString environments =
+        QStringLiteral(R"({"command":"PROXYINFO","found":"1","proxy_host":"proxy.test","proxy_port":"3128"})");
+    struct Case {
+        const char* name;
+        QByteArray desktop;  // empty: no settings file
+        QString answer;
+    };
+    const std::vector<Case> cases{
+        {"no desktop settings", {}, environments},
+        {"a manual http proxy", "[system/proxy]\nmode='manual'\n[system/proxy/http]\nhost='desk.proxy.test'\nport=8080\n",
+         QStringLiteral(R"({"command":"PROXYINFO","found":"1","proxy_host":"desk.proxy.test","proxy_port":"8080"})")},
+        {"https before http",
+         "[system/proxy]\nmode='manual'\n[system/proxy/http]\nhost='desk.proxy.test'\nport=8080\n"
+         "[system/proxy/https]\nhost='secure.proxy.test'\nport=8443\n",
+         QStringLiteral(R"({"command":"PROXYINFO","found":"1","proxy_host":"secure.proxy.test","proxy_port":"8443"})")},
+        {"a manual mode without a host", "[system/proxy]\nmode='manual'\n", environments},
+        {"the proxy turned off", "[system/proxy]\nmode='none'\n[system/proxy/http]\nhost='desk.proxy.test'\nport=8080\n",
+         environments},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.desktop.isEmpty())
+            QFile::remove(settings);
+        else
+            WriteFile(settings, c.desktop);
+        // The settings are followed as they change; the answer comes from them once they were read.
+        QString answer;
+        EXPECT_TRUE(MainProgramPipeEnd::pumpUntil([&] { return (answer = ask(QStringLiteral(R"({"command":"PROXYINFO"})"))) == c.answer; },
+                                                  10s))
+            << answer.toStdString();
+    }
+    QFile::remove(settings);
 }
 
 TEST_F(BridgeDesktopTest, TheWallpaperIsHiddenDuringASessionAndPutBackPixelForPixel) {
@@ -571,6 +603,8 @@ int main(int argc, char** argv) {
     setVariable("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")));
     setVariable("DISPLAY", display.name());
     setVariable("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    // The desktop's settings in a file of the user's, not in the machine's settings database.
+    setVariable("GSETTINGS_BACKEND", QStringLiteral("keyfile"));
     QDir().mkpath(home.filePath(QStringLiteral("Desktop")));
 
     // The opener the user registered for web addresses: writes down what it was given.
