@@ -1,17 +1,18 @@
 #include "apps/bridge/bridge_program.h"
 
 #include "apps/bridge/bridge_command_pipe.h"
+#include "apps/bridge/desktop_background_setting.h"
 #include "apps/bridge/desktop_proxy.h"
 #include "apps/bridge/x11_desktop.h"
 #include "apps/companion/companion_main.h"
 #include "apps/companion/pipe_bridge_answers.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
+#include "platform/data_roots.h"
 #include "platform/pipe_types.h"
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,11 @@ constexpr std::size_t kMaxLineBytes = kPipeMaxLineBytes;
 BridgeProgram::BridgeProgram(const CompanionCommandLine& commandLine, BridgeProgramParts parts)
     : FParts(std::move(parts)), FCommandLineAnswer(PipeBridgeAnswers::commandLine(commandLine.joined())) {
     FParts.ended = EndedOrQuit(std::move(FParts.ended));
+    FBackgroundSetting = std::make_unique<DesktopBackgroundSetting>(
+        FParts.environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")),
+        DataRoots::userDataFolder() + QStringLiteral("/bridge_hidden_wallpaper"));
+    // A wallpaper a bridge before this one hid and could not show again.
+    FBackgroundSetting->show();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         FDesktop = X11Desktop::open();
     FLink = std::make_unique<MainPipeLink>(
@@ -36,8 +42,7 @@ BridgeProgram::BridgeProgram(const CompanionCommandLine& commandLine, BridgeProg
 }
 
 BridgeProgram::~BridgeProgram() {
-    if (FDesktop)
-        FDesktop->showWallpaper();
+    showWallpaper();
     FTray.reset();
     FLink.reset();
     FCommandPipe.reset();
@@ -79,12 +84,13 @@ void BridgeProgram::apply(const BridgeWords::Message& message) {
                           },
                           [this](const ProxyEnquiry&) { FLink->send(DesktopProxy::answer(FParts.environment)); },
                           [this](const Wallpaper& wallpaper) {
-                              if (!FDesktop)
+                              if (!wallpaper.hide) {
+                                  showWallpaper();
                                   return;
-                              if (wallpaper.hide)
+                              }
+                              FBackgroundSetting->hide();
+                              if (FDesktop)
                                   FDesktop->hideWallpaper();
-                              else
-                                  FDesktop->showWallpaper();
                           },
                           [this](const Close&) { end(); },
                           [](const DebugMode& mode) { GV_DebugMode = mode.on; },
@@ -107,11 +113,16 @@ QString BridgeProgram::dropFolder() {
     if (FDesktop)
         if (std::optional<QString> folder = FDesktop->folderUnderPointer())
             return *folder;
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return DataRoots::desktopFolder();
+}
+
+void BridgeProgram::showWallpaper() {
+    FBackgroundSetting->show();
+    if (FDesktop)
+        FDesktop->showWallpaper();
 }
 
 void BridgeProgram::end() {
-    if (FDesktop)
-        FDesktop->showWallpaper();
+    showWallpaper();
     FParts.ended();
 }

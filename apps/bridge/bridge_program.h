@@ -16,14 +16,16 @@
 #include <memory>
 
 class BridgeCommandPipe;
+class DesktopBackgroundSetting;
 class BridgePidSection;
 class X11Desktop;
 
 struct BridgeProgramParts {
     // The pipe ended or the main program asked the bridge to go (QCoreApplication::quit by default).
     std::function<void()> ended{};
-    // The environment whose proxy variables count when the desktop's settings name no proxy; the
-    // process's by default.
+    // The environment: its proxy variables count when the desktop's settings name no proxy, and
+    // its XDG_CURRENT_DESKTOP says whether the desktop's wallpaper setting is used. The process's
+    // by default.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
@@ -42,12 +44,15 @@ private:
     void apply(const BridgeWords::Message& message);
     void openAddress(const QString& url);
     QString dropFolder();
+    // Both the desktop's setting and the root window's background, as they were.
+    void showWallpaper();
     void end();
 
     BridgeProgramParts FParts;
     const QString FCommandLineAnswer;
     std::unique_ptr<BridgePidSection> FPidSection;
     std::unique_ptr<BridgeCommandPipe> FCommandPipe;
+    std::unique_ptr<DesktopBackgroundSetting> FBackgroundSetting;
     std::unique_ptr<X11Desktop> FDesktop;  // none without an X display
     std::unique_ptr<MainPipeLink> FLink;
     std::unique_ptr<BridgeTray> FTray;

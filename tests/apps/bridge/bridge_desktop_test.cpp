@@ -7,7 +7,11 @@
 // put back pixel for pixel. Then the program itself, as the main program starts it: on its own
 // pipes, and against the main program's own pipe server with its menu clicked in the tray host.
 
+// GIO first: its headers name members "signals", which Qt defines as a keyword.
+#include <gio/gio.h>
+
 #include "apps/bridge/bridge_program.h"
+#include "apps/bridge/desktop_background_setting.h"
 #include "apps/companion/pipe_bridge_answers.h"
 #include "companions/companion_message_hooks.h"
 #include "companions/companion_message_ports.h"
@@ -164,6 +168,7 @@ protected:
         ASSERT_NE(FX.get(), nullptr);
         ASSERT_TRUE(FMain.listening());
         FEnvironment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://proxy.test:3128/"));
+        FEnvironment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
         FProgram = std::make_unique<BridgeProgram>(
             CompanionCommandLines::parse({QStringLiteral("ZandrexRemote"), QStringLiteral("-version=4.8.0.1"),
                                           QStringLiteral("-pid=%1").arg(::getpid()), QStringLiteral("-name=Zandrex Remote"),
@@ -288,7 +293,8 @@ TEST_F(BridgeDesktopTest, TheDropFolderIsTheFolderAFileManagerShowsUnderThePoint
     QTemporaryDir folders;
     const QString dropHere = folders.filePath(QStringLiteral("Drop Here"));
     QDir().mkpath(dropHere);
-    const QString desktop = Session.home + QStringLiteral("/Desktop");
+    // The user's desktop folder, as the main program counts it (under its data root here).
+    const QString desktop = FMain.root() + QStringLiteral("/desktop");
     struct Case {
         const char* name;
         QString title;  // empty: the pointer is on the bare desktop
@@ -419,6 +425,84 @@ TEST_F(BridgeDesktopTest, TheWallpaperIsHiddenDuringASessionAndPutBackPixelForPi
     XClearWindow(x, FX.root());
     XFreePixmap(x, wallpaper);
     XSync(x, False);
+}
+
+// The desktop's wallpaper setting as every program of the session reads and writes it (the same
+// GSettings store as the bridge's, the user's key file).
+QString PictureOptions() {
+    GSettings* settings = g_settings_new("org.gnome.desktop.background");
+    gchar* value = g_settings_get_string(settings, "picture-options");
+    const QString text = QString::fromUtf8(value);
+    g_free(value);
+    g_object_unref(settings);
+    return text;
+}
+void SetPictureOptions(const char* value) {
+    GSettings* settings = g_settings_new("org.gnome.desktop.background");
+    g_settings_set_string(settings, "picture-options", value);
+    g_settings_sync();
+    g_object_unref(settings);
+}
+
+TEST_F(BridgeDesktopTest, OnADesktopThatDrawsItsWallpaperFromItsSettingsTheSettingIsHiddenAndPutBack) {
+    SetPictureOptions("spanned");
+    tell(QStringLiteral(R"({"command":"HIDEWALPAPER"})"));
+    settle();
+    EXPECT_EQ(PictureOptions(), QStringLiteral("none"));
+    tell(QStringLiteral(R"({"command":"SHOWWALPAPER"})"));
+    settle();
+    EXPECT_EQ(PictureOptions(), QStringLiteral("spanned"));
+
+    // Hidden when the main program goes: put back as the bridge ends.
+    SetPictureOptions("centered");
+    tell(QStringLiteral(R"({"command":"HIDEWALPAPER"})"));
+    settle();
+    EXPECT_EQ(PictureOptions(), QStringLiteral("none"));
+    FMain.close();
+    ASSERT_TRUE(MainProgramPipeEnd::pumpUntil([&] { return FEnded; }, 10s));
+    EXPECT_EQ(PictureOptions(), QStringLiteral("centered"));
+}
+
+TEST(DesktopBackgroundSetting, OnlyTheDesktopsThatDrawFromItAreTouchedAndALeftOverHidingIsUndoneAtTheNextStart) {
+    QTemporaryDir folder;
+    const QString kept = folder.filePath(QStringLiteral("user/bridge_hidden_wallpaper"));
+    struct Case {
+        const char* desktop;
+        bool applies;
+    };
+    for (const Case& c : {Case{"GNOME", true}, Case{"ubuntu:GNOME", true}, Case{"Budgie:GNOME", true}, Case{"XFCE", false},
+                          Case{"", false}, Case{"GNOME-Flashback-Like", false}}) {
+        SCOPED_TRACE(c.desktop);
+        SetPictureOptions("scaled");
+        DesktopBackgroundSetting setting(QString::fromUtf8(c.desktop), kept);
+        EXPECT_EQ(setting.applies(), c.applies);
+        setting.hide();
+        EXPECT_EQ(PictureOptions(), c.applies ? QStringLiteral("none") : QStringLiteral("scaled"));
+        setting.hide();  // twice: the first value is still the one kept
+        setting.show();
+        EXPECT_EQ(PictureOptions(), QStringLiteral("scaled"));
+        EXPECT_FALSE(QFileInfo::exists(kept));
+    }
+
+    // The user's own "none" is left as it is: nothing to put back later.
+    SetPictureOptions("none");
+    DesktopBackgroundSetting plain(QStringLiteral("GNOME"), kept);
+    plain.hide();
+    EXPECT_FALSE(QFileInfo::exists(kept));
+
+    // A bridge that went while the wallpaper was hidden: the next one puts it back.
+    SetPictureOptions("zoom");
+    DesktopBackgroundSetting(QStringLiteral("GNOME"), kept).hide();
+    EXPECT_EQ(PictureOptions(), QStringLiteral("none"));
+    DesktopBackgroundSetting(QStringLiteral("GNOME"), kept).show();
+    EXPECT_EQ(PictureOptions(), QStringLiteral("zoom"));
+
+    // A kept value that is no value of the setting is not written back.
+    SetPictureOptions("none");
+    WriteFile(kept, "'; rm -rf ~ #");
+    DesktopBackgroundSetting(QStringLiteral("GNOME"), kept).show();
+    EXPECT_EQ(PictureOptions(), QStringLiteral("none"));
+    EXPECT_FALSE(QFileInfo::exists(kept));
 }
 
 TEST(BridgeProgramProcess, RegistersPublishesItsPidAnswersItsCommandLineAndEndsWithThePipe) {
