@@ -1,5 +1,4 @@
-// GIO first: its headers name members "signals", which Qt defines as a keyword.
-#include <gio/gio.h>
+#include "apps/bridge/desktop_settings.h"
 
 #include "apps/bridge/desktop_background_setting.h"
 
@@ -10,7 +9,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
-#include <memory>
 
 namespace {
 
@@ -20,20 +18,6 @@ constexpr char kPictureOptions[] = "picture-options";
 const QStringList kPictureOptionValues{QStringLiteral("none"),   QStringLiteral("wallpaper"), QStringLiteral("centered"),
                                        QStringLiteral("scaled"), QStringLiteral("stretched"), QStringLiteral("zoom"),
                                        QStringLiteral("spanned")};
-
-struct BackgroundSettingsRelease {
-    void operator()(GSettings* settings) const { g_object_unref(settings); }
-};
-
-std::unique_ptr<GSettings, BackgroundSettingsRelease> BackgroundSettings() {
-    // Without the schema installed, g_settings_new would abort the program.
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, kBackgroundSchema, TRUE) : nullptr;
-    if (!schema)
-        return nullptr;
-    g_settings_schema_unref(schema);
-    return std::unique_ptr<GSettings, BackgroundSettingsRelease>(g_settings_new(kBackgroundSchema));
-}
 
 }  // namespace
 
@@ -47,12 +31,10 @@ DesktopBackgroundSetting::DesktopBackgroundSetting(const QString& desktopNames, 
 void DesktopBackgroundSetting::hide() {
     if (!FApplies || QFileInfo::exists(FKeptFile))
         return;
-    const auto settings = BackgroundSettings();
+    const DesktopSettingsHandle settings = OpenDesktopSettings(kBackgroundSchema);
     if (!settings)
         return;
-    gchar* value = g_settings_get_string(settings.get(), kPictureOptions);
-    const QByteArray current(value ? value : "");
-    g_free(value);
+    const QByteArray current = DesktopSettingText(settings.get(), kPictureOptions).toUtf8();
     if (current == "none")
         return;
     QDir().mkpath(QFileInfo(FKeptFile).path());
@@ -71,7 +53,8 @@ void DesktopBackgroundSetting::show() {
         return;
     const QString value = QString::fromUtf8(kept.read(64)).trimmed();
     kept.close();
-    if (const auto settings = BackgroundSettings(); settings && kPictureOptionValues.contains(value)) {
+    if (const DesktopSettingsHandle settings = OpenDesktopSettings(kBackgroundSchema);
+        settings && kPictureOptionValues.contains(value)) {
         g_settings_set_string(settings.get(), kPictureOptions, value.toUtf8().constData());
         g_settings_sync();
     }

@@ -104,6 +104,27 @@ public:
     // Whether a window of this process, marked as an embeddable icon, sits inside another window
     // (the tray host's) instead of on the root window.
     bool ownIconEmbedded() const { return embeddedBelow(root(), 0, static_cast<unsigned long>(::getpid())).has_value(); }
+    // A window of that process directly on the root, mapped, as a popup menu is; its frame.
+    std::optional<XRectangle> mappedPopupOf(int pid) const {
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::optional<XRectangle> found;
+        if (!XQueryTree(FDisplay, root(), &rootReturn, &parent, &children, &count))
+            return found;
+        for (unsigned int i = count; i-- > 0 && !found;) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(FDisplay, children[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.override_redirect && attributes.width >= 40 && attributes.height >= 40 &&
+                ownedBy(children[i], static_cast<unsigned long>(pid)))
+                found = XRectangle{short(attributes.x), short(attributes.y), (unsigned short)attributes.width,
+                                   (unsigned short)attributes.height};
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
     // Where the embedded icon of that process lies on the screen.
     std::optional<XRectangle> embeddedIconOf(int pid) const { return embeddedBelow(root(), 0, static_cast<unsigned long>(pid)); }
 
@@ -550,38 +571,6 @@ void ClickAt(::Display* x, int rootX, int rootY, unsigned int button) {
     XSync(x, False);
 }
 
-// A window of that process directly on the root, mapped, as a popup menu is; its frame.
-std::optional<XRectangle> MappedPopupOf(::Display* x, Window root, unsigned long pid) {
-    Window rootReturn = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::optional<XRectangle> found;
-    if (!XQueryTree(x, root, &rootReturn, &parent, &children, &count))
-        return found;
-    for (unsigned int i = count; i-- > 0 && !found;) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable ||
-            !attributes.override_redirect || attributes.width < 40 || attributes.height < 40)
-            continue;
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, children[i], XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &after, &data) == Success &&
-            data && items == 1 && *reinterpret_cast<unsigned long*>(data) == pid)
-            found = XRectangle{short(attributes.x), short(attributes.y), (unsigned short)attributes.width,
-                               (unsigned short)attributes.height};
-        if (data)
-            XFree(data);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 // The bridge as the main program's watchdog starts it, against the program's own pipe server with
 // the recording main window: the menu the server sends on registration, opened and chosen from
 // with the pointer in the tray host, reaches the window.
@@ -629,11 +618,11 @@ TEST(BridgeWithTheProgramsPipeServer, EachTrayMenuChoiceClickedInTheTrayHostReac
         // The menu comes from the registration's answer; until it is there a click opens nothing.
         ASSERT_TRUE(PollUntil(
             [&] {
-                if ((menu = MappedPopupOf(x.get(), x.root(), bridge.pid())))
+                if ((menu = x.mappedPopupOf(bridge.pid())))
                     return true;
                 ClickAt(x.get(), icon->x + icon->width / 2, icon->y + icon->height / 2, Button3);
                 std::this_thread::sleep_for(300ms);
-                return (menu = MappedPopupOf(x.get(), x.root(), bridge.pid())).has_value();
+                return (menu = x.mappedPopupOf(bridge.pid())).has_value();
             },
             [] {}, 20s));
         // Four entries of one height share the menu, between a thin frame above and below.
@@ -643,7 +632,7 @@ TEST(BridgeWithTheProgramsPipeServer, EachTrayMenuChoiceClickedInTheTrayHostReac
             XTestFakeKeyEvent(x.get(), XKeysymToKeycode(x.get(), XK_Escape), True, CurrentTime);
             XTestFakeKeyEvent(x.get(), XKeysymToKeycode(x.get(), XK_Escape), False, CurrentTime);
             XSync(x.get(), False);
-            ASSERT_TRUE(PollUntil([&] { return !MappedPopupOf(x.get(), x.root(), bridge.pid()); },
+            ASSERT_TRUE(PollUntil([&] { return !x.mappedPopupOf(bridge.pid()); },
                                   [] { std::this_thread::sleep_for(50ms); }, 10s));
             continue;
         }
