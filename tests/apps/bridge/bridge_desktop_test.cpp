@@ -230,6 +230,15 @@ TEST_F(BridgeDesktopTest, TheTrayHostShowsTheIconAndEachMenuChoiceReachesTheMain
     ASSERT_TRUE(MainProgramPipeEnd::pumpUntil([&] { return menu.actions().size() == 4; }, 10s));
     EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Open user interface of Zandrex Remote"));
     EXPECT_EQ(menu.actions().at(3)->text(), QStringLiteral("Quit"));
+    // Lines that break the menu's rules change nothing.
+    for (const QString& hostile :
+         {QStringLiteral(R"({"command":"RESTICHICON","labels":"99999"})"), QStringLiteral(R"({"command":"RESTICHICON","labels":"x"})"),
+          QStringLiteral(R"({"command":"RESTICHICON","labels":"1","label0":"%1"})").arg(QString(5000, QLatin1Char('x'))),
+          QStringLiteral(R"({"command":"RESTICHICON")"), QStringLiteral("{\"command\":[[[[[[[[[[]]]]]]]]]]}")})
+        tell(hostile);
+    settle();
+    ASSERT_EQ(menu.actions().size(), 4);
+    EXPECT_EQ(menu.actions().at(3)->text(), QStringLiteral("Quit"));
     const QStringList expected{QStringLiteral(R"({"command":"WAKEUP"})"), QStringLiteral(R"({"command":"REQDISERVICE"})"),
                                QStringLiteral(R"({"command":"REQLOGOUT"})"), QStringLiteral(R"({"command":"REQQUIT"})")};
     for (int i = 0; i < 4; ++i) {
