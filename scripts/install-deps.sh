@@ -43,6 +43,11 @@ PACKAGES=(
   xclip
   # a private message bus where the session-change tests play logind
   dbus-daemon
+  # the pipe bridge's tests: a notification daemon that hands each notification to a script, and a
+  # tray host that embeds icons on a bare X server
+  dunst trayer
+  # the desktop's proxy settings the pipe bridge reads (their schema; GIO comes with GStreamer's)
+  libglib2.0-dev gsettings-desktop-schemas
   # the privacy screen's message: Xft over RENDER, and a font to draw it with
   libxft-dev libxrender-dev fonts-dejavu-core
   # the font every form and dialog asks for

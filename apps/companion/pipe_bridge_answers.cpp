@@ -32,23 +32,36 @@ QString commandLine(const QString& joinedArguments) {
 }
 
 QString proxyInfo(const QProcessEnvironment& environment) {
-    PipeJson::Object answer = PipeJson::command(QStringLiteral("PROXYINFO"));
     const std::optional<QUrl> url = proxyUrl(environment);
-    PipeJson::setFlag(answer, "found", url.has_value());
-    if (url) {
-        PipeJson::setText(answer, "proxy_host", url->host());
-        PipeJson::setNumber(answer, "proxy_port", url->port(url->scheme() == QLatin1String("https") ? 443 : 80));
-    }
+    if (!url)
+        return noProxy();
+    return proxyFound(url->host(), url->port(url->scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+QString proxyFound(const QString& host, int port) {
+    PipeJson::Object answer = PipeJson::command(QStringLiteral("PROXYINFO"));
+    PipeJson::setFlag(answer, "found", true);
+    PipeJson::setText(answer, "proxy_host", host);
+    PipeJson::setNumber(answer, "proxy_port", port);
+    return PipeJson::write(answer);
+}
+
+QString noProxy() {
+    PipeJson::Object answer = PipeJson::command(QStringLiteral("PROXYINFO"));
+    PipeJson::setFlag(answer, "found", false);
     return PipeJson::write(answer);
 }
 
 QString dropTarget(const QString& peer, const QProcessEnvironment& environment) {
+    const QString variable = QLatin1String(kDropFolderVariable);
+    return dropPath(peer, environment.contains(variable) ? environment.value(variable)
+                                                         : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+QString dropPath(const QString& peer, const QString& folder) {
     PipeJson::Object answer = PipeJson::command(QStringLiteral("REQMOTCB"));
     PipeJson::setText(answer, "peer", peer);
-    const QString variable = QLatin1String(kDropFolderVariable);
-    PipeJson::setText(answer, "droppath",
-                      environment.contains(variable) ? environment.value(variable)
-                                                     : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    PipeJson::setText(answer, "droppath", folder);
     return PipeJson::write(answer);
 }
 

@@ -17,9 +17,15 @@ QString commandLine(const QString& joinedArguments);
 // {"command":"PROXYINFO","found":"1","proxy_host":...,"proxy_port":...} from the first proxy
 // variable that names a host (https_proxy, http_proxy, all_proxy, either case), else "found":"0".
 QString proxyInfo(const QProcessEnvironment& environment);
+// {"command":"PROXYINFO","found":"1","proxy_host":host,"proxy_port":port}.
+QString proxyFound(const QString& host, int port);
+// {"command":"PROXYINFO","found":"0"}.
+QString noProxy();
 // {"command":"REQMOTCB","peer":peer,"droppath":...}: the folder ZR_COMPANION_DROP_FOLDER names
 // (also when empty), else the user's desktop folder.
 QString dropTarget(const QString& peer, const QProcessEnvironment& environment);
+// {"command":"REQMOTCB","peer":peer,"droppath":folder}.
+QString dropPath(const QString& peer, const QString& folder);
 
 }  // namespace PipeBridgeAnswers
 
