@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -416,18 +417,19 @@ void TZRTCDesktopEvents::PressControllerCharacter(uint16_t ControllerKey, QChar 
     // A modifier another key of the controller pressed and this one needs as well goes up with
     // the last of them.
     const TModifierKeys needs = NeedsOf(scan);
-    const Records wanted[] = {{needs.Shift ? Up(VK_SHIFT) : TInputRecord{}}, {needs.Ctrl ? Up(VK_CONTROL) : TInputRecord{}},
-                              {needs.Alt ? Up(VK_MENU) : TInputRecord{}},
-                              {NeedsAltGr(scan) ? TInputRecord::LevelThree(true) : TInputRecord{}}};
-    for (const Records& one : wanted) {
-        const TInputRecord& record = one.front();
-        if (record == TInputRecord{} || std::find(release.begin(), release.end(), record) != release.end())
+    const std::optional<TInputRecord> sharable[] = {
+        needs.Shift ? std::optional(Up(VK_SHIFT)) : std::nullopt, needs.Ctrl ? std::optional(Up(VK_CONTROL)) : std::nullopt,
+        needs.Alt ? std::optional(Up(VK_MENU)) : std::nullopt,
+        NeedsAltGr(scan) ? std::optional(TInputRecord::LevelThree(true)) : std::nullopt};
+    const auto releases = [](const Records& List, const TInputRecord& Record) {
+        return std::find(List.begin(), List.end(), Record) != List.end();
+    };
+    for (const std::optional<TInputRecord>& record : sharable) {
+        if (!record || releases(release, *record))
             continue;
-        for (const auto& [key, press] : FControllerKeys)
-            if (std::find(press.Release.begin(), press.Release.end(), record) != press.Release.end()) {
-                release.push_back(record);
-                break;
-            }
+        if (std::any_of(FControllerKeys.begin(), FControllerKeys.end(),
+                        [&](const auto& other) { return releases(other.second.Release, *record); }))
+            release.push_back(*record);
     }
     FControllerKeys[ControllerKey] = {.Character = Character, .Key = KeyOf(scan), .Release = std::move(release)};
 }

@@ -104,6 +104,28 @@ TEST_F(DesktopEventsSequenceTest, CharPressLetsGoOfRememberedModifiersTheCharact
     EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{Up(16), Up(17)}, {Down('A')}}));
 }
 
+TEST_F(DesktopEventsSequenceTest, AControllerKeysReleaseLetsGoOfWhatItsPressPressedInAnyOrder) {
+    Synthesis->SetKeyScan(U'B', 'B' | KeyScanBits::Shift);
+    Events.PressControllerCharacter('Q', QChar(u'@'));
+    EXPECT_TRUE(Events.ReleaseControllerKey('Q'));
+    EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{LevelThree(false)}, {Down('Q')}, {Up('Q'), LevelThree(true)}}));
+
+    // Two capitals rolled over: the Shift the first one pressed stays down until the second goes.
+    Synthesis->Clear();
+    Events.PressControllerCharacter('A', QChar(u'A'));
+    Events.PressControllerCharacter('B', QChar(u'B'));
+    Events.ReleaseControllerKey('A');
+    Events.ReleaseControllerKey('B');
+    EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{Down(16)}, {Down('A')}, {Down('B')}, {Up('A')}, {Up('B'), Up(16)}}));
+
+    // A character without a key here is typed whole on its press; its release has nothing to do.
+    Synthesis->Clear();
+    Events.PressControllerCharacter(0xDE, QChar(u'ä'));
+    EXPECT_TRUE(Events.ReleaseControllerKey(0xDE));
+    EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{TInputRecord::Unicode(U'ä', false), TInputRecord::Unicode(U'ä', true)}}));
+    EXPECT_FALSE(Events.ReleaseControllerKey('C')) << "a key never pressed";
+}
+
 TEST_F(DesktopEventsSequenceTest, UnicodeTextResetsTheModifiersAndJoinsSurrogatePairs) {
     Events.DE_KeyDown(16);
     Events.DE_KeyDown(18);
