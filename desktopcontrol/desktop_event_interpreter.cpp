@@ -40,7 +40,17 @@ void TDesktopEventInterpreter::ReleaseHeldKeys() {
     if (FServices.AttachToInputDesktop)
         FServices.AttachToInputDesktop();
     Events().DE_ResetModifiers({.Shift = true, .Ctrl = true, .Alt = true}, false);
+    ReleaseSpecialKeys();
+}
+
+void TDesktopEventInterpreter::ReleaseSpecialKeys() {
     Events().DE_ReleaseSpecialKeys();
+    // Nothing is held any more; a controller's Alt or Ctrl reported down would keep its letters
+    // from being typed as characters.
+    _AltDown = false;
+    _ShiftDown = false;
+    _CTRLDown = false;
+    _SpecialKeyTranslation = false;
 }
 
 // --- Text messages -------------------------------------------------------------------------------
@@ -75,7 +85,7 @@ void TDesktopEventInterpreter::Interpret(const TDesktopEventFields& F, const QSt
     if (verb == QLatin1String("Key"))
         return KeyVerb(F, cmd, host);
     if (verb == QLatin1String("RelSpecialKey"))
-        return Events().DE_ReleaseSpecialKeys();
+        return ReleaseSpecialKeys();
     if (verb == QLatin1String("SpecialKey"))
         return SpecialKey(F.Text(2));
     if (verb == QLatin1String("ResetKey"))

@@ -62,7 +62,7 @@ private:
     void MouseTrap(const QString& idPeer);
     bool LayoutKeyVerb(const TDesktopEventFields& F, const THostKeyboardLayout& Host);
     void ByKeyCode(const QString& Sub, int32_t Code);
-    void ByCharacter(const QString& Sub, QChar Character);
+    void ByCharacter(const QString& Sub, int32_t Code, QChar Character);
     bool CharacterRuleHolds(const TDesktopEventFields& F, const THostKeyboardLayout& Host) const;
     void KeySys(const TDesktopEventFields& F);
     void Pipe(const TDesktopEventFields& F, const THostKeyboardLayout& Host, bool Down);
@@ -71,6 +71,8 @@ private:
     void PressFixed(const QString& cmd, bool WithFlags);
     void PressKeyScan(const TDesktopEventFields& F);
     void SpecialKey(const QString& Sub);
+    // "Release special keys": everything this side holds on the host goes up.
+    void ReleaseSpecialKeys();
     void ResetKey(const TDesktopEventFields& F);
     void Log(const QString& Text, bool Error);
 

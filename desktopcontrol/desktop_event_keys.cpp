@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr uint16_t kRightAlt = 165;
+
 bool Is(const QString& Text, const char* Expected) { return Text == QLatin1String(Expected); }
 
 std::optional<TSystemButton> SystemButtonNamed(const QString& Name) {
@@ -23,24 +25,36 @@ std::optional<TSystemButton> SystemButtonNamed(const QString& Name) {
     return std::nullopt;
 }
 
+// A control character (Enter, Tab, Escape, Backspace, Ctrl with a letter) names the same key on
+// every layout; only a character that shows is worth typing as a character.
+bool TypesAsCharacter(QChar Character) { return Character.isPrint() || Character.isSurrogate(); }
+
 }  // namespace
 
+// A key-up lets go of what its key-down pressed on the host, whichever way the key-up itself would
+// go: a key whose character changed between its press and its release (AltGr or Shift let go of
+// first) must not leave the press's key or modifiers down.
 void TDesktopEventInterpreter::ByKeyCode(const QString& Sub, int32_t Code) {
     const std::optional<uint16_t> key = DesktopEventKeyCode(Code);
     if (!key)
         return;
     if (Is(Sub, "Down"))
-        Events().DE_VKDown(*key);
-    else if (Is(Sub, "Up"))
+        Events().PressControllerKey(*key, *key);
+    else if (Is(Sub, "Up") && !Events().ReleaseControllerKey(*key))
         Events().DE_VKUp(*key);
 }
 
-void TDesktopEventInterpreter::ByCharacter(const QString& Sub, QChar Character) {
+void TDesktopEventInterpreter::ByCharacter(const QString& Sub, int32_t Code, QChar Character) {
+    const std::optional<uint16_t> key = DesktopEventKeyCode(Code);
     if (Is(Sub, "Down")) {
         _SpecialKeyTranslation = true;
-        Events().DE_CharPress(Character);
+        if (key)
+            Events().PressControllerCharacter(*key, Character);
+        else
+            Events().DE_CharPress(Character);
     } else if (Is(Sub, "Up")) {
-        Events().DE_CharRelease(Character);
+        if (!key || !Events().ReleaseControllerKey(*key))
+            Events().DE_CharRelease(Character);
         _SpecialKeyTranslation = false;
     }
 }
@@ -48,10 +62,15 @@ void TDesktopEventInterpreter::ByCharacter(const QString& Sub, QChar Character) 
 bool TDesktopEventInterpreter::CharacterRuleHolds(const TDesktopEventFields& F, const THostKeyboardLayout& Host) const {
     const QString layout = F.Text(5);
     const QChar character = F.FirstUnit(4);
-    const bool altAlone = _AltDown && !_ShiftDown && !_CTRLDown;
-    const bool ctrlAlone = _CTRLDown && !_ShiftDown && !_AltDown;
+    // The controller reports its Shift, Ctrl and Alt either as system keys or as "Key" presses,
+    // which the injection remembers.
+    TZRTCDesktopEvents& events = *FServices.Events;
+    const bool shift = _ShiftDown || events.DE_ShiftState(), ctrl = _CTRLDown || events.DE_CtrlState(),
+               alt = _AltDown || events.DE_AltState();
+    const bool altAlone = alt && !shift && !ctrl;
+    const bool ctrlAlone = ctrl && !shift && !alt;
     return layout != QLatin1String(" ") && character.unicode() != 0 && layout != Host.Id && !IsDigitChar(character) &&
-           !altAlone && !ctrlAlone;
+           TypesAsCharacter(character) && !altAlone && !ctrlAlone;
 }
 
 // "KeySTD", "KeySPE" and "KeyLNG"; false for any other verb.
@@ -60,16 +79,16 @@ bool TDesktopEventInterpreter::LayoutKeyVerb(const TDesktopEventFields& F, const
     if (Is(verb, "KeySTD")) {
         const int32_t code = F.Number(3, -1);
         if (CharacterRuleHolds(F, Host))
-            ByCharacter(sub, F.FirstUnit(4));
+            ByCharacter(sub, code, F.FirstUnit(4));
         else
             ByKeyCode(sub, code);
     } else if (Is(verb, "KeySPE")) {
         const int32_t code = F.Number(3, -1);
         const QChar character = F.RequiredUnit(4);
-        if (F.Text(5) == Host.Id)
+        if (F.Text(5) == Host.Id || !TypesAsCharacter(character))
             ByKeyCode(sub, code);
         else
-            ByCharacter(sub, character);
+            ByCharacter(sub, code, character);
     } else if (Is(verb, "KeyLNG")) {
         if (F.Text(4) == Host.Id)
             ByKeyCode(sub, F.Number(3, -1));
@@ -101,13 +120,11 @@ void TDesktopEventInterpreter::KeySys(const TDesktopEventFields& F) {
 
 void TDesktopEventInterpreter::Pipe(const TDesktopEventFields& F, const THostKeyboardLayout& Host, bool Down) {
     const int32_t code = F.Number(2, -1);
-    if (F.Text(3) == Host.Id) {
-        ByKeyCode(Down ? QStringLiteral("Down") : QStringLiteral("Up"), code);
-    } else if (Down) {
-        Events().DE_CharPress(QChar(u'|'));
-    } else {
-        Events().DE_CharRelease(QChar(u'|'));
-    }
+    const QString sub = Down ? QStringLiteral("Down") : QStringLiteral("Up");
+    if (F.Text(3) == Host.Id)
+        ByKeyCode(sub, code);
+    else
+        ByCharacter(sub, code, QChar(u'|'));
 }
 
 // --- The verb "Key" ------------------------------------------------------------------------------
@@ -162,7 +179,13 @@ void TDesktopEventInterpreter::KeyDownOrUp(const TDesktopEventFields& F, const T
     if (!key)
         return;
     const QString character = F.Text(4);
-    const bool byCode = (F.Has(5) && F.Text(5) == Host.DisplayName) || character.isEmpty();
+    const bool sameLayout = F.Has(5) && F.Text(5) == Host.DisplayName;
+    // A controller's AltGr only chooses the level of its own layout, whose characters reach a
+    // host of another layout as characters; pressed here it would be a right Alt, a stray Alt tap
+    // for the host's programs.
+    if (*key == kRightAlt && character.isEmpty() && F.Has(5) && !sameLayout)
+        return;
+    const bool byCode = sameLayout || character.isEmpty();
     if (byCode && Down)
         Events().DE_KeyDown(*key);
     else if (byCode)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -33,20 +34,31 @@ bool ExcludedForCharKeyUp(uint16_t Key) { return Excluded({16, 17, 18, 20, 91, 9
 bool ExcludedForCharKeyDown(uint16_t Key) { return Excluded({16, 17, 18, 20, 46, 91, 92, 144}, Key, true); }
 
 bool Needs(int16_t Scan, int16_t Bit) { return (Scan & Bit) != 0; }
-TModifierKeys NeedsOf(int16_t Scan) {
-    return {.Shift = Needs(Scan, KeyScanBits::Shift), .Ctrl = Needs(Scan, KeyScanBits::Ctrl), .Alt = Needs(Scan, KeyScanBits::Alt)};
-}
 bool NeedsAltGr(int16_t Scan) { return Needs(Scan, KeyScanBits::Ctrl) && Needs(Scan, KeyScanBits::Alt); }
+// On X the AltGr level is reached with ISO_Level3_Shift alone: the Ctrl + Alt that Windows
+// reports for it are not needed (a client would read them as a shortcut).
+TModifierKeys NeedsOf(int16_t Scan) {
+    const bool altGr = NeedsAltGr(Scan);
+    return {.Shift = Needs(Scan, KeyScanBits::Shift), .Ctrl = !altGr && Needs(Scan, KeyScanBits::Ctrl),
+            .Alt = !altGr && Needs(Scan, KeyScanBits::Alt)};
+}
 uint16_t KeyOf(int16_t Scan) { return uint16_t(Scan & 0xFF); }
 
 TInputRecord Down(uint16_t Key) { return TInputRecord::KeyDown(Key); }
 TInputRecord Up(uint16_t Key) { return TInputRecord::KeyUp(Key); }
-// The key-down of a character; on the AltGr level X needs ISO_Level3_Shift for Windows' Ctrl + Alt.
-TInputRecord CharacterDown(int16_t Scan) {
-    TInputRecord record = TInputRecord::KeyDown(KeyOf(Scan));
-    record.AltGr = NeedsAltGr(Scan);
-    return record;
+
+// Down and up of a character's key, with AltGr around them when the character is on that level.
+std::vector<TInputRecord> CharacterTap(int16_t Scan) {
+    if (!NeedsAltGr(Scan))
+        return {Down(KeyOf(Scan)), Up(KeyOf(Scan))};
+    return {TInputRecord::LevelThree(false), Down(KeyOf(Scan)), Up(KeyOf(Scan)), TInputRecord::LevelThree(true)};
 }
+
+// Shift, Ctrl and Alt in their generic, left and right codes; the families a character's needs
+// name.
+bool IsShiftKey(uint16_t Key) { return Key == 16 || Key == 160 || Key == 161; }
+bool IsCtrlKey(uint16_t Key) { return Key == 17 || Key == 162 || Key == 163; }
+bool IsAltKey(uint16_t Key) { return Key == 18 || Key == 164 || Key == 165; }
 
 uint32_t ButtonFlag(TMouseButton Button, bool Down) {
     switch (Button) {
@@ -85,6 +97,23 @@ void TZRTCDesktopEvents::Send(const Records& Batch) {
     injecting.store(true);
     FSynthesis->SendInput(Batch);
     injecting.store(false);
+    NoteHeld(Batch);
+}
+
+void TZRTCDesktopEvents::NoteHeld(const Records& Batch) {
+    for (const TInputRecord& record : Batch) {
+        if (record.Kind == TInputRecord::TKind::LevelThree) {
+            FLevelThreeHeld = !record.Up;
+            continue;
+        }
+        if (record.Kind != TInputRecord::TKind::Key)
+            continue;
+        const auto at = std::find(FHeldKeys.begin(), FHeldKeys.end(), record.VirtualKey);
+        if (!record.Up && at == FHeldKeys.end())
+            FHeldKeys.push_back(record.VirtualKey);
+        else if (record.Up && at != FHeldKeys.end())
+            FHeldKeys.erase(at);
+    }
 }
 
 TInputRecord TZRTCDesktopEvents::KeyRecord(uint16_t Key, bool Down) {
@@ -164,25 +193,42 @@ void TZRTCDesktopEvents::DE_ResetModifiers(TModifierKeys Keys, bool CapsLock) {
 
 // --- Characters ------------------------------------------------------------------------------------
 
-void TZRTCDesktopEvents::PressNeededModifiers(int16_t Scan) {
+TZRTCDesktopEvents::Records TZRTCDesktopEvents::PressNeededModifiers(int16_t Scan) {
     const TModifierKeys needs = NeedsOf(Scan);
+    const bool altGr = NeedsAltGr(Scan);
+    const auto needed = [&](uint16_t Key) {
+        return (IsShiftKey(Key) && needs.Shift) || (IsCtrlKey(Key) && needs.Ctrl) || (IsAltKey(Key) && needs.Alt);
+    };
+    // Shift, Ctrl, Alt in this order, whichever of their codes is down: a controller's AltGr is a
+    // right Alt on a host whose layout lacks that level.
     Records release;
-    if (FShiftState.load() && !needs.Shift)
-        release.push_back(Up(VK_SHIFT));
-    if (FCtrlState.load() && !needs.Ctrl)
-        release.push_back(Up(VK_CONTROL));
-    if (FAltState.load() && !needs.Alt)
-        release.push_back(Up(VK_MENU));
+    for (bool (*family)(uint16_t) : {IsShiftKey, IsCtrlKey, IsAltKey})
+        for (const uint16_t key : FHeldKeys)
+            if (family(key) && !needed(key))
+                release.push_back(KeyRecord(key, false));
+    if (FLevelThreeHeld && !altGr)
+        release.push_back(TInputRecord::LevelThree(true));
     if (!release.empty()) {
         Send(release);
         Clock::sleepFor(kAfterModifierRelease);
     }
-    if (needs.Ctrl)
-        Send({Down(VK_CONTROL)});
-    if (needs.Alt)
-        Send({Down(VK_MENU)});
-    if (needs.Shift)
-        Send({Down(VK_SHIFT)});
+    Records undo;
+    const auto held = [&](bool (*family)(uint16_t)) {
+        return std::any_of(FHeldKeys.begin(), FHeldKeys.end(), family);
+    };
+    const auto press = [&](TInputRecord Record, TInputRecord Undo) {
+        Send({Record});
+        undo.insert(undo.begin(), Undo);
+    };
+    if (needs.Ctrl && !held(IsCtrlKey))
+        press(Down(VK_CONTROL), Up(VK_CONTROL));
+    if (needs.Alt && !held(IsAltKey))
+        press(Down(VK_MENU), Up(VK_MENU));
+    if (altGr && !FLevelThreeHeld)
+        press(TInputRecord::LevelThree(false), TInputRecord::LevelThree(true));
+    if (needs.Shift && !held(IsShiftKey))
+        press(Down(VK_SHIFT), Up(VK_SHIFT));
+    return undo;
 }
 
 void TZRTCDesktopEvents::DE_CharPress(QChar Character) {
@@ -190,7 +236,7 @@ void TZRTCDesktopEvents::DE_CharPress(QChar Character) {
     if (scan == -1)
         return;
     PressNeededModifiers(scan);
-    Send({CharacterDown(scan)});
+    Send({Down(KeyOf(scan))});
 }
 
 void TZRTCDesktopEvents::DE_CharRelease(QChar Character) {
@@ -200,10 +246,14 @@ void TZRTCDesktopEvents::DE_CharRelease(QChar Character) {
     Records batch{Up(KeyOf(scan))};
     if (Needs(scan, KeyScanBits::Shift))
         batch.push_back(Up(VK_SHIFT));
-    if (Needs(scan, KeyScanBits::Alt))
-        batch.push_back(Up(VK_MENU));
-    if (Needs(scan, KeyScanBits::Ctrl))
-        batch.push_back(Up(VK_CONTROL));
+    if (NeedsAltGr(scan)) {
+        batch.push_back(TInputRecord::LevelThree(true));
+    } else {
+        if (Needs(scan, KeyScanBits::Alt))
+            batch.push_back(Up(VK_MENU));
+        if (Needs(scan, KeyScanBits::Ctrl))
+            batch.push_back(Up(VK_CONTROL));
+    }
     Send(batch);
 }
 
@@ -216,9 +266,11 @@ void TZRTCDesktopEvents::DE_CharKeyDown(QChar Character, uint16_t Fallback) {
     }
     const TModifierKeys needs = NeedsOf(scan);
     DE_ApplyModifiers(needs);
-    TInputRecord down = KeyRecord(KeyOf(scan), true);
-    down.AltGr = NeedsAltGr(scan);
-    Send({down});
+    // The key-up comes without the character: AltGr goes up right after the key-down.
+    if (NeedsAltGr(scan))
+        Send({TInputRecord::LevelThree(false), KeyRecord(KeyOf(scan), true), TInputRecord::LevelThree(true)});
+    else
+        Send({KeyRecord(KeyOf(scan), true)});
     DE_RestoreModifiers(needs);
 }
 
@@ -243,7 +295,7 @@ void TZRTCDesktopEvents::DE_TypeText(const QString& Text, uint16_t Fallback) {
             }
             const TModifierKeys needs = NeedsOf(scan);
             DE_ApplyModifiers(needs);
-            Send({CharacterDown(scan), Up(KeyOf(scan))});
+            Send(CharacterTap(scan));
             DE_RestoreModifiers(needs);
         }
     } catch (...) {
@@ -271,9 +323,10 @@ void TZRTCDesktopEvents::DE_PressKeyCode(int32_t Code, TPressModifiers Modifiers
 }
 
 void TZRTCDesktopEvents::PressScan(int16_t Scan, TPressModifiers Modifiers, uint16_t AltDown) {
-    const bool shift = Needs(Scan, KeyScanBits::Shift) || Modifiers.Shift;
-    const bool ctrl = Needs(Scan, KeyScanBits::Ctrl) || Modifiers.Ctrl;
-    const bool alt = Needs(Scan, KeyScanBits::Alt) || Modifiers.Alt;
+    const TModifierKeys needs = NeedsOf(Scan);
+    const bool shift = needs.Shift || Modifiers.Shift;
+    const bool ctrl = needs.Ctrl || Modifiers.Ctrl;
+    const bool alt = needs.Alt || Modifiers.Alt;
     Records batch;
     if (shift)
         batch.push_back(Down(VK_SHIFT));
@@ -283,8 +336,8 @@ void TZRTCDesktopEvents::PressScan(int16_t Scan, TPressModifiers Modifiers, uint
         batch.push_back(Down(AltDown));
     if (Modifiers.Win)
         batch.push_back(Down(VK_LWIN));
-    batch.push_back(CharacterDown(Scan));
-    batch.push_back(Up(KeyOf(Scan)));
+    const Records tap = CharacterTap(Scan);
+    batch.insert(batch.end(), tap.begin(), tap.end());
     if (Modifiers.Win)
         batch.push_back(Up(VK_LWIN));
     // A Shift the controller holds stays down until its own key-up arrives.
@@ -329,6 +382,78 @@ void TZRTCDesktopEvents::DE_TypeUnicodeText(const QString& Text) {
     Send(batch);
 }
 
+// --- A controller's keys ---------------------------------------------------------------------------
+
+void TZRTCDesktopEvents::PressControllerKey(uint16_t ControllerKey, uint16_t Key) {
+    const auto at = FControllerKeys.find(ControllerKey);
+    if (at != FControllerKeys.end() && at->second.Key != Key)
+        ReleaseControllerKey(ControllerKey);
+    DE_SendKey(Key, true);
+    FControllerKeys[ControllerKey] = {.Character = QChar(), .Key = Key, .Release = {KeyRecord(Key, false)}};
+}
+
+void TZRTCDesktopEvents::PressControllerCharacter(uint16_t ControllerKey, QChar Character) {
+    const auto at = FControllerKeys.find(ControllerKey);
+    if (at != FControllerKeys.end()) {
+        // The controller's key repeats: the host's key repeats with the modifiers already in place.
+        if (at->second.Character == Character && at->second.Key != 0) {
+            Send({Down(at->second.Key)});
+            return;
+        }
+        ReleaseControllerKey(ControllerKey);
+    }
+    const int16_t scan = Scan(Character);
+    if (scan == -1) {
+        // No key types it here: the character itself, as the host's own input method would.
+        if (Character.isPrint() && !Character.isSurrogate())
+            Send({TInputRecord::Unicode(char32_t(Character.unicode()), false),
+                  TInputRecord::Unicode(char32_t(Character.unicode()), true)});
+        FControllerKeys[ControllerKey] = {.Character = Character, .Key = 0, .Release = {}};
+        return;
+    }
+    Records release = PressNeededModifiers(scan);
+    Send({Down(KeyOf(scan))});
+    release.insert(release.begin(), Up(KeyOf(scan)));
+    // A modifier another key of the controller pressed and this one needs as well goes up with
+    // the last of them.
+    const TModifierKeys needs = NeedsOf(scan);
+    const std::optional<TInputRecord> sharable[] = {
+        needs.Shift ? std::optional(Up(VK_SHIFT)) : std::nullopt, needs.Ctrl ? std::optional(Up(VK_CONTROL)) : std::nullopt,
+        needs.Alt ? std::optional(Up(VK_MENU)) : std::nullopt,
+        NeedsAltGr(scan) ? std::optional(TInputRecord::LevelThree(true)) : std::nullopt};
+    const auto releases = [](const Records& List, const TInputRecord& Record) {
+        return std::find(List.begin(), List.end(), Record) != List.end();
+    };
+    for (const std::optional<TInputRecord>& record : sharable) {
+        if (!record || releases(release, *record))
+            continue;
+        if (std::any_of(FControllerKeys.begin(), FControllerKeys.end(),
+                        [&](const auto& other) { return releases(other.second.Release, *record); }))
+            release.push_back(*record);
+    }
+    FControllerKeys[ControllerKey] = {.Character = Character, .Key = KeyOf(scan), .Release = std::move(release)};
+}
+
+bool TZRTCDesktopEvents::ReleaseControllerKey(uint16_t ControllerKey) {
+    const auto at = FControllerKeys.find(ControllerKey);
+    if (at == FControllerKeys.end())
+        return false;
+    const Records release = std::move(at->second.Release);
+    FControllerKeys.erase(at);
+    // A key another controller key still holds (two of its keys type on one host key) stays down.
+    Records batch;
+    for (const TInputRecord& record : release) {
+        const bool shared = std::any_of(FControllerKeys.begin(), FControllerKeys.end(), [&](const auto& other) {
+                                return std::find(other.second.Release.begin(), other.second.Release.end(), record) !=
+                                       other.second.Release.end();
+                            });
+        if (!shared)
+            batch.push_back(record);
+    }
+    Send(batch);
+    return true;
+}
+
 // --- Special keys ----------------------------------------------------------------------------------
 
 void TZRTCDesktopEvents::PressWithWin(uint16_t Key) {
@@ -347,6 +472,18 @@ void TZRTCDesktopEvents::DE_AltTab() { Send({Down(VK_LMENU), Down(VK_TAB), Up(VK
 void TZRTCDesktopEvents::DE_ReleaseSpecialKeys() {
     for (const uint16_t key : {VK_RWIN, VK_LMENU, VK_TAB, VK_CONTROL, VK_SHIFT})
         DE_SendKey(key, false);
+    // Whatever else is still down: a character's Shift or AltGr whose key-up never came, a key of
+    // a controller that left. A remembered state left set would swallow the next press of its key.
+    Records rest;
+    for (const uint16_t key : FHeldKeys)
+        rest.push_back(KeyRecord(key, false));
+    if (FLevelThreeHeld)
+        rest.push_back(TInputRecord::LevelThree(true));
+    Send(rest);
+    FShiftState.store(false);
+    FCtrlState.store(false);
+    FAltState.store(false);
+    FControllerKeys.clear();
 }
 
 void TZRTCDesktopEvents::DE_CtrlAltDel(bool AsService) { SendSAS(AsService); }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,12 +80,25 @@ public:
     // released first. A surrogate pair is one character; a lone surrogate is skipped (logged).
     void DE_TypeUnicodeText(const QString& Text);
 
+    // --- A controller's keys -------------------------------------------------------------------
+    // One key of the controller's keyboard, named by its key code there, pressed on the host by
+    // key code or as the character it typed. Its release lets go of exactly what its press
+    // pressed, whatever the release message carries and in whatever order the controller lets go
+    // of its keys (AltGr before the key, a key rolled over onto the next). A character the host
+    // layout has no key for is typed whole as a character on the press; nothing stays down for it.
+    void PressControllerKey(uint16_t ControllerKey, uint16_t Key);
+    void PressControllerCharacter(uint16_t ControllerKey, QChar Character);
+    // False when nothing is held for that key (its press went another way or never came).
+    bool ReleaseControllerKey(uint16_t ControllerKey);
+
     // --- Special keys --------------------------------------------------------------------------
     void DE_WinTab();
     void DE_ShowDesktop();
     void DE_LockWorkstation();
     // Leaves the left Alt down, so that a following Alt+Tab steps on through the window switcher.
     void DE_AltTab();
+    // The Windows key, left Alt, Tab, Ctrl and Shift up, then every other key this side still
+    // holds down on the host; the remembered states are cleared with them.
     void DE_ReleaseSpecialKeys();
     // The secure attention sequence; AsService asks for it in the service's manner (the program
     // runs with "-SERVICE").
@@ -120,11 +134,26 @@ private:
     void PressScan(int16_t Scan, TPressModifiers Modifiers, uint16_t AltDown);
     // Left Windows key + Key, with Shift, Ctrl and Alt up around it (DE_WinTab and its kin).
     void PressWithWin(uint16_t Key);
-    // Modifiers up the character does not need, then those it needs down (DE_CharPress).
-    void PressNeededModifiers(int16_t Scan);
+    // Held modifiers the character does not need go up, then those it needs and are not held go
+    // down, each in a call of its own (DE_CharPress and the controller's character keys); the
+    // records that undo the presses, in the order they go up.
+    Records PressNeededModifiers(int16_t Scan);
+    // Keeps FHeldKeys and FLevelThreeHeld as the batch leaves them.
+    void NoteHeld(const Records& Batch);
+
+    // What a controller's key pressed on the host, to be let go of on its release.
+    struct TControllerKeyPress {
+        QChar Character;  // 0 for a press by key code
+        uint16_t Key = 0; // the host key pressed; 0 for a character typed whole
+        Records Release;
+    };
 
     const std::shared_ptr<IInputSynthesis> FSynthesis;
     std::atomic<bool> FShiftState{false};
     std::atomic<bool> FCtrlState{false};
     std::atomic<bool> FAltState{false};
+    // Touched only by the desktop-event worker, as the remembered states are written.
+    std::vector<uint16_t> FHeldKeys;  // key codes sent down and not up yet
+    bool FLevelThreeHeld = false;
+    std::map<uint16_t, TControllerKeyPress> FControllerKeys;
 };

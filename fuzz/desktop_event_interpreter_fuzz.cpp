@@ -39,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Not more records than the text could ask for: a record per UTF-16 unit and a few per message.
     if (synthesis->records > 64 + 16 * size_t(text.size()))
         std::abort();
+    // The next key still goes down (after the release of what the fuzzed message pressed for the
+    // same key, if anything: at most one record for each it could have pressed).
     const size_t before = synthesis->records;
     interpreter.DoDesktopEvent(QStringLiteral("|KeyLNG|Down|65|00000409"), {});
-    if (synthesis->records != before + 1 || interpreter.Counter() != 2)
+    if (synthesis->records <= before || synthesis->records > before + 8 || interpreter.Counter() != 2)
         std::abort();
     return 0;
 }

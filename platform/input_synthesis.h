@@ -37,14 +37,13 @@ inline constexpr int16_t Alt = 0x400;
 // type the halves of a surrogate pair) and a mouse position is in root-window pixels (a range
 // normalised to the primary screen would put the other monitors out of reach).
 struct TInputRecord {
-    enum class TKind : uint8_t { Key, Unicode, Mouse };
+    // LevelThree: the layout's ISO_Level3_Shift key (AltGr), which has no Windows key code of its
+    // own: Windows reaches that level with Ctrl + Alt, which an X client would read as a shortcut.
+    enum class TKind : uint8_t { Key, Unicode, Mouse, LevelThree };
     TKind Kind = TKind::Key;
     uint16_t VirtualKey = 0;  // Key: Windows key code
-    bool Up = false;          // Key, Unicode
+    bool Up = false;          // Key, Unicode, LevelThree
     bool Extended = false;    // Key: the extended-key flag (X has a key code of its own for those keys)
-    // Key: the character path found the character on the AltGr level; the Ctrl and Alt that
-    // Windows reports for it are, on X, ISO_Level3_Shift around this key-down.
-    bool AltGr = false;
     char32_t Character = 0;  // Unicode
     int32_t X = 0;           // Mouse, with MouseFlags::Move
     int32_t Y = 0;
@@ -58,6 +57,7 @@ struct TInputRecord {
     static TInputRecord Unicode(char32_t Character, bool Up) {
         return {.Kind = TKind::Unicode, .Up = Up, .Character = Character};
     }
+    static TInputRecord LevelThree(bool Up) { return {.Kind = TKind::LevelThree, .Up = Up}; }
     static TInputRecord Mouse(uint32_t Flags, int32_t X = 0, int32_t Y = 0, int32_t WheelDelta = 0) {
         return {.Kind = TKind::Mouse, .X = X, .Y = Y, .WheelDelta = WheelDelta, .Flags = Flags};
     }

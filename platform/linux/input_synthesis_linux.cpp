@@ -76,6 +76,8 @@ public:
             }
             if (record.Kind == TInputRecord::TKind::Key)
                 injected += injectKey(injection, record) ? 1 : 0;
+            else if (record.Kind == TInputRecord::TKind::LevelThree)
+                injected += injectLevelThree(injection, record.Up) ? 1 : 0;
             else
                 injected += injectMouse(injection, record) ? 1 : 0;
             ++i;
@@ -137,12 +139,19 @@ private:
         const uint8_t keycode = injection.keyboard->keycodeForVirtualKey(record.VirtualKey);
         if (keycode == 0)
             return false;
-        if (record.AltGr && !record.Up)
-            pressOnLevelThree(injection, keycode);
-        else if (isKeypadDigit(record.VirtualKey) && !record.Up && !numLockOnNow(injection))
+        if (isKeypadDigit(record.VirtualKey) && !record.Up && !numLockOnNow(injection))
             pressWithNumLock(injection, keycode);
         else
             fakeKey(injection, keycode, !record.Up);
+        return true;
+    }
+
+    // A layout without a third level has no key for it: nothing is injected.
+    static bool injectLevelThree(ThreadInjection& injection, bool up) {
+        const uint8_t levelThree = injection.keyboard->levelThreeKeycode();
+        if (levelThree == 0)
+            return false;
+        fakeKey(injection, levelThree, !up);
         return true;
     }
 
@@ -166,32 +175,6 @@ private:
         fakeKey(injection, keycode, true);
         fakeKey(injection, numLock, true);
         fakeKey(injection, numLock, false);
-    }
-
-    // Windows types the AltGr level with Ctrl + Alt held; X needs ISO_Level3_Shift and neither of
-    // them (a client would read Ctrl + Alt + key as a shortcut). The Ctrl and Alt keys held through
-    // this connection are let go around the key and pressed again after it.
-    static void pressOnLevelThree(ThreadInjection& injection, uint8_t keycode) {
-        const XKeyboardMap& keyboard = *injection.keyboard;
-        const uint8_t levelThree = keyboard.levelThreeKeycode();
-        if (levelThree == 0) {
-            fakeKey(injection, keycode, true);
-            return;
-        }
-        std::vector<uint8_t> released;
-        for (const uint16_t modifier : {0xA2, 0xA3, 0xA4, 0xA5}) {
-            const uint8_t key = keyboard.keycodeForVirtualKey(modifier);
-            if (key != 0 && std::find(injection.held.begin(), injection.held.end(), key) != injection.held.end() &&
-                std::find(released.begin(), released.end(), key) == released.end())
-                released.push_back(key);
-        }
-        for (const uint8_t key : released)
-            fakeKey(injection, key, false);
-        fakeKey(injection, levelThree, true);
-        fakeKey(injection, keycode, true);
-        fakeKey(injection, levelThree, false);
-        for (const uint8_t key : released)
-            fakeKey(injection, key, true);
     }
 
     static bool injectMouse(ThreadInjection& injection, const TInputRecord& record) {

@@ -222,9 +222,17 @@ TEST_F(DesktopEventInterpreterTest, KeyStdGoesByKeyCodeWhileOnlyAltOrOnlyCtrlIsR
             Interpreter->DoDesktopEvent(QString::fromLatin1(m), {});
         Synthesis->Clear();
         Interpreter->DoDesktopEvent(QStringLiteral("|KeySTD|Down|65|a|00000407"), {});
+        // By character, the held modifiers the character does not need go up before its key.
         const Batch expected =
             ExpectedRecords(c.byCharacter ? Calls([](auto& e) { e.DE_CharPress(C(u'a')); }) : Calls([](auto& e) { e.DE_VKDown(65); }));
-        EXPECT_EQ(Synthesis->Records(), expected) << c.held.size() << " held, first " << (c.held.empty() ? "" : c.held[0]);
+        ASSERT_FALSE(Synthesis->Records().empty());
+        if (c.byCharacter)
+            EXPECT_EQ(Synthesis->Records().back(), expected.back())
+                << c.held.size() << " held, first " << (c.held.empty() ? "" : c.held[0]);
+        else
+            EXPECT_EQ(Synthesis->Records(), expected) << c.held.size() << " held, first " << (c.held.empty() ? "" : c.held[0]);
+        for (const TInputRecord& r : Synthesis->Records())
+            EXPECT_TRUE(r.Up || r == expected.back()) << "nothing but the key goes down";
         EXPECT_EQ(Interpreter->SpecialKeyTranslation(), c.byCharacter);
     }
     Interpreter->DoDesktopEvent(QStringLiteral("|KeySTD|Up|65|a|00000407"), {});

@@ -148,9 +148,120 @@ TEST_F(DesktopEventQueueOnXTest, KeyStdFromAnotherLayoutTypesTheCharacterAndFrom
     EXPECT_TRUE(NoKeyDown());
 }
 
+// A controller's layout as its viewer names it in the keyboard texts.
+struct ControllerLayout {
+    const char* id;
+    const char* name;
+};
+const ControllerLayout kUsController{"00000409", "US"};
+const ControllerLayout kDeController{"00000407", "GR"};
+
+// The texts a viewer writes for one key: its modifiers by key code ("Key"), every other key with
+// the character it typed there ("KeySTD" for letters and digits, "KeySPE" for the rest).
+std::string ModifierKey(const ControllerLayout& L, const char* Direction, int Key) {
+    return "|Key|" + std::string(Direction) + "|" + std::to_string(Key) + "||" + L.name + "|";
+}
+std::string CharacterKey(const ControllerLayout& L, const char* Direction, int Key, const char* Character) {
+    const bool letterOrDigit = (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z');
+    return std::string(letterOrDigit ? "|KeySTD|" : "|KeySPE|") + Direction + "|" + std::to_string(Key) + "|" +
+           Character + "|" + L.id;
+}
+// One key pressed and released, with the character the key typed.
+std::vector<std::string> Tap(const ControllerLayout& L, int Key, const char* Character) {
+    return {CharacterKey(L, "Down", Key, Character), CharacterKey(L, "Up", Key, Character)};
+}
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> Parts) {
+    std::vector<std::string> all;
+    for (const auto& part : Parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+constexpr int kShift = 16, kAltGr = 165;
+
+TEST_F(DesktopEventQueueOnXTest, TextTypedOnEitherLayoutArrivesExactlyAndLeavesNoKeyDown) {
+    const auto& us = kUsController;
+    const auto& de = kDeController;
+    // AltGr+Q on a German keyboard, let go of in both orders; the key's own release names the
+    // character the key types at that moment ("q" once AltGr is up).
+    const auto altGrQ = [](const ControllerLayout& L, bool AltGrFirst) {
+        return Join({{ModifierKey(L, "Down", kAltGr), CharacterKey(L, "Down", 'Q', "@")},
+                     AltGrFirst ? std::vector{ModifierKey(L, "Up", kAltGr), CharacterKey(L, "Up", 'Q', "q")}
+                                : std::vector{CharacterKey(L, "Up", 'Q', "@"), ModifierKey(L, "Up", kAltGr)}});
+    };
+    // "Hi!" with Shift let go of before the "1" key that typed "!": its release names "1".
+    const auto hi = [](const ControllerLayout& L) {
+        return Join({{ModifierKey(L, "Down", kShift)}, Tap(L, 'H', "H"), {ModifierKey(L, "Up", kShift)}, Tap(L, 'I', "i"),
+                     {ModifierKey(L, "Down", kShift), CharacterKey(L, "Down", '1', "!"), ModifierKey(L, "Up", kShift),
+                      CharacterKey(L, "Up", '1', "1")}});
+    };
+    const auto altGrE = [](const ControllerLayout& L) {
+        return Join({{ModifierKey(L, "Down", kAltGr)}, Tap(L, 'E', "€"), {ModifierKey(L, "Up", kAltGr)}});
+    };
+    // "äöüß " on a German keyboard, the keys by their Windows codes there.
+    const auto umlauts = [](const ControllerLayout& L) {
+        return Join({Tap(L, 0xDE, "ä"), Tap(L, 0xBA, "ö"), Tap(L, 0xDB, "ü"), Tap(L, 0xBD, "ß"), Tap(L, ' ', " ")});
+    };
+    const auto shiftTwo = [](const ControllerLayout& L) {  // "@" on a US keyboard
+        return Join({{ModifierKey(L, "Down", kShift), CharacterKey(L, "Down", '2', "@"), CharacterKey(L, "Up", '2', "@"),
+                      ModifierKey(L, "Up", kShift)}});
+    };
+    const struct {
+        const char* name;
+        const char* hostLayout;
+        std::vector<std::string> messages;
+        std::u32string typed;
+    } cases[] = {
+        {"us to us", "us", Join({hi(us), Tap(us, ' ', " "), shiftTwo(us)}), U"Hi! @"},
+        {"de to de, AltGr up first", "de", altGrQ(de, true), U"@"},
+        {"de to de, Q up first", "de", altGrQ(de, false), U"@"},
+        {"de to de umlauts and euro", "de", Join({umlauts(de), altGrE(de)}), U"äöüß €"},
+        {"de to us, AltGr up first", "us", altGrQ(de, true), U"@"},
+        {"de to us, Q up first", "us", altGrQ(de, false), U"@"},
+        {"de to us umlauts and euro", "us", Join({umlauts(de), altGrE(de), altGrQ(de, true)}), U"äöüß €@"},
+        {"de to us text", "us", hi(de), U"Hi!"},
+        {"us to de", "de", Join({hi(us), shiftTwo(us), Tap(us, 'Y', "y"), Tap(us, 'Z', "z")}), U"Hi!@yz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout(c.hostLayout);
+        Probe->Clear();
+        for (const std::string& message : c.messages)
+            Send({message.c_str()});
+        EXPECT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= c.typed.size(); }));
+        EXPECT_TRUE(PollUntil([&] { return NoKeyDown(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
+                              std::chrono::seconds(5)))
+            << "a key stays down on the host";
+        EXPECT_EQ(Probe->TypedCharacters(), c.typed);
+        for (const XProbeEvent& e : Probe->Events())
+            EXPECT_FALSE(e.Kind == Kind::KeyDown && (e.Keysym == XK_Alt_L || e.Keysym == XK_Alt_R || e.Keysym == XK_Meta_L))
+                << "an Alt press the user never made";
+    }
+}
+
+TEST_F(DesktopEventQueueOnXTest, ReleaseSpecialKeysLetsGoOfEveryHeldKeyAndTheNextShiftStillCounts) {
+    Layout("us");
+    // A German controller's "@" held down, and a Shift of its own.
+    const std::string held[] = {ModifierKey(kDeController, "Down", kAltGr), CharacterKey(kDeController, "Down", 'Q', "@"),
+                                ModifierKey(kUsController, "Down", kShift), "|KeyLNG|Down|117|00000409"};
+    for (const std::string& message : held)
+        Send({message.c_str()});
+    EXPECT_FALSE(NoKeyDown());
+    Send({"|RelSpecialKey|"});
+    EXPECT_TRUE(NoKeyDown());
+    Probe->Clear();
+    const std::vector<std::string> shiftA = {ModifierKey(kUsController, "Down", kShift), CharacterKey(kUsController, "Down", 'A', "A"),
+                                             CharacterKey(kUsController, "Up", 'A', "A"), ModifierKey(kUsController, "Up", kShift)};
+    for (const std::string& message : shiftA)
+        Send({message.c_str()});
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return !Probe->TypedCharacters().empty(); }));
+    EXPECT_EQ(Probe->TypedCharacters(), U"A") << "the Shift pressed after the release is held again";
+    EXPECT_TRUE(NoKeyDown());
+}
+
 TEST_F(DesktopEventQueueOnXTest, ReleasingHeldKeysLeavesNoKeyDown) {
     Layout("us");
-    Send({"|Key|Down|16||US|", "|SpecialKey|ALTTAB|"});
+    // A Shift, the window switcher's Alt and a German controller's "@", none of them let go of.
+    Send({"|Key|Down|16||US|", "|SpecialKey|ALTTAB|", "|Key|Down|165||GR|", "|KeySTD|Down|81|@|00000407"});
     EXPECT_FALSE(NoKeyDown());
     Queue->ReleaseHeldKeys();
     Send({"|Nothing|"});

@@ -22,11 +22,7 @@ using Kind = XProbeEvent::TKind;
 
 TInputRecord Down(uint16_t key, bool extended = false) { return TInputRecord::KeyDown(key, extended); }
 TInputRecord Up(uint16_t key, bool extended = false) { return TInputRecord::KeyUp(key, extended); }
-TInputRecord AltGrDown(uint16_t key) {
-    TInputRecord record = TInputRecord::KeyDown(key);
-    record.AltGr = true;
-    return record;
-}
+TInputRecord LevelThree(bool up) { return TInputRecord::LevelThree(up); }
 
 // The operations over a synthesis that records what it is handed; each test starts with every
 // modifier up.
@@ -67,8 +63,8 @@ TEST_F(DesktopEventsSequenceTest, CharacterPathsPressWhatTheCharacterNeedsAndPut
     } cases[] = {
         {"CharKeyDown A", [](auto& e) { e.DE_CharKeyDown(QChar(u'A'), 0); },
          {{Down(16)}, {Down('A')}, {Up(16)}}},
-        {"CharKeyDown @ is AltGr", [](auto& e) { e.DE_CharKeyDown(QChar(u'@'), 0); },
-         {{Down(17)}, {Down(18)}, {AltGrDown('Q')}, {Up(18)}, {Up(17)}}},
+        {"CharKeyDown @ is AltGr without Ctrl and Alt", [](auto& e) { e.DE_CharKeyDown(QChar(u'@'), 0); },
+         {{LevelThree(false), Down('Q'), LevelThree(true)}}},
         {"CharKeyUp A leaves the modifiers", [](auto& e) { e.DE_CharKeyUp(QChar(u'A'), 0); }, {{Up('A')}}},
         {"missing with fallback 46 down", [](auto& e) { e.DE_CharKeyDown(QChar(u'é'), 46); }, {}},
         {"missing with fallback 46 up", [](auto& e) { e.DE_CharKeyUp(QChar(u'é'), 46); }, {{Up(46, true)}}},
@@ -77,7 +73,9 @@ TEST_F(DesktopEventsSequenceTest, CharacterPathsPressWhatTheCharacterNeedsAndPut
          {{Down('A'), Up('A')}}},
         {"TypeText fallback 65", [](auto& e) { e.DE_TypeText(QStringLiteral("é"), 65); }, {{Down(65), Up(65)}}},
         {"CharPress A", [](auto& e) { e.DE_CharPress(QChar(u'A')); }, {{Down(16)}, {Down('A')}}},
-        {"CharRelease @", [](auto& e) { e.DE_CharRelease(QChar(u'@')); }, {{Up('Q'), Up(18), Up(17)}}},
+        {"CharRelease @", [](auto& e) { e.DE_CharRelease(QChar(u'@')); }, {{Up('Q'), LevelThree(true)}}},
+        {"TypeText @ taps AltGr around the key", [](auto& e) { e.DE_TypeText(QStringLiteral("@"), 0); },
+         {{LevelThree(false), Down('Q'), Up('Q'), LevelThree(true)}}},
         {"PressChar a with Win", [](auto& e) { e.DE_PressChar(QChar(u'a'), {.Win = true}); },
          {{Down(91), Down('A'), Up('A'), Up(91)}}},
         {"PressChar A while the controller holds Shift", [](auto& e) { e.DE_PressChar(QChar(u'A'), {.Shift = true}); },
@@ -104,6 +102,28 @@ TEST_F(DesktopEventsSequenceTest, CharPressLetsGoOfRememberedModifiersTheCharact
     Synthesis->Clear();
     Events.DE_CharPress(QChar(u'a'));
     EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{Up(16), Up(17)}, {Down('A')}}));
+}
+
+TEST_F(DesktopEventsSequenceTest, AControllerKeysReleaseLetsGoOfWhatItsPressPressedInAnyOrder) {
+    Synthesis->SetKeyScan(U'B', 'B' | KeyScanBits::Shift);
+    Events.PressControllerCharacter('Q', QChar(u'@'));
+    EXPECT_TRUE(Events.ReleaseControllerKey('Q'));
+    EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{LevelThree(false)}, {Down('Q')}, {Up('Q'), LevelThree(true)}}));
+
+    // Two capitals rolled over: the Shift the first one pressed stays down until the second goes.
+    Synthesis->Clear();
+    Events.PressControllerCharacter('A', QChar(u'A'));
+    Events.PressControllerCharacter('B', QChar(u'B'));
+    Events.ReleaseControllerKey('A');
+    Events.ReleaseControllerKey('B');
+    EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{Down(16)}, {Down('A')}, {Down('B')}, {Up('A')}, {Up('B'), Up(16)}}));
+
+    // A character without a key here is typed whole on its press; its release has nothing to do.
+    Synthesis->Clear();
+    Events.PressControllerCharacter(0xDE, QChar(u'ä'));
+    EXPECT_TRUE(Events.ReleaseControllerKey(0xDE));
+    EXPECT_EQ(Synthesis->Batches(), (std::vector<Batch>{{TInputRecord::Unicode(U'ä', false), TInputRecord::Unicode(U'ä', true)}}));
+    EXPECT_FALSE(Events.ReleaseControllerKey('C')) << "a key never pressed";
 }
 
 TEST_F(DesktopEventsSequenceTest, UnicodeTextResetsTheModifiersAndJoinsSurrogatePairs) {
@@ -217,12 +237,12 @@ TEST_F(DesktopEventsOnXTest, KeyCodesAndCharactersArriveAsTheLayoutTypesThem) {
         {"de", [](auto& e) { e.DE_KeyDown('Z'); e.DE_KeyUp('Z'); }, {XK_z}},
         {"de", [](auto& e) { e.DE_KeyDown('Y'); e.DE_KeyUp('Y'); }, {XK_y}},
         {"de", [](auto& e) { e.DE_CharKeyDown(QChar(u'A'), 0); e.DE_CharKeyUp(QChar(u'A'), 0); }, {XK_Shift_L, XK_A}},
+        // The AltGr level with AltGr alone: a Ctrl or Alt around it would be a shortcut's.
         {"de", [](auto& e) { e.DE_CharKeyDown(QChar(u'@'), 0); e.DE_CharKeyUp(QChar(u'@'), 0); },
-         {XK_Control_L, XK_Alt_L, XK_ISO_Level3_Shift, XK_at, XK_Control_L, XK_Alt_L}},
-        {"de", [](auto& e) { e.DE_TypeText(QStringLiteral("|z"), 0); },
-         {XK_Control_L, XK_Alt_L, XK_ISO_Level3_Shift, XK_bar, XK_Control_L, XK_Alt_L, XK_z}},
+         {XK_ISO_Level3_Shift, XK_at}},
+        {"de", [](auto& e) { e.DE_TypeText(QStringLiteral("|z"), 0); }, {XK_ISO_Level3_Shift, XK_bar, XK_z}},
         {"de", [](auto& e) { e.DE_CharPress(QChar(u'@')); e.DE_CharRelease(QChar(u'@')); },
-         {XK_Control_L, XK_Alt_L, XK_ISO_Level3_Shift, XK_at, XK_Control_L, XK_Alt_L}},
+         {XK_ISO_Level3_Shift, XK_at}},
     };
     for (const auto& c : cases) {
         Layout(c.layout);

@@ -42,9 +42,10 @@ protected:
 };
 
 std::vector<TInputRecord> Tap(uint16_t key, bool altGr = false) {
-    TInputRecord down = TInputRecord::KeyDown(key);
-    down.AltGr = altGr;
-    return {down, TInputRecord::KeyUp(key)};
+    if (altGr)
+        return {TInputRecord::LevelThree(false), TInputRecord::KeyDown(key), TInputRecord::KeyUp(key),
+                TInputRecord::LevelThree(true)};
+    return {TInputRecord::KeyDown(key), TInputRecord::KeyUp(key)};
 }
 
 std::vector<TInputRecord> Then(std::vector<TInputRecord> first, const std::vector<TInputRecord>& second) {
@@ -99,17 +100,22 @@ TEST_F(InputSynthesisTest, KeyCodesBecomeTheKeysOfTheCurrentLayout) {
     }
 }
 
-TEST_F(InputSynthesisTest, AltGrLetsGoOfTheHeldCtrlAndAltAroundTheKey) {
+TEST_F(InputSynthesisTest, TheThirdLevelIsReachedWithoutCtrlOrAltAndStaysUntilItsOwnKeyUp) {
     Layout("de");
     Probe->Clear();
-    Synthesis->SendInput(std::vector{TInputRecord::KeyDown(17), TInputRecord::KeyDown(18)});
     Synthesis->SendInput(Tap('Q', true));
-    Synthesis->SendInput(std::vector{TInputRecord::KeyUp(18), TInputRecord::KeyUp(17)});
     ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"@"; }));
     for (const XProbeEvent& e : Probe->Events()) {
         if (e.Kind == Kind::KeyDown && e.Keysym == XK_at)
             EXPECT_EQ(e.State & (ControlMask | Mod1Mask), 0u) << "a client would read a shortcut";
     }
+    // A held AltGr stays down until its own key-up, over several keys and calls.
+    EXPECT_EQ(Synthesis->SendInput(std::vector{TInputRecord::LevelThree(false)}), 1u);
+    EXPECT_EQ(Synthesis->SendInput(std::vector{TInputRecord::KeyDown('E'), TInputRecord::KeyUp('E')}), 2u);
+    EXPECT_EQ(Synthesis->SendInput(std::vector{TInputRecord::KeyDown('Q'), TInputRecord::KeyUp('Q')}), 2u);
+    EXPECT_EQ(Synthesis->SendInput(std::vector{TInputRecord::LevelThree(true)}), 1u);
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"@€@"; }))
+        << std::string(Probe->TypedCharacters().begin(), Probe->TypedCharacters().end());
 }
 
 TEST_F(InputSynthesisTest, TheKeyScanOfACharacterFollowsTheLayout) {

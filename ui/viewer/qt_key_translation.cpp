@@ -17,7 +17,10 @@ std::optional<uint16_t> ModifierKey(uint32_t Keysym) {
     switch (Keysym) {
     case XK_Shift_L: case XK_Shift_R: return 16;
     case XK_Control_L: case XK_Control_R: return 17;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: case XK_ISO_Level3_Shift: return 18;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return 18;
+    // AltGr is the right Alt, as Windows names it: a host of the same layout reaches its third
+    // level with it, where the generic Alt would be a shortcut's Alt.
+    case XK_ISO_Level3_Shift: return 165;
     case XK_Caps_Lock: return 20;
     case XK_Super_L: return 91;
     case XK_Super_R: return 92;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -151,10 +152,23 @@ static std::optional<TSystemButton> SystemButtonOfKey(uint16_t VirtualKey) {
     switch (VirtualKey) {
     case 16: case 160: case 161: return TSystemButton::SYB_SHIFT;
     case 17: case 162: case 163: return TSystemButton::SYB_CTRL;
-    case 18: case 164: case 165: return TSystemButton::SYB_ALT;
+    // 165 is AltGr, a level of the layout rather than an Alt held for the mouse.
+    case 18: case 164: return TSystemButton::SYB_ALT;
     case 91: case 92: return TSystemButton::SYB_WIN;
     default: return std::nullopt;
     }
+}
+
+void TZRTCWinViewer::SendKey(uint16_t VirtualKey, const QString& Character, const QString& LayoutCharacter,
+                             TKeyDirection Direction) {
+    const bool down = Direction == TKeyDirection::Down;
+    if (IsModifierOrLockKey(VirtualKey)) {
+        if (const std::optional<TSystemButton> button = SystemButtonOfKey(VirtualKey))
+            SYS_Key_Action(*button, down);
+        down ? KeyDown_(VirtualKey, {}, Character) : KeyUp_(VirtualKey, {}, Character);
+        return;
+    }
+    down ? KeyDownSTD(VirtualKey, LayoutCharacter) : KeyUpSTD(VirtualKey, LayoutCharacter);
 }
 
 void TZRTCWinViewer::SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction) {
@@ -162,18 +176,41 @@ void TZRTCWinViewer::SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction) {
     if (!key)
         return;
     Event->accept();
-    const bool down = Direction == TKeyDirection::Down;
-    if (IsModifierOrLockKey(key->VirtualKey)) {
-        if (const std::optional<TSystemButton> button = SystemButtonOfKey(key->VirtualKey))
-            SYS_Key_Action(*button, down);
-        down ? KeyDown_(key->VirtualKey, {}, key->Character) : KeyUp_(key->VirtualKey, {}, key->Character);
+    if (Direction == TKeyDirection::Down) {
+        FKeysSentDown.try_emplace(key->VirtualKey, TKeySentDown{key->Character, key->LayoutCharacter});
+        SendKey(key->VirtualKey, key->Character, key->LayoutCharacter, Direction);
         return;
     }
-    down ? KeyDownSTD(key->VirtualKey, key->LayoutCharacter) : KeyUpSTD(key->VirtualKey, key->LayoutCharacter);
+    const auto sent = FKeysSentDown.find(key->VirtualKey);
+    if (sent == FKeysSentDown.end()) {
+        SendKey(key->VirtualKey, key->Character, key->LayoutCharacter, Direction);
+        return;
+    }
+    const TKeySentDown down = sent->second;
+    FKeysSentDown.erase(sent);
+    SendKey(key->VirtualKey, down.Character, down.LayoutCharacter, Direction);
+}
+
+void TZRTCWinViewer::ReleaseKeysSentDown() {
+    const std::map<uint16_t, TKeySentDown> keys = std::exchange(FKeysSentDown, {});
+    for (const auto& [virtualKey, down] : keys)
+        SendKey(virtualKey, down.Character, down.LayoutCharacter, TKeyDirection::Up);
+    Reset_SYS_Key();
 }
 
 void TZRTCWinViewer::keyPressEvent(QKeyEvent* Event) { SendKeyEvent(Event, TKeyDirection::Down); }
 void TZRTCWinViewer::keyReleaseEvent(QKeyEvent* Event) { SendKeyEvent(Event, TKeyDirection::Up); }
+
+void TZRTCWinViewer::focusOutEvent(QFocusEvent* Event) {
+    ReleaseKeysSentDown();
+    QScrollArea::focusOutEvent(Event);
+}
+
+void TZRTCWinViewer::changeEvent(QEvent* Event) {
+    if (Event->type() == QEvent::ActivationChange && !isActiveWindow())
+        ReleaseKeysSentDown();
+    QScrollArea::changeEvent(Event);
+}
 
 // --- Mouse -------------------------------------------------------------------------------------
 

@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -350,6 +351,10 @@ protected:
     // as KeyDownSTD/KeyUpSTD, which lets the host type the character when its layout differs.
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
+    // The keys this window sent down go up on the host when it loses the keyboard: their own
+    // key-ups go to whichever window has it then.
+    void focusOutEvent(QFocusEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     bool IsPeerConnected();
@@ -370,6 +375,8 @@ private:
     void SendClipboardText(const QString& Text);
     void SendClipboardFiles(const QStringList& FileNames);
     void SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction);
+    void SendKey(uint16_t VirtualKey, const QString& Character, const QString& LayoutCharacter, TKeyDirection Direction);
+    void ReleaseKeysSentDown();
     void StartWatchdog();
     // The watchdog's rules, one per status (viewer_connection_states.cpp).
     void WatchDisconnected();
@@ -442,6 +449,13 @@ private:
     std::atomic<bool> FWINDown{false};
     std::atomic<bool> FMapKeys{false};
     QString KeysPressedWithAlt;  // main thread
+    // Keys sent down and not up yet, with the characters their key-down carried: the key-up
+    // carries the same, though AltGr or Shift may have gone up in between. Main thread.
+    struct TKeySentDown {
+        QString Character;
+        QString LayoutCharacter;
+    };
+    std::map<uint16_t, TKeySentDown> FKeysSentDown;
     std::function<TViewerKeyboardLayout()> FLayoutSource;  // main thread
 
     ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first

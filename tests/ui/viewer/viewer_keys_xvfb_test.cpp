@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,9 +55,11 @@ protected:
         return texts;
     }
     // Types the keys and waits until the texts of the last key's release arrived.
-    QStringList Type(const QString& Keys) {
+    QStringList Type(const QString& Keys) { return Xdotool({QStringLiteral("key"), Keys}); }
+    // Runs xdotool with the arguments and waits, as Type does.
+    QStringList Xdotool(const QStringList& Arguments) {
         Rtc->ClearJournal();
-        EXPECT_TRUE(RunXCommand(Display, QStringLiteral("xdotool"), {QStringLiteral("key"), Keys}));
+        EXPECT_TRUE(RunXCommand(Display, QStringLiteral("xdotool"), Arguments));
         // Every key goes down and up: wait for as many "Up" texts as "Down" ones, at least one.
         Pump([&] {
             const QStringList texts = Events();
@@ -65,6 +68,12 @@ protected:
             return downs > 0 && ups >= downs;
         });
         return Events();
+    }
+
+    void UseLayout(const char* Layout) {
+        ASSERT_TRUE(RunXCommand(Display, QStringLiteral("setxkbmap"), {QString::fromLatin1(Layout)}));
+        const QString id = QLatin1String(Layout) == QLatin1String("us") ? QStringLiteral("00000409") : QStringLiteral("00000407");
+        ASSERT_TRUE(Pump([&] { return Viewer->KeyboardLayout().Id == id; }));
     }
 
     QTemporaryDir NoSettings;
@@ -107,6 +116,38 @@ TEST_F(ViewerKeysOnXTest, TypedKeysGiveTheWritersTextsUnderUsAndDe) {
                                : texts.contains(expected);
         EXPECT_TRUE(found) << texts.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// AltGr is the right Alt (a host of the same layout reaches its third level with it), and a key's
+// release carries the character its press carried, whichever key the user lets go of first.
+TEST_F(ViewerKeysOnXTest, AltGrIsTheRightAltAndAKeysReleaseNamesTheCharacterOfItsPress) {
+    UseLayout("de");
+    const QStringList altGrFirst =
+        Xdotool(QString("keydown ISO_Level3_Shift keydown q keyup ISO_Level3_Shift keyup q").split(' '));
+    EXPECT_EQ(altGrFirst, QStringList({"|Key|Down|165||GR|", "|KeySTD|Down|81|@|00000407", "|Key|Up|165||GR|",
+                                        "|KeySTD|Up|81|@|00000407"}));
+    const QStringList shiftFirst = Xdotool(QString("keydown Shift_L keydown 1 keyup Shift_L keyup 1").split(' '));
+    EXPECT_EQ(shiftFirst, QStringList({"|Key|Down|16||GR|", "|KeySTD|Down|49|!|00000407", "|Key|Up|16||GR|",
+                                        "|KeySTD|Up|49|!|00000407"}));
+}
+
+// Keys held while the window loses the keyboard go up on the host: their own releases go to the
+// window that has it then.
+TEST_F(ViewerKeysOnXTest, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
+    UseLayout("us");
+    Rtc->ClearJournal();
+    ASSERT_TRUE(RunXCommand(Display, QStringLiteral("xdotool"), QString("keydown Shift_L keydown a").split(' ')));
+    ASSERT_TRUE(Pump([&] { return Events().size() >= 2; }));
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(Pump([&] { return Events().size() >= 4; }));
+    EXPECT_EQ(Events(), QStringList({"|Key|Down|16||US|", "|KeySTD|Down|65|A|00000409", "|Key|Up|16||US|",
+                                   "|KeySTD|Up|65|A|00000409"}));
+    EXPECT_FALSE(Viewer->ShiftDown());
+    ASSERT_TRUE(RunXCommand(Display, QStringLiteral("xdotool"), QString("keyup a keyup Shift_L").split(' ')));
 }
 
 }  // namespace
