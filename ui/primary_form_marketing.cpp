@@ -80,5 +80,7 @@ void TPrimaryForm::ShowMarketingMessageForm(const QString& url, bool modal) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.ShowMarketingMessageForm] error ") + QString::fromUtf8(error.what()) +
                         QStringLiteral(" trying url ") + url,
                     true);
+    } catch (...) {
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.ShowMarketingMessageForm] EX unknown error trying url ") + url, true);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "companions/open_outside.h"
 #include "foundation/program_log.h"
+#include "platform/loggable_text.h"
 #include "server/network_settings.h"
 #include "ui/marketing_link.h"
 #include "ui/webpopup/bridge_object.h"
@@ -45,7 +46,7 @@ protected:
         if (IsMarketingContentAddress(url, FContentHost))
             return true;
         if (isMainFrame)
-            LogWebPop(QStringLiteral("AdvWebBrowserBeforeNavigate] cancelled ") + url.toString().left(200));
+            LogWebPop(QStringLiteral("AdvWebBrowserBeforeNavigate] cancelled ") + LoggableText(url.toString()));
         return false;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
@@ -147,6 +148,8 @@ void TAdvWebPopBrowser::AdvWebBrowserNavigateComplete(bool ok) {
         advwb->setContextMenuPolicy(Qt::NoContextMenu);
     } catch (const std::exception& error) {
         LogWebPop(QStringLiteral("AdvWebBrowserNavigateComplete] error ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        LogWebPop(QStringLiteral("AdvWebBrowserNavigateComplete] EX unknown error"));
     }
     // A cancelled navigation reports a failed load too: only a page that really loaded is ready.
     if (ok && !FDocumentReady) {

@@ -2,6 +2,7 @@
 
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
+#include "platform/loggable_text.h"
 #include "ui/marketing_link.h"
 
 TMyBridgeObject::TMyBridgeObject(Actions actions, QObject* parent) : QObject(parent), FActions(std::move(actions)) {
@@ -18,7 +19,7 @@ void TMyBridgeObject::setObjectMessage(const QString& text) {
     }
     const std::optional<QString> link = MarketingLinkToOpen(text, GV_Device_GUID.get(), GV_IDRemote.get());
     if (!link) {
-        GF_WriteLog(QStringLiteral("[TMyBridgeObject.SetObjectMessage] not a web address, not opened: ") + text.left(200), true);
+        GF_WriteLog(QStringLiteral("[TMyBridgeObject.SetObjectMessage] not a web address, not opened: ") + LoggableText(text), true);
         return;
     }
     if (FActions.openLink)

@@ -7,6 +7,7 @@
 #include "companions/open_outside.h"
 #include "foundation/deployment_endpoints.h"
 #include "foundation/global_vars.h"
+#include "server/network_settings.h"
 #include "tests/companions/companion_messages_fixture.h"
 #include "tests/support/local_service_beside_program.h"
 #include "tests/support/manual_clock.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <cstdlib>
@@ -129,6 +131,21 @@ TEST_F(AdvWebPopBrowserTest, AReadyPageIsShownAtOnceOverItsShadowAndOnlyOnce) {
     Clock_.advance(std::chrono::milliseconds(TAdvWebPopBrowser::kShowFormFallbackMs + 100));
     Settle(300ms);
     EXPECT_EQ(Popup->timesShown(), 1) << "the fallback does not show it a second time";
+}
+
+TEST_F(AdvWebPopBrowserTest, APageFromAServerTrustedByNobodyIsNotShown) {
+    // The program's settings name no CA file: the service's certificate is trusted by nothing.
+    QTemporaryDir bareProgramFolder;
+    SharedNetworkSettings::setProgramFolderForTests(bareProgramFolder.path());
+    Serve(QStringLiteral("/promo/ready"), kReadyPage);
+    Open(QStringLiteral("/promo/ready"));
+    Settle(3000ms);
+    EXPECT_FALSE(Popup->isVisible()) << "not ready: only the fallback shows it";
+    Clock_.advance(std::chrono::milliseconds(TAdvWebPopBrowser::kShowFormFallbackMs + 100));
+    ASSERT_TRUE(PumpQtUntil([&] { return Popup->isFormShown(); }, 10s));
+    Settle(500ms);
+    EXPECT_NE(Popup->page()->title(), QStringLiteral("offer"));
+    EXPECT_EQ(PixelsOfColour(Popup->grab().toImage(), kPageColour), 0) << "the page's content never arrived";
 }
 
 TEST_F(AdvWebPopBrowserTest, PagesThatNeverBecomeReadyAreShownBy4sOfTheClockAndCloseAfter20s) {
