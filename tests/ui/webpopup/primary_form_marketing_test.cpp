@@ -2,6 +2,7 @@
 // own: the window is logged in at the local service, which gives the message list (its marketing
 // fixture, fetched as the fetch thread fetches it) and serves the pages on loopback.
 
+#include "foundation/db_user.h"
 #include "foundation/deployment_endpoints.h"
 #include "foundation/global_vars.h"
 #include "foundation/session_desktop_tests.h"
@@ -10,13 +11,16 @@
 #include "server/web_api_bases.h"
 #include "tests/support/fake_network_online_state.h"
 #include "tests/support/qt_pump_until.h"
+#include "tests/ui/program_databases.h"
 #include "tests/ui/window_at_local_service_fixture.h"
 #include "tools/localservice/local_service_core.h"
 #include "tools/localservice/marketing_list.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/web_pop_browser.h"
 #include "ui/webpopup/adv_web_pop_browser.h"
+#include "watchthreads/promo_display_thread.h"
 #include "watchthreads/promo_fetch_thread.h"
+#include "watchthreads/thread_user_database.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -60,6 +64,7 @@ protected:
         Window.reset();
         WebPopBrowser::install({});
         GV_ControllerUse = false;
+        GV_UserInfoSet = false;
         GV_MarketingMessages = std::make_shared<const std::vector<TMarketingMessages>>();
         GV_LanguageCode = FLanguageCode;
         Deployment::restoreEndpoints();
@@ -167,6 +172,38 @@ TEST_F(PrimaryFormMarketing, ThePopUpShowsTheServedPageOverItsShadowAndASecondRe
     EXPECT_FALSE(Window->shadowForm()->isVisible()) << "the shadow goes with it";
     Window->ShowMarketingMessageForm(Site() + QStringLiteral("promo/1"), false);
     EXPECT_NE(Window->webPopBrowser(), nullptr) << "once closed, the next request opens a new one";
+}
+
+TEST_F(PrimaryFormMarketing, TheDisplayThreadsPassShowsTheDueMessageInThePopUp) {
+    // One pass of the display thread as it runs every 15 minutes: its own database connection,
+    // the gate asked from its thread, the pop-up opened on the main thread.
+    TDBUser* const windowsUserDatabase = GV_UserDB;
+    TDBUser* const windowsSystemDatabase = GV_SystemDB;
+    ProgramDatabases databases;
+    ASSERT_EQ(databases.Install(), QString());
+    const QString userFolder = GV_UserFolder.get();
+    GV_UserFolder = databases.UserFolder.path() + QStringLiteral("/");
+    GV_UserInfoSet = true;  // as the session's user data make it
+    std::future<bool> pass = std::async(std::launch::async, [this] {
+        ThreadUserDatabase database;
+        TDBUser* connection = database.Open();
+        if (!connection)
+            return false;
+        TTHShowPromoNotifications::DisplayPass(
+            {.window = Window->interfaceHandle<IMarketingRole>(),
+             .onMainThread = [](const std::function<void()>& work) {
+                 QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+             }},
+            *connection);
+        return true;
+    });
+    ASSERT_TRUE(PumpQtUntil([&] { return pass.wait_for(0s) == std::future_status::ready; }, 60s));
+    GV_UserFolder = userFolder;
+    GV_UserDB = windowsUserDatabase;
+    GV_SystemDB = windowsSystemDatabase;
+    ASSERT_TRUE(pass.get()) << "the user database opened";
+    ASSERT_NE(Window->webPopBrowser(), nullptr);
+    EXPECT_TRUE(PumpQtUntil([&] { return ShowsPage(Window->webPopBrowser()); }, 60s));
 }
 
 TEST_F(PrimaryFormMarketing, WithoutTheEngineNothingIsShown) {
