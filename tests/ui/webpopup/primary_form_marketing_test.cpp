@@ -10,6 +10,7 @@
 #include "server/rest_thread.h"
 #include "server/web_api_bases.h"
 #include "tests/support/fake_network_online_state.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/ui/program_databases.h"
 #include "tests/ui/window_at_local_service_fixture.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 #include <future>
@@ -204,6 +206,18 @@ TEST_F(PrimaryFormMarketing, TheDisplayThreadsPassShowsTheDueMessageInThePopUp) 
     ASSERT_TRUE(pass.get()) << "the user database opened";
     ASSERT_NE(Window->webPopBrowser(), nullptr);
     EXPECT_TRUE(PumpQtUntil([&] { return ShowsPage(Window->webPopBrowser()); }, 60s));
+}
+
+TEST_F(PrimaryFormMarketing, APopUpThatCannotBeMadeIsWaitedForOnTheClockAndLeavesNoShadow) {
+    WebPopBrowser::install([](const WebPopBrowserParts&) -> QWidget* { return nullptr; });
+    ManualClock clock;
+    // The wait serves the window's events; the clock moves past its bound while it does.
+    QTimer::singleShot(50ms, [&clock] { clock.advance(36667ms); });
+    Window->ShowMarketingMessageForm(Site() + QStringLiteral("promo/1"), false);
+    EXPECT_TRUE(Captured.text().contains(QStringLiteral("[ShowBrowserFormModal] Timeout scaduto in attesa di chiusura form")));
+    EXPECT_EQ(Window->webPopBrowser(), nullptr);
+    ASSERT_NE(Window->shadowForm(), nullptr);
+    EXPECT_FALSE(Window->shadowForm()->isVisible()) << "the shadow does not stay over the window";
 }
 
 TEST_F(PrimaryFormMarketing, WithoutTheEngineNothingIsShown) {
