@@ -17,6 +17,8 @@ PACKAGES=(
   tzdata qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev
   # the program's icons are SVG pictures
   qt6-svg-dev
+  # the marketing pop-up's embedded browser (ui/webpopup) and its engine's helper process
+  qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libqt6opengl6-dev libgl-dev
   # storage, crypto, compression, formats
   libsqlcipher-dev sqlcipher sqlite3 libssl-dev zlib1g-dev libzip-dev libqrencode-dev

@@ -15,11 +15,13 @@
 #include "ui/primary_form_widgets.h"
 #include "ui/printer_job_monitor.h"
 #include "ui/settings/settings_flags.h"
+#include "ui/shadow_form.h"
 #include "ui/window_threads.h"
 #include "ui/window_events.h"
 
 #include <QStringList>
 #include <QMainWindow>
+#include <QPointer>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -296,8 +298,16 @@ public:
     void SetMorningMarketingMessage(bool value) override { _morningMarketingMessage = value; }
     TDateTime GetDayCheckMarketingMessage() const override { return _dayCheckMarketingMessage; }
     void SetDayCheckMarketingMessage(TDateTime value) override { _dayCheckMarketingMessage = value; }
-    bool ShowMarketingMessage() override { return false; }
-    void ShowMarketingMessageForm(const QString&, bool) override {}
+    // The gate, in this order: the promotion flag (GV_ControllerUse), the promotion switch of the
+    // settings, the window neither minimised nor hidden, the content site answering, a fetched
+    // list. Any thread: the window is read on the main thread, the site asked on the caller's.
+    bool ShowMarketingMessage() override;
+    // Opens the pop-up on url ("lang=" added) over a shadow on the window; ignored while one
+    // shows. Main thread.
+    void ShowMarketingMessageForm(const QString& url, bool modal) override;
+    // The pop-up now shown, if any (tests). Main thread.
+    QWidget* webPopBrowser() const { return _AdvWebPopBrowserShowing ? FWebPopBrowser.data() : nullptr; }
+    TShadowForm* shadowForm() const { return FShadowForm.data(); }
 
     // IPipeServicesRole
     // Operation 23: the desktop viewer's DISNOTE; queues itself to the main thread.
@@ -473,6 +483,10 @@ private:
     std::atomic<bool> _morningMarketingMessage{false};
     std::atomic<bool> _afternoonMarketingMessage{false};
     std::atomic<TDateTime> _dayCheckMarketingMessage{0};
+    // A pop-up exists and has not been closed. Main thread.
+    bool _AdvWebPopBrowserShowing = false;
+    QPointer<QWidget> FWebPopBrowser;
+    QPointer<TShadowForm> FShadowForm;
     // Online states of the history's hosts, "id=state" per line.
     GuardedValue<QStringList> IDLIst;
     WindowEventSeams FWindowEventSeams;
