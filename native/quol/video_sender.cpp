@@ -179,8 +179,11 @@ void VideoSender::watchKeyFrameRequests(GstElement* encoder) {
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
             GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
             if (event && gst_video_event_is_force_key_unit(event))
-                if (auto sender = static_cast<WeakSender*>(data)->lock())
+                if (auto sender = static_cast<WeakSender*>(data)->lock()) {
+                    // A key frame of a desktop is a large frame: how often one is asked for shows.
+                    logInfo("[VideoSender.keyFrame] a key frame is asked for");
                     sender->repeatLastFrame();
+                }
             return GST_PAD_PROBE_OK;
         },
         new WeakSender(weak_from_this()), [](gpointer data) { delete static_cast<WeakSender*>(data); });
