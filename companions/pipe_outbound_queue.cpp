@@ -59,22 +59,37 @@ bool PipeOutboundQueue::takeDue(Item& item) {
         }
         heldBack.insert(it->connectionId);
     }
-    if (FItems.empty())
-        FSignalled = false;
     return false;
 }
 
 void PipeOutboundQueue::loop() {
     while (!FStopping) {
-        {
-            std::unique_lock lock(FLock);
-            FWake.wait_for(lock, kWakeLimit, [this] { return FSignalled; });
-        }
         Item item;
         while (!FStopping && takeDue(item))
             sendOne(std::move(item));
-        Clock::sleepFor(kPassPause);
+        awaitWork();
     }
+}
+
+void PipeOutboundQueue::awaitWork() {
+    std::unique_lock lock(FLock);
+    if (FStopping)
+        return;
+    if (FItems.empty()) {
+        FWake.wait(lock, [this] { return FSignalled; });
+        FSignalled = false;
+        return;
+    }
+    // Only the first line of each connection can be due: the ones behind it wait for it.
+    auto earliest = FItems.front().nextTry;
+    std::unordered_set<int> seen;
+    for (const Item& item : FItems)
+        if (seen.insert(item.connectionId).second)
+            earliest = std::min(earliest, item.nextTry);
+    lock.unlock();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now());
+    if (wait > std::chrono::milliseconds::zero())
+        Clock::sleepFor(std::min(wait, kRetryStep));
 }
 
 void PipeOutboundQueue::sendOne(Item item) {

@@ -5,6 +5,10 @@
 // client always reads its lines in the order they were queued, while other clients go on
 // receiving. Times come from the program's replaceable clock.
 //
+// The sender thread sleeps until a line is queued: the producer wakes it, and a line leaves at
+// once. Only while lines wait for their retry (a companion's full pipe) does it look again in
+// short steps of the program's clock, so that lines for other connections do not wait behind them.
+//
 // Threads: enqueue from any thread; the send function runs on the queue's own thread only.
 
 #include "platform/clock.h"
@@ -24,8 +28,8 @@ public:
     using SendFunction = std::function<PipeSendResult(int connectionId, const QString& line)>;
 
     static constexpr int kMaxRetries = 400;
-    static constexpr std::chrono::milliseconds kWakeLimit{50};
-    static constexpr std::chrono::milliseconds kPassPause{5};
+    // The longest the thread sleeps while lines wait for their retry.
+    static constexpr std::chrono::milliseconds kRetryStep{5};
 
     // The delay before retry number `attempts` (1 = after the first failure): 10 ms shifted left by
     // attempts / 8 (at most 6 places), at most 500 ms.
@@ -54,6 +58,9 @@ private:
 
     void loop();
     bool takeDue(Item& item);
+    // Sleeps until a line is queued or the queue stops, or while lines wait for their retry,
+    // until the first of them is due (at most kRetryStep).
+    void awaitWork();
     void sendOne(Item item);
 
     SendFunction FSend;

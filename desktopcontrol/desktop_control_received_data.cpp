@@ -211,5 +211,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
             WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + idfile +
                          QStringLiteral(" not check "),
                      true, false);
+        else
+            NotifyPrintChunkWritten();
     });
 }

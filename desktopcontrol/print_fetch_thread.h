@@ -1,6 +1,6 @@
 #pragma once
 // The fetch thread of a receiving print job: asks the sender for one chunk after the other, each
-// once the one before is verified, and waits at most 1500 ms for each (10 ms polls). A complete
+// once the one before is verified, and waits at most 1500 ms for each (woken as it is written). A complete
 // document goes to the program with OnReceiveFileToPrint and the sender hears "ERFTP" 'O'; a
 // chunk that does not come ends the fetch with 'E'. A job that left the list (the sender aborted,
 // printing was stopped) ends it silently. It reaches the component only through its interface,

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -22,6 +23,12 @@ auto& JobList() { return TDesktopControlUnitState::Instance().FilesToPrint; }
 // an offer never lands between a fetch's end and the look for the next job.
 std::mutex FetchLock;
 bool Fetching = false;
+
+// Counts the chunks that reached receiving jobs, so that a fetch waiting for one wakes when it
+// comes instead of looking at the list in a loop.
+std::mutex PrintChunkLock;
+std::condition_variable_any PrintChunkWritten;
+uint64_t PrintChunksSeen = 0;  // guarded by PrintChunkLock
 
 TPrintJob FirstOfRole(const std::vector<TPrintJob>& Jobs, TPrintRole Role) {
     const auto it = std::find_if(Jobs.begin(), Jobs.end(), [&](const TPrintJob& job) { return RoleOf(*job) == Role; });
@@ -127,6 +134,11 @@ TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, 
                                   const std::function<void()>& BeforeLook,
                                   const std::function<void(int32_t Position)>& AfterMiss) {
     for (;;) {
+        // Read before the look: a chunk written after it wakes the wait below.
+        const uint64_t seen = [] {
+            std::lock_guard lock(PrintChunkLock);
+            return PrintChunksSeen;
+        }();
         if (BeforeLook)
             BeforeLook();
         const TPrintJob job = FindPrintJob(IdFile, TPrintRole::Receiving, IdPeer);
@@ -140,8 +152,17 @@ TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, 
             return TPrintChunkWait::TimedOut;
         if (Stop.stop_requested())
             return TPrintChunkWait::Stopped;
-        Clock::sleepFor(Poll);
+        std::unique_lock lock(PrintChunkLock);
+        PrintChunkWritten.wait_for(lock, Stop, Poll, [&] { return PrintChunksSeen != seen; });
     }
+}
+
+void NotifyPrintChunkWritten() {
+    {
+        std::lock_guard lock(PrintChunkLock);
+        ++PrintChunksSeen;
+    }
+    PrintChunkWritten.notify_all();
 }
 
 // --- The list operations of the component ----------------------------------------------------

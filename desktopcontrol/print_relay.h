@@ -62,9 +62,13 @@ QString PrintEndCommand(const QString& IdFile, QChar Ending);
 QString PrintChunkRequest(const QString& IdFile, int32_t Chunk);
 
 enum class TPrintChunkWait : uint8_t { Arrived, Gone, TimedOut, Stopped };
-// Looks at the receiving job every Poll until its position reaches Chunk (Arrived), the job has
-// left the list (Gone), kPrintChunkWait has passed since Requested on the program's clock
-// (TimedOut) or Stop is asked (Stopped). BeforeLook and AfterMiss, when set, run around each look (for log lines).
+// A chunk was written to a receiving job: the waits for chunks look at once.
+void NotifyPrintChunkWritten();
+// Looks at the receiving job until its position reaches Chunk (Arrived), the job has left the
+// list (Gone), kPrintChunkWait has passed since Requested on the program's clock (TimedOut) or
+// Stop is asked (Stopped). A chunk written (NotifyPrintChunkWritten) or the stop wakes it at
+// once; otherwise it looks again after Poll, for the time-out on the program's clock and a job
+// that left. BeforeLook and AfterMiss, when set, run around each look (for log lines).
 TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,
                                   std::chrono::steady_clock::time_point Requested, std::chrono::milliseconds Poll, std::stop_token Stop,
                                   const std::function<void()>& BeforeLook = {},

@@ -25,8 +25,9 @@ namespace {
 // but webrtcbin 1.22 refuses any stream id above 0 for one until the association is up.)
 constexpr const char* KeepAliveLabel = "zrquol-keepalive";
 // Jitter buffer of received video: enough for reordering on a real network, small enough that
-// a remote screen follows the mouse.
-constexpr guint ReceiveLatencyMs = 200;
+// a remote screen follows the mouse. The buffer holds every packet this long, the first one too:
+// 200 ms (webrtcbin's own default) delayed the first picture and every change by as much.
+constexpr guint ReceiveLatencyMs = 50;
 // How long teardown waits for libnice to release TURN allocations.
 constexpr auto AgentCloseWait = std::chrono::seconds(2);
 // How long a close waits for the other side to answer the resets of the channels (a side busy

@@ -32,7 +32,10 @@ std::shared_ptr<RtcFactory> RtcFactory::create() {
         return nullptr;
     }
     gst_object_unref(webrtcbin);
-    warmUp();
+    // What the warm-up loads and makes stays for the process: a later factory (the program makes
+    // one each time it starts its real-time client) has nothing left to pay for.
+    static std::once_flag warmedUp;
+    std::call_once(warmedUp, warmUp);
     return std::shared_ptr<RtcFactory>(new RtcFactory(QuolSettings::fromEnvironment()));
 }
 

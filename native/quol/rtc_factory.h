@@ -1,8 +1,8 @@
 #pragma once
 // The factory of peer connections: GStreamer is initialised once per process, and the first
 // session's costs (loading the WebRTC, DTLS, SCTP and ICE plugins and generating the DTLS
-// certificate, which GStreamer then keeps for the process) are paid when the factory is
-// created, not by the first peer.
+// certificate, which GStreamer then keeps for the process) are paid when the first factory is
+// created, not by the first peer, and only once per process.
 
 #include "native/quol/quol_settings.h"
 

@@ -16,13 +16,18 @@
 namespace quol {
 namespace {
 
-// The first repeat of the last frame after a change: a second, unless ZRQUOL_STILL_REPEAT_MS says
-// otherwise (tests that watch a still screen send nothing at all).
-std::chrono::milliseconds repeatInterval() {
+// The first repeat of the last frame after a change: a quarter of a second, unless
+// ZRQUOL_STILL_REPEAT_MS says otherwise (tests that watch a still screen send nothing at all).
+std::chrono::milliseconds firstRepeat() {
     const char* text = std::getenv("ZRQUOL_STILL_REPEAT_MS");
     const long value = text ? std::strtol(text, nullptr, 10) : 0;
-    return std::chrono::milliseconds(value > 0 ? value : 1000);
+    return std::chrono::milliseconds(value > 0 ? value : 250);
 }
+
+// The steady pace of a still screen: well inside the three seconds after which a standard
+// receiver asks for a key frame, and more than one frame in every second the viewer's freeze
+// watchdog counts.
+constexpr std::chrono::milliseconds LongestRepeat{750};
 
 // The conversion to the encoders' format runs on the capture thread alone. Split over four
 // threads, 1080p in full motion on a busy machine went from 29 to 27 frames a second and its
@@ -52,7 +57,7 @@ ScreenSource::ScreenSource(std::string display, int fps, ScreenCaptureOptions op
       FOptions(options),
       FPrivacy(std::make_unique<PrivacyScreen>(FDisplay)),
       FToPlanar(PlanarThreads),
-      FRepeat(repeatInterval()) {}
+      FRepeat(firstRepeat(), LongestRepeat) {}
 
 ScreenSource::~ScreenSource() { stop(); }
 

@@ -9,8 +9,8 @@
 // alone switches between the two.
 //
 // Either way the capture follows what changed: a tick with nothing changed copies nothing and
-// hands no frame on (the last frame goes again a second after a change, then ever more rarely: see
-// still_repeat.h); a small change copies only its rectangles into the image the
+// hands no frame on (the last frame goes again soon after a change, then at a slow steady pace:
+// see still_repeat.h); a small change copies only its rectangles into the image the
 // grabber keeps, and converts only those into the planar picture the encoders take. Local
 // renderers get the copied pixels as they are (a copy is made only while there are any).
 

@@ -3,13 +3,9 @@
 #include <algorithm>
 
 namespace quol {
-namespace {
 
-constexpr int LongestWaitInFirstWaits = 8;
-
-}  // namespace
-
-StillRepeat::StillRepeat(std::chrono::milliseconds first) : FFirst(first), FWait(first) {}
+StillRepeat::StillRepeat(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+    : FFirst(first), FLongest(std::max(first, longest)), FWait(first) {}
 
 void StillRepeat::changed(Clock::time_point now) {
     FLast = now;
@@ -20,7 +16,7 @@ bool StillRepeat::due(Clock::time_point now) {
     if (now - FLast < FWait)
         return false;
     FLast = now;
-    FWait = std::min(FWait * 2, FFirst * LongestWaitInFirstWaits);
+    FWait = std::min(FWait * 2, FLongest);
     return true;
 }
 

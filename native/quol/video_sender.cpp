@@ -97,6 +97,7 @@ void VideoSender::negotiated(const std::string& answer) {
     FSource = source;
     FEncoder = encoder;
     FCodec = codec;
+    FEncoderBitrate = computeTarget();
     logInfo("[VideoSender.negotiated] sending " + std::string(codec->name) + " as payload " + std::to_string(payload) +
             " at " + std::to_string(computeTarget()) + " bit/s");
     // A still screen hands on no new frame: the encoder starts from the last one it missed.
@@ -144,9 +145,12 @@ int VideoSender::computeTarget() const {
 }
 
 void VideoSender::applyLimits() {
-    if (!FEncoder)
+    const int target = computeTarget();
+    if (!FEncoder || target == FEncoderBitrate.load())
         return;
-    VideoCodecs::setBitrate(FEncoder, computeTarget());
+    VideoCodecs::setBitrate(FEncoder, target);
+    FEncoderBitrate = target;
+    FKeyFrameDue = true;
 }
 
 bool VideoSender::tooSoon() {
@@ -174,18 +178,43 @@ void VideoSender::watchKeyFrameRequests(GstElement* encoder) {
     GstPad* pad = gst_element_get_static_pad(element, "src");
     // The request passes on to the encoder, which makes the next frame it gets a key frame.
     FEncoded = static_cast<GstPad*>(gst_object_ref(pad));
+    countEncodedFrames(pad);
     gst_pad_add_probe(
         pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
             GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
             if (event && gst_video_event_is_force_key_unit(event))
-                if (auto sender = static_cast<WeakSender*>(data)->lock())
+                if (auto sender = static_cast<WeakSender*>(data)->lock()) {
+                    // A key frame of a desktop is a large frame: how often one is asked for shows.
+                    logInfo("[VideoSender.keyFrame] a key frame is asked for");
                     sender->repeatLastFrame();
+                }
             return GST_PAD_PROBE_OK;
         },
         new WeakSender(weak_from_this()), [](gpointer data) { delete static_cast<WeakSender*>(data); });
     gst_object_unref(pad);
     gst_object_unref(element);
+}
+
+void VideoSender::countEncodedFrames(GstPad* pad) {
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            if (auto sender = static_cast<WeakSender*>(data)->lock(); sender && buffer) {
+                const int frame = ++sender->FFramesEncoded;
+                if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
+                    sender->FLastKeyFrameBitrate = sender->FEncoderBitrate.load();
+                    sender->FLastKeyFrame = frame;
+                }
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new WeakSender(weak_from_this()), [](gpointer data) { delete static_cast<WeakSender*>(data); });
+}
+
+VideoSender::EncodedFrames VideoSender::encodedFrames() const {
+    return EncodedFrames{FFramesEncoded.load(), FLastKeyFrame.load(), FLastKeyFrameBitrate.load()};
 }
 
 void VideoSender::watchTransport() {
@@ -229,6 +258,21 @@ void VideoSender::repeatLastFrame() {
 }
 
 void VideoSender::pushLastFrame(GstElement* source) {
+    GstPad* keyFrameAt = nullptr;
+    {
+        std::lock_guard guard(FLock);
+        if (FKeyFrameDue && FEncoder && FKeptFrame) {
+            FKeyFrameDue = false;
+            keyFrameAt = gst_element_get_static_pad(FEncoder, "sink");
+        }
+    }
+    if (keyFrameAt) {
+        // In the stream, ahead of the frame pushed below: the encoder makes it a key frame. (A
+        // request upstream of the encoder would come back here as a receiver's request.)
+        gst_pad_send_event(keyFrameAt, gst_video_event_new_downstream_force_key_unit(GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE,
+                                                                                    GST_CLOCK_TIME_NONE, TRUE, 0));
+        gst_object_unref(keyFrameAt);
+    }
     // One push at a time from taking the frame to the queue: a repeat taken just before a new
     // frame arrived must not land behind it (the queue keeps the newest only, which would then
     // be the older picture).

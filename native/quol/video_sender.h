@@ -7,12 +7,20 @@
 // A source hands on frames only when its picture changed. A key frame the receiver asks for
 // (a lost packet, a decoder starting over) is therefore made from the last frame again, at once,
 // instead of waiting for the screen to change.
+//
+// A change of the bit rate starts with a key frame at the new rate: frames predicted from a
+// picture squeezed into a small budget carry its faults on for many frames, so a higher quality
+// would show only slowly (and a lower one would keep referring to a picture the new budget cannot
+// refresh). The key frame is made from the next frame given to the encoder (a still screen's next
+// repeat), so the program's two calls that set the sender's and the connection's limits one
+// after the other cost one key frame.
 
 #include "native/quol/video_codecs.h"
 #include "native/quol/video_source.h"
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -48,6 +56,14 @@ public:
     // Asks the encoder for a key frame, as a receiver's request reaching the RTP session does.
     // Any thread.
     void requestKeyFrame();
+    // What the encoder has made so far: frames, the number of the last key frame among them
+    // (0 for none yet) and the bit rate the encoder had been given for it. Any thread.
+    struct EncodedFrames {
+        int frames = 0;
+        int lastKeyFrame = 0;
+        int lastKeyFrameBitrate = 0;
+    };
+    EncodedFrames encodedFrames() const;
 
     void pushFrame(GstSample* sample) override;
 
@@ -58,6 +74,8 @@ private:
     // The sender's maximum frame rate drops frames that follow the last one too soon.
     bool tooSoon();
     void watchKeyFrameRequests(GstElement* encoder);
+    // Counts the encoded frames leaving `pad` (the encoder's source pad).
+    void countEncodedFrames(GstPad* pad);
     // Once DTLS is up, the last frame goes again.
     void watchTransport();
     // Streaming thread of the RTP session: the receiver asked for a key frame.
@@ -81,6 +99,13 @@ private:
     int FSenderMin = 0;
     int FSenderMax = 0;
     int FMaxFramerate = 0;
+    std::atomic<int> FEncoderBitrate{0};  // what the encoder was given last; written under FLock
+    // Read by the streaming thread without FLock: the encoder may hold its own lock there, which
+    // a bit-rate change under FLock waits for.
+    std::atomic<int> FFramesEncoded{0};
+    std::atomic<int> FLastKeyFrame{0};
+    std::atomic<int> FLastKeyFrameBitrate{0};
+    bool FKeyFrameDue = false;   // the next frame given to the encoder is to be a key frame
     bool FDetached = false;
     std::chrono::steady_clock::time_point FLastFrame;
 };

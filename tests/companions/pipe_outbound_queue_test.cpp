@@ -3,6 +3,8 @@
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
 
+#include <QDateTime>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -135,6 +137,42 @@ TEST(PipeOutboundQueueTest, OrderHoldsPerConnectionDuringRetries) {
     for (const Attempt& a : attempts)
         EXPECT_FALSE(a.connectionId == 1 && a.line == QLatin1String("COMPLETED") && a.at < firstOfOne->at)
             << "a later line was tried while the first waited";
+}
+
+// The system's time, counting every sleep any thread takes on the program's clock.
+class SleepCountingClock final : public IClock {
+public:
+    SleepCountingClock() { Clock::setClock(this); }
+    ~SleepCountingClock() override { Clock::setClock(nullptr); }
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+    QDateTime currentDateTime() const override { return QDateTime::currentDateTime(); }
+    void sleepFor(std::chrono::milliseconds duration) override {
+        ++FSleeps;
+        std::this_thread::sleep_for(duration);
+    }
+    int sleeps() const { return FSleeps; }
+
+private:
+    std::atomic<int> FSleeps{0};
+};
+
+// The sender thread sleeps until a line comes and sends it without a pause between passes: a
+// queue that looked for lines on a timer would sleep while idle and before each line.
+TEST(PipeOutboundQueueTest, AnIdleQueueSleepsUntilALineIsQueuedAndSendsItAtOnce) {
+    SleepCountingClock clock;
+    std::atomic<int> sent{0};
+    PipeOutboundQueue queue([&](int, const QString&) {
+        ++sent;
+        return PipeSendResult{};
+    });
+    for (int line = 1; line <= 3; ++line) {
+        const int before = clock.sleeps();
+        queue.enqueue(4, QStringLiteral("line %1").arg(line));
+        ASSERT_TRUE(WaitUntil([&] { return sent == line && queue.pending() == 0; }));
+        // Idle for a while: nothing wakes the thread.
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(clock.sleeps(), before) << "line " << line;
+    }
 }
 
 TEST(PipeOutboundQueueTest, WouldBlockIsRecognisedByEitherMark) {

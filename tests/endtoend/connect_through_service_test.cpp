@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +117,27 @@ TEST_F(ConnectThroughService, TheControllerFindsTheHostAndItsViewerShowsTheHosts
     // Nothing of the connection was refused on the way.
     for (const QJsonValue& entry : Service->journal(JournalStart))
         EXPECT_NE(Text(entry.toObject(), "kind"), QStringLiteral("dropped")) << Text(entry.toObject(), "note").toStdString();
+}
+
+// A host whose screen does not change for a minute: the viewer keeps showing its picture the
+// whole time, never "Screencast problem. Trying to reconnect..." nor any other state's screen in
+// its place, and the host sees one session, not a reconnection. The still screen's repeats run
+// on the library's own steady clock, which no test replaces: the minute passes for real.
+TEST_F(ConnectThroughService, AStillHostStaysShownForAMinuteWithoutAFreezeOrAReconnection) {
+    ConnectAndSeeTheHost();
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    int looks = 0, hidden = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ++looks;
+        if (!Pair->controllerShowsHostColour()) {
+            ++hidden;
+            Pair->controller().screen().save(QStringLiteral("endtoend_still_hidden_%1.png").arg(::getpid()));
+        }
+        // Samples of the picture, more often than any state's screen would last.
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_EQ(hidden, 0) << "of " << looks << " looks at the viewer";
+    EXPECT_EQ(Pair->host().programLog().count(QStringLiteral("[Session] start: controller")), 1);
 }
 
 // Whether the web API did what was asked: its answer says "ok" (a refusal is an empty object).

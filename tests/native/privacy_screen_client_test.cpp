@@ -98,7 +98,7 @@ protected:
         RtcLibraryFolder = QString();
     }
 
-    // A still screen streams repeats of its last frame only, ever more rarely: quick ones here, so
+    // A still screen streams repeats of its last frame only, at a slow pace: quick ones here, so
     // that the frame counts below are reached in seconds.
     ScopedEnvironment quickRepeats{"ZRQUOL_STILL_REPEAT_MS", "100"};
     std::optional<XvfbDisplay> display{std::in_place, 320, 240};

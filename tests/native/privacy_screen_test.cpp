@@ -209,7 +209,7 @@ protected:
         return true;
     }
 
-    // A still screen streams repeats of its last frame only, ever more rarely: quick ones here, so
+    // A still screen streams repeats of its last frame only, at a slow pace: quick ones here, so
     // that the frame counts of the streaming tests are reached in seconds.
     ScopedEnvironment quickRepeats{"ZRQUOL_STILL_REPEAT_MS", "100"};
     XvfbDisplay display{MonitorWidth * 2, MonitorHeight};

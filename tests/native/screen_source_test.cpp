@@ -171,7 +171,7 @@ TEST_P(ScreenSourceChanges, AStillScreenSendsNoFramesAndAChangeArrivesWithItsPix
         EXPECT_EQ(recorder.at(150, 120), underCover);
     }
 
-    // Nothing changes: at most the repeat of the last frame once a second, against 30 asked.
+    // Nothing changes: only the repeats of the last frame (under two a second), against 30 asked.
     std::this_thread::sleep_for(300ms);
     EXPECT_LE(recorder.framesOver(2500ms), 5);
 

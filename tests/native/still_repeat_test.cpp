@@ -21,16 +21,28 @@ std::vector<double> repeatsWithin(StillRepeat& repeat, StillRepeat::Clock::time_
 
 }  // namespace
 
-TEST(StillRepeatTest, RepeatsComeSoonAfterAChangeThenEverMoreRarelyUpToALongestWait) {
-    StillRepeat repeat(1000ms);
-    const auto changedAt = StillRepeat::Clock::time_point{} + 1h;
-    repeat.changed(changedAt);
-    // 1, 2, 4 and 8 s apart, then 8 s for ever.
-    EXPECT_EQ(repeatsWithin(repeat, changedAt, 40s), (std::vector<double>{1, 3, 7, 15, 23, 31, 39}));
+TEST(StillRepeatTest, RepeatsComeSoonAfterAChangeThenAtTheLongestWaitForEver) {
+    struct Case {
+        std::chrono::milliseconds first, longest;
+        std::vector<double> at;  // seconds after the change, within 6 s
+    };
+    const Case cases[] = {
+        // The screen's own pace: never three seconds without a frame, never a second.
+        {250ms, 750ms, {0.3, 0.8, 1.6, 2.4, 3.2, 4.0, 4.8, 5.6}},
+        {1000ms, 2000ms, {1, 3, 5}},
+        // A longest below the first is the first: a steady pace.
+        {2000ms, 500ms, {2, 4, 6}},
+    };
+    for (const Case& item : cases) {
+        StillRepeat repeat(item.first, item.longest);
+        const auto changedAt = StillRepeat::Clock::time_point{} + 1h;
+        repeat.changed(changedAt);
+        EXPECT_EQ(repeatsWithin(repeat, changedAt, 6s), item.at) << item.first.count() << "/" << item.longest.count() << " ms";
+    }
 }
 
 TEST(StillRepeatTest, AChangeStartsTheWaitsAgain) {
-    StillRepeat repeat(1000ms);
+    StillRepeat repeat(1000ms, 4000ms);
     const auto first = StillRepeat::Clock::time_point{} + 1h;
     repeat.changed(first);
     repeatsWithin(repeat, first, 30s);

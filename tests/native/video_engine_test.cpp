@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 
@@ -136,6 +137,10 @@ protected:
         ASSERT_TRUE(VideoEngine::addStream(pair->offerer.peer, stream));
         sender = VideoEngine::senderForTrack(pair->offerer.peer, track);
         ASSERT_NE(sender, 0u);
+        if (startLimits) {
+            ASSERT_TRUE(VideoEngine::setSenderLimits(sender, 0, startLimits->max, 0));
+            ASSERT_TRUE(VideoEngine::setConnectionLimits(pair->offerer.peer, *startLimits));
+        }
         // The host's client reorders the offer it sends and the answer it applies; webrtcbin
         // on the other side answers with the first codec of the offer it is given.
         const auto reorder = [preference](const std::string& text) {
@@ -162,6 +167,8 @@ protected:
     quol::Handle stream = 0;
     quol::Handle track = 0;
     quol::Handle sender = 0;
+    // Bit rates the sender starts with, set before the offer as the program sets its quality's.
+    std::optional<quol::BitrateLimits> startLimits;
     FrameProbe remote;
     // The local track's renderer: outlives the source (TearDown destroys it), whose render thread
     // calls it until then.
@@ -365,6 +372,120 @@ TEST_F(VideoEngineTest, FrameRateAndBitRateChangesTakeEffectWhileStreaming) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(capture.frames, framesAtStop);
     EXPECT_FALSE(capture.afterStop);
+}
+
+namespace {
+
+// A still picture of small cells in colours of their own, which a small budget blurs; each
+// frame received is compared with it at the cells' centres.
+struct CellPicture {
+    static constexpr int Cell = 8;
+
+    static Colour colourAt(int column, int row) {
+        const unsigned mixed = static_cast<unsigned>(column * 7919 + row * 104729) * 2654435761u;
+        return Colour{static_cast<int>(mixed >> 24), static_cast<int>((mixed >> 16) & 0xff), static_cast<int>((mixed >> 8) & 0xff)};
+    }
+    static void paint(XScreenPainter& painter) {
+        for (int row = 0; row < ScreenHeight / Cell; ++row)
+            for (int column = 0; column < ScreenWidth / Cell; ++column) {
+                const Colour colour = colourAt(column, row);
+                painter.fill(column * Cell, row * Cell, Cell, Cell, colour.red, colour.green, colour.blue);
+            }
+    }
+
+    struct Seen {
+        std::chrono::steady_clock::time_point at;
+        double error;  // mean difference of a channel at the cells' centres
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Seen> frames;
+
+    quol::VideoRenderer renderer() {
+        quol::VideoRenderer renderer;
+        renderer.frame = [this](const std::uint8_t* frame, int width, int height) {
+            if (width != ScreenWidth || height != ScreenHeight)
+                return;
+            double total = 0;
+            int samples = 0;
+            for (int row = 0; row < height / Cell; ++row)
+                for (int column = 0; column < width / Cell; ++column) {
+                    const Colour expected = colourAt(column, row);
+                    const std::uint8_t* pixel =
+                        frame + (static_cast<std::size_t>(row * Cell + Cell / 2) * width + column * Cell + Cell / 2) * 4;
+                    total += std::abs(pixel[2] - expected.red) + std::abs(pixel[1] - expected.green) +
+                             std::abs(pixel[0] - expected.blue);
+                    samples += 3;
+                }
+            std::lock_guard guard(lock);
+            frames.push_back({std::chrono::steady_clock::now(), total / samples});
+            changed.notify_all();
+        };
+        return renderer;
+    }
+    // Waits until `count` frames arrived at or after `from`.
+    bool waitForFrames(std::chrono::steady_clock::time_point from, int count) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 20s, [&] {
+            return std::count_if(frames.begin(), frames.end(), [&](const Seen& seen) { return seen.at >= from; }) >= count;
+        });
+    }
+    // The first frame that arrived at or after `from`; nullopt when none did.
+    std::optional<Seen> firstFrom(std::chrono::steady_clock::time_point from) {
+        std::lock_guard guard(lock);
+        const auto found = std::find_if(frames.begin(), frames.end(), [&](const Seen& seen) { return seen.at >= from; });
+        return found == frames.end() ? std::nullopt : std::optional<Seen>(*found);
+    }
+    std::optional<Seen> last() {
+        std::lock_guard guard(lock);
+        return frames.empty() ? std::nullopt : std::optional<Seen>(frames.back());
+    }
+};
+
+}  // namespace
+
+// A still screen streamed at the smallest budget, then the budget raised as a higher quality
+// does (the sender's ceiling, then the connection's rates): the first frame the encoder makes
+// after the switch is a key frame at the new rate, one for both calls, and the picture that
+// arrives is at once as good as it gets at that rate.
+TEST_F(VideoEngineTest, ARaisedBitRateStartsWithAKeyFrameAtTheNewRate) {
+    CellPicture picture;
+    CellPicture::paint(painter);
+    source = VideoEngine::createScreenSource(30);
+    ASSERT_NE(source, 0u);
+    startLimits = quol::BitrateLimits{50000, 0, 50000};
+    connectPeers(source);
+    Recorder& record = pair->answerer.record;
+    ASSERT_TRUE(record.waitFor([&] { return !record.streams.empty(); }));
+    const quol::Handle remoteTrack = VideoEngine::streamTrack(record.streams.front(), 0);
+    ASSERT_TRUE(VideoEngine::addRenderer(remoteTrack, picture.renderer()));
+    const auto rtpSender = quol::HandleTable::instance().find<quol::RtpSender>(sender, quol::HandleKind::RtpSender);
+    ASSERT_TRUE(rtpSender);
+    const auto videoSender = rtpSender->sender.lock();
+    ASSERT_TRUE(videoSender);
+    // The small budget's picture, refined by the still screen's repeats as far as it goes.
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(picture.waitForFrames(std::chrono::steady_clock::now(), 1));
+    const std::optional<CellPicture::Seen> low = picture.last();
+    const quol::VideoSender::EncodedFrames before = videoSender->encodedFrames();
+
+    const auto switchedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(VideoEngine::setSenderLimits(sender, 0, 4000000, 0));
+    ASSERT_TRUE(VideoEngine::setConnectionLimits(pair->offerer.peer, {4000000, 0, 4000000}));
+    ASSERT_TRUE(picture.waitForFrames(switchedAt, 3));
+    const quol::VideoSender::EncodedFrames after = videoSender->encodedFrames();
+    // The first frame after the switch (the second, should one have been in the encoder then).
+    EXPECT_GT(after.lastKeyFrame, before.frames) << "no key frame since the switch";
+    EXPECT_LE(after.lastKeyFrame, before.frames + 2) << "frames predicted from the old picture went first";
+    EXPECT_EQ(after.lastKeyFrameBitrate, 4000000);
+
+    std::this_thread::sleep_for(2s);
+    const std::optional<CellPicture::Seen> first = picture.firstFrom(switchedAt + 50ms);
+    const std::optional<CellPicture::Seen> settled = picture.last();
+    ASSERT_TRUE(first && settled);
+    EXPECT_GT(low->error, 2 * settled->error) << "the small budget blurs the picture (else the case shows nothing)";
+    EXPECT_LE(first->error, settled->error * 1.25 + 1) << "before " << low->error << ", first after the switch "
+                                                       << first->error << ", settled " << settled->error;
 }
 
 TEST_F(VideoEngineTest, WithVideoFlowingTheKeepAliveKeepsBothSidesConnected) {

@@ -250,6 +250,8 @@ void TZRTCWinViewer::WatchFrames() {
              false, false);
     if (!pc && !session0)
         return;
+    // A still host repeats its last frame more than once a second: six seconds without any
+    // frame is a stream that stopped, not a screen nobody touches.
     if (elapsed > 6000) {
         _TimeStartWithoutFrame.Reset();
         SetStatus(ViewerStatus::Freezed);
