@@ -31,6 +31,7 @@
 #include "ui/addressbook/address_book_cards.h"
 #include "ui/addressbook/address_book_list_views.h"
 #include "ui/addressbook/home_book_lists.h"
+#include "ui/local_wake_on_lan.h"
 #include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
@@ -44,6 +45,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     CreateAccounts();
     CreateUpdate();
     CreateAddressBook();
+    CreateWakeOnLan();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }

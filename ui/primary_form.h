@@ -29,6 +29,7 @@ class AddressBook;
 class AddressBookCards;
 class AddressBookListViews;
 class HomeBookLists;
+class LocalWakeOnLan;
 class BusyIndicator;
 class TTHBringToFront;
 class ClientRtcActivation;
@@ -232,7 +233,10 @@ public:
     // "remfrombook" for the book of that id through the signalling link.
     void RemoveHostFromAddressBook(const QString& identifier) override;
     void RemoveHostFromHistory(const QString&, const QString&) override {}
-    void wakeonlan(QObject*, const QString&, bool) override {}
+    // Sends the packets for every valid address of the "|"-joined list on the local network
+    // (primary_form_wake_on_lan.cpp); with `showmessages` (main thread) the busy bar and the end
+    // message. Any thread without messages.
+    void wakeonlan(QObject* Sender, const QString& macaddresses, bool showmessages) override;
     void WakeOnLanAddBookCardClick(const QString&, const QString&, const QString&) override {}
     void PopulateScrollBoxGroups() override;
     void PopulateScrollBoxComputer(const QString& groupIdentifier) override;
@@ -457,6 +461,11 @@ private:
     std::unique_ptr<AddressBookCards> FAddressBookCards;
     std::unique_ptr<AddressBookListViews> FAddressBookLists;
     std::unique_ptr<HomeBookLists> FHomeBookLists;
+    // After the busy bar its end handler hides.
+    std::unique_ptr<LocalWakeOnLan> FLocalWakeOnLan;
+    // End of a local wake shown with messages: the busy bar hidden, the outcome told.
+    void QueryFinished(bool sent);
+    void CreateWakeOnLan();
     bool _firstLoadedHistory = false;
     // Shared with the history's online-state thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);
