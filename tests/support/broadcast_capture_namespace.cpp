@@ -81,6 +81,7 @@ BroadcastCaptureNamespace::BroadcastCaptureNamespace() {
 }
 
 BroadcastCaptureNamespace::~BroadcastCaptureNamespace() {
+    leaveOnThisThread();
     if (FCapture >= 0)
         ::close(FCapture);
     if (FMade)
@@ -103,6 +104,31 @@ bool BroadcastCaptureNamespace::runInside(const std::function<void()>& work) con
     inside.join();
     ::close(space);
     return entered;
+}
+
+bool BroadcastCaptureNamespace::enterOnThisThread() {
+    if (FHome >= 0 || !FProblem.empty())
+        return false;
+    const int space = ::open(("/run/netns/" + FName.toStdString()).c_str(), O_RDONLY | O_CLOEXEC);
+    const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const bool entered = space >= 0 && home >= 0 && ::setns(space, CLONE_NEWNET) == 0;
+    if (space >= 0)
+        ::close(space);
+    if (!entered) {
+        if (home >= 0)
+            ::close(home);
+        return false;
+    }
+    FHome = home;
+    return true;
+}
+
+void BroadcastCaptureNamespace::leaveOnThisThread() {
+    if (FHome < 0)
+        return;
+    ::setns(FHome, CLONE_NEWNET);
+    ::close(FHome);
+    FHome = -1;
 }
 
 std::vector<BroadcastCaptureNamespace::UdpFrame> BroadcastCaptureNamespace::udpFrames(std::size_t atLeast,

@@ -36,6 +36,11 @@ public:
     // Runs `work` on a thread of its own that has entered the namespace, and waits for it: what
     // it sends goes out of wol0. False when the thread could not enter.
     bool runInside(const std::function<void()>& work) const;
+    // Moves the calling thread into the namespace until leaveOnThisThread (or the object's end,
+    // which must come on the same thread): threads it starts meanwhile are born inside, so a
+    // window made here sends from inside. False when it could not enter: then nothing may send.
+    bool enterOnThisThread();
+    void leaveOnThisThread();
 
     struct UdpFrame {
         QString destination;  // dotted IPv4
@@ -52,5 +57,6 @@ private:
     QString FName;
     bool FMade = false;
     int FCapture = -1;
+    int FHome = -1;  // the entered thread's own namespace, while it is away
     std::string FProblem;
 };
