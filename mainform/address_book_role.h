@@ -39,8 +39,10 @@ public:
     virtual void RemoveHostFromAddressBook(const QString& identifier) = 0;
     virtual void RemoveHostFromHistory(const QString& identifier, const QString& alias) = 0;
     virtual void wakeonlan(QObject* Sender, const QString& macaddresses, bool showmessages) = 0;
+    // Wakes a computer of another network through installations of that network; `mac_addresses`
+    // are the ones the caller knows for it, sent when the web API has none of the target's own.
     virtual void WakeOnLanAddBookCardClick(const QString& ipaddress_public, const QString& ipaddress_lan,
-                                           const QString& idtowol) = 0;
+                                           const QString& idtowol, const QString& mac_addresses) = 0;
     virtual void PopulateScrollBoxGroups() = 0;
     virtual void PopulateScrollBoxComputer(const QString& groupIdentifier) = 0;
     virtual void StartLoadAddressBook(const QString& searchText) = 0;

@@ -31,6 +31,8 @@
 #include "ui/addressbook/address_book_cards.h"
 #include "ui/addressbook/address_book_list_views.h"
 #include "ui/addressbook/home_book_lists.h"
+#include "ui/local_wake_on_lan.h"
+#include "ui/wake_on_lan_over_wan.h"
 #include "watchthreads/control_type_session_thread.h"
 
 TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(PrimaryFormWidgets::build(*this)) {
@@ -44,6 +46,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     CreateAccounts();
     CreateUpdate();
     CreateAddressBook();
+    CreateWakeOnLan();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();
 }
@@ -52,6 +55,8 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
 // The link goes before what its events reach, the session components last, on this thread.
 TPrimaryForm::~TPrimaryForm() {
     FLifetime.end();
+    // A remote wake sends through the link: it ends before the link's pointer goes.
+    THWakeOnLanOverWan.reset();
     FServerHalf = nullptr;
     // The client's events send through the hub: unbound before it goes.
     FPeerRelay.reset();

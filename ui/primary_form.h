@@ -31,6 +31,8 @@ class AddressBook;
 class AddressBookCards;
 class AddressBookListViews;
 class HomeBookLists;
+class LocalWakeOnLan;
+class TTHWakeOnLanOverWan;
 class BusyIndicator;
 class TTHBringToFront;
 class ClientRtcActivation;
@@ -234,8 +236,16 @@ public:
     // "remfrombook" for the book of that id through the signalling link.
     void RemoveHostFromAddressBook(const QString& identifier) override;
     void RemoveHostFromHistory(const QString&, const QString&) override {}
-    void wakeonlan(QObject*, const QString&, bool) override {}
-    void WakeOnLanAddBookCardClick(const QString&, const QString&, const QString&) override {}
+    // Sends the packets for every valid address of the "|"-joined list on the local network
+    // (primary_form_wake_on_lan.cpp); with `showmessages` (main thread) the busy bar and the end
+    // message. Any thread without messages.
+    void wakeonlan(QObject* Sender, const QString& macaddresses, bool showmessages) override;
+    // A TTHWakeOnLanOverWan for the target, kept in THWakeOnLanOverWan (the previous one ends).
+    void WakeOnLanAddBookCardClick(const QString& ipaddress_public, const QString& ipaddress_lan, const QString& idtowol,
+                                   const QString& mac_addresses) override;
+    // One "wol" request to `destClient` through the signalling link; true in every case. Any thread.
+    bool SendToClientToWakeUpAnotherClient(const QString& destClient, const QString& clientToWol,
+                                           const QString& mac_addresses, const QString& giveSocketMsgBack);
     void PopulateScrollBoxGroups() override;
     void PopulateScrollBoxComputer(const QString& groupIdentifier) override;
     // A search of one or two characters is refused with a warning; the argument is the name of
@@ -467,6 +477,13 @@ private:
     std::unique_ptr<AddressBookCards> FAddressBookCards;
     std::unique_ptr<AddressBookListViews> FAddressBookLists;
     std::unique_ptr<HomeBookLists> FHomeBookLists;
+    // After the busy bar its end handler hides.
+    std::unique_ptr<LocalWakeOnLan> FLocalWakeOnLan;
+    // The last remote wake; it sends through the signalling link, so it ends before the link goes.
+    std::unique_ptr<TTHWakeOnLanOverWan> THWakeOnLanOverWan;
+    // End of a local wake shown with messages: the busy bar hidden, the outcome told.
+    void QueryFinished(bool sent);
+    void CreateWakeOnLan();
     bool _firstLoadedHistory = false;
     // Shared with the history's online-state thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);

@@ -79,8 +79,8 @@ public:
     void wakeonlan(QObject* Sender, const QString& macs, bool show) override {
         record("wakeonlan", {Sender ? Sender->objectName() : QStringLiteral("nil"), macs, HookFlag(show)});
     }
-    void WakeOnLanAddBookCardClick(const QString& pub, const QString& lan, const QString& id) override {
-        record("WakeOnLanAddBookCardClick", {pub, lan, id});
+    void WakeOnLanAddBookCardClick(const QString& pub, const QString& lan, const QString& id, const QString& macs) override {
+        record("WakeOnLanAddBookCardClick", {pub, lan, id, macs});
     }
     void PopulateScrollBoxGroups() override { record("PopulateScrollBoxGroups", {}); }
     void PopulateScrollBoxComputer(const QString& g) override { record("PopulateScrollBoxComputer", {g}); }

@@ -10,6 +10,7 @@
 #include "server/network_functions.h"
 #include "ui/addressbook/address_book.h"
 #include "ui/addressbook/address_book_frames.h"
+#include "ui/addressbook/wake_on_lan_choice.h"
 #include "ui/kit/circled_progress_bar.h"
 
 #include <QAction>
@@ -386,15 +387,6 @@ void AddressBookCards::ShowComputerDetails(const QString& IdComputer, const QStr
 // Same public address and same LAN: the packet goes out here; else another computer of that
 // network is asked to wake it.
 void AddressBookCards::Wakeonlan1Click(const TFormComputerItem& Card) {
-    const CT_ComputerInfo own = GV_ComputerInfo.get();
-    if (Card._ipaddress_public == own.Ip && NF_IsSameLan(own.IpLan, Card._ipaddress_lan)) {
-        const QString macs = Card._mac_addresses;
-        Window.with([&macs, &Card](IAddressBookRole& window) { window.wakeonlan(Card.Wakeonlan1, macs, true); });
-        return;
-    }
-    QString id = Card._idRemote;
-    id.remove(QLatin1Char(' '));
-    const QString publicAddress = Card._ipaddress_public;
-    const QString lanAddress = Card._ipaddress_lan;
-    Window.with([&](IAddressBookRole& window) { window.WakeOnLanAddBookCardClick(publicAddress, lanAddress, id); });
+    const WakeOnLanTarget target{Card._ipaddress_public, Card._ipaddress_lan, Card._idRemote, Card._mac_addresses};
+    Window.with([&](IAddressBookRole& window) { WakeOnLanHereOrThroughItsNetwork(window, Card.Wakeonlan1, target); });
 }

@@ -8,6 +8,7 @@
 #include "foundation/string_utils.h"
 #include "ui/addressbook/address_book.h"
 #include "ui/addressbook/address_book_frames.h"
+#include "ui/addressbook/wake_on_lan_choice.h"
 #include "ui/kit/circled_progress_bar.h"
 
 #include <QAction>
@@ -131,12 +132,7 @@ AddressBookListViews::AddressBookListViews(AddressBook& Book, MainFormHandle<IAd
             this->Window.with([&id](IAddressBookRole& window) { window.ConnectToAddressBookComputer(id); });
         }
     });
-    QObject::connect(FWakeOnLan, &QAction::triggered, computers, [this] {
-        if (QTreeWidgetItem* row = this->Book.widgets().scListView_Computers->currentItem()) {
-            const QString macs = row->data(0, kMacAddressesRole).toString();
-            this->Window.with([&](IAddressBookRole& window) { window.wakeonlan(FWakeOnLan, macs, true); });
-        }
-    });
+    QObject::connect(FWakeOnLan, &QAction::triggered, computers, [this] { WakeOnLanAddBookClick(); });
     QObject::connect(computers, &QWidget::customContextMenuRequested, computers, [this](const QPoint& At) {
         if (PopupMenu_AddressBookListPopup())
             FMenu->popup(this->Book.widgets().scListView_Computers->viewport()->mapToGlobal(At));
@@ -285,4 +281,17 @@ bool AddressBookListViews::PopupMenu_AddressBookListPopup() {
     FConnect->setEnabled(online);
     FWakeOnLan->setEnabled(!online && !row->data(0, kMacAddressesRole).toString().isEmpty());
     return true;
+}
+
+// The selected row: sub-item 5 its public address, 6 its local address, the caption its identifier.
+void AddressBookListViews::WakeOnLanAddBookClick() {
+    try {
+        QTreeWidgetItem* row = Book.widgets().scListView_Computers->currentItem();
+        if (!row)
+            return;
+        const WakeOnLanTarget target{Sub(*row, 5), Sub(*row, 6), row->text(0), row->data(0, kMacAddressesRole).toString()};
+        Window.with([&](IAddressBookRole& window) { WakeOnLanHereOrThroughItsNetwork(window, FWakeOnLan, target); });
+    } catch (const std::exception& error) {
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.WakeOnLanAddBookClick] error ") + QString::fromUtf8(error.what()), false);
+    }
 }

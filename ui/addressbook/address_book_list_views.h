@@ -34,6 +34,8 @@ public:
     void scListView_GroupsSelectItem(QTreeWidgetItem* Row);
     void PopulateListViewComputers(const QString& IdGroup);
     void scListView_ComputersDblClick();
+    // "Wake on lan" on the selected row: here, or through installations of the row's network.
+    void WakeOnLanAddBookClick();
     // The translated captions of the computer list and the group list's two columns.
     void FormatListHeader();
     // The tool tip of a computer row.

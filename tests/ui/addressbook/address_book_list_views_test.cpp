@@ -10,6 +10,7 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui/addressbook/address_book_list_views.h"
 #include "ui/request_password_form.h"
+#include "tests/support/manual_clock.h"
 
 #include <QAction>
 #include <QMenu>
@@ -194,6 +195,38 @@ TEST_F(AddressBookListWindow, WithASearchAGroupRowShowsItsPartOfTheResultWithout
     EXPECT_EQ(BookRequests(before), 0);
     ASSERT_EQ(Page().scListView_Computers->topLevelItemCount(), 2);
     EXPECT_EQ(Book()._lastGroupselected, QStringLiteral("g1"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Wake on lan" on a row of another network asks the web API, 5 s of the program's clock later,
+// for the installations behind the row's public address, read from the row's own column. (A row
+// of this computer's own network would broadcast: that runs only inside a network namespace,
+// tests/endtoend/wake_on_lan_test.cpp.)
+TEST_F(AddressBookListWindow, WakeOnLanOnARowOfAnotherNetworkSearchesThatNetwork) {
+    ordered_json far = State(Computer("700000001", "g0", "far"), "0", "0");
+    far["ipaddress_public"] = "198.51.100.9";
+    far["ipaddress_lan"] = "192.168.77.5";
+    far["mac_address"] = "AA-BB-CC-DD-EE-FF";
+    OpenListWith({far});
+    ManualClock clock;
+    const uint64_t before = Now();
+    Page().scListView_Computers->setCurrentItem(RowOf(QStringLiteral("700000001")));
+    Window->addressBookLists().PopupMenu_AddressBookList()->actions()[1]->trigger();
+    QString path;
+    ASSERT_TRUE(dialog_test::waitPumping(
+        [&] {
+            clock.advance(500ms);
+            for (const JournalEntry& e : Service.journal().entriesFrom(before + 1))
+                if (e.path.startsWith(QStringLiteral("/rest/api/computers/pubip/")))
+                    path = e.path;
+            return !path.isEmpty();
+        },
+        20000))
+        << "no search for the row's network";
+    EXPECT_EQ(path, QStringLiteral("/rest/api/computers/pubip/198.51.100.9"));
 }
 
 }  // namespace
