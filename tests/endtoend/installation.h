@@ -85,10 +85,12 @@ public:
     bool type(const QString& text) const;
     bool press(const QString& key) const;
     bool close(const ShownWindow& window) const;
-    // Where the program shows its widget of that object name (the part of it really on the
-    // screen, in screen coordinates), as the program reports it through the widget map
-    // (tests/support/widget_map); nothing while no such widget is shown.
+    // Where the program (or else a companion it started) shows its widget of that object name
+    // (the part of it really on the screen, in screen coordinates), as the program reports it
+    // through the widget map (tests/support/widget_map); nothing while no such widget is shown.
+    // The texts shown in the named text boxes and labels of that name, the program's first.
     std::optional<QRect> shownWidget(const QString& objectName) const;
+    QStringList shownTexts(const QString& objectName) const;
     // A click in the middle of the program's widget of that object name, once it is shown (30 s),
     // with the mouse button given (xdotool's numbers: 1 left, 3 right).
     bool clickWidget(const QString& objectName, int button = 1) const;
