@@ -52,8 +52,11 @@ void TTHControlIfModulesIsActive::Check() {
                     false);
         GV_PID_HostViewer = int32_t(GF_StartFileTransferViewer(GV_IsRunningAsSystem.load()));
     }
+    // The chat names the sender of every message by this installation's identifier, read from its
+    // command line: it starts once the identifier is known (a first start learns it from the
+    // service only after logging in), or its messages would name nobody and be dropped.
     const int32_t chat = GV_PID_Chat.load();
-    if (!running(uint32_t(chat))) {
+    if (!running(uint32_t(chat)) && !GV_IDRemote.get().isEmpty()) {
         GF_WriteLog(kExecute + QStringLiteral(" NOT RUNNNIG ZRChat ( ") + QString::number(chat) + QStringLiteral(" )"), false);
         GV_PID_Chat = int32_t(GF_StartZRChatExe(GV_IsRunningAsSystem.load()));
     }

@@ -3,7 +3,7 @@
 // program reads, in its order.
 
 #include "foundation/pipe_json.h"
-#include "ui/hostsession/controller_chat_message.h"
+#include "desktopcontrol/chat_message_for_chat_program.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The main window's creation (FormCreate) in its order, each step logged.
 
+#include "companions/companion_message_ports.h"
 #include "companions/companion_part.h"
 #include "companions/pipe_server.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
@@ -146,6 +147,15 @@ void TPrimaryForm::CreateSessionComponents() {
     ZRTCFileTrans->SetDesktopControl(RTCDesktopControl);
     if (FRtcClient)
         RTCDesktopControl->SetClientWebRTC(FRtcClient);
+    // The chat program's messages for a controller of this host leave through this component
+    // (GF_SendChatMSGToPeer); nothing is sent once it has gone.
+    CompanionMessagePortsSlot::change([control = std::weak_ptr<TZRTCDesktopControl>(RTCDesktopControl)](
+                                          CompanionMessagePorts& ports) {
+        ports.SendChatMessage = [control](const QString& controlId, const QString& message) {
+            if (const std::shared_ptr<TZRTCDesktopControl> held = control.lock())
+                held->SendChatMessage(controlId, message);
+        };
+    });
 }
 
 void TPrimaryForm::SetUpDesktopControl() {

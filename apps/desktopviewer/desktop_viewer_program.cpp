@@ -1,8 +1,10 @@
 #include "apps/desktopviewer/desktop_viewer_program.h"
 
+#include "apps/desktopviewer/host_clipboard_request.h"
 #include "apps/desktopviewer/host_data_reply.h"
 #include "apps/desktopviewer/remote_file_drop_list.h"
 #include "apps/desktopviewer/viewer_screen_drops.h"
+#include "desktopcontrol/chat_message_for_chat_program.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "apps/desktopviewer/viewer_host_session.h"
 #include "apps/desktopviewer/viewer_main_window.h"
@@ -58,6 +60,18 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
         {QStringLiteral("RECLFI"), [this](const PipeJsonReader& m) { FileToClipboard(m); }},
         {QStringLiteral("CONTOHOST"), [this](const PipeJsonReader& m) { HostData(m); }},
         {QStringLiteral("ACTDONE"), [this](const PipeJsonReader& m) { ActionDone(m); }},
+        // What this side's user copied (the main program sends it only while sharing is on).
+        {QStringLiteral("SECLTXT"),
+         [this](const PipeJsonReader& m) {
+             if (FSession && !FEnding)
+                 FSession->ShareClipboardText(m.textOr("$.txt"));
+         }},
+        {QStringLiteral("SECLFIL"),
+         [this](const PipeJsonReader& m) {
+             if (FSession && !FEnding)
+                 FSession->ShareClipboardFiles(m.textOr("$.values"));
+         }},
+        {QStringLiteral("SENDCHATMSG"), [this](const PipeJsonReader& m) { ChatToHost(m); }},
     };
 }
 
@@ -90,6 +104,7 @@ bool DesktopViewerProgram::Start() {
     FWindow = std::make_unique<ViewerMainWindow>(FViewer);
     FWindow->setWindowTitle(FLine.name.isEmpty() ? FLine.idHost : FLine.name);
     FWindow->SetCloseRequested([this] { End(); });
+    FWindow->Menus().SetChatOpener([this] { Send(ViewerRequestLines::openChat(FLine.idHost)); });
     GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName(), false);
     return true;
 }
@@ -129,7 +144,13 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
             .connected = [this] { HostConnected(); },
             .rights = [this](bool control,
                              bool files) { Send(ViewerRequestLines::rights(control, files, FLine.shareClipboard)); },
-            .printFileReady = [this](const QByteArray& document, const QString& title) { PrintDocument(document, title); }});
+            .printFileReady = [this](const QByteArray& document, const QString& title) { PrintDocument(document, title); },
+            .clipboard = [this](const QString& format, const QString& values) { HostClipboard(format, values); },
+            .chat =
+                [this](const QString& message) {
+                    if (const QString line = ChatMessageForChatProgram(message); !line.isEmpty())
+                        Send(line);
+                }});
     if (!started)
         return;
     HookViewerEvents();
@@ -215,8 +236,11 @@ void DesktopViewerProgram::SendFiles(const QStringList& localFiles, const QStrin
 void DesktopViewerProgram::HostConnected() {
     if (FEnding)
         return;
-    if (!FConnectedFor.isValid())
+    if (!FConnectedFor.isValid()) {
         FConnectedFor.start();
+        // The chat program keeps a room for the host from the first connection on.
+        Send(ViewerRequestLines::createChat(FLine.idHost));
+    }
     FViewer->SetStatus(ViewerStatus::Connected);
     FSessionIdDue = Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
     AskRoute(kRouteAttempts);
@@ -265,6 +289,26 @@ void DesktopViewerProgram::FileToClipboard(const PipeJsonReader& message) {
     auto* data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(path)});
     QApplication::clipboard()->setMimeData(data);
+}
+
+void DesktopViewerProgram::HostClipboard(const QString& format, const QString& values) {
+    // This side's user keeps the host's clipboard out while sharing is off here.
+    if (FEnding || !FLine.shareClipboard)
+        return;
+    if (const std::optional<QString> line = HostClipboardRequest({format, values}, FLine.idHost, FLine.device))
+        Send(*line);
+}
+
+// The chat program's message for the host, as the main program passed it on: the host reads the
+// message's own keys, so the pipe's verb stays here.
+void DesktopViewerProgram::ChatToHost(const PipeJsonReader& message) {
+    const PipeJson::Object* whole = message.find("$");
+    if (!FSession || FEnding || !whole || !whole->is_object())
+        return;
+    PipeJson::Object chat = *whole;
+    chat.erase("command");
+    if (const QString text = PipeJson::write(chat); !text.isEmpty())
+        FSession->SendChat(text);
 }
 
 void DesktopViewerProgram::PrintDocument(const QByteArray& document, const QString& title) {

@@ -44,6 +44,8 @@ private:
     void HostData(const PipeJsonReader& message);
     void ActionDone(const PipeJsonReader& message);
     void FileToClipboard(const PipeJsonReader& message);
+    void ChatToHost(const PipeJsonReader& message);
+    void HostClipboard(const QString& format, const QString& values);
     void HostConnected();
     void AskRoute(int attemptsLeft);
     void Reconnection();

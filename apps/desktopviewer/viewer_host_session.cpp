@@ -2,6 +2,7 @@
 
 #include "apps/desktopviewer/viewer_connection_route.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/clipboard_file_description.h"
 #include "foundation/program_log.h"
 #include "server/client_rtc_activation.h"
 #include "server/peer_message_reader.h"
@@ -33,6 +34,7 @@ TIceServers ClientIceServers(const QList<CT_IceServer>& servers) {
 ViewerHostSession::ViewerHostSession(ViewerHostSessionParts parts) : FParts(std::move(parts)) {}
 
 ViewerHostSession::~ViewerHostSession() {
+    FClipboardSends.StopAndWait();
     if (FClient)
         FClient->EditEvents([](TWebRtcClientEvents& events) {
             events.OnSdpCreateSuccess = nullptr;
@@ -114,6 +116,16 @@ void ViewerHostSession::HookControlEvents(ViewerHostSessionEvents events) {
         handlers.OnReceiveRigths = [mainThread, rights = events.rights](const auto&, bool control, bool files) {
             if (rights)
                 mainThread->Post([rights, control, files] { rights(control, files); });
+        };
+        handlers.OnReceiveClipboard = [hostId, mainThread, clipboard = events.clipboard](
+                                          const auto& sender, const QString& format, const QString& values) {
+            if (!clipboard || !sender || sender->GetIdPeer() != hostId || values.isEmpty())
+                return;
+            mainThread->Post([clipboard, format, values] { clipboard(format, values); });
+        };
+        handlers.OnReceiveChatMessage = [hostId, mainThread, chat = events.chat](const QString& id, const QString& message) {
+            if (chat && id == hostId && !message.isEmpty())
+                mainThread->Post([chat, message] { chat(message); });
         };
         handlers.OnReceiveFileToPrint = [mainThread, ready = events.printFileReady](
                                             const QString&, const QString&, const QString& title,
@@ -204,6 +216,37 @@ void ViewerHostSession::SendFiles(const QStringList& localFiles, const QString& 
     GF_WriteLog(QStringLiteral("[ViewerHostSession.SendFiles] %1 file(s) to ").arg(localFiles.size()) + hostFolder, false);
     FEngine->StartThreadPrepareToTransferLocalFiles(localFiles, FParts.hostId, hostFolder, QStringLiteral("PC"), hostDevice,
                                                     true, false);
+}
+
+void ViewerHostSession::ShareClipboard(std::function<void(TZRTCWinViewer& viewer)> send) {
+    if (!FViewer)
+        return;
+    const uint64_t copy = ++FLatestCopy;
+    FClipboardSends.Launch([this, copy, send = std::move(send), viewer = FViewer](std::stop_token stop) {
+        std::lock_guard lock(FClipboardSendLock);
+        if (stop.stop_requested() || copy != FLatestCopy.load())
+            return;
+        send(*viewer);
+        // The request travels behind the content on the same ordered channel: the host places
+        // what it has just received.
+        viewer->SendReadClipbrdSignal();
+    });
+}
+
+void ViewerHostSession::ShareClipboardText(const QString& text) {
+    if (!text.isEmpty())
+        ShareClipboard([text](TZRTCWinViewer& viewer) { viewer.SendClipboardText(text); });
+}
+
+void ViewerHostSession::ShareClipboardFiles(const QString& description) {
+    const QStringList files = ClipboardDescriptionLocalFiles(ReadClipboardDescription(description));
+    if (!description.isEmpty())
+        ShareClipboard([description, files](TZRTCWinViewer& viewer) { viewer.SendClipboardDescription(description, files); });
+}
+
+void ViewerHostSession::SendChat(const QString& message) {
+    if (FViewer && !message.isEmpty())
+        FViewer->SendChatMessage(message);
 }
 
 bool ViewerHostSession::CloseCall() {

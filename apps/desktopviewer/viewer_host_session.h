@@ -13,6 +13,7 @@
 #include "apps/desktopviewer/viewer_request_lines.h"
 #include "foundation/video_quality.h"
 #include "foundation/custom_types.h"
+#include "foundation/task_group.h"
 #include "transport/webrtc_types.h"
 
 #include <QObject>
@@ -41,6 +42,10 @@ struct ViewerHostSessionEvents {
     std::function<void(bool allowControl, bool allowFileSharing)> rights;  // "|CORIGHTS|"
     // A print document of the host arrived whole.
     std::function<void(const QByteArray& document, const QString& title)> printFileReady;
+    // The host's clipboard: its text ("CLIPTXT") or its description of copied files ("CLIPFILE").
+    std::function<void(const QString& format, const QString& values)> clipboard;
+    // A chat message of the host, as it sent it.
+    std::function<void(const QString& message)> chat;
 };
 
 class ViewerHostSession {
@@ -65,6 +70,15 @@ public:
     // Starts the transfer of local files into a folder of the host.
     void SendFiles(const QStringList& localFiles, const QString& hostFolder, const QString& hostDevice);
 
+    // Gives the host what was copied on this side: the text, or the copied files' description
+    // (the files it names offered to the host's fetch), then asks the host to place it on its
+    // clipboard ("|RECBR|"). The sends wait for the channel, so they run on a worker; copies in
+    // quick succession go in order, and one overtaken by a newer copy is not sent.
+    void ShareClipboardText(const QString& text);
+    void ShareClipboardFiles(const QString& description);
+    // A message of this side's chat for the host.
+    void SendChat(const QString& message);
+
     // Tells the host that this controller goes ("|Exec|CCall|"); the host closes the call. False
     // when it could not be sent (no peer, or its channel refused it).
     bool CloseCall();
@@ -82,6 +96,7 @@ private:
     void AnswerOffer(const ReceivedPeerMessage& message);
     void AddCandidate(const ReceivedPeerMessage& message);
     void RouteReport(const QString& report);
+    void ShareClipboard(std::function<void(TZRTCWinViewer& viewer)> send);
 
     ViewerHostSessionParts FParts;
     MainThreadPost FMainThread;  // calls still queued die with it
@@ -93,4 +108,7 @@ private:
     mutable std::mutex FGuidLock;
     QString FHostGuid;                    // under FGuidLock: the stats thread reads it
     std::atomic<bool> FRouteSent{false};  // one "CONSTAT" per connection
+    std::mutex FClipboardSendLock;            // one copy at a time goes to the host
+    std::atomic<uint64_t> FLatestCopy{0};     // the number of the newest copy handed in
+    TaskGroup FClipboardSends;                // last: its workers go before what they use
 };

@@ -11,6 +11,7 @@ namespace {
 QMenu* Menu(QMenuBar& bar, const char* name, const QString& title) {
     QMenu* menu = bar.addMenu(title);
     menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Title"));  // its entry in the bar
     return menu;
 }
 
@@ -23,7 +24,8 @@ QAction* Item(QMenu* menu, const char* name, const QString& text, std::function<
 
 }  // namespace
 
-ViewerMenus::ViewerMenus(QMenuBar& bar, std::shared_ptr<TZRTCWinViewer> viewer) : QObject(&bar), FViewer(std::move(viewer)) {
+ViewerMenus::ViewerMenus(QMenuBar& bar, std::shared_ptr<TZRTCWinViewer> viewer)
+    : QObject(&bar), FViewer(std::move(viewer)), FBar(&bar) {
     FMonitors = Menu(bar, "MenuMonitors", tr("Monitors"));
     FResolutions = Menu(bar, "MenuResolutions", tr("Resolution"));
     AddQualityMenu(bar);
@@ -88,8 +90,17 @@ void ViewerMenus::AddKeysMenu(QMenuBar& bar) {
 
 void ViewerMenus::AddClipboardMenu(QMenuBar& bar) {
     QMenu* menu = Menu(bar, "MenuClipboard", tr("Clipboard"));
-    Item(menu, "MenuSendClipboard", tr("Send the clipboard"), [this] { FViewer->SendClipBoard(); });
+    // The host keeps what it is sent until it is asked to place it.
+    Item(menu, "MenuSendClipboard", tr("Send the clipboard"), [this] {
+        FViewer->SendClipBoard();
+        FViewer->SendReadClipbrdSignal();
+    });
     Item(menu, "MenuGetClipboard", tr("Get the host's clipboard"), [this] { FViewer->GetClipBoard(); });
+}
+
+void ViewerMenus::SetChatOpener(std::function<void()> open) {
+    QMenu* menu = Menu(*FBar, "MenuChat", tr("Chat"));
+    Item(menu, "MenuOpenChat", tr("Open the chat"), std::move(open));
 }
 
 void ViewerMenus::AddViewMenu(QMenuBar& bar) {

@@ -7,6 +7,7 @@
 #include "desktopcontrol/desktop_control_types.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     void SetResolutions(const std::vector<TZRTCScreenResolution>& resolutions);
     // An item of the window's own at the end of the view menu.
     void AddToViewMenu(QAction* action);
+    // The chat menu's item, which shows the host's chat room.
+    void SetChatOpener(std::function<void()> open);
 
 private:
     void AddQualityMenu(QMenuBar& bar);
@@ -37,4 +40,5 @@ private:
     QMenu* FMonitors = nullptr;
     QMenu* FResolutions = nullptr;
     QMenu* FView = nullptr;
+    QMenuBar* FBar = nullptr;
 };

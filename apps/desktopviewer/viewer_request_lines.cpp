@@ -47,6 +47,18 @@ QString connectionStats(const QString& hostId, const QString& hostGuid, const Vi
     return PipeJson::write(line);
 }
 
+QString createChat(const QString& hostId) {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("CRECHAT"));
+    PipeJson::setText(line, "id", hostId);
+    return PipeJson::write(line);
+}
+
+QString openChat(const QString& hostId) {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("OPENCHAT"));
+    PipeJson::setText(line, "id", hostId);
+    return PipeJson::write(line);
+}
+
 QString answer(const QString& hostId, TZRTCVideoQualty quality) {
     PipeJson::Object line = PipeJson::command(QStringLiteral("Answer"));
     PipeJson::setText(line, "id", hostId);

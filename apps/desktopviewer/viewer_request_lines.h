@@ -27,6 +27,9 @@ QString connectionStats(const QString& hostId, const QString& hostGuid, const Vi
 QString answer(const QString& hostId, TZRTCVideoQualty quality);
 QString printFile(const QString& fileName, const QString& title);
 QString disconnectedFromHost(const QString& hostId, int64_t connectedSeconds, const QString& sessionId);
+// "CRECHAT": a chat room for the host; "OPENCHAT": that room shown.
+QString createChat(const QString& hostId);
+QString openChat(const QString& hostId);
 QString sessionThumbnail(const QString& hostId, int64_t secondsPassed, const QString& sectionName, int width,
                          int height);
 }  // namespace ViewerRequestLines

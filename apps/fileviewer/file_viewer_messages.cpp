@@ -1,6 +1,7 @@
 #include "apps/fileviewer/file_viewer_messages.h"
 
 #include "apps/companion/companion_words.h"
+#include "foundation/clipboard_file_description.h"
 
 #include <algorithm>
 #include <array>
@@ -115,18 +116,7 @@ constexpr std::array<CompanionWords::Row<Message>, 9> kWords{{
 
 }  // namespace
 
-QString ClipboardFile::wirePath() const {
-    const QChar separator = QLatin1Char('\\');
-    const auto joined = [separator](QString base, const QString& name) {
-        if (!base.isEmpty() && !base.endsWith(separator))
-            base += separator;
-        return base + name;
-    };
-    if (relativePath.isEmpty())
-        return joined(folder, fileName);
-    const qsizetype cut = folder.lastIndexOf(separator, folder.endsWith(separator) ? -2 : -1);
-    return joined(joined(cut < 0 ? QString() : folder.left(cut), relativePath), fileName);
-}
+QString ClipboardFile::wirePath() const { return ClipboardEntryWirePath(folder, relativePath, fileName); }
 
 QString ClipboardFilesChanged(const std::vector<ClipboardFile>& files) {
     PipeJson::Object list = PipeJson::Object::array();

@@ -200,9 +200,9 @@ TEST_F(ConsoleUpdate, AnythingWrongWithThePackageLeavesTheProgramAsItWasAndStart
         // The user learns it on the About page, under the version still waiting.
         EXPECT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_Options"));
         EXPECT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_about"));
-        std::optional<QString> status;
-        EXPECT_TRUE(WaitFor([&] { return (status = FInstallation.shownText("scGPLabel_MessageUpdate")) && status->contains("\nUpdate failed: "); }, 30s))
-            << (status ? status->toStdString() : "no About page shown");
+        QStringList status;
+        EXPECT_TRUE(WaitFor([&] { return !(status = FInstallation.shownTexts("scGPLabel_MessageUpdate")).isEmpty() && status[0].contains("\nUpdate failed: "); }, 30s))
+            << status.join(" | ").toStdString();
         FInstallation.stopProgram();
     }
 
@@ -243,7 +243,7 @@ TEST_F(ConsoleUpdate, ALowerCaseControlValueInstallsTheSignedPackageAndTheNewPro
     ASSERT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_Options"));
     ASSERT_TRUE(FInstallation.clickWidget("scGPCharGlyphButton_about"));
     const QString shown = QStringLiteral("Current Version %1.%2.%3.%4 (x64)").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRelease).arg(FNewBuild);
-    std::optional<QString> about;
-    EXPECT_TRUE(WaitFor([&] { return (about = FInstallation.shownText("scGPLabel_VersionInfo")) == shown; }, 30s))
-        << (about ? about->toStdString() : "no About page shown");
+    QStringList about;
+    EXPECT_TRUE(WaitFor([&] { return (about = FInstallation.shownTexts("scGPLabel_VersionInfo")).value(0) == shown; }, 30s))
+        << about.join(" | ").toStdString();
 }

@@ -205,32 +205,50 @@ bool Installation::click(const ShownWindow& window, QPoint inWindow) const {
         .has_value();
 }
 
-std::optional<QList<QByteArray>> Installation::widgetMapLine(const QString& objectName) const {
+namespace {
+
+// The lines of the widget map's files of that kind ("widgets", "texts") in the data root: the
+// program's own first, then its companions'.
+std::vector<QByteArray> WidgetMapLines(const QString& dataRoot, const char* kind, qint64 programPid) {
+    std::vector<QByteArray> lines;
+    const QDir root(dataRoot);
+    const QString own = QStringLiteral("%1-%2.txt").arg(QLatin1String(kind)).arg(programPid);
+    QStringList files{own};
+    for (const QString& name : root.entryList({QLatin1String(kind) + QStringLiteral("-*.txt")}, QDir::Files, QDir::Name))
+        if (name != own)
+            files << name;
+    for (const QString& name : files) {
+        QFile map(root.filePath(name));
+        if (map.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : map.readAll().split('\n'))
+                lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::optional<QRect> Installation::shownWidget(const QString& objectName) const {
     if (!programPid())
         return std::nullopt;
-    QFile map(QDir(dataRoot()).filePath(QStringLiteral("widgets-%1.txt").arg(programPid())));
-    if (!map.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray& line : map.readAll().split('\n')) {
+    for (const QByteArray& line : WidgetMapLines(dataRoot(), "widgets", programPid())) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 6 && QString::fromUtf8(fields[0]) == objectName)
-            return fields;
+        if (fields.size() == 5 && QString::fromUtf8(fields[0]) == objectName)
+            return QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
     }
     return std::nullopt;
 }
 
-std::optional<QRect> Installation::shownWidget(const QString& objectName) const {
-    const std::optional<QList<QByteArray>> fields = widgetMapLine(objectName);
-    if (!fields)
-        return std::nullopt;
-    return QRect((*fields)[1].toInt(), (*fields)[2].toInt(), (*fields)[3].toInt(), (*fields)[4].toInt());
-}
-
-std::optional<QString> Installation::shownText(const QString& objectName) const {
-    const std::optional<QList<QByteArray>> fields = widgetMapLine(objectName);
-    if (!fields)
-        return std::nullopt;
-    return QString::fromUtf8(QByteArray::fromPercentEncoding((*fields)[5]));
+QStringList Installation::shownTexts(const QString& objectName) const {
+    QStringList texts;
+    if (!programPid())
+        return texts;
+    for (const QByteArray& line : WidgetMapLines(dataRoot(), "texts", programPid())) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0 && QString::fromUtf8(line.left(space)) == objectName)
+            texts << QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(space + 1)));
+    }
+    return texts;
 }
 
 bool Installation::clickWidget(const QString& objectName, int button) const {

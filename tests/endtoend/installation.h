@@ -85,12 +85,12 @@ public:
     bool type(const QString& text) const;
     bool press(const QString& key) const;
     bool close(const ShownWindow& window) const;
-    // Where the program shows its widget of that object name (the part of it really on the
-    // screen, in screen coordinates), as the program reports it through the widget map
-    // (tests/support/widget_map); nothing while no such widget is shown.
+    // Where the program (or else a companion it started) shows its widget of that object name
+    // (the part of it really on the screen, in screen coordinates), as the program reports it
+    // through the widget map (tests/support/widget_map); nothing while no such widget is shown.
+    // The texts shown in the named text boxes and labels of that name, the program's first.
     std::optional<QRect> shownWidget(const QString& objectName) const;
-    // The text that widget shows (a label's, a button's, an edit's), read the same way.
-    std::optional<QString> shownText(const QString& objectName) const;
+    QStringList shownTexts(const QString& objectName) const;
     // The program now running in the installation was started by another process (the updater
     // restarting it): the windows and widgets above are that process's from now on. It is still
     // ended with the installation's other processes.
@@ -100,8 +100,6 @@ public:
     bool clickWidget(const QString& objectName, int button = 1) const;
 
 private:
-    // The widget map's fields for that object name: name, x, y, width, height, encoded text.
-    std::optional<QList<QByteArray>> widgetMapLine(const QString& objectName) const;
     uint32_t programPid() const;
     // xdotool's output; nothing when it failed.
     std::optional<QString> xdotool(const QStringList& arguments) const;

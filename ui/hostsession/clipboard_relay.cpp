@@ -1,6 +1,7 @@
 #include "ui/hostsession/clipboard_relay.h"
 
 #include "companions/clipboard_to_viewer.h"
+#include "foundation/clipboard_file_description.h"
 #include "foundation/clipboard_received.h"
 #include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
@@ -83,7 +84,7 @@ void ClipboardRelay::SendClipBoardTXTToPeers(const QString& Text) {
         SendToViewers(PipeJson::write(line), [](const ViewerPipeRef&) { return true; });
 }
 
-void ClipboardRelay::SendFilesToPeer(IPeer& peer, const QByteArray& current, const QByteArray& older) {
+void ClipboardRelay::SendFilesToPeer(IPeer& peer, const Copy& copy) {
     const TPeerInfo info = peer.Info();
     if (!info.ShareFiles) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.SendClipBoardFileToPeers] Peer ") + peer.GetIdPeer() +
@@ -92,17 +93,21 @@ void ClipboardRelay::SendFilesToPeer(IPeer& peer, const QByteArray& current, con
         return;
     }
     // A peer without JSON file transfer fetches only plain files: the older list, when there is one.
-    const QByteArray& bytes = peer.GetAllowJSONFileTransfer() ? current : older;
+    const QByteArray& bytes = peer.GetAllowJSONFileTransfer() ? copy.current : copy.older;
     if (bytes.isEmpty() || !FParts.links.sendPack)
         return;
+    // The peer fetches the files it is told of from this side: the gate lets it have these.
+    if (FParts.links.offerFiles && !copy.localFiles.isEmpty())
+        FParts.links.offerFiles(peer.GetIdPeer(), copy.localFiles);
     FParts.links.sendPack(peer.GetIdPeer(), PkT_ClipFile, QString(), bytes, kClipboardSendTimeoutMs);
 }
 
 void ClipboardRelay::SendClipBoardFileToPeers(const QString& MSGJson, const QString& MSGJsonOLD) {
     if (MSGJson.isEmpty())
         return;
-    const QByteArray current = Utf16LeBytes(MSGJson);
-    const QByteArray older = MSGJsonOLD.isEmpty() ? QByteArray() : Utf16LeBytes(MSGJsonOLD);
+    const Copy copy{.current = Utf16LeBytes(MSGJson),
+                    .older = MSGJsonOLD.isEmpty() ? QByteArray() : Utf16LeBytes(MSGJsonOLD),
+                    .localFiles = ClipboardDescriptionLocalFiles(ReadClipboardDescription(MSGJson))};
     const bool shareClipboard = ShareClipboard();
     const auto peers = FParts.links.peers ? FParts.links.peers() : std::vector<std::shared_ptr<IPeer>>{};
     for (const std::shared_ptr<IPeer>& peer : peers) {
@@ -112,7 +117,7 @@ void ClipboardRelay::SendClipBoardFileToPeers(const QString& MSGJson, const QStr
             const TPeerInfo info = peer->Info();
             if (info.FullversionRemote <= kClipboardTextVersion || !(info.ShareClipboard || shareClipboard))
                 continue;
-            SendFilesToPeer(*peer, current, older);
+            SendFilesToPeer(*peer, copy);
         } catch (...) {
             GF_WriteLog(QStringLiteral("[TPrimaryForm.SendClipBoardFileToPeers] EX ") + CurrentExceptionText(), true);
         }
@@ -135,7 +140,15 @@ void ClipboardRelay::RTCDesktopControlReceiveClipboard(const std::shared_ptr<IPe
         }();
         if (locked)
             return;
-        if (Sender->Info().FullversionRemote > kClipboardTextVersion) {
+        // A controller this side did not grant the clipboard writes nothing to it, whatever it sends.
+        const TPeerInfo info = Sender->Info();
+        if (!info.ShareClipboard) {
+            GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlReceiveClipboard] clipboard not shared with ") +
+                            Sender->GetIdPeer(),
+                        false);
+            return;
+        }
+        if (info.FullversionRemote > kClipboardTextVersion) {
             if (ClipbrdFormat == QLatin1String("READ")) {
                 if (FParts.setClipboardFromCache)
                     FParts.setClipboardFromCache(Sender->GetDevice());

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,7 +63,13 @@ public:
 
 private:
     void SendTextToPeer(IPeer& peer, const QString& Text);
-    void SendFilesToPeer(IPeer& peer, const QByteArray& current, const QByteArray& older);
+    // A copy of local files as the peers get it: the list in both forms, and the files it names.
+    struct Copy {
+        QByteArray current;
+        QByteArray older;
+        QStringList localFiles;
+    };
+    void SendFilesToPeer(IPeer& peer, const Copy& copy);
     void SendToViewers(const QString& line, const std::function<bool(const ViewerPipeRef&)>& allowed);
     bool ShareClipboard() const;
 

@@ -17,7 +17,7 @@
 #include "foundation/string_utils.h"
 #include "platform/clock.h"
 #include "server/rest_thread.h"
-#include "ui/hostsession/controller_chat_message.h"
+#include "desktopcontrol/chat_message_for_chat_program.h"
 #include "ui/main_thread_sync_calls.h"
 #include "ui/wallpaper.h"
 

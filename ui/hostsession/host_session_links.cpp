@@ -1,6 +1,7 @@
 #include "ui/hostsession/host_session_links.h"
 
 #include "desktopcontrol/zrtc_desktop_control.h"
+#include "transport/file_transfer_interface.h"
 #include "transport/webrtc_client_vcl.h"
 #include "viewerlink/viewer_list.h"
 
@@ -25,6 +26,11 @@ HostSessionLinks HostSessionLinks::Through(const std::weak_ptr<TWebRtcClientVcl>
     links.sendClipboardPieces = [control](const QString& id, const QByteArray& data, int timeoutMs) {
         const auto held = control.lock();
         return held && held->SecureSendClipboardToPeer(id, data, timeoutMs);
+    };
+    links.offerFiles = [control](const QString& id, const QStringList& localFiles) {
+        const auto held = control.lock();
+        if (const std::shared_ptr<IFileTransfer> transfer = held ? held->getFileTransfer() : nullptr)
+            transfer->OfferFiles(id, localFiles);
     };
     links.reqCloseCall = [control](const QString& id) {
         if (const auto held = control.lock())

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +43,9 @@ struct HostSessionLinks {
     // The controller registry: a snapshot, and one controller (null when absent).
     std::function<std::vector<IControlPCPtr>()> controls{};
     std::function<IControlPCPtr(const QString& id)> findControl{};
+    // The transfer's gate: the peer may fetch these local files, and no others this side did not
+    // offer it otherwise (IFileTransfer.OfferFiles).
+    std::function<void(const QString& id, const QStringList& localFiles)> offerFiles{};
     // The desktop-viewer links of outgoing sessions, a copy of the list.
     std::function<std::vector<ViewerPipeRef>()> viewerPipes{};
 

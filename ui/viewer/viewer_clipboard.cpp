@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QStringEncoder>
 #include <QUrl>
 
 namespace {
@@ -53,6 +54,20 @@ void TZRTCWinViewer::SendClipboardFiles(const QStringList& FileNames) {
     if (const std::shared_ptr<IFileTransfer> transfer = control ? control->getFileTransfer() : nullptr)
         transfer->OfferFiles(peer->GetIdPeer(), FileNames);
     SecureSend(PkT_ClipFile, {}, ClipboardFileListBytes(FileNames));
+}
+
+void TZRTCWinViewer::SendClipboardDescription(const QString& Description, const QStringList& LocalFiles) {
+    const std::shared_ptr<TPeer> peer = FPeer;
+    if (Description.isEmpty() || !peer)
+        return;
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (const std::shared_ptr<IFileTransfer> transfer = control ? control->getFileTransfer() : nullptr;
+        transfer && !LocalFiles.isEmpty())
+        transfer->OfferFiles(peer->GetIdPeer(), LocalFiles);
+    QStringEncoder encode(QStringEncoder::Utf16LE);
+    const QByteArray bytes = encode(Description);
+    SecureSend(PkT_ClipFile, {}, bytes);
+    WriteLog(QStringLiteral("[TZRTCWinViewer.SendClipBoard] files sent to ") + peer->GetIdPeer(), false, false);
 }
 
 void TZRTCWinViewer::SendClipBoard() {

@@ -296,6 +296,13 @@ public:
     // The local clipboard's text and file list (text first).
     void SendClipBoard();
     void SendClipBoard(const QStringList& FileNames);
+    // A text copied on this side, sent as the local clipboard's text is. Blocks up to 3000 ms (per
+    // piece).
+    void SendClipboardText(const QString& Text);
+    // A copy of local files described as the program's peers get it (the copied-files
+    // description): `LocalFiles` are offered to the host's fetch first, then the description goes
+    // as a file list, UTF-16LE. Blocks up to 3000 ms.
+    void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles);
     void SendRotateScreenToDevice();
     void SendLockToDevice();
     void SendBackToDevice();
@@ -372,7 +379,6 @@ private:
     void SendHostRestart(const char* Operation, const QString& Text);
     void SendSecured(const char* Operation, const QString& Text, const QString& FailureLine = {});
     void SendToAndroid(void (IDesktopControl::*Send)(const IDesktopControl::TPeerRef&));
-    void SendClipboardText(const QString& Text);
     void SendClipboardFiles(const QStringList& FileNames);
     void SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction);
     void SendKey(uint16_t VirtualKey, const QString& Character, const QString& LayoutCharacter, TKeyDirection Direction);

@@ -29,7 +29,7 @@ protected:
     void SetUp() override { StartLink({}); }
     void TearDown() override { Link.reset(); }
 
-    void StartLink(const std::map<std::string, std::string>& viewerEnvironment) {
+    void StartLink(const std::map<std::string, std::string>& viewerEnvironment, QStringList viewerArguments = {}) {
         ASSERT_TRUE(HostDisplay.started());
         ASSERT_TRUE(Logs.isValid());
         // The library of both processes offers loopback candidates only.
@@ -42,8 +42,9 @@ protected:
             .hostEnvironment = {{"DISPLAY", HostDisplay.name().toStdString()},
                                 {"ZR_HOST_LOG_FOLDER", Logs.path().toStdString()}}});
         // ZR_VIEWER_DEBUG set: the viewer logs its session into its temporary folder.
-        ASSERT_TRUE(Link->StartViewer(qEnvironmentVariableIsSet("ZR_VIEWER_DEBUG") ? QStringList{QStringLiteral("-debug=1")}
-                                                                                    : QStringList{}));
+        if (qEnvironmentVariableIsSet("ZR_VIEWER_DEBUG"))
+            viewerArguments << QStringLiteral("-debug=1");
+        ASSERT_TRUE(Link->StartViewer(viewerArguments));
         Link->SendToViewer(TestHello());
         ASSERT_TRUE(Link->StartHost());
     }

@@ -28,6 +28,8 @@ TEST(ViewerRequestLines, WriteEveryKeyInOrderAsText) {
         {"CONSTAT", ViewerRequestLines::connectionStats(QStringLiteral("222"), QStringLiteral("g"), route),
          R"({"command":"CONSTAT","RemoteHost":"222","RemoteIP":"1.2.3.4","RemoteCandidateType":"host","RemoteCandidateIp":"1.2.3.4","RemoteCandidateProtocol":"udp","LocalCandidateType":"relay","LocalCandidateIp":"5.6.7.8","LocalCandidateProtocol":"tcp","GuidHost":"g"})"},
         {"Answer", ViewerRequestLines::answer(QStringLiteral("222"), VQ_Lower), R"({"command":"Answer","id":"222","VideoQuality":"VQ_Lower"})"},
+        {"CRECHAT", ViewerRequestLines::createChat(QStringLiteral("222")), R"({"command":"CRECHAT","id":"222"})"},
+        {"OPENCHAT", ViewerRequestLines::openChat(QStringLiteral("222")), R"({"command":"OPENCHAT","id":"222"})"},
         {"REFTOP", ViewerRequestLines::printFile(QStringLiteral("/tmp/a.pdf"), QStringLiteral("Invoice")),
          R"({"command":"REFTOP","FileName":"/tmp/a.pdf","TitleDoc":"Invoice"})"},
         {"DISTOHOST", ViewerRequestLines::disconnectedFromHost(QStringLiteral("222"), 75, QStringLiteral("S-1")),

@@ -9,13 +9,22 @@
 //   reqclose    the component closes the call with the peer (ReqCloseCall)
 //   controls    answers "controls <registered controllers> <streaming 0|1>"
 //   print <file>  offers the file to the peer's printer (answers "print <0|1>")
+//   cliptext <base64 UTF-8>   the host's copied text to the peer, in pieces as the main window
+//                             sends it (answers "cliptext <0|1>")
+//   cliplong <units>          a copied text of that many "x" the same way (answers "cliplong <0|1>")
+//   clipfiles <base64 UTF-8>  the host's copied-files description as a file list (answers
+//                             "clipfiles <0|1>")
+//   chat <base64 UTF-8>       a chat message to the peer
 // Events:  loaded <0|1>   added <id> (OnAddControl)   deleted <id> (OnDeleteControl, with
 //          "on-main" when it ran on the main thread)   streaming <0|1> (OnStartStreaming and
-//          OnStopStreaming)
+//          OnStopStreaming)   clipboard <format> <base64 UTF-8 values> (OnReceiveClipboard)
+//          chat <base64 UTF-8 message> (OnReceiveChatMessage)
 // With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder.
 // Commands run on the main thread, whose event loop also runs what the component hands to it.
 
 #include "tests/support/peer_helpers/host_component.h"
+
+#include <QStringEncoder>
 
 namespace {
 
@@ -30,6 +39,10 @@ void ReportComponentEvents(TZRTCDesktopControl& control) {
         };
         events.OnStartStreaming = [](int32_t) { Report("streaming 1"); };
         events.OnStopStreaming = [](int32_t) { Report("streaming 0"); };
+        events.OnReceiveClipboard = [](const auto&, const QString& format, const QString& values) {
+            Report("clipboard " + format.toStdString() + " " + Base64(values.toUtf8()));
+        };
+        events.OnReceiveChatMessage = [](const QString&, const QString& message) { Report("chat " + Base64(message.toUtf8())); };
     });
 }
 
@@ -59,6 +72,26 @@ int main(int argc, char** argv) {
             std::string file;
             words >> file;
             Report(std::string("print ") + (control->SendFileToControlPrinter(peer, QString::fromStdString(file)) ? "1" : "0"));
+        } else if (command == "cliptext" || command == "cliplong") {
+            std::string value;
+            words >> value;
+            const QString text = command == "cliptext" ? UnbaseText(value) : QString(std::stoll(value), QLatin1Char('x'));
+            QStringEncoder utf16(QStringEncoder::Utf16LE);
+            const QByteArray bytes = utf16(text);
+            // A long text fills the channel's queue: each piece is given time for a loaded machine.
+            Report(command + (control->SecureSendClipboardToPeer(peer, bytes, 60000) ? " 1" : " 0"));
+        } else if (command == "clipfiles") {
+            std::string value;
+            words >> value;
+            QStringEncoder utf16(QStringEncoder::Utf16LE);
+            uint64_t channel = 0;
+            const QByteArray bytes = utf16(UnbaseText(value));
+            const bool sent = control->SecureSendPackToPeer(peer, PkT_ClipFile, QString(), channel, false, bytes, 3000);
+            Report(std::string("clipfiles ") + (sent ? "1" : "0"));
+        } else if (command == "chat") {
+            std::string value;
+            words >> value;
+            control->SendChatMessage(peer, UnbaseText(value));
         } else if (command == "controls") {
             Report("controls " + std::to_string(control->GetControls().Count()) + " " +
                    (control->InStreaming() ? "1" : "0"));

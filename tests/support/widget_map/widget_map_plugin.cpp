@@ -1,17 +1,20 @@
 // Loaded into a program under test as "zrwidgetmap:<folder>": every 100 ms the program's shown
 // widgets and menu entries that have an object name go to <folder>/widgets-<pid>.txt, one a line,
-// "<objectName> <x> <y> <width> <height> <text>" in screen coordinates of the part of the widget
-// that is really on the screen (a widget scrolled away or covered by its parent's edge is left
-// out); <text> is what a label, button or edit shows, percent-encoded (empty for other widgets).
-// The file is replaced whole, so a reader never sees half of it.
+// "<objectName> <x> <y> <width> <height>" in screen coordinates of the part of the widget that is
+// really on the screen (a widget scrolled away or covered by its parent's edge is left out). The
+// texts the user reads in the shown named text boxes and labels go to <folder>/texts-<pid>.txt,
+// "<objectName> <text, percent-encoded>" one a line. Each file is replaced whole, so a reader
+// never sees half of it.
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QUrl>
 #include <QMenu>
 #include <QSaveFile>
 #include <QTimer>
@@ -22,34 +25,45 @@ namespace {
 class WidgetMapWriter : public QObject {
 public:
     explicit WidgetMapWriter(const QString& folder)
-        : FFile(QDir(folder).filePath(QStringLiteral("widgets-%1.txt").arg(QCoreApplication::applicationPid()))) {
+        : FFile(QDir(folder).filePath(QStringLiteral("widgets-%1.txt").arg(QCoreApplication::applicationPid()))),
+          FTextFile(QDir(folder).filePath(QStringLiteral("texts-%1.txt").arg(QCoreApplication::applicationPid()))) {
         connect(&FTimer, &QTimer::timeout, this, [this] { write(); });
         FTimer.start(100);
     }
 
 private:
-    static QByteArray Line(const QString& name, const QRect& onScreen, const QString& text = {}) {
+    static QByteArray Line(const QString& name, const QRect& onScreen) {
         return name.toUtf8() + ' ' + QByteArray::number(onScreen.x()) + ' ' + QByteArray::number(onScreen.y()) + ' ' +
-               QByteArray::number(onScreen.width()) + ' ' + QByteArray::number(onScreen.height()) + ' ' +
-               text.toUtf8().toPercentEncoding() + '\n';
+               QByteArray::number(onScreen.width()) + ' ' + QByteArray::number(onScreen.height()) + '\n';
     }
 
     static QString ShownText(const QWidget& widget) {
+        if (const auto* box = qobject_cast<const QPlainTextEdit*>(&widget))
+            return box->toPlainText();
+        if (const auto* line = qobject_cast<const QLineEdit*>(&widget))
+            return line->text();
         if (const auto* label = qobject_cast<const QLabel*>(&widget))
             return label->text();
-        if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
-            return button->text();
-        if (const auto* edit = qobject_cast<const QLineEdit*>(&widget))
-            return edit->text();
         return {};
     }
 
-    static void collect(const QWidget& widget, QByteArray& lines) {
+    static void collect(const QWidget& widget, QByteArray& lines, QByteArray& texts) {
         if (!widget.isVisible())
             return;
         const QRect shown = widget.visibleRegion().boundingRect();
-        if (!widget.objectName().isEmpty() && !shown.isEmpty())
-            lines += Line(widget.objectName(), QRect(widget.mapToGlobal(shown.topLeft()), shown.size()), ShownText(widget));
+        if (!widget.objectName().isEmpty() && !shown.isEmpty()) {
+            lines += Line(widget.objectName(), QRect(widget.mapToGlobal(shown.topLeft()), shown.size()));
+            if (const QString text = ShownText(widget); !text.isEmpty())
+                texts += widget.objectName().toUtf8() + ' ' + QUrl::toPercentEncoding(text) + '\n';
+        }
+        // A menu bar's titles are no widgets either; the named ones are listed the same way.
+        if (const auto* bar = qobject_cast<const QMenuBar*>(&widget)) {
+            for (QAction* action : bar->actions()) {
+                const QRect at = bar->actionGeometry(action);
+                if (!action->objectName().isEmpty() && action->isVisible() && !at.isEmpty())
+                    lines += Line(action->objectName(), QRect(bar->mapToGlobal(at.topLeft()), at.size()));
+            }
+        }
         // A menu's entries are no widgets of their own; the named ones are listed like widgets.
         if (const auto* menu = qobject_cast<const QMenu*>(&widget)) {
             for (const QAction* action : menu->actions()) {
@@ -60,25 +74,33 @@ private:
         }
         for (const QObject* child : widget.children())
             if (child->isWidgetType())
-                collect(*static_cast<const QWidget*>(child), lines);
+                collect(*static_cast<const QWidget*>(child), lines, texts);
+    }
+
+    static void Replace(const QString& name, const QByteArray& content, QByteArray& written) {
+        if (content == written)
+            return;
+        QSaveFile file(name);
+        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+            written = content;
     }
 
     void write() {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         QByteArray lines;
+        QByteArray texts;
         for (const QWidget* window : QApplication::topLevelWidgets())
-            collect(*window, lines);
-        if (lines == FWritten)
-            return;
-        QSaveFile file(FFile);
-        if (file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && file.commit())
-            FWritten = lines;
+            collect(*window, lines, texts);
+        Replace(FFile, lines, FWritten);
+        Replace(FTextFile, texts, FTextsWritten);
     }
 
     QString FFile;
+    QString FTextFile;
     QTimer FTimer;
     QByteArray FWritten;
+    QByteArray FTextsWritten;
 };
 
 class WidgetMapPlugin : public QGenericPlugin {

@@ -205,6 +205,47 @@ TEST_F(ClipboardRelayTest, WhileTheSessionIsLockedAControllersClipboardChangesNo
     EXPECT_TRUE(Placed.isEmpty());
 }
 
+// A controller the host did not grant the clipboard neither fills the kept clipboard, nor hands
+// it over, nor writes the local clipboard, whatever its version.
+TEST_F(ClipboardRelayTest, AControllerWithoutTheClipboardRightChangesNothing) {
+    ClipboardRelay relay = Relay(true);
+    GV_ClipBoardReceived.setClip(QStringLiteral("9"), QStringLiteral("CLIPTXT"), QStringLiteral("kept"));
+    const auto newer = Peer("7", 40704006, false);
+    for (const char* format : {"CLIPTXT", "CLIPFILE", "READ"})
+        relay.RTCDesktopControlReceiveClipboard(newer, QLatin1String(format), QStringLiteral("from 7"));
+    relay.RTCDesktopControlReceiveClipboard(Peer("8", 40301001, false), QStringLiteral("CLIPTXT"), QStringLiteral("b"));
+    EXPECT_EQ(GV_ClipBoardReceived.id(), QStringLiteral("9"));
+    EXPECT_EQ(GV_ClipBoardReceived.AsText(), QStringLiteral("kept"));
+    EXPECT_TRUE(CacheHandedOver.isEmpty());
+    EXPECT_TRUE(Placed.isEmpty());
+}
+
+// The files of a copy are offered to each peer that is told of them, before it is told, and to
+// no other: the peer's fetch of a file of the list passes the transfer's gate, of others not.
+TEST_F(ClipboardRelayTest, CopiedFilesAreOfferedToThePeersToldOfThem) {
+    struct Offer {
+        QString id;
+        QStringList files;
+        size_t sentBefore;
+    };
+    std::vector<Offer> offers;
+    HostSessionLinks links = Links.links();
+    links.offerFiles = [&](const QString& id, const QStringList& files) { offers.push_back({id, files, Links.sent().size()}); };
+    ClipboardRelay relay({.links = links, .shareClipboard = [] { return true; }});
+    const QString current = QStringLiteral(
+        R"({"numfiles":"4","file0":{"filename":"a.txt","folder":"C:\\home\\u","type":"F","fSize":"3"},)"
+        R"("file1":{"filename":"b.txt","folder":"C:\\home\\u\\dir","relativepath":"dir\\sub","type":"F","fSize":"1"},)"
+        R"("file2":{"folder":"C:\\home\\u\\dir","type":"D","fSize":"0"},)"
+        R"("file3":{"filename":"empty.txt","folder":"C:\\home\\u","type":"F","fSize":"0"}})");
+    Links.peers = {Peer("2", 40704006), Peer("4", 40704006, true, false), Peer("6", 40301001)};
+    relay.SendClipBoardFileToPeers(current, QString());
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].id, QStringLiteral("2"));
+    EXPECT_EQ(offers[0].files, (QStringList{QStringLiteral("/home/u/a.txt"), QStringLiteral("/home/u/dir/sub/b.txt")}));
+    EXPECT_EQ(offers[0].sentBefore, 0u);
+    EXPECT_EQ(Links.sent().size(), 1u);
+}
+
 // The X clipboard: runs only on an X server (the test's _on_xvfb run).
 TEST(ClipboardRelayXClipboard, AnOlderControllersTextIsOnTheXClipboardWithTheProgramsOwnFormat) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))

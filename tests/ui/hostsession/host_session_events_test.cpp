@@ -14,7 +14,7 @@
 #include "tests/support/qt_pump_until.h"
 #include "tests/ui/program_databases.h"
 #include "ui/hostsession/control_disconnect.h"
-#include "ui/hostsession/controller_chat_message.h"
+#include "desktopcontrol/chat_message_for_chat_program.h"
 #include "ui/hostsession/last_conn_item.h"
 #include "ui/hostsession/primary_form_host_session.h"
 

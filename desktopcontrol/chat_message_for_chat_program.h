@@ -1,5 +1,6 @@
 #pragma once
-// A controller's chat message, rebuilt for the chat program: only the keys the chat program
+// A peer's chat message (a controller's on the host, the host's in the desktop viewer), rebuilt for
+// the chat program: only the keys the chat program
 // reads, in the order it expects, each only when the controller sent it. Pure; any thread.
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/hostsession/controller_chat_message.h"
+#include "desktopcontrol/chat_message_for_chat_program.h"
 
 #include "foundation/exception_text.h"
 #include "foundation/outside_json_reader.h"
