@@ -73,6 +73,12 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
         {QStringLiteral("RECLFI"), [this](const PipeJsonReader& m) { FileToClipboard(m); }},
         {QStringLiteral("CONTOHOST"), [this](const PipeJsonReader& m) { HostData(m); }},
         {QStringLiteral("ACTDONE"), [this](const PipeJsonReader& m) { ActionDone(m); }},
+        // The service answered a reconnection that the host is offline.
+        {QStringLiteral("HOSTOFF"),
+         [this](const PipeJsonReader&) {
+             if (FSession)
+                 GiveUpReconnecting(QObject::tr("The host is offline: the connection has ended."));
+         }},
     };
 }
 
@@ -241,6 +247,13 @@ void DesktopViewerProgram::HostConnected() {
         return;
     if (!FConnectedFor.isValid())
         FConnectedFor.start();
+    if (FGaveUp) {
+        // The host came back by itself: the viewer watches the connection again.
+        FGaveUp = false;
+        FGaveUpFlag = false;
+        FViewer->Connect(FLine.idHost, ViewerStatus::Connecting);
+        FWindow->ShowNotice(QString());
+    }
     FViewer->SetStatus(ViewerStatus::Connected);
     FSessionIdDue = Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
     AskRoute(kRouteAttempts);

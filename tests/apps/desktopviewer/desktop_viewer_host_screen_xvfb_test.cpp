@@ -252,7 +252,8 @@ TEST_F(DesktopViewerRecording, TenSecondsRecordedAreAPlayableFileInTheUsersVideo
     EXPECT_GE(last, 8.0) << "the last decoded frame's time";
 }
 
-// The host goes away for good: the viewer tries again three times, then stops and says so.
+// The host goes away for good: the viewer tries again three times, then stops and says so; or it
+// stops at once when the main program passes on the service's word that the host is offline.
 class DesktopViewerLosingTheHost : public DesktopViewerHostScreen {
 protected:
     // The watchdog's clock runs ten times faster (twice in a sanitizer build, as the reconnection
@@ -288,6 +289,27 @@ TEST_F(DesktopViewerLosingTheHost, AKilledHostEndsTheAttemptsWithAMessage) {
     EXPECT_LE(attempts, 3);
     PumpFor(6s);  // three attempts' worth of the watchdog's time
     EXPECT_EQ(Answers() - before, attempts) << "attempts after the message";
+}
+
+TEST_F(DesktopViewerLosingTheHost, TheServiceSayingTheHostIsOfflineEndsTheAttemptsWithAMessage) {
+    XScreenPainter painter(HostDisplay.name());
+    ASSERT_TRUE(painter.opened());
+    Connect();
+    ASSERT_TRUE(ShowsMarker(painter, {0, 0}, Qt::red));
+    Link->AnswerRequests = false;
+    const int before = Answers();
+    Link->KillHost();
+    ASSERT_TRUE(Link->PumpUntil([&] { return Answers() > before; }, 60s)) << "no reconnection";
+    // What the main program sends when the service answers that reconnection's "init" with
+    // "IDNOTFOUND".
+    Link->SendToViewer(QStringLiteral("{\"command\":\"HOSTOFF\"}"));
+    QString notice;
+    EXPECT_TRUE(Link->PumpUntil([&] {
+        return (notice = Label(QStringLiteral("ViewerNotice"))) == QLatin1String("The host is offline: the connection has ended.");
+    })) << notice.toStdString();
+    const int attempts = Answers();
+    PumpFor(6s);  // three attempts' worth of the watchdog's time
+    EXPECT_EQ(Answers(), attempts) << "attempts after the message";
 }
 
 }  // namespace
