@@ -13,6 +13,7 @@
 #include "tests/support/x_screen_grab.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_test_modes.h"
+#include "platform/x_monitor_list.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -172,6 +173,37 @@ TEST_F(DesktopViewerHostScreen, TheMenusListTheHostsModesAndEverySizeChangeReach
     EXPECT_TRUE(ShowsMarker(painter, {kHostWidth - kMarker, kHostHeight - kMarker}, kYellow))
         << "the screen grown back still shows its smaller part";
     EXPECT_EQ(Answers(), answersBefore) << "the viewer reconnected to follow the size";
+}
+
+// The host's screen split into two monitors: the Monitors menu lists every monitor of the host
+// with the streamed one ticked, and choosing the right half streams it.
+TEST_F(DesktopViewerHostScreen, ChoosingAMonitorInTheMenuStreamsIt) {
+    for (const QString& monitor : {QStringLiteral("left 640/100x1024/100+0+0"), QStringLiteral("right 640/100x1024/100+640+0")})
+        ASSERT_TRUE(RunXCommand(HostDisplay.name(), QStringLiteral("xrandr"),
+                                QStringList{QStringLiteral("--setmonitor")} + monitor.split(u' ') + QStringList{QStringLiteral("none")}));
+    const std::vector<MonitorArea> areas = ListXMonitors(HostDisplay.name().toStdString());
+    const auto right = std::find(areas.begin(), areas.end(), MonitorArea{.x = 640, .y = 0, .width = 640, .height = 1024});
+    ASSERT_NE(right, areas.end());
+    const std::size_t rightIndex = std::size_t(right - areas.begin());
+    XScreenPainter painter(HostDisplay.name());
+    ASSERT_TRUE(painter.opened());
+    painter.fill(kHostWidth / 2, 0, kMarker, kMarker, 0, 255, 0);  // the right monitor's corner
+    Connect();
+    ASSERT_TRUE(ShowsMarker(painter, {0, 0}, Qt::red)) << "the first monitor streamed holds both corners";
+    std::vector<ShownEntry> monitors;
+    ASSERT_TRUE(Link->PumpUntil([&] { return (monitors = Entries(QStringLiteral("MenuMonitor"))).size() == areas.size(); }))
+        << monitors.size() << " monitors listed of " << areas.size();
+    ASSERT_FALSE(monitors[rightIndex].checked);
+
+    ASSERT_TRUE(Choose(QStringLiteral("MenuMonitors"), QStringLiteral("MenuMonitor"), monitors[rightIndex].text));
+    EXPECT_TRUE(Link->PumpUntil([&] {
+        const QImage screen = GrabXScreen(ViewerDisplay.name());
+        return FindColourBox(screen, Qt::green).has_value() && !FindColourBox(screen, Qt::red).has_value();
+    }, 60s)) << "the right monitor never showed alone";
+    EXPECT_TRUE(Link->PumpUntil([&] {
+        monitors = Entries(QStringLiteral("MenuMonitor"));
+        return monitors.size() == areas.size() && monitors[rightIndex].checked;
+    })) << "the tick stayed on the monitor left";
 }
 
 // The host admits this controller without the privacy right: the click asks, the host refuses,
