@@ -158,13 +158,17 @@ namespace {
 
 // The monitor list the program and the real-time library load from beside themselves.
 const QString kMonitorListLibraryFile = QStringLiteral("libzr_platform_monitors.so");
+const QString kRecorderLibraryFile = QStringLiteral("libQUOLVideoRec.so");
 
 // The viewer loads its shared libraries from beside itself, as the program does: the real-time
 // library from the program's resources, the monitor list from the program's own folder. Without
-// them the viewer cannot start in its folder. A copy a running viewer has mapped keeps its
-// content: the new one is renamed over the old name.
+// them the viewer cannot start in its folder; without the recorder library (carried when the
+// build has it) it only cannot record. A copy a running viewer has mapped keeps its content: the
+// new one is renamed over the old name.
 void PlaceViewerLibraries(const OpenedFolder& folder) {
     GF_ExtractResourceIn(QStringLiteral("ZANDC"), kRtcLibraryFile, folder);
+    if (OpenRcDataResource(QStringLiteral("VidRecDLL")))
+        GF_ExtractResourceIn(QStringLiteral("VidRecDLL"), kRecorderLibraryFile, folder);
     const QString programFolder = QFileInfo(IProcessInfo::create()->executablePath()).absolutePath();
     const QString source = QDir(programFolder).filePath(kMonitorListLibraryFile);
     if (!GF_CopyFileIn(source, kMonitorListLibraryFile, folder))

@@ -37,6 +37,10 @@ void ControllerMonitorChanging(const peer_message::ActiveMonitorChanging&, const
     viewer->SetChangingScreen(true);
     viewer->SetStatus(ViewerStatus::ChangingScreen);
     viewer->ResetDesktop();
+    // The host's answer ends the change (ControllerScreenInfo). A frame of the new monitor asks
+    // for it only when its size differs from the old one's: monitors of one size would leave the
+    // viewer changing for good.
+    viewer->RequestInfoMonitor();
 }
 
 void ControllerScreenInfo(const peer_message::ScreenInfo& Message, const THostTextCall& Call) {

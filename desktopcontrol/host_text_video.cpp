@@ -61,6 +61,8 @@ void HostPrivacyScreen(const peer_message::PrivacyScreenRequest& Message, const 
         if (!Call.Sender->Info().PrivateMode) {
             Call.Log(QStringLiteral("[ClientWebRTCReceiveData] ActivateBlackScreen refused: ") + Call.Id +
                      QStringLiteral(" has no privacy right"));
+            // The controller is told the state that stays, so that it shows no privacy it lacks.
+            control.SendPrivateModeStatus(Call.Id, control.PrivacyMode() ? QStringLiteral("1") : QStringLiteral("0"));
             return;
         }
         Call.Log(QStringLiteral("[ClientWebRTCReceiveData] ActivateBlackScreen "));

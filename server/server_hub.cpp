@@ -8,9 +8,12 @@
 #include "server/network_functions.h"
 #include "transport/webrtc_client_vcl.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <exception>
 #include <thread>
+#include <utility>
 
 ServerHub::ServerHub(ServerHubParts parts)
     : FParts(std::move(parts)), FLink(new SignallingLink(static_cast<ISignallingLinkEvents&>(*this), FMainThread)) {
@@ -58,8 +61,18 @@ bool ServerHub::InitializeWebSocketclientConnection() {
 void ServerHub::ResetWatchdog() { FLink->resetWatchdog(); }
 
 void ServerHub::SendToSocketServer(const QString& msg) {
-    if (!msg.isEmpty())
-        FLink->send(msg);
+    if (msg.isEmpty())
+        return;
+    // An open viewer's host is only sent "init" again for the viewer's reconnection (a new
+    // connection to it brings the viewer to the front instead).
+    const QJsonObject frame = QJsonDocument::fromJson(msg.toUtf8()).object();
+    if (frame.value(QLatin1String("type")).toString() == QLatin1String("init")) {
+        const QString target = frame.value(QLatin1String("to")).toString();
+        const bool reconnection = FParts.viewerLinks && FParts.viewerLinks->HasViewer(target);
+        std::lock_guard lock(FReconnectionLock);
+        FReconnectingHost = reconnection ? target : QString();
+    }
+    FLink->send(msg);
 }
 
 void ServerHub::WebSocketConnect() {
@@ -87,6 +100,16 @@ void ServerHub::WebSocketMessage(const QString& text) {
             param.Error = true;
             param.ErrorType = QStringLiteral("IDNOTFOUND");
         });
+        QString host;
+        {
+            std::lock_guard lock(FReconnectionLock);
+            host = std::exchange(FReconnectingHost, QString());
+        }
+        // The viewer stops its attempts instead of retrying a host the service knows is offline.
+        if (!host.isEmpty() && FParts.viewerLinks) {
+            GF_WriteLog(QStringLiteral("[WebSocketMessage] : IDNOTFOUND for the reconnection to ") + host, false);
+            FParts.viewerLinks->SendCommandToViewer(host, ViewerCommand::HostOffline);
+        }
         return;
     }
     if (FParts.clientMessage)

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TWebRtcClientVcl;
 class TZRTCDesktopControl;
@@ -105,4 +106,8 @@ private:
     // A certificate was refused in the opening under way.
     bool FCertificateRefused = false;
     bool FDisconnected = false;
+    // The host of an open viewer that the last "init" went to: the viewer's reconnection, whose
+    // "IDNOTFOUND" the viewer is told. Any thread sends.
+    std::mutex FReconnectionLock;
+    QString FReconnectingHost;
 };

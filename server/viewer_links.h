@@ -23,6 +23,7 @@ enum class ViewerCommand {
     Show,                // "GOFOGRD": bring the viewer's window to the front
     AddedToAddressBook,  // "TABADD": the host has just been added to the address book
     DisconnectAndClose,  // "DISEXT": end the session and close the viewer
+    HostOffline,         // "HOSTOFF": the service answered the viewer's reconnection that the host is offline
 };
 
 class IViewerLinks {

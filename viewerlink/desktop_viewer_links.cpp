@@ -36,6 +36,8 @@ Sender SenderOf(ViewerCommand command) {
         return &TPipeViewer::SendAddedToAddressBook;
     case ViewerCommand::DisconnectAndClose:
         return &TPipeViewer::SendDiscconectAndClose;
+    case ViewerCommand::HostOffline:
+        return &TPipeViewer::SendHostOffline;
     }
     return nullptr;
 }

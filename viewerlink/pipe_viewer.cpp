@@ -96,6 +96,8 @@ bool TPipeViewer::SendDiscconectAndClose() {
     return SendCommand(QStringLiteral("DISEXT"), "[TPipeViewer.SendDiscconectAndClose]");
 }
 
+bool TPipeViewer::SendHostOffline() { return SendCommand(QStringLiteral("HOSTOFF"), "[TPipeViewer.SendHostOffline]"); }
+
 bool TPipeViewer::SendReceiveFileAndSendToCliboard(const QString& namefile, int64_t filesize) {
     try {
         PipeJson::Object message = PipeJson::command(QStringLiteral("RECLFI"));

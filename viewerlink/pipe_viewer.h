@@ -90,6 +90,7 @@ public:
     bool SendShow();
     bool SendAddedToAddressBook();
     bool SendDiscconectAndClose();
+    bool SendHostOffline();
     bool SendReceiveFileAndSendToCliboard(const QString& namefile, int64_t filesize);
 
 private:

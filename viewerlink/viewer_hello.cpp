@@ -94,7 +94,9 @@ ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& db
         .IpLan = computer.IpLan,
         .Ip = computer.Ip,
         .HostLastDirectory = stored.hostLastDirectory,
-        .RecordingPath = HelloFolder(customRecording.isEmpty() ? GV_VideoFolder.get() : customRecording),
+        // Empty without a folder of the user's choice: the viewer, running as the session's user,
+        // records into that user's own videos folder.
+        .RecordingPath = HelloFolder(customRecording),
         .LocalSnapshotsPath = HelloFolder(GV_SnapshotsFolder),
         .last_path = stored.lastPath,
         .OperatorToken = operatorIn ? operatorInfo.sToken : QString(),

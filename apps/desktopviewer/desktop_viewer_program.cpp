@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -37,6 +38,20 @@ constexpr int kHostClosesWaitMs = 5000;
 constexpr int kSessionIdWaitMs = 10000;
 // The route of a new connection is asked for once a second until the report names it.
 constexpr int kRouteAttempts = 10;
+// Reconnection attempts to a lost host before the viewer gives up: as many as the watchdog makes
+// for a connection that timed out.
+constexpr int32_t kReconnectAttempts = 3;
+// How often the window's recording indication looks at the viewer (a recording also starts by
+// itself on the first frame).
+constexpr int kRecordingLookMs = 250;
+
+// The user's videos folder (xdg-user-dir VIDEOS, else ~/Videos), ending with a separator.
+QString UserVideosFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/Videos");
+    return QDir::cleanPath(folder) + QLatin1Char('/');
+}
 
 }  // namespace
 
@@ -72,6 +87,12 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
                  FSession->ShareClipboardFiles(m.textOr("$.values"));
          }},
         {QStringLiteral("SENDCHATMSG"), [this](const PipeJsonReader& m) { ChatToHost(m); }},
+        // The service answered a reconnection that the host is offline.
+        {QStringLiteral("HOSTOFF"),
+         [this](const PipeJsonReader&) {
+             if (FSession)
+                 GiveUpReconnecting(QObject::tr("The host is offline: the connection has ended."));
+         }},
     };
 }
 
@@ -105,6 +126,11 @@ bool DesktopViewerProgram::Start() {
     FWindow->setWindowTitle(FLine.name.isEmpty() ? FLine.idHost : FLine.name);
     FWindow->SetCloseRequested([this] { End(); });
     FWindow->Menus().SetChatOpener([this] { Send(ViewerRequestLines::openChat(FLine.idHost)); });
+    FWindow->Menus().SetNotice([this](const QString& text) { FWindow->ShowNotice(text); });
+    auto* recordingLook = new QTimer(FWindow.get());
+    QObject::connect(recordingLook, &QTimer::timeout, FWindow.get(),
+                     [this] { FWindow->ShowRecording(FViewer->IsRecording()); });
+    recordingLook->start(kRecordingLookMs);
     GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName(), false);
     return true;
 }
@@ -160,7 +186,8 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
     HookFileDrops();
     FViewer->SetLock1To1MAX(!FSettings->fitToWindowAtConnection);
     FViewer->SetVideoQuality(FSettings->videoQuality);
-    FViewer->SetRecordingPath(FSettings->recordingPath);
+    // A folder the user chose in the main program, else the user's own videos folder.
+    FViewer->SetRecordingPath(FSettings->recordingPath.isEmpty() ? UserVideosFolder() : FSettings->recordingPath);
     FViewer->SetAutoStartRecording(FSettings->autoRecordingSession);
     FViewer->Connect(FLine.idHost, ViewerStatus::Connecting);
     FViewer->SetActive(true);
@@ -172,9 +199,9 @@ void DesktopViewerProgram::HookViewerEvents() {
     TWinViewerEvents events;
     // The watchdog has no rule for a failed connection: it is retried like a lost one, so that a
     // killed host is reconnected whichever of the two reports comes first.
-    events.OnStatusChanging = [mainThread, viewer = std::weak_ptr<TZRTCWinViewer>(FViewer)](
+    events.OnStatusChanging = [mainThread, viewer = std::weak_ptr<TZRTCWinViewer>(FViewer), this](
                                   IWinViewer*, ViewerStatus, ViewerStatus next, bool& canChange) {
-        if (next != ViewerStatus::ConnectionFailed)
+        if (next != ViewerStatus::ConnectionFailed || FGaveUpFlag.load())
             return;
         canChange = false;
         mainThread->Post([viewer] {
@@ -188,8 +215,11 @@ void DesktopViewerProgram::HookViewerEvents() {
     events.OnReceiveMonitorResolution = [mainThread, this](IWinViewer*, const TZRTCScreenResolutions& resolutions) {
         mainThread->Post([this, resolutions] { FWindow->Menus().SetResolutions(resolutions); });
     };
-    events.OnReconnection = [mainThread, this](IWinViewer*, int32_t) {
-        mainThread->Post([this] { Reconnection(); });
+    events.OnReconnection = [mainThread, this](IWinViewer*, int32_t attempt) {
+        mainThread->Post([this, attempt] { Reconnection(attempt); });
+    };
+    events.OnPrivateModeEvent = [mainThread, this](IWinViewer*, bool active) {
+        mainThread->Post([this, active] { FWindow->Menus().SetPrivacy(active); });
     };
     // The host's answer to a drop on its screen: the folder under the drop.
     events.OnMouseTrap = [mainThread, this](const QString& folder) {
@@ -241,6 +271,13 @@ void DesktopViewerProgram::HostConnected() {
         // The chat program keeps a room for the host from the first connection on.
         Send(ViewerRequestLines::createChat(FLine.idHost));
     }
+    if (FGaveUp) {
+        // The host came back by itself: the viewer watches the connection again.
+        FGaveUp = false;
+        FGaveUpFlag = false;
+        FViewer->Connect(FLine.idHost, ViewerStatus::Connecting);
+        FWindow->ShowNotice(QString());
+    }
     FViewer->SetStatus(ViewerStatus::Connected);
     FSessionIdDue = Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
     AskRoute(kRouteAttempts);
@@ -248,7 +285,13 @@ void DesktopViewerProgram::HostConnected() {
     // waits for its channel, so it goes from a thread of its own.
     if (FRightsRequest.joinable())
         FRightsRequest.join();
-    FRightsRequest = std::thread([viewer = FViewer] { viewer->RequestControlRights(); });
+    // The menus list the host's monitors and their modes, and tick the host's privacy state.
+    FRightsRequest = std::thread([viewer = FViewer] {
+        viewer->RequestControlRights();
+        viewer->RequestInfoMonitor();
+        viewer->RequestMonitorResolutions();
+        viewer->GetPrivacyModeStatus();
+    });
 }
 
 void DesktopViewerProgram::AskRoute(int attemptsLeft) {
@@ -258,11 +301,27 @@ void DesktopViewerProgram::AskRoute(int attemptsLeft) {
     QTimer::singleShot(1000, FWindow.get(), [this, attemptsLeft] { AskRoute(attemptsLeft - 1); });
 }
 
-void DesktopViewerProgram::Reconnection() {
-    if (FEnding || !FSettings)
+void DesktopViewerProgram::Reconnection(int32_t attempt) {
+    if (FEnding || !FSettings || FGaveUp)
         return;
+    if (attempt > kReconnectAttempts) {
+        GiveUpReconnecting(QObject::tr("The host did not answer %1 attempts to reconnect: the connection has ended.")
+                               .arg(kReconnectAttempts));
+        return;
+    }
     // The main program sends the host "init" again; the host's new offer replaces the peer.
     Send(ViewerRequestLines::answer(FLine.idHost, FSettings->videoQuality));
+}
+
+void DesktopViewerProgram::GiveUpReconnecting(const QString& why) {
+    if (FGaveUp || FEnding)
+        return;
+    FGaveUp = true;
+    FGaveUpFlag = true;
+    GF_WriteLog(QStringLiteral("[DesktopViewer] reconnection ended: ") + why, false);
+    FViewer->StopWatchdog();
+    FViewer->SetStatus(ViewerStatus::Disconnected);
+    FWindow->ShowNotice(why);
 }
 
 void DesktopViewerProgram::HostData(const PipeJsonReader& message) {

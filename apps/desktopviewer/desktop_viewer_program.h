@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +49,9 @@ private:
     void HostClipboard(const QString& format, const QString& values);
     void HostConnected();
     void AskRoute(int attemptsLeft);
-    void Reconnection();
+    void Reconnection(int32_t attempt);
+    // Ends the reconnection attempts with the message why; the window stays for the user.
+    void GiveUpReconnecting(const QString& why);
     void PrintDocument(const QByteArray& document, const QString& title);
     void End();
     void ReportTheEnd();
@@ -76,7 +79,9 @@ private:
     QElapsedTimer FConnectedFor;  // from the first connection on
     QElapsedTimer FEndingFor;     // from the start of the end on
     QString FTempPath;
-    std::thread FRightsRequest;   // the last request for the host's rights
+    std::thread FRightsRequest;   // the last request for the host's state (rights, monitors, privacy)
+    bool FGaveUp = false;         // the reconnection attempts ended
+    std::atomic<bool> FGaveUpFlag{false};  // the same, for the viewer's threads
     bool FMainProgramGone = false;
     bool FEnding = false;
     bool FEndReported = false;

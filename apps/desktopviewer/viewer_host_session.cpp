@@ -1,6 +1,7 @@
 #include "apps/desktopviewer/viewer_host_session.h"
 
 #include "apps/desktopviewer/viewer_connection_route.h"
+#include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/clipboard_file_description.h"
 #include "foundation/program_log.h"
@@ -14,6 +15,7 @@
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 namespace {
@@ -73,9 +75,20 @@ bool ViewerHostSession::Start(const QList<CT_IceServer>& relayServers, ViewerHos
     FControl->SetID(FParts.ownId);
     FControl->SetClientWebRTC(FClient);
     FControl->SetFileTransfer(FEngine);
+    LoadRecorder();
     HookClientEvents();
     HookControlEvents(std::move(events));
     return true;
+}
+
+void ViewerHostSession::LoadRecorder() {
+    // From the program's own folder only, where the main program puts it beside the viewer.
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (!QFile::exists(folder + TVideoRecClass::LibraryName)) {
+        GF_WriteLog(QStringLiteral("[ViewerHostSession.Start] no recorder library in ") + folder, true);
+        return;
+    }
+    FControl->SetVideoRecorderDLLPath(folder);
 }
 
 void ViewerHostSession::HookClientEvents() {

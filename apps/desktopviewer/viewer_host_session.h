@@ -91,6 +91,8 @@ public:
     QString HostGuid() const;
 
 private:
+    // The recorder library beside the program, for the viewer's recordings.
+    void LoadRecorder();
     void HookClientEvents();
     void HookControlEvents(ViewerHostSessionEvents events);
     void AnswerOffer(const ReceivedPeerMessage& message);

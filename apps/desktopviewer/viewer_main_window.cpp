@@ -5,7 +5,9 @@
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 
 #include <QCloseEvent>
 
@@ -26,8 +28,24 @@ ViewerMainWindow::ViewerMainWindow(std::shared_ptr<TZRTCWinViewer> viewer) : FVi
         if (visible && FFileList->topLevelItemCount() == 0)
             FFileList->GetDir(QString());
     });
+    FNotice = new QLabel(statusBar());
+    FNotice->setObjectName(QStringLiteral("ViewerNotice"));
+    statusBar()->addWidget(FNotice, 1);
+    FRecording = new QLabel(tr("\u25CF Recording"), statusBar());
+    FRecording->setObjectName(QStringLiteral("RecordingIndicator"));
+    FRecording->setStyleSheet(QStringLiteral("QLabel { color: #d01010; font-weight: bold; }"));
+    statusBar()->addPermanentWidget(FRecording);
+    FRecording->hide();
     resize(1024, 700);
 }
+
+void ViewerMainWindow::ShowNotice(const QString& text) { FNotice->setText(text); }
+
+QString ViewerMainWindow::Notice() const { return FNotice->text(); }
+
+void ViewerMainWindow::ShowRecording(bool recording) { FRecording->setVisible(recording); }
+
+bool ViewerMainWindow::ShowsRecording() const { return !FRecording->isHidden(); }
 
 ViewerMainWindow::~ViewerMainWindow() {
     // The viewer is shared with the session component: the window gives it back instead of

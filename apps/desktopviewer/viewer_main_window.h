@@ -8,6 +8,7 @@
 #include <memory>
 
 class QDockWidget;
+class QLabel;
 class RemoteFileDropList;
 class TZRTCWinViewer;
 class ViewerMenus;
@@ -27,6 +28,12 @@ public:
     // shows it; the first showing asks the host for its top level).
     RemoteFileDropList& FileList() { return *FFileList; }
     QDockWidget& FilePanel() { return *FFilePanel; }
+    // A message for the user in the window's status line, shown until the next one.
+    void ShowNotice(const QString& text);
+    QString Notice() const;
+    // The indication in the status line that the session is being recorded.
+    void ShowRecording(bool recording);
+    bool ShowsRecording() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,4 +44,6 @@ private:
     ViewerMenus* FMenus = nullptr;  // owned by the menu bar
     QDockWidget* FFilePanel = nullptr;  // owned by the window
     RemoteFileDropList* FFileList = nullptr;  // owned by the panel
+    QLabel* FNotice = nullptr;     // owned by the status bar
+    QLabel* FRecording = nullptr;  // owned by the status bar
 };

@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <utility>
 
 namespace {
 
@@ -81,11 +82,26 @@ void ViewerMenus::AddKeysMenu(QMenuBar& bar) {
     Item(menu, "MenuShowDesktop", tr("Show desktop"), [this] { FViewer->SendViewDesktop(); });
     Item(menu, "MenuLockDesktop", tr("Lock"), [this] { FViewer->SendLockDesktop(); });
     Item(menu, "MenuReleaseKeys", tr("Release special keys"), [this] { FViewer->SendReleaseAllSpecialKey(); });
-    QAction* privacy = Item(menu, "MenuPrivacy", tr("Privacy screen"), [] {});
-    privacy->setCheckable(true);
-    connect(privacy, &QAction::toggled, this, [this](bool on) {
+    FPrivacy = Item(menu, "MenuPrivacy", tr("Privacy screen"), [] {});
+    FPrivacy->setCheckable(true);
+    connect(FPrivacy, &QAction::triggered, this, [this](bool on) {
+        // The tick stays as the host last reported it: the host may refuse.
+        FPrivacy->setChecked(FViewer->PrivateModeStatus());
+        FPrivacyAsked = on;
         FViewer->SetPrivacyMode(on, tr("This computer is being serviced"), tr("Privacy"));
     });
+}
+
+void ViewerMenus::SetPrivacy(bool on) {
+    FPrivacy->setChecked(on);
+    const std::optional<bool> asked = std::exchange(FPrivacyAsked, std::nullopt);
+    if (asked && *asked && !on)
+        Notice(tr("The host refused the privacy screen"));
+}
+
+void ViewerMenus::Notice(const QString& text) {
+    if (FNotice)
+        FNotice(text);
 }
 
 void ViewerMenus::AddClipboardMenu(QMenuBar& bar) {
@@ -124,6 +140,19 @@ void ViewerMenus::AddViewMenu(QMenuBar& bar) {
 
 void ViewerMenus::AddRecordingMenu(QMenuBar& bar) {
     QMenu* menu = Menu(bar, "MenuRecording", tr("Recording"));
-    Item(menu, "MenuStartRecording", tr("Start recording"), [this] { FViewer->StartRecording(); });
-    Item(menu, "MenuStopRecording", tr("Stop recording"), [this] { FViewer->StopRecording(); });
+    Item(menu, "MenuStartRecording", tr("Start recording"), [this] { StartRecording(); });
+    Item(menu, "MenuStopRecording", tr("Stop recording"), [this] { StopRecording(); });
+}
+
+void ViewerMenus::StartRecording() {
+    if (FViewer->StartRecording())
+        Notice(tr("Recording into %1").arg(FViewer->RecordingPath()));
+    else
+        Notice(tr("The recording cannot start: %1").arg(FViewer->RecordingProblem()));
+}
+
+void ViewerMenus::StopRecording() {
+    const QString folder = FViewer->StopRecording();
+    if (!folder.isEmpty())
+        Notice(tr("The recording is saved in %1").arg(folder));
 }

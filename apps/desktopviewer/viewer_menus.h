@@ -7,8 +7,10 @@
 #include "desktopcontrol/desktop_control_types.h"
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -28,6 +30,11 @@ public:
     void AddToViewMenu(QAction* action);
     // The chat menu's item, which shows the host's chat room.
     void SetChatOpener(std::function<void()> open);
+    // The host's privacy screen as the host reported it: the item's tick shows this state alone.
+    // A report that the screen is off right after this user asked for it is the host's refusal.
+    void SetPrivacy(bool on);
+    // Where the menus' messages for the user go (a refusal, a recording that cannot start).
+    void SetNotice(std::function<void(const QString& text)> notice) { FNotice = std::move(notice); }
 
 private:
     void AddQualityMenu(QMenuBar& bar);
@@ -36,7 +43,14 @@ private:
     void AddViewMenu(QMenuBar& bar);
     void AddRecordingMenu(QMenuBar& bar);
 
+    void Notice(const QString& text);
+    void StartRecording();
+    void StopRecording();
+
     std::shared_ptr<TZRTCWinViewer> FViewer;
+    std::function<void(const QString&)> FNotice;
+    QAction* FPrivacy = nullptr;
+    std::optional<bool> FPrivacyAsked;  // the state this user asked for, until the host reports
     QMenu* FMonitors = nullptr;
     QMenu* FResolutions = nullptr;
     QMenu* FView = nullptr;

@@ -36,6 +36,10 @@ constexpr std::chrono::milliseconds LongestRepeat{750};
 // its rectangles.
 constexpr int PlanarThreads = 1;
 
+// How often the captured monitor's area is read again from the display. A shrinking screen fails
+// the next copy at once; a growing one is only seen by this look, a round trip to the server.
+constexpr std::chrono::milliseconds AreaCheckInterval{250};
+
 std::string describe(const MonitorArea& area) {
     return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
            std::to_string(area.y);
@@ -130,9 +134,14 @@ ScreenGrabber* ScreenSource::currentGrabber() {
 
 bool ScreenSource::followMonitor(ScreenGrabber& grabber) {
     const int wanted = FMonitor;
-    if (wanted == FCapturedMonitor)
+    const auto now = std::chrono::steady_clock::now();
+    if (wanted == FCapturedMonitor && now - FAreaCheckedAt < AreaCheckInterval)
         return true;
+    FAreaCheckedAt = now;
     const auto monitors = grabber.monitors();
+    if (wanted == FCapturedMonitor && static_cast<std::size_t>(wanted) < monitors.size() &&
+        monitors[static_cast<std::size_t>(wanted)] == grabber.area())
+        return true;
     if (static_cast<std::size_t>(wanted) >= monitors.size() || !grabber.setArea(monitors[static_cast<std::size_t>(wanted)])) {
         FCapturedMonitor = -1;
         return false;

@@ -72,6 +72,9 @@ private:
     std::unique_ptr<ScreenGrabber> FComposed;
     ScreenGrabber* FCapturing = nullptr;
     int FCapturedMonitor = -1;
+    // When the captured monitor's place on the screen was last compared with the display's: a
+    // mode switch that grows the screen leaves the old area readable, so no failed copy tells it.
+    std::chrono::steady_clock::time_point FAreaCheckedAt{};
     bool FComposeRefused = false;
     std::vector<ChangedRect> FChanged;
     BgrxToI420 FToPlanar;

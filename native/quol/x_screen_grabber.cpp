@@ -39,8 +39,16 @@ bool XScreenGrabber::setArea(const MonitorArea& area) {
     releaseImage();
     FArea = MonitorArea{};
     FWhole = true;
-    const int screenWidth = DisplayWidth(FDisplay, DefaultScreen(FDisplay));
-    const int screenHeight = DisplayHeight(FDisplay, DefaultScreen(FDisplay));
+    // The root's size as the server has it now: DisplayWidth keeps the size of the connection's
+    // start, and after a mode switch that grew the screen would refuse its whole new area.
+    Window root = 0;
+    int rootX = 0, rootY = 0;
+    unsigned rootWidth = 0, rootHeight = 0, border = 0, depth = 0;
+    if (!XGetGeometry(FDisplay, DefaultRootWindow(FDisplay), &root, &rootX, &rootY, &rootWidth, &rootHeight, &border,
+                      &depth))
+        return false;
+    const int screenWidth = static_cast<int>(rootWidth);
+    const int screenHeight = static_cast<int>(rootHeight);
     if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > screenWidth ||
         area.y + area.height > screenHeight)
         return false;

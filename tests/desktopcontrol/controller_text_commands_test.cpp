@@ -220,7 +220,7 @@ TEST_F(ControllerTextCommands, EachWordTellsTheViewerWhatTheTableSays) {
         QStringList heard = {};
         QStringList sent = {};
     } rows[] = {
-        {"the monitor switched", "|CHMon|", false, true, {"ChangingScreen 1", "Status 14", "ResetDesktop"}},
+        {"the monitor switched", "|CHMon|", false, true, {"ChangingScreen 1", "Status 14", "ResetDesktop", "RequestInfoMonitor"}},
         {"the screen while changing it",
          "|Info|Screen|1920|1080|0|1|2|",
          true,

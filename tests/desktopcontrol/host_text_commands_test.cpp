@@ -332,6 +332,7 @@ TEST_F(HostTextCommands, ThePrivacyScreenNeedsTheRightOnlyToGoOn) {
     EXPECT_TRUE(Rtc()->Calls("rtc_set_activate_BlackScreen").empty());
     EXPECT_FALSE(Control->LockLocalInput());
     EXPECT_EQ(Noted(), QStringList{QStringLiteral("contact c1")});
+    EXPECT_EQ(SentTexts(), QStringList{QStringLiteral("|PRVMode|0|")}) << "the refused controller learns the state";
 
     c1->UpdateInfo([](TPeerInfo& info) { info.PrivateMode = true; });
     Deliver(c1, QStringLiteral("|CRBlScr|1|Please wait|Maintenance|"));

@@ -256,6 +256,37 @@ TEST_P(ScreenSourceChanges, TheFrameRateOfAChangingScreenFollowsTheSource) {
     source->stop();
 }
 
+// A mode switch shrinks the screen and another grows it back, with nothing else drawn: each
+// size is captured whole, down to a patch in its bottom-right corner (growing leaves the old area
+// readable, so no failed copy tells the capture).
+TEST_P(ScreenSourceChanges, TheCaptureFollowsTheScreenSizeBothWays) {
+    ASSERT_TRUE(RunXCommand(display.name(), "xrandr",
+                            {"--newmode", "zrhalf", "10", "160", "168", "176", "184", "120", "121", "122", "123"}));
+    ASSERT_TRUE(RunXCommand(display.name(), "xrandr", {"--addmode", "screen", "zrhalf"}));
+    ColourPatch smallCorner{display.name(), 150, 110, 10, 10, Blue};
+    ColourPatch largeCorner{display.name(), 310, 230, 10, 10, Red};
+    const auto source = startSource();
+    ASSERT_TRUE(source);
+    const auto shows = [&](int width, int height) {
+        return recorder.waitFor([&] {
+            return recorder.width == width && recorder.height == height && recorder.at(width - 2, height - 2) ==
+                                                                               (width == ScreenWidth ? Red : Blue);
+        });
+    };
+    ASSERT_TRUE(shows(ScreenWidth, ScreenHeight));
+    const struct {
+        const char* mode;
+        int width, height;
+    } steps[] = {{"zrhalf", 160, 120}, {"320x240", ScreenWidth, ScreenHeight}, {"zrhalf", 160, 120},
+                 {"320x240", ScreenWidth, ScreenHeight}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(RunXCommand(display.name(), "xrandr", {"--output", "screen", "--mode", step.mode}));
+        EXPECT_TRUE(shows(step.width, step.height))
+            << step.mode << ": captured " << recorder.width << "x" << recorder.height;
+    }
+    source->stop();
+}
+
 TEST(ScreenSource, AnXServerThatGoesAwayWhileCapturingEndsTheFramesNotTheProcess) {
     ASSERT_TRUE(quol::RtcFactory::initGStreamer());
     std::optional<XvfbDisplay> display(std::in_place, 320, 240);

@@ -73,6 +73,31 @@ TEST_F(OutgoingConnectionServiceTest, EachFailureShowsItsTextWithTheIdInGroups) 
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
 }
 
+// A viewer's reconnection ("Answer") to a host the service has offline: the service's
+// "IDNOTFOUND" reaches that viewer, which then stops trying. An "init" to a host without a viewer
+// tells no viewer.
+TEST_F(OutgoingConnectionServiceTest, TheServicesOfflineAnswerToAReconnectionReachesTheViewer) {
+    const QString lost = QStringLiteral("555666777");
+    const QString unseen = QStringLiteral("555666778");
+    Service.grant(OwnId, lost);
+    Service.grant(OwnId, unseen);
+    Viewers.Viewers.insert(lost);
+    const auto refused = [] {
+        GV_NewConnectionParam.update([](TNewConnectionParam& param) { param.Error = false; });
+    };
+
+    refused();
+    Connection->Answer(lost, VQ_Medium);
+    ASSERT_TRUE(PumpUntil([&] { return !Viewers.Commands.isEmpty(); })) << "the viewer was not told";
+    EXPECT_EQ(Viewers.Commands, (QList<std::pair<QString, ViewerCommand>>{{lost, ViewerCommand::HostOffline}}));
+
+    Viewers.Commands.clear();
+    refused();
+    Connection->Answer(unseen, VQ_Medium);
+    ASSERT_TRUE(PumpUntil([&] { return GV_NewConnectionParam.get().Error; })) << "the service's answer";
+    EXPECT_TRUE(Viewers.Commands.isEmpty());
+}
+
 TEST_F(OutgoingConnectionServiceTest, ASecondRequestIsRefusedAndTheRunningAttemptKeepsItsErrorAndId) {
     const auto host = Installation();
     Window.DuringProgress = [&] {

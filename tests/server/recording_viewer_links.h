@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class RecordingViewerLinks final : public IViewerLinks {
 public:
@@ -28,7 +29,12 @@ public:
         return true;
     }
     bool SendCommandToViewer(const QString& hostId, ViewerCommand command) override {
-        return command == ViewerCommand::Show ? ShowViewer(hostId) : Viewers.contains(hostId);
+        if (command == ViewerCommand::Show)
+            return ShowViewer(hostId);
+        if (!Viewers.contains(hostId))
+            return false;
+        Commands.append({hostId, command});
+        return true;
     }
     bool SendReceiveFileAndSendToCliboard(const QString& hostId, const QString&, int64_t) override {
         return Viewers.contains(hostId);
@@ -37,6 +43,7 @@ public:
     QSet<QString> Viewers;
     QList<ViewerLine> Lines;
     QStringList Shown;
+    QList<std::pair<QString, ViewerCommand>> Commands;  // every one but Show, to a viewer there
     bool Delivers = true;
     std::function<void()> WhileSending{};
 };

@@ -1,5 +1,7 @@
 #include "tests/support/x_screen_grab.h"
 
+#include <cstdlib>
+
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,4 +24,18 @@ QImage GrabXScreen(const QString& display) {
     }
     XCloseDisplay(x);
     return copy;
+}
+
+std::optional<QRect> FindColourBox(const QImage& screen, QColor colour) {
+    QRect box;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor seen = screen.pixelColor(x, y);
+            if (std::abs(seen.red() - colour.red()) < 50 && std::abs(seen.green() - colour.green()) < 50 &&
+                std::abs(seen.blue() - colour.blue()) < 50)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    if (box.width() < 8 || box.height() < 8)
+        return std::nullopt;
+    return box;
 }

@@ -115,7 +115,7 @@ TEST_F(ViewerHelloFactsTest, TheStoredDirectoriesComeFromTheUserDatabaseAndTheOp
     EXPECT_EQ(facts.HostLastDirectory, QStringLiteral("C:\\host"));
     EXPECT_EQ(facts.last_path, QStringLiteral("C:\\last"));
     EXPECT_EQ(facts.dbuserpath, Folder.path() + QLatin1Char('/'));
-    EXPECT_EQ(facts.RecordingPath, QStringLiteral("/home/u/Video/"));
+    EXPECT_EQ(facts.RecordingPath, QString()) << "no folder chosen: the viewer takes the user's videos folder";
     EXPECT_EQ(facts.LocalSnapshotsPath, QStringLiteral("/home/u/Snapshots/"));
     EXPECT_EQ(facts.OperatorToken, QString());  // no role: nobody is logged in
     EXPECT_FALSE(facts.PromptForNote);

@@ -24,17 +24,25 @@ bool TZRTCWinViewer::StartRecording() {
     const QString recordingPath = FRecordingPath;
     if (recordingPath.isEmpty()) {
         WriteLog(QStringLiteral("[StartRecording] :recordin path not setted"), true, false);
+        FRecordingProblem = tr("no folder is set for recordings");
         return false;
     }
     const std::shared_ptr<IDesktopControl> control = DesktopControl();
     if (!control || !control->VideRecorderDLL_Loaded()) {
         WriteLog(QStringLiteral("[StartRecording] :VideRecorderDLL_Loaded not loaded "), true, false);
+        FRecordingProblem = tr("the recorder library is not loaded");
+        return false;
+    }
+    if (DesktopHostWidth() <= 0 || DesktopHostHeight() <= 0) {
+        WriteLog(QStringLiteral("[StartRecording] :no picture of the host yet"), true, false);
+        FRecordingProblem = tr("no picture of the host has arrived yet");
         return false;
     }
     const QString folder = RecordingFolder(recordingPath, FIdRemoteHost, Clock::currentDateTime());
     QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir()) {
         WriteLog(QStringLiteral("[StartRecording] :setted recording path error ") + folder, true, false);
+        FRecordingProblem = tr("the folder %1 cannot be made").arg(folder);
         return false;
     }
     std::lock_guard guard(FRecordingLock);
@@ -49,10 +57,12 @@ bool TZRTCWinViewer::StartRecording() {
     thread->SetRecordingPath(recordingPath);
     if (!thread->StartRecording(DesktopHostWidth(), DesktopHostHeight(), FSettedFPS, FSettedBitrate)) {
         thread->StopRecording();
+        FRecordingProblem = tr("the recorder refused to start in %1").arg(folder);
         return FIsRecording = false;
     }
     thread->Start();
     _THRecordVideo = std::move(thread);
+    FRecordingProblem = QString();
     return FIsRecording = true;
 }
 

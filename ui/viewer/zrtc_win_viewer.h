@@ -330,6 +330,8 @@ public:
     bool StartRecording();
     // Finishes the file; its folder, or empty when not recording. Any thread.
     QString StopRecording();
+    // Why the last StartRecording could not record, in words for the user; empty after a start.
+    QString RecordingProblem() const { return FRecordingProblem; }
 
     void SetLogPath(const QString& Value);
     void SetLogActive(bool Value);
@@ -432,6 +434,7 @@ private:
     std::atomic<int32_t> FSettedBitrate{0};
 
     GuardedValue<QString> FRecordingPath;
+    GuardedValue<QString> FRecordingProblem;
     std::atomic<bool> FIsRecording{false};
     std::atomic<bool> FAutoStartRecording{false};
     std::mutex FRecordingLock;  // guards the two below; never held across a call to the owner

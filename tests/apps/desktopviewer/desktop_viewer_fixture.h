@@ -15,21 +15,28 @@
 inline constexpr int kThumbnailWidth = 164;
 inline constexpr int kThumbnailHeight = 110;
 
-inline QString TestHello() {
+inline ViewerHelloFacts TestHelloFacts() {
     ViewerHelloFacts facts;
     facts.thumbnailWidth = kThumbnailWidth;
     facts.thumbnailHeight = kThumbnailHeight;
     facts.language = QStringLiteral("English");
     facts.videoQuality = VQ_Medium;
-    return WriteViewerHello(facts);
+    return facts;
 }
+
+inline QString TestHello() { return WriteViewerHello(TestHelloFacts()); }
 
 class DesktopViewerFixture : public ::testing::Test {
 protected:
+    DesktopViewerFixture() = default;
+    // A host display of another size than the usual 320x240.
+    DesktopViewerFixture(int hostWidth, int hostHeight) : HostDisplay(hostWidth, hostHeight) {}
+
     void SetUp() override { StartLink({}); }
     void TearDown() override { Link.reset(); }
 
-    void StartLink(const std::map<std::string, std::string>& viewerEnvironment, QStringList viewerArguments = {}) {
+    void StartLink(const std::map<std::string, std::string>& viewerEnvironment, QStringList viewerArguments = {},
+                   const QString& hello = TestHello()) {
         ASSERT_TRUE(HostDisplay.started());
         ASSERT_TRUE(Logs.isValid());
         // The library of both processes offers loopback candidates only.
@@ -45,7 +52,7 @@ protected:
         if (qEnvironmentVariableIsSet("ZR_VIEWER_DEBUG"))
             viewerArguments << QStringLiteral("-debug=1");
         ASSERT_TRUE(Link->StartViewer(viewerArguments));
-        Link->SendToViewer(TestHello());
+        Link->SendToViewer(hello);
         ASSERT_TRUE(Link->StartHost());
     }
 

@@ -34,20 +34,7 @@ const QRect kRedMarker(0, 0, 64, 48);
 const QRect kBlueMarker(kHostWidth - 64, kHostHeight - 48, 64, 48);
 
 
-// The bounding box of the pixels near that colour (video coding moves colours a little).
-std::optional<QRect> Find(const QImage& screen, QColor colour) {
-    QRect box;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x) {
-            const QColor seen = screen.pixelColor(x, y);
-            if (std::abs(seen.red() - colour.red()) < 50 && std::abs(seen.green() - colour.green()) < 50 &&
-                std::abs(seen.blue() - colour.blue()) < 50)
-                box = box.united(QRect(x, y, 1, 1));
-        }
-    if (box.width() < 8 || box.height() < 8)
-        return std::nullopt;
-    return box;
-}
+std::optional<QRect> Find(const QImage& screen, QColor colour) { return FindColourBox(screen, colour); }
 
 // The pointer's shape on a display as its server shows it now.
 struct ShownCursor {

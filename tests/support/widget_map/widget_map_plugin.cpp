@@ -3,8 +3,13 @@
 // "<objectName> <x> <y> <width> <height>" in screen coordinates of the part of the widget that is
 // really on the screen (a widget scrolled away or covered by its parent's edge is left out). The
 // texts the user reads in the shown named text boxes and labels go to <folder>/texts-<pid>.txt,
-// "<objectName> <text, percent-encoded>" one a line. Each file is replaced whole, so a reader
-// never sees half of it.
+// "<objectName> <text, percent-encoded>" one a line. A menu bar's entries are listed by their own
+// name and as "<the menu's objectName>.title".
+//
+// Beside them, <folder>/states-<pid>.txt tells what the user reads and ticks, shown or not, one a
+// line: "label <objectName> <text>" for every named label, and
+// "action <objectName> <checked 0|1> <text>" for every named menu entry, in menu order. Each file
+// is replaced whole, so a reader never sees half of it.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,7 +31,8 @@ class WidgetMapWriter : public QObject {
 public:
     explicit WidgetMapWriter(const QString& folder)
         : FFile(QDir(folder).filePath(QStringLiteral("widgets-%1.txt").arg(QCoreApplication::applicationPid()))),
-          FTextFile(QDir(folder).filePath(QStringLiteral("texts-%1.txt").arg(QCoreApplication::applicationPid()))) {
+          FTextFile(QDir(folder).filePath(QStringLiteral("texts-%1.txt").arg(QCoreApplication::applicationPid()))),
+          FStatesFile(QDir(folder).filePath(QStringLiteral("states-%1.txt").arg(QCoreApplication::applicationPid()))) {
         connect(&FTimer, &QTimer::timeout, this, [this] { write(); });
         FTimer.start(100);
     }
@@ -60,8 +66,13 @@ private:
         if (const auto* bar = qobject_cast<const QMenuBar*>(&widget)) {
             for (QAction* action : bar->actions()) {
                 const QRect at = bar->actionGeometry(action);
-                if (!action->objectName().isEmpty() && action->isVisible() && !at.isEmpty())
+                if (!action->isVisible() || at.isEmpty())
+                    continue;
+                if (!action->objectName().isEmpty())
                     lines += Line(action->objectName(), QRect(bar->mapToGlobal(at.topLeft()), at.size()));
+                if (action->menu() && !action->menu()->objectName().isEmpty())
+                    lines += Line(action->menu()->objectName() + QStringLiteral(".title"),
+                                  QRect(bar->mapToGlobal(at.topLeft()), at.size()));
             }
         }
         // A menu's entries are no widgets of their own; the named ones are listed like widgets.
@@ -77,6 +88,17 @@ private:
                 collect(*static_cast<const QWidget*>(child), lines, texts);
     }
 
+    static void collectStates(const QWidget& window, QByteArray& lines) {
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (!label->objectName().isEmpty())
+                lines += "label " + label->objectName().toUtf8() + ' ' + label->text().toUtf8() + '\n';
+        for (const QMenu* menu : window.findChildren<QMenu*>())
+            for (const QAction* action : menu->actions())
+                if (!action->objectName().isEmpty())
+                    lines += "action " + action->objectName().toUtf8() + ' ' + (action->isChecked() ? '1' : '0') + ' ' +
+                             action->text().toUtf8() + '\n';
+    }
+
     static void Replace(const QString& name, const QByteArray& content, QByteArray& written) {
         if (content == written)
             return;
@@ -88,19 +110,23 @@ private:
     void write() {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
-        QByteArray lines;
-        QByteArray texts;
-        for (const QWidget* window : QApplication::topLevelWidgets())
+        QByteArray lines, texts, states;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
             collect(*window, lines, texts);
+            collectStates(*window, states);
+        }
         Replace(FFile, lines, FWritten);
         Replace(FTextFile, texts, FTextsWritten);
+        Replace(FStatesFile, states, FStatesWritten);
     }
 
     QString FFile;
     QString FTextFile;
+    QString FStatesFile;
     QTimer FTimer;
     QByteArray FWritten;
     QByteArray FTextsWritten;
+    QByteArray FStatesWritten;
 };
 
 class WidgetMapPlugin : public QGenericPlugin {
