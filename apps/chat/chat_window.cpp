@@ -1,5 +1,7 @@
 #include "apps/chat/chat_window.h"
 
+#include "foundation/language_lookup.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,7 +35,7 @@ ChatWindow::Page ChatWindow::makePage(const QString& peer) {
     page.entry = new QLineEdit(page.page);
     page.entry->setObjectName(QStringLiteral("EntryLine"));
     page.entry->setMaxLength(int(ChatWords::kMaxTextUnits));
-    auto* send = new QPushButton(tr("Send"), page.page);
+    auto* send = new QPushButton(LF_TradStr(QStringLiteral("Send")), page.page);
     send->setObjectName(QStringLiteral("SendButton"));
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(page.entry);
@@ -103,7 +105,12 @@ void ChatWindow::showRoom(const QString& peer, bool activate) {
 
 bool ChatWindow::inView(const QString& peer) const { return isVisible() && currentPeer() == peer; }
 
-void ChatWindow::retranslate() { setWindowTitle(tr("Chat")); }
+void ChatWindow::retranslate() {
+    setWindowTitle(LF_TradStr(QStringLiteral("Chat")));
+    for (const auto& entry : FPages)
+        if (auto* send = entry.second.page->findChild<QPushButton*>(QStringLiteral("SendButton")))
+            send->setText(LF_TradStr(QStringLiteral("Send")));
+}
 
 QString ChatWindow::currentPeer() const {
     const QWidget* page = FTabs->currentWidget();
@@ -111,7 +118,7 @@ QString ChatWindow::currentPeer() const {
 }
 
 QString ChatWindow::lineText(const ChatLine& line) {
-    const QString who = line.own ? tr("Me") : groupedId(line.sender);
+    const QString who = line.own ? LF_TradStr(QStringLiteral("Me")) : groupedId(line.sender);
     return line.time.isEmpty() ? who + QStringLiteral(": ") + line.text
                                : QStringLiteral("[%1] %2: %3").arg(line.time, who, line.text);
 }
