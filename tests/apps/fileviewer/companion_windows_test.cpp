@@ -1,9 +1,12 @@
-// The companion programs with a window follow the program's language: each is started as the
-// main program starts it, on an X server of its own, against a real pipe server that plays the
-// main program, with the language files where the main program writes them; its window's title
-// is read from the X server as the user's window manager reads it.
+// The companion programs with a window follow the program's language and wear its look: each is
+// started as the main program starts it, on an X server of its own, against a real pipe server
+// that plays the main program, with the language files where the main program writes them; its
+// window's title is read from the X server as the user's window manager reads it, its colours from
+// the screen.
 
 #include "foundation/program_folders.h"
+#include "tests/support/x_screen_grab.h"
+#include "ui/kit/program_style.h"
 #include "tests/support/finished_child_process.h"
 #include "tests/support/line_child_process.h"
 #include "tests/support/main_program_pipe_end.h"
@@ -34,6 +37,8 @@ struct CompanionCase {
     QString german;
 };
 
+void PrintTo(const CompanionCase& companion, std::ostream* out) { *out << companion.name; }
+
 const std::vector<CompanionCase>& Companions() {
     static const std::vector<CompanionCase> cases{
         {"FileViewer", ZR_FILE_VIEWER, "CLIREW", 1, {"-name=\"Zandrex Remote\"", "-rebbranded=0", "-shareclipboard=0"},
@@ -49,7 +54,7 @@ const std::vector<CompanionCase>& Companions() {
     return cases;
 }
 
-class CompanionLanguageTest : public ::testing::TestWithParam<CompanionCase> {
+class CompanionWindowTest : public ::testing::TestWithParam<CompanionCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FDisplay.started());
@@ -91,33 +96,67 @@ protected:
             [] { std::this_thread::sleep_for(100ms); }, 15s);
     }
 
+    // The window of that title: its place on the screen.
+    QRect windowGeometry(const QString& title) const {
+        const FinishedChild run = RunChildToEnd(
+            {"xdotool", "search", "--name", "^" + title.toStdString() + "$", "getwindowgeometry", "--shell"},
+            {.environment = {{"DISPLAY", FDisplay.name().toStdString()}}, .timeout = 10s});
+        std::map<QString, int> values;
+        for (const QString& line : QString::fromStdString(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (const int equals = line.indexOf(QLatin1Char('=')); equals > 0)
+                values[line.left(equals)] = line.mid(equals + 1).toInt();
+        return run.exitCode == 0 ? QRect(values[QStringLiteral("X")], values[QStringLiteral("Y")],
+                                         values[QStringLiteral("WIDTH")], values[QStringLiteral("HEIGHT")])
+                                 : QRect();
+    }
+
     XvfbDisplay FDisplay{640, 480};
     MainProgramPipeEnd FMain;
     std::unique_ptr<LineChildProcess> FCompanion;
 };
 
-TEST_P(CompanionLanguageTest, StartedInGermanItsWindowIsInGerman) {
+TEST_P(CompanionWindowTest, StartedInGermanItsWindowIsInGerman) {
     start("German");
     EXPECT_TRUE(titleShown(GetParam().german));
 }
 
-TEST_P(CompanionLanguageTest, ToldToChangeToGermanItsWindowTurnsGerman) {
+TEST_P(CompanionWindowTest, ToldToChangeToGermanItsWindowTurnsGerman) {
     start("English");
     ASSERT_TRUE(titleShown(GetParam().english));
     ASSERT_TRUE(FMain.tell(QStringLiteral(R"({"command":"CHANGELANG","%1":"German"})").arg(GetParam().changeLanguageKey)));
     EXPECT_TRUE(titleShown(GetParam().german));
 }
 
+// The bare X server offers no palette of its own, a light one: the window's margin is drawn in
+// the program's light window colour, not in the toolkit's default grey.
+TEST_P(CompanionWindowTest, ItsWindowIsDrawnInTheProgramsLook) {
+    start("English");
+    ASSERT_TRUE(titleShown(GetParam().english));
+    const QRect window = windowGeometry(GetParam().english);
+    ASSERT_FALSE(window.isEmpty());
+    const QColor expected = ProgramPalette(false).color(QPalette::Window);
+    const QPoint margin = window.bottomLeft() + QPoint(3, -3);
+    QColor seen;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            const QImage screen = GrabXScreen(FDisplay.name());
+            seen = screen.rect().contains(margin) ? screen.pixelColor(margin) : QColor();
+            return seen == expected;
+        },
+        [] { std::this_thread::sleep_for(100ms); }, 15s))
+        << seen.name().toStdString() << " instead of " << expected.name().toStdString();
+}
+
 // The language name comes from outside and becomes part of a path: only the program's own
 // languages are read, so a file the folder holds under another name stays unread.
-TEST_P(CompanionLanguageTest, ANameNotOfTheProgramsLanguagesReadsNoFile) {
+TEST_P(CompanionWindowTest, ANameNotOfTheProgramsLanguagesReadsNoFile) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZR_LANGUAGE_SOURCES "/German.zlf"),
                             ProgramLanguageFolder() + QStringLiteral("LangKlingon")));
     start("Klingon");
     EXPECT_TRUE(titleShown(GetParam().english));
 }
 
-INSTANTIATE_TEST_SUITE_P(Companions, CompanionLanguageTest, ::testing::ValuesIn(Companions()),
+INSTANTIATE_TEST_SUITE_P(Companions, CompanionWindowTest, ::testing::ValuesIn(Companions()),
                          [](const ::testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
