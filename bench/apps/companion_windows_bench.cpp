@@ -37,13 +37,15 @@ qint64 UpdateNs(Work&& work) {
 struct StallFigures {
     double maxMs = 0;
     double p95Ms = 0;
+    double maxAt = 0;  // which update held longest (one alone, or the list's size at that moment)
 };
 
 StallFigures Figures(std::vector<qint64> ns) {
-    std::sort(ns.begin(), ns.end());
     if (ns.empty())
         return {};
-    return {double(ns.back()) / 1e6, double(ns[std::size_t(double(ns.size() - 1) * 0.95)]) / 1e6};
+    const double maxAt = double(std::max_element(ns.begin(), ns.end()) - ns.begin());
+    std::sort(ns.begin(), ns.end());
+    return {double(ns.back()) / 1e6, double(ns[std::size_t(double(ns.size() - 1) * 0.95)]) / 1e6, maxAt};
 }
 
 FileViewerWords::TransferEvent Transfer(int i, const QString& status, int progress) {
@@ -89,6 +91,7 @@ void BM_TransferListUpdates(benchmark::State& state) {
     }
     state.counters["new_row_max_ms"] = added.maxMs;
     state.counters["new_row_p95_ms"] = added.p95Ms;
+    state.counters["new_row_max_at"] = added.maxAt;
     state.counters["progress_max_ms"] = progressed.maxMs;
     state.counters["progress_p95_ms"] = progressed.p95Ms;
     state.counters["row_past_limit_max_ms"] = pushed.maxMs;
@@ -128,6 +131,7 @@ void BM_ChatRoomMessages(benchmark::State& state) {
     }
     state.counters["message_max_ms"] = received.maxMs;
     state.counters["message_p95_ms"] = received.p95Ms;
+    state.counters["message_max_at"] = received.maxAt;
     state.counters["heap_bytes_per_message"] = bytesPerMessage;
 }
 BENCHMARK(BM_ChatRoomMessages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
