@@ -54,10 +54,15 @@ ChatWindow::Page ChatWindow::makePage(const QString& peer) {
     };
     connect(send, &QPushButton::clicked, page.page, post);
     connect(page.entry, &QLineEdit::returnPressed, page.page, post);
+    showConversation(page.conversation, peer);
+    return page;
+}
+
+void ChatWindow::showConversation(QPlainTextEdit* conversation, const QString& peer) const {
+    conversation->clear();
     if (const ChatRoom* room = FRooms.room(peer))
         for (const ChatLine& line : room->lines)
-            page.conversation->appendPlainText(lineText(line));
-    return page;
+            conversation->appendPlainText(lineText(line));
 }
 
 void ChatWindow::sync() {
@@ -107,9 +112,12 @@ bool ChatWindow::inView(const QString& peer) const { return isVisible() && curre
 
 void ChatWindow::retranslate() {
     setWindowTitle(LF_TradStr(QStringLiteral("Chat")));
-    for (const auto& entry : FPages)
-        if (auto* send = entry.second.page->findChild<QPushButton*>(QStringLiteral("SendButton")))
+    // The conversation too: this side's lines are headed by a word of the language.
+    for (const auto& [peer, page] : FPages) {
+        if (auto* send = page.page->findChild<QPushButton*>(QStringLiteral("SendButton")))
             send->setText(LF_TradStr(QStringLiteral("Send")));
+        showConversation(page.conversation, peer);
+    }
 }
 
 QString ChatWindow::currentPeer() const {
