@@ -107,13 +107,17 @@ QString UserDataFolderIn(const QString& ApplicationDataFolder) {
     return folder + QFileInfo(DataRoots::userDataFolder()).fileName() + QLatin1Char('/');
 }
 
+QString ProgramLanguageFolder() {
+    return FolderWithSeparator(DataRoots::machineDataFolder()) + QStringLiteral("Lang/");
+}
+
 bool GF_CreateProgramFolders() {
     GV_RemotePrinterFolder = GetProgramFilesFolder() + QStringLiteral("Remote Printer/");
     if (!PrepareFolder(FolderWithSeparator(DataRoots::machineDataFolder()), GV_ProgramDataFolder, kMachineFolderMode, Existing::Narrowed))
         return false;
     const QString dataFolder = GV_ProgramDataFolder.get();
     bool result = PrepareLogFolder(dataFolder);
-    result = PrepareFolder(dataFolder + QStringLiteral("Lang/"), GV_LangFolder, kMachineFolderMode, Existing::Narrowed) && result;
+    result = PrepareFolder(ProgramLanguageFolder(), GV_LangFolder, kMachineFolderMode, Existing::Narrowed) && result;
     if (!result)
         return false;
     return PrepareFolder(FolderWithSeparator(DataRoots::userDataFolder()), GV_UserFolder, kPrivateFolderMode, Existing::TakenAsItIs);

@@ -24,5 +24,9 @@ bool PrepareMachineLogFolder(const QString& DataFolder);
 // machine-wide folder, any other user's local application data the folder of the same name in it.
 QString UserDataFolderIn(const QString& ApplicationDataFolder);
 
+// The folder the program writes its language files to (GV_LangFolder once created): the
+// machine-wide data folder's "Lang/". The companion programs read the same files from it.
+QString ProgramLanguageFolder();
+
 // The folder ending with one "/", cleaned; empty stays empty.
 QString FolderWithSeparator(const QString& Folder);

@@ -8,6 +8,7 @@
 #include "transport/peer_command.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
+#include "ui/home/home_page.h"
 #include "ui/hostsession/primary_form_host_session.h"
 #include "ui/primary_form.h"
 #include "ui/service/program_restarts.h"

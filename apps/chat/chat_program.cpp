@@ -1,5 +1,6 @@
 #include "apps/chat/chat_program.h"
 
+#include "apps/companion/companion_language.h"
 #include "apps/companion/companion_main.h"
 #include "foundation/program_log.h"
 
@@ -15,6 +16,7 @@ constexpr std::size_t kMaxLineBytes = std::size_t(ChatWords::kMaxTextUnits) * 3 
 ChatProgram::ChatProgram(const CompanionCommandLine& commandLine, ChatProgramParts parts)
     : FParts(std::move(parts)), FRooms(commandLine.value(QStringLiteral("id"))) {
     FParts.ended = EndedOrQuit(std::move(FParts.ended));
+    LoadCompanionLanguage(commandLine.value(QStringLiteral("language")));
     FLink = std::make_unique<MainPipeLink>(
         QStringLiteral("[Chat]"),
         MainPipeLinkEvents{.line = [this](const QString& line) { received(line); }, .closed = [this] { FParts.ended(); }},
@@ -56,7 +58,10 @@ void ChatProgram::apply(const ChatWords::Message& message) {
                        if (FRooms.room(view.peer))
                            FWindow->showRoom(view.peer, true);
                    },
-                   [this](const ChangeLanguage&) { FWindow->retranslate(); },
+                   [this](const ChangeLanguage& language) {
+                       LoadCompanionLanguage(language.language);
+                       FWindow->retranslate();
+                   },
                    [this](const Received& received) {
                        const QString peer = received.message.sender;
                        if (!FRooms.received(received.message, FWindow->inView(peer)))

@@ -1,5 +1,7 @@
 #include "apps/chat/chat_window.h"
 
+#include "foundation/language_lookup.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,7 +35,7 @@ ChatWindow::Page ChatWindow::makePage(const QString& peer) {
     page.entry = new QLineEdit(page.page);
     page.entry->setObjectName(QStringLiteral("EntryLine"));
     page.entry->setMaxLength(int(ChatWords::kMaxTextUnits));
-    auto* send = new QPushButton(tr("Send"), page.page);
+    auto* send = new QPushButton(LF_TradStr(QStringLiteral("Send")), page.page);
     send->setObjectName(QStringLiteral("SendButton"));
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(page.entry);
@@ -52,10 +54,15 @@ ChatWindow::Page ChatWindow::makePage(const QString& peer) {
     };
     connect(send, &QPushButton::clicked, page.page, post);
     connect(page.entry, &QLineEdit::returnPressed, page.page, post);
+    showConversation(page.conversation, peer);
+    return page;
+}
+
+void ChatWindow::showConversation(QPlainTextEdit* conversation, const QString& peer) const {
+    conversation->clear();
     if (const ChatRoom* room = FRooms.room(peer))
         for (const ChatLine& line : room->lines)
-            page.conversation->appendPlainText(lineText(line));
-    return page;
+            conversation->appendPlainText(lineText(line));
 }
 
 void ChatWindow::sync() {
@@ -103,7 +110,15 @@ void ChatWindow::showRoom(const QString& peer, bool activate) {
 
 bool ChatWindow::inView(const QString& peer) const { return isVisible() && currentPeer() == peer; }
 
-void ChatWindow::retranslate() { setWindowTitle(tr("Chat")); }
+void ChatWindow::retranslate() {
+    setWindowTitle(LF_TradStr(QStringLiteral("Chat")));
+    // The conversation too: this side's lines are headed by a word of the language.
+    for (const auto& [peer, page] : FPages) {
+        if (auto* send = page.page->findChild<QPushButton*>(QStringLiteral("SendButton")))
+            send->setText(LF_TradStr(QStringLiteral("Send")));
+        showConversation(page.conversation, peer);
+    }
+}
 
 QString ChatWindow::currentPeer() const {
     const QWidget* page = FTabs->currentWidget();
@@ -111,7 +126,7 @@ QString ChatWindow::currentPeer() const {
 }
 
 QString ChatWindow::lineText(const ChatLine& line) {
-    const QString who = line.own ? tr("Me") : groupedId(line.sender);
+    const QString who = line.own ? LF_TradStr(QStringLiteral("Me")) : groupedId(line.sender);
     return line.time.isEmpty() ? who + QStringLiteral(": ") + line.text
                                : QStringLiteral("[%1] %2: %3").arg(line.time, who, line.text);
 }

@@ -42,6 +42,7 @@ private:
         QLineEdit* entry = nullptr;
     };
     Page makePage(const QString& peer);
+    void showConversation(QPlainTextEdit* conversation, const QString& peer) const;
     QString currentPeer() const;
     static QString lineText(const ChatLine& line);
     static QString groupedId(const QString& peer);

@@ -1,5 +1,6 @@
 #include "apps/fileviewer/file_viewer_program.h"
 
+#include "apps/companion/companion_language.h"
 #include "apps/companion/companion_main.h"
 #include "foundation/global_vars.h"
 
@@ -19,6 +20,7 @@ FileViewerProgram::FileViewerProgram(const CompanionCommandLine& commandLine, Fi
     if (!FParts.openFolder)
         FParts.openFolder = [](const QString& folder) { QProcess::startDetached(QStringLiteral("xdg-open"), {folder}); };
     FParts.ended = EndedOrQuit(std::move(FParts.ended));
+    LoadCompanionLanguage(FLanguage);
     FLink = std::make_unique<MainPipeLink>(
         QStringLiteral("[FileViewer]"),
         MainPipeLinkEvents{.line = [this](const QString& line) { received(line); }, .closed = [this] { FParts.ended(); }},
@@ -60,6 +62,8 @@ void FileViewerProgram::apply(const FileViewerWords::Message& message) {
                    [this](const ControllerLeft& left) { FTransfers.peerLeft(left.peer); },
                    [this](const ChangeLanguage& language) {
                        FLanguage = language.language;
+                       LoadCompanionLanguage(FLanguage);
+                       FTransfers.retranslate();
                        FWindow->retranslate();
                    },
                    [](const DebugMode& debug) { GV_DebugMode = debug.on; },

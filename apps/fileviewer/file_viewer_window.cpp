@@ -1,6 +1,7 @@
 #include "apps/fileviewer/file_viewer_window.h"
 
 #include "apps/fileviewer/transfer_list.h"
+#include "foundation/language_lookup.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -88,9 +89,9 @@ void FileViewerWindow::showQuietly() {
 }
 
 void FileViewerWindow::retranslate() {
-    setWindowTitle(tr("File transfers"));
-    FCancel->setText(tr("Cancel"));
-    FOpenFolder->setText(tr("Open folder"));
+    setWindowTitle(LF_TradStr(QStringLiteral("File transfers")));
+    FCancel->setText(LF_TradStr(QStringLiteral("Cancel")));
+    FOpenFolder->setText(LF_TradStr(QStringLiteral("Open folder")));
 }
 
 int FileViewerWindow::currentRow() const {

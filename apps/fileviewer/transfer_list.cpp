@@ -1,8 +1,8 @@
 #include "apps/fileviewer/transfer_list.h"
 
+#include "foundation/language_lookup.h"
 #include "foundation/wire_path.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 
 using FileViewerWords::TransferEvent;
@@ -13,8 +13,6 @@ bool Ended(const QString& status) {
     return status == QLatin1String("COMPLETED") || status == QLatin1String("ERROR") ||
            status == QLatin1String("CANCELLED") || status == QLatin1String("FILEINUSE");
 }
-
-QString Tr(const char* text) { return QCoreApplication::translate("TransferList", text); }
 
 }  // namespace
 
@@ -81,22 +79,22 @@ void TransferList::reindex() {
 
 QString TransferList::statusText(const Row& row) {
     if (row.interrupted)
-        return Tr("Interrupted");
+        return LF_TradStr(QStringLiteral("Interrupted"));
     const QString& status = row.event.status;
     if (status == QLatin1String("WAITING"))
-        return Tr("Waiting");
+        return LF_TradStr(QStringLiteral("Waiting"));
     if (status == QLatin1String("TRANSFERING"))
-        return Tr("Transferring");
+        return LF_TradStr(QStringLiteral("Transferring"));
     if (status == QLatin1String("VERIFING"))
-        return Tr("Verifying");
+        return LF_TradStr(QStringLiteral("Verifying"));
     if (status == QLatin1String("COMPLETED"))
-        return Tr("Completed");
+        return LF_TradStr(QStringLiteral("Completed"));
     if (status == QLatin1String("ERROR"))
-        return Tr("Error");
+        return LF_TradStr(QStringLiteral("Error"));
     if (status == QLatin1String("CANCELLED"))
-        return Tr("Cancelled");
+        return LF_TradStr(QStringLiteral("Cancelled"));
     if (status == QLatin1String("FILEINUSE"))
-        return Tr("File in use");
+        return LF_TradStr(QStringLiteral("File in use"));
     return status;
 }
 
@@ -118,7 +116,7 @@ QVariant TransferList::data(const QModelIndex& index, int role) const {
     case PeerColumn:
         return row.event.peer;
     case DirectionColumn:
-        return row.event.direction == FileViewerWords::Direction::Send ? Tr("Sent") : Tr("Received");
+        return row.event.direction == FileViewerWords::Direction::Send ? LF_TradStr(QStringLiteral("Sent")) : LF_TradStr(QStringLiteral("Received"));
     case SizeColumn:
         return QLocale().formattedDataSize(row.event.size);
     case ProgressColumn:
@@ -133,6 +131,26 @@ QVariant TransferList::data(const QModelIndex& index, int role) const {
 QVariant TransferList::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const kTitles[ColumnCount] = {"File", "Peer", "Direction", "Size", "Progress", "Status"};
-    return section >= 0 && section < ColumnCount ? Tr(kTitles[section]) : QVariant();
+    switch (section) {
+    case NameColumn:
+        return LF_TradStr(QStringLiteral("File"));
+    case PeerColumn:
+        return LF_TradStr(QStringLiteral("Peer"));
+    case DirectionColumn:
+        return LF_TradStr(QStringLiteral("Direction"));
+    case SizeColumn:
+        return LF_TradStr(QStringLiteral("Size"));
+    case ProgressColumn:
+        return LF_TradStr(QStringLiteral("Progress"));
+    case StatusColumn:
+        return LF_TradStr(QStringLiteral("Status"));
+    default:
+        return {};
+    }
+}
+
+void TransferList::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (!FRows.empty())
+        emit dataChanged(index(0, 0), index(int(FRows.size()) - 1, ColumnCount - 1));
 }

@@ -31,6 +31,9 @@ public:
     // when it names no place here.
     static QString localFolder(const QString& destination);
 
+    // The headers, directions and states are drawn again in the language loaded now.
+    void retranslate();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -1,5 +1,6 @@
 #include "apps/inbox/inbox_program.h"
 
+#include "apps/companion/companion_language.h"
 #include "apps/companion/companion_main.h"
 #include "platform/pipe_types.h"
 
@@ -10,8 +11,9 @@ constexpr std::size_t kMaxLineBytes = kPipeMaxLineBytes;
 
 }  // namespace
 
-InboxProgram::InboxProgram(const CompanionCommandLine&, InboxProgramParts parts) : FParts(std::move(parts)) {
+InboxProgram::InboxProgram(const CompanionCommandLine& commandLine, InboxProgramParts parts) : FParts(std::move(parts)) {
     FParts.ended = EndedOrQuit(std::move(FParts.ended));
+    LoadCompanionLanguage(commandLine.value(QStringLiteral("language")));
     FLink = std::make_unique<MainPipeLink>(
         QStringLiteral("[InboxViewer]"),
         MainPipeLinkEvents{.line = [this](const QString& line) { received(line); }, .closed = [this] { FParts.ended(); }},
@@ -53,6 +55,9 @@ void InboxProgram::received(const QString& line) {
         return;
     }
     std::visit(Overloaded{[this](const InboxWords::InviteList& list) { FWindow->showInvites(list.invites); },
-                          [this](const InboxWords::ChangeLanguage&) { FWindow->retranslate(); }},
+                          [this](const InboxWords::ChangeLanguage& language) {
+                              LoadCompanionLanguage(language.language);
+                              FWindow->retranslate();
+                          }},
                *message);
 }

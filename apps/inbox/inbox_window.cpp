@@ -1,5 +1,7 @@
 #include "apps/inbox/inbox_window.h"
 
+#include "foundation/language_lookup.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -70,11 +72,11 @@ void InboxWindow::dropInvite(const QString& id) {
 }
 
 void InboxWindow::retranslate() {
-    setWindowTitle(tr("Invitations"));
-    FTable->setHorizontalHeaderLabels({tr("From"), tr("Note"), tr("Arrived")});
-    FConnect->setText(tr("Connect"));
-    FDelete->setText(tr("Delete"));
-    FDeleteAll->setText(tr("Delete all"));
+    setWindowTitle(LF_TradStr(QStringLiteral("Invitations")));
+    FTable->setHorizontalHeaderLabels({LF_TradStr(QStringLiteral("From")), LF_TradStr(QStringLiteral("Note")), LF_TradStr(QStringLiteral("Arrived"))});
+    FConnect->setText(LF_TradStr(QStringLiteral("Connect")));
+    FDelete->setText(LF_TradStr(QStringLiteral("Delete")));
+    FDeleteAll->setText(LF_TradStr(QStringLiteral("Delete all")));
 }
 
 const InboxWords::Invite* InboxWindow::current() const {

@@ -2,11 +2,15 @@
 // program: rooms and messages read from the window, the user's typing reaching the pipe.
 
 #include "apps/chat/chat_program.h"
+#include "apps/companion/companion_language.h"
+#include "foundation/program_folders.h"
 #include "foundation/pipe_json.h"
 #include "tests/support/main_program_pipe_end.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/qt_pump_until.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,6 +102,27 @@ TEST_F(ChatWindowTest, UnseenMessagesMarkTheirRoomUntilItIsViewed) {
     tell(QStringLiteral(R"({"command":"VIEWCHATROOM","idclient":"987654321"})"));
     ASSERT_TRUE(pumpUntil([&] { return tabTitle(kPeer) == QStringLiteral("987 654 321"); }));
     EXPECT_EQ(tabs()->currentWidget(), room(kPeer));
+}
+
+// A change of language redraws what the window wrote itself, the conversation's "Me" included,
+// from the language file the main program wrote.
+TEST_F(ChatWindowTest, AChangeOfLanguageRedrawsTheWindowAndItsConversation) {
+    ASSERT_TRUE(QDir().mkpath(ProgramLanguageFolder()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZR_LANGUAGE_SOURCES "/German.zlf"), ProgramLanguageFolder() + QStringLiteral("LangGerman")));
+    tell(QStringLiteral(R"({"command":"OPENCHATROOM","peer":"987654321","Ctype":"C"})"));
+    fromPeer(QStringLiteral("Hallo"));
+    ASSERT_TRUE(pumpUntil([&] { return conversation(kPeer).contains(QStringLiteral("Hallo")); }));
+    room(kPeer)->findChild<QLineEdit*>(QStringLiteral("EntryLine"))->setText(QStringLiteral("Hello back"));
+    room(kPeer)->findChild<QPushButton*>(QStringLiteral("SendButton"))->click();
+    ASSERT_TRUE(conversation(kPeer).contains(QStringLiteral("Me: Hello back")));
+
+    tell(QStringLiteral(R"({"command":"CHANGELANG","language":"German"})"));
+    const bool redrawn = pumpUntil([&] { return FProgram->window().windowTitle() == QStringLiteral("Unterhaltung"); });
+    EXPECT_TRUE(redrawn) << FProgram->window().windowTitle().toStdString();
+    EXPECT_EQ(room(kPeer)->findChild<QPushButton*>(QStringLiteral("SendButton"))->text(), QStringLiteral("Senden"));
+    EXPECT_TRUE(conversation(kPeer).endsWith(QStringLiteral("Ich: Hello back"))) << conversation(kPeer).toStdString();
+    EXPECT_TRUE(conversation(kPeer).startsWith(QStringLiteral("[10:00] 987 654 321: Hallo")));
+    LoadCompanionLanguage(QString());  // the other tests read the English texts
 }
 
 TEST_F(ChatWindowTest, ClosedRoomsGoHostileLinesChangeNothingAndThePipesEndEndsTheChat) {
