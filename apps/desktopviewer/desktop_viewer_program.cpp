@@ -1,15 +1,17 @@
 #include "apps/desktopviewer/desktop_viewer_program.h"
 
+#include "apps/companion/companion_language.h"
 #include "apps/desktopviewer/host_clipboard_request.h"
 #include "apps/desktopviewer/host_data_reply.h"
 #include "apps/desktopviewer/remote_file_drop_list.h"
-#include "apps/desktopviewer/viewer_screen_drops.h"
-#include "desktopcontrol/chat_message_for_chat_program.h"
-#include "desktopcontrol/zrtc_desktop_control.h"
 #include "apps/desktopviewer/viewer_host_session.h"
 #include "apps/desktopviewer/viewer_main_window.h"
 #include "apps/desktopviewer/viewer_menus.h"
 #include "apps/desktopviewer/viewer_request_lines.h"
+#include "apps/desktopviewer/viewer_screen_drops.h"
+#include "desktopcontrol/chat_message_for_chat_program.h"
+#include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/language_lookup.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
 #include "server/peer_message_reader.h"
@@ -91,7 +93,7 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
         {QStringLiteral("HOSTOFF"),
          [this](const PipeJsonReader&) {
              if (FSession)
-                 GiveUpReconnecting(QObject::tr("The host is offline: the connection has ended."));
+                 GiveUpReconnecting(LF_TradStr(QStringLiteral("The host is offline: the connection has ended.")));
          }},
     };
 }
@@ -120,6 +122,7 @@ bool DesktopViewerProgram::Start() {
         GF_WriteLog(QStringLiteral("[DesktopViewer] cannot serve the pipe: ") + FPipe.errorText(), true);
         return false;
     }
+    LoadCompanionLanguage(FLine.language);  // before the window: its texts are made in that language
     FViewer = std::make_shared<TZRTCWinViewer>(nullptr, true);
     FViewer->setObjectName(QStringLiteral("DViewer"));
     FWindow = std::make_unique<ViewerMainWindow>(FViewer);
@@ -305,8 +308,8 @@ void DesktopViewerProgram::Reconnection(int32_t attempt) {
     if (FEnding || !FSettings || FGaveUp)
         return;
     if (attempt > kReconnectAttempts) {
-        GiveUpReconnecting(QObject::tr("The host did not answer %1 attempts to reconnect: the connection has ended.")
-                               .arg(kReconnectAttempts));
+        GiveUpReconnecting(LF_TradStrArgs(QStringLiteral("The host did not answer @1 attempts to reconnect: the connection has ended."),
+                                          {QString::number(kReconnectAttempts)}));
         return;
     }
     // The main program sends the host "init" again; the host's new offer replaces the peer.

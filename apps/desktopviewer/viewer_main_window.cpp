@@ -2,6 +2,7 @@
 
 #include "apps/desktopviewer/remote_file_drop_list.h"
 #include "apps/desktopviewer/viewer_menus.h"
+#include "foundation/language_lookup.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include <QDockWidget>
@@ -15,7 +16,7 @@ ViewerMainWindow::ViewerMainWindow(std::shared_ptr<TZRTCWinViewer> viewer) : FVi
     setObjectName(QStringLiteral("FViewerMain"));
     setCentralWidget(FViewer.get());
     FMenus = new ViewerMenus(*menuBar(), FViewer);
-    FFilePanel = new QDockWidget(tr("Files"), this);
+    FFilePanel = new QDockWidget(LF_TradStr(QStringLiteral("Files")), this);
     FFilePanel->setObjectName(QStringLiteral("FilePanel"));
     FFileList = new RemoteFileDropList(FFilePanel);
     FFilePanel->setWidget(FFileList);
@@ -31,7 +32,7 @@ ViewerMainWindow::ViewerMainWindow(std::shared_ptr<TZRTCWinViewer> viewer) : FVi
     FNotice = new QLabel(statusBar());
     FNotice->setObjectName(QStringLiteral("ViewerNotice"));
     statusBar()->addWidget(FNotice, 1);
-    FRecording = new QLabel(tr("\u25CF Recording"), statusBar());
+    FRecording = new QLabel(QStringLiteral("\u25CF ") + LF_TradStr(QStringLiteral("Recording")), statusBar());
     FRecording->setObjectName(QStringLiteral("RecordingIndicator"));
     FRecording->setStyleSheet(QStringLiteral("QLabel { color: #d01010; font-weight: bold; }"));
     statusBar()->addPermanentWidget(FRecording);

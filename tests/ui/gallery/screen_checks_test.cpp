@@ -84,9 +84,10 @@ TEST(ScreenChecks, EveryScreenInEveryLanguageIsWholeLabelledAndDrawable) {
     EXPECT_GE(visited.size(), 2 * 20) << "the walk reached fewer screens than it should, or a language is missing";
 }
 
-// Numbers and marks, and the abbreviation "ID", read the same in every language.
+// Numbers and marks, the abbreviation "ID" and the keys "Win+Tab", read the same in every language.
 bool ReadsAlikeInEveryLanguage(const QString& Text) {
-    return Text == QLatin1String("ID") || std::none_of(Text.begin(), Text.end(), [](QChar c) { return c.isLetter(); });
+    return Text == QLatin1String("ID") || Text == QLatin1String("Win+Tab") ||
+           std::none_of(Text.begin(), Text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 // A translation holds every key of the English file, and a value the same as the English one
@@ -97,18 +98,22 @@ TEST(ScreenChecks, EveryLanguageFileTranslatesEveryEnglishText) {
                                     QStringLiteral("Port"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
         {QStringLiteral("Italian"), {QStringLiteral("OK"), QStringLiteral("No"), QStringLiteral("Account"), QStringLiteral("Password"),
                                      QStringLiteral("Info"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"),
-                                     QStringLiteral("File system"), QStringLiteral("IP @1")}},
+                                     QStringLiteral("File system"), QStringLiteral("IP @1"), QStringLiteral("Monitor @1")}},
         {QStringLiteral("Dutch"), {QStringLiteral("OK"), QStringLiteral("Account"), QStringLiteral("Accounts"), QStringLiteral("Printer"),
-                                   QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
+                                   QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1"),
+                                   QStringLiteral("Ctrl+Alt+Del"), QStringLiteral("Privacy")}},
         {QStringLiteral("French"), {QStringLiteral("OK"), QStringLiteral("Information"), QStringLiteral("Version"), QStringLiteral("Options"), QStringLiteral("Description"),
                                     QStringLiteral("Port"), QStringLiteral("Notifications"), QStringLiteral("@1 minutes"), QStringLiteral("ID / IP"),
                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
-        {QStringLiteral("PortugueseBr"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
-        {QStringLiteral("Turkish"), {QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
-        {QStringLiteral("ChineseSimpl"), {QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
-        {QStringLiteral("Japanese"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
+        {QStringLiteral("PortugueseBr"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1"),
+                                          QStringLiteral("Ctrl+Alt+Del"), QStringLiteral("Monitor @1")}},
+        {QStringLiteral("Turkish"), {QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1"), QStringLiteral("Ctrl+Alt+Del")}},
+        {QStringLiteral("ChineseSimpl"), {QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1"),
+                                          QStringLiteral("Ctrl+Alt+Del")}},
+        {QStringLiteral("Japanese"), {QStringLiteral("OK"), QStringLiteral("ID / IP"), QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1"),
+                                      QStringLiteral("Ctrl+Alt+Del")}},
         {QStringLiteral("Spanish"), {QStringLiteral("Error"), QStringLiteral("No"), QStringLiteral("General"), QStringLiteral("ID / IP"),
-                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1")}},
+                                     QStringLiteral("Zandrex Remote"), QStringLiteral("IP @1"), QStringLiteral("Monitor @1")}},
     };
     const MemoryIniFile english = LanguageFile(QStringLiteral("English"));
     ASSERT_TRUE(english.SectionExists(kMessagesSection));
