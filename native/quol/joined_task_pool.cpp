@@ -1,7 +1,8 @@
 #include "native/quol/joined_task_pool.h"
 
-#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -26,48 +27,55 @@ void JoinPoolThread(std::unique_ptr<PoolThread> entry) {
         entry->thread.join();
 }
 
-// Every thread the pool made and nobody joined yet. GstTask forgets a thread's handle when it is
-// started again after stopping without a join; such threads are found finished here and joined
-// at the next start.
+// Every thread the pool made and nobody joined yet, by a handle never given twice. GstTask
+// forgets a thread's handle when it is started again after stopping without a join; such threads
+// are found finished here and joined at the next start, and a later join of their handle finds
+// nothing (a reused address as handle would have joined another task's running thread).
 class PoolThreads {
 public:
-    PoolThread* start(GstTaskPoolFunction function, gpointer data) {
+    std::uintptr_t start(GstTaskPoolFunction function, gpointer data) {
         std::vector<std::unique_ptr<PoolThread>> finished;
-        PoolThread* started = nullptr;
+        std::uintptr_t handle = 0;
         {
             std::lock_guard guard(FLock);
-            const auto done = std::stable_partition(FThreads.begin(), FThreads.end(), [](const auto& entry) { return !*entry->finished; });
-            std::move(done, FThreads.end(), std::back_inserter(finished));
-            FThreads.erase(done, FThreads.end());
+            for (auto entry = FThreads.begin(); entry != FThreads.end();) {
+                if (*entry->second->finished) {
+                    finished.push_back(std::move(entry->second));
+                    entry = FThreads.erase(entry);
+                } else {
+                    ++entry;
+                }
+            }
             auto entry = std::make_unique<PoolThread>();
-            started = entry.get();
             entry->thread = std::thread([function, data, finished = entry->finished] {
                 function(data);
                 *finished = true;
             });
-            FThreads.push_back(std::move(entry));
+            handle = ++FLastHandle;
+            FThreads.emplace(handle, std::move(entry));
         }
         for (auto& entry : finished)
             JoinPoolThread(std::move(entry));
-        return started;
+        return handle;
     }
 
-    void join(PoolThread* handle) {
+    void join(std::uintptr_t handle) {
         std::unique_ptr<PoolThread> entry;
         {
             std::lock_guard guard(FLock);
-            const auto found = std::find_if(FThreads.begin(), FThreads.end(), [&](const auto& e) { return e.get() == handle; });
+            const auto found = FThreads.find(handle);
             if (found == FThreads.end())
                 return;
-            entry = std::move(*found);
+            entry = std::move(found->second);
             FThreads.erase(found);
         }
         JoinPoolThread(std::move(entry));
     }
 
 private:
-    std::mutex FLock;  // guards FThreads
-    std::vector<std::unique_ptr<PoolThread>> FThreads;
+    std::mutex FLock;  // guards FThreads, FLastHandle
+    std::map<std::uintptr_t, std::unique_ptr<PoolThread>> FThreads;
+    std::uintptr_t FLastHandle = 0;
 };
 
 PoolThreads& ThePoolThreads() {
@@ -92,7 +100,7 @@ void JoinedPoolCleanup(GstTaskPool*) {}
 
 gpointer JoinedPoolPush(GstTaskPool*, GstTaskPoolFunction function, gpointer data, GError** error) {
     try {
-        return ThePoolThreads().start(function, data);
+        return reinterpret_cast<gpointer>(ThePoolThreads().start(function, data));
     } catch (const std::system_error& failure) {
         g_set_error(error, GST_CORE_ERROR, GST_CORE_ERROR_FAILED, "no thread for a streaming task: %s", failure.what());
         return nullptr;
@@ -101,7 +109,7 @@ gpointer JoinedPoolPush(GstTaskPool*, GstTaskPoolFunction function, gpointer dat
 
 void JoinedPoolJoin(GstTaskPool*, gpointer id) {
     if (id)
-        ThePoolThreads().join(static_cast<PoolThread*>(id));
+        ThePoolThreads().join(reinterpret_cast<std::uintptr_t>(id));
 }
 
 void zr_joined_task_pool_class_init(ZrJoinedTaskPoolClass* type) {
