@@ -1,6 +1,7 @@
 #include "native/quol/peer_connection.h"
 
 #include "native/quol/certificate_fingerprint.h"
+#include "native/quol/joined_task_pool.h"
 #include "native/quol/keep_alive_monitor.h"
 #include "native/quol/library_worker.h"
 #include "native/quol/quol_log.h"
@@ -1208,6 +1209,8 @@ void PeerConnection::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
 
 GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
     shielded("PeerConnection.onBusMessage", [&] {
+        // Every streaming thread of the peer ends with its pipeline (see joined_task_pool.h).
+        UseJoinedTaskPool(message);
         logBusMessage(message);
         // The SCTP encoder's only word that the association ended (an ABORT from the peer, or
         // the association lost): webrtcbin's SCTP transport keeps saying connected.

@@ -14,6 +14,11 @@ bool RtcFactory::initGStreamer() {
     std::call_once(once, [] {
         GError* error = nullptr;
         ready = gst_init_check(nullptr, nullptr, &error);
+        // A thread of GLib's shared pool that finished its task ends at once rather than idling
+        // for the next one: a streaming task whose creation never reached a peer's bus (and so
+        // runs outside JoinedTaskPool) leaves no thread holding per-thread OpenSSL state behind.
+        if (ready)
+            g_thread_pool_set_max_unused_threads(0);
         if (!ready) {
             logError(std::string("[RtcFactory.initGStreamer] GStreamer failed to start: ") +
                      (error ? error->message : "no reason given"));

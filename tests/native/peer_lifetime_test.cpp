@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace quol_test;
 using quol::HandleKind;
@@ -42,6 +46,41 @@ TEST(PeerLifetime, SessionsLeaveNoThreadsFilesOrHandlesBehind) {
     for (const HandleKind kind : {HandleKind::PeerConnection, HandleKind::DataChannel, HandleKind::SessionDescription,
                                   HandleKind::IceCandidate, HandleKind::IceServers})
         EXPECT_EQ(HandleTable::instance().count(kind), 0u) << static_cast<int>(kind);
+    EXPECT_EQ(quol::RtcEngine::destroyFactory(factory), 0);
+}
+
+namespace {
+
+// The threads of this process that run a pipeline element's streaming task: GStreamer names them
+// after the element and its pad ("nicesrc0:src", "sctpdec3:src_1"). webrtcbin's own operations
+// thread ("webrtcbin1:pc") is no streaming task and is left out.
+std::vector<std::string> StreamingThreadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.find(':') != std::string::npos && !name.ends_with(":pc"))
+            names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+// A streaming thread a closed session leaves alive outlives every later clean-up: at exit it
+// raced OpenSSL's release of the per-thread state the DTLS element had made on it. Once the
+// library has torn a session down, none of its streaming threads is left, not even idle
+// (GStreamer's own pool kept them up to 15 seconds); one that is just ending gets a moment.
+TEST(PeerLifetime, AClosedSessionLeavesNoStreamingThreadAlive) {
+    quol::RtcEngine::init();
+    const Handle factory = quol::RtcEngine::createFactory();
+    ASSERT_TRUE(EnginePeerPair::runSession(factory));
+    std::vector<std::string> left = StreamingThreadNames();
+    for (int waited = 0; !left.empty() && waited < 20; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        left = StreamingThreadNames();
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
     EXPECT_EQ(quol::RtcEngine::destroyFactory(factory), 0);
 }
 

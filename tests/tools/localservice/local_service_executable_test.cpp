@@ -514,6 +514,19 @@ long PeakResidentKiBOf(int pid) {
     return -1;
 }
 
+// The environment of a server whose resident memory a test bounds. AddressSanitizer keeps every
+// freed block out of reuse in its quarantine (up to 256 MiB) so that a late use of it is caught:
+// resident memory then counts everything the server ever freed, not what it holds at once. With
+// no quarantine freed blocks are reused as in the normal build, and the same bound holds for both.
+std::map<std::string, std::string> MeasuredServerEnvironment() {
+#if defined(__SANITIZE_ADDRESS__)
+    const QString given = qEnvironmentVariable("ASAN_OPTIONS");
+    return {{"ASAN_OPTIONS", (given.isEmpty() ? QString() : given + u':').toStdString() + "quarantine_size_mb=0"}};
+#else
+    return {};
+#endif
+}
+
 // The deployed server, with two computers logged in, takes malformed and oversized frames, a
 // login flood from one address and a thousand connections that never say a word: it keeps
 // relaying between the two, and its memory stays bounded.
@@ -523,7 +536,8 @@ TEST(LocalServiceProgram, BadInputCostsADeployedServerNothingLasting) {
     descriptors.rlim_cur = descriptors.rlim_max;
     setrlimit(RLIMIT_NOFILE, &descriptors);
     QTemporaryDir root;
-    ServiceProgram server({"--listen", "127.0.0.1:0", "--data", root.filePath("data")}, ServiceProgram::Hooks::Off);
+    ServiceProgram server({"--listen", "127.0.0.1:0", "--data", root.filePath("data")}, ServiceProgram::Hooks::Off,
+                          MeasuredServerEnvironment());
     ASSERT_NE(server.port(), 0);
     const QString caFile = root.filePath("data/ca.pem");
     const QUrl url(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(server.port()));

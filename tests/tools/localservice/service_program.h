@@ -6,17 +6,19 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
 // One run of the service program, with its test hooks unless told otherwise, ended by SIGTERM
-// when the test leaves.
+// when the test leaves. `environment` adds to (or replaces in) the test's own environment.
 class ServiceProgram {
 public:
     enum class Hooks { On, Off };
 
-    explicit ServiceProgram(const QStringList& arguments, Hooks hooks = Hooks::On)
-        : FProcess(Command(hooks == Hooks::On ? arguments + QStringList{"--test-hooks"} : arguments), {}) {
+    explicit ServiceProgram(const QStringList& arguments, Hooks hooks = Hooks::On,
+                            const std::map<std::string, std::string>& environment = {})
+        : FProcess(Command(hooks == Hooks::On ? arguments + QStringList{"--test-hooks"} : arguments), environment) {
         std::size_t from = 0;
         FPort = quint16(QString::fromStdString(FProcess.waitLine("", from, std::chrono::seconds(10))).trimmed().toUInt());
     }
