@@ -1,5 +1,8 @@
 #include "tests/ui/gallery/screen_walk.h"
+#include "apps/chat/chat_rooms.h"
+#include "apps/chat/chat_window.h"
 #include "apps/desktopviewer/viewer_main_window.h"
+#include "apps/inbox/inbox_window.h"
 
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
@@ -17,6 +20,7 @@
 #include "ui/kit/program_icons.h"
 #include "ui/message_functions.h"
 #include "ui/primary_form.h"
+#include "ui/procedures_info_form.h"
 #include "ui/request_password_form.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/two_factor_auth_form.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -34,6 +39,16 @@
 #include <QToolButton>
 
 namespace {
+
+// Shows a window of its own, freed when the walk closes it, and keeps it over the main window: a
+// bare X server has no window manager to keep it in front when the main window raises itself.
+void ShowOnTop(QWidget* Window) {
+    Window->setAttribute(Qt::WA_DeleteOnClose);
+    Window->show();
+    auto* keepOnTop = new QTimer(Window);
+    QObject::connect(keepOnTop, &QTimer::timeout, Window, [Window] { Window->raise(); });
+    keepOnTop->start(50);
+}
 
 using namespace std::chrono_literals;
 
@@ -165,6 +180,27 @@ void ScreenWalk::Shoot(const QString& Screen, const Visit& Visit, const std::fun
         qWarning("the screen %s did not open", qPrintable(Screen));
 }
 
+// The chat and the invitations, companion programs' windows, each with what a session gives it
+// to show.
+void ScreenWalk::ShootCompanions(const Visit& Visit) {
+    ChatRooms rooms(QStringLiteral("987654321"));
+    rooms.open(QStringLiteral("123456789"), ChatWords::RoomKind::Controller);
+    rooms.received({.time = QStringLiteral("10:02"), .text = QStringLiteral("Hello, can you see my screen?"),
+                    .sender = QStringLiteral("123456789")},
+                   true);
+    Shoot(QStringLiteral("companion-chat"), Visit, [&] {
+        auto* shown = new ChatWindow(rooms, {});
+        shown->sync();
+        ShowOnTop(shown);
+    });
+    Shoot(QStringLiteral("companion-inbox"), Visit, [&] {
+        auto* shown = new InboxWindow({});
+        shown->showInvites({{.id = QStringLiteral("7"), .code = QStringLiteral("A1B2"), .note = QStringLiteral("Printer setup"),
+                             .remoteIdFrom = QStringLiteral("123456789"), .arrivalDate = QStringLiteral("2026-12-15 09:30")}});
+        ShowOnTop(shown);
+    });
+}
+
 void ScreenWalk::Walk(const Visit& Visit) {
     TPrimaryForm& window = *FWindow;
     PrimaryFormWidgets& w = window.widgets();
@@ -259,6 +295,12 @@ void ScreenWalk::Walk(const Visit& Visit) {
         viewer->SetDesktop(host.width(), host.height());
         viewer->SetFrame(host);
     });
+    Shoot(QStringLiteral("progress-print"), Visit, [&] {
+        auto* progress = new TFHideProceduresInfo(&window, [] {});
+        progress->MessageLabel->setText(LF_TradStr(QStringLiteral("Sending document to print ")));
+        ShowOnTop(progress);
+    });
+    ShootCompanions(Visit);
     // The notice fades by itself a second after it shows; it is pictured before, and freed
     // before its fade could start.
     const auto notice = std::make_unique<TFormFadeMessage>(&window);

@@ -41,6 +41,7 @@ public:
 private:
     void Shoot(const QString& Screen, const Visit& Visit, const std::function<void()>& Open);
     void ShootMainWindow(const QString& Screen, const Visit& Visit);
+    void ShootCompanions(const Visit& Visit);
 
     QTemporaryDir FLogs;
     ProgramDatabases FDatabases;
