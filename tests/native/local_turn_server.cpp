@@ -1,38 +1,19 @@
 #include "tests/native/local_turn_server.h"
 
-#include <arpa/inet.h>
+#include "tests/support/free_relay_port.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace quol_test {
-namespace {
-
-// A UDP port on 127.0.0.1 that nothing uses at the moment.
-int freeUdpPort() {
-    const int socketId = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(socketId);
-    return port;
-}
-
-}  // namespace
 
 LocalTurnServer::LocalTurnServer() {
-    FPort = freeUdpPort();
+    FPort = FreeRelayPort();
     const std::string folder = FFolder.path().toStdString();
     std::vector<std::string> arguments = {
         "/usr/bin/turnserver", "-n", "--listening-ip=127.0.0.1", "--relay-ip=127.0.0.1",

@@ -1,3 +1,4 @@
+#include "tests/support/free_relay_port.h"
 #include "tests/tools/localservice/local_service_fixture.h"
 #include "tests/tools/localservice/service_program.h"
 #include "tools/localservice/turn_credentials.h"
@@ -5,33 +6,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUdpSocket>
 #include <csignal>
 
 namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-quint16 FreeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
 }
 
-// Whether the relay at 127.0.0.1:`port` grants an allocation to these credentials, asked by the
-// relay's own test client.
-bool Allocates(quint16 port, const QString& username, const QString& password) {
+// What the relay at 127.0.0.1:`port` answers these credentials, asked by the relay's own test
+// client. Its output goes through stdbuf so that a client killed at the time limit still shows
+// how far it came.
+struct AllocationAttempt {
+    bool granted = false;
+    std::string transcript;
+};
+
+AllocationAttempt TryAllocation(quint16 port, const QString& username, const QString& password) {
     const FinishedChild client = RunChildToEnd(
-        QStringLiteral("turnutils_uclient"),
-        {"-v", "-u", username, "-w", password, "-p", QString::number(port), "-n", "1", "-m", "1", "-e", "127.0.0.1",
-         "127.0.0.1"},
+        QStringLiteral("stdbuf"),
+        {"-oL", "-eL", "turnutils_uclient", "-v", "-u", username, "-w", password, "-p", QString::number(port), "-n",
+         "1", "-m", "1", "-e", "127.0.0.1", "127.0.0.1"},
         {.timeout = std::chrono::seconds(15), .mergeErrors = true});
-    return client.output.find("Received relay addr") != std::string::npos;
+    return {.granted = client.output.find("Received relay addr") != std::string::npos,
+            .transcript = (client.timedOut ? "(ran past 15 s)\n" : "") + client.output};
+}
+
+bool Allocates(quint16 port, const QString& username, const QString& password) {
+    return TryAllocation(port, username, password).granted;
 }
 
 // Running, not ended and waiting to be reaped.
@@ -46,7 +51,8 @@ bool ProcessRuns(int pid) {
 class CoturnSupervisorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RelayPort = FreeUdpPort();
+        RelayPort = FreeRelayPort();
+        ASSERT_NE(RelayPort, 0);
         Server = std::make_unique<ServiceProgram>(
             QStringList{"--listen", "127.0.0.1:0", "--data", Data(), "--name", "127.0.0.1", "--relay",
                         QStringLiteral("127.0.0.1:%1").arg(RelayPort)},
@@ -56,6 +62,14 @@ protected:
     }
 
     QString Data() const { return Root.filePath("data"); }
+    QString RelayLog() const { return QString::fromUtf8(FileBytes(QDir(Data()).filePath("turnserver.log")).right(4000)); }
+
+    // The first allocation of a relay just started: it may still be coming up on a loaded machine.
+    void ExpectGranted(const QString& username, const QString& password) {
+        AllocationAttempt last;
+        const bool granted = WaitUntil([&] { return (last = TryAllocation(RelayPort, username, password)).granted; }, 40s);
+        EXPECT_TRUE(granted) << "client:\n" << last.transcript << "\nrelay log:\n" << RelayLog().toStdString();
+    }
     int RelayPid() const { return FileBytes(QDir(Data()).filePath("turnserver.pid")).toInt(); }
 
     // The relay entry of a login answer.
@@ -92,7 +106,7 @@ TEST_F(CoturnSupervisorTest, InstallationsGetTimeLimitedCredentialsTheRelayHonou
     EXPECT_GT(expiry, now + 3600);
     EXPECT_LE(expiry, now + 24 * 3600 + 60);
 
-    EXPECT_TRUE(Allocates(RelayPort, username, password));
+    ExpectGranted(username, password);
     EXPECT_FALSE(Allocates(RelayPort, username, password + "x"));
     const QByteArray secret = FileBytes(QDir(Data()).filePath("relay-secret"));
     const TurnCredentials expired = MakeTurnCredentials(secret, Id, QDateTime::currentDateTime().addSecs(-60));
@@ -110,10 +124,7 @@ TEST_F(CoturnSupervisorTest, TheRelayIsStartedAgainAndEndsWithTheServer) {
     ::kill(first, SIGKILL);  // a child of the server this test started
     ASSERT_TRUE(WaitUntil([&] { return RelayPid() != first && ProcessRuns(RelayPid()); }, 15s));
     const ordered_json relay = LoginRelayEntry();
-    EXPECT_TRUE(WaitUntil([&] {
-        return Allocates(RelayPort, QString::fromStdString(relay.value("username", "")),
-                         QString::fromStdString(relay.value("password", "")));
-    }, 15s));
+    ExpectGranted(QString::fromStdString(relay.value("username", "")), QString::fromStdString(relay.value("password", "")));
 
     const int second = RelayPid();
     Server->kill();
