@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QTcpServer>
+#include <QUdpSocket>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -35,6 +37,19 @@ QByteArray Configuration(const CoturnSettings& settings) {
     return text;
 }
 
+// The relay keeps retrying a TCP bind that fails and then answers nothing, not even on UDP, while
+// it looks alive: a taken port is told at start instead. Empty when both are free.
+QString TakenRelayTransports(const QHostAddress& address, quint16 port) {
+    QStringList taken;
+    QUdpSocket udp;
+    if (!udp.bind(address, port))
+        taken << QStringLiteral("UDP");
+    QTcpServer tcp;
+    if (!tcp.listen(address, port))
+        taken << QStringLiteral("TCP");
+    return taken.join(QStringLiteral(" and "));
+}
+
 }  // namespace
 
 CoturnSupervisor::CoturnSupervisor(CoturnSettings settings, QObject* parent)
@@ -45,6 +60,13 @@ CoturnSupervisor::CoturnSupervisor(CoturnSettings settings, QObject* parent)
 CoturnSupervisor::~CoturnSupervisor() { stop(); }
 
 bool CoturnSupervisor::start(QString& error) {
+    if (const QString taken = TakenRelayTransports(FSettings.listenAddress, FSettings.port); !taken.isEmpty()) {
+        error = QStringLiteral("the relay's port %1:%2 is in use (%3); choose another with --relay")
+                    .arg(FSettings.listenAddress.toString())
+                    .arg(FSettings.port)
+                    .arg(taken);
+        return false;
+    }
     const QString path = QDir(FSettings.folder).filePath(QStringLiteral("turnserver.conf"));
     const QByteArray configuration = Configuration(FSettings);
     QSaveFile file(path);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QUdpSocket>
 #include <csignal>
 
 namespace {
@@ -129,6 +131,28 @@ TEST_F(CoturnSupervisorTest, TheRelayIsStartedAgainAndEndsWithTheServer) {
     const int second = RelayPid();
     Server->kill();
     EXPECT_TRUE(WaitUntil([&] { return !ProcessRuns(second); }, 10s)) << "the relay outlived its server";
+}
+
+TEST(CoturnSupervisorStart, ARelayPortTakenForTcpOrUdpStopsTheServerWithTheReason) {
+    for (const bool holdTcp : {true, false}) {
+        SCOPED_TRACE(holdTcp ? "TCP taken" : "UDP taken");
+        const quint16 port = FreeRelayPort();
+        ASSERT_NE(port, 0);
+        QTcpServer tcpHolder;
+        QUdpSocket udpHolder;
+        ASSERT_TRUE(holdTcp ? tcpHolder.listen(QHostAddress::LocalHost, port) : udpHolder.bind(QHostAddress::LocalHost, port));
+        QTemporaryDir root;
+        const FinishedChild server = RunChildToEnd(
+            (qEnvironmentVariable("ZR_BUILD_BIN") + QStringLiteral("/ZandrexLocalService")).toStdString().c_str(),
+            {"--listen", "127.0.0.1:0", "--data", root.filePath("data"), "--name", "127.0.0.1", "--relay",
+             QStringLiteral("127.0.0.1:%1").arg(port)},
+            {.timeout = std::chrono::seconds(30)});
+        EXPECT_EQ(server.exitCode, 1);
+        EXPECT_NE(server.errors.find(QStringLiteral("port 127.0.0.1:%1 is in use (%2)").arg(port).arg(holdTcp ? "TCP" : "UDP").toStdString()),
+                  std::string::npos)
+            << server.errors;
+        EXPECT_FALSE(QFile::exists(root.filePath("data/turnserver.pid"))) << "no relay started";
+    }
 }
 
 }  // namespace
