@@ -95,6 +95,16 @@ protected:
             << "a key stays down on the host";
     }
 
+    // Connected across the two layouts, the common sentence and then `keys` arrive as typed.
+    void ExpectTypedAcross(const char* ControllerLayout, const char* HostLayout, const QString& Keys,
+                           const std::u32string& Expected) {
+        Connect(ControllerLayout, HostLayout);
+        if (HasFatalFailure())
+            return;
+        ExpectTypedAndNothingHeld(kHelloWorld, U"Hello, World! 123");
+        ExpectTypedAndNothingHeld(Keys, Expected);
+    }
+
     static LocalServiceProgram* Service;
     std::unique_ptr<TwoInstallations> Pair;
     std::unique_ptr<XInputProbe> Probe;
@@ -102,30 +112,17 @@ protected:
 
 LocalServiceProgram* KeysBetweenLayouts::Service = nullptr;
 
-TEST_F(KeysBetweenLayouts, UsToUs) {
-    Connect("us", "us");
-    ExpectTypedAndNothingHeld(kHelloWorld, U"Hello, World! 123");
-    ExpectTypedAndNothingHeld(kUsAt, U"@");
-}
+TEST_F(KeysBetweenLayouts, UsToUs) { ExpectTypedAcross("us", "us", kUsAt, U"@"); }
 
-TEST_F(KeysBetweenLayouts, UsToDe) {
-    Connect("us", "de");
-    ExpectTypedAndNothingHeld(kHelloWorld, U"Hello, World! 123");
-    ExpectTypedAndNothingHeld(kUsAt, U"@");
-}
+TEST_F(KeysBetweenLayouts, UsToDe) { ExpectTypedAcross("us", "de", kUsAt, U"@"); }
 
-TEST_F(KeysBetweenLayouts, DeToDe) {
-    Connect("de", "de");
-    ExpectTypedAndNothingHeld(kHelloWorld, U"Hello, World! 123");
-    ExpectTypedAndNothingHeld(kGermanOnly, U"äöüß €@@@");
-}
+TEST_F(KeysBetweenLayouts, DeToDe) { ExpectTypedAcross("de", "de", kGermanOnly, U"äöüß €@@@"); }
 
 // Keys still held when the viewer goes (AltGr+Q, which the US host types with Shift) are let go
 // of on the host.
 TEST_F(KeysBetweenLayouts, DeToUsAndTheSessionsEndLetsGoOfHeldKeys) {
-    Connect("de", "us");
-    ExpectTypedAndNothingHeld(kHelloWorld, U"Hello, World! 123");
-    ExpectTypedAndNothingHeld(kGermanOnly, U"äöüß €@@@");
+    ExpectTypedAcross("de", "us", kGermanOnly, U"äöüß €@@@");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Type(QStringLiteral("keydown ISO_Level3_Shift keydown q"), U"@"));
     EXPECT_FALSE(NoKeyDownOn(Pair->host().display()));
     ASSERT_TRUE(Pair->closeViewer());
