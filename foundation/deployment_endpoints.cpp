@@ -28,6 +28,9 @@ DeploymentEndpoints defaults() {
 }
 
 DeploymentEndpoints endpoints() { return current().get(); }
+void setContentSiteUrl(const QString& url) {
+    current().update([&url](DeploymentEndpoints& endpoints) { endpoints.contentSiteUrl = url; });
+}
 void setEndpointsForTests(const DeploymentEndpoints& endpoints) { current() = endpoints; }
 void restoreEndpoints() { current() = defaults(); }
 

@@ -25,6 +25,9 @@ namespace Deployment {
 DeploymentEndpoints defaults();
 // The values in force: the defaults unless a test replaced them. Any thread.
 DeploymentEndpoints endpoints();
+// The content site named by the servers' configuration file ("SConf.ini") in place of the built-in
+// one. Any thread.
+void setContentSiteUrl(const QString& url);
 // Replaces the values in force for a test; restoreEndpoints() brings the defaults back. Any thread.
 void setEndpointsForTests(const DeploymentEndpoints& endpoints);
 void restoreEndpoints();

@@ -2,12 +2,15 @@
 
 #include "foundation/memory_ini_file.h"
 
+#include <QUrl>
+
 namespace {
 
 const QString kWebSocketSection = QStringLiteral("ServerWebSocket");
 const QString kRestApiSection = QStringLiteral("RestAPI");
 const QString kRestApiAuthSection = QStringLiteral("RestAPIAuth");
 const QString kIceServersSection = QStringLiteral("IceServers");
+const QString kContentSiteSection = QStringLiteral("ContentSite");
 // The longest value the profile functions hand back.
 constexpr int kMaxValueLength = 2047;
 
@@ -48,6 +51,15 @@ ServerEndpointSet ReadEndpoints(const MemoryIniFile& ini, const ServerEndpointSe
     };
 }
 
+// The site's address when it is a web address with a host, else empty: the pop-ups' browser
+// loads from it and the site check asks it.
+QString ContentSiteUrl(const MemoryIniFile& ini) {
+    const QString text = ReadValue(ini, kContentSiteSection, QStringLiteral("URL"), QString());
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    return web && !url.host().isEmpty() ? text : QString();
+}
+
 }  // namespace
 
 namespace ServerConfig {
@@ -62,6 +74,7 @@ ServerConfigFile parse(const QByteArray& bytes, const ServerEndpointSet& default
     for (const QString& key : ini.ReadSection(kIceServersSection))
         values.append(ReadValue(ini, kIceServersSection, key, QString()));
     config.relayServers = relayServersFromValues(values);
+    config.contentSiteUrl = ContentSiteUrl(ini);
     return config;
 }
 

@@ -31,6 +31,9 @@ struct ServerConfigFile {
     // The file has a section "IceServers"; the servers it lists, keyed "0", "1", ...
     bool listsRelayServers = false;
     QMap<QString, CT_IceServer> relayServers{};
+    // [ContentSite] URL: the content web site of a private deployment; empty when the file names
+    // none, or names something other than an "http" or "https" address with a host.
+    QString contentSiteUrl{};
 };
 
 namespace ServerConfig {

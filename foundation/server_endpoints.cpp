@@ -53,6 +53,10 @@ void ReadConfigFile(const QString& fileName) {
                     GV_RestAPIAuthURL.get(),
                 true);
     ApplyRelayServers(config);
+    if (!config.contentSiteUrl.isEmpty()) {
+        Deployment::setContentSiteUrl(config.contentSiteUrl);
+        GF_WriteLog(QStringLiteral("[GF_GetWebSocketPort]: content site ") + config.contentSiteUrl, true);
+    }
 }
 
 }  // namespace

@@ -88,6 +88,9 @@ struct PrimaryFormCreateSeams {
     std::function<void()> endProcess{};
     // The printer-job monitor started when elevated as the system account; empty: the system's.
     std::function<std::unique_ptr<IPrinterJobMonitor>()> printerJobMonitor{};
+    // Whether the pipe bridge has registered, asked by the one bring-to-front after the first
+    // show (which waits for it, then raises the window); empty: the pipe server says.
+    std::function<bool()> bridgeRegistered{};
 };
 
 class TPrimaryForm final : public QMainWindow, public IMainFormInterface {
@@ -429,6 +432,7 @@ private:
     std::unique_ptr<ConnectionStateDisplay> FStateDisplay;
     std::unique_ptr<BusyIndicator> FBusy;
     std::unique_ptr<TTHBringToFront> FBringToFront;
+    std::function<bool()> FBridgeRegistered;  // the seam of the same name, kept from FormCreate
     std::unique_ptr<IPrinterJobMonitor> FPrintersMonitor;
     std::unique_ptr<RemotePrinterWindow> FRemotePrinter;
     std::function<void(const QString&, const QString&)> FPrinterWarn;

@@ -77,6 +77,7 @@ void EndProcess(const PrimaryFormCreateSeams& seams) {
 
 void TPrimaryForm::FormCreate(const PrimaryFormCreateSeams& Seams) {
     Log(QStringLiteral(" - start "));
+    FBridgeRegistered = Seams.bridgeRegistered;
     Log(QStringLiteral(" - initialize varibles "));
     _firstShow = true;
     _CloseAllTask = false;

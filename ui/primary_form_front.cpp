@@ -21,7 +21,7 @@ void Log(const QString& text) { GF_WriteLog(QStringLiteral("[TPrimaryForm.BringA
 }  // namespace
 
 void TPrimaryForm::StartBringToFront() {
-    FBringToFront = std::make_unique<TTHBringToFront>(interfaceHandle<IPipeServicesRole>());
+    FBringToFront = std::make_unique<TTHBringToFront>(interfaceHandle<IPipeServicesRole>(), FBridgeRegistered);
 }
 
 void TPrimaryForm::JoinEndedHelpers() {

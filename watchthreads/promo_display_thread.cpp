@@ -36,7 +36,7 @@ void TTHShowPromoNotifications::Execute(const std::stop_token& stop) {
             break;
         if (TDBUser* connection = database.Open())
             DisplayPass(FParts, *connection);
-        ++FPasses;
+        GF_WriteLog(QStringLiteral("[TTHShowPromoNotifications.Execute] pass %1 done").arg(++FPasses), false);
     }
     database.Close();
     GF_WriteLog(QStringLiteral("[TTHShowPromoNotifications.Execute] Exit "), false);

@@ -103,6 +103,7 @@ void TTHGetPromoNotifications::GetMarketingMessageList(bool morning) {
             const auto& list = rest.MarketingMessageList();
             GV_MarketingMessages = std::make_shared<const std::vector<TMarketingMessages>>(
                 list ? *list : std::vector<TMarketingMessages>{});
+            GF_WriteLog(kFetchName + QStringLiteral(" END with %1 messages").arg(list ? list->size() : 0), false);
         }
     } catch (const std::exception& error) {
         GF_WriteLog(kFetchName + QStringLiteral(" error raised, with message : ") + QString::fromUtf8(error.what()),

@@ -99,5 +99,5 @@ void FileViewerProgram::cancel(int row) {
 
 void FileViewerProgram::openFolder(int row) {
     if (FTransfers.openable(row))
-        FParts.openFolder(TransferList::localFolder(FTransfers.transfer(row).destination));
+        FParts.openFolder(TransferTable::localFolder(FTransfers.transfer(row).destination));
 }

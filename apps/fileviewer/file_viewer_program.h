@@ -10,7 +10,7 @@
 #include "apps/fileviewer/clipboard_share.h"
 #include "apps/fileviewer/file_viewer_messages.h"
 #include "apps/fileviewer/file_viewer_window.h"
-#include "apps/fileviewer/transfer_list.h"
+#include "apps/fileviewer/transfer_table.h"
 
 #include <QString>
 #include <functional>
@@ -32,7 +32,7 @@ public:
     bool start(qint64 mainPid);
 
     FileViewerWindow& window() { return *FWindow; }
-    TransferList& transfers() { return FTransfers; }
+    TransferTable& transfers() { return FTransfers; }
 
 private:
     void received(const QString& line);
@@ -44,7 +44,7 @@ private:
 
     FileViewerProgramParts FParts;
     QString FLanguage;
-    TransferList FTransfers;
+    TransferTable FTransfers;
     ClipboardFetch FFetch;
     std::unique_ptr<MainPipeLink> FLink;
     std::unique_ptr<ClipboardShare> FClipboard;

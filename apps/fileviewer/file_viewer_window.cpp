@@ -1,6 +1,6 @@
 #include "apps/fileviewer/file_viewer_window.h"
 
-#include "apps/fileviewer/transfer_list.h"
+#include "apps/fileviewer/transfer_table.h"
 #include "foundation/language_lookup.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ public:
 
 }  // namespace
 
-FileViewerWindow::FileViewerWindow(TransferList& transfers, FileViewerWindowActions actions)
+FileViewerWindow::FileViewerWindow(TransferTable& transfers, FileViewerWindowActions actions)
     : FTransfers(transfers),
       FActions(std::move(actions)),
       FTable(new QTableView(this)),
@@ -46,11 +46,11 @@ FileViewerWindow::FileViewerWindow(TransferList& transfers, FileViewerWindowActi
     FCancel->setObjectName(QStringLiteral("CancelButton"));
     FOpenFolder->setObjectName(QStringLiteral("OpenFolderButton"));
     FTable->setModel(&FTransfers);
-    FTable->setItemDelegateForColumn(TransferList::ProgressColumn, new ProgressDelegate(FTable));
+    FTable->setItemDelegateForColumn(TransferTable::ProgressColumn, new ProgressDelegate(FTable));
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setSelectionMode(QAbstractItemView::SingleSelection);
     FTable->verticalHeader()->hide();
-    FTable->horizontalHeader()->setSectionResizeMode(TransferList::NameColumn, QHeaderView::Stretch);
+    FTable->horizontalHeader()->setSectionResizeMode(TransferTable::NameColumn, QHeaderView::Stretch);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -8,7 +8,7 @@
 
 class QPushButton;
 class QTableView;
-class TransferList;
+class TransferTable;
 
 struct FileViewerWindowActions {
     std::function<void(int row)> cancel{};
@@ -17,7 +17,7 @@ struct FileViewerWindowActions {
 
 class FileViewerWindow : public QWidget {
 public:
-    FileViewerWindow(TransferList& transfers, FileViewerWindowActions actions);
+    FileViewerWindow(TransferTable& transfers, FileViewerWindowActions actions);
 
     // Shows the window in front, with the keyboard (the user asked for it).
     void showInFront();
@@ -30,7 +30,7 @@ private:
     int currentRow() const;
     void updateButtons();
 
-    TransferList& FTransfers;
+    TransferTable& FTransfers;
     FileViewerWindowActions FActions;
     QTableView* FTable;
     QPushButton* FCancel;

@@ -6,7 +6,7 @@
 #include "apps/chat/chat_rooms.h"
 #include "apps/chat/chat_window.h"
 #include "apps/fileviewer/file_viewer_window.h"
-#include "apps/fileviewer/transfer_list.h"
+#include "apps/fileviewer/transfer_table.h"
 #include "bench/ui/widget_benchmark_main.h"
 
 #include <QCoreApplication>
@@ -61,12 +61,12 @@ FileViewerWords::TransferEvent Transfer(int i, const QString& status, int progre
 
 // Every transfer arrives (a new row each), then each gets a progress update, then the list is
 // full and new ones push the oldest finished rows out.
-void BM_TransferListUpdates(benchmark::State& state) {
+void BM_TransferTableUpdates(benchmark::State& state) {
     StallFigures added, progressed, pushed;
     double bytesPerRow = 0;
     for (auto _ : state) {
         const std::size_t heapBefore = HeapInUse();
-        TransferList transfers;
+        TransferTable transfers;
         FileViewerWindow window(transfers, {});
         window.show();
         QCoreApplication::processEvents();
@@ -98,7 +98,7 @@ void BM_TransferListUpdates(benchmark::State& state) {
     state.counters["row_past_limit_p95_ms"] = pushed.p95Ms;
     state.counters["heap_bytes_per_row"] = bytesPerRow;
 }
-BENCHMARK(BM_TransferListUpdates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TransferTableUpdates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Messages of one peer arriving in its room, taken as the chat program takes one: into the rooms,
 // the tabs brought up to date, the line added to the conversation.

@@ -62,7 +62,7 @@ Installation::Installation(const QString& bin, const LocalServiceProgram& servic
 
 Installation::~Installation() { stopProgram(); }
 
-bool Installation::startProgram(const QStringList& arguments) {
+bool Installation::startProgram(const QStringList& arguments, const std::map<std::string, std::string>& laidOver) {
     if (!FReady)
         return false;
     std::map<std::string, std::string> environment{
@@ -76,6 +76,8 @@ bool Installation::startProgram(const QStringList& arguments) {
     // has no link but the test's own.
     if (FRunIn.isEmpty())
         environment["ZRQUOL_ICE_ADDRESS"] = "127.0.0.1";
+    for (const auto& [name, value] : laidOver)
+        environment[name] = value;
     std::vector<std::string> command;
     for (const QString& part : FRunIn)
         command.push_back(part.toStdString());

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,8 +43,9 @@ public:
     // Where the program and the files beside it are.
     QString programFolder() const { return FProgramFolder.path(); }
 
-    // Starts the program with `arguments` (false when it could not be started).
-    bool startProgram(const QStringList& arguments = {});
+    // Starts the program with `arguments` and `environment` laid over the installation's own
+    // (false when it could not be started).
+    bool startProgram(const QStringList& arguments = {}, const std::map<std::string, std::string>& environment = {});
     bool running();
     // Ends the program (SIGTERM), then every process of the installation still running.
     void stopProgram();

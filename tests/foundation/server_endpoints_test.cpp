@@ -214,6 +214,34 @@ TEST_F(ServerEndpointsTest, ARepeatedReadingReplacesThePreviousRelayServers) {
     EXPECT_EQ(GV_IceServers.get()["0"].URL, "stun:three.local");
 }
 
+// A private deployment names its content site beside its servers; only a web address with a
+// host replaces the built-in site (the pop-ups' browser loads from it).
+TEST_F(ServerEndpointsTest, TheContentSiteOfTheConfigFile) {
+    const QString builtIn = Deployment::defaults().contentSiteUrl;
+    struct Case {
+        const char* name;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"none named", "[ServerWebSocket]\nURL=signal.local\n", builtIn},
+        {"https with a port", "[ContentSite]\nURL=https://127.0.0.1:8443/\n", "https://127.0.0.1:8443/"},
+        {"http, quoted", "[contentsite]\nurl=\"http://content.local/\"\n", "http://content.local/"},
+        {"a local file", "[ContentSite]\nURL=file:///etc/passwd\n", builtIn},
+        {"a link of the program", "[ContentSite]\nURL=zandrexremote://123456789\n", builtIn},
+        {"no host", "[ContentSite]\nURL=https:///path\n", builtIn},
+        {"not an address", "[ContentSite]\nURL=content site\n", builtIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deployment::restoreEndpoints();
+        WriteConfig(c.text);
+        GF_GetWebSocketPort();
+        EXPECT_EQ(Deployment::endpoints().contentSiteUrl, c.expected);
+        EXPECT_EQ(Deployment::endpoints().globalSignallingHost, Deployment::defaults().globalSignallingHost);
+    }
+}
+
 // The file is outside input: whatever it holds, the reading ends with usable endpoints.
 TEST_F(ServerEndpointsTest, HostileConfigFiles) {
     struct Case {

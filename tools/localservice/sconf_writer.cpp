@@ -12,6 +12,9 @@ bool WriteSConf(const QString& folder, const SConfEndpoints& endpoints) {
     const int port = endpoints.port;
     // An IPv6 address is written in brackets, as a URL holds it.
     const QString host = endpoints.host.contains(u':') ? u'[' + endpoints.host + u']' : endpoints.host;
+    if (!endpoints.contentSiteUrl.isEmpty() &&
+        !ini.WriteString(QStringLiteral("ContentSite"), QStringLiteral("URL"), endpoints.contentSiteUrl))
+        return false;
     return ini.WriteString(QStringLiteral("ServerWebSocket"), QStringLiteral("URL"), host) &&
            ini.WriteInteger(QStringLiteral("ServerWebSocket"), QStringLiteral("port"), port) &&
            ini.WriteString(QStringLiteral("ServerWebSocket"), QStringLiteral("path"), endpoints.signallingPath) &&

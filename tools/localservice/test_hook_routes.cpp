@@ -6,7 +6,7 @@
 #include "tools/localservice/marketing_list.h"
 #include "tools/localservice/package_routes.h"
 #include "tools/localservice/totp.h"
-#include "tools/localservice/shifted_clock.h"
+#include "platform/shifted_clock.h"
 #include "tools/localservice/signalling_server.h"
 #include "tools/localservice/web_answers.h"
 

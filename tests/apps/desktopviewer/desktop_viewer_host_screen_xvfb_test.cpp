@@ -13,6 +13,8 @@
 #include "tests/support/x_screen_grab.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_test_modes.h"
+#include "foundation/program_folders.h"
+#include "platform/data_roots.h"
 #include "platform/x_monitor_list.h"
 
 #include <QDir>
@@ -38,6 +40,9 @@ struct ShownEntry {
     QString text;
     bool operator==(const ShownEntry&) const = default;
 };
+void PrintTo(const ShownEntry& entry, std::ostream* out) {
+    *out << (entry.checked ? "[x] " : "[ ] ") << entry.text.toStdString();
+}
 
 class DesktopViewerHostScreen : public DesktopViewerFixture {
 protected:
@@ -62,7 +67,7 @@ protected:
         ViewerHelloFacts facts = TestHelloFacts();
         facts.fitToWindowAtConnection = true;  // the whole host in the window
         Tune(environment, facts);
-        StartLink(environment, {}, WriteViewerHello(facts));
+        StartLink(environment, ViewerArguments, WriteViewerHello(facts));
     }
     virtual void Tune(std::map<std::string, std::string>&, ViewerHelloFacts&) {}
 
@@ -136,6 +141,7 @@ protected:
 
     XvfbDisplay ViewerDisplay{1024, 768};
     QTemporaryDir Maps;
+    QStringList ViewerArguments;  // after those the main program writes
 };
 
 // 1280x1024, then 800x600 chosen in the viewer's Resolution menu, then 1280x1024 again set on the
@@ -222,6 +228,70 @@ TEST_F(DesktopViewerHostScreen, ARefusedPrivacyScreenIsToldAndNotTicked) {
         << notice.toStdString();
     PumpFor(500ms);
     EXPECT_EQ(Entries(QStringLiteral("MenuPrivacy")), (std::vector<ShownEntry>{{false, QStringLiteral("Privacy screen")}}));
+}
+
+// The viewer of a user who chose German, started as the main program starts it: its language
+// file where the main program writes it (under the data root both run with), its name on the
+// command line and in the greeting. The menu bar, the menus' entries, the status line and the
+// message that ends a session read German.
+class DesktopViewerInGerman : public DesktopViewerHostScreen {
+protected:
+    void Tune(std::map<std::string, std::string>& environment, ViewerHelloFacts& facts) override {
+        ASSERT_TRUE(Root.isValid());
+        DataRoots::setDataRoot(Root.path());  // the link's pipe names follow the viewer's root
+        ASSERT_TRUE(QDir().mkpath(ProgramLanguageFolder()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZR_LANGUAGE_SOURCES "/German.zlf"),
+                                ProgramLanguageFolder() + QStringLiteral("LangGerman")));
+        environment["ZANDREX_DATA_ROOT"] = Root.path().toStdString();
+        ViewerArguments = {QStringLiteral("-language=German")};
+        facts.language = QStringLiteral("German");
+    }
+    void TearDown() override {
+        DesktopViewerHostScreen::TearDown();
+        DataRoots::setDataRoot(QString());
+    }
+    QTemporaryDir Root;
+};
+
+TEST_F(DesktopViewerInGerman, ItsMenusStatusLineAndMessagesReadGerman) {
+    XScreenPainter painter(HostDisplay.name());
+    ASSERT_TRUE(painter.opened());
+    Connect();
+    ASSERT_TRUE(ShowsMarker(painter, {0, 0}, Qt::red));
+    const std::vector<std::pair<QString, QString>> titles = {
+        {QStringLiteral("MenuMonitorsTitle"), QStringLiteral("Bildschirme")},
+        {QStringLiteral("MenuQualityTitle"), QStringLiteral("Qualit\u00e4t")},
+        {QStringLiteral("MenuKeysTitle"), QStringLiteral("Tasten")},
+        {QStringLiteral("MenuViewTitle"), QStringLiteral("Ansicht")},
+        {QStringLiteral("MenuRecordingTitle"), QStringLiteral("Aufnahme")},
+    };
+    // A title is listed once for the menu bar and once more for each other menu holding its menu.
+    for (const auto& [name, german] : titles) {
+        std::vector<ShownEntry> shown;
+        EXPECT_TRUE(Link->PumpUntil([&] { return !(shown = Entries(name)).empty(); })) << name.toStdString();
+        for (const ShownEntry& entry : shown)
+            EXPECT_EQ(entry, (ShownEntry{false, german})) << name.toStdString();
+    }
+    EXPECT_EQ(Entries(QStringLiteral("MenuMonitor")), (std::vector<ShownEntry>{{true, QStringLiteral("Bildschirm 1")}}));
+    EXPECT_EQ(Entries(QStringLiteral("MenuShowDesktop")), (std::vector<ShownEntry>{{false, QStringLiteral("Desktop anzeigen")}}));
+    EXPECT_EQ(Entries(QStringLiteral("MenuReleaseKeys")),
+              (std::vector<ShownEntry>{{false, QStringLiteral("Sondertasten loslassen")}}));
+
+    // The status line: its recording indication, and the host refusing the privacy screen.
+    EXPECT_EQ(Label(QStringLiteral("RecordingIndicator")), QStringLiteral("\u25CF Aufnahme"));
+    ASSERT_TRUE(Click(QStringLiteral("MenuKeys.title")));
+    ASSERT_TRUE(Click(QStringLiteral("MenuPrivacy")));
+    QString notice;
+    EXPECT_TRUE(Link->PumpUntil([&] {
+        return (notice = Label(QStringLiteral("ViewerNotice"))) == QLatin1String("Der Host hat den Sichtschutz abgelehnt");
+    })) << notice.toStdString();
+    // The message that ends the session: the service says the host is offline.
+    Link->AnswerRequests = false;
+    Link->KillHost();
+    Link->SendToViewer(QStringLiteral("{\"command\":\"HOSTOFF\"}"));
+    EXPECT_TRUE(Link->PumpUntil([&] {
+        return (notice = Label(QStringLiteral("ViewerNotice"))) == QLatin1String("Der Host ist offline: Die Verbindung ist beendet.");
+    })) << notice.toStdString();
 }
 
 // The session records by itself from its first frame (as the main program's setting asks), into

@@ -61,14 +61,14 @@ TEST_F(FileViewerWindowTest, ATransferShowsItsRowAndItsProgressUpToTheEnd) {
     transfer("AAA", "WAITING", 0);
     ASSERT_TRUE(showsRows(1));
     EXPECT_TRUE(FProgram->window().isVisible()) << "a transfer that begins brings the window up";
-    EXPECT_EQ(shown(0, TransferList::NameColumn), QStringLiteral("AAA.txt"));
-    EXPECT_EQ(shown(0, TransferList::PeerColumn), QStringLiteral("987654321"));
-    EXPECT_EQ(shown(0, TransferList::StatusColumn), QStringLiteral("Waiting"));
+    EXPECT_EQ(shown(0, TransferTable::NameColumn), QStringLiteral("AAA.txt"));
+    EXPECT_EQ(shown(0, TransferTable::PeerColumn), QStringLiteral("987654321"));
+    EXPECT_EQ(shown(0, TransferTable::StatusColumn), QStringLiteral("Waiting"));
     for (int progress : {25, 50, 100})
         transfer("AAA", "TRANSFERING", progress);
     transfer("AAA", "COMPLETED", 100);
-    ASSERT_TRUE(PumpQtUntil([&] { return shown(0, TransferList::StatusColumn) == QStringLiteral("Completed"); }, 10s));
-    EXPECT_EQ(shown(0, TransferList::ProgressColumn), QStringLiteral("100"));
+    ASSERT_TRUE(PumpQtUntil([&] { return shown(0, TransferTable::StatusColumn) == QStringLiteral("Completed"); }, 10s));
+    EXPECT_EQ(shown(0, TransferTable::ProgressColumn), QStringLiteral("100"));
     EXPECT_EQ(table()->model()->rowCount(), 1);
 
     select(0);
@@ -103,7 +103,7 @@ TEST_F(FileViewerWindowTest, AControllerThatLeavesEndsItsRowsAndHostileLinesChan
                              R"({"command":"FILETRANS","idfile":"B","operation":"MOVE"})", R"({"command":7})", "[]"})
         tell(QString::fromUtf8(line));
     tell(QStringLiteral(R"({"command":"CTRDISCONNECT","control":"987654321"})"));
-    ASSERT_TRUE(PumpQtUntil([&] { return shown(0, TransferList::StatusColumn) == QStringLiteral("Interrupted"); }, 10s));
+    ASSERT_TRUE(PumpQtUntil([&] { return shown(0, TransferTable::StatusColumn) == QStringLiteral("Interrupted"); }, 10s));
     EXPECT_EQ(table()->model()->rowCount(), 1);
     select(0);
     EXPECT_FALSE(button("CancelButton")->isEnabled());

@@ -8,8 +8,8 @@
 //
 // Beside them, <folder>/states-<pid>.txt tells what the user reads and ticks, shown or not, one a
 // line: "label <objectName> <text>" for every named label, and
-// "action <objectName> <checked 0|1> <text>" for every named menu entry, in menu order. Each file
-// is replaced whole, so a reader never sees half of it.
+// "action <objectName> <checked 0|1> <text>" for every named entry of a menu bar (a menu's title)
+// and of a menu, in menu order. Each file is replaced whole, so a reader never sees half of it.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -92,11 +92,16 @@ private:
         for (const QLabel* label : window.findChildren<QLabel*>())
             if (!label->objectName().isEmpty())
                 lines += "label " + label->objectName().toUtf8() + ' ' + label->text().toUtf8() + '\n';
-        for (const QMenu* menu : window.findChildren<QMenu*>())
-            for (const QAction* action : menu->actions())
+        const auto listActions = [&lines](const QWidget& holder) {
+            for (const QAction* action : holder.actions())
                 if (!action->objectName().isEmpty())
                     lines += "action " + action->objectName().toUtf8() + ' ' + (action->isChecked() ? '1' : '0') + ' ' +
                              action->text().toUtf8() + '\n';
+        };
+        for (const QMenuBar* bar : window.findChildren<QMenuBar*>())
+            listActions(*bar);
+        for (const QMenu* menu : window.findChildren<QMenu*>())
+            listActions(*menu);
     }
 
     static void Replace(const QString& name, const QByteArray& content, QByteArray& written) {

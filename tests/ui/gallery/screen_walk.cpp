@@ -2,6 +2,8 @@
 #include "apps/chat/chat_rooms.h"
 #include "apps/chat/chat_window.h"
 #include "apps/desktopviewer/viewer_main_window.h"
+#include "apps/fileviewer/file_viewer_window.h"
+#include "apps/fileviewer/transfer_table.h"
 #include "apps/inbox/inbox_window.h"
 
 #include "foundation/global_vars.h"
@@ -127,6 +129,9 @@ QString ScreenWalk::Start(const QString& Language) {
     PrimaryFormCreateSeams seams;
     seams.otherInstances.otherInstances = [] { return QStringList(); };
     seams.endProcess = [] {};
+    // As when the pipe bridge is up: the window raises itself once, at its first show, not ten
+    // seconds later over whatever screen the walk has opened by then.
+    seams.bridgeRegistered = [] { return true; };
     FWindow->FormCreate(seams);
     FWindow->setCloseSeams({.endProcess = [] {}});
     // The walk leaves the settings unchanged; should a page think otherwise, leaving it goes on.
@@ -180,8 +185,8 @@ void ScreenWalk::Shoot(const QString& Screen, const Visit& Visit, const std::fun
         qWarning("the screen %s did not open", qPrintable(Screen));
 }
 
-// The chat and the invitations, companion programs' windows, each with what a session gives it
-// to show.
+// The chat, the invitations and the file transfers, companion programs' windows, each with what
+// a session gives it to show.
 void ScreenWalk::ShootCompanions(const Visit& Visit) {
     ChatRooms rooms(QStringLiteral("987654321"));
     rooms.open(QStringLiteral("123456789"), ChatWords::RoomKind::Controller);
@@ -197,6 +202,40 @@ void ScreenWalk::ShootCompanions(const Visit& Visit) {
         auto* shown = new InboxWindow({});
         shown->showInvites({{.id = QStringLiteral("7"), .code = QStringLiteral("A1B2"), .note = QStringLiteral("Printer setup"),
                              .remoteIdFrom = QStringLiteral("123456789"), .arrivalDate = QStringLiteral("2026-12-15 09:30")}});
+        ShowOnTop(shown);
+    });
+    // One transfer of each kind a session shows: running each way, waiting, done, and cut off by
+    // a controller that left.
+    Shoot(QStringLiteral("companion-file-transfers"), Visit, [&] {
+        using FileViewerWords::Direction;
+        struct Sample {
+            const char* name;
+            const char* peer;
+            Direction direction;
+            const char* status;
+            int progress;
+            qint64 size;
+        };
+        static constexpr Sample kSamples[] = {
+            {"Quarterly report 2026.pdf", "123456789", Direction::Receive, "TRANSFERING", 64, 3'481'230},
+            {"holiday-photos.zip", "123456789", Direction::Send, "TRANSFERING", 23, 157'286'400},
+            {"notes.txt", "123456789", Direction::Receive, "COMPLETED", 100, 2'048},
+            {"setup-log.txt", "123456789", Direction::Send, "WAITING", 0, 81'920},
+            {"presentation.odp", "555444333", Direction::Receive, "TRANSFERING", 41, 12'582'912},
+        };
+        auto* transfers = new TransferTable;
+        for (const Sample& sample : kSamples)
+            transfers->apply({.idFile = QString::fromUtf8(sample.name),
+                              .fileName = QString::fromUtf8(sample.name),
+                              .destination = QStringLiteral("C:\\home\\user\\Downloads"),
+                              .peer = QString::fromLatin1(sample.peer),
+                              .direction = sample.direction,
+                              .status = QString::fromLatin1(sample.status),
+                              .progress = sample.progress,
+                              .size = sample.size});
+        transfers->peerLeft(QStringLiteral("555444333"));
+        auto* shown = new FileViewerWindow(*transfers, {});
+        transfers->setParent(shown);
         ShowOnTop(shown);
     });
 }

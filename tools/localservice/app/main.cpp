@@ -10,7 +10,7 @@
 #include "tools/localservice/kept_secret.h"
 #include "tools/localservice/local_service_core.h"
 #include "tools/localservice/sconf_writer.h"
-#include "tools/localservice/shifted_clock.h"
+#include "platform/shifted_clock.h"
 #include "tools/localservice/test_hook_routes.h"
 
 #include <QCommandLineParser>
@@ -107,6 +107,12 @@ bool WriteClientConfig(const QString& folder, const LocalServiceOptions& options
     return QDir().mkpath(folder) && QFile::copy(core.caFilePath(), caPath) &&
            QFile::setPermissions(caPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
            WriteSConf(folder, {ClientHost(options), core.port(), options.signallingPath, caName});
+}
+
+// With the test hooks on, the content site is this service: the pages the pop-ups show are its
+// overridden answers, on loopback.
+QString TestContentSite(const LocalServiceCore& core) {
+    return QStringLiteral("https://127.0.0.1:%1/").arg(core.port());
 }
 
 }  // namespace
@@ -243,7 +249,8 @@ int main(int argc, char** argv) {
             exitCode = 1;
         } else if (parser.isSet(sconf) &&
                    !WriteSConf(parser.value(sconf), {.port = core.port(), .signallingPath = options.signallingPath,
-                                                     .caFilePath = core.caFilePath()})) {
+                                                     .caFilePath = core.caFilePath(),
+                                                     .contentSiteUrl = parser.isSet(hooks) ? TestContentSite(core) : QString()})) {
             std::fprintf(stderr, "cannot write SConf.ini\n");
             exitCode = 1;
         } else if (parser.isSet(clientConfig) && !WriteClientConfig(parser.value(clientConfig), options, core)) {

@@ -1,4 +1,4 @@
-#include "apps/fileviewer/transfer_list.h"
+#include "apps/fileviewer/transfer_table.h"
 #include "tests/support/qt_gtest_printers.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +20,20 @@ TransferEvent Event(const QString& id, const QString& status, int progress, Dire
                          .size = 2048};
 }
 
-QString Cell(const TransferList& list, int row, int column) { return list.index(row, column).data().toString(); }
+QString Cell(const TransferTable& list, int row, int column) { return list.index(row, column).data().toString(); }
 
-TEST(TransferListTest, EachFileKeepsOneRowThatFollowsItsEvents) {
-    TransferList list;
+TEST(TransferTableTest, EachFileKeepsOneRowThatFollowsItsEvents) {
+    TransferTable list;
     EXPECT_EQ(list.apply(Event(QStringLiteral("A"), QStringLiteral("WAITING"), 0)), 0);
     EXPECT_EQ(list.apply(Event(QStringLiteral("B"), QStringLiteral("WAITING"), 0, Direction::Send)), 1);
     EXPECT_EQ(list.apply(Event(QStringLiteral("A"), QStringLiteral("TRANSFERING"), 55)), 0);
     ASSERT_EQ(list.rowCount(), 2);
-    EXPECT_EQ(Cell(list, 0, TransferList::NameColumn), QStringLiteral("A.bin"));
-    EXPECT_EQ(Cell(list, 0, TransferList::ProgressColumn), QStringLiteral("55"));
-    EXPECT_EQ(Cell(list, 0, TransferList::StatusColumn), QStringLiteral("Transferring"));
-    EXPECT_EQ(Cell(list, 0, TransferList::DirectionColumn), QStringLiteral("Received"));
-    EXPECT_EQ(Cell(list, 1, TransferList::DirectionColumn), QStringLiteral("Sent"));
-    EXPECT_EQ(Cell(list, 1, TransferList::PeerColumn), QStringLiteral("987654321"));
+    EXPECT_EQ(Cell(list, 0, TransferTable::NameColumn), QStringLiteral("A.bin"));
+    EXPECT_EQ(Cell(list, 0, TransferTable::ProgressColumn), QStringLiteral("55"));
+    EXPECT_EQ(Cell(list, 0, TransferTable::StatusColumn), QStringLiteral("Transferring"));
+    EXPECT_EQ(Cell(list, 0, TransferTable::DirectionColumn), QStringLiteral("Received"));
+    EXPECT_EQ(Cell(list, 1, TransferTable::DirectionColumn), QStringLiteral("Sent"));
+    EXPECT_EQ(Cell(list, 1, TransferTable::PeerColumn), QStringLiteral("987654321"));
     EXPECT_TRUE(list.running(0));
     EXPECT_FALSE(list.openable(0));
 
@@ -44,33 +44,33 @@ TEST(TransferListTest, EachFileKeepsOneRowThatFollowsItsEvents) {
     EXPECT_FALSE(list.openable(1)) << "a sent file has no local folder to open";
 }
 
-TEST(TransferListTest, AControllerThatLeftInterruptsOnlyItsRunningRows) {
-    TransferList list;
+TEST(TransferTableTest, AControllerThatLeftInterruptsOnlyItsRunningRows) {
+    TransferTable list;
     list.apply(Event(QStringLiteral("A"), QStringLiteral("TRANSFERING"), 10));
     list.apply(Event(QStringLiteral("B"), QStringLiteral("COMPLETED"), 100));
     list.apply(Event(QStringLiteral("C"), QStringLiteral("TRANSFERING"), 10, Direction::Send, QStringLiteral("111222333")));
     list.peerLeft(QStringLiteral("987654321"));
     EXPECT_FALSE(list.running(0));
-    EXPECT_EQ(Cell(list, 0, TransferList::StatusColumn), QStringLiteral("Interrupted"));
-    EXPECT_EQ(Cell(list, 1, TransferList::StatusColumn), QStringLiteral("Completed"));
+    EXPECT_EQ(Cell(list, 0, TransferTable::StatusColumn), QStringLiteral("Interrupted"));
+    EXPECT_EQ(Cell(list, 1, TransferTable::StatusColumn), QStringLiteral("Completed"));
     EXPECT_TRUE(list.running(2));
 }
 
-TEST(TransferListTest, AFullListMakesRoomWithItsOldestFinishedRow) {
-    TransferList list;
+TEST(TransferTableTest, AFullListMakesRoomWithItsOldestFinishedRow) {
+    TransferTable list;
     list.apply(Event(QStringLiteral("running"), QStringLiteral("TRANSFERING"), 1));
-    for (int i = 1; i < TransferList::kMaxRows; ++i)
+    for (int i = 1; i < TransferTable::kMaxRows; ++i)
         list.apply(Event(QString::number(i), QStringLiteral("COMPLETED"), 100));
     list.apply(Event(QStringLiteral("new"), QStringLiteral("WAITING"), 0));
-    ASSERT_EQ(list.rowCount(), TransferList::kMaxRows);
-    EXPECT_EQ(Cell(list, 0, TransferList::NameColumn), QStringLiteral("running.bin"));
-    EXPECT_EQ(Cell(list, 1, TransferList::NameColumn), QStringLiteral("2.bin"));
+    ASSERT_EQ(list.rowCount(), TransferTable::kMaxRows);
+    EXPECT_EQ(Cell(list, 0, TransferTable::NameColumn), QStringLiteral("running.bin"));
+    EXPECT_EQ(Cell(list, 1, TransferTable::NameColumn), QStringLiteral("2.bin"));
     // Rows keep answering to their own file after the move.
-    EXPECT_EQ(list.apply(Event(QStringLiteral("new"), QStringLiteral("TRANSFERING"), 3)), TransferList::kMaxRows - 1);
+    EXPECT_EQ(list.apply(Event(QStringLiteral("new"), QStringLiteral("TRANSFERING"), 3)), TransferTable::kMaxRows - 1);
     EXPECT_EQ(list.apply(Event(QStringLiteral("2"), QStringLiteral("COMPLETED"), 100)), 1);
 }
 
-TEST(TransferListTest, WirePathsBecomeLocalFolders) {
+TEST(TransferTableTest, WirePathsBecomeLocalFolders) {
     const struct {
         const char* destination;
         const char* folder;
@@ -84,7 +84,7 @@ TEST(TransferListTest, WirePathsBecomeLocalFolders) {
         {"CC:\\x", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TransferList::localFolder(QString::fromUtf8(c.destination)), QString::fromUtf8(c.folder)) << c.destination;
+        EXPECT_EQ(TransferTable::localFolder(QString::fromUtf8(c.destination)), QString::fromUtf8(c.folder)) << c.destination;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "apps/fileviewer/transfer_list.h"
+#include "apps/fileviewer/transfer_table.h"
 
 #include "foundation/language_lookup.h"
 #include "foundation/wire_path.h"
@@ -16,9 +16,9 @@ bool Ended(const QString& status) {
 
 }  // namespace
 
-TransferList::TransferList(QObject* parent) : QAbstractTableModel(parent) {}
+TransferTable::TransferTable(QObject* parent) : QAbstractTableModel(parent) {}
 
-int TransferList::apply(const TransferEvent& event) {
+int TransferTable::apply(const TransferEvent& event) {
     if (const auto found = FIndex.constFind(event.idFile); found != FIndex.cend()) {
         const int row = *found;
         FRows[std::size_t(row)] = Row{event, false};
@@ -35,7 +35,7 @@ int TransferList::apply(const TransferEvent& event) {
     return row;
 }
 
-void TransferList::peerLeft(const QString& peer) {
+void TransferTable::peerLeft(const QString& peer) {
     for (std::size_t row = 0; row < FRows.size(); ++row) {
         Row& entry = FRows[row];
         if (entry.event.peer != peer || !running(int(row)))
@@ -45,20 +45,20 @@ void TransferList::peerLeft(const QString& peer) {
     }
 }
 
-bool TransferList::running(int row) const {
+bool TransferTable::running(int row) const {
     const Row& entry = FRows[std::size_t(row)];
     return !entry.interrupted && !Ended(entry.event.status);
 }
 
-bool TransferList::openable(int row) const {
+bool TransferTable::openable(int row) const {
     const TransferEvent& event = FRows[std::size_t(row)].event;
     return event.direction == FileViewerWords::Direction::Receive && event.status == QLatin1String("COMPLETED") &&
            !localFolder(event.destination).isEmpty();
 }
 
-QString TransferList::localFolder(const QString& destination) { return WirePathToLocal(destination); }
+QString TransferTable::localFolder(const QString& destination) { return WirePathToLocal(destination); }
 
-void TransferList::dropOne() {
+void TransferTable::dropOne() {
     std::size_t victim = 0;
     for (std::size_t row = 0; row < FRows.size(); ++row)
         if (!running(int(row))) {
@@ -71,13 +71,13 @@ void TransferList::dropOne() {
     endRemoveRows();
 }
 
-void TransferList::reindex() {
+void TransferTable::reindex() {
     FIndex.clear();
     for (std::size_t row = 0; row < FRows.size(); ++row)
         FIndex.insert(FRows[row].event.idFile, int(row));
 }
 
-QString TransferList::statusText(const Row& row) {
+QString TransferTable::statusText(const Row& row) {
     if (row.interrupted)
         return LF_TradStr(QStringLiteral("Interrupted"));
     const QString& status = row.event.status;
@@ -98,11 +98,11 @@ QString TransferList::statusText(const Row& row) {
     return status;
 }
 
-int TransferList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FRows.size()); }
+int TransferTable::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FRows.size()); }
 
-int TransferList::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TransferTable::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
-QVariant TransferList::data(const QModelIndex& index, int role) const {
+QVariant TransferTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(FRows.size()))
         return {};
     const Row& row = FRows[std::size_t(index.row())];
@@ -128,7 +128,7 @@ QVariant TransferList::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TransferList::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TransferTable::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
@@ -149,7 +149,7 @@ QVariant TransferList::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-void TransferList::retranslate() {
+void TransferTable::retranslate() {
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (!FRows.empty())
         emit dataChanged(index(0, 0), index(int(FRows.size()) - 1, ColumnCount - 1));

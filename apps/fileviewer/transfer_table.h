@@ -9,13 +9,13 @@
 #include <QHash>
 #include <vector>
 
-class TransferList : public QAbstractTableModel {
+class TransferTable : public QAbstractTableModel {
 public:
     enum Column { NameColumn, PeerColumn, DirectionColumn, SizeColumn, ProgressColumn, StatusColumn, ColumnCount };
     // More rows than this: the oldest finished transfer goes, else the oldest of all.
     static constexpr int kMaxRows = 10000;
 
-    explicit TransferList(QObject* parent = nullptr);
+    explicit TransferTable(QObject* parent = nullptr);
 
     // Adds the transfer or updates its row; the row's index.
     int apply(const FileViewerWords::TransferEvent& event);
