@@ -123,14 +123,16 @@ TEST_F(HomeBookListsWindow, TheHomePageListsTheThreeLastConnectionsNewestFirst) 
 }
 
 // The end of a desktop viewer refreshes the list on the home page shown: the connection just
-// ended is the newest.
+// ended is the newest. A row without an ID (a damaged history) is listed like any other.
 TEST_F(HomeBookListsWindow, TheEndOfADesktopViewerRefreshesTheLastConnections) {
     W().PGV_Main->setCurrentWidget(W().Page_Home);
     ASSERT_TRUE(LastConnections().isEmpty());
+    AddHistory(QString(), QStringLiteral("nameless"), QString(), QStringLiteral("20260104100000"));
     AddHistory(QStringLiteral("555555555"), QStringLiteral("ended"), QString(), QStringLiteral("20260105100000"));
     Window->RemovePipeViewer(QStringLiteral("555555555"));
-    ASSERT_TRUE(dialog_test::waitPumping([&] { return LastConnections().size() == 1; }));
+    ASSERT_TRUE(dialog_test::waitPumping([&] { return LastConnections().size() == 2; }));
     EXPECT_EQ(LastConnections()[0]->scGPLabel_IdRemote->text(), QStringLiteral("ended - Org"));
+    EXPECT_EQ(LastConnections()[1]->scGPLabel_IdRemote->text(), QStringLiteral("nameless - Org"));
 }
 
 }  // namespace
