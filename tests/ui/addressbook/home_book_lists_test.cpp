@@ -116,10 +116,19 @@ TEST_F(HomeBookListsWindow, TheHomePageListsTheThreeLastConnectionsNewestFirst) 
     EXPECT_EQ(items[1]->scGPLabel_IdRemote->text(), QStringLiteral("@boss - Org"));
     EXPECT_TRUE(items[2]->scGPLabel_IdRemote->text().endsWith(QChar(0x2026))) << "a long description is cut";
 
-    // A double click fills the target and starts the home page's connect.
+    // A double click fills the target and starts the home page's connect with the password typed
+    // there: the attempt asks where that computer is.
     MessageBoxes boxes;
+    W().scGPPasswordEdit_HomeConnect->setText(QStringLiteral("typed-1234"));
+    const uint64_t before = Now();
     QTest::mouseDClick(items[1], Qt::LeftButton);
     EXPECT_EQ(RemoveBlanks(W().ed_IDTargetHost->text()), QStringLiteral("333333333"));
+    EXPECT_TRUE(dialog_test::waitPumping([&] {
+        for (const JournalEntry& e : Service.journal().entriesFrom(before + 1))
+            if (e.path.contains(QStringLiteral("whereisthehost")) && e.text.contains(QStringLiteral("333333333")))
+                return true;
+        return false;
+    }));
 }
 
 // The end of a desktop viewer refreshes the list on the home page shown: the connection just
