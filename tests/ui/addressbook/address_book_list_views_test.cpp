@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 using namespace address_book_test;
 using namespace std::chrono_literals;
@@ -66,6 +67,9 @@ protected:
             int(wait.count()));
     }
     uint64_t Before = 0;
+    // A clock a case moves by hand. The window's threads sleep on it until the window has gone
+    // (TearDown, before the members go): a clock of the case's own scope would go under them.
+    std::optional<ManualClock> HandClock;
 };
 
 TEST_F(AddressBookListWindow, RowsShowTheirStateAndTheSingleGroupIsSelectedByItself) {
@@ -298,7 +302,7 @@ TEST_F(AddressBookListWindow, WakeOnLanOnARowOfAnotherNetworkSearchesThatNetwork
     far["ipaddress_lan"] = "192.168.77.5";
     far["mac_address"] = "AA-BB-CC-DD-EE-FF";
     OpenListWith({far});
-    ManualClock clock;
+    ManualClock& clock = HandClock.emplace();
     const uint64_t before = Now();
     Page().scListView_Computers->setCurrentItem(RowOf(QStringLiteral("700000001")));
     Window->addressBookLists().PopupMenu_AddressBookList()->actions()[1]->trigger();
