@@ -253,14 +253,16 @@ QStringList Installation::shownTexts(const QString& objectName) const {
     return texts;
 }
 
-bool Installation::clickWidget(const QString& objectName, int button) const {
+bool Installation::clickWidget(const QString& objectName, int button, int clicks) const {
     std::optional<QRect> shown;
     if (!PollUntil([&] { return (shown = shownWidget(objectName)).has_value(); },
                    [] { std::this_thread::sleep_for(100ms); }, 30s))
         return false;
     const QPoint middle = shown->center();
+    // The clicks of a double click come from one xdotool run, well within the double-click interval.
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()),
-                    QString::number(middle.y()), QStringLiteral("click"), QString::number(button)})
+                    QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                    QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"), QString::number(button)})
         .has_value();
 }
 

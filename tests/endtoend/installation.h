@@ -98,8 +98,8 @@ public:
     // ended with the installation's other processes.
     void followRestartedProgram(uint32_t processId) { FRestartedPid = processId; }
     // A click in the middle of the program's widget of that object name, once it is shown (30 s),
-    // with the mouse button given (xdotool's numbers: 1 left, 3 right).
-    bool clickWidget(const QString& objectName, int button = 1) const;
+    // with the mouse button given (xdotool's numbers: 1 left, 3 right); `clicks` 2 is a double click.
+    bool clickWidget(const QString& objectName, int button = 1, int clicks = 1) const;
 
 private:
     uint32_t programPid() const;

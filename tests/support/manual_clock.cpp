@@ -4,7 +4,13 @@ ManualClock::ManualClock(const QDateTime& start) : FNow(std::chrono::steady_cloc
     Clock::setClock(this);
 }
 
-ManualClock::~ManualClock() { Clock::setClock(nullptr); }
+// A thread that read this clock before the system clock came back may still sleep on it: its lock
+// and condition go with this object, so the last sleeper is waited for.
+ManualClock::~ManualClock() {
+    Clock::setClock(nullptr);
+    std::unique_lock lock(FLock);
+    FMoved.wait(lock, [this] { return FSleepers == 0; });
+}
 
 IClock::TimePoint ManualClock::now() const {
     std::lock_guard lock(FLock);
@@ -26,7 +32,10 @@ void ManualClock::sleepFor(std::chrono::milliseconds duration) {
         return;
     }
     const TimePoint deadline = FNow + duration;
+    ++FSleepers;
     FMoved.wait_for(lock, std::chrono::milliseconds(2), [&] { return FNow >= deadline; });
+    if (--FSleepers == 0)
+        FMoved.notify_all();
 }
 
 void ManualClock::advance(std::chrono::milliseconds step) {

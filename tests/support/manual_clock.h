@@ -34,4 +34,5 @@ private:
     TimePoint FNow;
     QDateTime FDateTime;
     std::thread::id FAdvancingSleeper;
+    int FSleepers = 0;  // threads inside sleepFor; the destructor waits for none
 };

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 using namespace address_book_test;
 using namespace std::chrono_literals;
@@ -66,6 +67,9 @@ protected:
             int(wait.count()));
     }
     uint64_t Before = 0;
+    // A clock a case moves by hand. The window's threads sleep on it until the window has gone
+    // (TearDown, before the members go): a clock of the case's own scope would go under them.
+    std::optional<ManualClock> HandClock;
 };
 
 TEST_F(AddressBookListWindow, RowsShowTheirStateAndTheSingleGroupIsSelectedByItself) {
@@ -134,6 +138,81 @@ TEST_F(AddressBookListWindow, RowsShowTheirStateAndTheSingleGroupIsSelectedByIts
     EXPECT_EQ(W().ed_IDTargetHost->text(), QStringLiteral("500 000 003"));
 }
 
+// The row image is drawn by the list's delegate: a selected unattended row shows image 17 (a white
+// mark, tinted a little by the style as every selected image) on the orange selection in place of
+// its own; another selected row keeps its darker image.
+TEST_F(AddressBookListWindow, ASelectedUnattendedRowIsDrawnWithItsSelectedImage) {
+    OpenListWith({State(Computer("500000004", "g0", "sleeping"), "0", "1"), State(Computer("500000006", "g0", "plain"), "0", "0")});
+    QTreeWidget* list = Page().scListView_Computers;
+    // The pixels of the left end of the row's first cell, where its image is drawn, that `Kind` accepts.
+    const auto imagePixels = [list](QTreeWidgetItem* row, auto&& kind) {
+        const QImage shot = list->viewport()->grab().toImage().scaled(list->viewport()->size());
+        const QRect cell = list->visualItemRect(row);
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.left() + 20; ++x)
+                count += kind(shot.pixelColor(x, y)) ? 1 : 0;
+        return count;
+    };
+    const auto near16 = [](QColor seen) {
+        const QColor image16(0x9FB4D0);
+        return std::abs(seen.red() - image16.red()) <= 12 && std::abs(seen.green() - image16.green()) <= 12 &&
+               std::abs(seen.blue() - image16.blue()) <= 12;
+    };
+    const auto light = [](QColor seen) { return seen.red() >= 180 && seen.green() >= 180 && seen.blue() >= 180; };
+    const struct {
+        const char* id;
+        int own16;         // image 16 drawn before the selection
+        bool lightMarked;  // a light mark drawn on the selection
+    } rows[] = {
+        {"500000004", 1, true},
+        {"500000006", 0, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        QTreeWidgetItem* row = RowOf(QLatin1String(r.id));
+        ASSERT_NE(row, nullptr);
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+        EXPECT_EQ(imagePixels(row, near16) > 20, r.own16 == 1) << imagePixels(row, near16);
+        list->setCurrentItem(row);
+        ASSERT_TRUE(row->isSelected());
+        EXPECT_EQ(imagePixels(row, light) > 20, r.lightMarked) << imagePixels(row, light);
+        // Only the tinted outline of image 17 comes near image 16's colour, never its fill.
+        EXPECT_LE(imagePixels(row, near16), 20);
+    }
+}
+
+// A row that cannot be connected is written in grey: offline, and the own computer even online.
+TEST_F(AddressBookListWindow, RowsThatCannotBeConnectedAreWrittenInGrey) {
+    OpenListWith({State(Computer(GV_IDRemote.get().toStdString(), "g0", "self"), "1", "0"),
+                  State(Computer("500000002", "g0", "plain"), "1", "0"), State(Computer("500000004", "g0", "away"), "0", "0")});
+    QTreeWidget* list = Page().scListView_Computers;
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    // Black text has pixels darker than any the grey text (#808080) draws.
+    const auto darkTextPixels = [list](QTreeWidgetItem* row) {
+        const QImage shot = list->viewport()->grab().toImage().scaled(list->viewport()->size());
+        const QRect cell = list->visualItemRect(row);
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left() + 20; x < cell.left() + list->columnWidth(0) + list->columnWidth(1); ++x) {
+                const QColor seen = shot.pixelColor(x, y);
+                count += seen.red() < 90 && seen.green() < 90 && seen.blue() < 90 ? 1 : 0;
+            }
+        return count;
+    };
+    const struct {
+        QString id;
+        bool grey;
+    } rows[] = {{GV_IDRemote.get(), true}, {"500000002", false}, {"500000004", true}};
+    for (const auto& r : rows) {
+        QTreeWidgetItem* row = RowOf(r.id);
+        ASSERT_NE(row, nullptr) << r.id.toStdString();
+        EXPECT_EQ(darkTextPixels(row) == 0, r.grey) << r.id.toStdString() << ": " << darkTextPixels(row);
+    }
+}
+
 TEST_F(AddressBookListWindow, AProtectedComputerIsCheckedWithTheDigestItsStoredPasswordHas) {
     ordered_json md5 = State(Computer("600000001", "g0", "md5"), "1", "0");
     md5["is_protected"] = "1";
@@ -153,7 +232,11 @@ TEST_F(AddressBookListWindow, AProtectedComputerIsCheckedWithTheDigestItsStoredP
             prompt->btnConnect->click();
         });
     };
-    for (const char* id : {"600000001", "600000002"}) {
+    const struct {
+        const char* id;
+        std::string passwordRemote;
+    } targets[] = {{"600000001", md5["password_remote"]}, {"600000002", sha["password_remote"]}};
+    for (const auto& [id, passwordRemote] : targets) {
         SCOPED_TRACE(id);
         // Wrong: the warning, and nothing asked.
         MessageBoxes boxes;
@@ -168,6 +251,14 @@ TEST_F(AddressBookListWindow, AProtectedComputerIsCheckedWithTheDigestItsStoredP
         Window->ConnectToAddressBookComputer(QStringLiteral("c-") + QLatin1String(id));
         EXPECT_TRUE(WhereIsAsked(QLatin1String(id), before));
         EXPECT_EQ(GV_NewConnectionParam.get().IdTHost, QLatin1String(id));
+        // The attempt carries the computer's stored password, marked as a digest.
+        const QString expected = QStringLiteral(R"("id_remote":"%1","password_remote":"%2")")
+                                     .arg(QLatin1String(id), QString::fromStdString(passwordRemote));
+        bool carried = false;
+        for (const JournalEntry& e : Service.journal().entriesFrom(before + 1))
+            if (e.path.contains(QStringLiteral("whereisthehost")))
+                carried = e.text.contains(expected) && e.text.contains(QLatin1String(R"("hashed_password":"1")"));
+        EXPECT_TRUE(carried);
         dialog_test::pumpFor(300);
     }
 
@@ -211,7 +302,7 @@ TEST_F(AddressBookListWindow, WakeOnLanOnARowOfAnotherNetworkSearchesThatNetwork
     far["ipaddress_lan"] = "192.168.77.5";
     far["mac_address"] = "AA-BB-CC-DD-EE-FF";
     OpenListWith({far});
-    ManualClock clock;
+    ManualClock& clock = HandClock.emplace();
     const uint64_t before = Now();
     Page().scListView_Computers->setCurrentItem(RowOf(QStringLiteral("700000001")));
     Window->addressBookLists().PopupMenu_AddressBookList()->actions()[1]->trigger();

@@ -71,6 +71,30 @@ TEST_F(HomeBookListsWindow, TheBooksShowAsChipsAndAConfirmedRemoveSendsRemfrombo
     EXPECT_FALSE(Lists().scGPPanel_TextShared->isVisible());
 }
 
+// The service tells this computer it was added to a book: a chip for it; removing it names the
+// book the notice gave, and the service's answer takes the last chip and the caption away.
+TEST_F(HomeBookListsWindow, AHostinbookNoticeAddsAChipWhoseRemovalTheServiceConfirms) {
+    GV_InAddressBooks = QList<CT_inAddresBookEl>{};
+    Lists().populateScrollBoxAddressBookRelation();
+    ASSERT_FALSE(Lists().scGPPanel_TextShared->isVisible());
+    ASSERT_TRUE(Service.sendText(GV_IDRemote.get(),
+                                 QStringLiteral(R"({"msg":"notification","type":"hostinbook","from":"Acme Support","id_master_account":"77"})")));
+    ASSERT_TRUE(dialog_test::waitPumping([&] { return Chips().size() == 1; }));
+    EXPECT_EQ(Chips()[0]->scGPLabel_Name->text(), QStringLiteral("acme support"));
+    EXPECT_TRUE(Lists().scGPPanel_TextShared->isVisible());
+    ASSERT_EQ(GV_InAddressBooks.get().size(), 1);
+    EXPECT_EQ(GV_InAddressBooks.get()[0].id, QStringLiteral("77"));
+
+    MessageBoxes boxes;
+    const uint64_t before = Now();
+    Chips()[0]->scGPGlyphButton_Remove->click();
+    EXPECT_EQ(boxes.seen(), QStringList{"Confirm|Remove this computer from the address book of acme support ?"});
+    ASSERT_TRUE(dialog_test::waitPumping([&] { return !FramesIn(QStringLiteral("remfrombook"), before).isEmpty(); }));
+    EXPECT_TRUE(FramesIn(QStringLiteral("remfrombook"), before).first().endsWith(QLatin1String(R"("id_license":"77"})")));
+    ASSERT_TRUE(dialog_test::waitPumping([&] { return Chips().isEmpty(); }));
+    EXPECT_FALSE(Lists().scGPPanel_TextShared->isVisible());
+}
+
 TEST_F(HomeBookListsWindow, TheHomePageListsTheThreeLastConnectionsNewestFirst) {
     // An empty history: an empty box.
     W().PGV_Main->setCurrentWidget(W().Page_Cronologia);
@@ -92,10 +116,32 @@ TEST_F(HomeBookListsWindow, TheHomePageListsTheThreeLastConnectionsNewestFirst) 
     EXPECT_EQ(items[1]->scGPLabel_IdRemote->text(), QStringLiteral("@boss - Org"));
     EXPECT_TRUE(items[2]->scGPLabel_IdRemote->text().endsWith(QChar(0x2026))) << "a long description is cut";
 
-    // A double click fills the target and starts the home page's connect.
+    // A double click fills the target and starts the home page's connect with the password typed
+    // there: the attempt asks where that computer is.
     MessageBoxes boxes;
+    W().scGPPasswordEdit_HomeConnect->setText(QStringLiteral("typed-1234"));
+    const uint64_t before = Now();
     QTest::mouseDClick(items[1], Qt::LeftButton);
     EXPECT_EQ(RemoveBlanks(W().ed_IDTargetHost->text()), QStringLiteral("333333333"));
+    EXPECT_TRUE(dialog_test::waitPumping([&] {
+        for (const JournalEntry& e : Service.journal().entriesFrom(before + 1))
+            if (e.path.contains(QStringLiteral("whereisthehost")) && e.text.contains(QStringLiteral("333333333")))
+                return true;
+        return false;
+    }));
+}
+
+// The end of a desktop viewer refreshes the list on the home page shown: the connection just
+// ended is the newest. A row without an ID (a damaged history) is listed like any other.
+TEST_F(HomeBookListsWindow, TheEndOfADesktopViewerRefreshesTheLastConnections) {
+    W().PGV_Main->setCurrentWidget(W().Page_Home);
+    ASSERT_TRUE(LastConnections().isEmpty());
+    AddHistory(QString(), QStringLiteral("nameless"), QString(), QStringLiteral("20260104100000"));
+    AddHistory(QStringLiteral("555555555"), QStringLiteral("ended"), QString(), QStringLiteral("20260105100000"));
+    Window->RemovePipeViewer(QStringLiteral("555555555"));
+    ASSERT_TRUE(dialog_test::waitPumping([&] { return LastConnections().size() == 2; }));
+    EXPECT_EQ(LastConnections()[0]->scGPLabel_IdRemote->text(), QStringLiteral("ended - Org"));
+    EXPECT_EQ(LastConnections()[1]->scGPLabel_IdRemote->text(), QStringLiteral("nameless - Org"));
 }
 
 }  // namespace
