@@ -27,7 +27,7 @@ bool writeText(const QString& path, const QString& text, QFileDevice::Permission
 
 }  // namespace
 
-PrivateCups::PrivateCups() {
+PrivateCups::PrivateCups(const QStringList& backendEnvironment) {
     if (!FFolder.isValid())
         return;
     const QDir root(FFolder.path());
@@ -42,6 +42,12 @@ PrivateCups::PrivateCups() {
         return;
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     const QString path = root.path();
+    QString setEnvironment;
+    for (const QString& entry : backendEnvironment) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            setEnvironment += QStringLiteral("SetEnv %1 %2\n").arg(entry.left(equals), entry.mid(equals + 1));
+    }
     const bool written =
         writeText(root.filePath("cupsd.conf"),
                   QStringLiteral("Listen %1\nBrowsing Off\nBrowseLocalProtocols none\nWebInterface No\n"
@@ -53,8 +59,8 @@ PrivateCups::PrivateCups() {
         writeText(root.filePath("cups-files.conf"),
                   QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
                                  "StateDir %1/state\nServerBin %1/serverbin\nDataDir /usr/share/cups\n"
-                                 "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n")
-                      .arg(path),
+                                 "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n%2")
+                      .arg(path, setEnvironment),
                   readable) &&
         // Mode 0700: cupsd runs such a backend as root, which writes the captured folder.
         writeText(root.filePath("serverbin/backend/capture"),
@@ -99,6 +105,11 @@ PrivateCups::~PrivateCups() {
 }
 
 QString PrivateCups::capturedPath(int jobId) const { return FFolder.filePath(QStringLiteral("captured/%1").arg(jobId)); }
+
+std::string PrivateCups::errorLog() const {
+    QFile log(FFolder.filePath(QStringLiteral("log/error_log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+}
 
 FinishedChild PrivateCups::run(const QString& tool, const QStringList& arguments) const {
     return RunChildToEnd(tool, QStringList{QStringLiteral("-h"), socketPath()} + arguments);
