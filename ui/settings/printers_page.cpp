@@ -3,6 +3,7 @@
 #include "foundation/exe_version.h"
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
+#include "ui/download_printer_driver_form.h"
 #include "ui/printer_job_monitor.h"
 
 #include <QLabel>
@@ -36,6 +37,8 @@ PrintersPage::PrintersPage(QWidget* Page, PrintersPageParts Parts)
     connect(scGPButton_DownloadAndIstallPrinterSetup, &QPushButton::clicked, this, [this] {
         if (FParts.installDriver)
             FParts.installDriver();
+        else
+            DownloadAndInstallPrinterDriver(scGPButton_DownloadAndIstallPrinterSetup->window());
     });
 }
 

@@ -28,7 +28,7 @@ struct PrintersPageParts {
     std::function<QStringList()> printerDescriptions{};
     // The printer program's version number, 0 when missing; empty: read from the file.
     std::function<int32_t()> programVersion{};
-    // "Install remote printer driver".
+    // "Install remote printer driver"; empty: the driver's download window opens.
     std::function<void()> installDriver{};
 };
 
