@@ -1,5 +1,8 @@
 #include "tests/support/private_cups.h"
 
+#include "foundation/update_package.h"
+#include "foundation/zip_class.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,6 +108,33 @@ PrivateCups::~PrivateCups() {
 }
 
 QString PrivateCups::capturedPath(int jobId) const { return FFolder.filePath(QStringLiteral("captured/%1").arg(jobId)); }
+
+std::string PrivateCups::installRemotePrinterDriver(const QString& package, const QString& dataRoot) const {
+    const QString folder = FFolder.filePath(QStringLiteral("driver"));
+    if (!QDir().mkpath(folder))
+        return "cannot make " + folder.toStdString();
+    QString error;
+    TZIP_CLASS zipper;
+    if (!zipper.UnzipFiles({.sZipFile = package, .sDestFolder = folder, .sPassword = QString::fromLatin1(kUpdatePackagePassword),
+                            .RefuseUnsafeEntries = true},
+                           error))
+        return "cannot unpack " + package.toStdString() + ": " + error.toStdString();
+    const FinishedChild setup = RunChildToEnd(QStringLiteral("/bin/sh"), {QDir(folder).filePath(QStringLiteral("SetupVARivozov"))},
+                                              {.environment = {{"CUPS_SERVER", socketPath().toStdString()},
+                                                               {"CUPS_SERVERBIN", serverBinPath().toStdString()},
+                                                               {"ZANDREX_DATA_ROOT", dataRoot.toStdString()}},
+                                               .timeout = std::chrono::seconds(60),
+                                               .mergeErrors = true});
+    return setup.exitCode == 0 ? std::string() : "the setup failed: " + setup.output;
+}
+
+int PrivateCups::print(const QString& queue, const QString& document) const {
+    // "request id is <queue>-<job> (1 file(s))"
+    const FinishedChild lp = run(QStringLiteral("lp"), {QStringLiteral("-d"), queue, document});
+    const QString said = QString::fromStdString(lp.output);
+    const qsizetype at = said.indexOf(queue + QLatin1Char('-'));
+    return lp.exitCode == 0 && at >= 0 ? said.mid(at + queue.size() + 1).section(QLatin1Char(' '), 0, 0).toInt() : 0;
+}
 
 std::string PrivateCups::errorLog() const {
     QFile log(FFolder.filePath(QStringLiteral("log/error_log")));

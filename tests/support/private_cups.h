@@ -29,6 +29,12 @@ public:
     QString serverBinPath() const { return FFolder.filePath(QStringLiteral("serverbin")); }
     // What a job the capture backend printed left: its document, empty when there is none yet.
     QString capturedPath(int jobId) const;
+    // The remote printer's driver package unpacked into this spooler's folder and its setup run
+    // as the user runs it, against this spooler and below `dataRoot`: "" when the queue is made,
+    // else what failed.
+    std::string installRemotePrinterDriver(const QString& package, const QString& dataRoot) const;
+    // Prints the document on the queue with lp; the job's number, 0 when the spooler refused it.
+    int print(const QString& queue, const QString& document) const;
     // The spooler's error log so far, for a failure's message (the backends' messages are in it).
     std::string errorLog() const;
     // lpadmin, lp, lpstat... against this spooler ("-h" and the socket come first).

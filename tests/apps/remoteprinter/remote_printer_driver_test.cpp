@@ -5,8 +5,6 @@
 #include "foundation/exe_version.h"
 #include "foundation/ini_file.h"
 #include "foundation/pipe_json.h"
-#include "foundation/update_package.h"
-#include "foundation/zip_class.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/main_program_pipe_end.h"
 #include "tests/support/poll_until.h"
@@ -29,29 +27,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(main.listening());
         ASSERT_TRUE(cups.started());
-        ASSERT_TRUE(driver.isValid());
-        QString error;
-        TZIP_CLASS zipper;
-        ASSERT_TRUE(zipper.UnzipFiles({.sZipFile = QStringLiteral(ZR_REMOTE_PRINTER_PACKAGE), .sDestFolder = driver.path(),
-                                       .sPassword = QString::fromLatin1(kUpdatePackagePassword), .RefuseUnsafeEntries = true},
-                                      error))
-            << error.toStdString();
-        const FinishedChild setup = RunChildToEnd(
-            QStringLiteral("/bin/sh"), {driver.filePath(QStringLiteral("SetupVARivozov"))},
-            {.environment = {{"CUPS_SERVER", cups.socketPath().toStdString()},
-                             {"CUPS_SERVERBIN", cups.serverBinPath().toStdString()},
-                             {"ZANDREX_DATA_ROOT", main.root().toStdString()}},
-             .timeout = 60s,
-             .mergeErrors = true});
-        ASSERT_EQ(setup.exitCode, 0) << setup.output;
+        ASSERT_EQ(cups.installRemotePrinterDriver(QStringLiteral(ZR_REMOTE_PRINTER_PACKAGE), main.root()), "");
     }
 
-    // Prints the document; the job's number, 0 when the spooler refused it.
-    int print(const QString& document) const {
-        const FinishedChild lp = cups.run(QStringLiteral("lp"), {QStringLiteral("-d"), kQueue, document});
-        const qsizetype at = QString::fromStdString(lp.output).indexOf(kQueue + QLatin1Char('-'));
-        return lp.exitCode == 0 && at >= 0 ? QString::fromStdString(lp.output).mid(at + kQueue.size() + 1).section(QLatin1Char(' '), 0, 0).toInt() : 0;
-    }
     // Whether the queue has no job left within the time, asked a few times a second.
     bool queueIdleWithin(std::chrono::milliseconds timeout) const {
         return PollUntil([&] { return cups.run(QStringLiteral("lpstat"), {QStringLiteral("-o"), kQueue}).output.empty(); },
@@ -68,7 +46,6 @@ protected:
 
     MainProgramPipeEnd main;
     PrivateCups cups{{QStringLiteral("ZANDREX_DATA_ROOT=") + main.root()}};
-    QTemporaryDir driver;
     QTemporaryDir documents;
 };
 
@@ -93,7 +70,7 @@ TEST_F(RemotePrinterDriver, APrintedDocumentReachesTheMainProgramByteForByte) {
     pdf += "\n%%EOF\n";
     const QString document = documents.filePath(QStringLiteral("letter.pdf"));
     ASSERT_TRUE(WriteWholeFile(document, pdf));
-    ASSERT_GT(print(document), 0);
+    ASSERT_GT(cups.print(kQueue, document), 0);
 
     const QStringList first = main.awaitCompanion(2, 60s);
     ASSERT_EQ(first.size(), 2) << cups.errorLog();
@@ -118,7 +95,7 @@ TEST_F(RemotePrinterDriver, APrintedDocumentReachesTheMainProgramByteForByte) {
 TEST_F(RemotePrinterDriver, AJobNoMainProgramTakesIsCancelledAndTheQueueGoesOn) {
     const QString document = documents.filePath(QStringLiteral("a.pdf"));
     ASSERT_TRUE(WriteWholeFile(document, QByteArray("%PDF-1.4\n%%EOF\n")));
-    ASSERT_GT(print(document), 0);
+    ASSERT_GT(cups.print(kQueue, document), 0);
     EXPECT_TRUE(queueIdleWithin(60s));
     // The backend kept the document below the test's data root, then removed it.
     EXPECT_TRUE(QFileInfo(main.root() + QStringLiteral("/machine/RemotePrinter")).isDir()) << cups.errorLog();
