@@ -2,7 +2,8 @@
 // the host's remote printer (its driver installed into a spooler of the test's own) travels from
 // the spooler through the driver's backend and printer program to the host's program, from there
 // to the controller's desktop viewer, and reaches the print preview the controller's program
-// starts (the companion stand-in, which records what it is told) byte for byte.
+// starts (the companion stand-in, which records what it is told) byte for byte; both sides show
+// the progress of it.
 
 #include "foundation/pipe_json.h"
 #include "tests/endtoend/two_installations.h"
@@ -94,6 +95,10 @@ TEST(RemotePrinting, ADocumentPrintedOnTheHostReachesTheControllersPreviewByteFo
     for (const QString& text : hostTexts)
         EXPECT_TRUE(text == QStringLiteral("Creating document to print") || text.startsWith(QStringLiteral("Sending document to print ")))
             << text.toStdString();
+    // The controller showed the reception's progress (its viewer's report) and closed it again.
+    const QString controllerLog = pair.controller().programLog();
+    EXPECT_TRUE(controllerLog.contains(QStringLiteral("[TPrimaryForm.ShowRemotePrinterWindow] SetWindowMessage 0")));
+    EXPECT_TRUE(controllerLog.contains(QStringLiteral("[TFHideProceduresInfo.FormClose] Closing")));
     // Neither side warned about a missing controller.
     EXPECT_FALSE(pair.controllerShowsDialog(QStringLiteral("Warning")));
     EXPECT_FALSE(pair.hostDialog().has_value()) << pair.hostDialog()->title.toStdString();
