@@ -12,18 +12,16 @@
 #include "server/network_settings.h"
 #include "ui/kit/circled_progress_bar.h"
 #include "ui/message_functions.h"
+#include "ui/progress_dialog_row.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <cmath>
 
@@ -71,22 +69,14 @@ QString DriverDownloadProgressText(qint64 Received, qint64 Total) {
 
 TFDownloadPrinterDriver::TFDownloadPrinterDriver(QWidget* Owner, DownloadPrinterDriverParts Parts)
     : TBorderlessDialog(Owner, QStringLiteral("FDownloadPrinterDriver"), QSize(604, 122), QStringLiteral("btnClose")),
-      MessageLabel(new QLabel(this)), cPb(new CircledProgressBar(this)),
-      btnAnnulla(new QPushButton(LF_TradStr(QStringLiteral("Abort")), this)), FParts(std::move(Parts)) {
+      FParts(std::move(Parts)) {
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
-    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
-    cPb->setObjectName(QStringLiteral("cPb"));
-    cPb->SetRange(0, 100);
-    btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
-    auto* row = new QHBoxLayout;
-    row->addWidget(cPb);
-    row->addWidget(MessageLabel, 1);
-    row->addWidget(btnAnnulla);
-    BodyLayout()->addLayout(row);
+    const ProgressDialogRow row = BuildProgressDialogRow(*this);
+    MessageLabel = row.MessageLabel;
+    cPb = row.cPb;
+    btnAnnulla = row.btnAnnulla;
     connect(btnAnnulla, &QPushButton::clicked, this, [this] { btnAnnullaClick(); });
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     SetTitleText(LF_TradStr(QStringLiteral("Zandrex Remote Printer Driver")));
     SetMessage(LF_TradStr(QStringLiteral("Initializing download procedures")));
 }

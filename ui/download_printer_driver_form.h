@@ -41,9 +41,9 @@ public:
     void SetMessage(const QString& Msg);
     QString Message() const;
 
-    QLabel* MessageLabel;
-    CircledProgressBar* cPb;
-    QPushButton* btnAnnulla;
+    QLabel* MessageLabel = nullptr;
+    CircledProgressBar* cPb = nullptr;
+    QPushButton* btnAnnulla = nullptr;
 
 protected:
     void showEvent(QShowEvent* Event) override;
