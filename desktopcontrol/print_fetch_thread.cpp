@@ -73,6 +73,7 @@ void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop)
                                                                .arg(job->GetPosition() + 1)
                                                                .arg(job->GetPosition()),
             true);
+        Control.DoOnReceiveFileToPrint(idPeer, FIdFile, job->Title(), TFileToPrintStatus::Error, QByteArray());
         Control.SendEndFileToPrint(FIdFile, FPeer, QLatin1Char('E'));
     }
     if (removed && !job->Filename().isEmpty() && QFileInfo::exists(job->Filename())) {

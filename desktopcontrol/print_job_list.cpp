@@ -86,6 +86,9 @@ bool DropPrintJobsOfPeer(TZRTCDesktopControl& Control, const QString& IdPeer, co
                 LogPrefix + QStringLiteral("delete FileToPrint ") + job->ID() + QLatin1Char(' ') + job->Filename(), false,
                 false);
             DeletePrintSpoolFile(job->Filename());
+        } else {
+            // Whoever shows the reception's progress learns that this document will not come.
+            Control.DoOnReceiveFileToPrint(IdPeer, job->ID(), job->Title(), TFileToPrintStatus::Aborted, QByteArray());
         }
     return !taken.empty();
 }

@@ -3,34 +3,24 @@
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
 #include "ui/kit/circled_progress_bar.h"
+#include "ui/progress_dialog_row.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 TFHideProceduresInfo::TFHideProceduresInfo(QWidget* Owner, std::function<void()> OnAbort)
     : TBorderlessDialog(Owner, QStringLiteral("FHideProceduresInfo"), QSize(604, 122), QStringLiteral("btnClose")),
-      MessageLabel(new QLabel(this)), cPb(new CircledProgressBar(this)),
-      btnAnnulla(new QPushButton(LF_TradStr(QStringLiteral("Abort")), this)), FOnAbort(std::move(OnAbort)) {
+      FOnAbort(std::move(OnAbort)) {
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(604, 122);
     TitlePanel()->setObjectName(QStringLiteral("pan_title"));
-    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
-    cPb->setObjectName(QStringLiteral("cPb"));
-    cPb->SetRange(0, 100);
-    btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
-    auto* row = new QHBoxLayout;
-    row->addWidget(cPb);
-    row->addWidget(MessageLabel, 1);
-    row->addWidget(btnAnnulla);
-    BodyLayout()->addLayout(row);
+    const ProgressDialogRow row = BuildProgressDialogRow(*this);
+    MessageLabel = row.MessageLabel;
+    cPb = row.cPb;
+    btnAnnulla = row.btnAnnulla;
     connect(btnAnnulla, &QPushButton::clicked, this, [this] { btnAnnullaClick(); });
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     FRefresh.setInterval(kRefreshMs);
     connect(&FRefresh, &QTimer::timeout, this, [this] {
         if (isVisible())

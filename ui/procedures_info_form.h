@@ -33,9 +33,9 @@ public:
     // there is one.
     void SetWindowMessage(TTypeMessage TyMessage, const QString& Suffix);
 
-    QLabel* MessageLabel;
-    CircledProgressBar* cPb;
-    QPushButton* btnAnnulla;
+    QLabel* MessageLabel = nullptr;
+    CircledProgressBar* cPb = nullptr;
+    QPushButton* btnAnnulla = nullptr;
 
 protected:
     void CloseButtonClicked() override { btnAnnullaClick(); }

@@ -174,6 +174,11 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
             .rights = [this](bool control,
                              bool files) { Send(ViewerRequestLines::rights(control, files, FLine.shareClipboard)); },
             .printFileReady = [this](const QByteArray& document, const QString& title) { PrintDocument(document, title); },
+            .printProgress =
+                [this](TFileToPrintStatus status) {
+                    const bool coming = status == TFileToPrintStatus::Queded || status == TFileToPrintStatus::Sending;
+                    Send(ViewerRequestLines::printProgress(coming ? QStringLiteral("OPSHOW") : QStringLiteral("OPCLOSE"), 0, 0, 0));
+                },
             .clipboard = [this](const QString& format, const QString& values) { HostClipboard(format, values); },
             .chat =
                 [this](const QString& message) {

@@ -140,9 +140,11 @@ void ViewerHostSession::HookControlEvents(ViewerHostSessionEvents events) {
             if (chat && id == hostId && !message.isEmpty())
                 mainThread->Post([chat, message] { chat(message); });
         };
-        handlers.OnReceiveFileToPrint = [mainThread, ready = events.printFileReady](
+        handlers.OnReceiveFileToPrint = [mainThread, ready = events.printFileReady, progress = events.printProgress](
                                             const QString&, const QString&, const QString& title,
                                             TFileToPrintStatus status, const QByteArray& file) {
+            if (progress)
+                mainThread->Post([progress, status] { progress(status); });
             if (ready && status == TFileToPrintStatus::Complete)
                 mainThread->Post([ready, title, file] { ready(file, title); });
         };

@@ -14,6 +14,7 @@
 #include "foundation/video_quality.h"
 #include "foundation/custom_types.h"
 #include "foundation/task_group.h"
+#include "transport/file_to_print.h"
 #include "transport/webrtc_types.h"
 
 #include <QObject>
@@ -42,6 +43,9 @@ struct ViewerHostSessionEvents {
     std::function<void(bool allowControl, bool allowFileSharing)> rights;  // "|CORIGHTS|"
     // A print document of the host arrived whole.
     std::function<void(const QByteArray& document, const QString& title)> printFileReady;
+    // The reception of a print document of the host moved on: offered (Queded), fetched
+    // (Sending), or ended (Complete, Error, Aborted); before printFileReady for a whole one.
+    std::function<void(TFileToPrintStatus status)> printProgress;
     // The host's clipboard: its text ("CLIPTXT") or its description of copied files ("CLIPFILE").
     std::function<void(const QString& format, const QString& values)> clipboard;
     // A chat message of the host, as it sent it.

@@ -73,6 +73,16 @@ QString printFile(const QString& fileName, const QString& title) {
     return PipeJson::write(line);
 }
 
+QString printProgress(const QString& op, int32_t progress, int32_t sending, int32_t toSend) {
+    PipeJson::Object line = PipeJson::command(QStringLiteral("REPREV"));
+    PipeJson::setText(line, "op", op);
+    PipeJson::setNumber(line, "Progress", progress);
+    // The key's spelling is the one the main program reads.
+    PipeJson::setNumber(line, "Sendign", sending);
+    PipeJson::setNumber(line, "ToSend", toSend);
+    return PipeJson::write(line);
+}
+
 QString disconnectedFromHost(const QString& hostId, int64_t connectedSeconds, const QString& sessionId) {
     PipeJson::Object line = PipeJson::command(QStringLiteral("DISTOHOST"));
     PipeJson::setText(line, "target_host_id", hostId);

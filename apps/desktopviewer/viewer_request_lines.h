@@ -26,6 +26,9 @@ QString rights(bool allowControl, bool allowFileSharing, bool shareClipboard);
 QString connectionStats(const QString& hostId, const QString& hostGuid, const ViewerConnectionRoute& route);
 QString answer(const QString& hostId, TZRTCVideoQualty quality);
 QString printFile(const QString& fileName, const QString& title);
+// "REPREV": the progress of a print document's reception, "OPSHOW" while it comes, "OPCLOSE"
+// once it ended; the counts are written as the main program reads them, "0" when unknown.
+QString printProgress(const QString& op, int32_t progress, int32_t sending, int32_t toSend);
 QString disconnectedFromHost(const QString& hostId, int64_t connectedSeconds, const QString& sessionId);
 // "CRECHAT": a chat room for the host; "OPENCHAT": that room shown.
 QString createChat(const QString& hostId);

@@ -94,6 +94,19 @@ TEST_F(PipeServerClientsTest, PrintCommandsComeOnlyFromThePrinterProgram) {
               QStringList({"IsSendFileControlPrinterStopped()", "SendFileToControlPrinter(" + existing + ")",
                            "IsSendFileControlPrinterStopped()", "ShowRemotePrinterWindow(0,0,0,0)"}));
     ASSERT_TRUE(printer->waitForLines(answers + 3));
+    answers += 3;
+
+    // After "Abort" the component's printing is stopped: each command is still answered, and
+    // neither the window nor a sending follows.
+    form.script(QStringLiteral("IsSendFileControlPrinterStopped"), true);
+    const int stoppedBefore = int(journal().size());
+    printer->send(QStringLiteral(R"({"command":"SPOOLERSTART"})"));
+    printer->send(QStringLiteral(R"({"command":"PRINT","PATH":"%1"})").arg(existing));
+    printer->send(QStringLiteral(R"({"command":"SPOOLEREND"})"));
+    EXPECT_EQ(callsAfterHandling(*printer).mid(stoppedBefore),
+              QStringList({"IsSendFileControlPrinterStopped()", "IsSendFileControlPrinterStopped()"}));
+    ASSERT_TRUE(printer->waitForLines(answers + 3));
+    EXPECT_EQ(printer->lines().mid(answers), QStringList(3, QStringLiteral(R"({"command":"RECIVED"})")));
 }
 
 TEST_F(PipeServerClientsTest, EachPendingPrintFileIsOfferedOnce) {

@@ -231,6 +231,9 @@ TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
     EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCReceiveData]: Error ") + sent->ID()));
     EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
     EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Complete).empty());
+    // Whoever shows the reception hears that it failed.
+    ASSERT_EQ(ReceptionsOf(TFileToPrintStatus::Error).size(), 1u);
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Error).front().idFile, sent->ID());
 }
 
 TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {
@@ -300,6 +303,11 @@ TEST_F(PrintRelay, AbortDuringAFetchEndsItSilently) {
     ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|1|")));
     ASSERT_TRUE(Host.Peer->SendDataToPeer(QStringLiteral("|AFTP|")));
     EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
+    // Whoever shows the reception hears that the document will not come.
+    EXPECT_TRUE(Wait([&] {
+        const auto aborted = ReceptionsOf(TFileToPrintStatus::Aborted);
+        return aborted.size() == 1 && aborted.front().idFile == idFile;
+    }));
     // The fetch ends, so the next offer is fetched (at once, or as soon as the fetch has seen the
     // abort), and nothing went back for the first.
     const QString next = QStringLiteral("g20260315100000000");

@@ -89,6 +89,18 @@ std::optional<QByteArray> LocalServiceProgram::hook(const QString& name, const Q
     return answer.body;
 }
 
+bool LocalServiceProgram::servePackage(const QString& name, const QString& path, QJsonObject options) const {
+    options[QStringLiteral("name")] = name;
+    if (!path.isEmpty())
+        options[QStringLiteral("path")] = path;
+    const std::optional<QByteArray> answer = hook(QStringLiteral("package"), QJsonDocument(options).toJson(QJsonDocument::Compact));
+    return answer && answer->contains("true");
+}
+
+QString LocalServiceProgram::packageLink(const QString& name) const {
+    return QStringLiteral("https://%1:%2/packages/%3").arg(FHost).arg(FPort).arg(name);
+}
+
 std::vector<ServiceComputer> LocalServiceProgram::computers() const {
     std::vector<ServiceComputer> computers;
     const std::optional<QByteArray> answer = hook(QStringLiteral("computers"));

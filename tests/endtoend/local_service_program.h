@@ -58,6 +58,11 @@ public:
     // body; nothing when the hook gave no 200 answer within `timeout`.
     std::optional<QByteArray> hook(const QString& name, const QByteArray& body = {},
                                    std::chrono::seconds timeout = std::chrono::seconds(15)) const;
+    // Serves the file at `path` as /packages/<name>, with the package hook's `options` ("chunked",
+    // "gzip", "cut_at"; or "status" alone, and no file); false when the service refused it.
+    bool servePackage(const QString& name, const QString& path, QJsonObject options = {}) const;
+    // The address a program downloads that package from.
+    QString packageLink(const QString& name) const;
     std::vector<ServiceComputer> computers() const;
     // Journal entries (objects with sequence, kind, peer, text, note, verb, path) after `sequence`.
     QJsonArray journal(uint64_t afterSequence = 0) const;

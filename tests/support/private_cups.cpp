@@ -1,5 +1,8 @@
 #include "tests/support/private_cups.h"
 
+#include "foundation/update_package.h"
+#include "foundation/zip_class.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +30,7 @@ bool writeText(const QString& path, const QString& text, QFileDevice::Permission
 
 }  // namespace
 
-PrivateCups::PrivateCups() {
+PrivateCups::PrivateCups(const QStringList& backendEnvironment) {
     if (!FFolder.isValid())
         return;
     const QDir root(FFolder.path());
@@ -42,6 +45,12 @@ PrivateCups::PrivateCups() {
         return;
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     const QString path = root.path();
+    QString setEnvironment;
+    for (const QString& entry : backendEnvironment) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            setEnvironment += QStringLiteral("SetEnv %1 %2\n").arg(entry.left(equals), entry.mid(equals + 1));
+    }
     const bool written =
         writeText(root.filePath("cupsd.conf"),
                   QStringLiteral("Listen %1\nBrowsing Off\nBrowseLocalProtocols none\nWebInterface No\n"
@@ -53,8 +62,8 @@ PrivateCups::PrivateCups() {
         writeText(root.filePath("cups-files.conf"),
                   QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
                                  "StateDir %1/state\nServerBin %1/serverbin\nDataDir /usr/share/cups\n"
-                                 "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n")
-                      .arg(path),
+                                 "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n%2")
+                      .arg(path, setEnvironment),
                   readable) &&
         // Mode 0700: cupsd runs such a backend as root, which writes the captured folder.
         writeText(root.filePath("serverbin/backend/capture"),
@@ -99,6 +108,38 @@ PrivateCups::~PrivateCups() {
 }
 
 QString PrivateCups::capturedPath(int jobId) const { return FFolder.filePath(QStringLiteral("captured/%1").arg(jobId)); }
+
+std::string PrivateCups::installRemotePrinterDriver(const QString& package, const QString& dataRoot) const {
+    const QString folder = FFolder.filePath(QStringLiteral("driver"));
+    if (!QDir().mkpath(folder))
+        return "cannot make " + folder.toStdString();
+    QString error;
+    TZIP_CLASS zipper;
+    if (!zipper.UnzipFiles({.sZipFile = package, .sDestFolder = folder, .sPassword = QString::fromLatin1(kUpdatePackagePassword),
+                            .RefuseUnsafeEntries = true},
+                           error))
+        return "cannot unpack " + package.toStdString() + ": " + error.toStdString();
+    const FinishedChild setup = RunChildToEnd(QStringLiteral("/bin/sh"), {QDir(folder).filePath(QStringLiteral("SetupVARivozov"))},
+                                              {.environment = {{"CUPS_SERVER", socketPath().toStdString()},
+                                                               {"CUPS_SERVERBIN", serverBinPath().toStdString()},
+                                                               {"ZANDREX_DATA_ROOT", dataRoot.toStdString()}},
+                                               .timeout = std::chrono::seconds(60),
+                                               .mergeErrors = true});
+    return setup.exitCode == 0 ? std::string() : "the setup failed: " + setup.output;
+}
+
+int PrivateCups::print(const QString& queue, const QString& document) const {
+    // "request id is <queue>-<job> (1 file(s))"
+    const FinishedChild lp = run(QStringLiteral("lp"), {QStringLiteral("-d"), queue, document});
+    const QString said = QString::fromStdString(lp.output);
+    const qsizetype at = said.indexOf(queue + QLatin1Char('-'));
+    return lp.exitCode == 0 && at >= 0 ? said.mid(at + queue.size() + 1).section(QLatin1Char(' '), 0, 0).toInt() : 0;
+}
+
+std::string PrivateCups::errorLog() const {
+    QFile log(FFolder.filePath(QStringLiteral("log/error_log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+}
 
 FinishedChild PrivateCups::run(const QString& tool, const QStringList& arguments) const {
     return RunChildToEnd(tool, QStringList{QStringLiteral("-h"), socketPath()} + arguments);

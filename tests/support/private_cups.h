@@ -11,11 +11,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <string>
 #include <sys/types.h>
 
 class PrivateCups {
 public:
-    PrivateCups();
+    // `backendEnvironment`: NAME=VALUE entries the spooler passes to its backends and filters.
+    explicit PrivateCups(const QStringList& backendEnvironment = {});
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
@@ -23,8 +25,18 @@ public:
     // The spooler answers on its socket.
     bool started() const { return FPid > 0 && FStarted; }
     QString socketPath() const { return FFolder.filePath(QStringLiteral("cups.sock")); }
+    // Where the spooler finds its backends ("backend/" below it), as CUPS_SERVERBIN names it.
+    QString serverBinPath() const { return FFolder.filePath(QStringLiteral("serverbin")); }
     // What a job the capture backend printed left: its document, empty when there is none yet.
     QString capturedPath(int jobId) const;
+    // The remote printer's driver package unpacked into this spooler's folder and its setup run
+    // as the user runs it, against this spooler and below `dataRoot`: "" when the queue is made,
+    // else what failed.
+    std::string installRemotePrinterDriver(const QString& package, const QString& dataRoot) const;
+    // Prints the document on the queue with lp; the job's number, 0 when the spooler refused it.
+    int print(const QString& queue, const QString& document) const;
+    // The spooler's error log so far, for a failure's message (the backends' messages are in it).
+    std::string errorLog() const;
     // lpadmin, lp, lpstat... against this spooler ("-h" and the socket come first).
     FinishedChild run(const QString& tool, const QStringList& arguments) const;
     // A raw queue printing to the capture backend, described `description`.

@@ -3,17 +3,13 @@
 #include "foundation/exe_version.h"
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
-#include "foundation/system_folders.h"
+#include "ui/download_printer_driver_form.h"
 #include "ui/printer_job_monitor.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-QString RemotePrinterProgramPath() {
-    return GetProgramFilesFolder() + QStringLiteral("Remote Printer/VARivozov");
-}
 
 QString RemotePrinterStatusText(const QStringList& PrinterDescriptions, int32_t ProgramVersion) {
     // Queue names cannot hold blanks: the remote printer is known by its description.
@@ -41,6 +37,8 @@ PrintersPage::PrintersPage(QWidget* Page, PrintersPageParts Parts)
     connect(scGPButton_DownloadAndIstallPrinterSetup, &QPushButton::clicked, this, [this] {
         if (FParts.installDriver)
             FParts.installDriver();
+        else
+            DownloadAndInstallPrinterDriver(scGPButton_DownloadAndIstallPrinterSetup->window());
     });
 }
 

@@ -4,6 +4,8 @@
 //
 // Main thread.
 
+#include "foundation/remote_printer_files.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,6 @@ class QWidget;
 
 // The printer program must be at least this version (2.2.0.2) to print to a controller.
 inline constexpr int32_t kRemotePrinterMinVersion = 20200002;
-// The printer program the driver installs, in the program-files folder.
-QString RemotePrinterProgramPath();
 
 // The untranslated text of the page: "not installed" without a queue described as the remote
 // printer, "installed" with one and a printer program of at least kRemotePrinterMinVersion,
@@ -28,7 +28,7 @@ struct PrintersPageParts {
     std::function<QStringList()> printerDescriptions{};
     // The printer program's version number, 0 when missing; empty: read from the file.
     std::function<int32_t()> programVersion{};
-    // "Install remote printer driver".
+    // "Install remote printer driver"; empty: the driver's download window opens.
     std::function<void()> installDriver{};
 };
 

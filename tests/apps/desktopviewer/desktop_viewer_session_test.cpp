@@ -4,6 +4,7 @@
 // private display, everything over the real library on loopback. What the viewer asks of the
 // main program is read off its pipe; what reaches the host is read off the helper's lines.
 
+#include "foundation/pipe_json.h"
 #include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
 
 #include <QFile>
@@ -113,6 +114,20 @@ TEST_F(DesktopViewerSession, HandsTheHostsPrintDocumentToTheMainProgram) {
     QFile received(print.at(QStringLiteral("FileName")));
     ASSERT_TRUE(received.open(QIODevice::ReadOnly)) << received.fileName().toStdString();
     EXPECT_EQ(received.readAll(), document);
+
+    // Meanwhile the main program showed the reception's progress, then closed it before the
+    // preview: "OPSHOW" while the document came, "OPCLOSE" before "REFTOP".
+    QStringList progress;
+    for (const QString& line : Link->ViewerLines()) {
+        const PipeJsonReader request(line);
+        const QString verb = request.textOr("$.command");
+        if (verb == QLatin1String("REPREV"))
+            progress << request.textOr("$.op");
+        else if (verb == QLatin1String("REFTOP"))
+            progress << verb;
+    }
+    progress.removeDuplicates();
+    EXPECT_EQ(progress, QStringList({QStringLiteral("OPSHOW"), QStringLiteral("OPCLOSE"), QStringLiteral("REFTOP")}));
 }
 
 // Lines the viewer takes without a reply, hostile ones among them, leave its session as it was:

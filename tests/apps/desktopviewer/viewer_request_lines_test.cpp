@@ -32,6 +32,8 @@ TEST(ViewerRequestLines, WriteEveryKeyInOrderAsText) {
         {"OPENCHAT", ViewerRequestLines::openChat(QStringLiteral("222")), R"({"command":"OPENCHAT","id":"222"})"},
         {"REFTOP", ViewerRequestLines::printFile(QStringLiteral("/tmp/a.pdf"), QStringLiteral("Invoice")),
          R"({"command":"REFTOP","FileName":"/tmp/a.pdf","TitleDoc":"Invoice"})"},
+        {"REPREV", ViewerRequestLines::printProgress(QStringLiteral("OPSHOWP"), 40, 2, 3),
+         R"({"command":"REPREV","op":"OPSHOWP","Progress":"40","Sendign":"2","ToSend":"3"})"},
         {"DISTOHOST", ViewerRequestLines::disconnectedFromHost(QStringLiteral("222"), 75, QStringLiteral("S-1")),
          R"({"command":"DISTOHOST","target_host_id":"222","effective_time":"75","session_id":"S-1"})"},
         {"UPDSST", ViewerRequestLines::sessionThumbnail(QStringLiteral("222"), 75, QStringLiteral("Local\\ZRThumb7"), 164, 110),

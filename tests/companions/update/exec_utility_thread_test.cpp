@@ -41,15 +41,10 @@ protected:
 
     bool Serve(const QString& name, const QByteArray& bytes, QJsonObject options = {}) {
         const QString source = FTemp.filePath("served-" + name);
-        if (!WriteWholeFile(source, bytes))
-            return false;
-        options["name"] = name;
-        options["path"] = source;
-        const auto answer = FService.hook("package", QJsonDocument(options).toJson(QJsonDocument::Compact));
-        return answer && answer->contains("true");
+        return WriteWholeFile(source, bytes) && FService.servePackage(name, source, options);
     }
     QString Link(const QString& name) const {
-        return QStringLiteral("https://127.0.0.1:%1/packages/%2").arg(FService.port()).arg(name);
+        return FService.packageLink(name);
     }
     QString Target() const { return FTemp.filePath("ZandrexRemoteTemp/20261215ZA/pkg.zip"); }
 

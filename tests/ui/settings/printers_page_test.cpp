@@ -4,12 +4,16 @@
 #include "ui/settings/printers_page.h"
 
 #include "foundation/exe_version.h"
+#include "platform/data_roots.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/scoped_environment.h"
 
 #include <QCoreApplication>
+#include <cups/cups.h>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -64,6 +68,28 @@ TEST(PrintersPage, ShowsWhatTheSpoolersQueuesAndThePrinterProgramSay) {
     program = current + QStringLiteral(".missing");
     printers.Refresh();
     EXPECT_EQ(printers.scGPLabel_PrinterStatus->text(), QStringLiteral("The Remote printer should be updated"));
+}
+
+// The driver as its setup installs it: its queue and its printer program, read where the page
+// looks for them.
+TEST(PrintersPage, TheInstalledDriverReadsAsInstalled) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    const auto restore = qScopeGuard([] { DataRoots::setDataRoot(QString()); });
+    PrivateCups cups{{QStringLiteral("ZANDREX_DATA_ROOT=") + root.path()}};
+    ASSERT_TRUE(cups.started());
+    const ScopedEnvironment server("CUPS_SERVER", cups.socketPath().toStdString());
+    // The spooler's library keeps the server it read first for its thread: an earlier test's.
+    cupsSetServer(nullptr);
+    QWidget page;
+    PrintersPage printers(&page, {});
+    printers.Refresh();
+    EXPECT_EQ(printers.scGPLabel_PrinterStatus->text(), QStringLiteral("The Remote printer is not installed"));
+
+    ASSERT_EQ(cups.installRemotePrinterDriver(QStringLiteral(ZR_REMOTE_PRINTER_PACKAGE), root.path()), "");
+    EXPECT_EQ(PF_GetVersionNumber(RemotePrinterProgramPath()), kRemotePrinterMinVersion);
+    printers.Refresh();
+    EXPECT_EQ(printers.scGPLabel_PrinterStatus->text(), QStringLiteral("The Remote printer is installed"));
 }
 
 TEST(PrintersPage, WithoutAReachableSpoolerTheRemotePrinterIsNotInstalled) {
