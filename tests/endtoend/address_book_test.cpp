@@ -119,19 +119,13 @@ protected:
                    Requests(QStringLiteral("/rest/api/computers"), after).size());
     }
 
-    // Types the operator's name and password into the home page's login box and signs in; `keep`
-    // ticks "Keep me logged in" on the way (it starts clear; the box's keys follow the order the
-    // user reads them in), which stores the account: a web token that needs renewing before a
-    // connection is renewed only with a stored account.
-    void LogIn(bool keep) {
+    // Types the operator's name and password into the home page's login box and signs in, leaving
+    // "Keep me logged in" clear.
+    void LogIn() {
         ASSERT_TRUE(Program->clickWidget(QStringLiteral("scGPEdit_Username")));
         ASSERT_TRUE(Program->type(kOperatorName));
         ASSERT_TRUE(Program->press(QStringLiteral("Tab")));
         ASSERT_TRUE(Program->type(kOperatorPassword));
-        if (keep) {
-            ASSERT_TRUE(Program->press(QStringLiteral("Tab")));
-            ASSERT_TRUE(Program->press(QStringLiteral("space")));
-        }
         ASSERT_TRUE(Program->clickWidget(QStringLiteral("scGPButton_Login")));
     }
 
@@ -175,8 +169,9 @@ TEST_F(AddressBookOfARealProgram, AUserOpensTheBookThroughTheLoginSearchesConnec
     EXPECT_FALSE(Program->shownWidget(QStringLiteral("Page_Rubrica")));
 
     // The accepted login opens the page with one groups request, in the list view of a first start.
+    // Not kept: the session's token alone must carry the connection below.
     const uint64_t login = Service->lastSequence();
-    LogIn(true);
+    LogIn();
     ASSERT_TRUE(Shown(QStringLiteral("Page_Rubrica")));
     ASSERT_TRUE(TwoInstallations::waitUntil([&] { return !Requests(QStringLiteral("/rest/api/groupslite"), login).isEmpty(); }, 60s));
     ASSERT_TRUE(Shown(QStringLiteral("scListView_Groups")));
@@ -239,7 +234,7 @@ TEST_F(AddressBookOfARealProgram, AUserOpensTheBookThroughTheLoginSearchesConnec
         },
         60s));
     if (!Program->shownWidget(QStringLiteral("Page_Rubrica")))
-        LogIn(false);
+        LogIn();
     EXPECT_TRUE(Shown(QStringLiteral("FR_GroupItem_0")));
     EXPECT_FALSE(Program->shownWidget(QStringLiteral("scListView_Groups")));
 }

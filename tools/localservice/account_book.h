@@ -39,7 +39,10 @@ std::optional<std::vector<ServiceAccount>> ParseAccountsFixture(const QByteArray
 
 class AccountBook {
 public:
-    static constexpr std::chrono::seconds kTokenLifetime{3600};
+    // The program renews a token in its last hour before every connection, and renews only with a
+    // stored account: a token of one hour would be "in its last hour" at once, and an operator who
+    // did not ask to stay logged in could connect to nobody. A day leaves the hour for renewal.
+    static constexpr std::chrono::seconds kTokenLifetime = std::chrono::hours(24);
     static constexpr std::chrono::minutes kPendingLoginLifetime{5};
     // Live tokens and pending logins kept at most; beyond it the oldest go, so that clients
     // logging in again and again cannot grow the tables without end.

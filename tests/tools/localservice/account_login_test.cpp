@@ -87,7 +87,7 @@ TEST_F(AccountLoginTest, LoginAnswersTokenWithAccountMembersAsStrings) {
     for (const char* key : {"access_token", "expires_in", "roles", "id_user", "id_master_account", "ma_username",
                             "firstname", "lastname", "username", "email"})
         EXPECT_TRUE(body[key].isString()) << key;
-    EXPECT_EQ(body["expires_in"].toString(), "3600");
+    EXPECT_EQ(body["expires_in"].toString(), "86400");
     EXPECT_EQ(body["id_master_account"].toString(), "7");
     EXPECT_EQ(WhoAmI(body["access_token"].toString()).body, "ada@example.test");
 }
