@@ -9,6 +9,8 @@
 // failure ends the handler at once and leaves one error line with the text. Events are raised
 // directly on the dispatching thread, which is never the main thread.
 
+#include "transport/protocol/peer_codec.h"
+
 #include <QString>
 #include <memory>
 
@@ -16,8 +18,11 @@ class IPeer;
 class TZRTCDesktopControl;
 
 // A kind of the peer protocol's codec, read once and routed (the contact event follows as above);
-// false, with nothing done, for a text of no kind the codec knows.
+// false, with nothing done, for a text of no kind the codec knows. Decoded: the codec's reading of
+// Data, when the caller has it already.
 bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data);
+bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data,
+                         const PeerDecoded& Decoded);
 // Any other text command, by the vocabulary.
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data);
 

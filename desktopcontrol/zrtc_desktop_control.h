@@ -129,6 +129,10 @@ public:
     void SetWinUserName(const QString& Value) { FWinUserName = Value; }
     QString ClipboardOnLogon() const { return FClipboardOnLogon; }
     void SetClipboardOnLogon(const QString& Value) { FClipboardOnLogon = Value; }
+    // A controller's text typed on this desktop, queued behind its input events. Any thread.
+    void TypeOnDesktop(const QString& Text);
+    // Whether this side's session is locked (the lock-screen question's answer).
+    bool SessionLocked() const;
     bool DebugOn() const { return FDebugOn.load(); }
     void SetDebugOn(bool Value) { FDebugOn.store(Value); }
     // Folder of the log file, with its trailing separator.
@@ -427,9 +431,6 @@ private:
     // The text commands beyond the file transfer and the JSON commands (the host's and the
     // controller's vocabulary, peer_text_dispatch.h).
     void DispatchPeerText(const TPeerRef& Sender, const QString& Data);
-    // The JSON commands of the session: typing a text, and the lock-screen question and answer.
-    void RunSimulateInput(const TPeerRef& Sender, const PeerCommand& Command, const QString& Text);
-    void RunLogonActive(const TPeerRef& Sender, const PeerCommand& Command);
     // A frame of this host's own screen: the privacy state told to every controller when it changed.
     void ApplyLocalFrame();
     // A frame of a host's screen to the viewer of that host (controller side).

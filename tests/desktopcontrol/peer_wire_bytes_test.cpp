@@ -111,7 +111,7 @@ TEST_F(PeerWireBytes, EachSenderWritesTheseBytes) {
          [&] { Host.Peer->SendFileListToPeerOO({QStringLiteral("C:\\a|1"), QStringLiteral("C:\\b|0")}, u'L'); },
          "7L#C:\\a|1#C:\\b|0", {}},
         // Controller to host.
-        {"probe answer", [&] { controller.ResponceContactToHost(HostId); }, "0|IAMAL|", {}},
+        {"probe answer", [&] { controller.ResponceContactToHost(HostId); }, "0|IAMAL|", {kControllerWord}},
         {"login", [&] { controller.SendLoginCMD(HostId, QStringLiteral("user"), QStringLiteral("p\u00e4ss")); },
          "0|CLogin|user|p\xC3\xA4ss|", {}},
         {"monitors off", [&] { controller.PowerOffPeerMonitor(HostId, true); }, "0|PowerOFFMon|", {kControllerWord}},

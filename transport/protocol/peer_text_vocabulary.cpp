@@ -82,6 +82,7 @@ constexpr std::array kVocabulary = std::to_array<TPeerTextVocabularyEntry>({
     {"CRBlScr", S::Controller, contact},
     {"PRVMode", S::Host, contact},
     {"ARUAL", S::Host, contact},
+    {"IAMAL", S::Controller, contact},
     {"CREMAB", S::Host, contact},
 });
 
