@@ -59,8 +59,7 @@ void TZRTCDesktopControl::SendActiveSpecialPaste(const TPeerRef& Peer) {
 void TZRTCDesktopControl::SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod) {
     if (!GetClientWebRTC() || !GetPeer(idHost))
         return;
-    SendText("SendLoginCMD", idHost, QStringLiteral("|CLogin|") + Username + QLatin1Char('|') + Passwrod + QLatin1Char('|'),
-             true);
+    SendText("SendLoginCMD", idHost, EncodePeerMessage(peer_message::LoginRequest{Username, Passwrod}), true);
 }
 
 void TZRTCDesktopControl::SendChatMessage(const QString& idDest, const QString& Msg) {

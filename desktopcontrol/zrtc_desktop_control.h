@@ -33,6 +33,7 @@
 #include "foundation/task_group.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "platform/x_monitor_list.h"
+#include "transport/protocol/peer_messages.h"
 
 #include <QHash>
 #include <atomic>
@@ -447,7 +448,7 @@ private:
     // A file-transfer command handed to the dispatcher as if the peer had sent it.
     void RouteTransferCommand(const char* Operation, const QString& idPeer, const PeerCommand& Command);
     // A device command: a log line naming it, then its text to the peer; nothing for none.
-    void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, const QString& Text);
+    void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
 
     const std::shared_ptr<IInputInjector> FInputInjector;
     const std::shared_ptr<IDropPathSource> FDropPathSource;

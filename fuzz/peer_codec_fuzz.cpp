@@ -85,6 +85,8 @@ bool WithinBounds(const PeerMessage& message) {
                 return m.IdFile.size() <= kNameLimit;
             else if constexpr (std::is_same_v<M, ProgramRequest>)
                 return m.Request.size() <= kNameLimit && m.Argument.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, LoginRequest>)
+                return m.User.size() <= kTextLimit && m.Password.size() <= kTextLimit;
             else if constexpr (std::is_same_v<M, TypeTextRequest>)
                 return m.Value.size() <= kTypedTextLimit && m.KeyboardLayout.size() <= kNameLimit;
             else if constexpr (std::is_same_v<M, LogonQuestion> || std::is_same_v<M, LogonAnswer>)

@@ -407,6 +407,18 @@ struct Form<PrivacyModeReport> {
     static PrivacyModeReport Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "Status")}; }
 };
 
+template <>
+struct Form<LoginRequest> {
+    static std::optional<WrittenFields> Write(const LoginRequest& M) { return QStringList{M.User, M.Password}; }
+    static LoginRequest Read(FieldReader& F) { return {F.Bounded(2, kTextLimit, "User"), F.Bounded(3, kTextLimit, "Password")}; }
+};
+
+template <>
+struct Form<DeviceButton> {
+    static std::optional<WrittenFields> Write(const DeviceButton&) { return QStringList{}; }
+    static DeviceButton Read(FieldReader& F) { return {DeviceButton::Button(F.WordIndex())}; }
+};
+
 // --- The session's JSON commands: one row each, its members in the order written -----------------
 
 using nlohmann::ordered_json;
@@ -629,10 +641,13 @@ QString EncodeText(const char* word, const std::optional<WrittenFields>& fields)
         return {};
     }
     QString text = kBar + QLatin1String(word) + kBar;
-    for (const QString& field : fields->Fields) {
+    for (qsizetype index = 0; index < fields->Fields.size(); ++index) {
+        const QString& field = fields->Fields[index];
+        // Named by its place, never by its text: a field may be a password or a token.
         if (field.contains(kBar)) {
-            GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written, a field holds a bar: %2")
-                            .arg(QLatin1String(word), field.left(300)),
+            GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written, its field %2 holds a bar")
+                            .arg(QLatin1String(word))
+                            .arg(index + 1),
                         true);
             return {};
         }

@@ -407,6 +407,27 @@ struct PrivacyModeReport {
     bool operator==(const PrivacyModeReport&) const = default;
 };
 
+// --- A controller's requests beyond the desktop -------------------------------------------------
+
+// A sign-in to the host's session with the user's name and password as typed. The host program
+// takes nothing from it.
+struct LoginRequest {
+    static constexpr const char* Word = "CLogin";
+    QString User;
+    QString Password;
+    bool operator==(const LoginRequest&) const = default;
+};
+
+// A button of a mobile host pressed from its controller, one word each.
+struct DeviceButton {
+    static constexpr std::array<const char*, 9> Words{"rotate",       "lockdc",  "backdc",     "recentsdc", "volumeupdc",
+                                                      "volumedowndc", "powerdc", "settingsdc", "homedc"};
+    enum class Button : uint8_t { Rotate, Lock, Back, Recents, VolumeUp, VolumeDown, Power, Settings, Home };
+    Button Pressed = Button::Rotate;
+    size_t WordIndex() const { return size_t(Pressed) < Words.size() ? size_t(Pressed) : 0; }
+    bool operator==(const DeviceButton&) const = default;
+};
+
 // --- The session's JSON commands -----------------------------------------------------------------
 // One flat JSON object each: "Command" first, then the members in the order listed, every value
 // a string. A reader takes a number where a text is due (peers have always been read so); any
@@ -466,4 +487,5 @@ using PeerMessage =
                  peer_message::ResolutionChanged, peer_message::PointerReport, peer_message::FolderCreated,
                  peer_message::DropFolder, peer_message::AddressBookRemoved, peer_message::PrintOffer,
                  peer_message::PrintChunkRequest, peer_message::PrintJobsDropped, peer_message::PrintEnd,
-                 peer_message::TypeTextRequest, peer_message::LogonQuestion, peer_message::LogonAnswer>;
+                 peer_message::LoginRequest, peer_message::DeviceButton, peer_message::TypeTextRequest,
+                 peer_message::LogonQuestion, peer_message::LogonAnswer>;

@@ -90,6 +90,10 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
         {PrintChunkRequest{QStringLiteral("a20260315101500123"), 7}, QStringLiteral("|CSMFTP|a20260315101500123|7|")},
         {PrintJobsDropped{}, QStringLiteral("|AFTP|")},
         {PrintEnd{QStringLiteral("a20260315101500123"), u'E'}, QStringLiteral("|ERFTP|a20260315101500123|E|")},
+        {LoginRequest{QStringLiteral("user"), QStringLiteral("p\u00e4ss")}, QStringLiteral("|CLogin|user|p\u00e4ss|")},
+        {DeviceButton{}, QStringLiteral("|rotate|")},
+        {DeviceButton{DeviceButton::Button::VolumeDown}, QStringLiteral("|volumedowndc|")},
+        {DeviceButton{DeviceButton::Button::Home}, QStringLiteral("|homedc|")},
         // The session's JSON commands: members in this order, every value a string.
         {TypeTextRequest{QStringLiteral("h\u00e9 \"|<"), QStringLiteral("00000410")},
          QStringLiteral("{\"Command\":\"SimulateInput\",\"Value\":\"h\u00e9 \\\"|<\",\"KeyboardLayout\":\"00000410\"}")},
@@ -140,6 +144,7 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
         {DropFolder{}, PeerAction::HostWord},               {AddressBookRemoved{}, PeerAction::HostWord},
         {PrintOffer{}, PeerAction::SharedWord},             {PrintChunkRequest{}, PeerAction::SharedWord},
         {PrintJobsDropped{}, PeerAction::SharedWord},       {PrintEnd{}, PeerAction::SharedWord},
+        {LoginRequest{}, PeerAction::ControllerWord},       {DeviceButton{}, PeerAction::ControllerWord},
         {TypeTextRequest{}, PeerAction::Input},             {LogonQuestion{}, PeerAction::LogonQuestion},
         {LogonAnswer{}, PeerAction::LogonAnswer},
     };
@@ -147,7 +152,7 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
     // The kinds after whose handling the contact event follows, as the vocabulary marks them.
     const std::set<std::string> contact = {"ARUAL",     "IAMAL",   "ImAlive", "RERIGHTS",   "CORIGHTS", "CVQuality",
                                            "CHQUALITY", "CRBlScr", "PRVMode",    "PowerONMon", "RMonRes",
-                                           "CHSRes",    "ICHMonRes", "CREMAB"};
+                                           "CHSRes",    "ICHMonRes", "CREMAB",     "CLogin",   "rotate"};
     for (const auto& [message, action] : rows) {
         SCOPED_TRACE(Name(message));
         // A JSON command is no word of the text vocabulary: it says its action itself.
@@ -219,6 +224,9 @@ TEST(PeerCodec, ReadsWhatPeersSend) {
         {"a print size that is no number", QStringLiteral("|CRMFTP|a1|12x|3|"), PrintOffer{QStringLiteral("a1"), 0, 3}},
         {"a print size past 63 bits", QStringLiteral("|CRMFTP|a1|9999999999999999999|3|"), PrintOffer{QStringLiteral("a1"), 0, 3}},
         {"a print end: its first letter", QStringLiteral("|ERFTP|a1|EX|"), PrintEnd{QStringLiteral("a1"), u'E'}},
+        {"a login without its password", QStringLiteral("|CLogin|u"), LoginRequest{QStringLiteral("u"), {}}},
+        {"a password longer than any", QStringLiteral("|CLogin|u|") + QString(kTextLimit + 1, QLatin1Char('p')),
+         std::nullopt, PeerDecodeError::Malformed},
         {"a print end without its letter", QStringLiteral("|ERFTP|a1|"), PrintEnd{QStringLiteral("a1"), QChar()}},
         {"a transfer word: the transfer's own reader", QStringLiteral("|SendMeFile|C|a|"), std::nullopt,
          PeerDecodeError::NotInCodec},
@@ -278,6 +286,7 @@ TEST(PeerCodec, WritesNothingAFieldCannotCarry) {
         DeleteRequest{{QStringLiteral("a"), QStringLiteral("b<c")}},
         FilesDeleted{{QStringLiteral("a|b")}},
         FilesDeleted{{QStringLiteral("a<b")}},
+        LoginRequest{QStringLiteral("user"), QStringLiteral("p|w")},
     };
     for (const PeerMessage& message : refused) {
         SCOPED_TRACE(Name(message));
