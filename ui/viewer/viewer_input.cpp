@@ -25,7 +25,8 @@ TViewerKeyboardLayout TZRTCWinViewer::KeyboardLayout() const {
 bool TZRTCWinViewer::SendDesktopEvent(QByteArray& pack) {
     bool posted = false;
     try {
-        posted = FPeer.get() && FInput.Post(pack);
+        // A copy of its own: the worker frees it, with no count shared with the caller's bytes.
+        posted = FPeer.get() && FInput.Post(QByteArray(pack.constData(), pack.size()));
     } catch (...) {
         WriteLog(QStringLiteral("[SendDesktopEvent]: EX") + CurrentExceptionText(), false, false);
     }
