@@ -40,6 +40,8 @@ void ControllerDropPath(const peer_message::DropFolder& Message, const THostText
 void ControllerVideoQuality(const peer_message::VideoQualityChanged& Message, const THostTextCall& Call);
 void ControllerPrivateMode(const peer_message::PrivacyModeReport& Message, const THostTextCall& Call);
 void ControllerAddressBookRemoved(const peer_message::AddressBookRemoved& Message, const THostTextCall& Call);
+// The host's answer to the lock-screen question: a locked session's text kept for its logon.
+void ControllerLogonAnswer(const peer_message::LogonAnswer& Message, const THostTextCall& Call);
 
 // The host's pointer of that name at Position made the viewer's: a standard shape from the cursor
 // table (the arrow for a name it lacks), or for "CUSTOM" the viewer's own record moved. Nothing

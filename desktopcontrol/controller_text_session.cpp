@@ -189,3 +189,10 @@ void ControllerAddressBookRemoved(const peer_message::AddressBookRemoved& Messag
     if (const auto viewer = ViewerOf(Call); viewer && viewer->AccountId() == account)
         viewer->SetHostOffBook();
 }
+
+void ControllerLogonAnswer(const peer_message::LogonAnswer& Message, const THostTextCall& Call) {
+    // Only for a controller its host lets act, and only a locked session's text.
+    if (Call.Sender->Info().OnlyWieving || Message.Text.isEmpty() || !Message.Locked)
+        return;
+    Call.Control.SetClipboardOnLogon(Message.Text);
+}

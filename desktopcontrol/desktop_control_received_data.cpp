@@ -1,10 +1,10 @@
-// What a peer sends on its command channel and as byte packets: a text of a kind the peer
-// protocol's codec reads goes to its router (peer_text_dispatch.h); any other text goes to the file
-// transfer's dispatcher first, what remains to the JSON dispatcher when it reads as a JSON object
-// (it then never reaches the text dispatcher), every other text to the text dispatcher. Chunk
-// packets and 'S' lists go to the file transfer's dispatcher, print chunks to their job. None of
-// this work runs on the main thread: a handler that finds itself there hands its call to a
-// one-shot thread, which makes it again.
+// What a peer sends on its command channel and as byte packets: every text is read once by the
+// peer protocol's codec, and a kind it reads (a text command or one of the session's JSON
+// commands) goes to its router (peer_text_dispatch.h); any other text goes to the file transfer's
+// dispatcher, what remains to the text dispatcher unless it was a JSON object. Chunk packets and
+// 'S' lists go to the file transfer's dispatcher, print chunks to their job. None of this work
+// runs on the main thread: a handler that finds itself there hands its call to a one-shot thread,
+// which makes it again.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/desktop_event_thread.h"
@@ -12,12 +12,10 @@
 #include "desktopcontrol/print_relay.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_text_dispatch.h"
-#include "desktopcontrol/zrtc_win_logon.h"
 #include "transport/file_chunk_packet.h"
 #include "transport/file_to_print.h"
 #include "transport/file_transfer_dispatcher.h"
-#include "transport/peer_command_json.h"
-#include "transport/peer_gate.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/peer_interface.h"
 #include "transport/zrtc_file_transfer.h"
 
@@ -59,15 +57,17 @@ void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const 
     Guarded("ClientWebRTCReceiveData", [&] {
         // A kind of the peer protocol is read once, by its codec, and never tried as a transfer
         // command or as JSON.
-        if (DispatchPeerMessage(*this, Sender, Data))
+        const PeerDecoded decoded = DecodePeerText(Data);
+        if (DispatchPeerMessage(*this, Sender, Data, decoded))
             return;
         bool transfer = false;
         WithFileTransferDispatcher(
             [&](FileTransferDispatcher& dispatcher) { transfer = dispatcher.HandleText(Sender->GetIdPeer(), Data); });
         if (transfer)
             return;
-        if (const auto json = JSON_ParseText(Data)) {
-            ClientWebRTCReceiveDataJSON(Sender, *json);
+        // A JSON object of no command this side takes: nothing, not even the contact event.
+        if (decoded.Json) {
+            LogReceived("ClientWebRTCReceiveDataJSON", Sender, Data.size());
             return;
         }
         DispatchPeerText(Sender, Data);
@@ -81,61 +81,25 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, co
         StartOneShot(TTHReceiveDataThread(weak_from_this(), Sender, DocumentText(JSON)));
         return;
     }
-    QString text;
-    try {
-        text = DocumentText(JSON);
+    Guarded("ClientWebRTCReceiveDataJSON", [&] {
+        const QString text = DocumentText(JSON);
         LogReceived("ClientWebRTCReceiveDataJSON", Sender, text.size());
-        ZRTCWinLogon::AttachToInputDesktop();
-        const PeerCommandReadResult read = PeerCommandFromJson(JSON);
-        if (read.status == PeerCommandReadStatus::NotInCatalogue)
-            return;  // no "Command", or a word of no command here: nothing, not even a log line
-        switch (read.command.Command) {
-        case PeerCommandType::SimulateInput:
-            RunSimulateInput(Sender, read.command, text);
+        if (DispatchPeerMessage(*this, Sender, text))
             return;
-        case PeerCommandType::LogonActive:
-        case PeerCommandType::LogonActiveStatus:
-            RunLogonActive(Sender, read.command);
-            return;
-        default:
-            // A file-transfer command handed here directly (the text handler routes its own).
-            WithFileTransferDispatcher(
-                [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleText(Sender->GetIdPeer(), text); });
-            return;
-        }
-    } catch (...) {
-        WriteLog(QStringLiteral("[ClientWebRTCReceiveDataJSON]: (") + text.left(1000) + QStringLiteral(") EX: ") +
-                     CurrentExceptionText(),
-                 true, false);
-    }
+        // A file-transfer command handed here directly.
+        WithFileTransferDispatcher(
+            [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleText(Sender->GetIdPeer(), text); });
+    });
 }
 
-void TZRTCDesktopControl::RunSimulateInput(const TPeerRef& Sender, const PeerCommand& Command, const QString& Text) {
-    // Typing is input: a host's, or a view-only controller's, is dropped without a trace, as its
-    // input events are.
-    if (!PeerGate::Admits(Sender.get(), PeerAction::Input) || Command.Value.isEmpty() || !FDesktopEvent)
-        return;
-    FDesktopEvent->DoEvent(Text, FIDControlLastAction, true);
+void TZRTCDesktopControl::TypeOnDesktop(const QString& Text) {
+    if (FDesktopEvent)
+        FDesktopEvent->DoTypeText(Text, FIDControlLastAction);
 }
 
-void TZRTCDesktopControl::RunLogonActive(const TPeerRef& Sender, const PeerCommand& Command) {
-    // The question is a controller's that may act, the answer its host's, for a controller its
-    // host lets act.
-    if (!PeerGate::Admits(Sender.get(), PeerGate::ActionOf(Command)) || Sender->Info().OnlyWieving ||
-        Command.Text.isEmpty())
-        return;
-    if (Command.Command == PeerCommandType::LogonActiveStatus) {
-        // The host's answer: its screen is locked, the text waits to be typed there.
-        if (Command.Status)
-            SetClipboardOnLogon(Command.Text);
-        return;
-    }
+bool TZRTCDesktopControl::SessionLocked() const {
     QString reason;
-    if (!FSessionLockState(reason))
-        return;  // an unlocked session is not answered
-    uint64_t channel = 0;
-    SecureSendPackToPeer(Sender->GetIdPeer(), PkT_TXT, JSON_LogonActiveStatus(true, Command.Text), channel, false,
-                         QByteArray(), kSecureSendTimeoutMs);
+    return FSessionLockState && FSessionLockState(reason);
 }
 
 // The text dispatcher of the host's and the controller's commands (peer_text_dispatch.h).

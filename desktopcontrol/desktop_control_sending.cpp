@@ -7,7 +7,6 @@
 #include "desktopcontrol/secure_pack_send.h"
 #include "foundation/main_thread_call.h"
 #include "platform/clipboard.h"
-#include "transport/peer_command.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
 
@@ -49,7 +48,7 @@ bool TZRTCDesktopControl::SendContactToControl(const QString& idControl) {
 }
 
 bool TZRTCDesktopControl::ResponceContactToHost(const QString& idHost) {
-    return SendText("ResponceContactToHost", idHost, QStringLiteral("|IAMAL|"), false);
+    return SendText("ResponceContactToHost", idHost, EncodePeerMessage(peer_message::ContactAnswer{}), false);
 }
 
 void TZRTCDesktopControl::SendActiveSpecialPaste(const TPeerRef& Peer) {
@@ -60,8 +59,7 @@ void TZRTCDesktopControl::SendActiveSpecialPaste(const TPeerRef& Peer) {
 void TZRTCDesktopControl::SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod) {
     if (!GetClientWebRTC() || !GetPeer(idHost))
         return;
-    SendText("SendLoginCMD", idHost, QStringLiteral("|CLogin|") + Username + QLatin1Char('|') + Passwrod + QLatin1Char('|'),
-             true);
+    SendText("SendLoginCMD", idHost, EncodePeerMessage(peer_message::LoginRequest{Username, Passwrod}), true);
 }
 
 void TZRTCDesktopControl::SendChatMessage(const QString& idDest, const QString& Msg) {
@@ -79,16 +77,14 @@ bool TZRTCDesktopControl::PeerAcceptJSON(const QString& idPeer) {
 bool TZRTCDesktopControl::SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) {
     if (!PeerAcceptJSON(idPeer))
         return false;
-    const QString command = PeerCommandForPeer(PeerCommand{.Command = PeerCommandType::LogonActive, .Text = Value}, true);
-    return !command.isEmpty() && SendText("SendLogonInfoStatusMessage", idPeer, command, true);
+    return SendText("SendLogonInfoStatusMessage", idPeer, EncodePeerMessage(peer_message::LogonQuestion{Value}), true);
 }
 
 bool TZRTCDesktopControl::SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) {
     if (value.isEmpty())
         return false;
-    const QString command = PeerCommandForPeer(
-        PeerCommand{.Command = PeerCommandType::SimulateInput, .Value = value, .KeyboardLayout = KeyboardLayout}, true);
-    return !command.isEmpty() && SendText("SendSimulateInput", idPeer, command, true);
+    return SendText("SendSimulateInput", idPeer, EncodePeerMessage(peer_message::TypeTextRequest{value, KeyboardLayout}),
+                    true);
 }
 
 // --- The local clipboard ---------------------------------------------------------------------

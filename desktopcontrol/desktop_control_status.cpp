@@ -62,37 +62,43 @@ void TZRTCDesktopControl::PowerOffPeerMonitor(const QString& id, bool Off) {
     });
 }
 
-void TZRTCDesktopControl::SendDeviceCommand(const char* Operation, const TPeerRef& Peer, const QString& Text) {
+void TZRTCDesktopControl::SendDeviceCommand(const char* Operation, const TPeerRef& Peer,
+                                            peer_message::DeviceButton Button) {
     if (!Peer)
         return;
-    WriteLog(QStringLiteral("[%1] ").arg(QLatin1String(Operation)) + Text, false, false);
-    SendText(Operation, Peer->GetIdPeer(), Text, true);
+    const QString text = EncodePeerMessage(Button);
+    WriteLog(QStringLiteral("[%1] ").arg(QLatin1String(Operation)) + text, false, false);
+    SendText(Operation, Peer->GetIdPeer(), text, true);
 }
 
+namespace {
+using TDeviceButton = peer_message::DeviceButton::Button;
+}  // namespace
+
 void TZRTCDesktopControl::SendRotateScreen(const TPeerRef& Peer) {
-    SendDeviceCommand("SendRotateScreen", Peer, QStringLiteral("|rotate|"));
+    SendDeviceCommand("SendRotateScreen", Peer, {TDeviceButton::Rotate});
 }
 void TZRTCDesktopControl::SendLockToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendLockToDevice", Peer, QStringLiteral("|lockdc|"));
+    SendDeviceCommand("SendLockToDevice", Peer, {TDeviceButton::Lock});
 }
 void TZRTCDesktopControl::SendBackToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendBackToDevice", Peer, QStringLiteral("|backdc|"));
+    SendDeviceCommand("SendBackToDevice", Peer, {TDeviceButton::Back});
 }
 void TZRTCDesktopControl::SendRecentsToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendRecentsToDevice", Peer, QStringLiteral("|recentsdc|"));
+    SendDeviceCommand("SendRecentsToDevice", Peer, {TDeviceButton::Recents});
 }
 void TZRTCDesktopControl::SendVolumeUpToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendVolumeUpToDevice", Peer, QStringLiteral("|volumeupdc|"));
+    SendDeviceCommand("SendVolumeUpToDevice", Peer, {TDeviceButton::VolumeUp});
 }
 void TZRTCDesktopControl::SendVolumeDownToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendVolumeDownToDevice", Peer, QStringLiteral("|volumedowndc|"));
+    SendDeviceCommand("SendVolumeDownToDevice", Peer, {TDeviceButton::VolumeDown});
 }
 void TZRTCDesktopControl::SendPowerToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendPowerToDevice", Peer, QStringLiteral("|powerdc|"));
+    SendDeviceCommand("SendPowerToDevice", Peer, {TDeviceButton::Power});
 }
 void TZRTCDesktopControl::SendSettingsToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendSettingsToDevice", Peer, QStringLiteral("|settingsdc|"));
+    SendDeviceCommand("SendSettingsToDevice", Peer, {TDeviceButton::Settings});
 }
 void TZRTCDesktopControl::SendHomeToDevice(const TPeerRef& Peer) {
-    SendDeviceCommand("SendHomeToDevice", Peer, QStringLiteral("|homedc|"));
+    SendDeviceCommand("SendHomeToDevice", Peer, {TDeviceButton::Home});
 }

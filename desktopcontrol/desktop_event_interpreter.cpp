@@ -176,13 +176,26 @@ void TDesktopEventInterpreter::DoDesktopEventJSON(const QString& cmd) {
         }
         if (*command != QLatin1String("SimulateInput"))
             return;
-        const std::optional<QString> value = text("Value");
-        if (!value || value->isEmpty())
-            return;
-        if (FServices.AttachToInputDesktop)
-            FServices.AttachToInputDesktop();
-        Events().DE_TypeUnicodeText(*value);
+        if (const std::optional<QString> value = text("Value"))
+            TypeUnicode(*value);
     } catch (...) {
         Log(kJsonLine + QStringLiteral("EX: ") + CurrentExceptionText(), true);
     }
+}
+
+void TDesktopEventInterpreter::TypeText(const QString& Text) {
+    ++_counter;
+    try {
+        TypeUnicode(Text);
+    } catch (...) {
+        Log(kJsonLine + QStringLiteral("EX: ") + CurrentExceptionText(), true);
+    }
+}
+
+void TDesktopEventInterpreter::TypeUnicode(const QString& Text) {
+    if (Text.isEmpty())
+        return;
+    if (FServices.AttachToInputDesktop)
+        FServices.AttachToInputDesktop();
+    Events().DE_TypeUnicodeText(Text);
 }

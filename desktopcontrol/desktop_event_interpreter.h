@@ -43,6 +43,8 @@ public:
 
     void DoDesktopEvent(const QString& cmd, const QString& idPeer);
     void DoDesktopEventJSON(const QString& cmd);
+    // A controller's typed text, typed as it stands (nothing for an empty one).
+    void TypeText(const QString& Text);
     // Shift, Ctrl and Alt released and forgotten (Caps Lock left alone), then the special keys, on
     // the display that receives input.
     void ReleaseHeldKeys();
@@ -75,6 +77,7 @@ private:
     void ReleaseSpecialKeys();
     void ResetKey(const TDesktopEventFields& F);
     void Log(const QString& Text, bool Error);
+    void TypeUnicode(const QString& Text);
 
     TDesktopEventServices FServices;
     int64_t _counter = 0;

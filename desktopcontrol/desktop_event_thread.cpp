@@ -29,6 +29,13 @@ void TTDesktopEvent::DoEventUtf8(const QByteArray& cmdline, const QString& PeerI
     _FThreadPool.Add(std::make_unique<TQueued>(TQueued{TKind::Text, std::move(request)}));
 }
 
+void TTDesktopEvent::DoTypeText(const QString& Text, const QString& PeerId) {
+    auto request = std::make_unique<TEventRequest>();
+    request->cmd = Text;
+    request->idPeer = PeerId;
+    _FThreadPool.Add(std::make_unique<TQueued>(TQueued{TKind::TypeText, std::move(request)}));
+}
+
 void TTDesktopEvent::ReleaseHeldKeys() { _FThreadPool.Add(std::make_unique<TQueued>(TQueued{TKind::ReleaseKeys, {}})); }
 
 void TTDesktopEvent::ProcessEventRequest(std::unique_ptr<TQueued> Item) {
@@ -40,6 +47,9 @@ void TTDesktopEvent::ProcessEventRequest(std::unique_ptr<TQueued> Item) {
         break;
     case TKind::Json:
         FInterpreter.DoDesktopEventJSON(Item->Request->cmd);
+        break;
+    case TKind::TypeText:
+        FInterpreter.TypeText(Item->Request->cmd);
         break;
     case TKind::Text: {
         TEventRequest& request = *Item->Request;

@@ -38,6 +38,8 @@ public:
     // The same for a text message still in the peer's UTF-8: a message that is no valid UTF-8 is
     // abandoned with its log line on the worker. Any thread.
     void DoEventUtf8(const QByteArray& cmdline, const QString& PeerId);
+    // Queues a text a controller has typed, as it came in its typed message. Any thread.
+    void DoTypeText(const QString& Text, const QString& PeerId);
     // Queues the release of every key controllers may have left down on the host: Shift, Ctrl and
     // Alt (Caps Lock stays) and the special keys. Called when the last controller is gone. Any
     // thread.
@@ -49,7 +51,7 @@ public:
     bool SpecialKeyTranslatio() const { return FSpecialKeyTranslation.load(); }
 
 private:
-    enum class TKind : uint8_t { Text, Json, ReleaseKeys };
+    enum class TKind : uint8_t { Text, Json, TypeText, ReleaseKeys };
     struct TQueued {
         TKind Kind = TKind::Text;
         std::unique_ptr<TEventRequest> Request;

@@ -62,6 +62,10 @@ void HostClipboardFilesRequest(const peer_message::ClipboardFilesRequest& Messag
 void HostReadClipboardRequest(const peer_message::ClipboardReadRequest& Message, const THostTextCall& Call);
 void HostSpecialPasteRequest(const peer_message::SpecialPasteRequest& Message, const THostTextCall& Call);
 
+// Typing a text on this desktop and the lock-screen question (host_text_session.cpp).
+void HostTypeText(const peer_message::TypeTextRequest& Message, const THostTextCall& Call);
+void HostLogonQuestion(const peer_message::LogonQuestion& Message, const THostTextCall& Call);
+
 // The video quality and the privacy screen (host_text_video.cpp).
 void HostVideoQuality(const peer_message::VideoQualityChoice& Message, const THostTextCall& Call);
 void HostPrivacyScreen(const peer_message::PrivacyScreenRequest& Message, const THostTextCall& Call);

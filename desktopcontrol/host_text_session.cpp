@@ -7,6 +7,7 @@
 #include "foundation/session_desktop_tests.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 
 void HostImAlive(const peer_message::HeartBeatAnswer&, const THostTextCall& Call) {
     if (Call.Control.GetControls().IsControl(Call.Id))
@@ -73,4 +74,16 @@ void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& 
         return;
     }
     RaiseProgramRequest(Call, request);
+}
+
+void HostTypeText(const peer_message::TypeTextRequest& Message, const THostTextCall& Call) {
+    if (!Message.Value.isEmpty())
+        Call.Control.TypeOnDesktop(Message.Value);
+}
+
+void HostLogonQuestion(const peer_message::LogonQuestion& Message, const THostTextCall& Call) {
+    // An unlocked session is not answered.
+    if (Call.Sender->Info().OnlyWieving || Message.Text.isEmpty() || !Call.Control.SessionLocked())
+        return;
+    Call.SendSecured(Call.Id, EncodePeerMessage(peer_message::LogonAnswer{Message.Text, true}));
 }

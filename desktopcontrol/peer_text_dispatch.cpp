@@ -53,7 +53,7 @@ struct TTextRouters {
         Host.on(HostAnswerInfoRequest).on(HostImAlive).on(HostRightsRequest).on(HostGUIStateRequest);
         Host.on(HostRestartStreaming).on(HostExec);
         Host.on(HostSendClipboard).on(HostClipboardFilesRequest).on(HostReadClipboardRequest).on(HostSpecialPasteRequest);
-        Host.on(HostVideoQuality).on(HostPrivacyScreen);
+        Host.on(HostVideoQuality).on(HostPrivacyScreen).on(HostTypeText).on(HostLogonQuestion);
         Host.on(HostChangeActiveMonitor).on(HostMonitorPower).on(HostScreenRequest).on(HostMonitorResolutions);
         Host.on(HostChangeDisplayMode);
         Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
@@ -62,6 +62,7 @@ struct TTextRouters {
         Controller.on(ControllerMonitorChanging).on(ControllerScreenInfo).on(ControllerMonitorResolutions);
         Controller.on(ControllerMonitorsUpdate).on(ControllerMonitorResolutionChanged).on(ControllerPointer);
         Controller.on(ControllerFolderCreated).on(ControllerDropPath).on(ControllerAddressBookRemoved);
+        Controller.on(ControllerLogonAnswer);
         for (TTextRouter* router : {&Host, &Controller})
             router->on(PrintOfferReceived).on(PrintChunkRequested).on(PrintJobsDroppedByPeer).on(PrintEndReceived);
     }
@@ -84,15 +85,16 @@ void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
     }
 }
 
-// The frame of every received text: its receipt logged, its handling guarded, then the contact
-// event when Handle says so (returns true) or fails.
+// The frame of every received text: its receipt logged (a JSON command under its own heading),
+// its handling guarded, then the contact event when Handle says so (returns true) or fails.
 template <class Handle>
-void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const QString& Data, Handle&& Run) {
+void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const QString& Data, bool Json, Handle&& Run) {
     bool contact = true;
     try {
         ZRTCWinLogon::AttachToInputDesktop();
-        Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: ") + Id + QLatin1Char(' ') + Data.left(200), false,
-                         false);
+        Control.WriteLog((Json ? QStringLiteral("[ClientWebRTCReceiveDataJSON] ") : QStringLiteral("[ClientWebRTCReceiveData]: ")) +
+                             Id + QLatin1Char(' ') + Data.left(200),
+                         false, false);
         contact = Run();
     } catch (...) {
         LogTextFailure(Control, Data, CurrentExceptionText());
@@ -105,22 +107,27 @@ void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const Q
 }  // namespace
 
 bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+    return DispatchPeerMessage(Control, Sender, Data, DecodePeerText(Data));
+}
+
+bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data,
+                         const PeerDecoded& decoded) {
     if (!Sender)
         return false;
-    const PeerDecoded decoded = DecodePeerText(Data);
     if (!decoded.ok() && decoded.Error != PeerDecodeError::Malformed)
         return false;
     const QString id = Sender->GetIdPeer();
-    HandleReceivedText(Control, id, Data, [&] {
+    HandleReceivedText(Control, id, Data, decoded.Json, [&] {
         const THostTextCall call{Control, Sender, id, Data};
         const PeerStanding standing = PeerGate::StandingOf(*Sender);
         TTextRouter& router = Routers().For(standing);
+        // The JSON commands never raised the contact event, not even when they failed.
         if (!decoded.ok()) {
             router.NoteMalformed(decoded, call);
-            return true;
+            return !decoded.Json;
         }
         const PeerRouteResult routed = router.Dispatch(*decoded.Message, standing, call);
-        return PeerMessageRaisesContact(*decoded.Message) || routed == PeerRouteResult::Failed;
+        return PeerMessageRaisesContact(*decoded.Message) || (routed == PeerRouteResult::Failed && !decoded.Json);
     });
     return true;
 }
@@ -128,7 +135,7 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
     if (!Sender)
         return;
-    HandleReceivedText(Control, Sender->GetIdPeer(), Data, [&] {
+    HandleReceivedText(Control, Sender->GetIdPeer(), Data, false, [&] {
         // A transfer word that reached this far, a word of no kind, no command at all: nothing to
         // do, only the contact event as the vocabulary marks it (always for a text it lacks).
         const std::optional<TPeerTextCommand> command = CutPeerText(Data);

@@ -33,6 +33,7 @@
 #include "foundation/task_group.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "platform/x_monitor_list.h"
+#include "transport/protocol/peer_messages.h"
 
 #include <QHash>
 #include <atomic>
@@ -129,6 +130,10 @@ public:
     void SetWinUserName(const QString& Value) { FWinUserName = Value; }
     QString ClipboardOnLogon() const { return FClipboardOnLogon; }
     void SetClipboardOnLogon(const QString& Value) { FClipboardOnLogon = Value; }
+    // A controller's text typed on this desktop, queued behind its input events. Any thread.
+    void TypeOnDesktop(const QString& Text);
+    // Whether this side's session is locked (the lock-screen question's answer).
+    bool SessionLocked() const;
     bool DebugOn() const { return FDebugOn.load(); }
     void SetDebugOn(bool Value) { FDebugOn.store(Value); }
     // Folder of the log file, with its trailing separator.
@@ -427,9 +432,6 @@ private:
     // The text commands beyond the file transfer and the JSON commands (the host's and the
     // controller's vocabulary, peer_text_dispatch.h).
     void DispatchPeerText(const TPeerRef& Sender, const QString& Data);
-    // The JSON commands of the session: typing a text, and the lock-screen question and answer.
-    void RunSimulateInput(const TPeerRef& Sender, const PeerCommand& Command, const QString& Text);
-    void RunLogonActive(const TPeerRef& Sender, const PeerCommand& Command);
     // A frame of this host's own screen: the privacy state told to every controller when it changed.
     void ApplyLocalFrame();
     // A frame of a host's screen to the viewer of that host (controller side).
@@ -446,7 +448,7 @@ private:
     // A file-transfer command handed to the dispatcher as if the peer had sent it.
     void RouteTransferCommand(const char* Operation, const QString& idPeer, const PeerCommand& Command);
     // A device command: a log line naming it, then its text to the peer; nothing for none.
-    void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, const QString& Text);
+    void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
 
     const std::shared_ptr<IInputInjector> FInputInjector;
     const std::shared_ptr<IDropPathSource> FDropPathSource;

@@ -1,6 +1,7 @@
 // A peer's text as the codec reads it and the text dispatcher cuts it: any bytes. A kind the codec
 // reads holds fields within their bounds, and written again (when it can be) reads back as the same
-// value; the codec never reads what does not begin with a bar. The fields are never more than the
+// value; the codec reads a text command only from what begins with a bar, and a JSON command only
+// from a JSON object. The fields are never more than the
 // limit, never hold a bar, and put together again give back the start of the text; a word is
 // found only when it is one of the vocabulary's; numbers read back as they were written; the
 // items of a list are bounded, never empty and never hold a "<"; a display-mode list gives
@@ -84,6 +85,12 @@ bool WithinBounds(const PeerMessage& message) {
                 return m.IdFile.size() <= kNameLimit;
             else if constexpr (std::is_same_v<M, ProgramRequest>)
                 return m.Request.size() <= kNameLimit && m.Argument.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, LoginRequest>)
+                return m.User.size() <= kTextLimit && m.Password.size() <= kTextLimit;
+            else if constexpr (std::is_same_v<M, TypeTextRequest>)
+                return m.Value.size() <= kTypedTextLimit && m.KeyboardLayout.size() <= kNameLimit;
+            else if constexpr (std::is_same_v<M, LogonQuestion> || std::is_same_v<M, LogonAnswer>)
+                return m.Text.size() <= kTextLimit;
             else
                 return true;
         },
@@ -93,12 +100,17 @@ bool WithinBounds(const PeerMessage& message) {
 void CheckCodec(const QString& text) {
     const PeerDecoded read = DecodePeerText(text);
     Check(read.ok() == (read.Error == PeerDecodeError::None));
-    Check((read.Error == PeerDecodeError::NoCommand) == !text.startsWith(QLatin1Char('|')));
     Check(read.Reason.isEmpty() == (read.Error != PeerDecodeError::Malformed));
+    const bool json = text.trimmed().startsWith(QLatin1Char('{'));
+    Check(!read.Json || (json && read.Error != PeerDecodeError::NoCommand));
+    if (!json)
+        Check((read.Error == PeerDecodeError::NoCommand) == !text.startsWith(QLatin1Char('|')));
     if (!read.ok())
         return;
     Check(WithinBounds(*read.Message));
-    Check(text.mid(1).startsWith(QLatin1String(PeerMessageWord(*read.Message))));
+    Check(PeerMessageIsJson(*read.Message) == read.Json);
+    if (!read.Json)
+        Check(text.mid(1).startsWith(QLatin1String(PeerMessageWord(*read.Message))));
     const QString written = EncodePeerMessage(*read.Message);
     if (written.isEmpty())
         return;  // a field the form cannot carry (an item holding a bar, say)

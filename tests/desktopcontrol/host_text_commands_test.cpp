@@ -158,7 +158,7 @@ TEST_F(HostTextCommands, EachWordAnswersAndTellsTheProgramAsTheTableSays) {
         QStringList noted;  // events, in order
     } rows[] = {
         {"a text without a bar", {}, QStringLiteral("hello"), {}, {"contact c1"}},
-        {"a word without a handler", {}, QStringLiteral("|IAMAL|"), {}, {"contact c1"}},
+        {"the liveness answer: the contact it proves", {}, QStringLiteral("|IAMAL|"), {}, {"contact c1"}},
         {"an empty word", {}, QStringLiteral("||"), {}, {"contact c1"}},
         {"a word compared with case", {}, QStringLiteral("|imalive|"), {}, {"contact c1"}},
         {"the streamed monitor again", {}, QStringLiteral("|ChangeActiveMonitor|0|"), {}, {}},

@@ -111,9 +111,9 @@ TEST_F(PeerWireBytes, EachSenderWritesTheseBytes) {
          [&] { Host.Peer->SendFileListToPeerOO({QStringLiteral("C:\\a|1"), QStringLiteral("C:\\b|0")}, u'L'); },
          "7L#C:\\a|1#C:\\b|0", {}},
         // Controller to host.
-        {"probe answer", [&] { controller.ResponceContactToHost(HostId); }, "0|IAMAL|", {}},
+        {"probe answer", [&] { controller.ResponceContactToHost(HostId); }, "0|IAMAL|", {kControllerWord}},
         {"login", [&] { controller.SendLoginCMD(HostId, QStringLiteral("user"), QStringLiteral("p\u00e4ss")); },
-         "0|CLogin|user|p\xC3\xA4ss|", {}},
+         "0|CLogin|user|p\xC3\xA4ss|", {kControllerWord}},
         {"monitors off", [&] { controller.PowerOffPeerMonitor(HostId, true); }, "0|PowerOFFMon|", {kControllerWord}},
         {"monitors on", [&] { controller.PowerOffPeerMonitor(HostId, false); }, "0|PowerONMon|", {kControllerWord}},
         {"special paste", [&] { controller.SendActiveSpecialPaste(Controller.Peer); }, "0|ACSPEPASTE|", {kControllerWord}},
@@ -133,15 +133,15 @@ TEST_F(PeerWireBytes, EachSenderWritesTheseBytes) {
          [&] { controller.DeleteFilesOrDirectoryOO(HostId, {QStringLiteral("C:\\a"), QStringLiteral("C:\\b")}); },
          "7RC:\\a#C:\\b", {}},
         // Controller to a mobile-device host.
-        {"rotate", [&] { controller.SendRotateScreen(Controller.Peer); }, "0|rotate|", {}},
-        {"lock", [&] { controller.SendLockToDevice(Controller.Peer); }, "0|lockdc|", {}},
-        {"back", [&] { controller.SendBackToDevice(Controller.Peer); }, "0|backdc|", {}},
-        {"recents", [&] { controller.SendRecentsToDevice(Controller.Peer); }, "0|recentsdc|", {}},
-        {"volume up", [&] { controller.SendVolumeUpToDevice(Controller.Peer); }, "0|volumeupdc|", {}},
-        {"volume down", [&] { controller.SendVolumeDownToDevice(Controller.Peer); }, "0|volumedowndc|", {}},
-        {"power", [&] { controller.SendPowerToDevice(Controller.Peer); }, "0|powerdc|", {}},
-        {"settings", [&] { controller.SendSettingsToDevice(Controller.Peer); }, "0|settingsdc|", {}},
-        {"home", [&] { controller.SendHomeToDevice(Controller.Peer); }, "0|homedc|", {}},
+        {"rotate", [&] { controller.SendRotateScreen(Controller.Peer); }, "0|rotate|", {kControllerWord}},
+        {"lock", [&] { controller.SendLockToDevice(Controller.Peer); }, "0|lockdc|", {kControllerWord}},
+        {"back", [&] { controller.SendBackToDevice(Controller.Peer); }, "0|backdc|", {kControllerWord}},
+        {"recents", [&] { controller.SendRecentsToDevice(Controller.Peer); }, "0|recentsdc|", {kControllerWord}},
+        {"volume up", [&] { controller.SendVolumeUpToDevice(Controller.Peer); }, "0|volumeupdc|", {kControllerWord}},
+        {"volume down", [&] { controller.SendVolumeDownToDevice(Controller.Peer); }, "0|volumedowndc|", {kControllerWord}},
+        {"power", [&] { controller.SendPowerToDevice(Controller.Peer); }, "0|powerdc|", {kControllerWord}},
+        {"settings", [&] { controller.SendSettingsToDevice(Controller.Peer); }, "0|settingsdc|", {kControllerWord}},
+        {"home", [&] { controller.SendHomeToDevice(Controller.Peer); }, "0|homedc|", {kControllerWord}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Kind);

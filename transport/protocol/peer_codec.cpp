@@ -1,6 +1,7 @@
 #include "transport/protocol/peer_codec.h"
 
 #include "foundation/program_log.h"
+#include "transport/peer_command_json.h"
 #include "transport/protocol/peer_text_command.h"
 #include "transport/protocol/peer_text_vocabulary.h"
 
@@ -406,12 +407,184 @@ struct Form<PrivacyModeReport> {
     static PrivacyModeReport Read(FieldReader& F) { return {F.Bounded(2, kNameLimit, "Status")}; }
 };
 
+template <>
+struct Form<LoginRequest> {
+    static std::optional<WrittenFields> Write(const LoginRequest& M) { return QStringList{M.User, M.Password}; }
+    static LoginRequest Read(FieldReader& F) { return {F.Bounded(2, kTextLimit, "User"), F.Bounded(3, kTextLimit, "Password")}; }
+};
+
+template <>
+struct Form<DeviceButton> {
+    static std::optional<WrittenFields> Write(const DeviceButton&) { return QStringList{}; }
+    static DeviceButton Read(FieldReader& F) { return {DeviceButton::Button(F.WordIndex())}; }
+};
+
+// --- The session's JSON commands: one row each, its members in the order written -----------------
+
+using nlohmann::ordered_json;
+
+template <class M>
+concept JsonKind = requires { M::Command; };
+
+// The members of one received object, each checked against its bound as it is read; the first
+// failure is kept and fails the message.
+class MemberReader {
+public:
+    explicit MemberReader(const ordered_json& Object) : FObject(Object) {}
+
+    // A text member, or a number taken as its decimal text; empty when absent.
+    QString Text(const char* Key, qsizetype Limit) {
+        const auto found = FObject.find(Key);
+        if (found == FObject.end())
+            return {};
+        if (!found->is_string() && !found->is_number()) {
+            Fail(Key, QStringLiteral("is not a text"));
+            return {};
+        }
+        const QString value = QString::fromStdString(found->is_string() ? found->get<std::string>() : found->dump());
+        if (value.size() > Limit)
+            Fail(Key, QStringLiteral("is longer than %1 characters").arg(Limit));
+        return value;
+    }
+    // "1" is set; anything else, an absent member included, is not.
+    bool Flag(const char* Key) { return Text(Key, kNameLimit) == QLatin1String("1"); }
+
+    const QString& Error() const { return FError; }
+
+private:
+    void Fail(const char* Key, const QString& Why) {
+        if (FError.isEmpty())
+            FError = QLatin1String(Key) + QLatin1Char(' ') + Why;
+    }
+
+    const ordered_json& FObject;
+    QString FError;
+};
+
+// A member written only when not empty.
+void PutUnlessEmpty(ordered_json& Object, const char* Key, const QString& Value) {
+    if (!Value.isEmpty())
+        Object[Key] = Value.toStdString();
+}
+
+template <class M>
+struct JsonForm;
+
+template <>
+struct JsonForm<TypeTextRequest> {
+    static void Write(const TypeTextRequest& M, ordered_json& O) {
+        O["Value"] = M.Value.toStdString();
+        O["KeyboardLayout"] = M.KeyboardLayout.toStdString();
+    }
+    static TypeTextRequest Read(MemberReader& R) {
+        return {R.Text("Value", kTypedTextLimit), R.Text("KeyboardLayout", kNameLimit)};
+    }
+};
+
+template <>
+struct JsonForm<LogonQuestion> {
+    static void Write(const LogonQuestion& M, ordered_json& O) { O["Text"] = M.Text.toStdString(); }
+    static LogonQuestion Read(MemberReader& R) { return {R.Text("Text", kTextLimit)}; }
+};
+
+template <>
+struct JsonForm<LogonAnswer> {
+    // The member that tells the answer from the question.
+    static constexpr const char* OnlyWithKey = "Status";
+    static void Write(const LogonAnswer& M, ordered_json& O) {
+        PutUnlessEmpty(O, "Text", M.Text);
+        O["Status"] = M.Locked ? "1" : "0";
+    }
+    static LogonAnswer Read(MemberReader& R) { return {R.Text("Text", kTextLimit), R.Flag("Status")}; }
+};
+
+template <class M>
+QString EncodeJson(const M& Message) {
+    try {
+        ordered_json object = ordered_json::object();
+        object["Command"] = M::Command;
+        JsonForm<M>::Write(Message, object);
+        return QString::fromStdString(object.dump());
+    } catch (const std::exception& error) {
+        GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written: %2")
+                        .arg(QLatin1String(M::Command), QString::fromUtf8(error.what())),
+                    true);
+        return {};
+    }
+}
+
+template <class M>
+PeerDecoded ReadJsonAs(const ordered_json& Object) {
+    MemberReader reader(Object);
+    M message = JsonForm<M>::Read(reader);
+    if (!reader.Error().isEmpty())
+        return {std::nullopt, PeerDecodeError::Malformed, QLatin1String(M::Command) + QStringLiteral(": ") + reader.Error()};
+    return {PeerMessage(std::move(message)), PeerDecodeError::None, {}};
+}
+
+struct JsonRow {
+    const char* Command;
+    const char* OnlyWithKey;  // the row applies only to an object with this member
+    PeerDecoded (*Read)(const ordered_json& Object);
+};
+
+template <class M>
+void AddJsonRow(std::vector<JsonRow>& Rows) {
+    if constexpr (JsonKind<M>) {
+        const char* onlyWith = nullptr;
+        if constexpr (requires { JsonForm<M>::OnlyWithKey; })
+            onlyWith = JsonForm<M>::OnlyWithKey;
+        // A row that needs a member is tried before the row of the same command that does not.
+        Rows.insert(onlyWith ? Rows.begin() : Rows.end(), JsonRow{M::Command, onlyWith, &ReadJsonAs<M>});
+    }
+}
+
+const std::vector<JsonRow>& JsonRows() {
+    static const std::vector<JsonRow> rows = []<size_t... I>(std::index_sequence<I...>) {
+        std::vector<JsonRow> all;
+        (AddJsonRow<std::variant_alternative_t<I, PeerMessage>>(all), ...);
+        return all;
+    }(std::make_index_sequence<std::variant_size_v<PeerMessage>>{});
+    return rows;
+}
+
+// A text whose first character other than a JSON blank is "{": the only texts read as JSON.
+bool LooksLikeJsonObject(const QString& Text) {
+    for (const QChar c : Text) {
+        if (c == u'{')
+            return true;
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    }
+    return false;
+}
+
+PeerDecoded DecodePeerJson(const QString& Text) {
+    const std::optional<ordered_json> object = JSON_ParseText(Text);
+    if (!object)
+        return {std::nullopt, PeerDecodeError::NoCommand, {}};
+    PeerDecoded decoded{std::nullopt, PeerDecodeError::NotInCodec, {}};
+    const auto command = object->find("Command");
+    if (command != object->end() && command->is_string()) {
+        const std::string& name = command->get_ref<const std::string&>();
+        for (const JsonRow& row : JsonRows())
+            if (name == row.Command && (!row.OnlyWithKey || object->contains(row.OnlyWithKey))) {
+                decoded = row.Read(*object);
+                break;
+            }
+    }
+    decoded.Json = true;
+    return decoded;
+}
+
 // --- The table the reader looks words up in, made from the kinds of PeerMessage ------------------
 
 // The words a kind is written with: its one Word, or its Words.
 template <class M>
 constexpr auto WordsOf() {
-    if constexpr (requires { M::Words; })
+    if constexpr (JsonKind<M>)
+        return std::array<const char*, 1>{M::Command};
+    else if constexpr (requires { M::Words; })
         return M::Words;
     else
         return std::array<const char*, 1>{M::Word};
@@ -443,9 +616,11 @@ struct DecodeRow {
 
 template <class M>
 void AddRows(std::vector<DecodeRow>& Rows) {
-    const auto words = WordsOf<M>();
-    for (size_t index = 0; index < words.size(); ++index)
-        Rows.push_back({words[index], index, &ReadAs<M>});
+    if constexpr (!JsonKind<M>) {
+        const auto words = WordsOf<M>();
+        for (size_t index = 0; index < words.size(); ++index)
+            Rows.push_back({words[index], index, &ReadAs<M>});
+    }
 }
 
 // One row per word of every kind of PeerMessage.
@@ -458,26 +633,21 @@ const std::vector<DecodeRow>& Rows() {
     return rows;
 }
 
-const TPeerTextVocabularyEntry* EntryOf(const PeerMessage& Message) {
-    return FindPeerTextWord(QLatin1String(PeerMessageWord(Message)));
-}
-
-}  // namespace
-
-QString EncodePeerMessage(const PeerMessage& Message) {
-    const char* word = PeerMessageWord(Message);
-    const std::optional<WrittenFields> fields =
-        std::visit([](const auto& message) { return Form<std::decay_t<decltype(message)>>::Write(message); }, Message);
+// The text of a kind: its word, then each field followed by a bar.
+QString EncodeText(const char* word, const std::optional<WrittenFields>& fields) {
     if (!fields) {
         GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written, a list item holds a \"<\"").arg(QLatin1String(word)),
                     true);
         return {};
     }
     QString text = kBar + QLatin1String(word) + kBar;
-    for (const QString& field : fields->Fields) {
+    for (qsizetype index = 0; index < fields->Fields.size(); ++index) {
+        const QString& field = fields->Fields[index];
+        // Named by its place, never by its text: a field may be a password or a token.
         if (field.contains(kBar)) {
-            GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written, a field holds a bar: %2")
-                            .arg(QLatin1String(word), field.left(300)),
+            GF_WriteLog(QStringLiteral("[EncodePeerMessage] %1 not written, its field %2 holds a bar")
+                            .arg(QLatin1String(word))
+                            .arg(index + 1),
                         true);
             return {};
         }
@@ -488,7 +658,27 @@ QString EncodePeerMessage(const PeerMessage& Message) {
     return text;
 }
 
+const TPeerTextVocabularyEntry* EntryOf(const PeerMessage& Message) {
+    return FindPeerTextWord(QLatin1String(PeerMessageWord(Message)));
+}
+
+}  // namespace
+
+QString EncodePeerMessage(const PeerMessage& Message) {
+    return std::visit(
+        [](const auto& message) {
+            using M = std::decay_t<decltype(message)>;
+            if constexpr (JsonKind<M>)
+                return EncodeJson(message);
+            else
+                return EncodeText(WordsOf<M>()[WordIndexOf(message)], Form<M>::Write(message));
+        },
+        Message);
+}
+
 PeerDecoded DecodePeerText(const QString& Text) {
+    if (LooksLikeJsonObject(Text))
+        return DecodePeerJson(Text);
     const std::optional<TPeerTextCommand> command = CutPeerText(Text);
     if (!command)
         return {std::nullopt, PeerDecodeError::NoCommand, {}};
@@ -498,6 +688,7 @@ PeerDecoded DecodePeerText(const QString& Text) {
             return row.Read(*command, row.WordIndex);
     return {std::nullopt, PeerDecodeError::NotInCodec, {}};
 }
+
 
 const char* PeerMessageWord(const PeerMessage& Message) {
     return std::visit(
@@ -509,6 +700,16 @@ const char* PeerMessageWord(const PeerMessage& Message) {
 }
 
 PeerAction PeerMessageAction(const PeerMessage& Message) {
+    if (const std::optional<PeerAction> own = std::visit(
+            [](const auto& message) -> std::optional<PeerAction> {
+                using M = std::decay_t<decltype(message)>;
+                if constexpr (JsonKind<M>)
+                    return M::Action;
+                else
+                    return std::nullopt;
+            },
+            Message))
+        return *own;
     // A kind whose word the vocabulary lacks (the codec's tests rule it out) is refused from
     // everyone by the gate.
     const TPeerTextVocabularyEntry* entry = EntryOf(Message);
@@ -516,6 +717,12 @@ PeerAction PeerMessageAction(const PeerMessage& Message) {
 }
 
 bool PeerMessageRaisesContact(const PeerMessage& Message) {
+    if (PeerMessageIsJson(Message))
+        return false;  // the JSON commands never told the program of the peer's contact
     const TPeerTextVocabularyEntry* entry = EntryOf(Message);
     return entry == nullptr || entry->Contact;
+}
+
+bool PeerMessageIsJson(const PeerMessage& Message) {
+    return std::visit([](const auto& message) { return JsonKind<std::decay_t<decltype(message)>>; }, Message);
 }

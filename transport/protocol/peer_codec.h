@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <optional>
 
-// The message's text, as it goes behind the data channel's text tag '0'. Empty (and logged) when a
-// field holds a character the form cannot carry (a "|" anywhere, a "<" inside a list item): it
-// would shift every later field at the peer. Any thread.
+// The message's text, as it goes behind the data channel's text tag '0': its text command, or its
+// JSON object for the session's JSON commands. Empty (and logged) when a field holds a character
+// the form cannot carry (a "|" anywhere, a "<" inside a list item): it would shift every later
+// field at the peer. Any thread.
 QString EncodePeerMessage(const PeerMessage& Message);
 
 enum class PeerDecodeError : uint8_t {
@@ -27,11 +28,13 @@ struct PeerDecoded {
     std::optional<PeerMessage> Message;
     PeerDecodeError Error = PeerDecodeError::None;
     QString Reason;  // for Malformed: which field and why
+    bool Json = false;  // the text read as a JSON object (of a kind or not)
 
     bool ok() const { return Message.has_value(); }
 };
 
-// Reads one received text. Never throws; any thread.
+// Reads one received text: a text that begins with "{" (blanks before it aside) as a JSON object,
+// parsed once with the outside-JSON limits; any other as a text command. Never throws; any thread.
 PeerDecoded DecodePeerText(const QString& Text);
 
 // The word of the message's kind ("GListFile").
@@ -39,5 +42,8 @@ const char* PeerMessageWord(const PeerMessage& Message);
 // What the message asks of the side that receives it, for the gate: the vocabulary's side of its
 // word (a controller's word, a host's word).
 PeerAction PeerMessageAction(const PeerMessage& Message);
-// Whether the contact event follows the message's handling (the vocabulary's mark).
+// Whether the contact event follows the message's handling (the vocabulary's mark; never after a
+// JSON command).
 bool PeerMessageRaisesContact(const PeerMessage& Message);
+// Whether the kind travels as a JSON object rather than as text.
+bool PeerMessageIsJson(const PeerMessage& Message);

@@ -9,6 +9,11 @@
 // its items joined the way the comment says; the few kinds whose last field goes without its bar
 // say so. Paths travel in the Windows shape (C:\...). A kind spelled with one of several words
 // lists them in `Words` and says by `WordIndex()` which one a value is written with.
+//
+// The session's few JSON commands are kinds too: they name their `Command` instead of a word and
+// say which `Action` they ask of the side that receives them (peer_gate.h).
+
+#include "transport/peer_gate.h"
 
 #include <QString>
 #include <QStringList>
@@ -115,10 +120,16 @@ struct HostInfoReport {
 
 // --- Liveness ------------------------------------------------------------------------------------
 
-// A host asks its controller whether it is still there; the controller answers "|IAMAL|".
+// A host asks its controller whether it is still there; the controller answers ContactAnswer.
 struct ContactProbe {
     static constexpr const char* Word = "ARUAL";
     bool operator==(const ContactProbe&) const = default;
+};
+
+// The host takes nothing from the answer but the contact it proves.
+struct ContactAnswer {
+    static constexpr const char* Word = "IAMAL";
+    bool operator==(const ContactAnswer&) const = default;
 };
 
 // --- Liveness, rights and the host's desktop ----------------------------------------------------
@@ -396,6 +407,65 @@ struct PrivacyModeReport {
     bool operator==(const PrivacyModeReport&) const = default;
 };
 
+// --- A controller's requests beyond the desktop -------------------------------------------------
+
+// A sign-in to the host's session with the user's name and password as typed. The host program
+// takes nothing from it.
+struct LoginRequest {
+    static constexpr const char* Word = "CLogin";
+    QString User;
+    QString Password;
+    bool operator==(const LoginRequest&) const = default;
+};
+
+// A button of a mobile host pressed from its controller, one word each.
+struct DeviceButton {
+    static constexpr std::array<const char*, 9> Words{"rotate",       "lockdc",  "backdc",     "recentsdc", "volumeupdc",
+                                                      "volumedowndc", "powerdc", "settingsdc", "homedc"};
+    enum class Button : uint8_t { Rotate, Lock, Back, Recents, VolumeUp, VolumeDown, Power, Settings, Home };
+    Button Pressed = Button::Rotate;
+    size_t WordIndex() const { return size_t(Pressed) < Words.size() ? size_t(Pressed) : 0; }
+    bool operator==(const DeviceButton&) const = default;
+};
+
+// --- The session's JSON commands -----------------------------------------------------------------
+// One flat JSON object each: "Command" first, then the members in the order listed, every value
+// a string. A reader takes a number where a text is due (peers have always been read so); any
+// other value, or a text past its bound, fails the message.
+
+// The longest text a controller has the host type at once, in UTF-16 units: the host types it
+// key by key, and a peer's text has no bound of its own.
+inline constexpr qsizetype kTypedTextLimit = 65536;
+
+// A controller has the host type Value as if on its keyboard; the layout is carried, not used.
+// An empty Value types nothing.
+struct TypeTextRequest {
+    static constexpr const char* Command = "SimulateInput";
+    static constexpr PeerAction Action = PeerAction::Input;
+    QString Value;
+    QString KeyboardLayout;
+    bool operator==(const TypeTextRequest&) const = default;
+};
+
+// A controller asks whether the host's session is locked, with the text to have typed there.
+struct LogonQuestion {
+    static constexpr const char* Command = "LogonActive";
+    static constexpr PeerAction Action = PeerAction::LogonQuestion;
+    QString Text;
+    bool operator==(const LogonQuestion&) const = default;
+};
+
+// The host's answer, the same command with "Status" (after the text, which is left out when
+// empty): "1" its session is locked and the text waits to be typed there. A reader tells the
+// answer from the question by that member alone.
+struct LogonAnswer {
+    static constexpr const char* Command = "LogonActive";
+    static constexpr PeerAction Action = PeerAction::LogonAnswer;
+    QString Text;
+    bool Locked = false;
+    bool operator==(const LogonAnswer&) const = default;
+};
+
 }  // namespace peer_message
 
 // Every kind the codec knows. A new kind: its struct above, its alternative here, its row in
@@ -404,7 +474,7 @@ using PeerMessage =
     std::variant<peer_message::FolderListRequest, peer_message::FolderListRequestOO, peer_message::RenameRequest,
                  peer_message::DeleteRequest, peer_message::MakeFolderRequest, peer_message::FolderDeleted,
                  peer_message::FilesDeleted, peer_message::HostInfoRequest, peer_message::HostInfoReport,
-                 peer_message::ContactProbe, peer_message::HeartBeat, peer_message::HeartBeatAnswer,
+                 peer_message::ContactProbe, peer_message::ContactAnswer, peer_message::HeartBeat, peer_message::HeartBeatAnswer,
                  peer_message::RightsRequest, peer_message::RightsReport, peer_message::DesktopStateRequest,
                  peer_message::DesktopState, peer_message::StreamRestartRequest, peer_message::ConnectionClosing,
                  peer_message::ProgramRequest, peer_message::ClipboardRequest, peer_message::ClipboardFilesRequest,
@@ -416,4 +486,6 @@ using PeerMessage =
                  peer_message::MonitorModes, peer_message::MonitorsChanged, peer_message::DisplayModeChoice,
                  peer_message::ResolutionChanged, peer_message::PointerReport, peer_message::FolderCreated,
                  peer_message::DropFolder, peer_message::AddressBookRemoved, peer_message::PrintOffer,
-                 peer_message::PrintChunkRequest, peer_message::PrintJobsDropped, peer_message::PrintEnd>;
+                 peer_message::PrintChunkRequest, peer_message::PrintJobsDropped, peer_message::PrintEnd,
+                 peer_message::LoginRequest, peer_message::DeviceButton, peer_message::TypeTextRequest,
+                 peer_message::LogonQuestion, peer_message::LogonAnswer>;

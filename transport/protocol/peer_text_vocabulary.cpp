@@ -82,7 +82,18 @@ constexpr std::array kVocabulary = std::to_array<TPeerTextVocabularyEntry>({
     {"CRBlScr", S::Controller, contact},
     {"PRVMode", S::Host, contact},
     {"ARUAL", S::Host, contact},
+    {"IAMAL", S::Controller, contact},
     {"CREMAB", S::Host, contact},
+    {"CLogin", S::Controller, contact},
+    {"rotate", S::Controller, contact},
+    {"lockdc", S::Controller, contact},
+    {"backdc", S::Controller, contact},
+    {"recentsdc", S::Controller, contact},
+    {"volumeupdc", S::Controller, contact},
+    {"volumedowndc", S::Controller, contact},
+    {"powerdc", S::Controller, contact},
+    {"settingsdc", S::Controller, contact},
+    {"homedc", S::Controller, contact},
 });
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The viewer's keyboard, mouse and special-key writers: each text goes to the host's desktop-event
 // reader on the peer's desktop-event channel, and only while the viewer controls (not view-only)
-// a connected peer.
+// a connected peer. The window posts it and returns: the input queue's worker waits for the
+// channel, never the window's thread.
 #include "ui/viewer/zrtc_win_viewer.h"
 
+#include "desktopcontrol/secure_pack_send.h"
 #include "foundation/exception_text.h"
 #include "foundation/keyboard_layout_name.h"
 #include "transport/peer.h"
@@ -10,19 +12,7 @@
 
 #include <QKeyEvent>
 
-#include <chrono>
-#include <thread>
 #include <utility>
-
-namespace {
-
-constexpr std::chrono::milliseconds kDesktopEventRetry{50};
-
-bool ConnectionGone(TPeerConnectionStatus Status) {
-    return Status == pcCLOSED || Status == pcDISCONNECTED || Status == pcFAILED;
-}
-
-}  // namespace
 
 TViewerKeyboardLayout TZRTCWinViewer::KeyboardLayout() const {
     if (FLayoutSource)
@@ -33,22 +23,28 @@ TViewerKeyboardLayout TZRTCWinViewer::KeyboardLayout() const {
 }
 
 bool TZRTCWinViewer::SendDesktopEvent(QByteArray& pack) {
-    bool sent = false;
+    bool posted = false;
     try {
-        for (std::shared_ptr<TPeer> peer = FPeer; peer; peer = FPeer) {
-            if (peer->SendDesktopEvent(pack)) {
-                sent = true;
-                break;
-            }
-            if (ConnectionGone(peer->GetConnectionStatus()))
-                break;
-            std::this_thread::sleep_for(kDesktopEventRetry);
-        }
+        // A copy of its own: the worker frees it, with no count shared with the caller's bytes.
+        posted = FPeer.get() && FInput.Post(QByteArray(pack.constData(), pack.size()));
     } catch (...) {
         WriteLog(QStringLiteral("[SendDesktopEvent]: EX") + CurrentExceptionText(), false, false);
     }
     pack.clear();
-    return sent;
+    return posted;
+}
+
+bool TZRTCWinViewer::FlushInput(std::chrono::milliseconds Within) { return FInput.Flush(Within); }
+
+bool TZRTCWinViewer::SendQueuedDesktopEvent(const QByteArray& Pack) {
+    // The peer is looked up for every attempt: none once the viewer closes, so that a retry ends.
+    const TSecureSendLink link{[this](const QString&) -> std::shared_ptr<IPeer> {
+                                   return _closing ? nullptr : std::shared_ptr<IPeer>(FPeer.get());
+                               },
+                               [this](const QString& Line, bool Error) { WriteLog(Line, Error, false); }};
+    uint64_t channel = 0;
+    return SecureSendPack(link, TSecurePack{.SendType = PkT_DesktopEvent, .msg_data = Pack},
+                          channel);
 }
 
 void TZRTCWinViewer::SendInput(const char* Operation, const QString& Text, bool NeedsConnection) {

@@ -20,6 +20,7 @@
 #include "transport/thread_event_queue.h"
 #include "ui/viewer/input_texts.h"
 #include "ui/viewer/stopwatch.h"
+#include "ui/viewer/viewer_input_queue.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -271,9 +272,14 @@ public:
     void SendViewDesktop();
     void SendLockDesktop();
     void SendReleaseAllSpecialKey();
-    // The bytes on the peer's desktop-event channel, retried every 50 ms while the connection is
-    // neither closed, disconnected nor failed; the bytes are emptied. Blocks its caller.
+    // The bytes queued for the peer's desktop-event channel (viewer_input_queue.h), where the
+    // guarded send retries them every 50 ms for up to 3 s while the connection is neither closed,
+    // disconnected nor failed; the bytes are emptied. False without a peer or when the queue is
+    // full. Returns at once.
     bool SendDesktopEvent(QByteArray& pack);
+    // Waits until the input queued so far has gone to the peer or was given up; false when Within
+    // passed first.
+    bool FlushInput(std::chrono::milliseconds Within);
 
     // --- Commands, clipboard and chat (viewer_commands.cpp, viewer_clipboard.cpp) ----------------
     void SendAutoUpdate();
@@ -466,6 +472,12 @@ private:
     };
     std::map<uint16_t, TKeySentDown> FKeysSentDown;
     std::function<TViewerKeyboardLayout()> FLayoutSource;  // main thread
+
+    // The input queue's send, on its worker.
+    bool SendQueuedDesktopEvent(const QByteArray& Pack);
+    // Stopped before the members its worker reads go; its worker's sends end once _closing is set.
+    TViewerInputQueue FInput{[this](const QByteArray& Pack) { return SendQueuedDesktopEvent(Pack); },
+                             [this](const QString& Line) { WriteLog(Line, true, false); }};
 
     ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first
 };

@@ -35,6 +35,7 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
         {HostInfoRequest{}, QStringLiteral("|RHostInfo|")},
         {HostInfoReport{}, QStringLiteral("|IHostInfo|")},
         {ContactProbe{}, QStringLiteral("|ARUAL|")},
+        {ContactAnswer{}, QStringLiteral("|IAMAL|")},
         {HeartBeat{QStringLiteral("GUI")}, QStringLiteral("|HeartBeat|GUI|")},
         {HeartBeatAnswer{}, QStringLiteral("|ImAlive|")},
         {RightsRequest{}, QStringLiteral("|RERIGHTS|")},
@@ -89,6 +90,19 @@ TEST(PeerCodec, EachKindWritesItsTextAndReadsItBack) {
         {PrintChunkRequest{QStringLiteral("a20260315101500123"), 7}, QStringLiteral("|CSMFTP|a20260315101500123|7|")},
         {PrintJobsDropped{}, QStringLiteral("|AFTP|")},
         {PrintEnd{QStringLiteral("a20260315101500123"), u'E'}, QStringLiteral("|ERFTP|a20260315101500123|E|")},
+        {LoginRequest{QStringLiteral("user"), QStringLiteral("p\u00e4ss")}, QStringLiteral("|CLogin|user|p\u00e4ss|")},
+        {DeviceButton{}, QStringLiteral("|rotate|")},
+        {DeviceButton{DeviceButton::Button::VolumeDown}, QStringLiteral("|volumedowndc|")},
+        {DeviceButton{DeviceButton::Button::Home}, QStringLiteral("|homedc|")},
+        // The session's JSON commands: members in this order, every value a string.
+        {TypeTextRequest{QStringLiteral("h\u00e9 \"|<"), QStringLiteral("00000410")},
+         QStringLiteral("{\"Command\":\"SimulateInput\",\"Value\":\"h\u00e9 \\\"|<\",\"KeyboardLayout\":\"00000410\"}")},
+        {TypeTextRequest{}, QStringLiteral(R"({"Command":"SimulateInput","Value":"","KeyboardLayout":""})")},
+        {LogonQuestion{QStringLiteral("abc")}, QStringLiteral(R"({"Command":"LogonActive","Text":"abc"})")},
+        {LogonQuestion{}, QStringLiteral(R"({"Command":"LogonActive","Text":""})")},
+        {LogonAnswer{QStringLiteral("abc"), true}, QStringLiteral(R"({"Command":"LogonActive","Text":"abc","Status":"1"})")},
+        // An empty text is left out of the answer.
+        {LogonAnswer{{}, false}, QStringLiteral(R"({"Command":"LogonActive","Status":"0"})")},
     };
     std::set<size_t> kinds;
     for (const Row& row : rows) {
@@ -111,6 +125,7 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
         {MakeFolderRequest{}, PeerAction::ControllerWord},  {HostInfoRequest{}, PeerAction::ControllerWord},
         {FolderDeleted{}, PeerAction::HostWord},            {FilesDeleted{}, PeerAction::HostWord},
         {HostInfoReport{}, PeerAction::HostWord},           {ContactProbe{}, PeerAction::HostWord},
+        {ContactAnswer{}, PeerAction::ControllerWord},
         {HeartBeat{}, PeerAction::HostWord},                {HeartBeatAnswer{}, PeerAction::ControllerWord},
         {RightsRequest{}, PeerAction::ControllerWord},      {RightsReport{}, PeerAction::RightsReport},
         {DesktopStateRequest{}, PeerAction::ControllerWord}, {DesktopState{}, PeerAction::HostWord},
@@ -129,15 +144,19 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
         {DropFolder{}, PeerAction::HostWord},               {AddressBookRemoved{}, PeerAction::HostWord},
         {PrintOffer{}, PeerAction::SharedWord},             {PrintChunkRequest{}, PeerAction::SharedWord},
         {PrintJobsDropped{}, PeerAction::SharedWord},       {PrintEnd{}, PeerAction::SharedWord},
+        {LoginRequest{}, PeerAction::ControllerWord},       {DeviceButton{}, PeerAction::ControllerWord},
+        {TypeTextRequest{}, PeerAction::Input},             {LogonQuestion{}, PeerAction::LogonQuestion},
+        {LogonAnswer{}, PeerAction::LogonAnswer},
     };
     ASSERT_EQ(std::size(rows), std::variant_size_v<PeerMessage>);
     // The kinds after whose handling the contact event follows, as the vocabulary marks them.
-    const std::set<std::string> contact = {"ARUAL",     "ImAlive", "RERIGHTS",   "CORIGHTS", "CVQuality",
+    const std::set<std::string> contact = {"ARUAL",     "IAMAL",   "ImAlive", "RERIGHTS",   "CORIGHTS", "CVQuality",
                                            "CHQUALITY", "CRBlScr", "PRVMode",    "PowerONMon", "RMonRes",
-                                           "CHSRes",    "ICHMonRes", "CREMAB"};
+                                           "CHSRes",    "ICHMonRes", "CREMAB",     "CLogin",   "rotate"};
     for (const auto& [message, action] : rows) {
         SCOPED_TRACE(Name(message));
-        EXPECT_NE(FindPeerTextWord(QLatin1String(PeerMessageWord(message))), nullptr);
+        // A JSON command is no word of the text vocabulary: it says its action itself.
+        EXPECT_EQ(FindPeerTextWord(QLatin1String(PeerMessageWord(message))) != nullptr, !PeerMessageIsJson(message));
         EXPECT_EQ(PeerMessageAction(message), action);
         EXPECT_EQ(PeerMessageRaisesContact(message), contact.contains(Name(message)));
     }
@@ -205,11 +224,48 @@ TEST(PeerCodec, ReadsWhatPeersSend) {
         {"a print size that is no number", QStringLiteral("|CRMFTP|a1|12x|3|"), PrintOffer{QStringLiteral("a1"), 0, 3}},
         {"a print size past 63 bits", QStringLiteral("|CRMFTP|a1|9999999999999999999|3|"), PrintOffer{QStringLiteral("a1"), 0, 3}},
         {"a print end: its first letter", QStringLiteral("|ERFTP|a1|EX|"), PrintEnd{QStringLiteral("a1"), u'E'}},
+        {"a login without its password", QStringLiteral("|CLogin|u"), LoginRequest{QStringLiteral("u"), {}}},
+        {"a password longer than any", QStringLiteral("|CLogin|u|") + QString(kTextLimit + 1, QLatin1Char('p')),
+         std::nullopt, PeerDecodeError::Malformed},
         {"a print end without its letter", QStringLiteral("|ERFTP|a1|"), PrintEnd{QStringLiteral("a1"), QChar()}},
         {"a transfer word: the transfer's own reader", QStringLiteral("|SendMeFile|C|a|"), std::nullopt,
          PeerDecodeError::NotInCodec},
         {"words are read with their case", QStringLiteral("|glistfile|C:\\|"), std::nullopt, PeerDecodeError::NotInCodec},
         {"no command", QStringLiteral("GListFile|C:\\|"), std::nullopt, PeerDecodeError::NoCommand},
+        // The session's JSON commands as peers send them.
+        {"JSON: members in any order, blanks before", QStringLiteral(" \n{\"Value\":\"a\",\"Command\":\"SimulateInput\"}"),
+         TypeTextRequest{QStringLiteral("a")}},
+        {"JSON: a number for a text", QStringLiteral(R"({"Command":"SimulateInput","Value":42,"KeyboardLayout":1033})"),
+         TypeTextRequest{QStringLiteral("42"), QStringLiteral("1033")}},
+        {"JSON: the answer by its status", QStringLiteral(R"({"Command":"LogonActive","Status":"1","Text":"pw"})"),
+         LogonAnswer{QStringLiteral("pw"), true}},
+        {"JSON: a status that is not \"1\"", QStringLiteral(R"({"Command":"LogonActive","Text":"pw","Status":"yes"})"),
+         LogonAnswer{QStringLiteral("pw"), false}},
+        {"JSON: a value of another type", QStringLiteral(R"({"Command":"SimulateInput","Value":["a"]})"), std::nullopt,
+         PeerDecodeError::Malformed},
+        {"JSON: a status of another type", QStringLiteral(R"({"Command":"LogonActive","Text":"a","Status":true})"),
+         std::nullopt, PeerDecodeError::Malformed},
+        {"JSON: a typed text longer than any",
+         QStringLiteral(R"({"Command":"SimulateInput","Value":")") + QString(kTypedTextLimit + 1, QLatin1Char('a')) +
+             QStringLiteral("\"}"),
+         std::nullopt, PeerDecodeError::Malformed},
+        {"JSON: a logon text longer than any",
+         QStringLiteral(R"({"Command":"LogonActive","Text":")") + QString(kTextLimit + 1, QLatin1Char('a')) +
+             QStringLiteral("\"}"),
+         std::nullopt, PeerDecodeError::Malformed},
+        {"JSON: a transfer command: the transfer's own reader", QStringLiteral(R"({"Command":"SendFile","FileId":"A"})"),
+         std::nullopt, PeerDecodeError::NotInCodec},
+        {"JSON: commands are read with their case", QStringLiteral(R"({"Command":"simulateinput","Value":"a"})"),
+         std::nullopt, PeerDecodeError::NotInCodec},
+        {"JSON: no command", QStringLiteral(R"({"Value":"a"})"), std::nullopt, PeerDecodeError::NotInCodec},
+        {"JSON: a command that is no text", QStringLiteral(R"({"Command":7})"), std::nullopt, PeerDecodeError::NotInCodec},
+        {"JSON: not an object", QStringLiteral(R"(["SimulateInput"])"), std::nullopt, PeerDecodeError::NoCommand},
+        {"JSON: cut short", QStringLiteral(R"({"Command":"SimulateInput","Value":"a)"), std::nullopt,
+         PeerDecodeError::NoCommand},
+        {"JSON: nested past the depth limit",
+         QStringLiteral(R"({"Command":"SimulateInput","Value":)") + QStringLiteral(R"({"a":)").repeated(20) +
+             QLatin1Char('1') + QString(21, QLatin1Char('}')),
+         std::nullopt, PeerDecodeError::NoCommand},
         {"nothing", QString(), std::nullopt, PeerDecodeError::NoCommand},
     };
     for (const Row& row : rows) {
@@ -230,6 +286,7 @@ TEST(PeerCodec, WritesNothingAFieldCannotCarry) {
         DeleteRequest{{QStringLiteral("a"), QStringLiteral("b<c")}},
         FilesDeleted{{QStringLiteral("a|b")}},
         FilesDeleted{{QStringLiteral("a<b")}},
+        LoginRequest{QStringLiteral("user"), QStringLiteral("p|w")},
     };
     for (const PeerMessage& message : refused) {
         SCOPED_TRACE(Name(message));

@@ -61,8 +61,10 @@ protected:
     void SetPeerVersion(int32_t Version) {
         Peer->UpdateInfo([Version](TPeerInfo& info) { info.FullversionRemote = Version; });
     }
-    // Everything sent since the last call, each message as its text (tag first).
+    // Everything sent since the last call, each message as its text (tag first), once the input
+    // queued so far has left.
     std::vector<std::string> Sent() {
+        EXPECT_TRUE(Viewer->FlushInput(std::chrono::seconds(20)));
         std::vector<std::string> messages;
         for (const FakeRtcSent& sent : Rtc->SentMessages())
             messages.push_back(sent.Data);
@@ -209,7 +211,8 @@ TEST_F(ViewerInputTest, InputNeedsAConnectedPeerAndGivesUpOnAClosedConnection) {
     Viewer->SendDoubleClick();  // a held peer is enough
     EXPECT_EQ(Sent().size(), 1u);
 
-    // A refused send is retried while the connection lasts, dropped once it is closed.
+    // A refused send is retried off the window's thread while the connection lasts, in order with
+    // what follows it, and dropped once the connection is closed.
     SetPeerStatus(pcCONNECTED);
     {
         std::lock_guard lock(Rtc->Lock);
@@ -218,14 +221,21 @@ TEST_F(ViewerInputTest, InputNeedsAConnectedPeerAndGivesUpOnAClosedConnection) {
     QByteArray pack("|Mouse|DBLClick|");
     EXPECT_TRUE(Viewer->SendDesktopEvent(pack));
     EXPECT_TRUE(pack.isEmpty());
+    Viewer->SendMouseWheel(1, 2, 120);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"3|Mouse|DBLClick|", "3|Mouse|Wheel|1|2|120|1920|1080|0|0|0"}));
     SetPeerStatus(pcCLOSED);
     {
         std::lock_guard lock(Rtc->Lock);
         Rtc->AcceptSends = false;
     }
     pack = "|Mouse|DBLClick|";
-    EXPECT_FALSE(Viewer->SendDesktopEvent(pack));
+    Viewer->SendDesktopEvent(pack);
     EXPECT_TRUE(pack.isEmpty());
+    EXPECT_TRUE(Sent().empty());
+    // Without a peer nothing is queued.
+    Viewer->SetPeer(nullptr);
+    pack = "|Mouse|DBLClick|";
+    EXPECT_FALSE(Viewer->SendDesktopEvent(pack));
 }
 
 TEST_F(ViewerInputTest, TheCurrentMonitorAndANoneQualitySendNothing) {
