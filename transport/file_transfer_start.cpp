@@ -100,9 +100,12 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     const int64_t chunks = ReceivedChunkTable::chunkCountFor(FSize, ValidChunkLength(LungChunk) ? LungChunk : 0);
     const std::shared_ptr<ChunkTableBudget::Draw> tableDraw = _tableBudget->take(
         idDest, ChunkTableBudget::bytesFor(std::min<int64_t>(chunks, ReceivedChunkTable::kMaxChunks)));
+    // A clipboard file always lands in this side's own clipboard folder, pushed or pulled: the
+    // folder named for it (none, when pulled for the clipboard) only keys its identifier.
+    if (OnClipboard)
+        dest = WithBackslash(WireFolder(ClipboardFolder()));
     if (CallerType == TransferCaller::Sender) {
-        // A push names its own destination: taken only where this side lets that peer write. A
-        // clipboard file always lands in this side's own clipboard folder.
+        // A push names its own destination: taken only where this side lets that peer write.
         QString refusal;
         if (FSize < 0)
             refusal = QStringLiteral("negative size");
@@ -111,9 +114,7 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
         else if (!tableDraw)
             refusal = QStringLiteral("chunk tables of this peer would pass ") +
                       QString::number(ChunkTableBudget::kBytesPerPeer) + QStringLiteral(" bytes");
-        else if (OnClipboard)
-            dest = WithBackslash(WireFolder(ClipboardFolder()));
-        else if (!PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
+        else if (!OnClipboard && !PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
             refusal = QStringLiteral("destination not chosen here ") + peerDest;
         if (!refusal.isEmpty()) {
             WriteLog(QStringLiteral("[RequestFile] refused ") + id + QLatin1Char(' ') + refusal, true);

@@ -270,6 +270,52 @@ TEST_F(HostilePeerTest, AClipboardFileLandsInAFolderThisSideMadeForIt) {
     EXPECT_EQ(contents, (QList<QByteArray>{"[Desktop1]", "[Desktop2]"}));
 }
 
+// A clipboard file for which no other process prepared sections is received into a temporary
+// file and moved, whole, into a folder made for it in this side's clipboard folder: whatever path
+// the peer names (climbing, absolute in either form, bare), only its bare name is used there, and
+// nothing is written anywhere else.
+TEST_F(HostilePeerTest, AClipboardFileWithoutSectionsLandsWholeInAFolderMadeForIt) {
+    DataRoots::setDataRoot(a->root);
+    const struct RootReset {
+        ~RootReset() { DataRoots::setDataRoot(QString()); }
+    } rootReset;
+    const QString clipboard = a->root + QStringLiteral("/ZandrexRemoteClip");
+    QDir().mkpath(a->root + QStringLiteral("/outside"));
+    struct Case {
+        QString peerPath;
+        QString landsAs;
+    };
+    const QString outside = LocalPathToWire(a->root + QStringLiteral("/outside/planted.txt"));
+    const QList<Case> cases{{QStringLiteral("..\\..\\..\\outside\\climb.txt"), QStringLiteral("climb.txt")},
+                            {outside, QStringLiteral("planted.txt")},
+                            {a->root + QStringLiteral("/outside/unix.txt"), QStringLiteral("unix.txt")},
+                            {QStringLiteral("C:\\home\\h\\plain name.bin"), QStringLiteral("plain name.bin")}};
+    int k = 0;
+    for (const Case& c : cases) {
+        ForgetSent();
+        const QByteArray content = QByteArray("clipboard bytes ") + QByteArray::number(++k);
+        const QString id = PushId(c.peerPath, QStringLiteral("C:\\x"));
+        Command(Announce(c.peerPath, QStringLiteral("C:\\x"), content.size(), 60000, true));
+        ASSERT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), 1) << c.peerPath.toStdString();
+        DescribeOneChunk(id, content.size());
+        DeliverOneChunk(id, content);
+        EXPECT_EQ(SentCommands(PeerCommandType::FileComplete).size(), 1) << c.peerPath.toStdString();
+        QStringList landed;
+        QDirIterator files(clipboard, {c.landsAs}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            landed.append(files.next());
+        ASSERT_EQ(landed.size(), 1) << c.peerPath.toStdString();
+        const QFileInfo folder(QFileInfo(landed.first()).absolutePath());
+        EXPECT_EQ(QFileInfo(folder.absolutePath()).canonicalFilePath(), QFileInfo(clipboard).canonicalFilePath());
+        EXPECT_EQ(int(folder.permissions().toInt()) & 0x0077, 0) << folder.filePath().toStdString();
+        EXPECT_EQ(ReadWholeFile(landed.first()), content) << c.peerPath.toStdString();
+    }
+    EXPECT_TRUE(QDir(a->root + QStringLiteral("/outside")).isEmpty());
+    // No temporary file is left behind once the files are in place.
+    QDirIterator partial(a->root, {QStringLiteral("*.zrpf")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(partial.hasNext()) << partial.next().toStdString();
+}
+
 // Set checksums over tiny chunks would reveal a local file byte by byte: none is sent for chunks
 // below 4 KiB or for a set the file does not fill, and a second description is refused.
 TEST_F(HostilePeerTest, SetChecksumsRevealNothingOfALocalFile) {
