@@ -10,6 +10,8 @@
 #include "foundation/wire_path.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "platform/shared_memory_section.h"
+#include "transport/clipboard_file_sections.h"
 #include "transport/received_chunk_table.h"
 
 #include <QDir>
@@ -114,6 +116,8 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
         else if (!tableDraw)
             refusal = QStringLiteral("chunk tables of this peer would pass ") +
                       QString::number(ChunkTableBudget::kBytesPerPeer) + QStringLiteral(" bytes");
+        else if (OnClipboard && !ClipboardPushAsked(idDest, id, FileName))
+            refusal = QStringLiteral("clipboard file not asked for ") + OutsideTextForLog(FileName);
         else if (!OnClipboard && !PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
             refusal = QStringLiteral("destination not chosen here ") + peerDest;
         if (!refusal.isEmpty()) {
@@ -336,6 +340,14 @@ int32_t TZRTCFileTransfer::OpenRecordsOf(const QString& idPeer) {
 
 bool TZRTCFileTransfer::PeerMayUseFilesFreely(const QString& idPeer) {
     return PeerGate::Admits(FindPeer(idPeer).get(), PeerAction::FileFreeUse);
+}
+
+// A clipboard file is taken when this side asked the peer for it, or when another process of this
+// side prepared the sections it is received into (which it does only for a file it asked for).
+bool TZRTCFileTransfer::ClipboardPushAsked(const QString& idPeer, const QString& idFile, const QString& FileName) {
+    if (_gate.TakeExpectedClipboardFile(idPeer, FileName))
+        return true;
+    return SharedMemorySection::openExisting(ClipboardFileSections::dataSectionName(idFile)) != nullptr;
 }
 
 QString TZRTCFileTransfer::ClipboardFolder() const {

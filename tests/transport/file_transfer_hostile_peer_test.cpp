@@ -191,6 +191,14 @@ TEST_F(HostilePeerTest, NothingIsWrittenWhereThisSideDidNotChoose) {
 // A clipboard file is taken, but into this side's own clipboard folder, never the peer's path.
 TEST_F(HostilePeerTest, ClipboardFilesNeverGoToAPeerGivenPath) {
     const QString target = LocalPathToWire(a->root + QStringLiteral("/home/autostart"));
+    // A clipboard file this side did not ask for is refused whole.
+    Command(Announce(QStringLiteral("C:\\x\\unasked.desktop"), target, 10, 60000, true));
+    EXPECT_TRUE(SentCommands(PeerCommandType::SendMeFile).isEmpty());
+    ASSERT_EQ(SentCommands(PeerCommandType::FileLocked).size(), 1);
+    EXPECT_EQ(SentCommands(PeerCommandType::FileLocked).first().FileId,
+              PushId(QStringLiteral("C:\\x\\unasked.desktop"), target));
+    ForgetSent();
+    a->engine->ExpectClipboardFile(kHost, QStringLiteral("C:\\x\\evil.desktop"));
     Command(Announce(QStringLiteral("C:\\x\\evil.desktop"), target, 10, 60000, true));
     ASSERT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), 1);
     EXPECT_EQ(SentCommands(PeerCommandType::SendMeFile).first().FileId,
@@ -270,8 +278,9 @@ TEST_F(HostilePeerTest, AClipboardFileLandsInAFolderThisSideMadeForIt) {
     EXPECT_EQ(contents, (QList<QByteArray>{"[Desktop1]", "[Desktop2]"}));
 }
 
-// A clipboard file for which no other process prepared sections is received into a temporary
-// file and moved, whole, into a folder made for it in this side's clipboard folder: whatever path
+// A clipboard file this side asked for, for which no other process prepared sections, is received
+// into a temporary file and moved, whole, into a folder made for it in this side's clipboard
+// folder, once: whatever path
 // the peer names (climbing, absolute in either form, bare), only its bare name is used there, and
 // nothing is written anywhere else.
 TEST_F(HostilePeerTest, AClipboardFileWithoutSectionsLandsWholeInAFolderMadeForIt) {
@@ -295,6 +304,7 @@ TEST_F(HostilePeerTest, AClipboardFileWithoutSectionsLandsWholeInAFolderMadeForI
         ForgetSent();
         const QByteArray content = QByteArray("clipboard bytes ") + QByteArray::number(++k);
         const QString id = PushId(c.peerPath, QStringLiteral("C:\\x"));
+        a->engine->ExpectClipboardFile(kHost, c.peerPath);  // this side's file-transfer viewer asked for it
         Command(Announce(c.peerPath, QStringLiteral("C:\\x"), content.size(), 60000, true));
         ASSERT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), 1) << c.peerPath.toStdString();
         DescribeOneChunk(id, content.size());
@@ -310,6 +320,11 @@ TEST_F(HostilePeerTest, AClipboardFileWithoutSectionsLandsWholeInAFolderMadeForI
         EXPECT_EQ(int(folder.permissions().toInt()) & 0x0077, 0) << folder.filePath().toStdString();
         EXPECT_EQ(ReadWholeFile(landed.first()), content) << c.peerPath.toStdString();
     }
+    // A file asked for once is taken once: the same push again is refused.
+    ForgetSent();
+    Command(Announce(cases.last().peerPath, QStringLiteral("C:\\x"), 3, 60000, true));
+    EXPECT_TRUE(SentCommands(PeerCommandType::SendMeFile).isEmpty());
+    EXPECT_EQ(SentCommands(PeerCommandType::FileLocked).size(), 1);
     EXPECT_TRUE(QDir(a->root + QStringLiteral("/outside")).isEmpty());
     // No temporary file is left behind once the files are in place.
     QDirIterator partial(a->root, {QStringLiteral("*.zrpf")}, QDir::Files, QDirIterator::Subdirectories);
