@@ -56,18 +56,5 @@ bool GF_SendClipToFileViewer(const QString& txt) {
 bool GF_SendInfoFileToViewer(const FileTransferInfo& info) {
     if (!ViewerStarted())
         return false;
-    return SendCompanionMessage(ToViewer("GF_SendInfoFileToViewer"), [&] {
-        PipeJson::Object object = PipeJson::command(QStringLiteral("FILETRANS"));
-        PipeJson::setText(object, "idfile", info.idfile);
-        PipeJson::setText(object, "FileName", info.FileName);
-        PipeJson::setText(object, "destination", info.destination);
-        PipeJson::setNumber(object, "progress", info.progress);
-        PipeJson::setText(object, "control", info.control);
-        PipeJson::setText(object, "operation", info.operation);
-        PipeJson::setText(object, "status", info.status);
-        PipeJson::setNumber(object, "filesize", info.filesize);
-        PipeJson::setFlag(object, "OnClipboard", info.OnClipboard);
-        PipeJson::setFlag(object, "DragDropFile", info.DragDropFile);
-        return object;
-    });
+    return SendCompanionMessage(ToViewer("GF_SendInfoFileToViewer"), [&] { return FileTransferObject(info); });
 }

@@ -4,6 +4,8 @@
 // viewer is not registered, or the message was not built). The clipboard hand-over (SETCLIP from
 // the received record, PREPARECLIPFILE) is in clipboard_to_viewer.h. Any thread.
 
+#include "transport/file_transfer_viewer_line.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -23,19 +25,5 @@ bool GF_SendControlDisconnectToFileViewer(const QString& control);
 // SETCLIP "txt".
 bool GF_SendClipToFileViewer(const QString& txt);
 
-// One event of a host-side file transfer.
-struct FileTransferInfo {
-    QString idfile{};
-    QString control{};  // the peer's identifier
-    int64_t filesize = 0;
-    QString FileName{};
-    QString destination{};
-    QString operation{};  // "SEND" or "RECEIVE"
-    QString status{};     // "WAITING", "TRANSFERING", "COMPLETED", "VERIFING", "ERROR", "CANCELLED", "FILEINUSE"
-    int32_t progress = 0;
-    bool OnClipboard = false;
-    bool DragDropFile = false;
-};
-// FILETRANS with the keys "idfile", "FileName", "destination", "progress", "control", "operation",
-// "status", "filesize", "OnClipboard", "DragDropFile"; sent only when the viewer was started.
+// FILETRANS (FileTransferObject); sent only when the viewer was started.
 bool GF_SendInfoFileToViewer(const FileTransferInfo& info);

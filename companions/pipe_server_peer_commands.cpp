@@ -90,6 +90,8 @@ void FetchClipboardFile(const PipeCommand& c) {
                 form.StartThreadPrepareToRequestRemoteFiles({wirePath + QLatin1Char('|') + fileSize + QLatin1Char('|')}, peerId,
                                                             QString(), QStringLiteral("PC"), false, true);
             } else {
+                // The controller pushes what is asked for: only that push is taken here.
+                form.ExpectClipboardFile(peerId, wirePath);
                 const PeerCommand request{.Command = PeerCommandType::RCPFILE, .Fname = wirePath, .DeviceType = QStringLiteral("PC")};
                 SendToPeer(form, peerId, PeerCommandForPeer(request, peer->GetAllowJSONFileTransfer()));
             }

@@ -1,5 +1,6 @@
 #include "companions/prepare_clip_file.h"
 
+#include "foundation/clipboard_file_description.h"
 #include "foundation/pipe_json.h"
 #include "foundation/transfer_file_id.h"
 
@@ -33,10 +34,13 @@ ClipEntry ReadEntry(const PipeJsonReader& description, qint64 index) {
             .type = value("type")};
 }
 
+// The identifier is the one the transfer of that file computes: from the whole path the
+// file-transfer viewer asks for (RECLFI), with no destination.
 PipeJson::Object EntryObject(const ClipEntry& entry, const PrepareClipFileContext& context) {
     PipeJson::Object object = PipeJson::Object::object();
     if (entry.type == QLatin1String("F"))
-        PipeJson::setText(object, "idfile", MakeTransferFileId(entry.filename, context.peer, context.ownId, QString(), context.device));
+        PipeJson::setText(object, "idfile", MakeTransferFileId(ClipboardEntryWirePath(entry.folder, entry.relativepath, entry.filename),
+                                                               context.peer, context.ownId, QString(), context.device));
     if (!entry.folder.isEmpty())
         PipeJson::setText(object, "folder", entry.folder);
     if (!entry.relativepath.isEmpty())

@@ -57,6 +57,9 @@ public:
     virtual void StartThreadPrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
                                                         const QString& DestPath, const QString& DeviceType,
                                                         bool OnFileTransfer, bool Clipboard) = 0;
+    // A clipboard file this side is about to ask a controller to push (IFileTransfer's
+    // ExpectClipboardFile). Any thread.
+    virtual void ExpectClipboardFile(const QString& idPeer, const QString& wireName) = 0;
     // Puts a destination identifier into the connect box.
     virtual void Seted_IDTargetHost(const QString& id) = 0;
     // Runs the connect button's action.

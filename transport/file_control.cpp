@@ -77,6 +77,7 @@ public:
 
     void ReleaseFile(bool Complete) override;
     void CloseMapping() override;
+    bool HeldInSections() const override;
     bool SaveFileFromMemory() override;
     bool RemoveTempFile() override;
     bool CreateEmptyTempFile(QString& failure) override;
@@ -119,6 +120,8 @@ private:
     QString ChecksumSetLocked(int32_t nchunk);
     // The received content lives in the clipboard sections (rather than the temporary file).
     bool ContentInSectionsLocked() const { return _facts.OnClipboard && _sections.mapped(); }
+    // The temporary file of a received file, in TempPath when that folder is ours alone.
+    void ChooseTempFile(const QString& TempPath);
     void Touch() {
         UpdateState([](TFileTransferState& state) {
             state.ChunkAttempts = 1;
@@ -258,6 +261,8 @@ void TFileControl::CreateReceivingSide(const QString& TempPath, int64_t FileSize
         _ownFolderName = _facts.Id + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128);
         _destName = bareName;
         _facts.FileName = _destFolder.pathOf(_ownFolderName) + QLatin1Char('/') + bareName;
+        if (!_sections.mapped())
+            ChooseTempFile(TempPath);
         return;
     }
     if (bareName.isEmpty()) {
@@ -278,7 +283,14 @@ void TFileControl::CreateReceivingSide(const QString& TempPath, int64_t FileSize
     }
     _destName = bareName;
     _facts.FileName = _destFolder.pathOf(bareName);
-    // The temporary folder is ours alone: one another user made or may write in is not used.
+    ChooseTempFile(TempPath);
+    struct stat existing {};
+    if (_destFolder.entryInfo(_destName, existing) && S_ISREG(existing.st_mode))
+        OpenOlderCopy();
+}
+
+// The temporary folder is ours alone: one another user made or may write in is not used.
+void TFileControl::ChooseTempFile(const QString& TempPath) {
     const QString localTemp = ToLocalPath(TempPath);
     if (!localTemp.isEmpty())
         _tempFolder = OpenedFolder::open(localTemp, true);
@@ -290,9 +302,6 @@ void TFileControl::CreateReceivingSide(const QString& TempPath, int64_t FileSize
                      localTemp + QStringLiteral("> not ours alone"),
                  true);
     }
-    struct stat existing {};
-    if (_destFolder.entryInfo(_destName, existing) && S_ISREG(existing.st_mode))
-        OpenOlderCopy();
 }
 
 // The engine hears of a file it cannot take as of a locked one, and lists no record for it.
@@ -390,6 +399,11 @@ void TFileControl::ReleaseFile(bool) {
     _FileToRead.reset();
 }
 
+bool TFileControl::HeldInSections() const {
+    std::lock_guard io(_ioLock);
+    return ContentInSectionsLocked();
+}
+
 void TFileControl::CloseMapping() {
     std::lock_guard io(_ioLock);
     _sections.close([this](const QString& line) { WriteLog(line); });
@@ -463,14 +477,14 @@ int32_t TFileControl::WriteChunk(const QByteArray& Buff, int32_t nChunk, const Q
         refusal = _chunks.refusal(nChunk, data.size());
         offset = _chunks.offsetOf(nChunk);
     }
-    if (refusal.isEmpty() && _facts.OnClipboard && data.size() > ClipboardFileSections::kMaxChunkLength)
+    if (refusal.isEmpty() && ContentInSectionsLocked() && data.size() > ClipboardFileSections::kMaxChunkLength)
         refusal = QStringLiteral("clipboard chunk %1 longer than %2 bytes").arg(nChunk).arg(ClipboardFileSections::kMaxChunkLength);
     if (!refusal.isEmpty()) {
         WriteLog(QStringLiteral("[WriteChunk] ") + _facts.Id + QStringLiteral(" chunk dropped: ") + refusal, true);
         return 0;
     }
     int64_t written = 0;
-    if (_facts.OnClipboard) {
+    if (ContentInSectionsLocked()) {
         written = _sections.write(nChunk, offset, data) ? data.size() : 0;
     } else if (EnsureTempFileLocked() && _FileToWrite->seek(offset)) {
         written = std::max<int64_t>(_FileToWrite->write(data), 0);
@@ -598,6 +612,17 @@ bool TFileControl::SaveFileFromMemory() {
                 failure = AdvisoryFileLock::errorText(out.error, out.systemError);
             else if (out.file->write(content.data(), content.size()) != content.size() || !out.file->flush())
                 failure = out.file->errorString();
+        } else if (!_ownFolderName.isEmpty() && TempFileExistsLocked()) {
+            // A clipboard file received into the temporary file: moved, whole, into the folder
+            // made for it, where nothing of that name can be yet.
+            _FileToWrite.reset();
+            int error = 0;
+            const OpenedFolder own = _destFolder.makeFolder(_ownFolderName, 0700, &error);
+            const FileOpenError moved = own.valid()
+                                            ? AdvisoryFileLock::moveIn(_tempFolder, _tempName, own, _destName, false, &error)
+                                            : FileOpenError::Other;
+            if (moved != FileOpenError::None)
+                failure = AdvisoryFileLock::errorText(moved, error);
         } else if (!_facts.OnClipboard && TempFileExistsLocked()) {
             _FileToWrite.reset();
             int error = 0;

@@ -114,8 +114,12 @@ public:
     virtual void ReleaseFile(bool Complete) = 0;
     // Unmaps and closes both clipboard sections.
     virtual void CloseMapping() = 0;
+    // A clipboard file whose content another process took in its sections, prepared before the
+    // transfer: it is read from there, and nothing is saved here. A clipboard file nobody prepared
+    // sections for is received into the temporary file like any other.
+    virtual bool HeldInSections() const = 0;
     // Puts the received content at FileName: a temporary file is moved there (replacing an
-    // existing file), a clipboard file's section is written there. The destination folder was
+    // existing file), a clipboard file's section or temporary file is written or moved there. The destination folder was
     // opened when the record was made and is reached by that handle alone: a link planted since,
     // as the file or as a folder on its path, leads nowhere. A clipboard file lands in a folder
     // of its own that this side makes then (0700). False when there is nothing received to save

@@ -36,11 +36,11 @@ void FileTransferCompletion::StartVerification(const IFileControlPtr& record, Tr
     });
 }
 
-// The content goes to its place: a clipboard file stays in its sections; any other file is
-// checked against the sender's checksum (when one was sent) and moved there from its temporary
-// file, an empty one included.
-bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, QString& failure) {
-    if (record->Facts().OnClipboard && !record->State().Compression.isEmpty()) {
+// The content goes to its place: a clipboard file another process took in its sections stays
+// there; any other file is checked against the sender's checksum (when one was sent) and moved
+// there from its temporary file, an empty one included.
+bool FileTransferCompletion::SaveReceivedFile(const IFileControlPtr& record, bool inSections, QString& failure) {
+    if (inSections) {
         record->CloseMapping();
         return true;
     }
@@ -77,11 +77,12 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
     FEngine.WriteLog(QStringLiteral("[FinalizeFile] ") + id + QStringLiteral(" ReleaseFile "), false);
     QString failure;
     bool saved = false;
-    FEngine._receiver->WithWritesHeld([&] { saved = SaveReceivedFile(record, failure); });
+    const bool inSections = record->HeldInSections() && !record->State().Compression.isEmpty();
+    FEngine._receiver->WithWritesHeld([&] { saved = SaveReceivedFile(record, inSections, failure); });
     const bool clipboard = record->Facts().OnClipboard;
     if (saved) {
         FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" Completed successfully."), false);
-        if (!(clipboard && !record->State().Compression.isEmpty())) {
+        if (!inSections) {
             FEngine.WriteLog(record->ApplyFolderPermissions()
                                  ? QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo success")
                                  : QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo not success"),

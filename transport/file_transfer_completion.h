@@ -27,7 +27,7 @@ public:
     void StopAndWait() { FVerifications.StopAndWait(); }
 
 private:
-    bool SaveReceivedFile(const IFileControlPtr& record, QString& failure);
+    bool SaveReceivedFile(const IFileControlPtr& record, bool inSections, QString& failure);
 
     TZRTCFileTransfer& FEngine;
     FileTransferWorkers FVerifications{8};  // internally synchronised

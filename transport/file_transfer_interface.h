@@ -59,6 +59,9 @@ public:
     // This side's user chose to give that peer these local files (they are on the clipboard it
     // sent there): the peer may fetch them from now on, as it may fetch a file dropped to it.
     virtual void OfferFiles(const QString& idPeer, const QStringList& LocalFiles) = 0;
+    // A file of the peer's clipboard this side asks the peer to push (its own wire path): the push
+    // of it is taken once; a clipboard file pushed unasked is refused. Any thread.
+    virtual void ExpectClipboardFile(const QString& idPeer, const QString& wireName) = 0;
     // Cancels a pending file, or stops the running transfer in ListType and ends it cancelled.
     virtual void StopTransferFile(const QString& idFile, TransferList ListType, TransferCaller Caller) = 0;
     virtual int64_t GetTotalByteToReceive() = 0;

@@ -10,6 +10,8 @@
 #include "foundation/wire_path.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "platform/shared_memory_section.h"
+#include "transport/clipboard_file_sections.h"
 #include "transport/received_chunk_table.h"
 
 #include <QDir>
@@ -100,9 +102,12 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     const int64_t chunks = ReceivedChunkTable::chunkCountFor(FSize, ValidChunkLength(LungChunk) ? LungChunk : 0);
     const std::shared_ptr<ChunkTableBudget::Draw> tableDraw = _tableBudget->take(
         idDest, ChunkTableBudget::bytesFor(std::min<int64_t>(chunks, ReceivedChunkTable::kMaxChunks)));
+    // A clipboard file always lands in this side's own clipboard folder, pushed or pulled: the
+    // folder named for it (none, when pulled for the clipboard) only keys its identifier.
+    if (OnClipboard)
+        dest = WithBackslash(WireFolder(ClipboardFolder()));
     if (CallerType == TransferCaller::Sender) {
-        // A push names its own destination: taken only where this side lets that peer write. A
-        // clipboard file always lands in this side's own clipboard folder.
+        // A push names its own destination: taken only where this side lets that peer write.
         QString refusal;
         if (FSize < 0)
             refusal = QStringLiteral("negative size");
@@ -111,9 +116,9 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
         else if (!tableDraw)
             refusal = QStringLiteral("chunk tables of this peer would pass ") +
                       QString::number(ChunkTableBudget::kBytesPerPeer) + QStringLiteral(" bytes");
-        else if (OnClipboard)
-            dest = WithBackslash(WireFolder(ClipboardFolder()));
-        else if (!PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
+        else if (OnClipboard && !ClipboardPushAsked(idDest, id, FileName))
+            refusal = QStringLiteral("clipboard file not asked for ") + OutsideTextForLog(FileName);
+        else if (!OnClipboard && !PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
             refusal = QStringLiteral("destination not chosen here ") + peerDest;
         if (!refusal.isEmpty()) {
             WriteLog(QStringLiteral("[RequestFile] refused ") + id + QLatin1Char(' ') + refusal, true);
@@ -335,6 +340,14 @@ int32_t TZRTCFileTransfer::OpenRecordsOf(const QString& idPeer) {
 
 bool TZRTCFileTransfer::PeerMayUseFilesFreely(const QString& idPeer) {
     return PeerGate::Admits(FindPeer(idPeer).get(), PeerAction::FileFreeUse);
+}
+
+// A clipboard file is taken when this side asked the peer for it, or when another process of this
+// side prepared the sections it is received into (which it does only for a file it asked for).
+bool TZRTCFileTransfer::ClipboardPushAsked(const QString& idPeer, const QString& idFile, const QString& FileName) {
+    if (_gate.TakeExpectedClipboardFile(idPeer, FileName))
+        return true;
+    return SharedMemorySection::openExisting(ClipboardFileSections::dataSectionName(idFile)) != nullptr;
 }
 
 QString TZRTCFileTransfer::ClipboardFolder() const {

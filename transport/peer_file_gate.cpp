@@ -63,3 +63,18 @@ bool PeerFileGate::IsWithinChosenFolder(const QString& idPeer, const QString& lo
     }
     return false;
 }
+
+void PeerFileGate::ExpectClipboardFile(const QString& idPeer, const QString& wireName) {
+    if (idPeer.isEmpty() || wireName.isEmpty())
+        return;
+    std::lock_guard lock(FLock);
+    QSet<QString>& expected = FExpected[idPeer];
+    if (expected.size() < kMaxExpectedPerPeer)
+        expected.insert(wireName);
+}
+
+bool PeerFileGate::TakeExpectedClipboardFile(const QString& idPeer, const QString& wireName) {
+    std::lock_guard lock(FLock);
+    const auto expected = FExpected.find(idPeer);
+    return expected != FExpected.end() && expected->remove(wireName);
+}

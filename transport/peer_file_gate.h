@@ -23,13 +23,22 @@ public:
     void ChooseFolder(const QString& idPeer, const QString& localFolder);
     // True when `localPath` lies within (or is) a folder chosen for that peer, links resolved.
     bool IsWithinChosenFolder(const QString& idPeer, const QString& localPath) const;
+    // A file of that peer's clipboard this side asked the peer to push (by the peer's own wire
+    // path): its push is taken once, into this side's clipboard folder; an unasked one is not.
+    void ExpectClipboardFile(const QString& idPeer, const QString& wireName);
+    bool TakeExpectedClipboardFile(const QString& idPeer, const QString& wireName);
 
     // The canonical form of a path: the longest existing part with its links resolved, followed
     // by the rest as written (cleaned); empty for a relative path or one that climbs with "..".
     static QString Resolved(const QString& localPath);
 
 private:
-    mutable std::mutex FLock;  // guards FOffered and FChosen
+    // The most clipboard files asked for and not yet pushed, per peer: a copy of more files than
+    // the file-transfer viewer fetches is not asked for whole.
+    static constexpr int kMaxExpectedPerPeer = 10000;
+
+    mutable std::mutex FLock;  // guards FOffered, FChosen and FExpected
     QHash<QString, QSet<QString>> FOffered;   // per peer: resolved paths of files offered
     QHash<QString, QStringList> FChosen;      // per peer: resolved folders chosen
+    QHash<QString, QSet<QString>> FExpected;  // per peer: wire paths of clipboard files asked for
 };

@@ -154,6 +154,7 @@ public:
     // there, or listed it for that peer.
     bool IsOfferedFile(const QString& idPeer, const QString& FileName);
     void OfferFiles(const QString& idPeer, const QStringList& LocalFiles) override;
+    void ExpectClipboardFile(const QString& idPeer, const QString& wireName) override { _gate.ExpectClipboardFile(idPeer, wireName); }
     // This side chose `folder` as a place where that peer may put files (the file-transfer window
     // or a drop target of this side's user).
     void AcceptFilesInto(const QString& idPeer, const QString& folder);
@@ -308,6 +309,7 @@ private:
                            const QString& what);
     // The folder of this side where clipboard files a peer sends are kept.
     QString ClipboardFolder() const;
+    bool ClipboardPushAsked(const QString& idPeer, const QString& idFile, const QString& FileName);
     void EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
                           TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard);
 

@@ -11,23 +11,6 @@
 
 #include <optional>
 
-// The viewer's status text of a transfer status ("TRANSFERING", "COMPLETED", ...).
-QString FileTransferStatusText(TZRTCFileTrasnferStatus status);
-
-struct FileTransferHostEvent {
-    QString idFile;
-    QString idHost;
-    int64_t fileSize = 0;
-    QString FileName;
-    QString DestPath;
-    TTRansferType TransferType = TTUnknow;
-    TZRTCFileTrasnferStatus FileStatus = FTS_Transferring;
-    int64_t TotalBytesSendedOfFile = 0;
-    TFT_Event Event = TFT_Add;
-    bool OnClipboard = false;
-    bool DragAndDropFile = false;
-};
-
 // What the viewer is told of `event`; nothing while no viewer runs (`viewerPid` 0).
 std::optional<FileTransferInfo> FileTransferInfoForViewer(const FileTransferHostEvent& event, int32_t viewerPid);
 

@@ -351,6 +351,7 @@ public:
     void StartThreadPrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
                                                 const QString& DestPath, const QString& DeviceType,
                                                 bool OnFileTransfer, bool Clipboard) override;
+    void ExpectClipboardFile(const QString& idPeer, const QString& wireName) override;
     void Seted_IDTargetHost(const QString& id) override;
     void ClickConnettiButton(QObject* Sender) override;
 

@@ -79,6 +79,11 @@ void TPrimaryForm::StopTransferDragAndDropFile(const QString& idFile) {
         ZRTCFileTrans->StopTransferDragAndDropFile(idFile);
 }
 
+void TPrimaryForm::ExpectClipboardFile(const QString& idPeer, const QString& wireName) {
+    if (ZRTCFileTrans)
+        ZRTCFileTrans->ExpectClipboardFile(idPeer, wireName);
+}
+
 void TPrimaryForm::StartThreadPrepareToRequestRemoteFiles(const QStringList& FilesList, const QString& idHost,
                                                           const QString& DestPath, const QString& DeviceType,
                                                           bool OnFileTransfer, bool Clipboard) {

@@ -1,5 +1,6 @@
 #include "viewerlink/viewer_request_messages.h"
 
+#include "foundation/clipboard_file_description.h"
 #include "foundation/pipe_json.h"
 #include "foundation/transfer_file_id.h"
 #include "server/signalling_frame_writers.h"
@@ -86,7 +87,9 @@ ClipElement ReadClipElement(const PipeJsonReader& request, std::size_t index) {
 PipeJson::Object ClipElementObject(const ClipElement& element, const QString& peer, const QString& device,
                                    const ViewerSenderFacts& facts) {
     PipeJson::Object object = PipeJson::Object::object();
-    const QString idfile = MakeTransferFileId(element.filename, peer, facts.idRemote, QString(), device);
+    // As the transfer of that file computes it: from the whole path the file-transfer viewer asks for.
+    const QString idfile = MakeTransferFileId(ClipboardEntryWirePath(element.folder, element.relativepath, element.filename),
+                                              peer, facts.idRemote, QString(), device);
     if (!idfile.isEmpty())
         PipeJson::setText(object, "idfile", idfile);
     if (!element.folder.isEmpty())

@@ -14,19 +14,17 @@
 #include "foundation/language_lookup.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
+#include "foundation/system_folders.h"
 #include "server/peer_message_reader.h"
 #include "ui/viewer/paint_panel.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QMimeData>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -67,7 +65,9 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
                                                       false);
                                           End();
                                       }}) {
-    FTempPath = QDir::tempPath() + QStringLiteral("/ZandrexRemoteControlViewer%1/").arg(ownPid);
+    // The temporary folder of the program's own (under its data root when one is set), beside its
+    // clipboard folder.
+    FTempPath = GetTempFolder() + QStringLiteral("ZandrexRemoteControlViewer%1/").arg(ownPid);
     FHandlers = {
         {QStringLiteral("HELLO"), [this](const PipeJsonReader& m) { Hello(m); }},
         {QStringLiteral("GOFOGRD"), [this](const PipeJsonReader&) { FWindow->BringToFront(); }},
@@ -349,13 +349,14 @@ void DesktopViewerProgram::ActionDone(const PipeJsonReader& message) {
         Finish();
 }
 
+// A file of the host's clipboard that the file-transfer viewer asks for: the path is the host's,
+// never one of this side's; the file is fetched, and the file-transfer viewer places it.
 void DesktopViewerProgram::FileToClipboard(const PipeJsonReader& message) {
-    const QString path = message.textOr("$.namefile");
-    if (path.isEmpty() || !QFile::exists(path))
+    if (!FSession || FEnding)
         return;
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(path)});
-    QApplication::clipboard()->setMimeData(data);
+    bool sized = false;
+    const int64_t size = message.textOr("$.filesize").toLongLong(&sized);
+    FSession->FetchClipboardFile(message.textOr("$.namefile"), sized ? size : 0);
 }
 
 void DesktopViewerProgram::HostClipboard(const QString& format, const QString& values) {

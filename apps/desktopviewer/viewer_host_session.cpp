@@ -11,6 +11,7 @@
 #include "transport/peer.h"
 #include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
+#include "apps/desktopviewer/viewer_transfer_reports.h"
 #include "transport/zrtc_file_transfer.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
@@ -71,6 +72,8 @@ bool ViewerHostSession::Start(const QList<CT_IceServer>& relayServers, ViewerHos
     FClient->SetActive(true);
     FEngine = std::make_shared<TZRTCFileTransfer>();
     FEngine->SetTempPath(FParts.tempPath);
+    FTransferReports = std::make_shared<ViewerTransferReports>(FParts.send);
+    ViewerTransferReports::Bind(FTransferReports, *FEngine);
     FControl = TZRTCDesktopControl::Create();
     FControl->SetID(FParts.ownId);
     FControl->SetClientWebRTC(FClient);
@@ -231,6 +234,15 @@ void ViewerHostSession::SendFiles(const QStringList& localFiles, const QString& 
     GF_WriteLog(QStringLiteral("[ViewerHostSession.SendFiles] %1 file(s) to ").arg(localFiles.size()) + hostFolder, false);
     FEngine->StartThreadPrepareToTransferLocalFiles(localFiles, FParts.hostId, hostFolder, QStringLiteral("PC"), hostDevice,
                                                     true, false);
+}
+
+void ViewerHostSession::FetchClipboardFile(const QString& hostPath, int64_t size) {
+    // A bar would end the entry's path early and give the size another meaning.
+    if (!FEngine || hostPath.isEmpty() || hostPath.contains(QLatin1Char('|')) || size < 0)
+        return;
+    GF_WriteLog(QStringLiteral("[ViewerHostSession.FetchClipboardFile] ") + hostPath, false);
+    FEngine->StartThreadPrepareToRequestRemoteFiles({hostPath + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')},
+                                                    FParts.hostId, QString(), QStringLiteral("PC"), false, true);
 }
 
 void ViewerHostSession::ShareClipboard(std::function<void(TZRTCWinViewer& viewer)> send) {

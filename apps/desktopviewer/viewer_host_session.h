@@ -25,6 +25,7 @@
 #include <mutex>
 
 class TWebRtcClientVcl;
+class ViewerTransferReports;
 class TZRTCDesktopControl;
 class TZRTCFileTransfer;
 class TZRTCWinViewer;
@@ -73,6 +74,11 @@ public:
 
     // Starts the transfer of local files into a folder of the host.
     void SendFiles(const QStringList& localFiles, const QString& hostFolder, const QString& hostDevice);
+    // Fetches a file the host offered on its clipboard, named by the host's own path, into this
+    // side's clipboard folder (the engine chooses it; the host names nothing here). Each event of
+    // the transfer goes to the main program as a FILETRANS line, so that the file-transfer viewer
+    // shows it and places the file once it arrived whole.
+    void FetchClipboardFile(const QString& hostPath, int64_t size);
 
     // Gives the host what was copied on this side: the text, or the copied files' description
     // (the files it names offered to the host's fetch), then asks the host to place it on its
@@ -107,6 +113,7 @@ private:
     ViewerHostSessionParts FParts;
     MainThreadPost FMainThread;  // calls still queued die with it
     std::shared_ptr<TWebRtcClientVcl> FClient;
+    std::shared_ptr<ViewerTransferReports> FTransferReports;  // the engine's events, as FILETRANS lines
     std::shared_ptr<TZRTCFileTransfer> FEngine;
     std::shared_ptr<TZRTCDesktopControl> FControl;
     std::shared_ptr<TZRTCWinViewer> FViewer;

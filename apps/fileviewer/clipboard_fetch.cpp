@@ -2,7 +2,30 @@
 
 #include "foundation/wire_path.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace FileViewerWords;
+
+namespace {
+
+// Where a completed clipboard file is: the receiving side names it by its whole path (in a folder
+// it made for it within its clipboard folder), or by a bare name within the destination. Only a
+// plain file within the destination is placed.
+QString ArrivedFile(const TransferEvent& event) {
+    const QString folder = QDir::cleanPath(WirePathToLocal(event.destination));
+    const QString whole = WirePathToLocal(event.namedPath);
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || (event.fileName.isEmpty() && whole.isEmpty()))
+        return {};
+    const QString path =
+        QDir::cleanPath(QDir::isAbsolutePath(whole) ? whole : folder + QLatin1Char('/') + event.fileName);
+    const QFileInfo file(path);
+    if (!path.startsWith(folder + QLatin1Char('/')) || file.isSymLink() || !file.isFile())
+        return {};
+    return path;
+}
+
+}  // namespace
 
 QStringList ClipboardFetch::begin(const PrepareClipboardFiles& list) {
     stop();
@@ -25,9 +48,8 @@ std::optional<QStringList> ClipboardFetch::transferred(const TransferEvent& even
         event.status != QLatin1String("FILEINUSE"))
         return std::nullopt;
     FPending.remove(event.idFile);
-    const QString folder = WirePathToLocal(event.destination);
-    if (completed && !folder.isEmpty() && !event.fileName.isEmpty())
-        FArrived << (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + event.fileName;
+    if (const QString arrived = completed ? ArrivedFile(event) : QString(); !arrived.isEmpty())
+        FArrived << arrived;
     if (!FPending.isEmpty())
         return std::nullopt;
     QStringList arrived;

@@ -32,7 +32,8 @@ std::optional<Message> ReadTransfer(const PipeJsonReader& line) {
         return std::nullopt;
     event.idFile = *id;
     const auto text = [&line](std::string_view path) { return BoundedText(line, path, kMaxNameUnits).value_or(QString()); };
-    event.fileName = BareName(text("$.FileName"));
+    event.namedPath = text("$.FileName");
+    event.fileName = BareName(event.namedPath);
     event.destination = text("$.destination");
     event.peer = text("$.control");
     event.status = text("$.status");

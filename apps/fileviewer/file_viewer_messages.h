@@ -21,6 +21,7 @@ enum class Direction { Send, Receive };
 struct TransferEvent {
     QString idFile{};
     QString fileName{};     // the bare name, whatever folder the line gave with it
+    QString namedPath{};    // the name as the line gave it: at the end, the received file's whole path
     QString destination{};  // the folder, as the main program wrote it
     QString peer{};
     Direction direction = Direction::Send;

@@ -50,9 +50,11 @@ TEST_F(ClipboardToViewerTest, FilesWorthPlacingGoToTheViewerWithTheIdentifierBot
          R"({"filename":"","folder":"","type":"D","fSize":"9","lastWrite":"t5"})"});
     ASSERT_TRUE(GF_SendPrepareClipFileToFileViewer(description, kPeer, QStringLiteral("PC")));
 
-    // The sending peer names the same file with its own identifier and ours swapped.
+    // The sending peer names the same file with its own identifier and ours swapped; the file is
+    // named by the whole path the file-transfer viewer asks for, as its transfer names it.
     const QString idA = MakeTransferFileId(QStringLiteral("a.txt"), kOwnId, kPeer, QString(), QStringLiteral("PC"));
-    const QString idB = MakeTransferFileId(QStringLiteral("b.txt"), kOwnId, kPeer, QString(), QStringLiteral("PC"));
+    const QString idB =
+        MakeTransferFileId(QStringLiteral("C:\\Users\\u\\dir\\sub\\b.txt"), kOwnId, kPeer, QString(), QStringLiteral("PC"));
     ASSERT_FALSE(idA.isEmpty());
     const QString expected = prepareLine(
         QStringLiteral(R"({"idfile":"%1","filename":"a.txt","filesize":"12","type":"F","lastWRite":"t1"},)"

@@ -62,7 +62,7 @@ TEST_F(PipeServerPeerCommandsTest, AbortClipStopsEachFileWhereItsTransferRuns) {
 }
 
 // The file-transfer viewer asks for one file of a peer's clipboard; the path goes to the peer in
-// the wire's shape.
+// the wire's shape, and a controller's push of that file (and only of that) is awaited.
 TEST_F(PipeServerPeerCommandsTest, ReclfiFetchesTheFileThroughWhateverReachesItsPeer) {
     ProgramLogCapture log;
     const std::vector<Case> cases = {
@@ -71,10 +71,12 @@ TEST_F(PipeServerPeerCommandsTest, ReclfiFetchesTheFileThroughWhateverReachesIts
          {"GetPeer(777888999)", R"(StartThreadPrepareToRequestRemoteFiles(C:\home\u\a b.txt|12|,777888999,,PC,false,true))"}},
         {"old controller: the text request",
          R"({"command":"RECLFI","peer":"111222333","completepath":"C:\\Users\\u\\a.txt","filesize":"12"})",
-         {"GetPeer(111222333)", Sent(kController, R"(|RCPFILE|C:\Users\u\a.txt|PC|)")}},
+         {"GetPeer(111222333)", R"(ExpectClipboardFile(111222333,C:\Users\u\a.txt))",
+          Sent(kController, R"(|RCPFILE|C:\Users\u\a.txt|PC|)")}},
         {"controller that takes JSON",
          R"({"command":"RECLFI","peer":"444555666","completepath":"/home/u/a.txt","filesize":"12"})",
-         {"GetPeer(444555666)", Sent(kJsonController, R"({"Command":"RCPFILE","Fname":"C:\\home\\u\\a.txt","DeviceType":"PC"})")}},
+         {"GetPeer(444555666)", R"(ExpectClipboardFile(444555666,C:\home\u\a.txt))",
+          Sent(kJsonController, R"({"Command":"RCPFILE","Fname":"C:\\home\\u\\a.txt","DeviceType":"PC"})")}},
         {"host behind a desktop viewer",
          R"({"command":"RECLFI","peer":"555000111","completepath":"/home/u/a.txt","filesize":"x"})",
          {"GetPeer(555000111)", R"(SendReceiveFileAndSendToCliboard(555000111,C:\home\u\a.txt,0))"}},

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,11 +61,69 @@ protected:
         // Copied once a paste on that side gets it.
         ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Pasted(side) == text; }, 10s));
     }
-    // What a paste in any program of that side's display gets now.
-    static QString Pasted(const Installation& side) {
-        const FinishedChild run = RunChildToEnd({"xclip", "-o", "-selection", "clipboard"},
-                                                {.environment = {{"DISPLAY", side.display().toStdString()}}, .timeout = 10s});
+    // The user of that side copies files in a file manager: their list as text/uri-list.
+    void CopyFiles(Installation& side, const QStringList& files) {
+        QByteArray list;
+        for (const QString& file : files)
+            list += QUrl::fromLocalFile(file).toEncoded() + "\r\n";
+        const QString listFile = QDir(side.dataRoot()).filePath(QStringLiteral("copied-%1.uris").arg(Copiers.size()));
+        QFile out(listFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(list);
+        out.close();
+        Copiers.push_back(std::make_unique<LineChildProcess>(
+            std::vector<std::string>{"/usr/bin/xclip", "-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i",
+                                     listFile.toStdString()},
+            std::map<std::string, std::string>{{"DISPLAY", side.display().toStdString()}}));
+        ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Pasted(side, "text/uri-list") == QString::fromUtf8(list); }, 10s));
+    }
+    // What a paste in any program of that side's display gets now, in `target`'s form.
+    static QString Pasted(const Installation& side, const char* target = nullptr) {
+        std::vector<std::string> command{"xclip", "-o", "-selection", "clipboard"};
+        if (target)
+            command.insert(command.end(), {"-t", target});
+        const FinishedChild run =
+            RunChildToEnd(command, {.environment = {{"DISPLAY", side.display().toStdString()}}, .timeout = 10s});
         return run.exitCode == 0 ? QString::fromStdString(run.output) : QString();
+    }
+    // The local files a paste of that side's clipboard gives a file manager, by name.
+    static std::map<QString, QByteArray> PastedFiles(const Installation& side) {
+        std::map<QString, QByteArray> files;
+        for (const QString& line : Pasted(side, "text/uri-list").split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+            const QUrl url(line.trimmed());
+            QFile file(url.toLocalFile());
+            if (url.isLocalFile() && file.open(QIODevice::ReadOnly))
+                files[QFileInfo(file).fileName()] = file.readAll();
+        }
+        return files;
+    }
+    // Whether that side's file-transfer window lists the file as ended whole, in that direction.
+    static bool TransferShown(const Installation& side, const QString& name, const char* direction) {
+        for (const QString& table : side.shownTexts(QStringLiteral("TransferTable")))
+            for (const QString& row : table.split(QLatin1Char('\n'))) {
+                const QStringList cells = row.split(QLatin1Char('\t'));
+                if (cells.size() >= 6 && cells[0] == name && cells[2] == QLatin1String(direction) &&
+                    cells[4] == QLatin1String("100") && cells[5] == QLatin1String("Completed"))
+                    return true;
+            }
+        return false;
+    }
+    // Files of `bytes` each, with contents no two share, in a folder of that side's user.
+    static std::map<QString, QByteArray> MakeFiles(Installation& side, const QString& folder, const QStringList& names,
+                                                   qsizetype bytes) {
+        std::map<QString, QByteArray> made;
+        QDir(side.dataRoot()).mkpath(folder);
+        for (const QString& name : names) {
+            QByteArray content;
+            content.reserve(bytes);
+            for (qsizetype i = 0; i < bytes; ++i)
+                content.append(char((i * 131 + name.size() * 7 + made.size() * 17 + (i >> 9)) & 0xff));
+            QFile out(QDir(side.dataRoot()).filePath(folder + QLatin1Char('/') + name));
+            if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+                return {};
+            made[name] = content;
+        }
+        return made;
     }
 
     // The user of that side types `text` into its chat window's entry line and sends it.
@@ -114,6 +175,37 @@ TEST_F(ClipboardAndChat, TextCopiedOnEitherSideIsPastedOnTheOther) {
         << Pasted(Pair->host()).toStdString();
     // Nothing came back to where it was copied.
     EXPECT_EQ(Pasted(Pair->controller()), fromController);
+}
+
+// Files copied in a file manager on one side are files on the other side's clipboard, with the
+// same bytes, both ways; the paste never points at the other side's own paths.
+TEST_F(ClipboardAndChat, FilesCopiedOnEitherSideArePastedOnTheOtherWithTheirBytes) {
+    struct Case {
+        const char* from;
+        QStringList names;
+        qsizetype bytes;
+    };
+    for (const Case& c : {Case{"host", {QStringLiteral("report 1.bin"), QStringLiteral("\u00e4pfel.txt")}, 300 * 1024},
+                          Case{"controller", {QStringLiteral("notes.txt")}, 70 * 1024 + 3}}) {
+        const bool fromHost = QLatin1String(c.from) == QLatin1String("host");
+        Installation& source = fromHost ? Pair->host() : Pair->controller();
+        Installation& target = fromHost ? Pair->controller() : Pair->host();
+        const QString folder = QStringLiteral("copied-files-from-") + QLatin1String(c.from);
+        const std::map<QString, QByteArray> made = MakeFiles(source, folder, c.names, c.bytes);
+        ASSERT_EQ(made.size(), std::size_t(c.names.size()));
+        QStringList paths;
+        for (const auto& [name, bytes] : made)
+            paths << QDir(source.dataRoot()).filePath(folder + QLatin1Char('/') + name);
+        ASSERT_NO_FATAL_FAILURE(CopyFiles(source, paths));
+        EXPECT_TRUE(TwoInstallations::waitUntil([&] { return PastedFiles(target) == made; }, 90s))
+            << c.from << ": " << Pasted(target, "text/uri-list").toStdString();
+        for (const QString& line : Pasted(target, "text/uri-list").split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+            EXPECT_FALSE(QUrl(line.trimmed()).toLocalFile().startsWith(source.dataRoot())) << line.toStdString();
+        // The receiving side's user saw each file arrive in its file-transfer window.
+        for (const auto& [name, bytes] : made)
+            EXPECT_TRUE(TwoInstallations::waitUntil([&] { return TransferShown(target, name, "Received"); }, 30s))
+                << c.from << " " << name.toStdString() << ": " << target.shownTexts(QStringLiteral("TransferTable")).join('|').toStdString();
+    }
 }
 
 TEST_F(ClipboardAndChat, AMessageTypedIntoOneChatWindowAppearsInTheOther) {

@@ -27,6 +27,9 @@ public:
         Record({"PrepareToRequestRemoteFiles", FilesList.join(','), idHost, DestPath, DeviceType, Flag(OnFileTransfer),
                 Flag(OnClipboard), QString::number(Attempt)});
     }
+    void ExpectClipboardFile(const QString& idPeer, const QString& wireName) override {
+        Record({"ExpectClipboardFile", idPeer, wireName});
+    }
     void OfferFiles(const QString& idPeer, const QStringList& LocalFiles) override {
         Record({"OfferFiles", idPeer, LocalFiles.join(',')});
     }

@@ -191,6 +191,9 @@ public:
         record("StartThreadPrepareToRequestRemoteFiles",
                {files.join(QLatin1Char('|')), host, dest, device, HookFlag(onTransfer), HookFlag(clip)});
     }
+    void ExpectClipboardFile(const QString& peer, const QString& wireName) override {
+        record("ExpectClipboardFile", {peer, wireName});
+    }
     void Seted_IDTargetHost(const QString& id) override { record("Seted_IDTargetHost", {id}); }
     void ClickConnettiButton(QObject* Sender) override {
         record("ClickConnettiButton", {Sender ? Sender->objectName() : QStringLiteral("nil")});

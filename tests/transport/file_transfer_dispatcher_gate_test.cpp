@@ -144,6 +144,11 @@ TEST_P(DispatcherGateTest, ARefusedControllerRequestReachesNoEngineCall) {
             SentLog sent;
             const auto recording = b->link.UseFilter([&](LoopbackDesktopControl::Message& m) { return sent.Record(m); });
             MakeFiles(*b, {QStringLiteral("refused"), QStringLiteral("granted")});
+            // A clipboard file is pushed when this side asked for it: both are, so that only the
+            // rights decide here.
+            if (c.request == Request::ReceiveFile && c.clipboard)
+                for (const QString& name : {QStringLiteral("refused"), QStringLiteral("granted")})
+                    b->engine->ExpectClipboardFile(QStringLiteral("100"), QStringLiteral("C:\\remote\\") + name);
 
             Grant(*b, refused);
             EXPECT_TRUE(Deliver(*b, QStringLiteral("100"), Encode(MakeRequest(c, *b, QStringLiteral("refused")), json)));

@@ -191,6 +191,14 @@ TEST_F(HostilePeerTest, NothingIsWrittenWhereThisSideDidNotChoose) {
 // A clipboard file is taken, but into this side's own clipboard folder, never the peer's path.
 TEST_F(HostilePeerTest, ClipboardFilesNeverGoToAPeerGivenPath) {
     const QString target = LocalPathToWire(a->root + QStringLiteral("/home/autostart"));
+    // A clipboard file this side did not ask for is refused whole.
+    Command(Announce(QStringLiteral("C:\\x\\unasked.desktop"), target, 10, 60000, true));
+    EXPECT_TRUE(SentCommands(PeerCommandType::SendMeFile).isEmpty());
+    ASSERT_EQ(SentCommands(PeerCommandType::FileLocked).size(), 1);
+    EXPECT_EQ(SentCommands(PeerCommandType::FileLocked).first().FileId,
+              PushId(QStringLiteral("C:\\x\\unasked.desktop"), target));
+    ForgetSent();
+    a->engine->ExpectClipboardFile(kHost, QStringLiteral("C:\\x\\evil.desktop"));
     Command(Announce(QStringLiteral("C:\\x\\evil.desktop"), target, 10, 60000, true));
     ASSERT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), 1);
     EXPECT_EQ(SentCommands(PeerCommandType::SendMeFile).first().FileId,
@@ -268,6 +276,59 @@ TEST_F(HostilePeerTest, AClipboardFileLandsInAFolderThisSideMadeForIt) {
     QList<QByteArray> contents{ReadWholeFile(landed.at(0)), ReadWholeFile(landed.at(1))};
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (QList<QByteArray>{"[Desktop1]", "[Desktop2]"}));
+}
+
+// A clipboard file this side asked for, for which no other process prepared sections, is received
+// into a temporary file and moved, whole, into a folder made for it in this side's clipboard
+// folder, once: whatever path
+// the peer names (climbing, absolute in either form, bare), only its bare name is used there, and
+// nothing is written anywhere else.
+TEST_F(HostilePeerTest, AClipboardFileWithoutSectionsLandsWholeInAFolderMadeForIt) {
+    DataRoots::setDataRoot(a->root);
+    const struct RootReset {
+        ~RootReset() { DataRoots::setDataRoot(QString()); }
+    } rootReset;
+    const QString clipboard = a->root + QStringLiteral("/ZandrexRemoteClip");
+    QDir().mkpath(a->root + QStringLiteral("/outside"));
+    struct Case {
+        QString peerPath;
+        QString landsAs;
+    };
+    const QString outside = LocalPathToWire(a->root + QStringLiteral("/outside/planted.txt"));
+    const QList<Case> cases{{QStringLiteral("..\\..\\..\\outside\\climb.txt"), QStringLiteral("climb.txt")},
+                            {outside, QStringLiteral("planted.txt")},
+                            {a->root + QStringLiteral("/outside/unix.txt"), QStringLiteral("unix.txt")},
+                            {QStringLiteral("C:\\home\\h\\plain name.bin"), QStringLiteral("plain name.bin")}};
+    int k = 0;
+    for (const Case& c : cases) {
+        ForgetSent();
+        const QByteArray content = QByteArray("clipboard bytes ") + QByteArray::number(++k);
+        const QString id = PushId(c.peerPath, QStringLiteral("C:\\x"));
+        a->engine->ExpectClipboardFile(kHost, c.peerPath);  // this side's file-transfer viewer asked for it
+        Command(Announce(c.peerPath, QStringLiteral("C:\\x"), content.size(), 60000, true));
+        ASSERT_EQ(SentCommands(PeerCommandType::SendMeFile).size(), 1) << c.peerPath.toStdString();
+        DescribeOneChunk(id, content.size());
+        DeliverOneChunk(id, content);
+        EXPECT_EQ(SentCommands(PeerCommandType::FileComplete).size(), 1) << c.peerPath.toStdString();
+        QStringList landed;
+        QDirIterator files(clipboard, {c.landsAs}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            landed.append(files.next());
+        ASSERT_EQ(landed.size(), 1) << c.peerPath.toStdString();
+        const QFileInfo folder(QFileInfo(landed.first()).absolutePath());
+        EXPECT_EQ(QFileInfo(folder.absolutePath()).canonicalFilePath(), QFileInfo(clipboard).canonicalFilePath());
+        EXPECT_EQ(int(folder.permissions().toInt()) & 0x0077, 0) << folder.filePath().toStdString();
+        EXPECT_EQ(ReadWholeFile(landed.first()), content) << c.peerPath.toStdString();
+    }
+    // A file asked for once is taken once: the same push again is refused.
+    ForgetSent();
+    Command(Announce(cases.last().peerPath, QStringLiteral("C:\\x"), 3, 60000, true));
+    EXPECT_TRUE(SentCommands(PeerCommandType::SendMeFile).isEmpty());
+    EXPECT_EQ(SentCommands(PeerCommandType::FileLocked).size(), 1);
+    EXPECT_TRUE(QDir(a->root + QStringLiteral("/outside")).isEmpty());
+    // No temporary file is left behind once the files are in place.
+    QDirIterator partial(a->root, {QStringLiteral("*.zrpf")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(partial.hasNext()) << partial.next().toStdString();
 }
 
 // Set checksums over tiny chunks would reveal a local file byte by byte: none is sent for chunks

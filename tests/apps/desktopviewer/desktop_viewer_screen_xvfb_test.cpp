@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
-#include <QUrl>
 #include <optional>
 
 // Xlib last: its macros clash with Qt's names.
@@ -89,16 +88,6 @@ long TopWindowPid(const QString& display) {
     }
     XCloseDisplay(x);
     return pid;
-}
-
-// The file URLs on the display's clipboard, as a client pasting files asks for them.
-QString ClipboardUris(const QString& display, const QString& scratch) {
-    QFile::remove(scratch);
-    if (!RunXCommand(display, QStringLiteral("sh"),
-                     {QStringLiteral("-c"), QStringLiteral("xclip -selection clipboard -o -t text/uri-list > '%1'").arg(scratch)}))
-        return {};
-    QFile file(scratch);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
 class DesktopViewerOnScreen : public DesktopViewerFixture {
@@ -210,9 +199,8 @@ TEST_F(DesktopViewerOnScreen, ShowsTheHostsPointerShape) {
                                  : std::string("none"));
 }
 
-// "GOFOGRD" brings the viewer's window above the windows of its display; "RECLFI" puts the file
-// the main program received onto the viewer's clipboard, as files are pasted.
-TEST_F(DesktopViewerOnScreen, ComesToTheFrontAndPutsAReceivedFileOnItsClipboard) {
+// "GOFOGRD" brings the viewer's window above the windows of its display.
+TEST_F(DesktopViewerOnScreen, ComesToTheFront) {
     const long viewer = Link->ViewerPid();
     ASSERT_TRUE(Link->PumpUntil([&] { return TopWindowPid(ViewerDisplay.name()) == viewer; }))
         << "the viewer's window never showed";
@@ -223,20 +211,6 @@ TEST_F(DesktopViewerOnScreen, ComesToTheFrontAndPutsAReceivedFileOnItsClipboard)
     Link->SendToViewer(QStringLiteral(R"({"command":"GOFOGRD"})"));
     EXPECT_TRUE(Link->PumpUntil([&] { return TopWindowPid(ViewerDisplay.name()) == viewer; }))
         << "the viewer's window stayed under the cover";
-
-    const QString received = Logs.filePath(QStringLiteral("received 71.txt"));
-    {
-        QFile file(received);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("from the host");
-    }
-    Link->SendToViewer(QStringLiteral(R"({"command":"RECLFI","namefile":"%1","filesize":"13"})").arg(received));
-    const QString wanted = QUrl::fromLocalFile(received).toString(QUrl::FullyEncoded);
-    QString seen;
-    EXPECT_TRUE(Link->PumpUntil([&] {
-        seen = ClipboardUris(ViewerDisplay.name(), Logs.filePath(QStringLiteral("clipboard.txt")));
-        return seen == wanted;
-    })) << seen.toStdString();
 }
 
 // The host is killed and started again: the viewer's watchdog asks the main program to send the

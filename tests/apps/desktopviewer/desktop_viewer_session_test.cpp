@@ -139,6 +139,7 @@ TEST_F(DesktopViewerSession, KeepsItsSessionThroughLinesWithoutAReplyAndHostileO
         QStringLiteral(R"({"command":"GOFOGRD"})"),                                 // no display to raise on here
         QStringLiteral(R"({"command":"RECLFI","namefile":"/nonexistent/zr71.txt"})"),  // no such file
         QStringLiteral(R"({"command":"RECLFI"})"),                                  // no file named
+        QStringLiteral(R"({"command":"RECLFI","namefile":"C:\\a.txt|9|C:\\b","filesize":"-5"})"),  // a bar, a negative size
         QStringLiteral(R"({"command":"NOSUCHVERB","id":"1"})"),
         QStringLiteral(R"({"command":["HELLO"]})"),
         QStringLiteral(R"(["DISEXT"])"),

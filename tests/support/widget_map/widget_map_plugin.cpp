@@ -2,8 +2,9 @@
 // widgets and menu entries that have an object name go to <folder>/widgets-<pid>.txt, one a line,
 // "<objectName> <x> <y> <width> <height>" in screen coordinates of the part of the widget that is
 // really on the screen (a widget scrolled away or covered by its parent's edge is left out). The
-// texts the user reads in the shown named text boxes and labels go to <folder>/texts-<pid>.txt,
-// "<objectName> <text, percent-encoded>" one a line. A menu bar's entries are listed by their own
+// texts the user reads in the shown named text boxes, labels and tables go to <folder>/texts-<pid>.txt,
+// "<objectName> <text, percent-encoded>" one a line (a table's text: its rows, cells parted by a
+// tab, rows by a line break). A menu bar's entries are listed by their own
 // name and as "<the menu's objectName>.title".
 //
 // Beside them, <folder>/states-<pid>.txt tells what the user reads and ticks, shown or not, one a
@@ -11,6 +12,8 @@
 // "action <objectName> <checked 0|1> <text>" for every named entry of a menu bar (a menu's title)
 // and of a menu, in menu order. Each file is replaced whole, so a reader never sees half of it.
 
+#include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +53,22 @@ private:
             return line->text();
         if (const auto* label = qobject_cast<const QLabel*>(&widget))
             return label->text();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget))
+            return TableText(view->model());
         return {};
+    }
+
+    static QString TableText(const QAbstractItemModel* model) {
+        if (!model)
+            return {};
+        QStringList rows;
+        for (int row = 0; row < std::min(model->rowCount(), 500); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data(Qt::DisplayRole).toString();
+            rows << cells.join(QLatin1Char('\t'));
+        }
+        return rows.join(QLatin1Char('\n'));
     }
 
     static void collect(const QWidget& widget, QByteArray& lines, QByteArray& texts) {
