@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace address_book_test;
@@ -309,6 +310,21 @@ TEST_F(HistoryWindow, AListDoubleClickConnectsOnlyAnOnlineRowWithTheCachedPasswo
     EXPECT_TRUE(asked[0].text.contains(HostId(1)));
     EXPECT_TRUE(GetLastHostPwd(HostId(1)).isEmpty()) << "the cached password was used up";
     EXPECT_FALSE(GetLastHostPwd(HostId(2)).isEmpty()) << "the offline row took nothing";
+}
+
+TEST_F(HistoryWindow, SignedOutACardsPictureConnectsWithTheCachedPassword) {
+    Add({HostId(1), QStringLiteral("pc"), Stamp(1), 1});
+    Open(true);
+    ASSERT_EQ(Cards().size(), 1);
+    MessageBoxes boxes;  // the service does not know the host: its answer is told and closed
+    SetLastHostPwd(HostId(1), QStringLiteral("secret"), QStringLiteral("0"));
+    const uint64_t before = Now();
+    QTest::mouseClick(Cards()[0]->img_screenshot, Qt::LeftButton);
+    ASSERT_TRUE(dialog_test::waitPumping([&] { return RequestCount(QStringLiteral("/whereisthehost"), before) >= 1; }, 30000));
+    EXPECT_TRUE(Requests(QStringLiteral("/whereisthehost"), before)[0].text.contains(HostId(1)));
+    EXPECT_TRUE(GetLastHostPwd(HostId(1)).isEmpty()) << "the cached password was used up";
+    Cards()[0]->popMenu_FunctionPopup();
+    EXPECT_FALSE(Cards()[0]->Connect->isEnabled()) << "no bullet: the menu's Connect stays disabled";
 }
 
 TEST_F(HistoryWindow, AnAliasOfOneCharacterIsRefusedAndAConfirmedOneIsStoredUnderTheHost) {
