@@ -185,7 +185,7 @@ TEST_F(HistoryWindow, SignedOutFourCardsSignedInThirtyNewestFirst) {
 TEST_F(HistoryWindow, ACardShowsItsTextsAndOnlyAThumbnailOfItsOwnSize) {
     Add({HostId(1), QStringLiteral("small"), Stamp(1), 3661});
     Add({HostId(2), QStringLiteral("exact"), Stamp(2), 61});
-    Add({HostId(3), QStringLiteral("none"), Stamp(3), 59});
+    Add({HostId(3), QStringLiteral("none"), Stamp(3), 59, QString(120, QLatin1Char('A'))});
     Shot(HostId(1), 100, 50);
     Shot(HostId(2), TFRHistoryWide::kPictureWidth, TFRHistoryWide::kPictureHeight);
     Open(true);
@@ -193,6 +193,7 @@ TEST_F(HistoryWindow, ACardShowsItsTextsAndOnlyAThumbnailOfItsOwnSize) {
     EXPECT_EQ(Cards()[0]->scGPLabel_Duration->text(), QStringLiteral("01/03/2026 00:03 - duration: 59 s"));
     EXPECT_EQ(Cards()[1]->scGPLabel_Duration->text(), QStringLiteral("01/03/2026 00:02 - duration: 01.01 m"));
     EXPECT_EQ(Cards()[2]->scGPLabel_Duration->text(), QStringLiteral("01/03/2026 00:01 - duration: 01:01.01 h"));
+    EXPECT_EQ(Cards()[0]->_mac_addresses.size(), 99) << "the addresses are read from position 0 for 100: 99 characters";
     EXPECT_EQ(Cards()[1]->scGPLabel_ID_White->text(), QStringLiteral("500 000 002"));
     EXPECT_EQ(Cards()[1]->img_screenshot->toolTip(), QStringLiteral("Click to connect to exact - Org - desk 500000002"));
     EXPECT_FALSE(Cards()[1]->placeholderShown());
