@@ -136,10 +136,12 @@ QList<TFRHistoryWide*> ConnectionHistory::cards() const {
 int ConnectionHistory::Limit() const { return GF_OperatorLoggedIn() ? kCardLimitOperator : kCardLimit; }
 
 void ConnectionHistory::FormatListHeader() {
+    // The hidden columns carry no caption: nobody reads one.
     QStringList captions;
-    for (const char* header : kHistoryHeaders)
-        captions << LF_TradStr(QLatin1String(header));
-    captions << QString();
+    for (int c = 0; c < 9; ++c)
+        captions << LF_TradStr(QLatin1String(kHistoryHeaders[c]));
+    while (captions.size() < kHistoryColumns)
+        captions << QString();
     W.scListView_ListCrono->setHeaderLabels(captions);
 }
 
