@@ -173,6 +173,18 @@ public:
             Host_Companyorganization;
     };
     std::vector<LastConnectedHost> GetLastConnectedHosts(int Limit);
+    // The history page's entries, newest first, at most `Limit`; `ForList` also reads the
+    // operating system and version (the list view). The hardware addresses are cut to their first
+    // 99 characters. A failure is logged and ends the reading: the rows read so far are returned.
+    struct HistoryEntry {
+        QString Host_computername, Host_computerdescr;
+        qint64 Last_connection_duration = 0;
+        QString Host_id, host_ip, Host_lanip, last_connection_datetime;
+        QString Host_screenw, Host_screenh;
+        QByteArray screenshot;
+        QString Alias, Host_Companyorganization, Host_osversion, Host_versionremote, mac_address;
+    };
+    std::vector<HistoryEntry> GetHistoryEntries(int Limit, bool ForList);
     void DeleteHistoryRercordByID(const QString& idremote);
     // The later of the last controller action here and the last connection from here; 0 when
     // nothing is recorded or nothing can be read.

@@ -149,6 +149,51 @@ void TDBUser::DeleteAllHistoryRercord() {
     }
 }
 
+std::vector<TDBUser::HistoryEntry> TDBUser::GetHistoryEntries(int Limit, bool ForList) {
+    std::vector<HistoryEntry> rows;
+    if (!IsOpen())
+        return rows;
+    // SUBSTR from position 0 gives one character less than asked: the page has always shown 99.
+    const QString cards = QStringLiteral(
+        "SELECT HOST_computername,HOST_computerdescr,Last_connection_duration,Host_id, host_ip,Host_lanip, "
+        "last_connection_datetime, Host_screenw, Host_screenh, screenshot, PCAlias.Alias,  Host_Companyorganization, "
+        "SUBSTR(mac_address,0,100) as mac_address  FROM History LEFT JOIN PCAlias ON History.Host_id=PCAlias.IdRemote  "
+        "ORDER BY last_connection_datetime DESC ");
+    const QString list = QStringLiteral(
+        "SELECT HOST_computername,HOST_computerdescr,Last_connection_duration,Host_id, host_ip,host_lanip, "
+        "last_connection_datetime, Host_screenw, Host_screenh, screenshot, PCAlias.Alias,  Host_Companyorganization,  "
+        "Host_osversion, Host_versionremote, SUBSTR(mac_address,0,100) as mac_address  FROM History LEFT JOIN PCAlias ON "
+        "History.Host_id = PCAlias.IdRemote ORDER BY last_connection_datetime DESC ");
+    try {
+        SqlCipherQuery query(*dbRemote, (ForList ? list : cards) + QStringLiteral("LIMIT ") + QString::number(Limit));
+        while (query.next()) {
+            HistoryEntry row;
+            row.Host_computername = query.text("HOST_computername");
+            row.Host_computerdescr = query.text("HOST_computerdescr");
+            row.Last_connection_duration = query.integer("Last_connection_duration");
+            row.Host_id = query.text("Host_id");
+            row.host_ip = query.text("host_ip");
+            row.Host_lanip = query.text("Host_lanip");
+            row.last_connection_datetime = query.text("last_connection_datetime");
+            row.Host_screenw = query.text("Host_screenw");
+            row.Host_screenh = query.text("Host_screenh");
+            if (!ForList)
+                row.screenshot = query.blob("screenshot");
+            row.Alias = query.text("Alias");
+            row.Host_Companyorganization = query.text("Host_Companyorganization");
+            if (ForList) {
+                row.Host_osversion = query.text("Host_osversion");
+                row.Host_versionremote = query.text("Host_versionremote");
+            }
+            row.mac_address = query.text("mac_address");
+            rows.push_back(std::move(row));
+        }
+    } catch (const std::exception& error) {
+        Failure(QStringLiteral("[TDBUser.GetHistoryEntries] EX "), error);
+    }
+    return rows;
+}
+
 void TDBUser::DeleteHistoryRercordByID(const QString& idremote) {
     if (!IsOpen())
         return;

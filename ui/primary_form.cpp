@@ -46,6 +46,7 @@ TPrimaryForm::TPrimaryForm(QWidget* parent) : QMainWindow(parent), FWidgets(Prim
     CreateAccounts();
     CreateUpdate();
     CreateAddressBook();
+    CreateHistory();
     CreateWakeOnLan();
     connect(FWidgets.PGV_Main, &QStackedWidget::currentChanged, this, [this] { PGV_MainChangePage(); });
     ConnectServiceButtons();

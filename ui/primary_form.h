@@ -30,6 +30,7 @@
 class AddressBook;
 class AddressBookCards;
 class AddressBookListViews;
+class ConnectionHistory;
 class HomeBookLists;
 class LocalWakeOnLan;
 class TTHWakeOnLanOverWan;
@@ -197,6 +198,8 @@ public:
     AddressBookCards& addressBookCards() { return *FAddressBookCards; }
     AddressBookListViews& addressBookLists() { return *FAddressBookLists; }
     HomeBookLists& homeBookLists() { return *FHomeBookLists; }
+    // The connection-history page. Main thread.
+    ConnectionHistory& history() { return *FHistory; }
     // The side button "Address book": the page behind its password, or the login first when no
     // operator is signed in. Main thread.
     void scGPCharGlyphButton_AddressBookClick();
@@ -231,14 +234,16 @@ public:
     void ConnectToHost(const QString& HostId, const QString& Pwd, const QString& Hashed_password,
                        const QString& sender, const QString& AllowFileSharing, const QString& AllowOnlyVieving,
                        const QString& ShareClipboard, const QString& NeedApprovation) override;
-    QString GetLastHostPwd(const QString&) override { return {}; }
+    // Takes the host's cached password out of the last-password store.
+    QString GetLastHostPwd(const QString& hostid) override;
     // An address-book computer by its id_computer: refused offline, asked for its own password when
     // protected, then connected with its stored access password.
     void ConnectToAddressBookComputer(const QString& identifier) override;
     void ToggleComputerDetailsPanel(const QString& panelName) override;
     // "remfrombook" for the book of that id through the signalling link.
     void RemoveHostFromAddressBook(const QString& identifier) override;
-    void RemoveHostFromHistory(const QString&, const QString&) override {}
+    // Asks "Remove @1 from history ?", then deletes the host's rows and refreshes the history page.
+    void RemoveHostFromHistory(const QString& identifier, const QString& name) override;
     // Sends the packets for every valid address of the "|"-joined list on the local network
     // (primary_form_wake_on_lan.cpp); with `showmessages` (main thread) the busy bar and the end
     // message. Any thread without messages.
@@ -261,8 +266,9 @@ public:
                              bool AllowFileSharing, bool AllowOnlyVieving, bool ShareClipboard, bool NeedApprovation) override;
     void ResetIDList() override;
     void SetIdList(QStringList Value) override;
-    // The history's cards are refilled by the history lists; the request for fresh states is met.
-    void PopulateChrono() override { _updateHistoryConnStatus = false; }
+    // The online list applied to the history's cards and rows, on the main thread (waited for
+    // from any other); an empty list changes nothing and leaves the request for fresh states set.
+    void PopulateChrono() override;
 
     // IStatusRole
     // The busy bar hidden, the settings' two-factor switch enabled and set to `st` (not 0: on).
@@ -424,6 +430,8 @@ private:
     void CreateAddressBook();
     // The card/list switch changed: the choice stored at once, the page loaded again.
     void scGPToggleSwitch_ListOrCardChange();
+    // The connection-history page and its side button (primary_form_history.cpp).
+    void CreateHistory();
 
     MainFormLifetimeKeeper FLifetime;
     PrimaryFormWidgets FWidgets;
@@ -482,6 +490,7 @@ private:
     std::unique_ptr<AddressBookCards> FAddressBookCards;
     std::unique_ptr<AddressBookListViews> FAddressBookLists;
     std::unique_ptr<HomeBookLists> FHomeBookLists;
+    ConnectionHistory* FHistory = nullptr;  // a child of the history page
     // After the busy bar its end handler hides.
     std::unique_ptr<LocalWakeOnLan> FLocalWakeOnLan;
     // The last remote wake; it sends through the signalling link, so it ends before the link goes.
@@ -489,7 +498,6 @@ private:
     // End of a local wake shown with messages: the busy bar hidden, the outcome told.
     void QueryFinished(bool sent);
     void CreateWakeOnLan();
-    bool _firstLoadedHistory = false;
     // Shared with the history's online-state thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool>& _updateHistoryConnStatus = *FHistoryRefreshAsked;

@@ -89,9 +89,6 @@ void TPrimaryForm::CreateAddressBook() {
     });
     const AddressBookPageWidgets& book = FAddressBook->widgets();
     connect(FWidgets.scGPCharGlyphButton_AddressBook, &QToolButton::clicked, this, [this] { scGPCharGlyphButton_AddressBookClick(); });
-    // The history page through the same unsaved-settings question as every page the settings leave for.
-    connect(FWidgets.scGPCharGlyphButton_OutBoundHistory, &QToolButton::clicked, this,
-            [this] { FSettings->checkPendingSettings(FWidgets.Page_Cronologia); });
     connect(book.scGPToggleSwitch_ListOrCard, &QAbstractButton::toggled, this, [this] { scGPToggleSwitch_ListOrCardChange(); });
     connect(book.scGPButton_List, &QPushButton::clicked, this,
             [toggle = book.scGPToggleSwitch_ListOrCard] { toggle->setChecked(false); });

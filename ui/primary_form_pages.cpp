@@ -4,6 +4,7 @@
 #include "foundation/global_vars.h"
 #include "ui/addressbook/address_book.h"
 #include "ui/addressbook/home_book_lists.h"
+#include "ui/history/connection_history.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/primary_form.h"
 
@@ -21,10 +22,8 @@ void TPrimaryForm::PGV_MainChangePage() {
         w.PGV_Main->setCurrentWidget(w.Page_Opzioni);
         return;
     }
-    if (page == w.Page_Cronologia && !_firstLoadedHistory) {
-        _updateHistoryConnStatus = true;
-        w.scGPCharGlyphButton_OutBoundHistory->setChecked(true);
-        _firstLoadedHistory = true;
+    if (page == w.Page_Cronologia) {
+        FHistory->EnterPage();
     } else if (page == w.Page_Home) {
         if (!GV_bIsRebranded.load())
             FHomeBookLists->PopulateSearchBoxLastConnHosts();

@@ -139,7 +139,9 @@ TEST_F(PrimaryFormHistoryStates, EachLoadStartsAThreadThatAsksTheServiceAndRepla
     window->StartHistoryOnlineState(own + QStringLiteral("|999999999"));
     const auto first = HistoryThread(*window);
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(PumpQtUntil([&] { return window->idList().size() == 2; }, 20s)) << "no answer reached the window";
+    // The marks are applied on the main thread: the request is met once they are.
+    ASSERT_TRUE(PumpQtUntil([&] { return window->idList().size() == 2 && !window->historyRefreshAsked(); }, 20s))
+        << "no answer reached the window";
     EXPECT_EQ(window->idList(), QStringList({own + QStringLiteral("=true"), QStringLiteral("999999999=false")}));
     EXPECT_FALSE(window->historyRefreshAsked()) << "the request was met";
     EXPECT_FALSE(first->StopRequested());

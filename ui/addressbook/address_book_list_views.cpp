@@ -10,6 +10,7 @@
 #include "ui/addressbook/address_book_frames.h"
 #include "ui/addressbook/wake_on_lan_choice.h"
 #include "ui/kit/circled_progress_bar.h"
+#include "ui/list_row_images.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,30 +28,6 @@ const char* const kComputerHeaders[] = {"ID",      "Computer name", "Description
                                         "Version", "Public ip",     "Private ip",  "Last connection"};
 
 QString Sub(const QTreeWidgetItem& Row, int SubItem) { return Row.text(SubItem + 1); }
-
-// A small round mark per image index: the fonts here carry no pictures of their own.
-QIcon RowImage(int Index) {
-    QColor colour;
-    switch (Index) {
-    case 14: colour = QColor(0x4EDB24); break;
-    case 15: colour = QApplication::palette().color(QPalette::Highlight); break;
-    case 16: colour = QColor(0x9FB4D0); break;
-    case 17: colour = Qt::white; break;
-    case 12: colour = QColor(0x404040); break;
-    default: colour = QColor(0xC0C0C0); break;
-    }
-    QPixmap image(12, 12);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colour);
-    painter.setPen(Index == 12 ? Qt::NoPen : QPen(colour.darker(130)));
-    if (Index == 12)
-        painter.drawRect(QRectF(2, 5, 8, 6));
-    else
-        painter.drawEllipse(QRectF(1, 1, 10, 10));
-    return QIcon(image);
-}
 
 // The colours of a computer row: grey for one that cannot be reached (offline or the own one), the
 // selection in orange with white text, and image 17 for a selected unattended computer.
@@ -70,7 +47,7 @@ protected:
         Option->palette.setColor(QPalette::Highlight, QColor(kAddressBookSelection));
         Option->palette.setColor(QPalette::HighlightedText, Qt::white);
         if (Index.column() == 0 && (Option->state & QStyle::State_Selected) && service)
-            Option->icon = RowImage(17);
+            Option->icon = ListRowImage(17);
     }
 };
 
@@ -235,10 +212,10 @@ void AddressBookListViews::PopulateListViewComputers(const QString& IdGroup) {
         if (computer.service_remote == 1)
             image = computer.is_host_connected == 1 ? 15 : 16;
         row->setData(0, kImageRole, image);
-        row->setIcon(0, RowImage(image));
+        row->setIcon(0, ListRowImage(image));
         if (computer.is_protected == 1) {
             row->setData(1, kImageRole, 12);
-            row->setIcon(1, RowImage(12));
+            row->setIcon(1, ListRowImage(12));
         }
         row->setToolTip(0, ComputerRowTip(*row));
         row->setToolTip(1, row->toolTip(0));

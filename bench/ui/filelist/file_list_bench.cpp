@@ -3,6 +3,7 @@
 // zero-time timer notes every turn), then a re-sort by size; beside the parse of the listing alone
 // in the same run, the floor any fill stands on.
 
+#include "bench/ui/longest_stall.h"
 #include "bench/ui/widget_benchmark_main.h"
 #include "ui/filelist/zrtc_files_explorer.h"
 
@@ -31,24 +32,6 @@ QStringList Listing() {
                      .arg(folder ? 0 : (int64_t(i) * 104729) % 5000000000LL);
     }
     return lines;
-}
-
-// The longest gap between two turns of the event loop while Work runs, in milliseconds.
-template <class Work>
-double LongestStallMs(Work&& work) {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        last = clock.nsecsElapsed();
-    });
-    turns.start();
-    clock.start();
-    work();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return double(longest) / 1e6;
 }
 
 void BM_ParseListingAlone(benchmark::State& state) {
