@@ -14,7 +14,8 @@ bool PipeOutboundQueue::isWouldBlockError(const QString& errorText) {
     return errorText.contains(QLatin1String("413")) || errorText.toLower().contains(QLatin1String("would block"));
 }
 
-PipeOutboundQueue::PipeOutboundQueue(SendFunction send) : FSend(std::move(send)) {
+PipeOutboundQueue::PipeOutboundQueue(SendFunction send, RoomWait waitForRoom)
+    : FSend(std::move(send)), FWaitForRoom(std::move(waitForRoom)) {
     FThread = std::thread([this] { loop(); });
 }
 
@@ -82,14 +83,32 @@ void PipeOutboundQueue::awaitWork() {
     }
     // Only the first line of each connection can be due: the ones behind it wait for it.
     auto earliest = FItems.front().nextTry;
+    int waiting = FItems.front().connectionId;
     std::unordered_set<int> seen;
     for (const Item& item : FItems)
-        if (seen.insert(item.connectionId).second)
-            earliest = std::min(earliest, item.nextTry);
+        if (seen.insert(item.connectionId).second && item.nextTry < earliest) {
+            earliest = item.nextTry;
+            waiting = item.connectionId;
+        }
     lock.unlock();
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now());
-    if (wait > std::chrono::milliseconds::zero())
-        Clock::sleepFor(std::min(wait, kRetryStep));
+    if (wait <= std::chrono::milliseconds::zero())
+        return;
+    const auto step = std::min(wait, kRetryStep);
+    if (!FWaitForRoom) {
+        Clock::sleepFor(step);
+        return;
+    }
+    if (FWaitForRoom(waiting, step))
+        makeDue(waiting);
+}
+
+void PipeOutboundQueue::makeDue(int connectionId) {
+    std::lock_guard lock(FLock);
+    const auto first = std::find_if(FItems.begin(), FItems.end(),
+                                    [&](const Item& item) { return item.connectionId == connectionId; });
+    if (first != FItems.end())
+        first->nextTry = IClock::TimePoint{};
 }
 
 void PipeOutboundQueue::sendOne(Item item) {

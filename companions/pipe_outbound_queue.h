@@ -6,8 +6,11 @@
 // receiving. Times come from the program's replaceable clock.
 //
 // The sender thread sleeps until a line is queued: the producer wakes it, and a line leaves at
-// once. Only while lines wait for their retry (a companion's full pipe) does it look again in
-// short steps of the program's clock, so that lines for other connections do not wait behind them.
+// once. While lines wait for their retry (a companion's full pipe) it looks again in short steps,
+// so that lines for other connections do not wait behind them; given a way to wait for a
+// companion's pipe to have room, it spends those steps waiting on the pipe that holds the next
+// retry, and the moment the companion has read, that line goes without waiting out its delay.
+// The delays and the limit of retries stay what they are for a pipe that stays full.
 //
 // Threads: enqueue from any thread; the send function runs on the queue's own thread only.
 
@@ -26,6 +29,8 @@
 class PipeOutboundQueue {
 public:
     using SendFunction = std::function<PipeSendResult(int connectionId, const QString& line)>;
+    // Waits up to `limit` (real time) for the connection's pipe to have room; true when it has.
+    using RoomWait = std::function<bool(int connectionId, std::chrono::milliseconds limit)>;
 
     static constexpr int kMaxRetries = 400;
     // The longest the thread sleeps while lines wait for their retry.
@@ -37,8 +42,9 @@ public:
     // A send failure that means "try again later": the text holds "413" or "would block".
     static bool isWouldBlockError(const QString& errorText);
 
-    // Starts the sender thread.
-    explicit PipeOutboundQueue(SendFunction send);
+    // Starts the sender thread. Without `waitForRoom`, retries wait out their delays on the
+    // program's clock.
+    explicit PipeOutboundQueue(SendFunction send, RoomWait waitForRoom = {});
     // Stops the thread; lines still queued are dropped.
     ~PipeOutboundQueue();
     PipeOutboundQueue(const PipeOutboundQueue&) = delete;
@@ -63,7 +69,11 @@ private:
     void awaitWork();
     void sendOne(Item item);
 
+    // The first line of that connection goes at its next pass.
+    void makeDue(int connectionId);
+
     SendFunction FSend;
+    RoomWait FWaitForRoom;
     mutable std::mutex FLock;
     std::condition_variable FWake;
     std::deque<Item> FItems;

@@ -25,7 +25,8 @@ TPipeServer::TPipeServer(uint32_t processId) {
     options.log = [](const QString& text) { GF_WriteLog(text, false); };
     FServer = std::make_unique<PipeServer>(std::move(options));
     FOutbound = std::make_unique<PipeOutboundQueue>(
-        [this](int connectionId, const QString& line) { return FServer->SendLine(connectionId, line); });
+        [this](int connectionId, const QString& line) { return FServer->SendLine(connectionId, line); },
+        [this](int connectionId, std::chrono::milliseconds limit) { return FServer->waitForRoom(connectionId, limit); });
 }
 
 TPipeServer::~TPipeServer() {

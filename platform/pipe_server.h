@@ -60,6 +60,10 @@ public:
     // closed (Failed), so a reader only ever sees whole lines. Failed too for an unknown id or a
     // client that went. Any thread; lines to one connection never interleave.
     PipeSendResult SendLine(int connectionId, const QString& text);
+    // Waits up to `limit` for the client's buffer to have room again after a WouldBlock. True
+    // when it has, and also for an unknown id or a client that went (the next send says so);
+    // false when the time ran out. Any thread.
+    bool waitForRoom(int connectionId, std::chrono::milliseconds limit);
 
     // Connections currently admitted. Any thread.
     int connectionCount() const;

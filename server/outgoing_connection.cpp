@@ -298,6 +298,9 @@ void OutgoingConnection::InitConnection(const QString& id, const QString& device
     // may start (it clears the in-progress flag last but one).
     if (FThread.joinable())
         FThread.join();
+    // The host answers "init" with its offer a few hundred milliseconds later: the viewer program
+    // that will take it starts meanwhile instead of after it.
+    FParts.viewerLinks->PrepareViewer({.hostId = id, .device = device_host, .videoQuality = quality});
     ConnectionAttemptParts parts{
         .answer = [this](const QString& host, TZRTCVideoQualty q) { Answer(host, q); },
         .showFailure = [window = FParts.window](const QString& message) { window->ShowConnectionFailure(message); },

@@ -45,6 +45,15 @@ public:
     // thread while the pipe connects.
     virtual bool SendLineToViewer(const ViewerLine& line) = 0;
 
+    // The outgoing connection is about to send "init" to the host that `line` names (its
+    // device, GUID and video quality; no text): the host's viewer program is started now, and
+    // the relay servers its greeting carries are asked for now, so that the host's answer finds
+    // both ready instead of waiting for a program start and a web call. The first line of that
+    // host takes the prepared viewer (SendLineToViewer). Nothing happens for a host that has a
+    // viewer link or a prepared viewer, or while a debugging viewer is named. A prepared viewer
+    // that no line of its host takes within the port's limit is ended.
+    virtual void PrepareViewer(const ViewerLine& line) = 0;
+
     // Asks the viewer program of this host to come to the front ("GOFOGRD" on its pipe,
     // TPipeViewer.SendShow). False, and nothing sent, when that host has no connected viewer pipe.
     virtual bool ShowViewer(const QString& hostId) = 0;

@@ -26,6 +26,13 @@ void EndViewerProcess(uint32_t pid) {
     ::kill(pid_t(pid), SIGKILL);
 }
 
+// The relay servers a viewer's greeting carries. Without a client: they go to the viewer only,
+// the host side's stay as they are.
+IceServerMap LoadViewerRelayServers(const QString& programFolder, const std::function<IceServerMap()>& fromWebApi) {
+    ClientRtcActivation servers(ClientRtcActivationParts{.requestIceServers = fromWebApi, .programFolder = programFolder});
+    return servers.QUOL_LoadIceServers(false);
+}
+
 using Sender = bool (TPipeViewer::*)();
 
 Sender SenderOf(ViewerCommand command) {
@@ -50,6 +57,11 @@ DesktopViewerLinks::DesktopViewerLinks(DesktopViewerLinksParts parts) : FParts(s
 DesktopViewerLinks::~DesktopViewerLinks() {
     for (const TViewerList::Link& link : FList->snapshot())
         link->disconnect();
+    // Nobody will connect to them now; their relay-server requests are waited for here.
+    for (const auto& [hostId, prepared] : FPrepared)
+        if (prepared.startedHere && prepared.link->pid() > 1)
+            EndViewerProcess(prepared.link->pid());
+    FPrepared.clear();
     FThumbnails.waitAll();
 }
 
@@ -102,17 +114,59 @@ void DesktopViewerLinks::DropStaleLink(const TViewerList::Link& link) {
     FList->remove(link);
 }
 
-TViewerList::Link DesktopViewerLinks::OpenLink(const ViewerLine& line, const QString& where) {
+void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
+    if (GV_DebugViewerPID > 0 || FPrepared.count(line.hostId) || FList->GF_GetViewer(line.hostId))
+        return;
+    const QString where = QStringLiteral("[TPrimaryForm.InitConnection]");
     bool startedHere = false;
     const uint32_t pid = ViewerProcessFor(line, where, startedHere);
-    if (pid == 0) {
-        GF_WriteLog(where + QStringLiteral(" no desktop viewer for ") + OutsideTextForLog(line.hostId, 40), true);
-        return nullptr;
+    if (pid == 0)
+        return;  // logged; the host's first line tries again
+    // On a worker of its own: the web call runs a local event loop that must not be the main
+    // thread's, and the main thread goes on to the progress dialog.
+    const std::function<IceServerMap()> fromWebApi = FParts.requestIceServers ? FParts.requestIceServers
+                                                                               : RequestIceServersToServer;
+    RelayServers servers = std::async(std::launch::async, [folder = FParts.programFolder, fromWebApi] {
+                               return LoadViewerRelayServers(folder, fromWebApi);
+                           }).share();
+    TViewerList::Link link = MakeLink(line, pid, std::move(servers));
+    GF_WriteLog(where + QStringLiteral(" viewer prepared for ") + OutsideTextForLog(line.hostId, 40) +
+                    QStringLiteral(", pid ") + QString::number(pid),
+                false);
+    FPrepared[line.hostId] = PreparedViewer{.link = link, .startedHere = startedHere};
+    QTimer::singleShot(FParts.preparedViewerLimit, &FMainThread,
+                       [this, hostId = line.hostId, serial = link->serial] { DropPreparedViewer(hostId, serial); });
+}
+
+void DesktopViewerLinks::DropPreparedViewer(const QString& hostId, uint64_t serial) {
+    const auto prepared = FPrepared.find(hostId);
+    if (prepared == FPrepared.end() || prepared->second.link->serial != serial)
+        return;  // taken by its host's first line, or prepared again since
+    GF_WriteLog(kWhere + QStringLiteral(" no line of ") + hostId + QStringLiteral(" came for its prepared viewer"), false);
+    if (prepared->second.startedHere && prepared->second.link->pid() > 1)
+        EndViewerProcess(prepared->second.link->pid());
+    FPrepared.erase(prepared);
+}
+
+TViewerList::Link DesktopViewerLinks::OpenLink(const ViewerLine& line, const QString& where) {
+    bool startedHere = false;
+    TViewerList::Link link;
+    if (auto prepared = FPrepared.extract(line.hostId)) {
+        link = prepared.mapped().link;
+        startedHere = prepared.mapped().startedHere;
+        TakeLineFacts(*link, line);
+    } else {
+        const uint32_t pid = ViewerProcessFor(line, where, startedHere);
+        if (pid == 0) {
+            GF_WriteLog(where + QStringLiteral(" no desktop viewer for ") + OutsideTextForLog(line.hostId, 40), true);
+            return nullptr;
+        }
+        link = MakeLink(line, pid, {});
     }
+    const uint32_t pid = link->pid();
     GF_WriteLog(where + QStringLiteral(" Viewer ID ") + OutsideTextForLog(line.hostId, 40) + QStringLiteral(" - ") +
                     OutsideTextForLog(line.device, 40),
                 false);
-    TViewerList::Link link = MakeLink(line, pid);
     if (!FList->add(link))
         return nullptr;  // not reached: the road looked first, on this same thread
     if (Connect(*link, where))
@@ -135,10 +189,10 @@ uint32_t DesktopViewerLinks::ViewerProcessFor(const ViewerLine& line, const QStr
     return pid;
 }
 
-TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t pid) {
+TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t pid, RelayServers servers) {
     const TDBUser* userDatabase = GV_UserDB.load();
     PipeViewerEvents events{
-        .greeting = [this](const TPipeViewer& link) { return Greeting(link); },
+        .greeting = [this, servers = std::move(servers)](const TPipeViewer& link) { return Greeting(link, servers); },
         .request = FParts.request ? FParts.request
                                   : [this](TPipeViewer& link, const QString& line) { HandleRequest(link, line); },
         .disconnected = [this](TPipeViewer& link) { LinkEnded(link); },
@@ -146,15 +200,19 @@ TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t 
     auto link = std::make_shared<TPipeViewer>(line.hostId, userDatabase ? userDatabase->_pathDB : QString(),
                                               FParts.mainWindowId ? FParts.mainWindowId() : 0, std::move(events));
     link->setPid(pid);
+    TakeLineFacts(*link, line);
+    return link;
+}
+
+void DesktopViewerLinks::TakeLineFacts(TPipeViewer& link, const ViewerLine& line) {
     if (!line.guidHost.isEmpty())
         GF_WriteLog(QStringLiteral("[TPrimaryForm.DoOnPeerMessage]: PViewer Guid ") + OutsideTextForLog(line.guidHost, 60), false);
-    link->changeState([&](PipeViewerState& state) {
+    link.changeState([&](PipeViewerState& state) {
         state._device = line.device;
         state._VideoQuality = line.videoQuality;
         if (!line.guidHost.isEmpty())
             state._guid_host = line.guidHost;
     });
-    return link;
 }
 
 // On the program's clock and without running the thread's events: the host's next frames wait in
@@ -175,15 +233,13 @@ bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where) {
     return false;
 }
 
-QString DesktopViewerLinks::Greeting(const TPipeViewer& link) const {
+QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const RelayServers& servers) const {
     try {
-        // Without a client: the relay servers go to the viewer only, the host side's stay as
-        // they are.
-        ClientRtcActivation servers(ClientRtcActivationParts{
-            .requestIceServers = FParts.requestIceServers ? FParts.requestIceServers : RequestIceServersHoldingTheThread,
-            .programFolder = FParts.programFolder,
-        });
-        const IceServerMap list = servers.QUOL_LoadIceServers(false);
+        const IceServerMap list =
+            servers.valid() ? servers.get()
+                            : LoadViewerRelayServers(FParts.programFolder, FParts.requestIceServers
+                                                                                   ? FParts.requestIceServers
+                                                                                   : RequestIceServersHoldingTheThread);
         return WriteViewerHello(
             GatherViewerHelloFacts(link._IDHost, link._pathDB, link._MHandle, link.state()._VideoQuality, list.values()));
     } catch (const std::exception& e) {

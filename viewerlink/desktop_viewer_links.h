@@ -9,6 +9,11 @@
 // and send it nowhere, and a new connection would only bring a window that does not exist to the
 // front. The viewer program started for it is ended with it.
 //
+// A viewer prepared for an outgoing connection (PrepareViewer) is started before the host answers,
+// with its relay servers asked for on a worker thread meanwhile; it is not a link until the
+// host's first line takes it. One that no line takes is ended after the prepared-viewer limit, or
+// when the links go.
+//
 // Threads: made, used by the relay and destroyed on the main thread. HasViewer, the commands,
 // ViewerCount and SendDisconnectToAll may be used from any thread. The links' requests and ends
 // arrive on their reader threads; the removal is queued to the main thread.
@@ -22,6 +27,8 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 
 struct DesktopViewerLinksParts {
@@ -42,6 +49,9 @@ struct DesktopViewerLinksParts {
     std::function<void(TPipeViewer& link, const QString& line)> request{};
     // The main window the requests reach; none: the window's part of each request is left out.
     MainFormHandle<IMainFormInterface> window{};
+    // How long a prepared viewer waits for its host's first line before it is ended: a little
+    // longer than the outgoing connection waits for the host's answer.
+    std::chrono::milliseconds preparedViewerLimit{std::chrono::seconds(70)};
 };
 
 class DesktopViewerLinks final : public IViewerLinks {
@@ -58,6 +68,7 @@ public:
     // IViewerLinks
     bool HasViewer(const QString& hostId) override;
     bool SendLineToViewer(const ViewerLine& line) override;
+    void PrepareViewer(const ViewerLine& line) override;
     bool ShowViewer(const QString& hostId) override { return SendCommandToViewer(hostId, ViewerCommand::Show); }
     bool SendCommandToViewer(const QString& hostId, ViewerCommand command) override;
     bool SendReceiveFileAndSendToCliboard(const QString& hostId, const QString& namefile, int64_t filesize) override;
@@ -73,11 +84,21 @@ public:
     const std::shared_ptr<TViewerList>& list() const { return FList; }
 
 private:
+    using RelayServers = std::shared_future<IceServerMap>;
+    // A viewer started ahead of its host's first line.
+    struct PreparedViewer {
+        TViewerList::Link link;
+        bool startedHere = false;
+    };
+
     TViewerList::Link OpenLink(const ViewerLine& line, const QString& where);
     uint32_t ViewerProcessFor(const ViewerLine& line, const QString& where, bool& startedHere);
-    TViewerList::Link MakeLink(const ViewerLine& line, uint32_t pid);
+    // `servers`: the relay servers asked for ahead; none: the greeting asks for them.
+    TViewerList::Link MakeLink(const ViewerLine& line, uint32_t pid, RelayServers servers);
+    static void TakeLineFacts(TPipeViewer& link, const ViewerLine& line);
     bool Connect(TPipeViewer& link, const QString& where);
-    QString Greeting(const TPipeViewer& link) const;
+    QString Greeting(const TPipeViewer& link, const RelayServers& servers) const;
+    void DropPreparedViewer(const QString& hostId, uint64_t serial);
     void LinkEnded(TPipeViewer& link);
     void HandleRequest(TPipeViewer& link, const QString& line);
     void RemoveEnded(const QString& hostId, uint64_t serial);
@@ -86,5 +107,6 @@ private:
     DesktopViewerLinksParts FParts;
     QObject FMainThread;  // the removals wait here; they go with it
     std::shared_ptr<TViewerList> FList = std::make_shared<TViewerList>();
+    std::map<QString, PreparedViewer> FPrepared;  // main thread
     ThumbnailWorkers FThumbnails;  // waited for once the links are closed
 };

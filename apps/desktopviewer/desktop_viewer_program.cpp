@@ -16,6 +16,7 @@
 #include "foundation/program_log.h"
 #include "foundation/system_folders.h"
 #include "server/peer_message_reader.h"
+#include "transport/webrtc_client_vcl.h"
 #include "ui/viewer/paint_panel.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
@@ -135,7 +136,20 @@ bool DesktopViewerProgram::Start() {
                      [this] { FWindow->ShowRecording(FViewer->IsRecording()); });
     recordingLook->start(kRecordingLookMs);
     GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName(), false);
+    // The first event of the loop: the main program starts this viewer before the host answers,
+    // and the greeting that follows the answer finds the library ready.
+    QTimer::singleShot(0, FWindow.get(), [this] { WarmUpRealTime(); });
     return true;
+}
+
+void DesktopViewerProgram::WarmUpRealTime() {
+    if (FSession)
+        return;  // the greeting came first and paid for it
+    FWarmClient = std::make_shared<TWebRtcClientVcl>();
+    if (!FWarmClient->ReadyForConnection())
+        return;  // the session's start says so
+    FWarmClient->SetActive(true);
+    FWarmClient->SetActive(false);
 }
 
 bool DesktopViewerProgram::Send(const QString& line) { return !FMainProgramGone && FPipe.Send(line); }

@@ -23,6 +23,7 @@
 #include <thread>
 
 class PipeJsonReader;
+class TWebRtcClientVcl;
 class TZRTCWinViewer;
 class ViewerHostSession;
 class ViewerMainWindow;
@@ -58,6 +59,7 @@ private:
     void TellHostTheControllerGoes();
     void Finish();
     bool Send(const QString& line);
+    void WarmUpRealTime();
     void HookViewerEvents();
     void HookFileDrops();
     void SendFiles(const QStringList& localFiles, const QString& hostFolder);
@@ -69,6 +71,10 @@ private:
     ViewerPipeEnd FPipe;
     std::shared_ptr<TZRTCWinViewer> FViewer;
     std::unique_ptr<ViewerMainWindow> FWindow;
+    // Made at the start, before the greeting: it keeps the real-time library loaded with its
+    // one-time start (GStreamer, plugins, the certificate) paid, so the session's own client
+    // answers the host's offer without that wait. Goes after the session's client.
+    std::shared_ptr<TWebRtcClientVcl> FWarmClient;
     std::unique_ptr<ViewerHostSession> FSession;
     ViewerScreenDrops* FScreenDrops = nullptr;  // owned by the viewer's panel
     std::optional<ViewerHelloSettings> FSettings;

@@ -32,6 +32,9 @@ public:
         changed.push_back({0, 0, area().width, area().height});
         return true;
     }
+    // A descriptor that turns readable when the screen changes after the last grabChanges();
+    // -1 when the grabber cannot tell, or when a change is known already (capture now).
+    virtual int changeDescriptor() { return -1; }
     // The image after grab(): 4 bytes per pixel in memory order B, G, R, x.
     // The grabber goes unused for a while (another one captures): it stops following changes,
     // which would pile up unread, and copies everything at its next grabChanges().

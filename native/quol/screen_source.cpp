@@ -73,14 +73,20 @@ bool ScreenSource::setMonitor(int monitor) {
         return false;
     }
     FMonitor = monitor;
+    wakeCapture();
     return true;
 }
 
+// The capture thread switches to the composing grabber (or back) at its next look.
 void ScreenSource::activatePrivacy(std::string message, std::string title) {
     FPrivacy->activate(std::move(message), std::move(title));
+    wakeCapture();
 }
 
-void ScreenSource::deactivatePrivacy() { FPrivacy->deactivate(); }
+void ScreenSource::deactivatePrivacy() {
+    FPrivacy->deactivate();
+    wakeCapture();
+}
 
 bool ScreenSource::privacyOn() const { return FPrivacy->isOn(); }
 
@@ -102,6 +108,22 @@ void ScreenSource::endCapture() {
     FCapturing = nullptr;
     FComposed.reset();
     FPlain.reset();
+}
+
+std::optional<VideoSource::ChangeWait> ScreenSource::changeWait() {
+    // The composing grabber follows the windows on a connection of its own: it looks every tick.
+    if (!FCapturing || FCapturing != FPlain.get() || FCapturedMonitor < 0)
+        return std::nullopt;
+    const int descriptor = FPlain->changeDescriptor();
+    if (descriptor < 0)
+        return std::nullopt;
+    // The privacy screen going up needs the composing grabber, which only a look switches to.
+    if (FPrivacy->coversScreen())
+        return std::nullopt;
+    auto until = FAreaCheckedAt + AreaCheckInterval;
+    if (FLastFrame)
+        until = std::min(until, FRepeat.nextDue());
+    return ChangeWait{.descriptor = descriptor, .until = until};
 }
 
 ScreenGrabber* ScreenSource::currentGrabber() {

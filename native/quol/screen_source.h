@@ -8,7 +8,9 @@
 // keeps showing the real desktop; otherwise it copies the screen as shown. The capture thread
 // alone switches between the two.
 //
-// Either way the capture follows what changed: a tick with nothing changed copies nothing and
+// Either way the capture follows what changed. Copying the screen as shown, the capture thread
+// sleeps until X DAMAGE reports a drawing, the last frame is due again or the monitor's place is
+// to be checked; composing, it looks on every tick. A look with nothing changed copies nothing and
 // hands no frame on (the last frame goes again soon after a change, then at a slow steady pace:
 // see still_repeat.h); a small change copies only its rectangles into the image the
 // grabber keeps, and converts only those into the planar picture the encoders take. Local
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,7 @@ private:
     bool beginCapture() override;
     void captureFrame() override;
     void endCapture() override;
+    std::optional<ChangeWait> changeWait() override;
     ScreenGrabber* currentGrabber();
     std::unique_ptr<XScreenGrabber> makeReader() const;
     bool followMonitor(ScreenGrabber& grabber);

@@ -24,6 +24,8 @@ public:
     // Whether the last frame is to go again at `now`; a repeat it allows moves the next one
     // further away (up to the longest wait).
     bool due(Clock::time_point now);
+    // When the next repeat is due.
+    Clock::time_point nextDue() const { return FLast + FWait; }
 
 private:
     const std::chrono::milliseconds FFirst;

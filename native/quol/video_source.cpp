@@ -6,6 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace quol {
 namespace {
 
@@ -15,10 +19,15 @@ constexpr int MaxFps = 60;
 
 VideoSource::VideoSource(int fps)
     : FFps(std::clamp(fps, 1, MaxFps)),
+      FWakeDescriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       FRenderThread("zrquol-render"),
       FRenderers(std::make_shared<FrameRenderers>([this](std::function<void()> job) { FRenderThread.post(std::move(job)); })) {}
 
-VideoSource::~VideoSource() { stop(); }
+VideoSource::~VideoSource() {
+    stop();
+    if (FWakeDescriptor >= 0)
+        close(FWakeDescriptor);
+}
 
 void VideoSource::start() {
     std::lock_guard guard(FLock);
@@ -40,6 +49,12 @@ void VideoSource::addSink(const std::shared_ptr<IFrameSink>& sink) {
     std::erase_if(FSinks, [](const auto& weak) { return weak.expired(); });
     FSinks.push_back(sink);
     FSinkAdded = true;
+    wakeCapture();  // the new sink's first frame goes at once, not at the next change
+}
+
+void VideoSource::wakeCapture() {
+    if (FWakeDescriptor >= 0)
+        eventfd_write(FWakeDescriptor, 1);
 }
 
 void VideoSource::addRenderer(VideoRenderer renderer) { FRenderers->add(std::move(renderer)); }
@@ -55,6 +70,7 @@ void VideoSource::stop() {
     }
     if (thread.joinable()) {
         thread.request_stop();
+        wakeCapture();
         // A thread cannot join itself: called from the capture thread, it ends once this returns.
         if (thread.get_id() == std::this_thread::get_id())
             thread.detach();
@@ -123,9 +139,9 @@ void VideoSource::run(std::stop_token stop) {
     shielded("VideoSource.run", [&] { ready = beginCapture(); });
     if (!ready)
         return;
-    // One frame per tick; a slow frame delays the next one instead of making them come in a
-    // burst. The wait ends at the tick or at a stop, nothing in between: on a still screen the
-    // ticks are most of what the capture costs.
+    // At most one frame per period; a slow frame delays the next one instead of making them
+    // come in a burst. The pause ends at the period's end or at a stop, nothing in between; then
+    // the source's own wait for a change, if it has one.
     using Clock = std::chrono::steady_clock;
     std::mutex lock;
     std::condition_variable_any stopped;
@@ -136,11 +152,34 @@ void VideoSource::run(std::stop_token stop) {
         const auto now = Clock::now();
         if (next < now)
             next = now;
-        std::unique_lock guard(lock);
-        stopped.wait_until(guard, stop, next, [] { return false; });
+        {
+            std::unique_lock guard(lock);
+            if (stopped.wait_until(guard, stop, next, [] { return false; }) || stop.stop_requested())
+                break;
+        }
+        std::optional<ChangeWait> wait;
+        shielded("VideoSource.run", [&] { wait = changeWait(); });
+        if (wait) {
+            waitForChange(*wait);
+            // A long wait leaves the period behind: the change is captured at once.
+            next = std::max(next, Clock::now());
+        }
     }
     shielded("VideoSource.run", [&] { endCapture(); });
     dropPools();
+}
+
+void VideoSource::waitForChange(const ChangeWait& wait) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wait.until - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return;
+    pollfd watched[2] = {{.fd = wait.descriptor, .events = POLLIN, .revents = 0},
+                         {.fd = FWakeDescriptor, .events = POLLIN, .revents = 0}};
+    // Interrupted by a signal, it simply returns: the capture that follows is one frame early.
+    poll(watched, FWakeDescriptor >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+    eventfd_t count = 0;
+    if (watched[1].revents & POLLIN)
+        eventfd_read(FWakeDescriptor, &count);
 }
 
 }  // namespace quol

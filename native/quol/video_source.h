@@ -3,6 +3,11 @@
 // thread of its own produces frames at the source's rate and hands them to the senders of the
 // peer connections that carry its track, and to the local renderers, which run on a second
 // thread of the source's own.
+//
+// The rate is a ceiling. A source that can tell when it changes (the screen, through X DAMAGE)
+// has its capture thread sleep until it does, or until the source wants a frame anyway, and
+// capture at once unless the last frame was less than one period ago: a change reaches the
+// encoder without waiting for a tick, and a still screen costs no capture work at all.
 
 #include "native/quol/dispatch_thread.h"
 #include "native/quol/frame_renderers.h"
@@ -10,10 +15,12 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -55,12 +62,25 @@ public:
     void stop();
 
 protected:
+    // What the capture thread waits for after the rate's pause: `descriptor` turns readable when
+    // the source changed, and `until` is the latest moment to capture anyway.
+    struct ChangeWait {
+        int descriptor = -1;
+        std::chrono::steady_clock::time_point until{};
+    };
+
     explicit VideoSource(int fps);
     // On the capture thread: set-up before the first frame (false ends the thread), one frame
     // per tick, clean-up after the last.
     virtual bool beginCapture() = 0;
     virtual void captureFrame() = 0;
     virtual void endCapture() {}
+    // On the capture thread, after the rate's pause: what to wait for before the next frame;
+    // none captures at once (a source that cannot tell when it changes captures on every tick).
+    virtual std::optional<ChangeWait> changeWait() { return std::nullopt; }
+    // Ends the capture thread's wait for a change: something besides the picture wants a frame
+    // (a sink added, another monitor chosen). Any thread.
+    void wakeCapture();
 
     int fps() const { return FFps; }
     // Hands a captured frame to every sink and renderer. Called on the capture thread.
@@ -82,12 +102,14 @@ protected:
 
 private:
     void run(std::stop_token stop);
+    void waitForChange(const ChangeWait& wait);
 
     void dropPools();
 
     std::atomic<int> FFps;
     std::map<gsize, GstBufferPool*> FPools;  // capture thread
     std::atomic<bool> FSinkAdded{false};
+    const int FWakeDescriptor;  // an eventfd: wakeCapture() counts up, the capture thread reads it
     DispatchThread FRenderThread;
     std::shared_ptr<FrameRenderers> FRenderers;
     std::mutex FLock;  // guards FSinks, FStopped and FThread

@@ -90,6 +90,17 @@ bool XScreenGrabber::grabChanges(std::vector<ChangedRect>& changed) {
     return true;
 }
 
+int XScreenGrabber::changeDescriptor() {
+    if (!FDisplay || FLost || !FWatch || FWhole)
+        return -1;
+    // Requests still in Xlib's buffer would never be answered; events that Xlib read off the
+    // socket with a reply (during the last copy) are no longer on it to wake anybody.
+    XFlush(FDisplay);
+    if (XEventsQueued(FDisplay, QueuedAlready) > 0)
+        return -1;
+    return ConnectionNumber(FDisplay);
+}
+
 void XScreenGrabber::idle() {
     FWatch.reset();
     FWatchTried = false;

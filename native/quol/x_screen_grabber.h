@@ -31,6 +31,8 @@ public:
     bool grab() override;
     // Follows the root's damage on this connection; without DAMAGE, every call copies it all.
     bool grabChanges(std::vector<ChangedRect>& changed) override;
+    // The connection's socket, while its damage is followed.
+    int changeDescriptor() override;
     void idle() override;
     // Copies the rectangles `drawn` (area coordinates) of the area read at x, y of `drawable`, or
     // the whole area when `whole` is set or when they cover much of it; `changed` gets what was

@@ -1,6 +1,7 @@
 #include "platform/linux/pipe_stream.h"
 #include "platform/pipe_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -260,6 +261,21 @@ PipeSendResult PipeServer::SendLine(int connectionId, const QString& text) {
     if (!stream)
         return {PipeSendStatus::Failed, QStringLiteral("no such connection")};
     return stream->sendWhole((text + d->options.lineEnd).toUtf8(), d->options.sendCompletionLimit);
+}
+
+bool PipeServer::waitForRoom(int connectionId, std::chrono::milliseconds limit) {
+    std::shared_ptr<PipeStream> stream;
+    {
+        std::lock_guard lock(d->tableLock);
+        const auto found = d->streams.find(connectionId);
+        if (found != d->streams.end())
+            stream = found->second;
+    }
+    if (!stream)
+        return true;
+    // The stream (and its descriptor) stays open while this holds it.
+    pollfd watched{.fd = stream->fd(), .events = POLLOUT, .revents = 0};
+    return poll(&watched, 1, int(std::max<long long>(0, limit.count()))) != 0;
 }
 
 int PipeServer::connectionCount() const {

@@ -1,13 +1,19 @@
 #include "companions/pipe_outbound_queue.h"
+#include "platform/data_roots.h"
+#include "platform/pipe_client.h"
+#include "platform/pipe_server.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/program_log_capture.h"
 #include "tests/support/qt_gtest_printers.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -182,3 +188,87 @@ TEST(PipeOutboundQueueTest, WouldBlockIsRecognisedByEitherMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The companion's end of a real pipe that reads nothing until it is told to, then every line.
+class StalledReader {
+public:
+    PipeClient client{{.events = {.dataIn = [this](const QString& text, bool eol) { take(text, eol); }}}};
+
+    ~StalledReader() { read(); }  // a reader thread stuck here would hold the client's end
+    void read() {
+        {
+            std::lock_guard guard(FLock);
+            FReading = true;
+        }
+        FChanged.notify_all();
+    }
+    bool waitForLines(int count) {
+        std::unique_lock guard(FLock);
+        return FChanged.wait_for(guard, 60s, [&] { return FLines.size() >= count; });
+    }
+    QStringList lines() {
+        std::lock_guard guard(FLock);
+        return FLines;
+    }
+
+private:
+    void take(const QString& text, bool eol) {
+        std::unique_lock guard(FLock);
+        FChanged.wait(guard, [&] { return FReading; });  // a companion busy with something else
+        FPartial += text;
+        if (!eol)
+            return;
+        FLines.append(std::exchange(FPartial, QString()));
+        FChanged.notify_all();
+    }
+
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FReading = false;
+    QString FPartial;
+    QStringList FLines;
+};
+
+}  // namespace
+
+// A companion that stops reading fills its pipe, and the lines queued meanwhile wait for their
+// retry. Once it reads again they go, all of them and in their order, without waiting out their
+// delays: the program's clock never moves here, so only the pipe's own room lets them out.
+TEST(PipeOutboundQueueTest, LinesWaitingOnAFullPipeGoAsSoonAsTheCompanionReads) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    ManualClock clock;  // never advanced
+    std::atomic<int> connection{0};
+    std::atomic<int> refused{0};
+    {
+        PipeServer server({.pipeName = QStringLiteral("zrqueueroom%1").arg(::getpid()),
+                           .events = {.connected = [&](int id) { connection = id; }}});
+        ASSERT_TRUE(server.listen());
+        StalledReader companion;
+        ASSERT_TRUE(companion.client.connect(server.pipeName(), 5s));
+        ASSERT_TRUE(WaitUntil([&] { return connection.load() != 0; }));
+        PipeOutboundQueue queue(
+            [&](int id, const QString& line) {
+                PipeSendResult result = server.SendLine(id, line);
+                if (result.status == PipeSendStatus::WouldBlock)
+                    ++refused;
+                return result;
+            },
+            [&](int id, std::chrono::milliseconds limit) { return server.waitForRoom(id, limit); });
+        // Lines smaller than a socket buffer's unit go out whole or not at all.
+        constexpr int kLines = 20000;
+        const QString filler(150, QLatin1Char('p'));
+        for (int i = 0; i < kLines; ++i)
+            queue.enqueue(connection, QString::number(i) + QLatin1Char(':') + filler);
+        ASSERT_TRUE(WaitUntil([&] { return refused.load() > 0; })) << "the pipe never filled";
+        companion.read();
+        ASSERT_TRUE(companion.waitForLines(kLines)) << companion.lines().size() << " lines arrived";
+        const QStringList lines = companion.lines();
+        for (int i = 0; i < kLines; ++i)
+            ASSERT_TRUE(lines[i].startsWith(QString::number(i) + QLatin1Char(':'))) << "line " << i << ": " << lines[i].left(20).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
+    }
+    DataRoots::setDataRoot(QString());
+}

@@ -33,6 +33,7 @@ TEST_F(OutgoingConnectionServiceTest, AnAnsweredAttemptReachesTheViewerAndCaches
     EXPECT_TRUE(Window.Warnings.isEmpty()) << Window.Warnings.join(u'|').toStdString();
     ASSERT_FALSE(Viewers.Lines.isEmpty());
     EXPECT_EQ(Viewers.Lines.front().type, QStringLiteral("offer"));
+    EXPECT_EQ(Viewers.Prepared, QStringList{host->id()});  // before "init", so before the offer
     EXPECT_TRUE(GV_NewConnectionParam.get().Connected);
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
     EXPECT_EQ(GetLastHostPwd(host->id()), GetSHA256Hex(QStringLiteral("secret-1234")));
@@ -46,6 +47,7 @@ TEST_F(OutgoingConnectionServiceTest, EachFailureShowsItsTextWithTheIdInGroups) 
     Connect(host->id(), QStringLiteral("wrong-password"));
     EXPECT_EQ(Window.Warnings, QStringList{QStringLiteral("Target computer not found or incorrect password")});
     EXPECT_TRUE(Window.ProgressFor.isEmpty());
+    EXPECT_TRUE(Viewers.Prepared.isEmpty());  // no viewer for a host the password did not open
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
 
     Window.DuringProgress = [&] { AnswerInit(*host, OwnId, QStringLiteral("notallowed")); };

@@ -22,6 +22,7 @@ public:
             WhileSending();
         return Delivers;
     }
+    void PrepareViewer(const ViewerLine& line) override { Prepared.append(line.hostId); }
     bool ShowViewer(const QString& hostId) override {
         if (!Viewers.contains(hostId))
             return false;
@@ -42,6 +43,7 @@ public:
 
     QSet<QString> Viewers;
     QList<ViewerLine> Lines;
+    QStringList Prepared;  // the hosts whose viewer was prepared, in order
     QStringList Shown;
     QList<std::pair<QString, ViewerCommand>> Commands;  // every one but Show, to a viewer there
     bool Delivers = true;

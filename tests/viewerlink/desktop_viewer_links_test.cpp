@@ -47,6 +47,15 @@ private:
     std::jthread FThread;
 };
 
+// The web API's relay-server requests the service received after `before`.
+int RelayServerRequestsAfter(LocalService& service, uint64_t before) {
+    int asked = 0;
+    for (const JournalEntry& entry : service.journal().entriesFrom(before + 1))
+        if (entry.kind == JournalKind::Request && entry.path.contains(QStringLiteral("/api/iceservers")))
+            ++asked;
+    return asked;
+}
+
 }  // namespace
 
 class DesktopViewerLinksTest : public ViewerRoadTest {};
@@ -301,13 +310,65 @@ TEST_F(DesktopViewerLinksTest, HelloTakesTheRelayServersFromTheOwnFileElseFromTh
         const uint32_t viewer = StartedViewers().back();
         ASSERT_TRUE(AwaitViewerLines(viewer, 2)) << test.name;
         const QString hello = ViewerLines(viewer).first();
-        int asked = 0;
-        for (const JournalEntry& entry : Service.journal().entriesFrom(before + 1))
-            if (entry.kind == JournalKind::Request && entry.path.contains(QStringLiteral("/api/iceservers")))
-                ++asked;
-        EXPECT_EQ(asked, test.webApiAsked ? 1 : 0) << test.name;
+        EXPECT_EQ(RelayServerRequestsAfter(Service, before), test.webApiAsked ? 1 : 0) << test.name;
         EXPECT_TRUE(hello.endsWith(test.serversEnd)) << test.name << ": " << hello.toStdString();
     }
+}
+
+// The outgoing connection prepares the host's viewer before "init": the viewer runs and its relay
+// servers are asked for before the host's first line, which then takes that viewer, greets it with
+// those servers and hands it every frame in order.
+TEST_F(DesktopViewerLinksTest, APreparedViewerIsTakenByTheHostsFirstLineWithTheServersAskedAhead) {
+    const auto host = TargetHost();
+    const uint64_t before = Service.journal().lastSequence();
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 1u);
+    const uint32_t viewer = StartedViewers().front();
+    EXPECT_TRUE(ProcessRuns(viewer));
+    EXPECT_FALSE(Links->HasViewer(host->id()));  // no link until a line takes it
+    ASSERT_TRUE(PumpUntil([&] { return RelayServerRequestsAfter(Service, before) == 1; }));
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    EXPECT_EQ(StartedViewers().size(), 1u);  // prepared once
+
+    const QStringList sent = HostFrames(*host, OwnId);
+    for (const QString& frame : sent)
+        host->send(frame);
+    ASSERT_TRUE(AwaitViewerLines(viewer, 1 + sent.size())) << ViewerLines(viewer).join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = ViewerLines(viewer);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(R"({"command":"HELLO",)"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(R"("URL":"127.0.0.1")"))) << lines[0].toStdString();
+    EXPECT_EQ(lines.mid(1), sent);
+    EXPECT_EQ(StartedViewers().size(), 1u);
+    EXPECT_EQ(RelayServerRequestsAfter(Service, before), 1);  // the greeting used the answer asked ahead
+    EXPECT_TRUE(Links->HasViewer(host->id()));
+    EXPECT_EQ(Links->list()->GF_GetViewer(host->id())->state()._device, QStringLiteral("PC"));
+}
+
+class PreparedViewerLimitTest : public ViewerRoadTest {
+protected:
+    DesktopViewerLinksParts MakeParts() override {
+        DesktopViewerLinksParts parts = ViewerRoadTest::MakeParts();
+        parts.preparedViewerLimit = 300ms;
+        return parts;
+    }
+};
+
+// A host that never answers leaves no viewer behind; its next attempt starts a new one.
+TEST_F(PreparedViewerLimitTest, APreparedViewerThatNoLineTakesIsEndedAndTheNextLineStartsAnew) {
+    const auto host = TargetHost();
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 1u);
+    const uint32_t first = StartedViewers().front();
+    ASSERT_TRUE(PumpUntil([&] { return !ProcessRuns(first); }));
+    EXPECT_TRUE(Log.text().contains(QStringLiteral("came for its prepared viewer"))) << Log.text().toStdString();
+    EXPECT_TRUE(ViewerLines(first).isEmpty());
+
+    const QString offer = host->peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload);
+    host->send(offer);
+    ASSERT_TRUE(PumpUntil([&] { return StartedViewers().size() == 2; }));
+    const uint32_t second = StartedViewers().back();
+    ASSERT_TRUE(AwaitViewerLines(second, 2));
+    EXPECT_EQ(ViewerLines(second).last(), offer);
 }
 
 // What the viewer sends is handed on line by line, whatever it holds; the link stays.

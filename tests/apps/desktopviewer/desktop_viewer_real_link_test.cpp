@@ -70,4 +70,17 @@ TEST_F(DesktopViewerOverTheRealLink, ConnectsOnTheHostsOfferAndEndsOnDisext) {
     EXPECT_TRUE(Link->PumpUntil([&] { return !Links->HasViewer(QStringLiteral("222222222")); }));
 }
 
+// The outgoing connection starts the viewer before it sends "init": that viewer, already running
+// and warmed up, takes the host's offer when it comes and connects the session.
+TEST_F(DesktopViewerOverTheRealLink, AViewerPreparedBeforeTheOfferTakesItAndConnects) {
+    const DesktopViewerTestLinkOptions defaults;
+    Links->PrepareViewer(ViewerLine{.hostId = defaults.hostId, .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    EXPECT_FALSE(Links->HasViewer(defaults.hostId));
+    ASSERT_TRUE(Link->HostOffers());
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("createsuccess")));
+    ASSERT_TRUE(Link->WaitForRequest(QStringLiteral("CONTOHOST")));
+    EXPECT_TRUE(Links->HasViewer(defaults.hostId));
+    EXPECT_EQ(Links->list()->GF_GetViewer(defaults.hostId)->state()._guid_host, defaults.hostGuid);
+}
+
 }  // namespace
