@@ -102,7 +102,7 @@ TEST_F(RestFunctionsAccountTest, AccountLoginFillsTheTokenAndTheAccount) {
     ASSERT_TRUE(rest.TestLogin(kPlain.username, kPlain.password)) << rest.getErrDescr().toStdString();
     EXPECT_FALSE(rest.AccessTokenRestApi().isEmpty());
     EXPECT_EQ(rest.getToken(), rest.AccessTokenRestApi());
-    EXPECT_EQ(rest.ITokenRestApi(), 3600);
+    EXPECT_EQ(rest.ITokenRestApi(), 86400);
     EXPECT_EQ(rest.getRole(), "admin");
     EXPECT_EQ(rest.getIdUser(), "11");
     EXPECT_EQ(rest.getIDMasterAccount(), "7");
@@ -145,7 +145,7 @@ TEST_F(RestFunctionsAccountTest, SecondFactorLoginCarriesTheCookieToANewObjectDi
         ASSERT_TRUE(second.RequestOtpTokenMFALogin(CurrentTotpCode(kSecret))) << second.getErrDescr().toStdString();
         EXPECT_FALSE(second.AccessTokenRestApi().isEmpty());
         EXPECT_EQ(second.getToken(), second.AccessTokenRestApi());
-        EXPECT_EQ(second.ITokenRestApi(), 3600);
+        EXPECT_EQ(second.ITokenRestApi(), 86400);
         EXPECT_EQ(second.getIdUser(), "12");
 
         // The token opens the account's address book.

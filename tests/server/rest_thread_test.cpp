@@ -114,7 +114,7 @@ TEST_F(RestThreadTest, TokenIsReusedUntilFiveSecondsBeforeItsEndAndRenewedFromTh
             continue;
         }
         EXPECT_NE(after.sToken, token.sToken) << test.name;
-        EXPECT_EQ(after.iToken_expires, 3600) << test.name;
+        EXPECT_EQ(after.iToken_expires, 86400) << test.name;
         EXPECT_EQ(DateTimeToQDateTime(after.dToken_start), Clock::currentDateTime()) << test.name;
         const CT_TOperatorInfo signedIn = worker.get_OperatorInfo();
         EXPECT_EQ(signedIn.sToken, after.sToken) << test.name;
@@ -274,7 +274,7 @@ TEST_F(RestThreadTest, AccountSecondFactorFromOneWorkerToTheNext) {
     ASSERT_TRUE(second.get_result()) << second.get_msg_err().toStdString();
     CT_TTokenRestApiInfo token = second.GetTokenRestApiInfo();
     EXPECT_FALSE(token.sToken.isEmpty());
-    EXPECT_EQ(token.iToken_expires, 3600);
+    EXPECT_EQ(token.iToken_expires, 86400);
 
     // The caller starts the token's clock; the book then opens without another login.
     token.dToken_start = NowDateTime();

@@ -42,7 +42,7 @@ TEST_F(AccountFunctions, AnAcceptedLoginKeepsTheTokenUnderScopeAAndFillsTheSessi
     const CT_TTokenRestApiInfo cached = GV_TokenRestApiInfo.get();
     ASSERT_FALSE(cached.sToken.isEmpty());
     EXPECT_EQ(StoredToken(kAdmin.username), cached.sToken);
-    EXPECT_EQ(cached.iToken_expires, 3600);
+    EXPECT_EQ(cached.iToken_expires, 86400);
 
     // The same token again changes nothing and only says so.
     GV_OperatorInfo = CT_TOperatorInfo{};

@@ -245,6 +245,17 @@ TEST_F(AddressBookCardsWindow, AnEmptyBookSaysSo) {
     EXPECT_TRUE(Cards().groupCards().isEmpty());
 }
 
+// A service error shows what an empty book shows, not a blank page.
+TEST_F(AddressBookCardsWindow, AnAnswerThatIsNoBookSaysNoGroupsFound) {
+    Service.setOverride(QStringLiteral("GET"), QStringLiteral("/rest/api/groupslite"), {.status = 500, .body = R"({"message":"boom"})"});
+    OpenCards();
+    const QList<TNoItemscGPLabel*> texts = GroupBox()->findChildren<TNoItemscGPLabel*>();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->text(), QStringLiteral("No groups found"));
+    EXPECT_TRUE(texts[0]->isVisible());
+    EXPECT_TRUE(Cards().groupCards().isEmpty());
+}
+
 TEST_F(AddressBookCardsWindow, TheViewChoiceIsStoredAtOnceAndTheNextStartOpensIt) {
     OpenCards();
     const int loads = Book().loadsDone();
