@@ -5,6 +5,7 @@
 // without turning its event loop during it (a zero-time timer notes every turn). A search text is
 // set, so that selecting the group shows the lists held instead of asking the web service.
 
+#include "bench/ui/longest_stall.h"
 #include "bench/ui/widget_benchmark_main.h"
 #include "mainform/address_book_role.h"
 #include "mainform/main_form_lifetime.h"
@@ -79,24 +80,6 @@ void FillBook(AddressBook& book) {
         book.computers2_0.push_back(computer);
         book.FilteredComputer2_0.push_back(computer);
     }
-}
-
-// The longest gap between two turns of the event loop while Work runs, in milliseconds.
-template <class Work>
-double LongestStallMs(Work&& work) {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        last = clock.nsecsElapsed();
-    });
-    turns.start();
-    clock.start();
-    work();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return double(longest) / 1e6;
 }
 
 void BM_RebuildCardView(benchmark::State& state) {

@@ -166,13 +166,21 @@ void ConnectionHistory::LoadEnded() {
     }
 }
 
-void ConnectionHistory::Load_History() {
+// Marks a load running, with the wait cursor and the online-state polling stopped; false while
+// another load still runs.
+bool ConnectionHistory::BeginLoad() {
     if (Busy())
-        return;
+        return false;
     FLoading = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (GF_OperatorLoggedIn() && FParts.stopOnlineState)
         FParts.stopOnlineState();
+    return true;
+}
+
+void ConnectionHistory::Load_History() {
+    if (!BeginLoad())
+        return;
     ClearHistoryFrames();
     QStringList hostIds;
     CircledProgressBar* circle = W.scGPCircledProgressBar_PBWorker;
@@ -266,12 +274,8 @@ void ConnectionHistory::AddCard(const TDBUser::HistoryEntry& Entry, int Index) {
 }
 
 void ConnectionHistory::Load_HistoryList() {
-    if (Busy())
+    if (!BeginLoad())
         return;
-    FLoading = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (GF_OperatorLoggedIn() && FParts.stopOnlineState)
-        FParts.stopOnlineState();
     QStringList hostIds;
     QTreeWidget* list = W.scListView_ListCrono;
     CircledProgressBar* circle = W.scGPCircledProgressBar_PBWorker;

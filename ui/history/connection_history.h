@@ -109,6 +109,7 @@ private:
     void Later(std::function<void()> Work);
     // A load asked for while one runs is done right after it.
     bool Busy();
+    bool BeginLoad();
     void LoadEnded();
     QTreeWidgetItem* SelectedRow() const;
     int Limit() const;
