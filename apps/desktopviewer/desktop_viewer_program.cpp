@@ -8,6 +8,7 @@
 #include "apps/desktopviewer/viewer_main_window.h"
 #include "apps/desktopviewer/viewer_menus.h"
 #include "apps/desktopviewer/viewer_request_lines.h"
+#include "apps/desktopviewer/viewer_temp_folder.h"
 #include "apps/desktopviewer/viewer_screen_drops.h"
 #include "desktopcontrol/chat_message_for_chat_program.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
@@ -68,7 +69,7 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
                                       }}) {
     // The temporary folder of the program's own (under its data root when one is set), beside its
     // clipboard folder.
-    FTempPath = GetTempFolder() + QStringLiteral("ZandrexRemoteControlViewer%1/").arg(ownPid);
+    FTempPath = GetTempFolder() + ViewerTempFolderName() + QLatin1Char('/');
     FHandlers = {
         {QStringLiteral("HELLO"), [this](const PipeJsonReader& m) { Hello(m); }},
         {QStringLiteral("GOFOGRD"), [this](const PipeJsonReader&) { FWindow->BringToFront(); }},
@@ -175,7 +176,7 @@ void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
     FSettings = ViewerHelloSettingsReader::read(message);
     if (FSession || !FSettings)
         return;  // the session is made once; a second greeting only updates the settings
-    QDir().mkpath(FTempPath);
+    PrepareTempFolder();
     FSession = std::make_unique<ViewerHostSession>(ViewerHostSessionParts{
         .ownId = FLine.id,
         .hostId = FLine.idHost,
@@ -393,15 +394,30 @@ void DesktopViewerProgram::ChatToHost(const PipeJsonReader& message) {
         FSession->SendChat(text);
 }
 
+QString DesktopViewerProgram::ViewerTempFolderName() const {
+    return QStringLiteral("ZandrexRemoteControlViewer%1").arg(FOwnPid);
+}
+
+bool DesktopViewerProgram::PrepareTempFolder() {
+    if (FTempFolder.valid())
+        return true;
+    QString error;
+    FTempFolder = PrepareViewerTempFolder(GetTempFolder(), ViewerTempFolderName(), error);
+    if (!FTempFolder.valid())
+        GF_WriteLog(QStringLiteral("[DesktopViewer] no folder of its own: ") + error, true);
+    return FTempFolder.valid();
+}
+
 void DesktopViewerProgram::PrintDocument(const QByteArray& document, const QString& title) {
-    QDir().mkpath(FTempPath);
-    QFile file(FTempPath + QStringLiteral("print_%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
-        GF_WriteLog(QStringLiteral("[DesktopViewer] cannot write the print document ") + file.fileName(), true);
+    QString error;
+    const QString path = PrepareTempFolder() ? WriteNewPrivateFile(FTempFolder, QStringLiteral("print_%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()),
+                                                                    document, error)
+                                             : QString();
+    if (path.isEmpty()) {
+        GF_WriteLog(QStringLiteral("[DesktopViewer] cannot write the print document: ") + error, true);
         return;
     }
-    file.close();
-    Send(ViewerRequestLines::printFile(file.fileName(), title));
+    Send(ViewerRequestLines::printFile(path, title));
 }
 
 void DesktopViewerProgram::End() {

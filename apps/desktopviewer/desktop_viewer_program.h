@@ -12,6 +12,7 @@
 #include "apps/desktopviewer/session_thumbnail.h"
 #include "apps/desktopviewer/viewer_hello_settings.h"
 #include "apps/desktopviewer/viewer_pipe_end.h"
+#include "platform/opened_folder.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -54,6 +55,10 @@ private:
     // Ends the reconnection attempts with the message why; the window stays for the user.
     void GiveUpReconnecting(const QString& why);
     void PrintDocument(const QByteArray& document, const QString& title);
+    QString ViewerTempFolderName() const;
+    // The viewer's own folder made or checked (see viewer_temp_folder.h); false, logged, when
+    // none can be had.
+    bool PrepareTempFolder();
     void End();
     void ReportTheEnd();
     void TellHostTheControllerGoes();
@@ -85,6 +90,7 @@ private:
     QElapsedTimer FConnectedFor;  // from the first connection on
     QElapsedTimer FEndingFor;     // from the start of the end on
     QString FTempPath;
+    OpenedFolder FTempFolder;
     std::thread FRightsRequest;   // the last request for the host's state (rights, monitors, privacy)
     bool FGaveUp = false;         // the reconnection attempts ended
     std::atomic<bool> FGaveUpFlag{false};  // the same, for the viewer's threads
