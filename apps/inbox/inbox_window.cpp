@@ -46,7 +46,9 @@ InboxWindow::InboxWindow(InboxWindowActions actions)
         if (!FInvites.empty() && FActions.removeAll)
             FActions.removeAll();
     });
-    connect(FTable, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
+    // The row the user selected, not the current one: the table makes its first row current by
+    // itself when it takes the focus, and an invitation nobody chose must not be one click away.
+    connect(FTable, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     retranslate();
     updateButtons();
 }
@@ -80,7 +82,8 @@ void InboxWindow::retranslate() {
 }
 
 const InboxWords::Invite* InboxWindow::current() const {
-    const int row = FTable->currentRow();
+    const QModelIndexList rows = FTable->selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? -1 : rows.first().row();
     return row >= 0 && row < int(FInvites.size()) ? &FInvites[std::size_t(row)] : nullptr;
 }
 

@@ -51,6 +51,10 @@ TEST_F(InboxWindowTest, TheInvitationsShowAndTheUsersChoicesReachTheMainProgram)
     EXPECT_EQ(cell(0, 1), QStringLiteral("help me"));
     EXPECT_EQ(cell(0, 2), QStringLiteral("today"));
     EXPECT_FALSE(button("ConnectButton")->isEnabled());
+    // A row made current without being chosen, as the table does when it takes the focus.
+    table()->selectionModel()->setCurrentIndex(table()->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(button("ConnectButton")->isEnabled());
+    EXPECT_FALSE(button("DeleteButton")->isEnabled());
 
     const int before = FMain.lines().size();
     table()->setCurrentCell(0, 0);
