@@ -3,11 +3,14 @@
 // test, so the test hands over what to do with it before the call, and that runs from the modal
 // loop once the dialog shows.
 
+#include "ui/borderless_dialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +61,29 @@ inline void answerNextDialog(const QString& FormName, const QString& ButtonName)
     onDialog(FormName, [ButtonName](QWidget* form) {
         if (auto* button = form->findChild<QAbstractButton*>(ButtonName)) button->click();
     });
+}
+
+// What the program's message box `form` says ("title|text"), read just before its OK is clicked.
+inline QString readAndCloseMessage(QWidget* form) {
+    const QString seen = static_cast<TBorderlessDialog*>(form)->TitleText() + QLatin1Char('|') +
+                         form->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
+    form->findChild<QAbstractButton*>(QStringLiteral("OkButton"))->click();
+    return seen;
+}
+
+// Runs Action and answers the first message box it opens, from inside the box's own modal loop;
+// what the box said ("title|text"), empty when none came within WaitMs.
+inline QString messageAfter(const std::function<void()>& Action, int WaitMs) {
+    QString seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&seen] {
+        if (QWidget* form = shownForm(QStringLiteral("MessageForm")); form && seen.isEmpty())
+            seen = readAndCloseMessage(form);
+    });
+    answer.start(10);
+    Action();
+    waitPumping([&seen] { return !seen.isEmpty(); }, WaitMs);
+    return seen;
 }
 
 // Saves a picture of the widget for the reviewer in the temporary folder's "zr_dialog_pictures",

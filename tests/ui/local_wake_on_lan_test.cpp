@@ -39,21 +39,7 @@ protected:
     // The user's wake of `list`; the message box that ends it ("title|text", OK clicked), empty
     // when none came within `wait`.
     QString WakeAndReadTheMessage(const QString& list, int waitMs = 20000) {
-        // The message box runs its own modal loop: a timer answers it from inside.
-        QString seen;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&seen] {
-            QWidget* form = dialog_test::shownForm(QStringLiteral("MessageForm"));
-            if (!form || !seen.isEmpty())
-                return;
-            seen = static_cast<TBorderlessDialog*>(form)->TitleText() + QLatin1Char('|') +
-                   form->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
-            form->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
-        });
-        answer.start(10);
-        Window->wakeonlan(nullptr, list, true);
-        dialog_test::waitPumping([&seen] { return !seen.isEmpty(); }, waitMs);
-        return seen;
+        return dialog_test::messageAfter([&] { Window->wakeonlan(nullptr, list, true); }, waitMs);
     }
 
     std::unique_ptr<BroadcastCaptureNamespace> Network;

@@ -187,9 +187,7 @@ public:
             if (!form || form == FLast)
                 return;
             FLast = form;
-            FSeen << static_cast<TBorderlessDialog*>(form)->TitleText() + QLatin1Char('|') +
-                         form->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
-            form->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+            FSeen << dialog_test::readAndCloseMessage(form);
         });
         FPoll.start(10);
     }

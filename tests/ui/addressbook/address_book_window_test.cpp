@@ -92,9 +92,7 @@ TEST_F(AddressBookWindow, TheBookPasswordKeepsAWrongTextOutWithAWarningAndACance
             if (c.warnings.isEmpty())
                 return;
             dialog_test::onDialog(QStringLiteral("MessageForm"), [&warnings](QWidget* warning) {
-                warnings << static_cast<TBorderlessDialog*>(warning)->TitleText() + QLatin1Char('|') +
-                                warning->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
-                warning->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+                warnings << dialog_test::readAndCloseMessage(warning);
             });
         });
         W().scGPCharGlyphButton_AddressBook->click();

@@ -340,9 +340,7 @@ TEST_F(HistoryWindow, AnAliasOfOneCharacterIsRefusedAndAConfirmedOneIsStoredUnde
         EXPECT_EQ(dialog->size(), QSize(TFGeneralRequest::kWidth, TFGeneralRequest::kHeight));
         dialog->ED_Value->setText(QStringLiteral("x"));
         dialog_test::onDialog(QStringLiteral("MessageForm"), [&, dialog = QPointer<TFGeneralRequest>(dialog)](QWidget* box) {
-            errors << static_cast<TBorderlessDialog*>(box)->TitleText() + QLatin1Char('|') +
-                          box->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
-            box->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+            errors << dialog_test::readAndCloseMessage(box);
             QTimer::singleShot(50, [&, dialog] {
                 refusedWhileOpen = dialog && dialog->isVisible();
                 if (!dialog)

@@ -87,20 +87,7 @@ protected:
         QAction* wake = history.PopupMenu_ListHistory()->findChild<QAction*>(QStringLiteral("Wakeonlan1"));
         if (!wake->isEnabled())
             return QStringLiteral("disabled");
-        QString seen;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&seen] {
-            QWidget* form = dialog_test::shownForm(QStringLiteral("MessageForm"));
-            if (!form || !seen.isEmpty())
-                return;
-            seen = static_cast<TBorderlessDialog*>(form)->TitleText() + QLatin1Char('|') +
-                   form->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
-            form->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
-        });
-        answer.start(10);
-        wake->trigger();
-        dialog_test::waitPumping([&seen] { return !seen.isEmpty(); }, waitMs);
-        return seen;
+        return dialog_test::messageAfter([wake] { wake->trigger(); }, waitMs);
     }
 
     std::unique_ptr<BroadcastCaptureNamespace> Network;
