@@ -53,6 +53,8 @@ class Tree:
         self.programs = set(re.findall(r"add_executable\(\s*([A-Za-z0-9_.-]+)", self.code))
         self.programs |= set(re.findall(r"zr_companion_program\(\s*([A-Za-z0-9_.-]+)", self.code))
         self.programs |= {os.path.basename(p)[:-4] for p in glob.glob(os.path.join(root, "fuzz", "*_fuzz.cpp"))}
+        self.programs |= {os.path.basename(p)[:-4]
+                          for p in glob.glob(os.path.join(root, "bench", "**", "*_bench.cpp"), recursive=True)}
         # The tests' programs and CTest names: tests/<a>/<b>/<name>_test.cpp is the test
         # <a>_<b>_<name>_test of the program <a>_<b>_tests (zr_folder_tests).
         for path in glob.glob(os.path.join(root, "tests", "**", "*_test.cpp"), recursive=True):
