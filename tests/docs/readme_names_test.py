@@ -166,7 +166,11 @@ class Checker:
                 return
             return self.check_name(document, word)
         if "<" in word:
+            # A placeholder: the part before it is a folder of the tree, or a name the code spells
+            # ("Logs/Zandrex_remote_" of "Logs/Zandrex_remote_<date>.log").
             word = word[:word.index("<")]
+            if not word.endswith("/"):
+                return self.check_name(document, word.rsplit("/", 1)[-1])
         if word.startswith("$"):
             variable, _, rest = word[1:].partition("/")
             self.check_name(document, variable)
