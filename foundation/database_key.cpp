@@ -8,6 +8,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,8 +43,22 @@ QByteArray ReadSecret(const QString& path, uid_t folderOwner, QString& Reason) {
     return Reason.isEmpty() ? secret : QByteArray();
 }
 
-// Writes a new secret under a name of its own and links it to the secret's name, which fails
-// when another process linked one first: that one is then used.
+// Gives the partial file the secret's name unless one is there already. Renamed without
+// replacing, so the secret never shows with a second name: a reader takes a second name for a
+// planted file and replaces the secret, which left two threads with two keys. Where the file
+// system cannot rename that way it is linked and the partial name removed.
+bool PublishSecret(const QByteArray& partialName, const QByteArray& secretName) {
+    if (::renameat2(AT_FDCWD, partialName.constData(), AT_FDCWD, secretName.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return true;  // another process made it first: that one is used
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    return ::link(partialName.constData(), secretName.constData()) == 0 || errno == EEXIST;
+}
+
+// Writes a new secret under a name of its own, then publishes it under the secret's name, which
+// fails when another process published one first: that one is then used.
 bool MakeSecret(const QString& path, QString& Reason) {
     const QString partial = path + QStringLiteral(".") + QString::number(::getpid()) + QStringLiteral(".") +
                             QString::number(QRandomGenerator::system()->generate(), 16);
@@ -61,7 +76,7 @@ bool MakeSecret(const QString& path, QString& Reason) {
     if (fd >= 0)
         ::close(fd);
     secret.fill('\0');
-    const bool linked = written && (::link(partialName.constData(), QFile::encodeName(path).constData()) == 0 || errno == EEXIST);
+    const bool linked = written && PublishSecret(partialName, QFile::encodeName(path));
     if (!linked)
         Reason = path + QStringLiteral(" cannot be written: ") + SystemErrorText(written ? errno : writeError);
     ::unlink(partialName.constData());

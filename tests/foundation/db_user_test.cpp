@@ -167,6 +167,25 @@ TEST_F(DbUserTest, ConcurrentFirstOpensMakeOneDatabase) {
     EXPECT_EQ(OtherFiles(), QStringList());
 }
 
+// A new folder's secret is made by whoever asks first; the others must read that one. A reader
+// that caught the secret while its maker still held a second name for it once took it for a
+// planted file and replaced it, so two threads encrypted with two keys.
+TEST(DatabaseKeyOfANewFolder, ThreadsAskingAtOnceAllGetOneKey) {
+    for (int round = 0; round < 40; ++round) {
+        QTemporaryDir folder;
+        std::vector<QByteArray> keys(8);
+        std::vector<std::thread> threads;
+        for (QByteArray& key : keys)
+            threads.emplace_back([&folder, &key] { key = ProgramDatabaseKey(folder.filePath("zandrex_remote_db.s3db")); });
+        for (auto& thread : threads)
+            thread.join();
+        for (const QByteArray& key : keys) {
+            ASSERT_FALSE(key.isEmpty()) << "round " << round;
+            ASSERT_EQ(key, keys.front()) << "round " << round;
+        }
+    }
+}
+
 // Only the magic number: reading whole test binaries made this case cost a minute.
 static bool StartsAsElf(const QString& path) {
     QFile file(path);
