@@ -58,11 +58,13 @@ protected:
             return -1;
         return updater.exitCode();
     }
-    // The restarted program writes its mark a moment after the updater ended.
+    // The restarted program writes its mark a moment after the updater ended. The shell makes the
+    // file before it writes the line, so the mark counts once its line is whole.
     QByteArray StartedMark() {
-        for (int i = 0; i < 200 && !QFileInfo::exists(ProgramFolder() + "/started"); ++i)
+        QByteArray mark;
+        for (int i = 0; i < 1200 && !(mark = ReadWholeFile(ProgramFolder() + "/started")).endsWith('\n'); ++i)
             QThread::msleep(25);
-        return ReadWholeFile(ProgramFolder() + "/started").trimmed();
+        return mark.trimmed();
     }
 
     QTemporaryDir FTemp;
