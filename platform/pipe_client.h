@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum class PipeDelivery {
     ReaderThread,  // events on a thread the client starts at each connect
@@ -38,6 +39,12 @@ struct PipeClientOptions {
     std::chrono::milliseconds sendCompletionLimit = kPipeSendCompletionLimit;
 };
 
+// The process serving a pipe, as the system reports it for the connection (the one that listened).
+struct PipeServerIdentity {
+    uint32_t processId = 0;
+    uint32_t userId = 0;
+};
+
 class PipeClient {
 public:
     explicit PipeClient(PipeClientOptions options = {});
@@ -52,6 +59,8 @@ public:
     bool connect(const QString& pipeName, std::chrono::milliseconds timeout);
     bool isConnected() const;
     QString errorText() const;
+    // Who serves the connected pipe; none when not connected. Any thread.
+    std::optional<PipeServerIdentity> serverIdentity() const;
 
     // Sends text + the line end under the same rule as PipeServer::SendLine: WouldBlock only when
     // nothing went out, a started line completed or the connection closed. Any thread.

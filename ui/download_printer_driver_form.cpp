@@ -32,6 +32,8 @@ const QByteArray kDriverAccept = "text/html, image/gif, image/x-xbitmap, image/j
 constexpr int kDriverTransferTimeoutMs = 5000;
 // A driver package is a few megabytes; a server that sends more is not sending one.
 constexpr qint64 kMaxDriverPackageBytes = qint64(256) << 20;
+// An Ed25519 signature is 64 bytes; the update packages' reader takes no more than this either.
+constexpr qint64 kMaxDriverSignatureBytes = 4096;
 const QString kDriverSetupName = QStringLiteral("SetupVARivozov");
 
 void DriverLog(const QString& text, bool forced = false) { GF_WriteLog(text, forced); }
@@ -120,21 +122,44 @@ void TFDownloadPrinterDriver::run() {
 
 QString TFDownloadPrinterDriver::runDownload() {
     const QString file = GV_ProgramTempFolder.get() + QStringLiteral("PrinterDriver.zip");
+    const QString signature = file + QString::fromLatin1(kUpdateSignatureSuffix);
     DriverLog(QStringLiteral("[TFDownloadPrinterDriver.runDownload] download: ") + _link + QStringLiteral(" to") + file);
-    QFile::remove(file);
-    QFile stream(file);
-    if (!CreatePrivateFolders(QFileInfo(file).absolutePath()) ||
-        !stream.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    bool done = CreatePrivateFolders(QFileInfo(file).absolutePath()) && download(_link, file, kMaxDriverPackageBytes, true);
+    // The package is signed like the update packages, its signature beside it on the server.
+    if (done)
+        done = download(_link + QString::fromLatin1(kUpdateSignatureSuffix), signature, kMaxDriverSignatureBytes, false);
+    if (done && !_abort) {
+        QFile signatureFile(signature);
+        const QByteArray bytes = signatureFile.open(QIODevice::ReadOnly) ? signatureFile.read(kMaxDriverSignatureBytes) : QByteArray();
+        QString error;
+        done = VerifyUpdatePackageSignature(file, bytes, error);
+        if (!done) {
+            _errorString = QStringLiteral("the driver package is not signed by the maker: ") + error;
+            DriverLog(QStringLiteral("[TFDownloadPrinterDriver.runDownload] ex: ") + _errorString, true);
+        }
+    }
+    QFile::remove(signature);
+    if (!done || _abort) {
+        QFile::remove(file);
+        return {};
+    }
+    return file;
+}
+
+bool TFDownloadPrinterDriver::download(const QString& Link, const QString& File, qint64 MaxBytes, bool ShowProgress) {
+    QFile::remove(File);
+    QFile stream(File);
+    if (!stream.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         _errorString = stream.errorString();
         DriverLog(QStringLiteral("[TFDownloadPrinterDriver.runDownload] ex: ") + _errorString, true);
-        return {};
+        return false;
     }
     bool done = false;
     if (!_link.isEmpty()) {
         const NetworkSettings settings = SharedNetworkSettings::forProgram();
         QNetworkAccessManager manager;
         manager.setProxy(settings.proxy);
-        QNetworkRequest request{QUrl(_link)};
+        QNetworkRequest request{QUrl(Link)};
         settings.applyTo(request);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setTransferTimeout(kDriverTransferTimeoutMs);
@@ -148,8 +173,8 @@ QString TFDownloadPrinterDriver::runDownload() {
         connect(reply.get(), &QIODevice::readyRead, &loop, [&] {
             const QByteArray data = reply->readAll();
             received += data.size();
-            if (received > kMaxDriverPackageBytes || stream.write(data) != data.size()) {
-                _errorString = received > kMaxDriverPackageBytes ? QStringLiteral("the download exceeds its bound") : stream.errorString();
+            if (received > MaxBytes || stream.write(data) != data.size()) {
+                _errorString = received > MaxBytes ? QStringLiteral("the download exceeds its bound") : stream.errorString();
                 reply->abort();
             }
         });
@@ -159,7 +184,7 @@ QString TFDownloadPrinterDriver::runDownload() {
                 return;
             }
             const QString text = DriverDownloadProgressText(bytes, total);
-            if (text.isEmpty())
+            if (!ShowProgress || text.isEmpty())
                 return;
             cPb->SetValue(int(std::llround(double(std::min(bytes, total)) * 100.0 / double(total))));
             SetMessage(text);
@@ -182,11 +207,9 @@ QString TFDownloadPrinterDriver::runDownload() {
             DriverLog(QStringLiteral("[TFDownloadPrinterDriver.runDownload] ex: ") + _errorString, true);
     }
     stream.close();
-    if (!done) {
-        QFile::remove(file);
-        return {};
-    }
-    return file;
+    if (!done)
+        QFile::remove(File);
+    return done;
 }
 
 void TFDownloadPrinterDriver::runInstall(const QString& Archive) {

@@ -1,10 +1,11 @@
 #pragma once
 // The remote printer driver's download window: the driver's package downloaded into the program's
 // temporary folder ("PrinterDriver.zip"), its percentage shown while the length is known, "Abort"
-// cancelling it; then unpacked beside itself, deleted, and its setup ("SetupVARivozov") started.
-// A failed download shows the error box (closing itself after 50 s) and leaves no partial file; a
-// package that does not unpack is logged and deleted. Either way no setup starts and the window
-// closes. Each window frees itself when it closes.
+// cancelling it; then its signature (the link + ".sig", checked as an update package's) and, when
+// the maker signed it, unpacked beside itself, deleted, and its setup ("SetupVARivozov") started.
+// A failed download or a package without a valid signature shows the error box (closing itself
+// after 50 s) and leaves no file; a package that does not unpack is logged and deleted. Either way
+// no setup starts and the window closes. Each window frees itself when it closes.
 //
 // Main thread only.
 
@@ -51,8 +52,11 @@ protected:
 
 private:
     void run();
-    // The archive's path when the download succeeded; empty otherwise (`_errorString` says why).
+    // The archive's path when it and its valid signature arrived; empty otherwise (`_errorString`
+    // says why) and nothing of either left.
     QString runDownload();
+    // One file: true when the whole of it arrived; a partial file is removed.
+    bool download(const QString& Link, const QString& File, qint64 MaxBytes, bool ShowProgress);
     void runInstall(const QString& Archive);
     void btnAnnullaClick() { _abort = true; }
 

@@ -8,7 +8,7 @@
 #include "apps/desktopviewer/viewer_main_window.h"
 #include "apps/desktopviewer/viewer_menus.h"
 #include "apps/desktopviewer/viewer_request_lines.h"
-#include "apps/desktopviewer/viewer_temp_folder.h"
+#include "platform/private_folder.h"
 #include "apps/desktopviewer/viewer_screen_drops.h"
 #include "desktopcontrol/chat_message_for_chat_program.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
@@ -402,7 +402,7 @@ bool DesktopViewerProgram::PrepareTempFolder() {
     if (FTempFolder.valid())
         return true;
     QString error;
-    FTempFolder = PrepareViewerTempFolder(GetTempFolder(), ViewerTempFolderName(), error);
+    FTempFolder = PreparePrivateFolder(GetTempFolder(), ViewerTempFolderName(), error);
     if (!FTempFolder.valid())
         GF_WriteLog(QStringLiteral("[DesktopViewer] no folder of its own: ") + error, true);
     return FTempFolder.valid();

@@ -56,7 +56,7 @@ private:
     void GiveUpReconnecting(const QString& why);
     void PrintDocument(const QByteArray& document, const QString& title);
     QString ViewerTempFolderName() const;
-    // The viewer's own folder made or checked (see viewer_temp_folder.h); false, logged, when
+    // The viewer's own folder made or checked (see platform/private_folder.h); false, logged, when
     // none can be had.
     bool PrepareTempFolder();
     void End();

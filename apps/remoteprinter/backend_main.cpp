@@ -1,6 +1,7 @@
 // The remote printer's backend, which the spooler runs for each job of the remote printer's
 // queue (as root: its mode is 0700). It keeps the job's document in the job folder and hands it
-// to the printer program, which reports it to the main program; the main program sends it to a
+// to the printer program, which reports it to the main program (a main program of an ordinary
+// user gets a copy of that user's own, and the job folder's goes); the main program sends it to a
 // controller and deletes it. A job no main program took is cancelled, so the queue goes on.
 // Messages for the spooler's log go to standard error with its level words.
 

@@ -3,6 +3,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/pipe_json.h"
 #include "platform/pipe_client.h"
+#include "platform/user_account.h"
 
 #include <QStringList>
 
@@ -49,37 +50,61 @@ QList<qint64> RecordedMainPrograms(const QString& pidIniPath) {
     return pids;
 }
 
-PrintDelivery DeliverPrintJob(const QList<qint64>& MainPids, const QString& DocumentPath, PrintDeliveryTimes Times) {
+PrintDelivery DeliverPrintJob(const QList<qint64>& MainPids, const QString& DocumentPath, PrintDeliveryTimes Times,
+                              const DocumentHandOver& HandOver) {
     ReceiptCounter counter;
+    // The user of the main program being tried: it need not be this program's nor a session's.
+    std::optional<uint32_t> expectedUser;
     PipeClient client(PipeClientOptions{
         .delivery = PipeDelivery::CallingThread,
         .events = {.dataIn = [&counter](const QString& text, bool eol) { counter.take(text, eol); },
-                   .disconnected = [&counter] { counter.closed = true; }}});
+                   .disconnected = [&counter] { counter.closed = true; }},
+        .servers = PipePeerPolicy(nullptr, [&expectedUser](uint32_t uid) { return expectedUser == uid; })});
     QStringList refused;
     for (const qint64 pid : MainPids) {
         const QString pipeName = QStringLiteral("clientremotepipeipworks%1").arg(pid);
-        if (client.connect(pipeName, Times.connectWait))
+        const std::optional<ProcessCredentials> owner = ReadProcessCredentials(uint32_t(pid));
+        if (!owner) {
+            refused << pipeName + QStringLiteral(": no such process");
+            continue;
+        }
+        expectedUser = owner->userId;
+        if (!client.connect(pipeName, Times.connectWait)) {
+            refused << pipeName + QStringLiteral(": ") + client.errorText();
+            continue;
+        }
+        // Anyone may take a name in the abstract namespace: only the recorded process itself will do.
+        const std::optional<PipeServerIdentity> server = client.serverIdentity();
+        if (server && server->processId == uint64_t(pid) && server->userId == owner->userId)
             break;
-        refused << pipeName + QStringLiteral(": ") + client.errorText();
+        client.disconnect();
+        refused << pipeName + QStringLiteral(": served by another process");
     }
     if (!client.isConnected())
         return {.problem = refused.isEmpty() ? QStringLiteral("no main program is recorded")
                                              : QStringLiteral("no main program answers (") + refused.join(QStringLiteral("; ")) + QLatin1Char(')')};
 
+    QString printPath = DocumentPath;
+    if (HandOver) {
+        QString problem;
+        printPath = HandOver(expectedUser.value_or(0), problem);
+        if (printPath.isEmpty())
+            return {.problem = QStringLiteral("the document cannot go to the main program's user: ") + problem};
+    }
     if (!client.sendLine(TextLine(QStringLiteral("WHOIAM"), "clienttype", QStringLiteral("ZRPRINT"))).ok())
-        return {.problem = QStringLiteral("the main program's pipe refused the registration")};
+        return {.problem = QStringLiteral("the main program's pipe refused the registration"), .reportedPath = printPath};
     const QStringList steps{CommandLine(QStringLiteral("SPOOLERSTART")),
-                            TextLine(QStringLiteral("PRINT"), "PATH", DocumentPath),
+                            TextLine(QStringLiteral("PRINT"), "PATH", printPath),
                             CommandLine(QStringLiteral("SPOOLEREND"))};
     for (const QString& step : steps) {
         const int before = counter.receipts;
         if (!client.sendLine(step).ok())
-            return {.problem = QStringLiteral("the main program's pipe refused ") + step};
+            return {.problem = QStringLiteral("the main program's pipe refused ") + step, .reportedPath = printPath};
         const auto deadline = std::chrono::steady_clock::now() + Times.receiptWait;
         while (counter.receipts == before && !counter.closed && std::chrono::steady_clock::now() < deadline)
             client.doEvents(kPollStep);
         if (counter.receipts == before)
-            return {.problem = QStringLiteral("no RECIVED after ") + step};
+            return {.problem = QStringLiteral("no RECIVED after ") + step, .reportedPath = printPath};
     }
-    return {.delivered = true};
+    return {.delivered = true, .reportedPath = printPath};
 }

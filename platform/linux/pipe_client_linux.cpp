@@ -193,6 +193,14 @@ QString PipeClient::errorText() const {
     return d->error;
 }
 
+std::optional<PipeServerIdentity> PipeClient::serverIdentity() const {
+    const auto stream = d->current();
+    const auto peer = stream ? PipeSocket::peerCredentials(stream->fd()) : std::nullopt;
+    if (!peer)
+        return std::nullopt;
+    return PipeServerIdentity{.processId = peer->pid, .userId = peer->uid};
+}
+
 PipeSendResult PipeClient::sendLine(const QString& text) {
     const auto stream = d->current();
     if (!stream)

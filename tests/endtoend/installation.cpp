@@ -201,6 +201,10 @@ bool Installation::focus(const ShownWindow& window) const {
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id}).has_value();
 }
 
+bool Installation::raise(const ShownWindow& window) const {
+    return xdotool({QStringLiteral("windowraise"), window.id}).has_value();
+}
+
 bool Installation::click(const ShownWindow& window, QPoint inWindow) const {
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window.id,
                     QString::number(inWindow.x()), QString::number(inWindow.y()), QStringLiteral("click"), QStringLiteral("1")})

@@ -87,6 +87,9 @@ public:
     bool type(const QString& text) const;
     bool press(const QString& key) const;
     bool close(const ShownWindow& window) const;
+    // The window put above the others (without a window manager nothing keeps a dialog above the
+    // window the program raised after it).
+    bool raise(const ShownWindow& window) const;
     // Where the program (or else a companion it started) shows its widget of that object name
     // (the part of it really on the screen, in screen coordinates), as the program reports it
     // through the widget map (tests/support/widget_map); nothing while no such widget is shown.

@@ -1,6 +1,7 @@
-// The driver's download window against the local service program serving the driver's package:
-// downloaded, unpacked, deleted and its setup run into a spooler of the test's own; a missing, cut
-// or corrupt package shows the error box or logs, leaves nothing behind and starts no setup.
+// The driver's download window against the local service program serving the driver's package
+// and its signature: downloaded, checked, unpacked, deleted and its setup run into a spooler of the
+// test's own; a missing, cut, unsigned, tampered or corrupt package shows the error box or logs,
+// leaves nothing behind and starts no setup.
 
 #include "ui/download_printer_driver_form.h"
 
@@ -12,6 +13,7 @@
 #include "tests/support/private_cups.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/update_package_signer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,6 +49,11 @@ protected:
     bool Serve(const QString& name, const QByteArray& bytes, QJsonObject options = {}) {
         const QString source = FTemp.filePath("served-" + name);
         return WriteWholeFile(source, bytes) && FService.servePackage(name, source, options);
+    }
+    // The package and, beside it, its signature by `key` (the build's key when none is given).
+    bool ServeSigned(const QString& name, const QByteArray& bytes, QJsonObject options = {}, EVP_PKEY* key = nullptr) {
+        const QByteArray signature = key ? UpdatePackageSigner::Sign(bytes, key) : UpdatePackageSigner::SignWithBuildKey(bytes);
+        return !signature.isEmpty() && Serve(name, bytes, options) && Serve(name + QStringLiteral(".sig"), signature);
     }
     QString Link(const QString& name) const {
         return FService.packageLink(name);
@@ -90,11 +97,12 @@ TEST_F(DownloadPrinterDriver, TheServedPackageIsUnpackedDeletedAndItsSetupMakesT
     const ScopedEnvironment server("CUPS_SERVER", cups.socketPath().toStdString());
     const ScopedEnvironment serverBin("CUPS_SERVERBIN", cups.serverBinPath().toStdString());
     const ScopedEnvironment root("ZANDREX_DATA_ROOT", machine.path().toStdString());
-    ASSERT_TRUE(Serve(QStringLiteral("SetupRemotePrinter.zip"), ReadWholeFile(QStringLiteral(ZR_REMOTE_PRINTER_PACKAGE))));
+    ASSERT_TRUE(ServeSigned(QStringLiteral("SetupRemotePrinter.zip"), ReadWholeFile(QStringLiteral(ZR_REMOTE_PRINTER_PACKAGE))));
 
     ASSERT_TRUE(RunWindow(Link(QStringLiteral("SetupRemotePrinter.zip")), {}));
     EXPECT_TRUE(FErrors.empty());
     EXPECT_FALSE(QFileInfo::exists(Archive()));
+    EXPECT_FALSE(QFileInfo::exists(Archive() + QStringLiteral(".sig")));
     EXPECT_TRUE(QFileInfo(GV_ProgramTempFolder.get() + QStringLiteral("SetupVARivozov")).isFile());
     const bool queueMade = PollUntil(
         [&] { return cups.run(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("DuvareDeridoVaderav")}).exitCode == 0; },
@@ -103,16 +111,32 @@ TEST_F(DownloadPrinterDriver, TheServedPackageIsUnpackedDeletedAndItsSetupMakesT
     EXPECT_TRUE(QFileInfo(machine.path() + QStringLiteral("/opt/Remote Printer/VARivozov")).isExecutable());
 }
 
-TEST_F(DownloadPrinterDriver, AMissingCutOrCorruptPackageLeavesNothingAndStartsNoSetup) {
+TEST_F(DownloadPrinterDriver, AMissingCutUnsignedTamperedOrCorruptPackageLeavesNothingAndStartsNoSetup) {
     const QByteArray package = ReadWholeFile(QStringLiteral(ZR_REMOTE_PRINTER_PACKAGE));
     ASSERT_FALSE(package.isEmpty());
+    QByteArray tampered = package;
+    tampered[tampered.size() / 2] = char(tampered[tampered.size() / 2] ^ 0x01);
+    const UpdatePackageSigner::Key foreignKey = UpdatePackageSigner::ForeignKey();
     ASSERT_TRUE(Serve(QStringLiteral("absent.zip"), {}, {{"status", 404}}));
-    ASSERT_TRUE(Serve(QStringLiteral("cut.zip"), package, {{"cut_at", int(package.size() / 2)}}));
-    ASSERT_TRUE(Serve(QStringLiteral("corrupt.zip"), package.left(package.size() / 2)));
+    ASSERT_TRUE(ServeSigned(QStringLiteral("cut.zip"), package, {{"cut_at", int(package.size() / 2)}}));
+    ASSERT_TRUE(Serve(QStringLiteral("unsigned.zip"), package));
+    ASSERT_TRUE(Serve(QStringLiteral("unsigned.zip.sig"), {}, {{"status", 404}}));
+    // The signature of the package as the maker made it, over a package with one bit changed.
+    ASSERT_TRUE(Serve(QStringLiteral("tampered.zip"), tampered));
+    ASSERT_TRUE(Serve(QStringLiteral("tampered.zip.sig"), UpdatePackageSigner::SignWithBuildKey(package)));
+    ASSERT_TRUE(ServeSigned(QStringLiteral("foreign.zip"), package, {}, foreignKey.get()));
+    // Signed, and still no archive: the unpacking fails.
+    ASSERT_TRUE(ServeSigned(QStringLiteral("corrupt.zip"), package.left(package.size() / 2)));
     const struct {
         const char* name;
         bool errorBox;
-    } rows[] = {{"absent.zip", true}, {"cut.zip", true}, {"corrupt.zip", false}};
+        const char* saying;  // what the error box's argument holds
+    } rows[] = {{"absent.zip", true, ""},
+                {"cut.zip", true, ""},
+                {"unsigned.zip", true, ""},
+                {"tampered.zip", true, "not signed by the maker"},
+                {"foreign.zip", true, "not signed by the maker"},
+                {"corrupt.zip", false, ""}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         FErrors.clear();
@@ -126,6 +150,7 @@ TEST_F(DownloadPrinterDriver, AMissingCutOrCorruptPackageLeavesNothingAndStartsN
                                                                      }}));
         EXPECT_EQ(setups, 0);
         EXPECT_FALSE(QFileInfo::exists(Archive()));
+        EXPECT_FALSE(QFileInfo::exists(Archive() + QStringLiteral(".sig")));
         EXPECT_FALSE(QFileInfo::exists(GV_ProgramTempFolder.get() + QStringLiteral("SetupVARivozov")));
         ASSERT_EQ(FErrors.size(), row.errorBox ? 1u : 0u);
         if (!row.errorBox)
@@ -134,6 +159,7 @@ TEST_F(DownloadPrinterDriver, AMissingCutOrCorruptPackageLeavesNothingAndStartsN
         EXPECT_EQ(FErrors[0].text, QStringLiteral("An error occurred during driver download: @1"));
         ASSERT_EQ(FErrors[0].arguments.size(), 1);
         EXPECT_FALSE(FErrors[0].arguments[0].isEmpty());
+        EXPECT_TRUE(FErrors[0].arguments[0].contains(QString::fromLatin1(row.saying))) << FErrors[0].arguments[0].toStdString();
         EXPECT_EQ(FErrors[0].delayMs, 50000);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/ini_file.h"
 #include "foundation/pipe_json.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/main_program_pipe_end.h"
 
 #include <future>
@@ -81,6 +82,65 @@ TEST(PrintJobDelivery, AMainProgramThatGoesOrNoneAtAllIsReported) {
     const PrintDelivery result = delivery.get();
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.problem.startsWith(QStringLiteral("no RECIVED after"))) << result.problem.toStdString();
+}
+
+// Anyone may serve a pipe under the name of a recorded main program: the printer program sends
+// nothing to a process that is not the one recorded, and no document goes anywhere.
+TEST(PrintJobDelivery, APipeServedByAnotherProcessThanTheRecordedOneGetsNothing) {
+    LineChildProcess recorded(std::vector<std::string>{"/bin/cat"}, {});
+    ASSERT_GT(recorded.pid(), 0);
+    PipeEventRecorder events;
+    PipeServer impostor(PipeServerOptions{.pipeName = QStringLiteral("clientremotepipeipworks%1").arg(recorded.pid()),
+                                          .events = events.serverEvents()});
+    ASSERT_TRUE(impostor.listen());
+    bool handedOver = false;
+    const PrintDelivery result = DeliverPrintJob({recorded.pid()}, QStringLiteral("/tmp/a.pdf"), {.connectWait = 5s},
+                                                 [&handedOver](uint32_t, QString&) {
+                                                     handedOver = true;
+                                                     return QStringLiteral("/tmp/a.pdf");
+                                                 });
+    EXPECT_FALSE(result.delivered);
+    EXPECT_TRUE(result.problem.contains(QStringLiteral("served by another process"))) << result.problem.toStdString();
+    EXPECT_FALSE(handedOver);
+    EXPECT_TRUE(result.reportedPath.isEmpty());
+    // Whatever it connected, it said nothing there.
+    EXPECT_FALSE(MainProgramPipeEnd::pumpUntil([&] { return !events.lines(events.connectionId()).isEmpty(); }, 300ms));
+}
+
+// Once a main program took the connection, the hand-over learns whose it is and says what PRINT
+// names; a hand-over that cannot be made sends nothing at all.
+TEST(PrintJobDelivery, TheHandOverNamesWhatPrintOffersAndARefusedOneSendsNothing) {
+    {
+        MainProgramPipeEnd main;
+        ASSERT_TRUE(main.listening());
+        std::optional<uint32_t> askedFor;
+        const PrintDelivery nothing =
+            DeliverPrintJob({::getpid()}, QStringLiteral("/tmp/job1-aa.pdf"), {.receiptWait = 60s}, [&](uint32_t user, QString& problem) {
+                askedFor = user;
+                problem = QStringLiteral("no folder");
+                return QString();
+            });
+        EXPECT_FALSE(nothing.delivered);
+        EXPECT_TRUE(nothing.problem.endsWith(QStringLiteral("no folder"))) << nothing.problem.toStdString();
+        EXPECT_EQ(askedFor, uint32_t(::geteuid()));
+        EXPECT_TRUE(main.awaitCompanion(1, 1s).isEmpty());
+    }
+    MainProgramPipeEnd main;
+    ASSERT_TRUE(main.listening());
+    auto handed = std::async(std::launch::async, [] {
+        return DeliverPrintJob({::getpid()}, QStringLiteral("/tmp/job2-bb.pdf"), {.receiptWait = 60s},
+                               [](uint32_t, QString&) { return QStringLiteral("/tmp/theirs/job2-bb.pdf"); });
+    });
+    const QStringList first = main.awaitCompanion(2, 30s);
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_TRUE(main.tell(kReceived));
+    EXPECT_EQ(main.lineAfter(2, 30s), QStringLiteral(R"({"command":"PRINT","PATH":"/tmp/theirs/job2-bb.pdf"})"));
+    ASSERT_TRUE(main.tell(kReceived));
+    EXPECT_EQ(Command(main.lineAfter(3, 30s)), QStringLiteral("SPOOLEREND"));
+    ASSERT_TRUE(main.tell(kReceived));
+    const PrintDelivery result = handed.get();
+    EXPECT_TRUE(result.delivered) << result.problem.toStdString();
+    EXPECT_EQ(result.reportedPath, QStringLiteral("/tmp/theirs/job2-bb.pdf"));
 }
 
 }  // namespace

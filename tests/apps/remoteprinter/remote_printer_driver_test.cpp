@@ -6,13 +6,19 @@
 #include "foundation/ini_file.h"
 #include "foundation/pipe_json.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/main_program_pipe_end.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/scoped_local_user.h"
+#include "tests/support/test_programs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <gtest/gtest.h>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -38,10 +44,16 @@ protected:
     QStringList jobDocuments() const {
         return QDir(main.root() + QStringLiteral("/machine/RemotePrinter")).entryList(QDir::Files);
     }
-    void recordMainProgram() {
+    void recordMainProgram(qint64 pid = ::getpid()) {
         ASSERT_TRUE(QDir(main.root()).mkpath(QStringLiteral("machine")));
         IniFile(main.root() + QStringLiteral("/machine/ini_pid.ini"))
-            .WriteString(QStringLiteral("PIDS"), QStringLiteral("1"), QString::number(::getpid()));
+            .WriteString(QStringLiteral("PIDS"), QStringLiteral("1"), QString::number(pid));
+    }
+    QByteArray letter() const {
+        QByteArray pdf("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n");
+        for (int i = 0; i < 5000; ++i)
+            pdf += QByteArray::number(i * 7919) + ' ';
+        return pdf + "\n%%EOF\n";
     }
 
     MainProgramPipeEnd main;
@@ -64,10 +76,7 @@ TEST_F(RemotePrinterDriver, TheSetupInstallsTheCurrentPrinterProgramAndMakesTheD
 
 TEST_F(RemotePrinterDriver, APrintedDocumentReachesTheMainProgramByteForByte) {
     recordMainProgram();
-    QByteArray pdf("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n");
-    for (int i = 0; i < 5000; ++i)
-        pdf += QByteArray::number(i * 7919) + ' ';
-    pdf += "\n%%EOF\n";
+    const QByteArray pdf = letter();
     const QString document = documents.filePath(QStringLiteral("letter.pdf"));
     ASSERT_TRUE(WriteWholeFile(document, pdf));
     ASSERT_GT(cups.print(kQueue, document), 0);
@@ -105,6 +114,97 @@ TEST_F(RemotePrinterDriver, AJobNoMainProgramTakesIsCancelledAndTheQueueGoesOn) 
     const std::string completed =
         cups.run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), kQueue}).output;
     EXPECT_NE(completed.find(kQueue.toStdString()), std::string::npos) << completed;
+}
+
+// The main program runs as the session's user, not as root like the spooler's backend: the
+// document is handed to that user alone, and the main program of another user never sees it.
+class RemotePrinterDriverForAUser : public RemotePrinterDriver {
+protected:
+    void SetUp() override {
+        if (!user.made() || !other.made())
+            GTEST_SKIP() << user.whyNot().toStdString();
+        RemotePrinterDriver::SetUp();
+        // The data root as a machine has it: the programs readable by every user, the temporary
+        // folder shared like /tmp.
+        ASSERT_TRUE(QFile::setPermissions(main.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                           QFileDevice::ReadOther | QFileDevice::ExeOther));
+        ASSERT_TRUE(QDir(main.root()).mkpath(QStringLiteral("tmp")));
+        ASSERT_EQ(::chmod(QFile::encodeName(main.root() + QStringLiteral("/tmp")).constData(), 01777), 0);
+        userMain = std::make_unique<LineChildProcess>(
+            std::vector<std::string>{"/usr/bin/setpriv", "--reuid=" + std::to_string(user.userId()),
+                                     "--regid=" + std::to_string(user.groupId()), "--clear-groups",
+                                     TestProgram("zr_remote_printer_main_end").toStdString()},
+            std::map<std::string, std::string>{{"ZANDREX_DATA_ROOT", main.root().toStdString()}});
+        const std::string listening = userMain->waitLine("LISTENING ", seen, 60s);
+        ASSERT_FALSE(listening.empty()) << "the user's main program did not start";
+        recordMainProgram(std::stoll(listening.substr(10)));
+    }
+    QString userFolder() const {
+        return main.root() + QStringLiteral("/tmp/ZandrexRemotePrint-") + QString::number(user.userId());
+    }
+    // Whether `other` can open the file for reading.
+    bool otherReads(const QString& path) const {
+        const QByteArray name = QFile::encodeName(path);
+        const char* raw = name.constData();
+        return other.runAs([raw] {
+            const int fd = ::open(raw, O_RDONLY);
+            return fd >= 0 && ::close(fd) == 0;
+        });
+    }
+
+    ScopedLocalUser user{"prt"};
+    ScopedLocalUser other{"prx"};
+    std::unique_ptr<LineChildProcess> userMain;
+    std::size_t seen = 0;
+};
+
+TEST_F(RemotePrinterDriverForAUser, TheDocumentReachesThatUserAloneAndRootKeepsNoCopy) {
+    const QByteArray pdf = letter();
+    const QString document = documents.filePath(QStringLiteral("letter.pdf"));
+    ASSERT_TRUE(WriteWholeFile(document, pdf));
+    ASSERT_GT(cups.print(kQueue, document), 0);
+
+    const std::string print = userMain->waitLine("PRINT ", seen, 90s);
+    ASSERT_FALSE(print.empty()) << cups.errorLog();
+    const std::string read = userMain->waitLine("", seen, 30s);
+    EXPECT_EQ(read, "READ " + std::to_string(pdf.size()) + " " +
+                        QCryptographicHash::hash(pdf, QCryptographicHash::Md5).toHex().toStdString());
+    const QString path = QString::fromStdString(print.substr(6));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), userFolder());
+    struct stat file {};
+    struct stat folder {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &file), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(userFolder()).constData(), &folder), 0);
+    EXPECT_TRUE(S_ISREG(file.st_mode));
+    EXPECT_EQ(file.st_uid, user.userId());
+    EXPECT_EQ(file.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(folder.st_uid, user.userId());
+    EXPECT_EQ(folder.st_mode & 07777, mode_t(0700));
+    EXPECT_FALSE(otherReads(path));
+    EXPECT_TRUE(queueIdleWithin(60s));
+    const std::vector<std::string> lines = userMain->linesStarting("LINE ");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], R"(LINE {"command":"SPOOLERSTART"})");
+    EXPECT_EQ(lines[3], R"(LINE {"command":"SPOOLEREND"})");
+    // Root's job folder keeps nothing once the user has the document.
+    EXPECT_TRUE(jobDocuments().isEmpty());
+}
+
+// Another user put a folder of theirs under the user's folder name first: the document is not
+// written there, the main program is told nothing, and the job is cancelled with no copy left.
+TEST_F(RemotePrinterDriverForAUser, AFolderAnotherUserPlantedUnderTheNameGetsNothing) {
+    const QByteArray planted = QFile::encodeName(userFolder());
+    const char* raw = planted.constData();
+    ASSERT_TRUE(other.runAs([raw] { return ::mkdir(raw, 0777) == 0 && ::chmod(raw, 0777) == 0; }));
+    const QString document = documents.filePath(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(WriteWholeFile(document, letter()));
+    ASSERT_GT(cups.print(kQueue, document), 0);
+    EXPECT_TRUE(queueIdleWithin(90s));
+    EXPECT_TRUE(QDir(userFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(jobDocuments().isEmpty());
+    EXPECT_TRUE(userMain->linesStarting("LINE ").empty());
+    EXPECT_NE(cups.errorLog().find("is not ours alone"), std::string::npos) << cups.errorLog();
 }
 
 }  // namespace

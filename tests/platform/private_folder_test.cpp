@@ -1,7 +1,7 @@
-// The viewer's folder in a shared temporary folder, where anyone may have put something under its
+// A folder of our own in a shared temporary folder, where anyone may have put something under its
 // guessable name first.
 
-#include "apps/desktopviewer/viewer_temp_folder.h"
+#include "platform/private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ QByteArray ReadAll(const QString& path) {
 
 const QString kName = QStringLiteral("ZandrexRemoteControlViewer4242");
 
-TEST(ViewerTempFolder, WhatIsAlreadyUnderItsNameIsTakenOnlyWhenItIsAPrivateFolderOfOurs) {
+TEST(PrivateFolder, WhatIsAlreadyUnderItsNameIsTakenOnlyWhenItIsAPrivateFolderOfOurs) {
     const struct {
         const char* what;
         std::function<void(const QString& parent)> before;  // puts something under the name
@@ -54,7 +55,7 @@ TEST(ViewerTempFolder, WhatIsAlreadyUnderItsNameIsTakenOnlyWhenItIsAPrivateFolde
         QTemporaryDir parent;
         c.before(parent.path());
         QString error;
-        const OpenedFolder folder = PrepareViewerTempFolder(parent.path(), kName, error);
+        const OpenedFolder folder = PreparePrivateFolder(parent.path(), kName, error);
         EXPECT_EQ(folder.valid(), c.taken) << error.toStdString();
         if (!c.taken) {
             EXPECT_FALSE(error.isEmpty());
@@ -68,7 +69,7 @@ TEST(ViewerTempFolder, WhatIsAlreadyUnderItsNameIsTakenOnlyWhenItIsAPrivateFolde
     }
 }
 
-TEST(ViewerTempFolder, AFolderOfAnotherUserIsNotTaken) {
+TEST(PrivateFolder, AFolderOfAnotherUserIsNotTaken) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can make a folder of another user here";
     QTemporaryDir parent;
@@ -76,15 +77,15 @@ TEST(ViewerTempFolder, AFolderOfAnotherUserIsNotTaken) {
     ASSERT_EQ(::mkdir(path, 0700), 0);
     ASSERT_EQ(::chown(path, 65534, 65534), 0);
     QString error;
-    EXPECT_FALSE(PrepareViewerTempFolder(parent.path(), kName, error).valid());
+    EXPECT_FALSE(PreparePrivateFolder(parent.path(), kName, error).valid());
     EXPECT_TRUE(error.contains(QStringLiteral("not ours alone"))) << error.toStdString();
 }
 
 // A name taken in the folder (a link planted there, an earlier document) is never written through.
-TEST(ViewerTempFolder, ANewFileNeverGoesOverANameAlreadyThere) {
+TEST(PrivateFolder, ANewFileNeverGoesOverANameAlreadyThere) {
     QTemporaryDir parent;
     QString error;
-    const OpenedFolder folder = PrepareViewerTempFolder(parent.path(), kName, error);
+    const OpenedFolder folder = PreparePrivateFolder(parent.path(), kName, error);
     ASSERT_TRUE(folder.valid()) << error.toStdString();
     const QString victim = parent.filePath(QStringLiteral("victim"));
     {
@@ -98,6 +99,34 @@ TEST(ViewerTempFolder, ANewFileNeverGoesOverANameAlreadyThere) {
     ASSERT_FALSE(WriteNewPrivateFile(folder, QStringLiteral("print_3.pdf"), "first", error).isEmpty());
     EXPECT_TRUE(WriteNewPrivateFile(folder, QStringLiteral("print_3.pdf"), "second", error).isEmpty());
     EXPECT_EQ(ReadAll(folder.pathOf(QStringLiteral("print_3.pdf"))), QByteArray("first"));
+    const int source = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(CopyToNewPrivateFile(folder, QStringLiteral("print_2.pdf"), source, error).isEmpty());
+    ::close(source);
+    EXPECT_EQ(ReadAll(victim), QByteArray("kept"));
+}
+
+// A copy from a descriptor takes it to its end, over many reads, and is the owner's alone.
+TEST(PrivateFolder, ACopyFromADescriptorHoldsEveryByte) {
+    QTemporaryDir parent;
+    QString error;
+    const OpenedFolder folder = PreparePrivateFolder(parent.path(), kName, error);
+    ASSERT_TRUE(folder.valid()) << error.toStdString();
+    QByteArray document("%PDF-1.4\n");
+    for (int i = 0; document.size() < 300 * 1024; ++i)
+        document += QByteArray::number(i * 7919) + ' ';
+    const QString sourcePath = parent.filePath(QStringLiteral("source.pdf"));
+    {
+        QFile file(sourcePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(document), document.size());
+    }
+    const int source = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(source, 0);
+    const QString copy = CopyToNewPrivateFile(folder, QStringLiteral("job1.pdf"), source, error);
+    ::close(source);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+    EXPECT_EQ(ReadAll(copy), document);
+    EXPECT_EQ(ModeOf(copy), mode_t(0600));
 }
 
 }  // namespace
