@@ -81,6 +81,11 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
          [](const PipeJsonReader&) { GF_WriteLog(QStringLiteral("[DesktopViewer] the host is in the address book"), false); }},
         {QStringLiteral("DISEXT"), [this](const PipeJsonReader&) { End(); }},
         {QStringLiteral("RECLFI"), [this](const PipeJsonReader& m) { FileToClipboard(m); }},
+        {QStringLiteral("STOPFILE"),
+         [this](const PipeJsonReader& m) {
+             if (FSession)
+                 FSession->StopFile(m.textOr("$.idfile"));
+         }},
         {QStringLiteral("CONTOHOST"), [this](const PipeJsonReader& m) { HostData(m); }},
         {QStringLiteral("ACTDONE"), [this](const PipeJsonReader& m) { ActionDone(m); }},
         // What this side's user copied (the main program sends it only while sharing is on).
