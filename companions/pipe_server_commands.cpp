@@ -12,6 +12,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
+#include "transport/peer_interface.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -148,10 +149,19 @@ void ClipboardFiles(const PipeCommand& c) {
     c.server.withForm([&](IMainFormInterface& form) { form.SendClipBoardFileToPeers(documents.current, documents.older); });
 }
 
+// A file the file-transfer viewer names with its peer, when that peer is a host behind a desktop
+// viewer, stops in that viewer; any other in this program's engine.
 void AbortDragAndDropFile(const PipeCommand& c) {
     const QString id = c.json.textOr("$.idfile");
-    if (!id.isEmpty())
-        c.server.withForm([&](IMainFormInterface& form) { form.StopTransferDragAndDropFile(id); });
+    if (id.isEmpty())
+        return;
+    c.server.withForm([&](IMainFormInterface& form) {
+        const QString peer = c.json.textOr("$.peer");
+        std::shared_ptr<IPeer> known;
+        if (!peer.isEmpty() && !form.GetPeer(peer, known) && StopFileInViewer(c, peer, id))
+            return;
+        form.StopTransferDragAndDropFile(id);
+    });
 }
 
 // Only the printer program may order a print: from anyone else a path would make the host send

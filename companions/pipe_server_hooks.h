@@ -35,6 +35,9 @@ struct PipeServerHooks {
     // puts it on the clipboard. False when no link of that host exists.
     std::function<bool(const QString& host, const QString& completePath, int64_t fileSize)>
         SendReceiveFileAndSendToCliboard;
+    // ABORTCLIP and ABORTDDF for a file of a host reached only through a desktop viewer: that
+    // viewer's engine runs the transfer and stops it. False when no link of that host exists.
+    std::function<bool(const QString& host, const QString& idFile)> StopFileInViewer;
     // The drop-target enquiry of GF_GetDropPath: the folder under the pointer of the session's
     // user, asked of the pipe bridge (REQMOTCB). False when the bridge gave no folder in time.
     std::function<bool(const QString& peer, QString& folder)> GetMouseTrap;

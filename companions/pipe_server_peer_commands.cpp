@@ -30,12 +30,28 @@ std::shared_ptr<IPeer> FindPeer(IMainFormInterface& form, const QString& id) {
     return peer;
 }
 
+}  // namespace
+
+// A transfer of a host this program reaches only through its desktop viewer runs in that viewer:
+// the stop goes there, the one place that can end it and take its partial file away.
+bool StopFileInViewer(const PipeCommand& c, const QString& peerId, const QString& fileId) {
+    const auto viaViewer = c.server.hooks().StopFileInViewer;
+    if (peerId.isEmpty() || fileId.isEmpty() || !viaViewer || !viaViewer(peerId, fileId))
+        return false;
+    PipeCommandLog(QStringLiteral("StopFileInViewer ") + peerId + QLatin1Char(' ') + fileId);
+    return true;
+}
+
+namespace {
+
 // One clipboard file whose transfer the file-transfer viewer stops: a controller of this host is
 // told to stop sending it, a host this program controls is stopped here.
-void AbortOne(IMainFormInterface& form, const QString& peerId, const QString& fileId) {
+void AbortOne(const PipeCommand& c, IMainFormInterface& form, const QString& peerId, const QString& fileId) {
     const std::shared_ptr<IPeer> peer = FindPeer(form, peerId);
-    if (!peer)
+    if (!peer) {
+        StopFileInViewer(c, peerId, fileId);
         return;
+    }
     if (peer->GetPeerType() == TPType_Control)
         SendToPeer(form, peerId, PeerCommandToText({.Command = PeerCommandType::STCLFI, .FileId = fileId}));
     else
@@ -73,7 +89,7 @@ void AbortClipboardFiles(const PipeCommand& c) {
         const QString filePeer = peer.isEmpty() ? c.json.textOr(at + "peer") : peer;
         if (id.isEmpty() || filePeer.isEmpty())
             continue;
-        c.server.withForm([&](IMainFormInterface& form) { AbortOne(form, filePeer, id); });
+        c.server.withForm([&](IMainFormInterface& form) { AbortOne(c, form, filePeer, id); });
     }
 }
 

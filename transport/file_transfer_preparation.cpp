@@ -6,8 +6,10 @@
 
 #include "foundation/file_usage_tests.h"
 #include "foundation/wire_path.h"
+#include "transport/file_control.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QThread>
 
@@ -119,7 +121,9 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
     // The folder here, in the shape both sides compute the identifier from.
     const QString dest = WireFolder(DestPath);
     PreparingFlag preparing(_PreparingQueue);
-    if (!FilesList.isEmpty())
+    const bool fetchesFiles = std::any_of(FilesList.begin(), FilesList.end(),
+                                          [](const QString& entry) { return !entry.startsWith(QLatin1Char('.')); });
+    if (fetchesFiles)
         _gate.ChooseFolder(idHost, ToLocalPath(dest));
     const QString thread = QString::number(quintptr(QThread::currentThreadId()));
     WriteLog(QStringLiteral("[PrepareToRequestRemoteFiles] ") + thread + QStringLiteral(" Total File selected ") +
@@ -149,11 +153,22 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
             PendingAdded();
             SyncOnAddFileToList(pending->GetID(), idHost, size, name, dest, TTReceive, OnFileTransfer);
         } else {
+            // The peer's listing puts the folder's files below a folder of the folder's own name
+            // here: only that one is chosen, so that the listing cannot drop a file beside it,
+            // onto a file of this side nobody was asked about.
+            QString folder = name.mid(1);
+            while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
+                folder.chop(1);
+            const QString folderName = SafeBareFileName(folder);
+            if (folderName.isEmpty()) {
+                WriteLog(QStringLiteral("[PrepareToRequestRemoteFiles] no folder name in ") + name, true);
+                continue;
+            }
             PeerCommand command;
             command.Command = PeerCommandType::SendMeDir;
             command.Fname = name.mid(1);
             command.DestPath = dest;
-            _gate.ChooseFolder(idHost, ToLocalPath(dest));
+            _gate.ChooseFolder(idHost, ToLocalPath(dest) + QLatin1Char('/') + folderName);
             if (!Send(idHost, command))
                 WriteLog(QStringLiteral("[PrepareToRequestRemoteFiles] SendMeDir not sent ") + command.Fname, true);
         }

@@ -111,6 +111,18 @@ bool TPipeViewer::SendReceiveFileAndSendToCliboard(const QString& namefile, int6
     }
 }
 
+bool TPipeViewer::SendStopFile(const QString& idFile) {
+    try {
+        PipeJson::Object message = PipeJson::command(QStringLiteral("STOPFILE"));
+        PipeJson::setText(message, "idfile", idFile);
+        const QString text = PipeJson::write(message);
+        return !text.isEmpty() && SendLine(text);
+    } catch (const std::exception& e) {
+        GF_WriteLog(QStringLiteral("[TPipeViewer.SendStopFile] EX ") + QString::fromUtf8(e.what()), true);
+        return false;
+    }
+}
+
 void TPipeViewer::DoOnConnected() {
     QString hello;
     try {

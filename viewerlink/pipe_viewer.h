@@ -92,6 +92,8 @@ public:
     bool SendDiscconectAndClose();
     bool SendHostOffline();
     bool SendReceiveFileAndSendToCliboard(const QString& namefile, int64_t filesize);
+    // STOPFILE: the viewer stops one transfer of its session, by the file's identifier.
+    bool SendStopFile(const QString& idFile);
 
 private:
     void DoOnConnected();

@@ -30,11 +30,18 @@ void InstallViewerLinkHooks(const DesktopViewerLinks& links, TPipeServer* server
             const TViewerList::Link link = ConnectedLink(list, hostId);
             return link && link->SendReceiveFileAndSendToCliboard(completePath, fileSize);
         };
+        hooks.StopFileInViewer = [list](const QString& hostId, const QString& idFile) {
+            const TViewerList::Link link = ConnectedLink(list, hostId);
+            return link && link->SendStopFile(idFile);
+        };
     });
 }
 
 void RemoveViewerLinkHooks(TPipeServer* server) {
     CompanionMessagePortsSlot::change([](CompanionMessagePorts& ports) { ports.SendLineToViewer = {}; });
     if (server)
-        server->changeHooks([](PipeServerHooks& hooks) { hooks.SendReceiveFileAndSendToCliboard = {}; });
+        server->changeHooks([](PipeServerHooks& hooks) {
+            hooks.SendReceiveFileAndSendToCliboard = {};
+            hooks.StopFileInViewer = {};
+        });
 }

@@ -4,6 +4,7 @@
 #include "apps/desktopviewer/host_clipboard_request.h"
 #include "apps/desktopviewer/host_data_reply.h"
 #include "apps/desktopviewer/remote_file_drop_list.h"
+#include "apps/desktopviewer/replace_question.h"
 #include "apps/desktopviewer/viewer_host_session.h"
 #include "apps/desktopviewer/viewer_main_window.h"
 #include "apps/desktopviewer/viewer_menus.h"
@@ -23,6 +24,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -77,6 +81,11 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
          [](const PipeJsonReader&) { GF_WriteLog(QStringLiteral("[DesktopViewer] the host is in the address book"), false); }},
         {QStringLiteral("DISEXT"), [this](const PipeJsonReader&) { End(); }},
         {QStringLiteral("RECLFI"), [this](const PipeJsonReader& m) { FileToClipboard(m); }},
+        {QStringLiteral("STOPFILE"),
+         [this](const PipeJsonReader& m) {
+             if (FSession)
+                 FSession->StopFile(m.textOr("$.idfile"));
+         }},
         {QStringLiteral("CONTOHOST"), [this](const PipeJsonReader& m) { HostData(m); }},
         {QStringLiteral("ACTDONE"), [this](const PipeJsonReader& m) { ActionDone(m); }},
         // What this side's user copied (the main program sends it only while sharing is on).
@@ -260,6 +269,30 @@ void DesktopViewerProgram::HookFileDrops() {
     files.SetDevice(FLine.device);
     files.SetDesktopControl(FSession->Control());
     files.SetOnFilesDropped([this](const QStringList& local, const QString& folder) { SendFiles(local, folder); });
+    files.SetOnFetch([this](const QStringList& entries) { FetchFiles(entries); });
+    // A file of the host is replaced only when the user answered so: the listing of the folder a
+    // send goes into tells which names it holds.
+    FHostFolderSends.emplace(HostFolderSendsParts{
+        .askListing = [&files](const QString& folder) { files.GetDir(folder); },
+        .choose =
+            [this](const QStringList& local, const QSet<QString>& taken, const QString& folder) {
+                return EntriesAllowedToReplace(
+                    local, ReplaceCheck{.folder = folder,
+                                        .nameOf = LocalEntryName,
+                                        .taken = [&taken](const QString& name) { return taken.contains(name); },
+                                        .ask = [this](const QString& name, const QString& in) {
+                                            return AskReplaceInBox(FWindow.get(), name, in);
+                                        }});
+            },
+        .transfer =
+            [this](const QStringList& local, const QString& folder) {
+                if (FSession && !FEnding)
+                    FSession->SendFiles(local, folder, FLine.device);
+            }});
+    files.SetOnListing([this](const QString& folder, const QStringList& entries) {
+        if (FHostFolderSends)
+            FHostFolderSends->ListingArrived(folder, entries);
+    });
     FViewer->SetFileExplorer(&files);
     TFD2DPaintPanel* panel = FViewer->Panel();
     if (!panel)
@@ -282,8 +315,32 @@ void DesktopViewerProgram::HookFileDrops() {
 }
 
 void DesktopViewerProgram::SendFiles(const QStringList& localFiles, const QString& hostFolder) {
-    if (FSession && !FEnding)
-        FSession->SendFiles(localFiles, hostFolder, FLine.device);
+    if (FSession && !FEnding && FHostFolderSends)
+        FHostFolderSends->Send(localFiles, hostFolder);
+}
+
+void DesktopViewerProgram::FetchFiles(const QStringList& hostEntries) {
+    if (!FSession || FEnding || hostEntries.isEmpty())
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(
+        FWindow.get(), LF_TradStr(QStringLiteral("Choose the folder for the files of the host")),
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    if (folder.isEmpty())
+        return;
+    const QDir here(folder);
+    const QStringList allowed = EntriesAllowedToReplace(
+        hostEntries, ReplaceCheck{.folder = QDir::toNativeSeparators(folder),
+                                  .nameOf = HostEntryName,
+                                  .taken = [&here](const QString& name) {
+                                      const QFileInfo there(here.filePath(name));
+                                      return there.exists() || there.isSymLink();
+                                  },
+                                  .ask = [this](const QString& name, const QString& in) {
+                                      return AskReplaceInBox(FWindow.get(), name, in);
+                                  }});
+    // The answer took a while: the session may have ended meanwhile.
+    if (!allowed.isEmpty() && FSession && !FEnding)
+        FSession->FetchFiles(allowed, folder, FLine.device);
 }
 
 void DesktopViewerProgram::HostConnected() {

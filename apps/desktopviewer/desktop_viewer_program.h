@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "apps/desktopviewer/desktop_viewer_command_line.h"
+#include "apps/desktopviewer/host_folder_sends.h"
 #include "apps/desktopviewer/main_thread_post.h"
 #include "apps/desktopviewer/session_thumbnail.h"
 #include "apps/desktopviewer/viewer_hello_settings.h"
@@ -68,6 +69,9 @@ private:
     void HookViewerEvents();
     void HookFileDrops();
     void SendFiles(const QStringList& localFiles, const QString& hostFolder);
+    // The files and folders of the host's file list the user asked for, into a folder the user
+    // chooses here; a name taken there goes only when the user lets it replace what is there.
+    void FetchFiles(const QStringList& hostEntries);
 
     DesktopViewerCommandLine FLine;
     MainThreadPost FMainThread;  // the viewer's events, from its threads
@@ -82,6 +86,7 @@ private:
     std::shared_ptr<TWebRtcClientVcl> FWarmClient;
     std::unique_ptr<ViewerHostSession> FSession;
     ViewerScreenDrops* FScreenDrops = nullptr;  // owned by the viewer's panel
+    std::optional<HostFolderSends> FHostFolderSends;  // sends waiting for their folder's listing
     std::optional<ViewerHelloSettings> FSettings;
     SessionThumbnail FThumbnail;
     QString FSessionId;           // from the "CONTOHOST" reply

@@ -2,6 +2,9 @@
 
 #include "apps/desktopviewer/local_file_drag.h"
 
+#include "foundation/language_lookup.h"
+
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
@@ -10,6 +13,28 @@ RemoteFileDropList::RemoteFileDropList(QWidget* parent) : TZRTCFilesExplorer(par
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(true);
+    auto* download = new QAction(LF_TradStr(QStringLiteral("Download")), this);
+    download->setObjectName(QStringLiteral("MenuDownload"));
+    connect(download, &QAction::triggered, this, &RemoteFileDropList::FetchSelected);
+    addAction(download);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void RemoteFileDropList::UpdateFileList(const QString& Folder, const QStringList& FData) {
+    TZRTCFilesExplorer::UpdateFileList(Folder, FData);
+    QMetaObject::invokeMethod(
+        this,
+        [this, Folder, FData] {
+            if (FListingArrived)
+                FListingArrived(Folder, FData);
+        },
+        Qt::QueuedConnection);
+}
+
+void RemoteFileDropList::FetchSelected() {
+    const QStringList entries = SelectedFiles();
+    if (!entries.isEmpty() && FFetchWanted)
+        FFetchWanted(entries);
 }
 
 QString RemoteFileDropList::DropFolderAt(QPoint position) const {

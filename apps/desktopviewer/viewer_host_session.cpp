@@ -236,6 +236,26 @@ void ViewerHostSession::SendFiles(const QStringList& localFiles, const QString& 
                                                     true, false);
 }
 
+void ViewerHostSession::FetchFiles(const QStringList& hostEntries, const QString& localFolder,
+                                   const QString& hostDevice) {
+    if (!FEngine || hostEntries.isEmpty() || localFolder.isEmpty())
+        return;
+    GF_WriteLog(QStringLiteral("[ViewerHostSession.FetchFiles] %1 entries into ").arg(hostEntries.size()) + localFolder,
+                false);
+    FEngine->StartThreadPrepareToRequestRemoteFiles(hostEntries, FParts.hostId, localFolder, hostDevice, true, false);
+}
+
+void ViewerHostSession::StopFile(const QString& idFile) {
+    if (!FEngine || idFile.isEmpty())
+        return;
+    GF_WriteLog(QStringLiteral("[ViewerHostSession.StopFile] ") + idFile, false);
+    // A running file is in one of the two lists; one still waiting for its start in neither, and
+    // the engine's stop takes it out of the waiting ones whatever list is named.
+    const TransferList list =
+        FEngine->TryGetFileInfo(TransferList::Queue, idFile) ? TransferList::Queue : TransferList::Request;
+    FEngine->StopTransferFile(idFile, list, TransferCaller::Receiver);
+}
+
 void ViewerHostSession::FetchClipboardFile(const QString& hostPath, int64_t size) {
     // A bar would end the entry's path early and give the size another meaning.
     if (!FEngine || hostPath.isEmpty() || hostPath.contains(QLatin1Char('|')) || size < 0)

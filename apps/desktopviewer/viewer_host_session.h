@@ -74,6 +74,14 @@ public:
 
     // Starts the transfer of local files into a folder of the host.
     void SendFiles(const QStringList& localFiles, const QString& hostFolder, const QString& hostDevice);
+    // Fetches files and folders of the host's file list (entries as the list's selection gives
+    // them) into a folder of this side the user chose; a folder arrives as a folder of its name
+    // there, and the host's listing of it can put nothing beside it.
+    void FetchFiles(const QStringList& hostEntries, const QString& localFolder, const QString& hostDevice);
+    // Stops one transfer of this session, sending or receiving, by its file's identifier (the
+    // file-transfer viewer's cancel): the host hears of it, a partial file here is removed, and
+    // the end shows in the file-transfer viewer. An identifier of no transfer changes nothing.
+    void StopFile(const QString& idFile);
     // Fetches a file the host offered on its clipboard, named by the host's own path, into this
     // side's clipboard folder (the engine chooses it; the host names nothing here). Each event of
     // the transfer goes to the main program as a FILETRANS line, so that the file-transfer viewer

@@ -154,9 +154,10 @@ QString ClipboardTextChanged(const QString& text) {
     return PipeJson::write(line);
 }
 
-QString AbortDragDropFile(const QString& idFile) {
+QString AbortDragDropFile(const QString& idFile, const QString& peer) {
     PipeJson::Object line = PipeJson::command(QStringLiteral("ABORTDDF"));
     PipeJson::setText(line, "idfile", idFile);
+    PipeJson::setText(line, "peer", peer);
     return PipeJson::write(line);
 }
 

@@ -81,7 +81,8 @@ std::optional<Message> Read(const QString& line);
 // Lines to the main program.
 QString WhoIAm();
 QString ClipboardTextChanged(const QString& text);              // CLIPCHANGETXT
-QString AbortDragDropFile(const QString& idFile);               // ABORTDDF
+// ABORTDDF; the peer lets the main program find the desktop viewer whose session runs the file.
+QString AbortDragDropFile(const QString& idFile, const QString& peer);
 QString AbortClipboardFiles(const QString& peer, const QStringList& idFiles);  // ABORTCLIP
 QString ClipboardFilesChanged(const std::vector<ClipboardFile>& files);       // CLIPCHANGE
 QString FetchClipboardFile(const QString& peer, const QString& completePath, qint64 size);  // RECLFI

@@ -94,7 +94,7 @@ void FileViewerProgram::cancel(int row) {
     const FileViewerWords::TransferEvent& event = FTransfers.transfer(row);
     // Clipboard files are stopped by their peer's name; every other transfer by its file identifier.
     FLink->send(event.onClipboard ? FileViewerWords::AbortClipboardFiles(event.peer, {event.idFile})
-                                  : FileViewerWords::AbortDragDropFile(event.idFile));
+                                  : FileViewerWords::AbortDragDropFile(event.idFile, event.peer));
 }
 
 void FileViewerProgram::openFolder(int row) {

@@ -74,6 +74,10 @@ protected:
                 record("SendReceiveFileAndSendToCliboard", {host, path, QString::number(size)});
                 return host == QLatin1String(kViewerHost);
             };
+            hooks.StopFileInViewer = [record](const QString& host, const QString& idFile) {
+                record("StopFileInViewer", {host, idFile});
+                return host == QLatin1String(kViewerHost);
+            };
         });
     }
 

@@ -53,9 +53,30 @@ TEST_F(PipeServerPeerCommandsTest, AbortClipStopsEachFileWhereItsTransferRuns) {
          {"GetPeer(111222333)", Sent(kController, "|STCLFI|F6|")}},
         {"an id with a bar is no command", R"({"command":"ABORTCLIP","peer":"111222333","files":[{"id":"F|X"}]})",
          {"GetPeer(111222333)"}},
-        {"unknown peer", R"({"command":"ABORTCLIP","peer":"999","files":[{"id":"F7"}]})", {"GetPeer(999)"}},
+        {"host behind a desktop viewer: stopped there",
+         R"({"command":"ABORTCLIP","peer":"555000111","files":[{"id":"F8"}]})",
+         {"GetPeer(555000111)", "StopFileInViewer(555000111,F8)"}},
+        {"unknown peer", R"({"command":"ABORTCLIP","peer":"999","files":[{"id":"F7"}]})",
+         {"GetPeer(999)", "StopFileInViewer(999,F7)"}},
         {"no files", R"({"command":"ABORTCLIP","peer":"111222333","files":[]})", {}},
         {"files not a list", R"({"command":"ABORTCLIP","peer":"111222333","files":"F1"})", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(callsOf(c.line), c.calls) << c.name;
+}
+
+// A dropped or fetched file the file-transfer viewer stops: in the desktop viewer whose session
+// runs it when its peer is a host reached only through that viewer, else in this program.
+TEST_F(PipeServerPeerCommandsTest, AbortDdfStopsTheFileWhereItsTransferRuns) {
+    const std::vector<Case> cases = {
+        {"host behind a desktop viewer", R"({"command":"ABORTDDF","idfile":"f8","peer":"555000111"})",
+         {"GetPeer(555000111)", "StopFileInViewer(555000111,f8)"}},
+        {"a peer of this program", R"({"command":"ABORTDDF","idfile":"f9","peer":"777888999"})",
+         {"GetPeer(777888999)", "StopTransferDragAndDropFile(f9)"}},
+        {"a peer nobody reaches", R"({"command":"ABORTDDF","idfile":"fa","peer":"123"})",
+         {"GetPeer(123)", "StopFileInViewer(123,fa)", "StopTransferDragAndDropFile(fa)"}},
+        {"no peer named", R"({"command":"ABORTDDF","idfile":"fb"})", {"StopTransferDragAndDropFile(fb)"}},
+        {"no file named", R"({"command":"ABORTDDF","idfile":"","peer":"555000111"})", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(callsOf(c.line), c.calls) << c.name;

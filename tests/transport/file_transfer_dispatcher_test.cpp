@@ -216,7 +216,7 @@ TEST_F(FileTransferPairTest, SourceDeletedBeforeItsStartFreesTheSendersPlace) {
 }
 
 // A folder listing answers this side's "SendMeDir": its lines may only put files below the
-// destination asked for.
+// folder of the fetched folder's name within the destination asked for, never beside it.
 TEST_F(FileTransferPairTest, FolderListingCannotChooseWhereFilesLand) {
     UseManualClock();  // nothing starts: the prepared entries stay pending
     MakePair(40704005, 40704005);  // toward a peer whose files start only on a pass
@@ -228,7 +228,9 @@ TEST_F(FileTransferPairTest, FolderListingCannotChooseWhereFilesLand) {
     const QByteArray list = "S"
                             "C:\\remote\\top\\good.txt|5|" + wireDest.toUtf8() + "\\top\r\n"
                             "C:\\remote\\top\\evil.txt|5|" + LocalPathToWire(a->root + QStringLiteral("/elsewhere")).toUtf8() + "\r\n"
-                            "C:\\remote\\top\\climb.txt|5|" + wireDest.toUtf8() + "\\..\\up\r\n";
+                            "C:\\remote\\top\\climb.txt|5|" + wireDest.toUtf8() + "\\..\\up\r\n"
+                            "C:\\remote\\top\\beside.txt|5|" + wireDest.toUtf8() + "\r\n"
+                            "C:\\remote\\top\\sibling.txt|5|" + wireDest.toUtf8() + "\\topmost\r\n";
     a->dispatcher->HandleFileList(QStringLiteral("200"), list);
     ASSERT_TRUE(WaitUntil([&] { return a->engine->PendingFiles().Count() >= 1; }));
     WaitUntil([] { return false; }, 200);

@@ -224,6 +224,10 @@ TEST_F(DesktopViewerLinksTest, CommandsAndHooksReachOnlyAConnectedViewer) {
     ASSERT_TRUE(hooks.SendReceiveFileAndSendToCliboard);
     EXPECT_TRUE(hooks.SendReceiveFileAndSendToCliboard(host->id(), QStringLiteral("C:\\y.bin"), 7));
     EXPECT_FALSE(hooks.SendReceiveFileAndSendToCliboard(QStringLiteral("999999999"), QStringLiteral("C:\\y.bin"), 7));
+    // The file-transfer viewer's cancel of a file of that host's session goes to its viewer.
+    ASSERT_TRUE(hooks.StopFileInViewer);
+    EXPECT_TRUE(hooks.StopFileInViewer(host->id(), QStringLiteral("F-17")));
+    EXPECT_FALSE(hooks.StopFileInViewer(QStringLiteral("999999999"), QStringLiteral("F-18")));
     GF_SendChatMSGByDeskViewer(host->id(), QStringLiteral(R"({"command":"SENDCHATMSG","text":"hi"})"));
     EXPECT_TRUE(Links->SendCommandToViewer(host->id(), ViewerCommand::DisconnectAndClose));
 
@@ -232,6 +236,7 @@ TEST_F(DesktopViewerLinksTest, CommandsAndHooksReachOnlyAConnectedViewer) {
         QStringLiteral(R"({"command":"TABADD"})"),
         QStringLiteral(R"({"command":"RECLFI","namefile":"C:\\Users\\a b\\x.txt","filesize":"12345"})"),
         QStringLiteral(R"({"command":"RECLFI","namefile":"C:\\y.bin","filesize":"7"})"),
+        QStringLiteral(R"({"command":"STOPFILE","idfile":"F-17"})"),
         QStringLiteral(R"({"command":"SENDCHATMSG","text":"hi"})"),
         QStringLiteral(R"({"command":"DISEXT"})"),
     };

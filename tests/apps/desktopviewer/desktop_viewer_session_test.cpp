@@ -140,6 +140,8 @@ TEST_F(DesktopViewerSession, KeepsItsSessionThroughLinesWithoutAReplyAndHostileO
         QStringLiteral(R"({"command":"RECLFI","namefile":"/nonexistent/zr71.txt"})"),  // no such file
         QStringLiteral(R"({"command":"RECLFI"})"),                                  // no file named
         QStringLiteral(R"({"command":"RECLFI","namefile":"C:\\a.txt|9|C:\\b","filesize":"-5"})"),  // a bar, a negative size
+        QStringLiteral(R"({"command":"STOPFILE","idfile":"no-such-file"})"),  // no transfer of that id
+        QStringLiteral(R"({"command":"STOPFILE"})"),                          // no file named
         QStringLiteral(R"({"command":"NOSUCHVERB","id":"1"})"),
         QStringLiteral(R"({"command":["HELLO"]})"),
         QStringLiteral(R"(["DISEXT"])"),

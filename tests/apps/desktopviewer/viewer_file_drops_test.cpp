@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
@@ -128,6 +129,37 @@ TEST_F(RemoteFileListDrops, LocalFilesGoIntoTheFolderUnderTheDropOrTheFolderShow
             c.folder.isEmpty() ? QStringList() : QStringList{c.folder + QStringLiteral(" <- ") + LocalFile};
         EXPECT_EQ(Dropped, wanted) << c.name;
     }
+}
+
+// Each listing of the host is told to the owner on the main thread, whichever thread brought it,
+// and "Download" hands the owner the selection as the engine fetches it.
+TEST_F(RemoteFileListDrops, ListingsReachTheOwnerAndDownloadHandsOverTheSelection) {
+    QStringList listings;
+    QList<QStringList> fetches;
+    const Qt::HANDLE mainThread = QThread::currentThreadId();
+    List.SetOnListing([&](const QString& folder, const QStringList& entries) {
+        EXPECT_EQ(QThread::currentThreadId(), mainThread);
+        listings << folder + QLatin1Char(':') + entries.join(QLatin1Char(';'));
+    });
+    List.SetOnFetch([&](const QStringList& entries) { fetches << entries; });
+    const QString shown = QStringLiteral("C:\\Users\\u\\");
+    Show(shown, {QStringLiteral("F|docs|20260101000000|16|0"), QStringLiteral("F|a.txt|20260101000000|32|5")});
+    for (int i = 0; i < 500 && listings.isEmpty(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(listings, QStringList{shown + QStringLiteral(":F|docs|20260101000000|16|0;F|a.txt|20260101000000|32|5")});
+
+    QAction* download = List.findChild<QAction*>(QStringLiteral("MenuDownload"));
+    ASSERT_NE(download, nullptr);
+    ASSERT_TRUE(List.actions().contains(download));  // the list's context menu
+    download->trigger();
+    EXPECT_TRUE(fetches.isEmpty());  // nothing selected
+    for (const QString& caption : {QStringLiteral("docs"), QStringLiteral("a.txt")})
+        List.findItems(caption, Qt::MatchExactly, 0).first()->setSelected(true);
+    download->trigger();
+    ASSERT_EQ(fetches.size(), 1);
+    QStringList fetched = fetches.first();
+    fetched.sort();
+    EXPECT_EQ(fetched, (QStringList{QStringLiteral(".C:\\Users\\u\\docs"), QStringLiteral("C:\\Users\\u\\a.txt|5")}));
 }
 
 TEST_F(RemoteFileListDrops, TheHostsDriveListTakesNoFiles) {

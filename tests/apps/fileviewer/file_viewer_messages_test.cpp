@@ -95,7 +95,8 @@ TEST(FileViewerMessagesTest, LinesToTheMainProgramAreWrittenByteForByte) {
     EXPECT_EQ(WhoIAm(), QStringLiteral(R"({"command":"WHOIAM","clienttype":"CLIREW"})"));
     EXPECT_EQ(ClipboardTextChanged(QStringLiteral("a/b\r\n\"c\"")),
               QStringLiteral(R"({"command":"CLIPCHANGETXT","txt":"a/b\r\n\"c\""})"));
-    EXPECT_EQ(AbortDragDropFile(QStringLiteral("ID1")), QStringLiteral(R"({"command":"ABORTDDF","idfile":"ID1"})"));
+    EXPECT_EQ(AbortDragDropFile(QStringLiteral("ID1"), QStringLiteral("555000111")),
+              QStringLiteral(R"({"command":"ABORTDDF","idfile":"ID1","peer":"555000111"})"));
     EXPECT_EQ(AbortClipboardFiles(QStringLiteral("987654321"), {QStringLiteral("ID1"), QStringLiteral("ID2")}),
               QStringLiteral(R"({"command":"ABORTCLIP","peer":"987654321","files":[{"id":"ID1","peer":"987654321"},)"
                              R"({"id":"ID2","peer":"987654321"}]})"));

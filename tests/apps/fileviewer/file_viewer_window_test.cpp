@@ -88,7 +88,7 @@ TEST_F(FileViewerWindowTest, CancelReachesTheTransferByTheWordItsKindTakes) {
     ASSERT_TRUE(button("CancelButton")->isEnabled());
     EXPECT_FALSE(button("OpenFolderButton")->isEnabled());
     button("CancelButton")->click();
-    EXPECT_EQ(FMain.lineAfter(before), QStringLiteral(R"({"command":"ABORTDDF","idfile":"DROP"})"));
+    EXPECT_EQ(FMain.lineAfter(before), QStringLiteral(R"({"command":"ABORTDDF","idfile":"DROP","peer":"987654321"})"));
 
     select(1);
     button("CancelButton")->click();
