@@ -5,7 +5,9 @@ The program is written in English, so the English file maps every message to its
 Italian keys of the standard dialog captions get English values. Messages are the literal texts
 passed to LF_TradStr and LF_TradStrArgs in the sources; the forms' sections (controls by object
 name with their English texts) and the messages the screens ask come from the gallery's walk,
-read from the standard input. The English file is the template of the other languages.
+read from the standard input. A message the file already holds and neither finds (a text handed to
+a message box, asked only on an error path) is kept. The English file is the template of the
+other languages.
 
 Run from the repository's root after adding or changing a text:
   build/bin/ZandrexScreenGallery --keys | python3 resources/lang/generate_english.py
@@ -50,6 +52,20 @@ def walked_sections(listing):
     return sections
 
 
+def kept_messages():
+    """The message keys of the English file as it is, in its order."""
+    if not OUTPUT.exists():
+        return []
+    kept = []
+    in_messages = False
+    for line in OUTPUT.read_bytes().decode("utf-16").splitlines():
+        if line.startswith("[") and line.endswith("]"):
+            in_messages = line == "[MESSAGES_STRINGS]"
+        elif in_messages and "=" in line:
+            kept.append(line.split("=", 1)[0])
+    return kept
+
+
 def main():
     sections = walked_sections(sys.stdin.read())
     lines = ["[MESSAGES_STRINGS]"]
@@ -58,7 +74,7 @@ def main():
         lines.append(f"{ini_escape(key)}={value}")
         keys.add(key.lower())
     walked = [key for key, _ in sections.pop("MESSAGES_STRINGS", [])]
-    for text in walked + [ini_escape(text) for text in messages()]:
+    for text in walked + [ini_escape(text) for text in messages()] + kept_messages():
         if text.lower() not in keys:
             lines.append(f"{text}={text}")
             keys.add(text.lower())

@@ -106,28 +106,13 @@ protected:
     }
 
     // The requests after `after` whose path ends with `tail`.
-    QJsonArray Requests(const QString& tail, uint64_t after) {
-        QJsonArray found;
-        for (const QJsonValue& entry : Service->journal(after))
-            if (entry[QLatin1String("kind")].toString() == QLatin1String("request") &&
-                entry[QLatin1String("path")].toString().endsWith(tail))
-                found.append(entry);
-        return found;
-    }
+    QJsonArray Requests(const QString& tail, uint64_t after) { return Service->requests(tail, after); }
     int BookRequests(uint64_t after) {
         return int(Requests(QStringLiteral("/rest/api/groupslite"), after).size() +
                    Requests(QStringLiteral("/rest/api/computers"), after).size());
     }
 
-    // Types the operator's name and password into the home page's login box and signs in, leaving
-    // "Keep me logged in" clear.
-    void LogIn() {
-        ASSERT_TRUE(Program->clickWidget(QStringLiteral("scGPEdit_Username")));
-        ASSERT_TRUE(Program->type(kOperatorName));
-        ASSERT_TRUE(Program->press(QStringLiteral("Tab")));
-        ASSERT_TRUE(Program->type(kOperatorPassword));
-        ASSERT_TRUE(Program->clickWidget(QStringLiteral("scGPButton_Login")));
-    }
+    void LogIn() { ASSERT_TRUE(Program->logIn(kOperatorName, kOperatorPassword)); }
 
     // Replaces the search text with `text` and presses Enter in the box.
     void Search(const QString& text) {

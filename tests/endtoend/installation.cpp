@@ -235,14 +235,22 @@ std::vector<QByteArray> WidgetMapLines(const QString& dataRoot, const char* kind
 }  // namespace
 
 std::optional<QRect> Installation::shownWidget(const QString& objectName) const {
-    if (!programPid())
+    const std::vector<QRect> shown = shownWidgets(objectName);
+    if (shown.empty())
         return std::nullopt;
+    return shown.front();
+}
+
+std::vector<QRect> Installation::shownWidgets(const QString& objectName) const {
+    std::vector<QRect> shown;
+    if (!programPid())
+        return shown;
     for (const QByteArray& line : WidgetMapLines(dataRoot(), "widgets", programPid())) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() == 5 && QString::fromUtf8(fields[0]) == objectName)
-            return QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+            shown.emplace_back(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
     }
-    return std::nullopt;
+    return shown;
 }
 
 QStringList Installation::shownTexts(const QString& objectName) const {
@@ -268,6 +276,11 @@ bool Installation::clickWidget(const QString& objectName, int button, int clicks
                     QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                     QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"), QString::number(button)})
         .has_value();
+}
+
+bool Installation::logIn(const QString& user, const QString& password) const {
+    return clickWidget(QStringLiteral("scGPEdit_Username")) && type(user) && press(QStringLiteral("Tab")) && type(password) &&
+           clickWidget(QStringLiteral("scGPButton_Login"));
 }
 
 bool Installation::type(const QString& text) const {

@@ -95,6 +95,9 @@ public:
     // through the widget map (tests/support/widget_map); nothing while no such widget is shown.
     // The texts shown in the named text boxes and labels of that name, the program's first.
     std::optional<QRect> shownWidget(const QString& objectName) const;
+    // Every shown widget of that name (the cards of a list each carry the same names), the
+    // program's first; a list's rows as "<list>.row<n>".
+    std::vector<QRect> shownWidgets(const QString& objectName) const;
     QStringList shownTexts(const QString& objectName) const;
     // The program now running in the installation was started by another process (the updater
     // restarting it): the windows and widgets above are that process's from now on. It is still
@@ -103,6 +106,9 @@ public:
     // A click in the middle of the program's widget of that object name, once it is shown (30 s),
     // with the mouse button given (xdotool's numbers: 1 left, 3 right); `clicks` 2 is a double click.
     bool clickWidget(const QString& objectName, int button = 1, int clicks = 1) const;
+    // Types an operator's name and password into the login box shown and signs in, leaving
+    // "Keep me logged in" clear.
+    bool logIn(const QString& user, const QString& password) const;
 
 private:
     uint32_t programPid() const;

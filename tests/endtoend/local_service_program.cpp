@@ -120,6 +120,15 @@ QJsonArray LocalServiceProgram::journal(uint64_t afterSequence) const {
     return answer ? QJsonDocument::fromJson(*answer).array() : QJsonArray();
 }
 
+QJsonArray LocalServiceProgram::requests(const QString& pathTail, uint64_t afterSequence) const {
+    QJsonArray found;
+    for (const QJsonValue& entry : journal(afterSequence))
+        if (entry[QLatin1String("kind")].toString() == QLatin1String("request") &&
+            entry[QLatin1String("path")].toString().endsWith(pathTail))
+            found.append(entry);
+    return found;
+}
+
 uint64_t LocalServiceProgram::lastSequence() const {
     const QJsonArray entries = journal();
     return entries.isEmpty() ? 0 : uint64_t(entries.last().toObject().value(QStringLiteral("sequence")).toInteger());

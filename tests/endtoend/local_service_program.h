@@ -66,6 +66,8 @@ public:
     std::vector<ServiceComputer> computers() const;
     // Journal entries (objects with sequence, kind, peer, text, note, verb, path) after `sequence`.
     QJsonArray journal(uint64_t afterSequence = 0) const;
+    // The journal's requests after `afterSequence` whose path ends with `pathTail`.
+    QJsonArray requests(const QString& pathTail, uint64_t afterSequence) const;
     // The sequence number of the newest entry, 0 when there is none.
     uint64_t lastSequence() const;
     // The first entry after `afterSequence` of `kind` ("in", "out", "request", "dropped"; empty:

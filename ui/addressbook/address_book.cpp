@@ -65,6 +65,9 @@ const char* const kGroupsTag = "[TPrimaryForm.PopulateGroupList2_0]";
 const char* const kComputersTag = "[TPrimaryForm.PopulateComputerList2_0]";
 const char* const kFilteredTag = "[TPrimaryForm.PopulateFilteredComputerList2_0]";
 
+// The page's design widths are scaled to the screen like the rest of the window.
+int AddressBookScaledWidth(const QWidget* Panel, int Design) { return Design * Panel->logicalDpiX() / 96; }
+
 }  // namespace
 
 AddressBook::AddressBook(QWidget* Page, AddressBookParts Parts)
@@ -73,6 +76,8 @@ AddressBook::AddressBook(QWidget* Page, AddressBookParts Parts)
     _groupOffset = kFirstGroupWindow.end;
     _computerIndex = kFirstComputerWindow.start;
     _computerOffset = kFirstComputerWindow.end;
+    SetDetailsWidth(W.scGPPanel_ComputersAndDetails, kComputersNarrow, false);
+    SetDetailsWidth(W.scGPPanel_ComputerDetail, kDetailsNarrow, false);
     const auto start = [this](QObject* Sender) { StartLoadAddressBook(Sender->objectName()); };
     connect(W.scGPCharGlyphButton_RefreshAddressBook, &QToolButton::clicked, this,
             [this, start] { start(W.scGPCharGlyphButton_RefreshAddressBook); });
@@ -371,18 +376,33 @@ void AddressBook::RunFetch(const Fetch& Kind, const QString& Argument) {
 
 bool AddressBook::detailsExpanded() const { return W.scGPPanel_ComputerDetail->property("Tag").toInt() == 1; }
 
-void AddressBook::ToggleComputerDetailsPanel(const QString& PanelName) {
-    const bool widen = PanelName != QLatin1String("scrollbody") && !detailsExpanded();
-    if (!widen && !detailsExpanded())
-        return;
-    for (QWidget* panel : {W.scGPPanel_ListComputers, W.scGPPanel_ComputerDetail})
-        panel->setProperty("Tag", widen ? 1 : 0);
-    W.scGPPanel_ComputerDetail->setFixedWidth(widen ? kDetailsWide : kDetailsNarrow);
+void AddressBook::SetDetailsWidth(QWidget* Panel, int Design, bool Wide) {
+    Panel->setFixedWidth(AddressBookScaledWidth(Panel, Design));
+    Panel->setProperty("Tag", Wide ? 1 : 0);
     for (QToolButton* expand : W.scGPPanel_ComputerDetail->findChildren<QToolButton*>(QStringLiteral("scGPCharGlyphButton_Expand")))
-        expand->setText(QString(widen ? QChar(0x276E) : QChar(0x276F)));
+        expand->setText(ExpandGlyph(Wide));
     for (QWidget* view : {static_cast<QWidget*>(W.scGPButton_List), static_cast<QWidget*>(W.scGPToggleSwitch_ListOrCard),
                           static_cast<QWidget*>(W.scGPButton_Card)}) {
-        view->setEnabled(!widen);
-        view->setVisible(!widen);
+        view->setEnabled(!Wide);
+        view->setVisible(!Wide);
+    }
+}
+
+QString AddressBook::ExpandGlyph(bool Wide) { return QString(Wide ? QChar(0x276E) : QChar(0x276F)); }
+
+// Each panel of the pair in turn, the computers first: a toggle narrows an expanded panel and
+// widens a narrow one; "scrollbody" only narrows.
+void AddressBook::ToggleComputerDetailsPanel(const QString& PanelName) {
+    const bool collapseOnly = PanelName == QLatin1String("scrollbody");
+    const struct {
+        QWidget* panel;
+        int narrow, wide;
+    } pair[] = {{W.scGPPanel_ComputersAndDetails, kComputersNarrow, kComputersWide},
+                {W.scGPPanel_ComputerDetail, kDetailsNarrow, kDetailsWide}};
+    for (const auto& p : pair) {
+        if (p.panel->property("Tag").toInt() == 1)
+            SetDetailsWidth(p.panel, p.narrow, false);
+        else if (!collapseOnly)
+            SetDetailsWidth(p.panel, p.wide, true);
     }
 }

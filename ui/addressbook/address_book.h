@@ -75,12 +75,17 @@ public:
     bool computersLoadAsked() const;
     // The load under way was asked by a paging frame: the lists held are shown as they are.
     bool pagingLoad() const;
-    // The details panel beside the computers: narrow (only its expand strip) or wide. Any name
-    // but "scrollbody" toggles it; "scrollbody" only narrows. While wide, the view buttons hide.
+    // The details panel beside the computers and the panel holding both: narrow (the details
+    // only their expand strip) or wide (design widths, scaled to the screen). Any name but
+    // "scrollbody" toggles each; "scrollbody" only narrows. While wide, the view buttons hide.
+    static constexpr int kComputersNarrow = 570;
+    static constexpr int kComputersWide = 770;
     static constexpr int kDetailsNarrow = 30;
     static constexpr int kDetailsWide = 230;
     void ToggleComputerDetailsPanel(const QString& PanelName);
     bool detailsExpanded() const;
+    // The expand strip's glyph: 257 while wide, 256 while narrow.
+    static QString ExpandGlyph(bool Wide);
     // The search text is a search (three or more characters).
     bool searchActive() const;
 
@@ -98,6 +103,7 @@ public:
 
 private:
     struct Fetch;
+    void SetDetailsWidth(QWidget* Panel, int Design, bool Wide);
     void RunFetch(const Fetch& Kind, const QString& Argument);
     void LoadAddressBook();
     void LoadComputersInGroup();

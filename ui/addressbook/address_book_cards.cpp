@@ -369,6 +369,7 @@ void AddressBookCards::ShowComputerDetails(const QString& IdComputer, const QStr
         details->scGPLabel_IntestVersion->setText(GF_GetProgramName());
         details->scGPLabel_IntestLastConn->setText(LF_TradStr(QStringLiteral("Last connection")));
         details->scGPLabel_IntestOsVersion->setText(LF_TradStr(QStringLiteral("OS version")));
+        details->scGPCharGlyphButton_Expand->setText(AddressBook::ExpandGlyph(Book.detailsExpanded()));
         details->scGPCharGlyphButton_Expand->show();
         details->scGPButton_Connect->show();
         details->scGPButton_Connect->setEnabled(computer.is_host_connected == 1 && computer.id_remote != own);

@@ -82,12 +82,17 @@ void BuildGroups(AddressBookPageWidgets& w, QWidget* Page, QHBoxLayout* Body) {
     for (QWidget* widget : {static_cast<QWidget*>(w.scGPPanel_SearchBoxGroupPB), static_cast<QWidget*>(w.scScrollBox_Groups),
                             static_cast<QWidget*>(w.scListView_Groups)})
         column->addWidget(widget, 1);
-    w.scGPPanel_Groups->setFixedWidth(210);
-    Body->addWidget(w.scGPPanel_Groups);
+    // The groups take what the computers and their details leave: widening the details narrows
+    // the groups, never the computers.
+    Body->addWidget(w.scGPPanel_Groups, 1);
 }
 
 void BuildComputers(AddressBookPageWidgets& w, QWidget* Page, QHBoxLayout* Body) {
-    w.scGPPanel_ListComputers = MakeNamed<QWidget>("scGPPanel_ListComputers", Page);
+    w.scGPPanel_ComputersAndDetails = MakeNamed<QWidget>("scGPPanel_ComputersAndDetails", Page);
+    auto* pair = new QHBoxLayout(w.scGPPanel_ComputersAndDetails);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->setSpacing(0);
+    w.scGPPanel_ListComputers = MakeNamed<QWidget>("scGPPanel_ListComputers", w.scGPPanel_ComputersAndDetails);
     auto* column = new QVBoxLayout(w.scGPPanel_ListComputers);
     column->setContentsMargins(0, 38, 0, 0);
     w.scScrollBox_ComputerLIst = CardBox("scScrollBox_ComputerLIst", w.scGPPanel_ListComputers);
@@ -98,12 +103,12 @@ void BuildComputers(AddressBookPageWidgets& w, QWidget* Page, QHBoxLayout* Body)
     for (QWidget* widget : {static_cast<QWidget*>(w.scGPPanel_SearchBoxComputerPB),
                             static_cast<QWidget*>(w.scScrollBox_ComputerLIst), static_cast<QWidget*>(w.scListView_Computers)})
         column->addWidget(widget, 1);
-    Body->addWidget(w.scGPPanel_ListComputers, 1);
+    pair->addWidget(w.scGPPanel_ListComputers, 1);
     // Closed: only its expand strip shows.
-    w.scGPPanel_ComputerDetail = MakeNamed<QWidget>("scGPPanel_ComputerDetail", Page);
-    w.scGPPanel_ComputerDetail->setFixedWidth(30);
+    w.scGPPanel_ComputerDetail = MakeNamed<QWidget>("scGPPanel_ComputerDetail", w.scGPPanel_ComputersAndDetails);
     new QVBoxLayout(w.scGPPanel_ComputerDetail);
-    Body->addWidget(w.scGPPanel_ComputerDetail);
+    pair->addWidget(w.scGPPanel_ComputerDetail);
+    Body->addWidget(w.scGPPanel_ComputersAndDetails);
 }
 
 }  // namespace

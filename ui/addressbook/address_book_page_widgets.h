@@ -36,7 +36,9 @@ struct AddressBookPageWidgets {
     QWidget* scGPPanel_SearchBoxGroupPB = nullptr;
     CircledProgressBar* scGPCircledProgressBar_SearchBoxGroupPB = nullptr;
 
-    // Computers.
+    // Computers: the computer list and the details panel side by side in a panel of their own,
+    // whose width the details decide (ToggleComputerDetailsPanel).
+    QWidget* scGPPanel_ComputersAndDetails = nullptr;
     QWidget* scGPPanel_ListComputers = nullptr;
     QScrollArea* scScrollBox_ComputerLIst = nullptr;
     QTreeWidget* scListView_Computers = nullptr;

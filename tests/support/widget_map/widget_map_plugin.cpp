@@ -1,7 +1,9 @@
 // Loaded into a program under test as "zrwidgetmap:<folder>": every 100 ms the program's shown
 // widgets and menu entries that have an object name go to <folder>/widgets-<pid>.txt, one a line,
 // "<objectName> <x> <y> <width> <height>" in screen coordinates of the part of the widget that is
-// really on the screen (a widget scrolled away or covered by its parent's edge is left out). The
+// really on the screen (a widget scrolled away or covered by its parent's edge is left out); the
+// rows of a named list or table shown in its viewport as "<objectName>.row<n>" (n from 0, the
+// row's first cell), so that a test can click a row. The
 // texts the user reads in the shown named text boxes, labels and tables go to <folder>/texts-<pid>.txt,
 // "<objectName> <text, percent-encoded>" one a line (a table's text: its rows, cells parted by a
 // tab, rows by a line break). A menu bar's entries are listed by their own
@@ -71,6 +73,19 @@ private:
         return rows.join(QLatin1Char('\n'));
     }
 
+    static QByteArray RowLines(const QAbstractItemView& view) {
+        QByteArray lines;
+        const QWidget* port = view.viewport();
+        const QRect inside = port->visibleRegion().boundingRect();
+        for (int row = 0; row < std::min(view.model()->rowCount(), 500); ++row) {
+            const QRect cell = view.visualRect(view.model()->index(row, 0)).intersected(inside);
+            if (!cell.isEmpty())
+                lines += Line(view.objectName() + QStringLiteral(".row") + QString::number(row),
+                              QRect(port->mapToGlobal(cell.topLeft()), cell.size()));
+        }
+        return lines;
+    }
+
     static void collect(const QWidget& widget, QByteArray& lines, QByteArray& texts) {
         if (!widget.isVisible())
             return;
@@ -80,6 +95,8 @@ private:
             if (const QString text = ShownText(widget); !text.isEmpty())
                 texts += widget.objectName().toUtf8() + ' ' + QUrl::toPercentEncoding(text) + '\n';
         }
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget); view && view->model() && !shown.isEmpty())
+            lines += RowLines(*view);
         // A menu bar's titles are no widgets either; the named ones are listed the same way.
         if (const auto* bar = qobject_cast<const QMenuBar*>(&widget)) {
             for (QAction* action : bar->actions()) {

@@ -214,6 +214,7 @@ TEST_F(AddressBookCardsWindow, WithASearchSelectingAGroupAsksNothingAndShowsTheW
     EXPECT_EQ(Book()._lastSelectedGroupID, QStringLiteral("g1"));
 }
 
+// Widening takes its room from the groups: the computer list keeps its width.
 TEST_F(AddressBookCardsWindow, TheDetailsWidenWithTheirStripAndNarrowWhenThePageIsLeft) {
     SetBook(Groups(1, 2));
     Window->settings().widgets().button(QStringLiteral("scGPCheckBox_ShowComputersNotConnected"))->setChecked(true);
@@ -221,18 +222,57 @@ TEST_F(AddressBookCardsWindow, TheDetailsWidenWithTheirStripAndNarrowWhenThePage
     TFormComputerItem* card = Cards().computerCards().first();
     QTest::mouseClick(card, Qt::LeftButton);
     ASSERT_TRUE(dialog_test::waitPumping([&] { return Cards().details().size() == 1; }));
-    EXPECT_EQ(Page().scGPPanel_ComputerDetail->width(), AddressBook::kDetailsNarrow);
+    QWidget* pair = Page().scGPPanel_ComputersAndDetails;
+    QWidget* details = Page().scGPPanel_ComputerDetail;
+    const auto scaled = [pair](int design) { return design * pair->logicalDpiX() / 96; };
+    // Both panels of the pair: their widths, their tags, the strip's glyph and the view buttons.
+    const auto expect = [&](bool computersWide, bool detailsWide, bool buttonsShown) {
+        EXPECT_TRUE(dialog_test::waitPumping([&] {
+            return pair->width() == scaled(computersWide ? AddressBook::kComputersWide : AddressBook::kComputersNarrow) &&
+                   details->width() == scaled(detailsWide ? AddressBook::kDetailsWide : AddressBook::kDetailsNarrow) &&
+                   Page().scGPPanel_ListComputers->width() == pair->width() - details->width();
+        })) << pair->width() << " " << details->width() << " " << Page().scGPPanel_ListComputers->width();
+        EXPECT_EQ(pair->property("Tag").toInt(), computersWide ? 1 : 0);
+        EXPECT_EQ(details->property("Tag").toInt(), detailsWide ? 1 : 0);
+        if (!Cards().details().isEmpty()) {
+            EXPECT_EQ(Cards().details()[0]->scGPCharGlyphButton_Expand->text(), AddressBook::ExpandGlyph(detailsWide));
+        }
+        for (QWidget* view : {static_cast<QWidget*>(Page().scGPButton_List), static_cast<QWidget*>(Page().scGPToggleSwitch_ListOrCard),
+                              static_cast<QWidget*>(Page().scGPButton_Card)}) {
+            EXPECT_EQ(view->isVisibleTo(W().Page_Rubrica), buttonsShown) << view->objectName().toStdString();
+            EXPECT_EQ(view->isEnabled(), buttonsShown) << view->objectName().toStdString();
+        }
+    };
+    expect(false, false, true);
+    const int listWidth = Page().scGPPanel_ListComputers->width();
+    const int groupsWidth = Page().scGPPanel_Groups->width();
     Cards().details()[0]->scGPCharGlyphButton_Expand->click();
+    expect(true, true, false);
     EXPECT_TRUE(Book().detailsExpanded());
-    EXPECT_EQ(Page().scGPPanel_ComputerDetail->width(), AddressBook::kDetailsWide);
-    EXPECT_FALSE(Page().scGPButton_Card->isVisibleTo(W().Page_Rubrica));
-    EXPECT_FALSE(Page().scGPToggleSwitch_ListOrCard->isEnabled());
-    // Leaving the page narrows it and brings the view buttons back.
+    EXPECT_EQ(Page().scGPPanel_ListComputers->width(), listWidth);
+    EXPECT_LT(Page().scGPPanel_Groups->width(), groupsWidth);
+    // "scrollbody" only narrows: a second one leaves the narrow pair as it is.
+    Window->ToggleComputerDetailsPanel(QStringLiteral("scrollbody"));
+    expect(false, false, true);
+    Window->ToggleComputerDetailsPanel(QStringLiteral("scrollbody"));
+    expect(false, false, true);
+
+    // Each panel toggles on its own: with only the details wide, a toggle narrows them and widens
+    // the computers panel.
+    details->setProperty("Tag", 1);
+    Window->ToggleComputerDetailsPanel(QStringLiteral("expand"));
+    expect(true, false, true);
+    Window->ToggleComputerDetailsPanel(QStringLiteral("expand"));
+    expect(false, true, false);
+    Window->ToggleComputerDetailsPanel(QStringLiteral("scrollbody"));
+    expect(false, false, true);
+
+    // Leaving the page narrows both and brings the view buttons back.
+    Cards().details()[0]->scGPCharGlyphButton_Expand->click();
+    expect(true, true, false);
     W().PGV_Main->setCurrentWidget(W().Page_Home);
     EXPECT_FALSE(Book().detailsExpanded());
-    EXPECT_EQ(Page().scGPPanel_ComputerDetail->width(), AddressBook::kDetailsNarrow);
-    EXPECT_TRUE(Page().scGPButton_Card->isVisibleTo(W().Page_Rubrica));
-    EXPECT_TRUE(Page().scGPToggleSwitch_ListOrCard->isEnabled());
+    expect(false, false, true);
 }
 
 TEST_F(AddressBookCardsWindow, AnEmptyBookSaysSo) {

@@ -17,6 +17,7 @@
 #include "ui/connection_progress_form.h"
 #include "ui/fade_message_form.h"
 #include "ui/form_translation.h"
+#include "ui/general_request.h"
 #include "ui/home/request_client_custom_password.h"
 #include "ui/incoming_connection_prompt.h"
 #include "ui/kit/program_icons.h"
@@ -300,6 +301,14 @@ void ScreenWalk::Walk(const Visit& Visit) {
         dialog.exec();
     });
     Shoot(QStringLiteral("dialog-invitation"), Visit, [&] { w.scGPCharGlyphButton_MakeInvite->click(); });
+    // As a history card asks it (the prompt set as it reads, so that the walk asks no key that
+    // holds an identifier).
+    Shoot(QStringLiteral("dialog-alias"), Visit, [&] {
+        TFGeneralRequest dialog(&window);
+        dialog._isAliasName = true;
+        dialog.scGPPanel_LabelText->setText(LF_TradStr(QStringLiteral("Insert alias for")) + QStringLiteral(" 123 456 789"));
+        dialog.exec();
+    });
     Shoot(QStringLiteral("dialog-account-insert"), Visit, [&] {
         TInsertNewAccount dialog(&window);
         dialog.exec();

@@ -402,4 +402,35 @@ TEST_F(HistoryWindow, TheViewSwitchIsStoredAtOnceAndAWindowStartedAgainOpensTheS
     EXPECT_EQ(List()->topLevelItemCount(), 1);
 }
 
+// The history cannot be read (its table is gone) and the service answers the online states with
+// an error: each switch of the view is stored all the same, and a window started again opens it.
+TEST_F(HistoryWindow, TheViewSwitchIsStoredWhenTheRefreshFailsAndTheNextWindowOpensIt) {
+    Add({HostId(1), QStringLiteral("pc"), Stamp(1), 1});
+    Service.setOverride(QStringLiteral("PUT"), QStringLiteral("/rest/api/computers/isonline"), {.status = 500, .body = "{}"});
+    UseAccount(kOperator);
+    Open(true);
+    Raw().Execute(QStringLiteral("ALTER TABLE History RENAME TO HistoryAway"));
+    for (const bool cards : {false, true}) {
+        SCOPED_TRACE(cards ? "to cards" : "to the list");
+        const auto failedLoads = [&] { return Captured.text().count(QStringLiteral("[TDBUser.GetHistoryEntries] EX ")); };
+        const qsizetype failed = failedLoads();
+        History().widgets().scGPToggleSwitch_ListCrono->setChecked(cards);
+        ASSERT_TRUE(dialog_test::waitPumping(
+            [&] { return failedLoads() > failed && (cards ? Cards().isEmpty() : List()->topLevelItemCount() == 0); }, 30000))
+            << "the refresh did not fail";
+        EXPECT_EQ(Databases.User->GetConfigValueS(QStringLiteral("ListCronoType")), cards ? QStringLiteral("Card") : QStringLiteral("List"));
+        EXPECT_EQ(Databases.User->GetConfigValueN(QStringLiteral("ListCronoType")), cards ? 1 : 0);
+
+        Window.reset();
+        Window = std::make_unique<TPrimaryForm>();
+        ShowAlone(*Window);
+        const int started = History().loadsDone();
+        W().scGPCharGlyphButton_OutBoundHistory->click();
+        ASSERT_TRUE(dialog_test::waitPumping([&] { return History().loadsDone() > started; }, 30000));
+        EXPECT_EQ(History().widgets().scGPToggleSwitch_ListCrono->isChecked(), cards);
+        EXPECT_EQ(History().widgets().scScrollBox_History->isVisible(), cards);
+        EXPECT_EQ(List()->isVisible(), !cards);
+    }
+}
+
 }  // namespace
