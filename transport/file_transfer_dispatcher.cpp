@@ -3,6 +3,7 @@
 #include "transport/file_chunk_packet.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/zrtc_file_transfer.h"
 
 #include "foundation/outside_json_reader.h"
@@ -23,7 +24,7 @@ bool FileTransferDispatcher::HandleText(const QString& idPeer, const QString& Te
     if (read.status == PeerCommandReadStatus::NotInCatalogue)
         return false;
     if (!read.ok()) {
-        _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleText] dropped ") + Text.left(200), true);
+        _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleText] dropped ") + PeerTextForLog(Text), true);
         return true;
     }
     if (!IsFileTransferCommand(read.command.Command))

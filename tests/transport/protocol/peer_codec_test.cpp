@@ -294,4 +294,31 @@ TEST(PeerCodec, WritesNothingAFieldCannotCarry) {
     }
 }
 
+// A log line names a received text by its word and its length: a field may be a password.
+TEST(PeerCodec, ShowsAReceivedTextInTheLogByItsWordAndLength) {
+    const struct {
+        QString text;
+        const char* shown;
+    } rows[] = {
+        {QStringLiteral("|CLogin|user|secret|"), "|CLogin| of 20 characters"},
+        {QStringLiteral("|CLogin"), "|CLogin| of 7 characters"},
+        {QStringLiteral("|"), "|| of 1 characters"},
+        {QStringLiteral("|Wo\nrd|x|"), "|Wo rd| of 9 characters"},
+        {QStringLiteral("|") + QString(5000, QLatin1Char('w')), nullptr},
+        {QStringLiteral(R"( {"Command":"SimulateInput","Value":"secret"})"), "a JSON object of 45 characters"},
+        {QStringLiteral("secret"), "no command of 6 characters"},
+        {QString(), "no command of 0 characters"},
+    };
+    for (const auto& row : rows) {
+        const QString shown = PeerTextForLog(row.text);
+        if (row.shown)
+            EXPECT_EQ(shown, QString::fromUtf8(row.shown));
+        EXPECT_FALSE(shown.contains(QStringLiteral("secret"))) << shown.toStdString();
+        EXPECT_LE(shown.size(), 64) << shown.toStdString();
+    }
+    // The codec's reading names a JSON command, still without its members.
+    const QString json = QStringLiteral(R"({"Command":"SimulateInput","Value":"secret","KeyboardLayout":"x"})");
+    EXPECT_EQ(PeerTextForLog(json, DecodePeerText(json)), QStringLiteral(R"({"Command":"SimulateInput"} of 65 characters)"));
+}
+
 }  // namespace
