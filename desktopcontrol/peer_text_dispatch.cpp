@@ -6,6 +6,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"
+#include "transport/peer_command.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
@@ -139,10 +140,14 @@ void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr
     if (!Sender)
         return;
     HandleReceivedText(Control, Sender->GetIdPeer(), Data, PeerDecoded{}, [&] {
-        // A transfer word that reached this far, a word of no kind, no command at all: nothing to
-        // do, only the contact event as the vocabulary marks it (always for a text it lacks).
+        // A transfer word that reached this far (no engine took it), a word of no kind, no
+        // command at all: nothing to do, only the contact event as the word's table marks it
+        // (always for a word no table has).
         const std::optional<TPeerTextCommand> command = CutPeerText(Data);
-        const TPeerTextVocabularyEntry* entry = command ? FindPeerTextWord(command->Word()) : nullptr;
-        return !entry || entry->Contact;
+        if (!command)
+            return true;
+        if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word()))
+            return entry->Contact;
+        return PeerCommandVerbRaisesContact(command->Word()).value_or(true);
     });
 }

@@ -27,23 +27,9 @@ bool FileTransferDispatcher::HandleText(const QString& idPeer, const QString& Te
         _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleText] dropped ") + PeerTextForLog(Text), true);
         return true;
     }
-    if (!IsFileTransferCommand(read.command.Command))
-        return false;
     if (RequestAllowed(idPeer, read.command))
         Dispatch(idPeer, read.command, read.fromJson);
     return true;
-}
-
-bool FileTransferDispatcher::IsFileTransferCommand(PeerCommandType type) {
-    switch (type) {
-    case PeerCommandType::DCreated:
-    case PeerCommandType::SimulateInput:
-    case PeerCommandType::LogonActive:
-    case PeerCommandType::LogonActiveStatus:
-        return false;  // the session component's own
-    default:
-        return true;
-    }
 }
 
 bool FileTransferDispatcher::RequestAllowed(const QString& idPeer, const PeerCommand& c) {
@@ -176,8 +162,6 @@ void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& 
     case PeerCommandType::STRECLI:
         DispatchStop(idPeer, command);
         break;
-    default:
-        break;  // session commands and "DCreated" belong to the session component itself
     }
 }
 

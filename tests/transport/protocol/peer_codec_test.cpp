@@ -3,6 +3,7 @@
 
 #include "transport/protocol/peer_codec.h"
 
+#include "transport/peer_command.h"
 #include "transport/protocol/peer_text_vocabulary.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,31 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
         EXPECT_EQ(FindPeerTextWord(QLatin1String(PeerMessageWord(message))) != nullptr, !PeerMessageIsJson(message));
         EXPECT_EQ(PeerMessageAction(message), action);
         EXPECT_EQ(PeerMessageRaisesContact(message), contact.contains(Name(message)));
+    }
+}
+
+// One table owns each word: the file transfer's catalogue reads none of the codec's words or JSON
+// commands, and the vocabulary has none of the catalogue's verbs; a text is never read twice.
+TEST(PeerCodec, NoWordIsBothTheCodecsAndTheTransferCatalogues) {
+    for (const TPeerTextVocabularyEntry& entry : PeerTextVocabulary()) {
+        const QString word = QLatin1String(entry.Word);
+        SCOPED_TRACE(entry.Word);
+        EXPECT_FALSE(PeerCommandVerbRaisesContact(word).has_value());
+        EXPECT_EQ(ReadPeerCommand(QLatin1Char('|') + word + QStringLiteral("|x|")).status, PeerCommandReadStatus::NotInCatalogue);
+    }
+    for (const QString& json : {QStringLiteral(R"({"Command":"SimulateInput","Value":"a"})"),
+                                QStringLiteral(R"({"Command":"LogonActive","Text":"a"})"),
+                                QStringLiteral(R"({"Command":"LogonActive","Text":"a","Status":"1"})")}) {
+        SCOPED_TRACE(json.toStdString());
+        EXPECT_TRUE(DecodePeerText(json).ok());
+        EXPECT_EQ(ReadPeerCommand(json).status, PeerCommandReadStatus::NotInCatalogue);
+    }
+    for (int type = 0; type <= int(PeerCommandType::STRECLI); ++type) {
+        const QString verb = PeerCommandVerb(PeerCommandType(type));
+        SCOPED_TRACE(verb.toStdString());
+        EXPECT_EQ(FindPeerTextWord(verb), nullptr);
+        EXPECT_EQ(DecodePeerText(QLatin1Char('|') + verb + QStringLiteral("|x|")).Error, PeerDecodeError::NotInCodec);
+        EXPECT_TRUE(PeerCommandVerbRaisesContact(verb).has_value());
     }
 }
 
