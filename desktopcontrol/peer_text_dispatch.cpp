@@ -6,6 +6,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"
+#include "transport/peer_command.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
@@ -21,10 +22,10 @@ void THostTextCall::Log(const QString& Line, bool Error) const { Control.WriteLo
 
 namespace {
 
-// The one error line of a received text whose handling failed.
+// The one error line of a received text whose handling failed: its word and length, as in the
+// line of its receipt.
 void LogTextFailure(TZRTCDesktopControl& Control, const QString& Data, const QString& Why) {
-    Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + Data.left(kLoggedPeerTextLimit) +
-                         QStringLiteral(") EX: ") + Why,
+    Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + PeerTextForLog(Data) + QStringLiteral(") EX: ") + Why,
                      true, false);
 }
 
@@ -85,15 +86,18 @@ void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
     }
 }
 
-// The frame of every received text: its receipt logged (a JSON command under its own heading),
-// its handling guarded, then the contact event when Handle says so (returns true) or fails.
+// The frame of every received text: its receipt logged (a JSON command under its own heading) by
+// its word and length only, since its fields may be a password (CLogin) or a typed text; its
+// handling guarded, then the contact event when Handle says so (returns true) or fails.
 template <class Handle>
-void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const QString& Data, bool Json, Handle&& Run) {
+void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const QString& Data, const PeerDecoded& Decoded,
+                        Handle&& Run) {
     bool contact = true;
     try {
         ZRTCWinLogon::AttachToInputDesktop();
-        Control.WriteLog((Json ? QStringLiteral("[ClientWebRTCReceiveDataJSON] ") : QStringLiteral("[ClientWebRTCReceiveData]: ")) +
-                             Id + QLatin1Char(' ') + Data.left(200),
+        Control.WriteLog((Decoded.Json ? QStringLiteral("[ClientWebRTCReceiveDataJSON] ")
+                                       : QStringLiteral("[ClientWebRTCReceiveData]: ")) +
+                             Id + QLatin1Char(' ') + PeerTextForLog(Data, Decoded),
                          false, false);
         contact = Run();
     } catch (...) {
@@ -117,7 +121,7 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
     if (!decoded.ok() && decoded.Error != PeerDecodeError::Malformed)
         return false;
     const QString id = Sender->GetIdPeer();
-    HandleReceivedText(Control, id, Data, decoded.Json, [&] {
+    HandleReceivedText(Control, id, Data, decoded, [&] {
         const THostTextCall call{Control, Sender, id, Data};
         const PeerStanding standing = PeerGate::StandingOf(*Sender);
         TTextRouter& router = Routers().For(standing);
@@ -135,11 +139,15 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
 void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
     if (!Sender)
         return;
-    HandleReceivedText(Control, Sender->GetIdPeer(), Data, false, [&] {
-        // A transfer word that reached this far, a word of no kind, no command at all: nothing to
-        // do, only the contact event as the vocabulary marks it (always for a text it lacks).
+    HandleReceivedText(Control, Sender->GetIdPeer(), Data, PeerDecoded{}, [&] {
+        // A transfer word that reached this far (no engine took it), a word of no kind, no
+        // command at all: nothing to do, only the contact event as the word's table marks it
+        // (always for a word no table has).
         const std::optional<TPeerTextCommand> command = CutPeerText(Data);
-        const TPeerTextVocabularyEntry* entry = command ? FindPeerTextWord(command->Word()) : nullptr;
-        return !entry || entry->Contact;
+        if (!command)
+            return true;
+        if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word()))
+            return entry->Contact;
+        return PeerCommandVerbRaisesContact(command->Word()).value_or(true);
     });
 }

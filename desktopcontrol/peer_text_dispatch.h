@@ -7,7 +7,7 @@
 // only looked up in the vocabulary (peer_text_vocabulary.h). Then, after a word marked for it, a
 // word without a handler, a text that is no command, or a failure, the contact event
 // OnPeerEvent(id, TPE_Msg) tells the program the peer is alive; a JSON command never raises it.
-// A failure ends the handler at once and leaves one error line with the text. Events are raised
+// A failure ends the handler at once and leaves one error line with the text's word and length. Events are raised
 // directly on the dispatching thread, which is never the main thread.
 
 #include "transport/protocol/peer_codec.h"

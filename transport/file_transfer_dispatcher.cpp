@@ -3,6 +3,7 @@
 #include "transport/file_chunk_packet.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 #include "transport/zrtc_file_transfer.h"
 
 #include "foundation/outside_json_reader.h"
@@ -23,26 +24,12 @@ bool FileTransferDispatcher::HandleText(const QString& idPeer, const QString& Te
     if (read.status == PeerCommandReadStatus::NotInCatalogue)
         return false;
     if (!read.ok()) {
-        _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleText] dropped ") + Text.left(200), true);
+        _Engine.WriteLog(QStringLiteral("[FileTransferDispatcher.HandleText] dropped ") + PeerTextForLog(Text), true);
         return true;
     }
-    if (!IsFileTransferCommand(read.command.Command))
-        return false;
     if (RequestAllowed(idPeer, read.command))
         Dispatch(idPeer, read.command, read.fromJson);
     return true;
-}
-
-bool FileTransferDispatcher::IsFileTransferCommand(PeerCommandType type) {
-    switch (type) {
-    case PeerCommandType::DCreated:
-    case PeerCommandType::SimulateInput:
-    case PeerCommandType::LogonActive:
-    case PeerCommandType::LogonActiveStatus:
-        return false;  // the session component's own
-    default:
-        return true;
-    }
 }
 
 bool FileTransferDispatcher::RequestAllowed(const QString& idPeer, const PeerCommand& c) {
@@ -175,8 +162,6 @@ void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& 
     case PeerCommandType::STRECLI:
         DispatchStop(idPeer, command);
         break;
-    default:
-        break;  // session commands and "DCreated" belong to the session component itself
     }
 }
 

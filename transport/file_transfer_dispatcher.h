@@ -23,8 +23,7 @@ public:
     FileTransferDispatcher(TZRTCFileTransfer& Engine, ITransferSession& DesktopControl);
 
     // A text from the command channel. True when it was a file-transfer command of the catalogue
-    // (handled, refused or dropped); false for other text, which the caller handles: the session
-    // commands of the catalogue ("SimulateInput", "LogonActive") and "DCreated" included.
+    // (handled, refused or dropped); false for other text, which the caller handles.
     bool HandleText(const QString& idPeer, const QString& Text);
     // A file-chunk packet without its tag byte.
     void HandleChunkPacket(const QString& idPeer, const QByteArray& Packet);
@@ -40,7 +39,6 @@ public:
     bool RequestAllowed(const QString& idPeer, const PeerCommand& command);
 
 private:
-    static bool IsFileTransferCommand(PeerCommandType type);
     // This side's user chose what the request names: a file or folder offered to that peer, a
     // folder chosen for its files.
     bool ChosenHere(const QString& idPeer, const PeerCommand& command);

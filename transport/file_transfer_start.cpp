@@ -9,7 +9,9 @@
 #include "foundation/transfer_file_id.h"
 #include "foundation/wire_path.h"
 #include "transport/peer_gate.h"
+#include "transport/peer_command_sender.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 #include "platform/shared_memory_section.h"
 #include "transport/clipboard_file_sections.h"
 #include "transport/received_chunk_table.h"
@@ -162,10 +164,8 @@ void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, co
     record->UpdateState([&](TFileTransferState& state) { state.TransferAttempts = Attempt; });
     if (!folderExisted && CallerType == TransferCaller::Sender && QFileInfo(ToLocalPath(dest)).isDir()) {
         WriteLog(QStringLiteral("[RequestFile]:Send GV_DirCreated ") + dest, false);
-        PeerCommand created;
-        created.Command = PeerCommandType::DCreated;
-        created.DestPath = dest;
-        Send(idDest, created);
+        if (const std::shared_ptr<ITransferSession> control = DesktopControl())
+            SendPeerText(*control, idDest, EncodePeerMessage(peer_message::FolderCreated{dest}));
     }
     if (record->Facts().FileLocked) {
         if (CallerType == TransferCaller::Sender) {

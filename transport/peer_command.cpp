@@ -40,6 +40,11 @@ TransferCaller CallerTypeOfLetter(QChar letter) {
 
 QString PeerCommandVerb(PeerCommandType type) { return QLatin1String(LayoutOf(type).verb); }
 
+std::optional<bool> PeerCommandVerbRaisesContact(const QString& verb) {
+    const CommandLayout* layout = LayoutOfVerb(verb);
+    return layout ? std::optional(layout->standing.contact) : std::nullopt;
+}
+
 QString PeerCommandForPeer(const PeerCommand& command, bool peerTakesJson) {
     return LayoutOf(command.Command).sentAsJson(peerTakesJson) ? PeerCommandToJson(command)
                                                                 : PeerCommandToText(command);

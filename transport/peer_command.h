@@ -13,19 +13,18 @@
 #include <QChar>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // The process-wide chunk length of a file transfer, in bytes. A text "ReceiveFile" without a
 // usable chunk length falls back to it.
 constexpr int32_t kFileTransferChunkLength = 60000;
 
+// The file transfer's commands. Every other word and JSON command is a kind of the peer
+// protocol's codec (protocol/peer_messages.h); no word is in both.
 enum class PeerCommandType : uint8_t {
-    // File-transfer commands.
-    ReceiveFile, SendMeFile, FileLocked, DCreated, InfoFile, FileError, SendMeChunk, Checkusum10OK,
+    ReceiveFile, SendMeFile, FileLocked, InfoFile, FileError, SendMeChunk, Checkusum10OK,
     SendFile, ProgFile, CheckingFile, FileComplete, VerFFailed, IsVerifyEnded, StopTransferFile,
     SendMeDir, RCPFILE, STDDFI, STCLFI, STRECLI,
-    // Session commands (JSON only). "LogonActive" has two forms: the request carries only
-    // `Text`; the status form (the host's answer) also carries `Status`.
-    SimulateInput, LogonActive, LogonActiveStatus,
 };
 
 // One command with every member any command may carry; a command uses the members its layout
@@ -58,10 +57,6 @@ struct PeerCommand {
     QString PeerId{};              // text "ProgFile" only: the peer it is written to; not read
     QString StatusCode{};          // text "FileComplete" only: the finaliser writes "0"
     QString DeviceType{};
-    QString Value{};               // "SimulateInput": the text to type
-    QString KeyboardLayout{};      // "SimulateInput": carried, not used
-    QString Text{};                // "LogonActive"
-    bool Status = false;           // "LogonActive" status form
 
     bool operator==(const PeerCommand&) const = default;
 };
@@ -79,12 +74,16 @@ TTRansferType TransferTypeOfLetter(QChar letter);
 QChar CallerTypeLetter(TransferCaller caller);
 TransferCaller CallerTypeOfLetter(QChar letter);
 
-// The command name on the wire ("LogonActive" for both of its forms).
+// The command name on the wire.
 QString PeerCommandVerb(PeerCommandType type);
+// Whether the program hears of the peer's contact after a text command of this verb that no
+// transfer engine took (as after the words of the codec that say so); none for a verb that is
+// no command of this catalogue.
+std::optional<bool> PeerCommandVerbRaisesContact(const QString& verb);
 
 // The encoding a sender writes: JSON when the peer takes JSON (device "PC" and full version
-// above 40704005), the text form otherwise; a command with a single form written ("DCreated",
-// "Checkusum10OK", "STRECLI", the session commands, ...) is always written in that form.
+// above 40704005), the text form otherwise; a command with a single form written
+// ("Checkusum10OK", "STRECLI", ...) is always written in that form.
 // Empty when the command cannot be written (logged); a sender then sends nothing.
 QString PeerCommandForPeer(const PeerCommand& command, bool peerTakesJson);
 

@@ -19,11 +19,9 @@ QString DumpForLog(const ordered_json& object) {
     return OutsideTextForLog(std::string_view(object.dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
 }
 
-const CommandLayout* LayoutForObject(const QString& verb, const ordered_json& object) {
-    for (const CommandLayout* layout : LayoutsOfVerb(verb))
-        if (layout->hasJson() && (!layout->onlyWithKey || object.contains(layout->onlyWithKey)))
-            return layout;
-    return nullptr;
+const CommandLayout* JsonLayoutOf(const QString& verb) {
+    const CommandLayout* layout = LayoutOfVerb(verb);
+    return layout && layout->hasJson() ? layout : nullptr;
 }
 
 // The member's value as text, nothing when absent; `error` is set for a value that is neither a
@@ -79,7 +77,7 @@ PeerCommandReadResult PeerCommandFromJson(const ordered_json& object) {
     const auto verb = object.find("Command");
     if (verb == object.end() || !verb->is_string())
         return {PeerCommandReadStatus::NotInCatalogue, true, {}};
-    const CommandLayout* layout = LayoutForObject(QString::fromStdString(verb->get<std::string>()), object);
+    const CommandLayout* layout = JsonLayoutOf(QString::fromStdString(verb->get<std::string>()));
     if (!layout)
         return {PeerCommandReadStatus::NotInCatalogue, true, {}};
 
@@ -198,24 +196,4 @@ QString JSON_FileComplete(TransferCaller CallerType, const QString& FileId) {
 
 QString JSON_CheckingFile(TransferCaller CallerType, const QString& FileId) {
     return CallerAndIdJson(PeerCommandType::CheckingFile, CallerType, FileId);
-}
-
-QString JSON_LogonActive(const QString& Text) {
-    PeerCommand command{.Command = PeerCommandType::LogonActive};
-    command.Text = Text;
-    return PeerCommandToJson(command);
-}
-
-QString JSON_LogonActiveStatus(bool Status, const QString& Text) {
-    PeerCommand command{.Command = PeerCommandType::LogonActiveStatus};
-    command.Text = Text;
-    command.Status = Status;
-    return PeerCommandToJson(command);
-}
-
-QString JSON_SimulateInput(const QString& Value, const QString& KeyboardLayout) {
-    PeerCommand command{.Command = PeerCommandType::SimulateInput};
-    command.Value = Value;
-    command.KeyboardLayout = KeyboardLayout;
-    return PeerCommandToJson(command);
 }

@@ -50,6 +50,3 @@ QString JSON_SendMeDir(const QString& Fname, const QString& DestPath);
 QString JSON_RCPFILE(const QString& Fname, const QString& DeviceType);
 QString JSON_FileComplete(TransferCaller CallerType, const QString& FileId);
 QString JSON_CheckingFile(TransferCaller CallerType, const QString& FileId);
-QString JSON_LogonActive(const QString& Text);
-QString JSON_LogonActiveStatus(bool Status, const QString& Text);
-QString JSON_SimulateInput(const QString& Value, const QString& KeyboardLayout);

@@ -46,17 +46,13 @@ constexpr std::array kMembers{
     MemberInfo{Member::PeerId, "PeerId", nullptr, &PeerCommand::PeerId},
     MemberInfo{Member::StatusCode, "StatusCode", nullptr, &PeerCommand::StatusCode},
     MemberInfo{Member::DeviceType, "DeviceType", nullptr, &PeerCommand::DeviceType},
-    MemberInfo{Member::Value, "Value", nullptr, &PeerCommand::Value},
-    MemberInfo{Member::KeyboardLayout, "KeyboardLayout", nullptr, &PeerCommand::KeyboardLayout},
-    MemberInfo{Member::Text, "Text", nullptr, &PeerCommand::Text},
-    MemberInfo{Member::Status, "Status", nullptr, &PeerCommand::Status},
 };
 
 constexpr bool MembersFollowTheEnum() {
     for (size_t i = 0; i < kMembers.size(); ++i)
         if (static_cast<size_t>(kMembers[i].member) != i)
             return false;
-    return kMembers.size() == static_cast<size_t>(Member::Status) + 1;
+    return kMembers.size() == static_cast<size_t>(Member::DeviceType) + 1;
 }
 static_assert(MembersFollowTheEnum(), "kMembers must list every Member in enum order");
 
@@ -66,11 +62,15 @@ FieldRule F(Member member) { return FieldRule{member}; }
 
 // The catalogue. For each command: its JSON members after "Command" and its text fields after
 // the verb, each in the order written, with the defaults a reader gives a missing or unusable
-// value. Fields without a default are required: a message without them is dropped.
+// value. Fields without a default are required: a message without them is dropped. Then what the
+// command asks of the side that receives it, and whether its contact is heard of; a command
+// without them is a step of a transfer under way, which the engine finds in its own lists.
 std::vector<CommandLayout> BuildLayouts() {
     using enum Member;
     using enum PeerCommandType;
+    using A = PeerAction;
     constexpr int64_t kChunk = kFileTransferChunkLength;
+    constexpr CommandStanding kContact{.contact = true};
     const std::vector<FieldRule> callerAndId{F(CallerType), F(FileId)};
     return {
         {ReceiveFile, "ReceiveFile", Forms::Both,
@@ -79,7 +79,8 @@ std::vector<CommandLayout> BuildLayouts() {
           F(OnFileTransfer).whenAbsent(1), F(OnClipboard).whenAbsent(0)},
          {F(Fname), F(DestPath), F(Attempt).whenAbsent(1).whenNotNumber(1),
           F(LungChunk).whenAbsent(kChunk).whenNotNumber(kChunk), F(FileSize).whenAbsent(0).whenNotNumber(0),
-          F(OnFileTransfer).zeroIsTrue().whenAbsent(1), F(OnClipboard).zeroIsTrue().whenAbsent(0)}},
+          F(OnFileTransfer).zeroIsTrue().whenAbsent(1), F(OnClipboard).zeroIsTrue().whenAbsent(0)},
+         {A::FileWrite, A::ClipboardFileWrite}},
         {SendMeFile, "SendMeFile", Forms::Both,
          {F(CallerType), F(FileId), F(Fname), F(DestPath).omittedIfEmpty().whenAbsent(),
           F(Attempt).whenAbsent(1).whenNotNumber(1), F(LungChunk).whenAbsent(0).whenNotNumber(1),
@@ -87,12 +88,12 @@ std::vector<CommandLayout> BuildLayouts() {
          {F(CallerType), F(Fname), F(FileId), F(DestPath), F(Attempt).whenAbsent(1).whenNotNumber(1),
           F(LungChunk).whenAbsent(1).whenNotNumber(1), F(OnFileTransfer).zeroIsTrueUnlessOne().whenAbsent(1),
           F(OnClipboard).zeroIsTrue().whenAbsent(0), F(FileCompression).whenAbsent()},
-         nullptr, true},
+         {A::FileRead, A::ClipboardFileRead}, true},
         {FileLocked, "FileLocked", Forms::Both,
          {F(FileId), F(FileSize).whenAbsent(0).whenNotNumber(0), F(OnFileTransfer).whenAbsent(1)},
          {F(FileId), F(OnFileTransfer).zeroIsTrueUnlessOne().whenAbsent(1),
-          F(FileSize).whenAbsent(0).whenNotNumber(0)}},
-        {DCreated, "DCreated", Forms::TextOnly, {}, {F(DestPath)}},
+          F(FileSize).whenAbsent(0).whenNotNumber(0)},
+         kContact},
         // A chunk count or size that is not a number would close the transfer as an empty
         // file, so both are required numbers in both forms.
         {InfoFile, "InfoFile", Forms::Both,
@@ -121,7 +122,8 @@ std::vector<CommandLayout> BuildLayouts() {
          {F(FileId), F(PeerId), F(FileSize).whenNotNumber(0), F(Fname), F(DestPath), F(TransferType),
           F(ByteReceive).whenNotNumber(0), F(FileProg).whenNotNumber(0), F(OnClipboard), F(CallerType),
           F(MSEcToReceiveChunk).whenAbsent(0).whenNotNumber(0),
-          F(RealLengthLastChunk).whenAbsent(0).whenNotNumber(0), F(OnFileTransfer).whenAbsent(0)}},
+          F(RealLengthLastChunk).whenAbsent(0).whenNotNumber(0), F(OnFileTransfer).whenAbsent(0)},
+         kContact},
         {CheckingFile, "CheckingFile", Forms::Both, callerAndId, callerAndId},
         {FileComplete, "FileComplete", Forms::Both,
          {F(FileId), F(CallerType)},
@@ -135,17 +137,13 @@ std::vector<CommandLayout> BuildLayouts() {
           F(OnFileTransfer).whenAbsent(1), F(OnClipboard).whenAbsent(0)}},
         {IsVerifyEnded, "IsVerifyEnded", Forms::Both, callerAndId, callerAndId},
         {StopTransferFile, "StopTransferFile", Forms::Both, {F(FileId)}, {F(FileId)}},
-        {SendMeDir, "SendMeDir", Forms::Both, {F(Fname), F(DestPath).whenAbsent()}, {F(Fname), F(DestPath)}},
-        {RCPFILE, "RCPFILE", Forms::Both, {F(Fname), F(DeviceType)}, {F(Fname), F(DeviceType)}},
-        {STDDFI, "STDDFI", Forms::TextOnly, {}, {F(FileId)}},
-        {STCLFI, "STCLFI", Forms::TextOnly, {}, {F(FileId)}},
-        {STRECLI, "STRECLI", Forms::TextOnly, {}, {F(FileId).whenAbsent()}},
-        {SimulateInput, "SimulateInput", Forms::JsonOnly,
-         {F(Value).whenAbsent(), F(KeyboardLayout).whenAbsent()}, {}},
-        // The status form is listed first: a reader picks it when the object has "Status".
-        {LogonActiveStatus, "LogonActive", Forms::JsonOnly,
-         {F(Text).omittedIfEmpty().whenAbsent(), F(Status)}, {}, "Status"},
-        {LogonActive, "LogonActive", Forms::JsonOnly, {F(Text).whenAbsent()}, {}},
+        {SendMeDir, "SendMeDir", Forms::Both, {F(Fname), F(DestPath).whenAbsent()}, {F(Fname), F(DestPath)},
+         {A::FileRead, A::FileRead}},
+        {RCPFILE, "RCPFILE", Forms::Both, {F(Fname), F(DeviceType)}, {F(Fname), F(DeviceType)},
+         {A::ClipboardFileRead, A::ClipboardFileRead, true}},
+        {STDDFI, "STDDFI", Forms::TextOnly, {}, {F(FileId)}, kContact},
+        {STCLFI, "STCLFI", Forms::TextOnly, {}, {F(FileId)}, kContact},
+        {STRECLI, "STRECLI", Forms::TextOnly, {}, {F(FileId).whenAbsent()}, kContact},
     };
 }
 
@@ -236,12 +234,11 @@ const CommandLayout& LayoutOf(PeerCommandType type) {
     return AllLayouts().front();  // unreachable: every type has a layout (checked by the tests)
 }
 
-std::vector<const CommandLayout*> LayoutsOfVerb(const QString& verb) {
-    std::vector<const CommandLayout*> found;
+const CommandLayout* LayoutOfVerb(const QString& verb) {
     for (const CommandLayout& layout : AllLayouts())
         if (verb == QLatin1String(layout.verb))
-            found.push_back(&layout);
-    return found;
+            return &layout;
+    return nullptr;
 }
 
 const char* KeyOf(Member member) { return InfoOf(member).key; }

@@ -3,6 +3,7 @@
 // and the text codec read, for writing and for reading.
 
 #include "transport/peer_command.h"
+#include "transport/peer_gate.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,7 +17,7 @@ enum class Member : uint8_t {
     CallerType, TransferType, FileId, Fname, DestPath, FileSize, Attempt, LungChunk, OnFileTransfer,
     OnClipboard, FileCompression, NChunks, FCheckSum, FLastChunkSize, FileInUse, FileAttribute,
     FLastWrite, ReqChunk, ActChunk, FileProg, ByteReceive, MSEcToReceiveChunk, RealLengthLastChunk,
-    PeerId, StatusCode, DeviceType, Value, KeyboardLayout, Text, Status,
+    PeerId, StatusCode, DeviceType,
 };
 
 enum class MemberType : uint8_t { Text, Character, Int32, Int64, Flag, Caller };
@@ -48,8 +49,16 @@ struct FieldRule {
 enum class Forms : uint8_t {
     Both,             // written and read in both forms
     TextOnly,         // written and read only as text
-    JsonOnly,         // written and read only as JSON
     TextWrittenBoth,  // always written as text; read in both forms
+};
+
+// What a command asks of the side that receives it (peer_gate.h), and whether the program hears
+// of the peer's contact after its text form when no engine took it.
+struct CommandStanding {
+    PeerAction action = PeerAction::SharedWord;  // a step of a transfer already under way
+    // The action when the command carries files of a clipboard paste (OnClipboard).
+    PeerAction clipboardAction = PeerAction::SharedWord;
+    bool contact = false;
 };
 
 struct CommandLayout {
@@ -58,24 +67,19 @@ struct CommandLayout {
     Forms forms;
     std::vector<FieldRule> json;  // members after "Command"
     std::vector<FieldRule> text;  // fields after the verb
-    // JSON reading: this layout applies only when the object has this key (the status form of
-    // "LogonActive"); layouts sharing a verb are tried in table order.
-    const char* onlyWithKey = nullptr;
+    CommandStanding standing{};
     // Text reading: the file identifier and the file name may come in either order (an older
     // writer swapped them); the field shaped like a file identifier is the identifier.
     bool identifierByShape = false;
 
     bool hasJson() const { return forms != Forms::TextOnly; }
-    bool hasText() const { return forms != Forms::JsonOnly; }
     // The form a sender writes, given whether the peer takes JSON.
-    bool sentAsJson(bool peerTakesJson) const {
-        return forms == Forms::JsonOnly || (forms == Forms::Both && peerTakesJson);
-    }
+    bool sentAsJson(bool peerTakesJson) const { return forms == Forms::Both && peerTakesJson; }
 };
 
 const CommandLayout& LayoutOf(PeerCommandType type);
-// Layouts whose verb equals `verb` (exact case), in table order; empty for an unknown verb.
-std::vector<const CommandLayout*> LayoutsOfVerb(const QString& verb);
+// The layout whose verb equals `verb` (exact case); null for an unknown verb.
+const CommandLayout* LayoutOfVerb(const QString& verb);
 const std::vector<CommandLayout>& AllLayouts();
 
 const char* KeyOf(Member member);

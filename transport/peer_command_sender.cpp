@@ -6,6 +6,10 @@ bool SendPeerCommand(ITransferSession& desktopControl, const QString& idPeer, co
     const QString text = PeerCommandForPeer(command, json);
     if (sentText)
         *sentText = text;
+    return SendPeerText(desktopControl, idPeer, text);
+}
+
+bool SendPeerText(ITransferSession& desktopControl, const QString& idPeer, const QString& text) {
     if (text.isEmpty())
         return false;
     uint64_t noChannel = 0;

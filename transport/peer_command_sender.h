@@ -17,3 +17,6 @@ enum class PeerCommandForm { AsPeerTakes, Text };
 // when the command cannot be written; otherwise the result of the send.
 bool SendPeerCommand(ITransferSession& desktopControl, const QString& idPeer, const PeerCommand& command,
                      PeerCommandForm form = PeerCommandForm::AsPeerTakes, QString* sentText = nullptr);
+// The same for a text already written (by the peer protocol's codec); false without sending for
+// an empty one.
+bool SendPeerText(ITransferSession& desktopControl, const QString& idPeer, const QString& text);

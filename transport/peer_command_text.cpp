@@ -12,13 +12,6 @@ namespace {
 
 constexpr QChar kBar = u'|';
 
-const CommandLayout* TextLayoutOf(const QString& verb) {
-    for (const CommandLayout* layout : LayoutsOfVerb(verb))
-        if (layout->hasText())
-            return layout;
-    return nullptr;
-}
-
 PeerCommandReadResult Rejected(const char* verb, const QString& reason, const QString& text) {
     GF_WriteLog(QStringLiteral("[PeerCommandFromText] %1 dropped, %2: %3")
                     .arg(QLatin1String(verb), reason, OutsideTextForLog(text)),
@@ -65,10 +58,6 @@ QStringList SplitAtBars(const QString& text, qsizetype maxItems) {
 
 QString PeerCommandToText(const PeerCommand& command) {
     const CommandLayout& layout = LayoutOf(command.Command);
-    if (!layout.hasText()) {
-        GF_WriteLog(QStringLiteral("[PeerCommandToText] %1 has no text form").arg(QLatin1String(layout.verb)), true);
-        return {};
-    }
     QString text = kBar + QLatin1String(layout.verb) + kBar;
     for (const FieldRule& rule : layout.text) {
         const QString value = WriteValue(command, rule, false);
@@ -89,7 +78,7 @@ PeerCommandReadResult PeerCommandFromText(const QString& text) {
     if (!text.startsWith(kBar))
         return {};
     const qsizetype verbEnd = text.indexOf(kBar, 1);
-    const CommandLayout* layout = TextLayoutOf(text.mid(1, verbEnd < 0 ? -1 : verbEnd - 1));
+    const CommandLayout* layout = LayoutOfVerb(text.mid(1, verbEnd < 0 ? -1 : verbEnd - 1));
     if (!layout)
         return {};
     // Item 0 is the empty text before the first bar, then the verb, the fields, and what follows.

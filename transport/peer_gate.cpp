@@ -1,5 +1,6 @@
 #include "transport/peer_gate.h"
 
+#include "transport/peer_command_layout.h"
 #include "transport/peer_interface.h"
 
 #include <array>
@@ -76,17 +77,8 @@ bool PeerGate::Admits(const IPeer* Peer, PeerAction Action, bool ChosenHere) {
 }
 
 PeerAction PeerGate::ActionOf(const PeerCommand& Command) {
-    switch (Command.Command) {
-    case PeerCommandType::SimulateInput: return A::Input;
-    case PeerCommandType::LogonActive: return A::LogonQuestion;
-    case PeerCommandType::LogonActiveStatus: return A::LogonAnswer;
-    case PeerCommandType::DCreated: return A::HostWord;
-    case PeerCommandType::SendMeFile: return Command.OnClipboard ? A::ClipboardFileRead : A::FileRead;
-    case PeerCommandType::SendMeDir: return A::FileRead;
-    case PeerCommandType::RCPFILE: return A::ClipboardFileRead;
-    case PeerCommandType::ReceiveFile: return Command.OnClipboard ? A::ClipboardFileWrite : A::FileWrite;
-    default: return A::SharedWord;
-    }
+    const peer_command_layout::CommandStanding& standing = peer_command_layout::LayoutOf(Command.Command).standing;
+    return Command.OnClipboard ? standing.clipboardAction : standing.action;
 }
 
 const PeerGateRow& PeerGate::RowOf(PeerAction Action) {

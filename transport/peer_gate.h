@@ -80,7 +80,8 @@ public:
     static bool Judge(const PeerStanding& Standing, PeerAction Action, bool ChosenHere = false);
     // Judge for a peer the session holds; false for none.
     static bool Admits(const IPeer* Peer, PeerAction Action, bool ChosenHere = false);
-    // The action a file-transfer command asks of this side.
+    // The action a file-transfer command asks of this side, as its row in the catalogue says
+    // (peer_command_layout.cpp); a text word's is its vocabulary's (protocol/peer_codec.h).
     static PeerAction ActionOf(const PeerCommand& Command);
     static const PeerGateRow& RowOf(PeerAction Action);
     static std::span<const PeerGateRow> Table();

@@ -37,30 +37,61 @@ TEST_F(ReceivedDataTest, AJsonObjectNeverReachesTheTextDispatcher) {
     Control->EditEvents([&](TZRTCDesktopControlEvents& events) {
         events.OnPeerEvent = [&](const QString&, TPerrEvent) { ++contacts; };
     });
+    // Shown: how the text dispatcher's line names the text; none for a text it never sees.
     const struct {
         const char* text;
-        bool json;
+        const char* shown;
     } rows[] = {
-        {R"({"Command":"Nothing"})", true},
-        {R"({})", true},
-        {R"({"Text":"|ARUAL|"})", true},
-        {R"({"Command":"SimulateInput"})", true},
-        {R"({"Command":"LogonActive","Text":"abc","Status":"0"})", true},
-        {R"({"Command":"StopTransferFile","FileId":"00"})", true},  // no engine is bound
-        {R"(  {"Command":"|Exec|CCall|"}  )", true},
-        {"|ARUAL|", false},
-        {"[1,2]", false},
-        {R"({"Command":"Nothing")", false},
+        {R"({"Command":"Nothing"})", nullptr},
+        {R"({})", nullptr},
+        {R"({"Text":"|ARUAL|"})", nullptr},
+        {R"({"Command":"SimulateInput"})", nullptr},
+        {R"({"Command":"LogonActive","Text":"abc","Status":"0"})", nullptr},
+        {R"({"Command":"StopTransferFile","FileId":"00"})", nullptr},  // no engine is bound
+        {R"(  {"Command":"|Exec|CCall|"}  )", nullptr},
+        {"|ARUAL|", "|ARUAL| of 7 characters"},
+        {"[1,2]", "no command of 5 characters"},
+        {R"({"Command":"Nothing")", "a JSON object of 20 characters"},
     };
     for (const auto& row : rows)
         Deliver(Peer(QStringLiteral("c1")), QString::fromUtf8(row.text));
     const QString log = LogText();
+    const QString heading = QStringLiteral("[ClientWebRTCReceiveData]: c1 ");
+    int shown = 0;
     for (const auto& row : rows) {
-        const QString line = QStringLiteral("[ClientWebRTCReceiveData]: c1 ") + QString::fromUtf8(row.text);
-        EXPECT_EQ(log.contains(line), !row.json) << row.text;
+        if (!row.shown)
+            continue;
+        ++shown;
+        EXPECT_TRUE(log.contains(heading + QString::fromUtf8(row.shown))) << row.text;
     }
+    EXPECT_EQ(log.count(heading), shown);
     // Only the texts the text dispatcher read tell the program the peer is alive.
     EXPECT_EQ(contacts, 3);
+}
+
+TEST_F(ReceivedDataTest, TheLogNamesAReceivedTextByItsWordAndLengthNeverByItsFields) {
+    LogEverything();
+    // Each text carries a secret in a field: a sign-in password, a typed text, a field of a text
+    // whose handling fails (its failure line), a text that never closes its word.
+    const struct {
+        const char* text;
+        const char* shown;
+    } rows[] = {
+        {"|CLogin|operator|S3cr3t-Pa55|", "|CLogin| of 29 characters"},
+        {R"({"Command":"SimulateInput","Value":"S3cr3t-Typed","KeyboardLayout":"00000409"})",
+         R"({"Command":"SimulateInput"} of 78 characters)"},
+        {"|CHSRes|abc|S3cr3t-Mode|0|", "(|CHSRes| of 26 characters) EX: "},
+        {"|CLoginS3cr3t-Unclosed-And-Longer-Than-Any-Word", "|CLoginS3cr3t-Unclosed-And-Longer| of 47 characters"},
+    };
+    for (const auto& row : rows)
+        Deliver(Peer(QStringLiteral("c1")), QString::fromUtf8(row.text));
+    const QString log = LogText();
+    for (const auto& row : rows)
+        EXPECT_TRUE(log.contains(QString::fromUtf8(row.shown))) << row.shown;
+    EXPECT_FALSE(log.contains(QStringLiteral("Pa55")));
+    EXPECT_FALSE(log.contains(QStringLiteral("S3cr3t-Typed")));
+    EXPECT_FALSE(log.contains(QStringLiteral("S3cr3t-Mode")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Than-Any-Word")));
 }
 
 TEST_F(ReceivedDataTest, TheLockScreenQuestionIsAnsweredOnlyWhileTheSessionIsLocked) {

@@ -279,8 +279,8 @@ TEST_F(HostTextCommands, ADisplayModeIsAppliedToTheStreamedMonitorWhateverTheNum
     Forget();
     Deliver(c1, QStringLiteral("|CHSRes|abc|x|0|"));
     EXPECT_EQ(Noted(), QStringList{QStringLiteral("contact c1")});
-    EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveData]: (|CHSRes|abc|x|0|) EX: ")));
-    EXPECT_EQ(LogText().count(QStringLiteral("[ClientWebRTCReceiveData]: (|CHSRes|abc|x|0|) EX: ")), 1);
+    EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveData]: (|CHSRes| of 16 characters) EX: ")));
+    EXPECT_EQ(LogText().count(QStringLiteral("[ClientWebRTCReceiveData]: (|CHSRes| of 16 characters) EX: ")), 1);
 }
 
 TEST_F(HostTextCommands, TheScreenOfAStreamedMonitorOutsideTheListFailsWithoutReadingOutside) {
@@ -290,7 +290,7 @@ TEST_F(HostTextCommands, TheScreenOfAStreamedMonitorOutsideTheListFailsWithoutRe
     Deliver(c1, QStringLiteral("|Req|Screen|"));
     EXPECT_TRUE(SentTexts().isEmpty());
     EXPECT_EQ(Noted(), QStringList{QStringLiteral("contact c1")});
-    EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveData]: (|Req|Screen|) EX: ")));
+    EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveData]: (|Req| of 12 characters) EX: ")));
 }
 
 TEST_F(HostTextCommands, TheVideoQualityChangesTheConstraintsAndTellsTheOtherControllers) {

@@ -12,6 +12,7 @@
 #include "tests/support/poll_until.h"
 #include "tests/support/session_component_pair.h"
 #include "transport/peer_command.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <functional>
 #include <optional>
@@ -25,10 +26,20 @@ struct ReadAs {
     std::optional<TPeerTextSender> From{};
     // A catalogue command the JSON or text reader recognises instead.
     std::optional<PeerCommandType> Command{};
+    // A JSON command of the peer codec, read by it alone.
+    const char* Json = nullptr;
 };
 
 void ExpectReadAs(const QString& Text, const ReadAs& Expected) {
     const PeerCommandReadResult command = ReadPeerCommand(Text);
+    if (Expected.Json) {
+        EXPECT_EQ(command.status, PeerCommandReadStatus::NotInCatalogue);
+        const PeerDecoded decoded = DecodePeerText(Text);
+        ASSERT_TRUE(decoded.ok()) << decoded.Reason.toStdString();
+        EXPECT_TRUE(PeerMessageIsJson(*decoded.Message));
+        EXPECT_STREQ(PeerMessageWord(*decoded.Message), Expected.Json);
+        return;
+    }
     if (Expected.Command) {
         ASSERT_TRUE(command.ok()) << int(command.status);
         EXPECT_EQ(command.command.Command, *Expected.Command);
@@ -97,11 +108,11 @@ TEST_F(PeerWireBytes, EachSenderWritesTheseBytes) {
         {"privacy mode", [&] { host.SendPrivateModeStatus(ControllerId, QStringLiteral("1")); }, "0|PRVMode|1|",
          {kHostWord}},
         {"logon status", [&] { host.SendLogonInfoStatusMessage(ControllerId, QStringLiteral("abc")); },
-         R"(0{"Command":"LogonActive","Text":"abc"})", {.Command = PeerCommandType::LogonActive}},
+         R"(0{"Command":"LogonActive","Text":"abc"})", {.Json = "LogonActive"}},
         {"simulated input",
          [&] { host.SendSimulateInput(ControllerId, QStringLiteral("h\u00e9|"), QStringLiteral("00000410")); },
          "0{\"Command\":\"SimulateInput\",\"Value\":\"h\xC3\xA9|\",\"KeyboardLayout\":\"00000410\"}",
-         {.Command = PeerCommandType::SimulateInput}},
+         {.Json = "SimulateInput"}},
         {"chat", [&] { host.SendChatMessage(ControllerId, QStringLiteral("ciao \u00e8|x")); }, "5ciao \xC3\xA8|x", {}},
         // The peer's own list writers, used for a folder listing: the second form puts "#" before every line,
         // where the component's delete list (below) puts it between lines.

@@ -12,6 +12,7 @@
 #include "tests/support/session_component_pair.h"
 #include "transport/peer.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -115,6 +116,17 @@ protected:
     }
     bool LogShows(Side& side, const QString& text) {
         return Wait([&] { return Log(side).contains(text); }, std::chrono::seconds(10));
+    }
+    // Whether either side put the text command on its command channel (its log names a received
+    // text by its word alone).
+    bool SentOnWire(const QString& text) {
+        const std::string wire = "0" + text.toStdString();
+        return Wait(
+            [&] {
+                const std::vector<FakeRtcSent> sent = Rtc->SentMessages();
+                return std::any_of(sent.begin(), sent.end(), [&](const FakeRtcSent& s) { return s.Data == wire; });
+            },
+            std::chrono::seconds(10));
     }
     std::vector<Received> ReceptionsOf(TFileToPrintStatus status) {
         std::lock_guard lock(Lock);
@@ -221,7 +233,7 @@ TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
     const QString path = SpoolFile(QStringLiteral("md5.prn"), content);
     const TPrintJob sent = HostJob(path);
     ControllerAccepts(sent->ID(), content.size(), 1);
-    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + sent->ID() + QStringLiteral("|1|")));
+    ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + sent->ID() + QStringLiteral("|1|")));
     ChunkArrives(sent->ID(), 1, int32_t(content.size()), Md5(content.left(999) + 'y'), content);
     EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + sent->ID() + QStringLiteral(" not check ")));
     ASSERT_NE(ReceivingJob(sent->ID()), nullptr);
@@ -270,7 +282,7 @@ TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {
     ChunkArrives(idFile, 1, int32_t(first.size()), Md5(first), first);
     ASSERT_TRUE(Wait([&] { const auto job = ReceivingJob(idFile); return job && job->GetPosition() == 1; }));
     // A sender that then goes quiet does not keep the document in memory.
-    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|2|")));
+    ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|2|")));
     clock.advance(std::chrono::milliseconds(1600));
     EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
 }
@@ -290,7 +302,7 @@ TEST_F(PrintRelay, OffersThatCannotBeFetchedAreRefusedWithAnError) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(Host.Peer->SendDataToPeer(row.text));
         const QString id = row.text.section(QLatin1Char('|'), 2, 2);
-        EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCReceiveData]: 444555666 |ERFTP|") + id + QStringLiteral("|E|")));
+        EXPECT_TRUE(SentOnWire(QStringLiteral("|ERFTP|") + id + QStringLiteral("|E|")));
     }
     EXPECT_EQ(CountPrintJobs(), 0);
     EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Sending).empty());
@@ -300,7 +312,7 @@ TEST_F(PrintRelay, AbortDuringAFetchEndsItSilently) {
     Host.Control->StopSendFileToControlPrinter();
     const QString idFile = QStringLiteral("f20260315100000000");
     ControllerAccepts(idFile, 500, 1);
-    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|1|")));
+    ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|1|")));
     ASSERT_TRUE(Host.Peer->SendDataToPeer(QStringLiteral("|AFTP|")));
     EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
     // Whoever shows the reception hears that the document will not come.
@@ -313,7 +325,7 @@ TEST_F(PrintRelay, AbortDuringAFetchEndsItSilently) {
     const QString next = QStringLiteral("g20260315100000000");
     ControllerAccepts(next, 500, 1);
     EXPECT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Sending).size() == 2; }));
-    EXPECT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + next + QStringLiteral("|1|")));
+    EXPECT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + next + QStringLiteral("|1|")));
     EXPECT_FALSE(Log(Host).contains(QStringLiteral("|ERFTP|") + idFile));
 }
 
@@ -326,8 +338,8 @@ TEST_F(PrintRelay, StopTellsEachPeerOnceAndRemovesEveryJobAndFile) {
     EXPECT_EQ(CountPrintJobs(), 0);
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(b));
-    EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveData]: 111222333 |AFTP|")));
-    EXPECT_EQ(Log(Controller).count(QStringLiteral("[ClientWebRTCReceiveData]: 111222333 |AFTP|")), 1);
+    EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveData]: 111222333 |AFTP| of ")));
+    EXPECT_EQ(Log(Controller).count(QStringLiteral("[ClientWebRTCReceiveData]: 111222333 |AFTP| of ")), 1);
     // While stopped, offers are refused; a start allows them again.
     const QString c = SpoolFile(QStringLiteral("c.prn"), Content(30, 'c'));
     EXPECT_FALSE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), c));
@@ -386,7 +398,7 @@ TEST_F(PrintRelay, OffersOfOnePeerAreBoundedAndTheExcessRefused) {
     EXPECT_EQ(CountPrintJobs(), kMaxPrintOffersPerPeer);
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Queded).size(), size_t(kMaxPrintOffersPerPeer - 1));
     EXPECT_TRUE(LogShows(Controller, QStringLiteral("refused file to print ") + excess));
-    EXPECT_TRUE(LogShows(Host, QStringLiteral("|ERFTP|") + excess + QStringLiteral("|E|")));
+    EXPECT_TRUE(SentOnWire(QStringLiteral("|ERFTP|") + excess + QStringLiteral("|E|")));
     // Another peer's offer still queues.
     TPeerValues values;
     values.Device = QStringLiteral("PC");
@@ -403,7 +415,7 @@ TEST_F(PrintRelay, ASecondOfferWaitsForTheFetchAndIsFetchedAfterIt) {
     // Not a character the host draws for its ids: the manual clock gives both the same time.
     const QString first = QStringLiteral("-20260315100000000");
     ControllerAccepts(first, 500, 1);
-    ASSERT_TRUE(LogShows(Host, QStringLiteral("|CSMFTP|") + first + QStringLiteral("|1|")));
+    ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + first + QStringLiteral("|1|")));
     Host.Control->StartSendFileToControlPrinter();
     const QByteArray content = Content(150000, 's');
     const TPrintJob second = HostJob(SpoolFile(QStringLiteral("second.prn"), content));

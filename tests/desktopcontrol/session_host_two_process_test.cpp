@@ -206,7 +206,7 @@ TEST_F(HostBetweenProcesses, TextAndJsonCommandsReachTheirDispatchersOnTheHost) 
         }
         return text;
     };
-    const QString textLine = QStringLiteral("[ClientWebRTCReceiveData]: ") + OwnId + QStringLiteral(" |NoSuchCommand|x|");
+    const QString textLine = QStringLiteral("[ClientWebRTCReceiveData]: ") + OwnId + QStringLiteral(" |NoSuchCommand| of 17 characters");
     EXPECT_TRUE(PumpUntil([&] { return hostLog().contains(textLine); }));
     EXPECT_FALSE(hostLog().contains(QStringLiteral("[ClientWebRTCReceiveData]: ") + OwnId + QStringLiteral(" {")));
 }

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, DispatcherGateTest, ::testing::ValuesIn(kCase
 // The pair of engines under a suite name of this file (the dispatcher's own test has the plain one).
 class DispatcherPairTest : public FileTransferPairTest {};
 
-// The session commands and "DCreated" are the session component's: the dispatcher leaves them.
+// The session commands and "DCreated" are kinds of the peer codec: the dispatcher leaves them.
 TEST_F(DispatcherPairTest, SessionCommandsAreLeftToTheSessionComponent) {
     MakePair();
     const QString texts[] = {

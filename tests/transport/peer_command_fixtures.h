@@ -38,8 +38,7 @@ inline void PrintTo(const PeerCommand& c, std::ostream* out) {
     ZR_SHOW(FileCompression); ZR_SHOW(NChunks); ZR_SHOW(FCheckSum); ZR_SHOW(FLastChunkSize); ZR_SHOW(FileInUse);
     ZR_SHOW(FileAttribute); ZR_SHOW(FLastWrite); ZR_SHOW(ReqChunk); ZR_SHOW(ActChunk); ZR_SHOW(FileProg);
     ZR_SHOW(ByteReceive); ZR_SHOW(MSEcToReceiveChunk); ZR_SHOW(RealLengthLastChunk); ZR_SHOW(PeerId);
-    ZR_SHOW(StatusCode); ZR_SHOW(DeviceType); ZR_SHOW(Value); ZR_SHOW(KeyboardLayout); ZR_SHOW(Text);
-    ZR_SHOW(Status);
+    ZR_SHOW(StatusCode); ZR_SHOW(DeviceType);
 #undef ZR_SHOW
     *out << '}';
 }

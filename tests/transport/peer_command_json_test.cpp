@@ -54,11 +54,6 @@ TEST(PeerCommandJson, AbsentMembersUnusableNumbersAndOlderSpellingsReadAsTheRead
         {R"({"Command":"Checkusum10OK","CallerType":"H","FileId":"ID","ActChunk":"31"})",
          {.Command = Checkusum10OK, .CallerType = TransferCaller::Sender, .FileId = kTestFileId, .ActChunk = 31}},
         {R"({"Command":"SendMeDir","Fname":"C:\\P"})", {.Command = SendMeDir, .Fname = "C:\\P"}},
-        {R"({"Command":"SimulateInput"})", {.Command = SimulateInput}},
-        {R"({"Command":"LogonActive","Text":"abc","Status":"0"})",
-         {.Command = LogonActiveStatus, .Text = "abc", .Status = false}},
-        {R"({"Command":"LogonActive","Status":"1"})", {.Command = LogonActiveStatus, .Status = true}},
-        {R"({"Command":"LogonActive"})", {.Command = LogonActive}},
     };
     for (const auto& c : cases)
         ExpectReadsAs(ReadJson, c.received, c.expected);
@@ -82,12 +77,6 @@ TEST(PeerCommandJson, TheNamedBuildersWriteTheirCommands) {
               WithId(R"({"Command":"FileComplete","FileId":"ID","CallerType":"H"})"));
     EXPECT_EQ(JSON_CheckingFile(TransferCaller::Receiver, kTestFileId),
               WithId(R"({"Command":"CheckingFile","CallerType":"C","FileId":"ID"})"));
-    EXPECT_EQ(JSON_LogonActive(QStringLiteral("abc")), QStringLiteral(R"({"Command":"LogonActive","Text":"abc"})"));
-    EXPECT_EQ(JSON_LogonActiveStatus(true, QStringLiteral("abc")),
-              QStringLiteral(R"({"Command":"LogonActive","Text":"abc","Status":"1"})"));
-    EXPECT_EQ(JSON_LogonActiveStatus(false, QString()), QStringLiteral(R"({"Command":"LogonActive","Status":"0"})"));
-    EXPECT_EQ(JSON_SimulateInput(QStringLiteral("a\tb\"c\\"), QStringLiteral("00000410")),
-              QStringLiteral(R"({"Command":"SimulateInput","Value":"a\tb\"c\\","KeyboardLayout":"00000410"})"));
 }
 
 TEST(PeerCommandJson, MalformedCommandsAreDroppedWithALogLine) {

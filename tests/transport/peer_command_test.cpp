@@ -58,10 +58,6 @@ std::vector<WireCase> WireCases() {
                          Id("|FileLocked|", "|0|3000000000|")});
     }
     {
-        PeerCommand c{.Command = DCreated, .DestPath = QStringLiteral("C:\\In\\")};
-        cases.push_back({"DCreated", c, {}, QStringLiteral("|DCreated|C:\\In\\|")});
-    }
-    {
         PeerCommand c{.Command = InfoFile, .CallerType = TransferCaller::Sender, .FileId = kTestFileId, .FileSize = kFiveGB,
                       .OnFileTransfer = true, .FileCompression = QStringLiteral("NCOMP"), .NChunks = 83334,
                       .FCheckSum = QStringLiteral("-1"), .FLastChunkSize = 20000, .FileInUse = false,
@@ -147,23 +143,6 @@ std::vector<WireCase> WireCases() {
         PeerCommand c{.Command = type, .FileId = kTestFileId};
         cases.push_back({verb, c, {}, QStringLiteral("|%1|%2|").arg(QLatin1String(verb), kTestFileId)});
     }
-    {
-        PeerCommand c{.Command = SimulateInput, .Value = QStringLiteral("héllo|\"wörld\"/"),
-                      .KeyboardLayout = QStringLiteral("00000409")};
-        cases.push_back({"SimulateInput", c,
-                         QStringLiteral(R"({"Command":"SimulateInput","Value":"héllo|\"wörld\"/",)"
-                                        R"("KeyboardLayout":"00000409"})"),
-                         {}});
-    }
-    {
-        PeerCommand c{.Command = LogonActive, .Text = QStringLiteral("abc")};
-        cases.push_back({"LogonActive", c, QStringLiteral(R"({"Command":"LogonActive","Text":"abc"})"), {}});
-    }
-    {
-        PeerCommand c{.Command = LogonActiveStatus, .Text = QStringLiteral("abc"), .Status = true};
-        cases.push_back({"LogonActiveStatus", c,
-                         QStringLiteral(R"({"Command":"LogonActive","Text":"abc","Status":"1"})"), {}});
-    }
     return cases;
 }
 
@@ -185,7 +164,7 @@ TEST(PeerCommand, EveryCommandIsWrittenExactlyAndReadBackInEachOfItsForms) {
             EXPECT_EQ(read.command, wire.command) << form.toStdString();
         }
     }
-    EXPECT_EQ(covered.size(), static_cast<size_t>(PeerCommandType::LogonActiveStatus) + 1)
+    EXPECT_EQ(covered.size(), static_cast<size_t>(PeerCommandType::STRECLI) + 1)
         << "a command of the catalogue has no wire case";
 }
 
@@ -226,9 +205,6 @@ TEST(PeerCommand, EachNamedBuilderPutsItsArgumentsIntoTheirMembers) {
         {StopTransferFile, [](const PeerCommand& c) { return JSON_StopTransferFile(c.FileId); }},
         {SendMeDir, [](const PeerCommand& c) { return JSON_SendMeDir(c.Fname, c.DestPath); }},
         {RCPFILE, [](const PeerCommand& c) { return JSON_RCPFILE(c.Fname, c.DeviceType); }},
-        {SimulateInput, [](const PeerCommand& c) { return JSON_SimulateInput(c.Value, c.KeyboardLayout); }},
-        {LogonActive, [](const PeerCommand& c) { return JSON_LogonActive(c.Text); }},
-        {LogonActiveStatus, [](const PeerCommand& c) { return JSON_LogonActiveStatus(c.Status, c.Text); }},
     };
     size_t built = 0;
     for (const WireCase& wire : WireCases()) {
@@ -262,13 +238,12 @@ TEST(PeerCommand, ASenderWritesJsonOnlyToAPeerThatTakesItAndSingleFormCommandsAl
     };
     using enum PeerCommandType;
     const Choice choices[] = {
-        {SendMeFile, true, false}, {ProgFile, true, false},       {StopTransferFile, true, false},
-        {DCreated, false, false},  {Checkusum10OK, false, false}, {STRECLI, false, false},
-        {STDDFI, false, false},    {SimulateInput, true, true},   {LogonActiveStatus, true, true},
+        {SendMeFile, true, false},     {ProgFile, true, false}, {StopTransferFile, true, false},
+        {Checkusum10OK, false, false}, {STRECLI, false, false}, {STDDFI, false, false},
     };
     for (const Choice& choice : choices) {
         PeerCommand command{.Command = choice.type, .CallerType = TransferCaller::Receiver, .FileId = kTestFileId,
-                            .Fname = QStringLiteral("a.txt"), .Value = QStringLiteral("x")};
+                            .Fname = QStringLiteral("a.txt")};
         SCOPED_TRACE(PeerCommandVerb(choice.type).toStdString());
         EXPECT_EQ(PeerCommandForPeer(command, true).startsWith(u'{'), choice.jsonForJsonPeer);
         EXPECT_EQ(PeerCommandForPeer(command, false).startsWith(u'{'), choice.jsonForTextPeer);
@@ -279,6 +254,9 @@ TEST(PeerCommand, ASenderWritesJsonOnlyToAPeerThatTakesItAndSingleFormCommandsAl
 TEST(PeerCommand, TextsOutsideTheCatalogueAreLeftToTheSessionComponentWithoutAnError) {
     for (const QString& text : {QString(), QStringLiteral("hello"), QStringLiteral("|Unknown|x|"),
                                 QStringLiteral("|sendmefile|C|a|b|"), QStringLiteral("|SimulateInput|abc|"),
+                                QStringLiteral("|DCreated|C:\\In\\|"),
+                                QStringLiteral(R"({"Command":"SimulateInput","Value":"abc"})"),
+                                QStringLiteral(R"({"Command":"LogonActive","Text":"abc","Status":"1"})"),
                                 QStringLiteral(R"({"Command":"Nope","FileId":"x"})"),
                                 QStringLiteral(R"({"NoCommand":"SendFile"})"),
                                 QStringLiteral(R"({"Command":"DCreated","DestPath":"C:\\In\\"})"),

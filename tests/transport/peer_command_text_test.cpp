@@ -110,7 +110,6 @@ TEST(PeerCommandText, MalformedCommandsAreDroppedWithALogLine) {
         {"|SendMeFile|C|a.txt|b.txt||1|60000|0|1||", "no field is a file identifier"},
         {"|SendMeFile|C|a.txt|0123456789abcdef0123456789abcdef||1|1|0|1||", "no field is a file identifier"},
         {"|ProgFile|ID|peer|100|a|d|S|50|100|1|", "CallerType is missing"},
-        {"|DCreated|", "DestPath is missing"},
     };
     for (const auto& c : cases) {
         ProgramLogCapture log;

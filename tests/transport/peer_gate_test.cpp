@@ -121,9 +121,8 @@ TEST(PeerGate, FileCommandsNameTheirAction) {
         bool clipboard;
         PeerAction action;
     } rows[] = {
-        {PeerCommandType::SimulateInput, false, A::Input},
-        {PeerCommandType::LogonActive, false, A::LogonQuestion},
-        {PeerCommandType::LogonActiveStatus, false, A::LogonAnswer},
+        {PeerCommandType::SendMeDir, true, A::FileRead},
+        {PeerCommandType::RCPFILE, true, A::ClipboardFileRead},
         {PeerCommandType::SendMeFile, false, A::FileRead},
         {PeerCommandType::SendMeFile, true, A::ClipboardFileRead},
         {PeerCommandType::SendMeDir, false, A::FileRead},
@@ -132,6 +131,7 @@ TEST(PeerGate, FileCommandsNameTheirAction) {
         {PeerCommandType::ReceiveFile, true, A::ClipboardFileWrite},
         {PeerCommandType::SendMeChunk, false, A::SharedWord},
         {PeerCommandType::StopTransferFile, false, A::SharedWord},
+        {PeerCommandType::ProgFile, true, A::SharedWord},
     };
     for (const auto& row : rows)
         EXPECT_EQ(PeerGate::ActionOf(PeerCommand{.Command = row.type, .OnClipboard = row.clipboard}), row.action)

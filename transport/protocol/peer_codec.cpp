@@ -1,5 +1,6 @@
 #include "transport/protocol/peer_codec.h"
 
+#include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
 #include "transport/peer_command_json.h"
 #include "transport/protocol/peer_text_command.h"
@@ -725,4 +726,25 @@ bool PeerMessageRaisesContact(const PeerMessage& Message) {
 
 bool PeerMessageIsJson(const PeerMessage& Message) {
     return std::visit([](const auto& message) { return JsonKind<std::decay_t<decltype(message)>>; }, Message);
+}
+
+QString PeerTextForLog(const QString& Text) {
+    // Longer than any word of the vocabulary: a peer's junk word is cut to it, not repeated whole.
+    constexpr qsizetype kLoggedWordLimit = 32;
+    const QString length = QStringLiteral(" of %1 characters").arg(Text.size());
+    if (LooksLikeJsonObject(Text))
+        return QStringLiteral("a JSON object") + length;
+    if (!Text.startsWith(kBar))
+        return QStringLiteral("no command") + length;
+    const QStringView head = QStringView(Text).left(kLoggedWordLimit + 1);
+    const qsizetype end = head.indexOf(kBar, 1);
+    const QStringView word = head.mid(1, end < 0 ? head.size() - 1 : end - 1);
+    return kBar + OutsideTextForLog(word, kLoggedWordLimit) + kBar + length;
+}
+
+QString PeerTextForLog(const QString& Text, const PeerDecoded& Decoded) {
+    if (Decoded.ok() && PeerMessageIsJson(*Decoded.Message))
+        return QStringLiteral("{\"Command\":\"%1\"}").arg(QLatin1String(PeerMessageWord(*Decoded.Message))) +
+               QStringLiteral(" of %1 characters").arg(Text.size());
+    return PeerTextForLog(Text);
 }

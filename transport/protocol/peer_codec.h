@@ -47,3 +47,10 @@ PeerAction PeerMessageAction(const PeerMessage& Message);
 bool PeerMessageRaisesContact(const PeerMessage& Message);
 // Whether the kind travels as a JSON object rather than as text.
 bool PeerMessageIsJson(const PeerMessage& Message);
+
+// What a log line may repeat of a received text: the word of its command ("|CLogin|"), or the
+// name of its JSON command, and its length; never a field, which may be a password, a typed text
+// or a token. Decoded: the codec's reading of Text, when the caller has it (it names a JSON
+// command without parsing the text again). Any thread.
+QString PeerTextForLog(const QString& Text);
+QString PeerTextForLog(const QString& Text, const PeerDecoded& Decoded);

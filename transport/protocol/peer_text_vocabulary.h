@@ -1,9 +1,9 @@
 #pragma once
-// Every word of the text commands with the side that sends it and whether the contact event
-// follows its handling: what the router's mirror rule and the gate read of a word. A word sent by
-// a controller is carried out by its host, a word sent by a host by its controller; the print
-// words go either way. Every word but the transfer words (read by the file transfer's own
-// catalogue, peer_command.h) is a kind of the peer codec (peer_messages.h).
+// Every word of the peer codec's text kinds (peer_messages.h) with the side that sends it and
+// whether the contact event follows its handling: what the router's mirror rule and the gate read
+// of a word. A word sent by a controller is carried out by its host, a word sent by a host by its
+// controller; the print words go either way. The file transfer's words are not here: their one
+// table is the transfer catalogue's (peer_command_layout.cpp), which says the same of each.
 
 #include "transport/peer_gate.h"
 

@@ -3,6 +3,7 @@
 
 #include "transport/protocol/peer_codec.h"
 
+#include "transport/peer_command.h"
 #include "transport/protocol/peer_text_vocabulary.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,31 @@ TEST(PeerCodec, EachKindIsAWordOfTheVocabularyOfItsSide) {
     }
 }
 
+// One table owns each word: the file transfer's catalogue reads none of the codec's words or JSON
+// commands, and the vocabulary has none of the catalogue's verbs; a text is never read twice.
+TEST(PeerCodec, NoWordIsBothTheCodecsAndTheTransferCatalogues) {
+    for (const TPeerTextVocabularyEntry& entry : PeerTextVocabulary()) {
+        const QString word = QLatin1String(entry.Word);
+        SCOPED_TRACE(entry.Word);
+        EXPECT_FALSE(PeerCommandVerbRaisesContact(word).has_value());
+        EXPECT_EQ(ReadPeerCommand(QLatin1Char('|') + word + QStringLiteral("|x|")).status, PeerCommandReadStatus::NotInCatalogue);
+    }
+    for (const QString& json : {QStringLiteral(R"({"Command":"SimulateInput","Value":"a"})"),
+                                QStringLiteral(R"({"Command":"LogonActive","Text":"a"})"),
+                                QStringLiteral(R"({"Command":"LogonActive","Text":"a","Status":"1"})")}) {
+        SCOPED_TRACE(json.toStdString());
+        EXPECT_TRUE(DecodePeerText(json).ok());
+        EXPECT_EQ(ReadPeerCommand(json).status, PeerCommandReadStatus::NotInCatalogue);
+    }
+    for (int type = 0; type <= int(PeerCommandType::STRECLI); ++type) {
+        const QString verb = PeerCommandVerb(PeerCommandType(type));
+        SCOPED_TRACE(verb.toStdString());
+        EXPECT_EQ(FindPeerTextWord(verb), nullptr);
+        EXPECT_EQ(DecodePeerText(QLatin1Char('|') + verb + QStringLiteral("|x|")).Error, PeerDecodeError::NotInCodec);
+        EXPECT_TRUE(PeerCommandVerbRaisesContact(verb).has_value());
+    }
+}
+
 // What the reader makes of texts as peers send them: shortened, with more items than are read,
 // empty parts, missing or oversized fields, words of other kinds.
 TEST(PeerCodec, ReadsWhatPeersSend) {
@@ -292,6 +318,33 @@ TEST(PeerCodec, WritesNothingAFieldCannotCarry) {
         SCOPED_TRACE(Name(message));
         EXPECT_TRUE(EncodePeerMessage(message).isEmpty());
     }
+}
+
+// A log line names a received text by its word and its length: a field may be a password.
+TEST(PeerCodec, ShowsAReceivedTextInTheLogByItsWordAndLength) {
+    const struct {
+        QString text;
+        const char* shown;
+    } rows[] = {
+        {QStringLiteral("|CLogin|user|secret|"), "|CLogin| of 20 characters"},
+        {QStringLiteral("|CLogin"), "|CLogin| of 7 characters"},
+        {QStringLiteral("|"), "|| of 1 characters"},
+        {QStringLiteral("|Wo\nrd|x|"), "|Wo rd| of 9 characters"},
+        {QStringLiteral("|") + QString(5000, QLatin1Char('w')), nullptr},
+        {QStringLiteral(R"( {"Command":"SimulateInput","Value":"secret"})"), "a JSON object of 45 characters"},
+        {QStringLiteral("secret"), "no command of 6 characters"},
+        {QString(), "no command of 0 characters"},
+    };
+    for (const auto& row : rows) {
+        const QString shown = PeerTextForLog(row.text);
+        if (row.shown)
+            EXPECT_EQ(shown, QString::fromUtf8(row.shown));
+        EXPECT_FALSE(shown.contains(QStringLiteral("secret"))) << shown.toStdString();
+        EXPECT_LE(shown.size(), 64) << shown.toStdString();
+    }
+    // The codec's reading names a JSON command, still without its members.
+    const QString json = QStringLiteral(R"({"Command":"SimulateInput","Value":"secret","KeyboardLayout":"x"})");
+    EXPECT_EQ(PeerTextForLog(json, DecodePeerText(json)), QStringLiteral(R"({"Command":"SimulateInput"} of 65 characters)"));
 }
 
 }  // namespace
