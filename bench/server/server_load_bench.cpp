@@ -1,14 +1,18 @@
 // The deployed server under load, beside a bare web-socket echo over the same TLS in the same run:
 // the memory each idle registered computer costs (the server's resident memory with N logged-in
 // web sockets, less what it held before them) and where-is-host answers per second (HTTPS requests
-// on kept connections from a few threads, against echoed web-socket frames per second).
-//   server_load_bench [--computers N] [--seconds S] [--threads T]
+// from T concurrent clients, each a blocking thread, against echoed web-socket frames per second):
+// enough clients that the server, not one client's round trip, sets the pace.
+//   server_load_bench [--computers N] [--seconds S] [--threads T] [--server PROGRAM]
+// --server measures another build of the server program (say, the one before a change) with the
+// same clients.
 // Each side is its own process (the server program itself, and this program again as the echo),
 // so that their memory is read alike from /proc. Clients are plain blocking OpenSSL sockets from
 // 127.0.x.y addresses, so that the per-address limits of the server are not what is measured.
 
 #include "tests/support/signalling_client/scripted_signalling_client.h"
 #include "tools/localservice/control_value.h"
+#include "tools/localservice/epoll_event_dispatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +37,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -332,13 +337,17 @@ int Option(const QStringList& arguments, const QString& name, int fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The echo waits on its sockets as the server does, so that the two differ only in what they do.
+    if (argc == 4 && std::string_view(argv[1]) == "--echo-server")
+        QCoreApplication::setEventDispatcher(new EpollEventDispatcher);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments[1] == QStringLiteral("--echo-server"))
         return RunEchoServer(arguments[2], arguments[3]);
     const int computers = Option(arguments, QStringLiteral("--computers"), 10000);
     const int seconds = Option(arguments, QStringLiteral("--seconds"), 5);
-    const int threads = Option(arguments, QStringLiteral("--threads"), 4);
+    const int threads = Option(arguments, QStringLiteral("--threads"), 16);
+    const qsizetype serverAt = arguments.indexOf(QStringLiteral("--server"));
 
     rlimit descriptors{};
     getrlimit(RLIMIT_NOFILE, &descriptors);
@@ -354,7 +363,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir folder;
     const QString bin = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
-    Child server(QDir(bin).filePath(QStringLiteral("ZandrexLocalService")),
+    Child server(serverAt > 0 && serverAt + 1 < arguments.size() ? arguments[serverAt + 1]
+                                                                 : QDir(bin).filePath(QStringLiteral("ZandrexLocalService")),
                  {"--listen", "127.0.0.1:0", "--data", folder.filePath("data")});
     Child echo(QCoreApplication::applicationFilePath(),
                {"--echo-server", folder.filePath("data/server.pem"), folder.filePath("data/server-key.pem")});
@@ -413,7 +423,9 @@ int main(int argc, char** argv) {
                 echoHeld.links.size() / echoHeld.seconds);
     std::printf("%-44s %14.0f %14.0f\n", "where-is-host / echo, a new connection each", answers, echoesNew);
     std::printf("%-44s %14.0f %14.0f\n", "where-is-host / echo, on a kept connection", answersKept, echoesKept);
-    std::printf("(%d threads, %d s each; where-is-host with the server's idle computers held)\n", threads, seconds);
+    std::printf("(%d concurrent clients, each a blocking thread, %d s each; where-is-host with the server's idle "
+                "computers held; the echo with its own held)\n",
+                threads, seconds);
     SSL_CTX_free(context);
     return 0;
 }

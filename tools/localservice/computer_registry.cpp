@@ -58,6 +58,14 @@ void ComputerRegistry::keepIn(ServiceStore* store) {
         ComputerRecord& record = FComputers[computer.id] = ComputerRecord{.id = computer.id, .guid = computer.guid};
         ReadDetails(computer.details, record);
     }
+    indexGuids();
+}
+
+void ComputerRegistry::indexGuids() {
+    FIdByGuid.clear();
+    for (const auto& [id, record] : FComputers)
+        if (!record.guid.isEmpty())
+            FIdByGuid.emplace(record.guid, id);
 }
 
 bool ComputerRegistry::kept(const ComputerRecord& computer) {
@@ -98,6 +106,8 @@ ComputerRecord* ComputerRegistry::admit(const IdentityClaim& claim, const QStrin
     record.passwordDigest = PasswordDigest(password);
     if (!kept(record))
         return nullptr;
+    if (!record.guid.isEmpty())
+        FIdByGuid.emplace(record.guid, record.id);
     ComputerRecord& stored = FComputers[record.id] = std::move(record);
     save();
     return &stored;
@@ -109,21 +119,13 @@ ComputerRecord* ComputerRegistry::find(const QString& id) {
 }
 
 ComputerRecord* ComputerRegistry::findByGuid(const QString& guid) {
-    for (auto& [id, record] : FComputers)
-        if (!guid.isEmpty() && record.guid == guid)
-            return &record;
-    return nullptr;
+    const auto found = guid.isEmpty() ? FIdByGuid.end() : FIdByGuid.find(guid);
+    return found == FIdByGuid.end() ? nullptr : find(found->second);
 }
 
-ComputerRecord* ComputerRegistry::findByConnection(int connection) {
-    for (auto& [id, record] : FComputers)
-        if (connection != 0 && record.connection == connection)
-            return &record;
-    return nullptr;
-}
-
-void ComputerRegistry::disconnect(int connection) {
-    if (ComputerRecord* record = findByConnection(connection))
+void ComputerRegistry::disconnect(const QString& id, int connection) {
+    ComputerRecord* record = id.isEmpty() ? nullptr : find(id);
+    if (record && connection != 0 && record->connection == connection)
         record->connection = 0;
 }
 
@@ -136,6 +138,7 @@ std::vector<ComputerRecord> ComputerRegistry::all() const {
 
 void ComputerRegistry::clear() {
     FComputers.clear();
+    FIdByGuid.clear();
     if (FStore)
         FStore->clearComputers();
 }
@@ -175,4 +178,5 @@ void ComputerRegistry::load() {
         if (IsNineDigitId(id) && !guid.isEmpty())
             FComputers[id] = ComputerRecord{.id = id, .guid = guid};
     }
+    indexGuids();
 }

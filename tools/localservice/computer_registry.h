@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct AddressBookMembership {
@@ -60,9 +61,8 @@ public:
 
     ComputerRecord* find(const QString& id);
     ComputerRecord* findByGuid(const QString& guid);
-    ComputerRecord* findByConnection(int connection);
-    // Forgets the route of `connection` unless a newer login took the identifier over.
-    void disconnect(int connection);
+    // Forgets the route of `connection` to `id` unless a newer login took the identifier over.
+    void disconnect(const QString& id, int connection);
     std::vector<ComputerRecord> all() const;
     void clear();
     // Writes the identifiers and GUIDs to the state file, when there is one.
@@ -71,12 +71,17 @@ public:
 private:
     QString newIdentifier() const;
     void load();
+    // The GUID index of every record, the first identifier winning a GUID two share (a state
+    // file may hold such).
+    void indexGuids();
     // Whether `computer` is in the store (true without one).
     bool kept(const ComputerRecord& computer);
 
     QString FStateFilePath{};
     ServiceStore* FStore = nullptr;
     std::map<QString, ComputerRecord> FComputers;  // by identifier
+    // Identifier by GUID: where-is-host looks its caller up by GUID on every request.
+    std::unordered_map<QString, QString> FIdByGuid;
 };
 
 bool IsNineDigitId(const QString& id);

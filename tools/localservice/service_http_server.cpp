@@ -155,7 +155,7 @@ bool ServiceHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
         timer->stop();
     ServiceRequest described = Describe(request);
     // The test hooks' own calls are not traffic of the program: a wait must not find itself.
-    if (!described.path.startsWith(QStringLiteral("/_test/")))
+    if (FJournal.recording() && !described.path.startsWith(QStringLiteral("/_test/")))
         FJournal.add({.kind = JournalKind::Request, .text = QString::fromUtf8(described.body), .verb = described.verb,
                   .path = described.path, .query = described.query, .headers = described.headers});
     if (!request.value("upgrade").isEmpty()) {
@@ -239,6 +239,9 @@ void ServiceHttpServer::writeAnswer(QTcpSocket* socket, const HttpAnswer& answer
         socket->write(head + Chunked(body));
     else
         socket->write(head + body);
+    // Out now rather than on a later pass of the loop: the answer leaves in the pass that made
+    // it, even when that pass also ends the loop (the stop hook's quit).
+    socket->flush();
     if (!keep) {
         socket->disconnectFromHost();
         return;

@@ -9,6 +9,8 @@ size_t ServiceJournal::sizeOf(const JournalEntry& entry) {
 }
 
 uint64_t ServiceJournal::add(JournalEntry entry) {
+    if (!FRecording)
+        return 0;
     uint64_t sequence = 0;
     {
         std::lock_guard lock(FLock);

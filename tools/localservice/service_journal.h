@@ -2,7 +2,8 @@
 // Everything the service received and sent, in order, for tests to read and wait on: signalling
 // frames both ways, HTTP requests (but the test hooks' own), and what was dropped and why.
 // Bounded in entries and bytes (the oldest entries go first), so a client cannot make the
-// service hold more than that.
+// service hold more than that. A deployed server, whose journal nobody reads, keeps none: each
+// entry is copies of a frame or request and its headers, made on the thread that answers.
 // Any thread.
 
 #include <QByteArray>
@@ -46,7 +47,11 @@ public:
     static constexpr size_t kMaxEntries = 4096;
     static constexpr size_t kMaxBytes = 64u << 20;
 
-    // Returns the entry's sequence number (counting from 1).
+    explicit ServiceJournal(bool recording = true) : FRecording(recording) {}
+
+    // Whether entries are kept; callers on a busy path skip making the entry when not.
+    bool recording() const { return FRecording; }
+    // Returns the entry's sequence number (counting from 1); 0 when not recording.
     uint64_t add(JournalEntry entry);
     void clear();
     std::vector<JournalEntry> entriesFrom(uint64_t firstSequence = 0) const;
@@ -59,6 +64,7 @@ public:
 private:
     static size_t sizeOf(const JournalEntry& entry);
 
+    const bool FRecording;
     mutable std::mutex FLock;  // guards everything below
     mutable std::condition_variable FAdded;
     std::deque<JournalEntry> FEntries;

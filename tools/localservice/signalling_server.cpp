@@ -114,7 +114,7 @@ void SignallingServer::onClosed(int number) {
 }
 
 void SignallingServer::forget(std::map<int, Connection>::iterator connection) {
-    FState.computers.disconnect(connection->first);
+    FState.computers.disconnect(connection->second.id, connection->first);
     if (connection->second.id.isEmpty())
         --FUnauthenticated;
     // Unhooked before the abort, whose own "disconnected" would come back here; deleted later,
@@ -152,7 +152,8 @@ void SignallingServer::send(Connection& to, const QString& text) {
                       .note = QStringLiteral("client does not read")});
         return;
     }
-    FJournal.add({.kind = JournalKind::FrameOut, .peer = peerName(to), .text = text});
+    if (FJournal.recording())
+        FJournal.add({.kind = JournalKind::FrameOut, .peer = peerName(to), .text = text});
     to.socket->sendTextMessage(text);
 }
 
@@ -194,7 +195,8 @@ void SignallingServer::onText(int number, const QString& text) {
     if (found == FConnections.end())
         return;
     Connection& connection = found->second;
-    FJournal.add({.kind = JournalKind::FrameIn, .peer = peerName(connection), .text = text});
+    if (FJournal.recording())
+        FJournal.add({.kind = JournalKind::FrameIn, .peer = peerName(connection), .text = text});
     if (text == QStringLiteral("pong"))
         return;
     const std::optional<ordered_json> object = ParseClientObject(text.toUtf8());
@@ -225,7 +227,7 @@ void SignallingServer::onLogin(const Frame& frame) {
     if (FState.loginBehaviour.refuse || *control != SignallingControlValue(*password))
         return send(frame.from, LoginRefusedFrame());
 
-    FState.computers.disconnect(frame.from.number);
+    FState.computers.disconnect(frame.from.id, frame.from.number);
     ComputerRecord* admitted = FState.computers.admit(
         {.idRemote = *idRemote, .remoteGuid = *StringMember(login, "remote_guid")}, *password);
     if (!admitted) {

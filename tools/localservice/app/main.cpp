@@ -7,6 +7,7 @@
 // Prints the port on a line of its own once it listens; stops on SIGTERM or SIGINT.
 
 #include "tools/localservice/coturn_supervisor.h"
+#include "tools/localservice/epoll_event_dispatcher.h"
 #include "tools/localservice/kept_secret.h"
 #include "tools/localservice/local_service_core.h"
 #include "tools/localservice/sconf_writer.h"
@@ -118,6 +119,8 @@ QString TestContentSite(const LocalServiceCore& core) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every connected computer holds a socket on this thread: a pass of the loop must not walk them all.
+    QCoreApplication::setEventDispatcher(new EpollEventDispatcher);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -230,7 +233,8 @@ int main(int argc, char** argv) {
     Clock::setClock(&clock);
     QuitOnTermination(app);
 
-    ServiceJournal journal;
+    // Only the test hooks read the journal.
+    ServiceJournal journal(parser.isSet(hooks));
     int exitCode = 0;
     {
         LocalServiceCore core(options, journal);
