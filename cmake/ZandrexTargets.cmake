@@ -35,9 +35,12 @@ endfunction()
 #   those libraries beside them, and a batch would otherwise make them need one
 #   (zr_runs_alone checks that none does).
 option(ZR_UNITY_BUILD "Compile each library's sources in batches" ON)
-# The test files of a folder program in batches too (zr_batch_folder_tests). Off until the whole
-# suite has run so: a test file's helpers are more often named alike than a library's.
-option(ZR_UNITY_TESTS "Compile each folder program's test files in batches" OFF)
+# The test files of a folder program in batches too (zr_batch_folder_tests): a test file spends
+# most of its compile reading gtest's, Qt's and the standard library's headers, and a batch of
+# twelve reads them once. On wherever the libraries are batched; a work tree that turns batches
+# off for its compiler cache (whose batch sources name the tree's own paths, so no other tree can
+# reuse their objects) compiles its test files one by one too, unless it asks for both.
+option(ZR_UNITY_TESTS "Compile each folder program's test files in batches" ${ZR_UNITY_BUILD})
 set(ZR_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
 
 # Sets <out> to the headers and sources of ours that <file> includes with quotes, as full paths.
@@ -170,6 +173,18 @@ function(zr_file_scope_names file out)
   set(names "")
   file(STRINGS ${file} lines REGEX "^[A-Za-z]")
   foreach(line ${lines})
+    # A using-directive declares no name, and the same one (the standard library's literals; one
+    # of our namespaces keeps the file alone) may stand in two files of a batch; a
+    # using-declaration declares the name it brings in. Read as names ("namespace", the
+    # qualifier), they kept every file opening the literals apart from every other. Only the test
+    # files' batches read them so (REPEATABLE_USING): the libraries' batches, chosen the old way,
+    # are the ones their build has been checked with.
+    if(ARGV2 STREQUAL "REPEATABLE_USING" AND line MATCHES "^using (namespace [A-Za-z_:]+ *;|[A-Za-z_][A-Za-z_0-9:]*::([A-Za-z_][A-Za-z_0-9]*) *;)")
+      if(CMAKE_MATCH_2)
+        list(APPEND names ${CMAKE_MATCH_2})
+      endif()
+      continue()
+    endif()
     if(line MATCHES "^(struct|class|enum class|enum|union|using|namespace) ([A-Za-z_][A-Za-z_0-9]*)")
       if(NOT CMAKE_MATCH_1 STREQUAL "namespace")
         list(APPEND names ${CMAKE_MATCH_2})
@@ -183,8 +198,10 @@ endfunction()
 
 # Marks <target> for batches; they are chosen once every target is known
 # (zr_assign_unity_batches), since a library may link shared libraries defined after it.
+# With ALWAYS the target is batched whether or not ZR_UNITY_BUILD is on (the test files' batches
+# have an option of their own, ZR_UNITY_TESTS).
 function(zr_unity_build target)
-  if(NOT ZR_UNITY_BUILD)
+  if(NOT ZR_UNITY_BUILD AND NOT "${ARGV1}" STREQUAL "ALWAYS")
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
@@ -242,6 +259,11 @@ endfunction()
 function(zr_assign_target_batches target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(test_files ${target} ZR_BATCHED_TEST_FILES)
+  set(using "")
+  if(test_files)
+    set(using REPEATABLE_USING)
+  endif()
   set(batch_count 0)
   foreach(source ${sources})
     if(NOT source MATCHES "\\.cpp$")
@@ -250,7 +272,7 @@ function(zr_assign_target_batches target)
     if(NOT IS_ABSOLUTE ${source})
       set(source ${source_dir}/${source})
     endif()
-    zr_file_scope_names(${source} names)
+    zr_file_scope_names(${source} names ${using})
     if(names STREQUAL "#alone")
       continue()
     endif()
@@ -476,13 +498,14 @@ endfunction()
 # build. Each test keeps its file name (a batch includes the files), so --zr_source still selects
 # its tests. Sets <out> to what the program links instead of <members>.
 function(zr_batch_folder_tests program members out)
-  if(NOT ZR_UNITY_BUILD OR NOT ZR_UNITY_TESTS)
+  if(NOT ZR_UNITY_TESTS)
     set(${out} ${members} PARENT_SCOPE)
     return()
   endif()
   set(kept "")
   set(sources "")
   set(links "")
+  set(dependencies "")
   set(automoc OFF)
   foreach(test IN LISTS members)
     zr_target_differs_from_folder(${test} own_flags)
@@ -500,6 +523,11 @@ function(zr_batch_folder_tests program members out)
     endforeach()
     get_target_property(test_links ${test} LINK_LIBRARIES)
     list(APPEND links ${test_links})
+    # What the folder's CMakeLists made the test wait for (its second processes) comes along.
+    get_target_property(test_dependencies ${test} MANUALLY_ADDED_DEPENDENCIES)
+    if(test_dependencies)
+      list(APPEND dependencies ${test_dependencies})
+    endif()
     get_target_property(test_automoc ${test} AUTOMOC)
     if(test_automoc)
       set(automoc ON)
@@ -515,7 +543,16 @@ function(zr_batch_folder_tests program members out)
   add_library(${batched} OBJECT ${sources})
   target_link_libraries(${batched} PRIVATE ${links})
   set_target_properties(${batched} PROPERTIES AUTOMOC ${automoc})
-  zr_unity_build(${batched})
+  set_target_properties(${batched} PROPERTIES ZR_BATCHED_TEST_FILES ON)
+  # A test's fixture lives in its file's anonymous namespace; included into a batch, the file is no
+  # longer the main file, and GCC then warns of every test derived from such a fixture.
+  target_compile_options(${batched} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  zr_test_precompiled_headers(${batched} "${links}")
+  zr_unity_build(${batched} ALWAYS)
+  if(dependencies)
+    list(REMOVE_DUPLICATES dependencies)
+    add_dependencies(${batched} ${dependencies})
+  endif()
   target_link_libraries(${program} PRIVATE ${links})
   set(${out} ${kept} ${batched} PARENT_SCOPE)
 endfunction()
