@@ -8,7 +8,7 @@ namespace {
 
 // What one request may see of the book of its bearer.
 struct BookView {
-    ServiceState& state;
+    LocalServiceState& state;
     QString owner;
     bool onlineOnly = false;
     bool withoutDefaultGroup = false;
@@ -56,7 +56,7 @@ bool Everything(const ordered_json&) { return true; }
 using BookHandler = HttpAnswer (*)(const BookView&, const ServiceRequest&);
 
 // A GET of the bearer's book; 401 without a live token.
-void AddBookOperation(HttpRouteTable& routes, ServiceState& state, const QString& path, BookHandler handler,
+void AddBookOperation(HttpRouteTable& routes, LocalServiceState& state, const QString& path, BookHandler handler,
                       PathMatch match = PathMatch::Exact) {
     RouteHandler route = [&state, handler](const ServiceRequest& request, const AnswerSink& sink) {
         const ServiceAccount* account = BearerAccount(state.accounts, request);
@@ -131,7 +131,7 @@ HttpAnswer AnswerGroupsDetail(const BookView& view, const ServiceRequest&) {
 
 }  // namespace
 
-void AddAddressBookRoutes(HttpRouteTable& routes, ServiceState& state) {
+void AddAddressBookRoutes(HttpRouteTable& routes, LocalServiceState& state) {
     AddBookOperation(routes, state, QStringLiteral("/rest/api/groupslite"), &AnswerGroupsLite);
     AddBookOperation(routes, state, QStringLiteral("/rest/api/computers/group/"), &AnswerGroupComputers, PathMatch::Prefix);
     AddBookOperation(routes, state, QStringLiteral("/rest/api/computers"), &AnswerSearch);

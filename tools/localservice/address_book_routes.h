@@ -11,4 +11,4 @@
 #include "tools/localservice/http_route_table.h"
 #include "tools/localservice/service_state.h"
 
-void AddAddressBookRoutes(HttpRouteTable& routes, ServiceState& state);
+void AddAddressBookRoutes(HttpRouteTable& routes, LocalServiceState& state);

@@ -10,7 +10,7 @@ std::string Described(const ComputerRecord& computer, const char* member) {
     return Utf8(StringMember(computer.description, member).value_or(QString()));
 }
 
-HttpAnswer AnswerWhois(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerWhois(LocalServiceState& state, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"id_remote"});
     if (!members)
         return BadRequest();
@@ -33,7 +33,7 @@ const char* const kControlConnectMembers[] = {
 
 // The host as the controller is told: the "pcsett_" members stay null until an administrator
 // named the computer, and the plain members carry what the host's login described.
-HttpAnswer AnswerControlConnect(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerControlConnect(LocalServiceState& state, const ServiceRequest& request) {
     const std::optional<ordered_json> body = BodyWith(request, kControlConnectMembers);
     if (!body)
         return BadRequest();
@@ -64,7 +64,7 @@ HttpAnswer AnswerControlConnect(ServiceState& state, const ServiceRequest& reque
     return JsonAnswer(answer);
 }
 
-HttpAnswer AnswerControlDisconnect(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerControlDisconnect(LocalServiceState& state, const ServiceRequest& request) {
     const auto members =
         BodyMembers(request, {"id_remote", "guid_remote", "target_host_id", "effective_time", "session_id"});
     if (!members)
@@ -77,7 +77,7 @@ HttpAnswer AnswerControlDisconnect(ServiceState& state, const ServiceRequest& re
     return JsonAnswer({{"result", "ok"}, {"session_id", Utf8((*members)[4])}});
 }
 
-HttpAnswer AnswerNote(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerNote(LocalServiceState& state, const ServiceRequest& request) {
     const ServiceAccount* account = BearerAccount(state.accounts, request);
     if (!account)
         return Unauthorized();
@@ -98,7 +98,7 @@ const char* const kStatsMembers[] = {
     "ip_wan_host", "id_remote_control", "guid_remote_control", "candidate_type_control", "candidate_ip_control",
     "candidate_protocol_control", "ip_wan_control", "id_user"};
 
-HttpAnswer AnswerStats(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerStats(LocalServiceState& state, const ServiceRequest& request) {
     const std::optional<ordered_json> body = BodyWith(request, kStatsMembers);
     if (!body)
         return BadRequest();
@@ -106,14 +106,14 @@ HttpAnswer AnswerStats(ServiceState& state, const ServiceRequest& request) {
     return id.isEmpty() ? NotStored() : JsonAnswer({{"id", Utf8(id)}});
 }
 
-HttpAnswer AnswerEndStats(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerEndStats(LocalServiceState& state, const ServiceRequest& request) {
     const QString id = request.path.section(QLatin1Char('/'), -1);
     if (!state.records.stats(id))
         return NotFound();
     return state.records.endStats(id) ? JsonAnswer({{"result", "ok"}}) : NotStored();
 }
 
-HttpAnswer AnswerIsOnline(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerIsOnline(LocalServiceState& state, const ServiceRequest& request) {
     if (!BearerAccount(state.accounts, request))
         return Unauthorized();
     const QStringList ids = QueryValue(request, QStringLiteral("id_list")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
@@ -127,7 +127,7 @@ HttpAnswer AnswerIsOnline(ServiceState& state, const ServiceRequest& request) {
     return JsonAnswer(answer);
 }
 
-HttpAnswer AnswerPublicAddress(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerPublicAddress(LocalServiceState& state, const ServiceRequest& request) {
     if (!BearerAccount(state.accounts, request))
         return Unauthorized();
     const QString address = request.path.section(QLatin1Char('/'), -1);
@@ -142,7 +142,7 @@ HttpAnswer AnswerPublicAddress(ServiceState& state, const ServiceRequest& reques
 
 }  // namespace
 
-void AddHostOperationRoutes(HttpRouteTable& routes, ServiceState& state) {
+void AddHostOperationRoutes(HttpRouteTable& routes, LocalServiceState& state) {
     const QString post = QStringLiteral("POST"), put = QStringLiteral("PUT"), get = QStringLiteral("GET");
     AddStateOperation(routes, state, post, QStringLiteral("/api/whois"), &AnswerWhois);
     AddStateOperation(routes, state, post, QStringLiteral("/api/computers/controlconnecthost"), &AnswerControlConnect);

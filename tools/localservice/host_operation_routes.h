@@ -15,4 +15,4 @@
 // Identifiers one isonline request may ask about.
 inline constexpr int kMaxOnlineQueryIds = 1000;
 
-void AddHostOperationRoutes(HttpRouteTable& routes, ServiceState& state);
+void AddHostOperationRoutes(HttpRouteTable& routes, LocalServiceState& state);

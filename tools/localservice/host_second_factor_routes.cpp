@@ -10,7 +10,7 @@ namespace {
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
 // The computer `id` when `deviceGuid` is the device GUID its latest login gave.
-const ComputerRecord* ComputerWithDevice(ServiceState& state, const QString& id, const QString& deviceGuid) {
+const ComputerRecord* ComputerWithDevice(LocalServiceState& state, const QString& id, const QString& deviceGuid) {
     const ComputerRecord* computer = state.computers.find(id);
     if (!computer || deviceGuid.isEmpty() || StringMember(computer->description, "device_guid") != deviceGuid)
         return nullptr;
@@ -19,7 +19,7 @@ const ComputerRecord* ComputerWithDevice(ServiceState& state, const QString& id,
 
 HttpAnswer Done() { return JsonAnswer({{"result", "ok"}}); }
 
-HttpAnswer AnswerEnrolment(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerEnrolment(LocalServiceState& state, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"id_pc", "id_remote"});
     if (!members)
         return BadRequest();
@@ -33,7 +33,7 @@ HttpAnswer AnswerEnrolment(ServiceState& state, const ServiceRequest& request) {
     return answer;
 }
 
-HttpAnswer AnswerEnable(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerEnable(LocalServiceState& state, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"validation_totp"});
     if (!members)
         return BadRequest();
@@ -41,7 +41,7 @@ HttpAnswer AnswerEnable(ServiceState& state, const ServiceRequest& request) {
     return state.hostSecondFactor.confirmEnrolment(cookie, (*members)[0]) ? Done() : NoMembers();
 }
 
-HttpAnswer AnswerDisable(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerDisable(LocalServiceState& state, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"id_pc", "id_remote", "crc"});
     if (!members)
         return BadRequest();
@@ -53,7 +53,7 @@ HttpAnswer AnswerDisable(ServiceState& state, const ServiceRequest& request) {
 }
 
 // "id_pc" is the host's remote GUID as where-is-host gave it in "id".
-HttpAnswer AnswerCheck(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerCheck(LocalServiceState& state, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"id_pc", "id_remote", "validation_totp"});
     if (!members)
         return BadRequest();
@@ -76,7 +76,7 @@ QString TwoFactorDisableCheck(const QString& deviceGuid, const QString& id) {
         .toLower();
 }
 
-void AddHostSecondFactorRoutes(HttpRouteTable& routes, ServiceState& state) {
+void AddHostSecondFactorRoutes(HttpRouteTable& routes, LocalServiceState& state) {
     const QString post = QStringLiteral("POST"), base = QStringLiteral("/rest/api/computers/auth/mfa");
     AddStateOperation(routes, state, post, base, &AnswerEnrolment);
     AddStateOperation(routes, state, post, base + QStringLiteral("/enable"), &AnswerEnable);

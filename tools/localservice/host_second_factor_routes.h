@@ -13,7 +13,7 @@
 // The cookie that carries an enrolment from its first request to its confirmation.
 inline constexpr char kEnrolmentCookie[] = "zr_mfa_enrol";
 
-void AddHostSecondFactorRoutes(HttpRouteTable& routes, ServiceState& state);
+void AddHostSecondFactorRoutes(HttpRouteTable& routes, LocalServiceState& state);
 
 // "otpauth://totp/Zandrex%20Remote:<id>?secret=<secret>&issuer=Zandrex%20Remote".
 QString EnrolmentUri(const QString& id, const QString& base32Secret);

@@ -35,7 +35,7 @@ public:
     quint16 port() const { return FPort; }
     QString caFilePath() const { return FCaFilePath; }
 
-    ServiceState& state() { return FState; }
+    LocalServiceState& state() { return FState; }
     SignallingServer& signalling() { return *FSignalling; }
     HttpRouteTable& routes() { return FRoutes; }
     ServiceJournal& journal() { return FJournal; }
@@ -50,7 +50,7 @@ public:
 private:
     void addOperations();
 
-    ServiceState FState;
+    LocalServiceState FState;
     ServiceJournal& FJournal;
     HttpRouteTable FRoutes;
     SignallingServer* FSignalling = nullptr;

@@ -96,7 +96,7 @@ bool WantsKeptConnection(const QHttpServerRequest& request) {
 
 }  // namespace
 
-ServiceHttpServer::ServiceHttpServer(const HttpRouteTable& routes, ServiceJournal& journal, ServiceState& state,
+ServiceHttpServer::ServiceHttpServer(const HttpRouteTable& routes, ServiceJournal& journal, LocalServiceState& state,
                                      QObject* parent)
     : QAbstractHttpServer(parent), FRoutes(routes), FJournal(journal), FState(state), FGuards(this) {}
 

@@ -30,7 +30,7 @@ public:
 
     // The signalling path, the limits and the switches come from `state`, whose log takes the
     // connections refused.
-    ServiceHttpServer(const HttpRouteTable& routes, ServiceJournal& journal, ServiceState& state,
+    ServiceHttpServer(const HttpRouteTable& routes, ServiceJournal& journal, LocalServiceState& state,
                       QObject* parent = nullptr);
 
     // Listens on the options' address and `port` (0: any free port) with TLS 1.2 or later; the
@@ -50,7 +50,7 @@ private:
 
     const HttpRouteTable& FRoutes;
     ServiceJournal& FJournal;
-    ServiceState& FState;
+    LocalServiceState& FState;
     QObject FGuards;  // context of the size and time guards, so they can be removed alone
     std::map<QString, QPointer<QTcpSocket>> FUpgraded;  // by peer address and port
 };

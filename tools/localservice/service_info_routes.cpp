@@ -9,7 +9,7 @@
 
 namespace {
 
-HttpAnswer AnswerIceServers(ServiceState& state, const ServiceRequest&) {
+HttpAnswer AnswerIceServers(LocalServiceState& state, const ServiceRequest&) {
     ordered_json servers = ordered_json::array();
     for (const ServiceIceServer& server : state.options.iceServers)
         servers.push_back({{"id", Utf8(server.id)}, {"url", Utf8(server.url)}, {"port", Utf8(server.port)},
@@ -26,13 +26,13 @@ ordered_json OwnBuild() {
             {"build", build}, {"is_beta", "0"}, {"date_of_release", "2026-01-01"}};
 }
 
-HttpAnswer AnswerVersion(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerVersion(LocalServiceState& state, const ServiceRequest& request) {
     if (!BodyMembers(request, {"ver", "beta"}))
         return BadRequest();
     return JsonAnswer(state.latestVersion.empty() ? OwnBuild() : state.latestVersion);
 }
 
-HttpAnswer AnswerMarketing(ServiceState& state, const ServiceRequest&) {
+HttpAnswer AnswerMarketing(LocalServiceState& state, const ServiceRequest&) {
     ordered_json messages = ordered_json::array();
     for (const ordered_json& message : state.marketing)
         messages.push_back(WithIntegers(message, kMarketingIntegerMembers, state.switches.numbersAsText));
@@ -46,7 +46,7 @@ RouteHandler Canned(ordered_json answer) {
     };
 }
 
-HttpAnswer AnswerAccountMatch(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerAccountMatch(LocalServiceState& state, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"username", "password"});
     if (!members)
         return BadRequest();
@@ -54,7 +54,7 @@ HttpAnswer AnswerAccountMatch(ServiceState& state, const ServiceRequest& request
 }
 
 // The first relay server in the single form of the old operation.
-HttpAnswer AnswerCoturn(ServiceState& state, const ServiceRequest&) {
+HttpAnswer AnswerCoturn(LocalServiceState& state, const ServiceRequest&) {
     if (state.options.iceServers.empty())
         return NoMembers();
     const ServiceIceServer& server = state.options.iceServers.front();
@@ -67,7 +67,7 @@ HttpAnswer AnswerCoturn(ServiceState& state, const ServiceRequest&) {
 
 }  // namespace
 
-void AddServiceInfoRoutes(HttpRouteTable& routes, ServiceState& state) {
+void AddServiceInfoRoutes(HttpRouteTable& routes, LocalServiceState& state) {
     const QString post = QStringLiteral("POST"), get = QStringLiteral("GET");
     AddStateOperation(routes, state, get, QStringLiteral("/rest/api/iceservers"), &AnswerIceServers);
     AddStateOperation(routes, state, post, QStringLiteral("/api/getversion"), &AnswerVersion);

@@ -9,4 +9,4 @@
 #include "tools/localservice/http_route_table.h"
 #include "tools/localservice/service_state.h"
 
-void AddServiceInfoRoutes(HttpRouteTable& routes, ServiceState& state);
+void AddServiceInfoRoutes(HttpRouteTable& routes, LocalServiceState& state);

@@ -8,6 +8,6 @@ bool HostPasswordMatches(const ComputerRecord& host, const QString& given, bool 
     return (hashed ? given : GetSHA256Hex(given)).compare(host.passwordDigest, Qt::CaseInsensitive) == 0;
 }
 
-const ServiceAccount* OperatorOf(ServiceState& state, const ComputerRecord& computer) {
+const ServiceAccount* OperatorOf(LocalServiceState& state, const ComputerRecord& computer) {
     return computer.operatorAccount.isEmpty() ? nullptr : state.accounts.find(computer.operatorAccount);
 }

@@ -18,8 +18,8 @@
 #include <map>
 #include <memory>
 
-struct ServiceState {
-    explicit ServiceState(const LocalServiceOptions& options)
+struct LocalServiceState {
+    explicit LocalServiceState(const LocalServiceOptions& options)
         : options(options), computers(options.stateFilePath), grants(options.grantIdleLifetime),
           accounts(options.accounts), logins(options.limits.loginsPerAddressPerMinute) {}
 
@@ -51,4 +51,4 @@ struct ServiceState {
 bool HostPasswordMatches(const ComputerRecord& host, const QString& given, bool hashed);
 
 // The account a computer's latest login signed in as its operator; null when none.
-const ServiceAccount* OperatorOf(ServiceState& state, const ComputerRecord& computer);
+const ServiceAccount* OperatorOf(LocalServiceState& state, const ComputerRecord& computer);

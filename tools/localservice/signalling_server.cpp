@@ -56,7 +56,7 @@ ordered_json SignallingServer::operatorMembers(const Frame& frame, const char* t
     return account ? AccountLoginMembers(FState.accounts, *account) : ordered_json::object();
 }
 
-SignallingServer::SignallingServer(ServiceState& state, ServiceJournal& journal, QObject* parent)
+SignallingServer::SignallingServer(LocalServiceState& state, ServiceJournal& journal, QObject* parent)
     : QObject(parent), FState(state), FJournal(journal), FPingTimer(this), FLoginDeadlines(this) {
     connect(&FPingTimer, &QTimer::timeout, this, [this] {
         for (auto& [number, connection] : FConnections)

@@ -28,7 +28,7 @@ public:
     // Bytes waiting for a client that does not read; beyond this, frames to it are dropped.
     static constexpr qint64 kMaxPendingOutBytes = 32 << 20;
 
-    SignallingServer(ServiceState& state, ServiceJournal& journal, QObject* parent = nullptr);
+    SignallingServer(LocalServiceState& state, ServiceJournal& journal, QObject* parent = nullptr);
     ~SignallingServer() override;
 
     void accept(std::unique_ptr<QWebSocket> socket);
@@ -82,7 +82,7 @@ private:
 
     static const QHash<QString, Handler>& handlers();
 
-    ServiceState& FState;
+    LocalServiceState& FState;
     ServiceJournal& FJournal;
     std::map<int, Connection> FConnections;
     int FLastNumber = 0;

@@ -4,11 +4,11 @@
 #include "tools/localservice/http_route_table.h"
 #include "tools/localservice/service_state.h"
 
-using StateAnswer = HttpAnswer (*)(ServiceState&, const ServiceRequest&);
+using StateAnswer = HttpAnswer (*)(LocalServiceState&, const ServiceRequest&);
 
 enum class PathMatch { Exact, Prefix };
 
-inline void AddStateOperation(HttpRouteTable& routes, ServiceState& state, const QString& verb, const QString& path,
+inline void AddStateOperation(HttpRouteTable& routes, LocalServiceState& state, const QString& verb, const QString& path,
                               StateAnswer answer, PathMatch match = PathMatch::Exact) {
     RouteHandler handler = [&state, answer](const ServiceRequest& request, const AnswerSink& sink) {
         sink(answer(state, request));

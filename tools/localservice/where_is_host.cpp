@@ -4,7 +4,7 @@
 
 namespace {
 
-bool InBookOfCaller(ServiceState& state, const ComputerRecord& host, const ComputerRecord* caller) {
+bool InBookOfCaller(LocalServiceState& state, const ComputerRecord& host, const ComputerRecord* caller) {
     if (!caller)
         return false;
     const ServiceAccount* account = OperatorOf(state, *caller);
@@ -26,7 +26,7 @@ HttpAnswer SecondFactorRefusal(const char* code, const ComputerRecord& host) {
 
 }  // namespace
 
-HttpAnswer AnswerWhereIsHost(ServiceState& state, const ServiceRequest& request) {
+HttpAnswer AnswerWhereIsHost(LocalServiceState& state, const ServiceRequest& request) {
     const auto members = BodyMembers(request, {"id_remote", "password_remote", "id_computer", "hashed_password"});
     if (!members)
         return BadRequest();

@@ -11,4 +11,4 @@
 #include "tools/localservice/http_route_table.h"
 #include "tools/localservice/service_state.h"
 
-HttpAnswer AnswerWhereIsHost(ServiceState& state, const ServiceRequest& request);
+HttpAnswer AnswerWhereIsHost(LocalServiceState& state, const ServiceRequest& request);
