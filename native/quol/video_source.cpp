@@ -14,6 +14,9 @@ namespace quol {
 namespace {
 
 constexpr int MaxFps = 60;
+// The least time between two looks of a source that waits for changes when the first look found
+// nothing to hand on.
+constexpr std::chrono::milliseconds EmptyLookPause{2};
 
 }  // namespace
 
@@ -93,6 +96,7 @@ void VideoSource::deliver(GstSample* sample, GstSample* shown) {
     for (const auto& sink : sinks)
         sink->pushFrame(sample);
     FRenderers->offer(shown);
+    FDelivered = true;
 }
 
 GstCaps* VideoSource::sourceCaps(const char* format, int width, int height, int fps) {
@@ -141,17 +145,29 @@ void VideoSource::run(std::stop_token stop) {
         return;
     // At most one frame per period; a slow frame delays the next one instead of making them
     // come in a burst. The pause ends at the period's end or at a stop, nothing in between; then
-    // the source's own wait for a change, if it has one.
+    // the source's own wait for a change, if it has one. A look that found nothing to hand on is
+    // no frame: the change that follows it goes at once, not at the period's end (the looks of
+    // a still screen, its repeats and checks, would otherwise hold a change back by up to a
+    // period each time).
     using Clock = std::chrono::steady_clock;
     std::mutex lock;
     std::condition_variable_any stopped;
     auto next = Clock::now();
+    bool changeDriven = false;  // the last wait was for a change
     while (!stop.stop_requested()) {
+        const auto lookedAt = Clock::now();
+        FDelivered = false;
         shielded("VideoSource.run", [&] { captureFrame(); });
-        next += std::chrono::microseconds(1000000 / std::max(1, FFps.load()));
         const auto now = Clock::now();
-        if (next < now)
-            next = now;
+        if (FDelivered || !changeDriven) {
+            next += std::chrono::microseconds(1000000 / std::max(1, FFps.load()));
+            if (next < now)
+                next = now;
+        } else {
+            // A short pause all the same: a descriptor that stayed readable with nothing to
+            // capture must not turn the loop into a spin.
+            next = std::max(next, lookedAt + EmptyLookPause);
+        }
         {
             std::unique_lock guard(lock);
             if (stopped.wait_until(guard, stop, next, [] { return false; }) || stop.stop_requested())
@@ -159,6 +175,7 @@ void VideoSource::run(std::stop_token stop) {
         }
         std::optional<ChangeWait> wait;
         shielded("VideoSource.run", [&] { wait = changeWait(); });
+        changeDriven = wait.has_value();
         if (wait) {
             waitForChange(*wait);
             // A long wait leaves the period behind: the change is captured at once.

@@ -6,8 +6,9 @@
 //
 // The rate is a ceiling. A source that can tell when it changes (the screen, through X DAMAGE)
 // has its capture thread sleep until it does, or until the source wants a frame anyway, and
-// capture at once unless the last frame was less than one period ago: a change reaches the
-// encoder without waiting for a tick, and a still screen costs no capture work at all.
+// capture at once unless the last frame was less than one period ago (a look that handed no
+// frame on does not count): a change reaches the encoder without waiting for a tick, and a still
+// screen costs no capture work at all.
 
 #include "native/quol/dispatch_thread.h"
 #include "native/quol/frame_renderers.h"
@@ -109,6 +110,7 @@ private:
     std::atomic<int> FFps;
     std::map<gsize, GstBufferPool*> FPools;  // capture thread
     std::atomic<bool> FSinkAdded{false};
+    bool FDelivered = false;  // capture thread: the current look handed a frame on
     const int FWakeDescriptor;  // an eventfd: wakeCapture() counts up, the capture thread reads it
     DispatchThread FRenderThread;
     std::shared_ptr<FrameRenderers> FRenderers;

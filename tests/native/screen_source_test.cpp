@@ -39,7 +39,9 @@ std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
     return out << colour.red << "," << colour.green << "," << colour.blue;
 }
 
-// Every frame a renderer of the source gets: how many, and a copy of the last one.
+using SteadyClock = std::chrono::steady_clock;
+
+// Every frame a renderer of the source gets: how many, when, and a copy of the last one.
 struct FrameRecorder {
     std::mutex lock;
     std::condition_variable changed;
@@ -47,11 +49,13 @@ struct FrameRecorder {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> last;
+    std::vector<SteadyClock::time_point> arrivals;
 
     quol::VideoRenderer renderer() {
         quol::VideoRenderer renderer;
         renderer.frame = [this](const std::uint8_t* frame, int w, int h) {
             std::lock_guard guard(lock);
+            arrivals.push_back(SteadyClock::now());
             ++frames;
             width = w;
             height = h;
@@ -74,6 +78,29 @@ struct FrameRecorder {
     bool waitFor(const std::function<bool()>& condition) {
         std::unique_lock guard(lock);
         return changed.wait_for(guard, 20s, condition);
+    }
+    // When the first frame from now on that satisfies `condition` (under the lock, on the last
+    // frame) arrived; nullopt when none did within the time. A frame missed by a late wake-up
+    // only makes the time later.
+    std::optional<SteadyClock::time_point> arrivalOf(const std::function<bool()>& condition) {
+        std::unique_lock guard(lock);
+        const int before = frames;
+        if (!changed.wait_for(guard, 20s, [&] { return frames > before && condition(); }))
+            return std::nullopt;
+        return arrivals.back();
+    }
+    // The frames from `from` on, as the gaps between them (the first from `from`) and up to `to`.
+    std::vector<std::chrono::milliseconds> gapsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+        std::lock_guard guard(lock);
+        std::vector<std::chrono::milliseconds> gaps;
+        auto previous = from;
+        for (const auto at : arrivals)
+            if (at >= from && at < to) {
+                gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(at - previous));
+                previous = at;
+            }
+        gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(to - previous));
+        return gaps;
     }
     int framesOver(std::chrono::milliseconds window) {
         const int before = count();
@@ -194,6 +221,53 @@ TEST_P(ScreenSourceChanges, AStillScreenSendsNoFramesAndAChangeArrivesWithItsPix
     ASSERT_TRUE(recorder.waitFor([&] { return recorder.at(139, 119) == Red; }));
     patch.recolour(Blue);
     ASSERT_TRUE(recorder.waitFor([&] { return recorder.at(101, 101) == Blue && recorder.at(139, 119) == Blue; }));
+    source->stop();
+}
+
+// A screen nobody touches keeps its last frame going at a slow, steady pace: never a gap a
+// receiver takes for a stopped stream (a standard engine asks for a key frame after about three
+// seconds without a frame, our viewer's watchdog calls a picture frozen after six), and never more
+// than a few frames a second.
+TEST_P(ScreenSourceChanges, AStillScreenRepeatsItsLastFrameAtASteadySlowPace) {
+    const auto source = startSource();
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.frames > 0; }));
+    std::this_thread::sleep_for(1500ms);  // past the quicker repeats that follow a change
+    const auto from = SteadyClock::now();
+    std::this_thread::sleep_for(4500ms);
+    const auto gaps = recorder.gapsBetween(from, SteadyClock::now());
+    const auto longest = *std::max_element(gaps.begin(), gaps.end());
+    EXPECT_LE(longest, 2000ms) << "the longest time without a frame";
+    EXPECT_GE(gaps.size() - 1, 3u) << "frames in 4.5 s";
+    EXPECT_LE(gaps.size() - 1, 10u) << "frames in 4.5 s";
+    source->stop();
+}
+
+// A change on a still screen is captured when X reports it, not at the rate's next tick. At two
+// frames a second, a change made 600 ms after a frame would wait for the tick at 1000 ms in a
+// capture that looks on every tick (the looks of a still screen, its repeats and monitor checks,
+// count as ticks); taken when reported, it shows within a few milliseconds. The quickest of three
+// tries is the figure: load on the machine only ever delays.
+TEST_P(ScreenSourceChanges, AChangeOnAStillScreenIsCapturedWithoutWaitingForTheNextTick) {
+    if (GetParam() == Capture::Composed)
+        GTEST_SKIP() << "the composing capture looks on every tick";
+    const auto source = startSource(2);
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.frames > 0; }));
+    std::this_thread::sleep_for(1500ms);
+    const Rgb colours[] = {Red, Blue, Grey};
+    std::chrono::milliseconds quickest = 10s;
+    for (const Rgb colour : colours) {
+        const auto frameAt = recorder.arrivalOf([] { return true; });
+        ASSERT_TRUE(frameAt);
+        std::this_thread::sleep_until(*frameAt + 600ms);
+        const auto changedAt = SteadyClock::now();
+        patch.recolour(colour);
+        const auto shownAt = recorder.arrivalOf([&] { return recorder.at(101, 101) == colour; });
+        ASSERT_TRUE(shownAt) << colour;
+        quickest = std::min(quickest, std::chrono::duration_cast<std::chrono::milliseconds>(*shownAt - changedAt));
+    }
+    EXPECT_LT(quickest, 200ms) << "from the change to its frame";
     source->stop();
 }
 
