@@ -2,13 +2,18 @@
 // window on a display of its own, beside the bare real-time library measured in the same run (this
 // process's own client receiving the same host's video, as the two-process tests connect it).
 //
-//   glass-to-glass  a colour change on the host to the viewer's painted screen showing it (the
-//                   bare library: to its remote renderer's frame showing it), median of samples
+//   glass-to-glass  a colour change drawn on the host's screen to the viewer's painted screen
+//                   showing it (the bare library: to its remote renderer's frame showing it): the
+//                   host's wait for the change included, median and p95 of samples taken at
+//                   varied moments (a change rarely follows the last frame at once)
 //   input           a button pressed on the viewer's display (XTEST) to the host's probe window
 //                   receiving it, median of samples
 //   frames/s        full motion on the host (the whole screen changes as fast as the painter can):
 //                   changes painted on the viewer's screen (bare: frames reaching the renderer)
 //   viewer cpu      CPU time of the viewer process over the wall time of the motion phase
+//
+// The viewer runs twice: with the codec the program's ordering picks (H.264) and with VP8 put first
+// in the host's offer, as a peer that prefers it would answer.
 //
 // Run by hand: build/bench/desktop_viewer_bench (no arguments).
 
@@ -17,6 +22,7 @@
 #include "tests/support/x_input_probe.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
+#include "transport/sdp_codec_utils.h"
 #include "viewerlink/viewer_hello.h"
 
 #include <QCoreApplication>
@@ -43,12 +49,18 @@ const int kColours[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-double Median(std::vector<double> values) {
+double Percentile(std::vector<double> values, double fraction) {
     if (values.empty())
         return -1;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[static_cast<size_t>(fraction * double(values.size() - 1) + 0.5)];
 }
+
+double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
+
+// The pause before sample `index`: varied, so that the changes land at every phase of the host's
+// capture instead of right after its last frame.
+std::chrono::milliseconds PauseBeforeSample(int index) { return std::chrono::milliseconds(120 + (index * 37) % 160); }
 
 bool Near(int a, int b) { return std::abs(a - b) < 64; }
 
@@ -97,6 +109,7 @@ double ProcessCpuSeconds(int pid) {
 
 struct Figures {
     double glassToGlassMs = -1;
+    double glassToGlassP95Ms = -1;
     double inputMs = -1;
     double framesPerSecond = -1;
     double viewerCpu = -1;
@@ -117,6 +130,7 @@ public:
             const int* colour = kColours[i % 5];
             const std::string expected = " " + std::to_string(colour[0] / 64 * 64) + " " +
                                          std::to_string(colour[1] / 64 * 64) + " " + std::to_string(colour[2] / 64 * 64);
+            Pump(PauseBeforeSample(i));
             const auto start = Clock::now();
             painter.fill(0, 0, kWidth, kHeight, colour[0], colour[1], colour[2]);
             if (PumpUntil([&] {
@@ -126,6 +140,7 @@ public:
                 samples.push_back(Milliseconds(Clock::now() - start));
         }
         figures.glassToGlassMs = Median(samples);
+        figures.glassToGlassP95Ms = Percentile(samples, 0.95);
         const size_t before = Payloads("frame").size();
         const auto start = Clock::now();
         for (int i = 0; Clock::now() - start < 5s; ++i) {
@@ -140,13 +155,19 @@ public:
 
 // --- The viewer program ----------------------------------------------------------------------------
 
-Figures MeasureViewer(const QString& hostDisplay, const QString& viewerDisplay) {
+// `firstCodec` empty: the codec the host's own ordering picks.
+Figures MeasureViewer(const QString& hostDisplay, const QString& viewerDisplay, const char* firstCodec) {
     Figures figures;
-    DesktopViewerTestLink link(DesktopViewerTestLinkOptions{
+    DesktopViewerTestLinkOptions options{
         .viewerProgram = QStringLiteral(ZR_DESKTOP_VIEWER),
         .hostHelper = QStringLiteral(ZR_SESSION_HOST_PEER_HELPER),
         .viewerEnvironment = {{"DISPLAY", viewerDisplay.toStdString()}, {"QT_QPA_PLATFORM", "xcb"}},
-        .hostEnvironment = {{"DISPLAY", hostDisplay.toStdString()}}});
+        .hostEnvironment = {{"DISPLAY", hostDisplay.toStdString()}}};
+    if (firstCodec)
+        options.hostOffer = [firstCodec](const QString& sdp) {
+            return ReorderVideoCodecs(sdp, TVideoCodecPreference{firstCodec, "H264", "VP9", "AV1"});
+        };
+    DesktopViewerTestLink link(std::move(options));
     ViewerHelloFacts facts;
     facts.thumbnailWidth = 164;
     facts.thumbnailHeight = 110;
@@ -161,12 +182,14 @@ Figures MeasureViewer(const QString& hostDisplay, const QString& viewerDisplay) 
     std::vector<double> samples;
     for (int i = 0; i < kSamples; ++i) {
         const int* colour = kColours[i % 5];
+        link.Pump(PauseBeforeSample(i));
         const auto start = Clock::now();
         painter.fill(0, 0, kWidth, kHeight, colour[0], colour[1], colour[2]);
         if (link.PumpUntil([&] { return viewer.Shows(x, y, colour); }, 10s))
             samples.push_back(Milliseconds(Clock::now() - start));
     }
     figures.glassToGlassMs = Median(samples);
+    figures.glassToGlassP95Ms = Percentile(samples, 0.95);
 
     // Full motion: changes of the viewer's screen seen by polling it.
     const double cpuBefore = ProcessCpuSeconds(link.ViewerPid());
@@ -228,12 +251,14 @@ int main(int argc, char** argv) {
     }
     BareLibrary bare;
     const Figures library = bare.Measure(host.name());
-    const Figures program = MeasureViewer(host.name(), viewer.name());
-    std::printf("%-22s %16s %14s %10s %12s\n", "", "glass-to-glass ms", "input ms", "frames/s", "viewer cpu");
-    std::printf("%-22s %16.1f %14s %10.1f %12s\n", "bare libZandrexQUOL", library.glassToGlassMs, "-",
-                library.framesPerSecond, "-");
-    std::printf("%-22s %16.1f %14.1f %10.1f %11.0f%%\n", "desktop viewer", program.glassToGlassMs, program.inputMs,
-                program.framesPerSecond, program.viewerCpu * 100);
+    const Figures program = MeasureViewer(host.name(), viewer.name(), nullptr);
+    const Figures programVp8 = MeasureViewer(host.name(), viewer.name(), "VP8");
+    std::printf("%-26s %22s %14s %10s %12s\n", "", "glass-to-glass ms p50/p95", "input ms", "frames/s", "viewer cpu");
+    std::printf("%-26s %13.1f / %6.1f %14s %10.1f %12s\n", "bare libZandrexQUOL", library.glassToGlassMs,
+                library.glassToGlassP95Ms, "-", library.framesPerSecond, "-");
+    for (const auto& [name, figures] : {std::pair{"desktop viewer (H.264)", program}, std::pair{"desktop viewer (VP8)", programVp8}})
+        std::printf("%-26s %13.1f / %6.1f %14.1f %10.1f %11.0f%%\n", name, figures.glassToGlassMs, figures.glassToGlassP95Ms,
+                    figures.inputMs, figures.framesPerSecond, figures.viewerCpu * 100);
     if (library.glassToGlassMs > 0 && library.framesPerSecond > 0)
         std::printf("ratios: glass-to-glass %.2fx the bare library's, frames/s %.2f of the bare library's\n",
                     program.glassToGlassMs / library.glassToGlassMs, program.framesPerSecond / library.framesPerSecond);

@@ -8,9 +8,13 @@
 //   X             CPU time of the X server over the wall time (the copies it makes for the host,
 //                 and the painting of the scene)
 //   kB/s          RTP bytes the host sent per second
-//   capture->render  from a change reaching the host's local renderer to the same picture
-//                 reaching the remote renderer (encode, packetise, DTLS/SRTP, loopback, jitter
-//                 buffer, decode, BGRA); both stamped on the machine's monotonic clock
+//   change->render  from the change drawn on the host's screen to the same picture reaching the
+//                 remote renderer: what a user waits for, the capture's wait for the change
+//                 included (X DAMAGE, the frame-rate ceiling), then encode, packetise, DTLS/SRTP,
+//                 loopback, jitter buffer, decode, BGRA; all stamped on the machine's monotonic
+//                 clock
+//   capture->render  the same from the change reaching the host's local renderer (the capture's
+//                 wait and copy left out)
 //
 // Three screens: full motion (the whole screen changes every frame), typing (a 200x30 patch
 // changes ten times a second) and still (one change, then nothing for 10 s). Each change is one
@@ -443,9 +447,14 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
         }
         const auto local = firstShown(framesReported(*peers.sender, "local"), flipper);
         std::vector<double> captureToRender;
-        for (const auto& [change, at] : remote)
+        std::vector<double> changeToRender;
+        for (const auto& [change, at] : remote) {
             if (const auto captured = local.find(change); captured != local.end())
                 captureToRender.push_back(std::chrono::duration<double, std::milli>(at - captured->second).count());
+            if (change >= 1 && change <= flipper.changes())
+                changeToRender.push_back(
+                    std::chrono::duration<double, std::milli>(at - flipper.issuedAt[static_cast<std::size_t>(change - 1)]).count());
+        }
         const auto received = framesReported(*peers.receiver, "frame");
         const auto frames = std::count_if(received.begin(), received.end(),
                                           [&](const FrameSeen& frame) { return frame.at >= start && frame.at < end; });
@@ -458,6 +467,8 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
             {"changes", lastChange},
             {"seen", static_cast<double>(remote.size())},
             {"last seen", remote.count(lastChange) ? 1 : 0},
+            {"change->render p50", percentile(changeToRender, 0.5)},
+            {"change->render p95", percentile(changeToRender, 0.95)},
             {"capture->render p50", percentile(captureToRender, 0.5)},
             {"capture->render p95", percentile(captureToRender, 0.95)},
         };
@@ -490,9 +501,11 @@ int main(int argc, char** argv) {
             if (!GResults.count(key + "frames/s"))
                 continue;
             std::printf("  %-4s %-6s %5.1f frames/s, cores %5.3f sender %5.3f receiver %5.3f X, %7.1f kB/s, "
-                        "capture->render %5.1f ms median %5.1f ms p95, %.0f of %.0f changes seen, last %s\n",
+                        "change->render %5.1f ms median %5.1f ms p95, capture->render %5.1f ms median %5.1f ms p95, "
+                        "%.0f of %.0f changes seen, last %s\n",
                         codec, scene.name, GResults[key + "frames/s"], GResults[key + "sender"],
                         GResults[key + "receiver"], GResults[key + "X"], GResults[key + "kB/s"],
+                        GResults[key + "change->render p50"], GResults[key + "change->render p95"],
                         GResults[key + "capture->render p50"], GResults[key + "capture->render p95"],
                         GResults[key + "seen"], GResults[key + "changes"], GResults[key + "last seen"] > 0 ? "seen" : "MISSING");
         }

@@ -151,7 +151,8 @@ void DesktopViewerTestLink::HostLine(const std::string& line) {
     if (signal->description) {
         type = QString::fromStdString(signal->type);
         payload["type"] = signal->type;
-        payload["sdp"] = signal->sdp.toStdString();
+        const bool rewritten = FOptions.hostOffer && signal->type == "offer";
+        payload["sdp"] = (rewritten ? FOptions.hostOffer(QString::fromUtf8(signal->sdp)).toUtf8() : signal->sdp).toStdString();
     } else {
         type = QStringLiteral("candidate");
         payload["label"] = std::stoi(signal->label);  // a number on the wire
