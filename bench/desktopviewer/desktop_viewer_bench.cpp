@@ -13,7 +13,7 @@
 //   viewer cpu      CPU time of the viewer process over the wall time of the motion phase
 //
 // The viewer runs twice: with the codec the program's ordering picks (H.264) and with VP8 put first
-// in the host's offer, as a peer that prefers it would answer.
+// in both descriptions on their way, as two programs that prefer it would order them.
 //
 // Run by hand: build/bench/desktop_viewer_bench (no arguments).
 
@@ -164,7 +164,7 @@ Figures MeasureViewer(const QString& hostDisplay, const QString& viewerDisplay, 
         .viewerEnvironment = {{"DISPLAY", viewerDisplay.toStdString()}, {"QT_QPA_PLATFORM", "xcb"}},
         .hostEnvironment = {{"DISPLAY", hostDisplay.toStdString()}}};
     if (firstCodec)
-        options.hostOffer = [firstCodec](const QString& sdp) {
+        options.description = [firstCodec](const QString& sdp) {
             return ReorderVideoCodecs(sdp, TVideoCodecPreference{firstCodec, "H264", "VP9", "AV1"});
         };
     DesktopViewerTestLink link(std::move(options));

@@ -11,6 +11,7 @@
 //   kB/s            RTP bytes our side sent per second
 //   sender          CPU time of our process over the wall time (a share of one core)
 //   key frames asked  requests for a key frame that reached our encoder (from the library's log)
+//   key frames made   key frames our encoder made (from the library's log)
 //
 // ZR_VIDEO_BENCH_HELPER names another build of the helper (with its library beside it), to
 // measure an older library on the same machine.
@@ -143,14 +144,6 @@ private:
     int FStatsAsked = 0;
 };
 
-int countLines(const std::string& file, const std::string& text) {
-    std::ifstream in(file);
-    int count = 0;
-    for (std::string line; std::getline(in, line);)
-        count += line.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
-
 void BM_StillScreenToStandardEngine(benchmark::State& state) {
     for (auto _ : state) {
         XvfbDisplay display(StillWidth, StillHeight);
@@ -173,7 +166,8 @@ void BM_StillScreenToStandardEngine(benchmark::State& state) {
                 state.SkipWithError("no picture at the other engine");
                 break;
             }
-            const int askedBefore = countLines(logFile, "a key frame is asked for");
+            const int askedBefore = countLinesContaining(logFile, "a key frame is asked for");
+            const int madeBefore = countLinesContaining(logFile, "key frame made");
             const std::uint64_t bytesBefore = peers.bytesSent();
             const double cpuBefore = peers.cpuSeconds();
             const auto start = StillClock::now();
@@ -194,7 +188,8 @@ void BM_StillScreenToStandardEngine(benchmark::State& state) {
             state.counters["longest gap s"] = longestGap;
             state.counters["kB/s"] = bytesAfter > bytesBefore ? static_cast<double>(bytesAfter - bytesBefore) / 1000 / wall : 0;
             state.counters["sender"] = cpu / wall;
-            state.counters["key frames asked"] = countLines(logFile, "a key frame is asked for") - askedBefore;
+            state.counters["key frames asked"] = countLinesContaining(logFile, "a key frame is asked for") - askedBefore;
+            state.counters["key frames made"] = countLinesContaining(logFile, "key frame made") - madeBefore;
             state.SetLabel("VP8, " + std::to_string(static_cast<int>(wall)) + " s still");
         }
     }

@@ -206,6 +206,9 @@ void VideoSender::countEncodedFrames(GstPad* pad) {
                 if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
                     sender->FLastKeyFrameBitrate = sender->FEncoderBitrate.load();
                     sender->FLastKeyFrame = frame;
+                    // A key frame of a desktop is a large frame: when one goes out shows.
+                    logInfo("[VideoSender.keyFrame] key frame made: frame " + std::to_string(frame) + ", " +
+                            std::to_string(gst_buffer_get_size(buffer)) + " bytes");
                 }
             }
             return GST_PAD_PROBE_OK;

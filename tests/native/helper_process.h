@@ -15,4 +15,7 @@ using HelperProcess = LineChildProcess;
 // "msg <first byte> <size> <fnv-1a hash>".
 std::string messageLine(std::uint8_t channel, std::size_t size);
 
+// How many lines of the text file `file` (a helper's log) contain `text`; 0 for no such file.
+int countLinesContaining(const std::string& file, const std::string& text);
+
 }  // namespace quol_test

@@ -404,6 +404,32 @@ TEST_P(StandardPeerVideo, OurScreenDecodesThereInItsColoursAndAChangeOnAStillScr
     EXPECT_FALSE(waitForPatches(from, last).empty()) << "last frame: " << last;
 }
 
+// A screen nobody touches, seen by the other engine: its last frame keeps arriving at a steady
+// pace (a standard receiver asks for a key frame after about three seconds without one), each
+// repeat predicted from the frame before, never a new key frame.
+TEST_P(StandardPeerVideo, AStillScreenKeepsReachingTheOtherEngineWithoutANewKeyFrame) {
+    paint();
+    ASSERT_TRUE(connect(*Ours));
+    std::size_t from = 0;
+    std::string last;
+    ASSERT_FALSE(waitForPatches(from, last).empty()) << "last frame: " << last;
+    // The first picture's key frames (the first frame, the one again once DTLS is up) are behind.
+    std::this_thread::sleep_for(2s);
+    const std::string log = Logs.filePath("ours.log").toStdString();
+    const auto keyFramesMade = [&] { return countLinesContaining(log, "[VideoSender.keyFrame] key frame made"); };
+    const int keyFramesBefore = keyFramesMade();
+    EXPECT_GE(keyFramesBefore, 1) << "the first picture's key frame, in the log";
+    from = Theirs->lines().size();
+    const auto until = std::chrono::steady_clock::now() + 7s;
+    int frames = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_FALSE(Theirs->waitLine("frame ", from, 2500ms).empty()) << "no frame for 2.5 s after " << frames;
+        ++frames;
+    }
+    EXPECT_GE(frames, 5) << "in 7 s";
+    EXPECT_EQ(keyFramesMade(), keyFramesBefore) << "key frames made on the still screen";
+}
+
 INSTANTIATE_TEST_SUITE_P(Codec, StandardPeerVideo, ::testing::Values("VP8", "H264"),
                          [](const auto& info) { return std::string(info.param); });
 
