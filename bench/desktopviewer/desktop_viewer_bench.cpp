@@ -12,8 +12,9 @@
 //                   changes painted on the viewer's screen (bare: frames reaching the renderer)
 //   viewer cpu      CPU time of the viewer process over the wall time of the motion phase
 //
-// The viewer runs twice: with the codec the program's ordering picks (H.264) and with VP8 put first
-// in both descriptions on their way, as two programs that prefer it would order them.
+// Between two of our programs the stream is H.264: each side puts it first in the descriptions it
+// sends and in those it receives. VP8 (what standard engines take from us) is measured by
+// quol_video_bench, library to library.
 //
 // Run by hand: build/bench/desktop_viewer_bench (no arguments).
 
@@ -22,7 +23,6 @@
 #include "tests/support/x_input_probe.h"
 #include "tests/support/x_screen_painter.h"
 #include "tests/support/xvfb_display.h"
-#include "transport/sdp_codec_utils.h"
 #include "viewerlink/viewer_hello.h"
 
 #include <QCoreApplication>
@@ -155,19 +155,13 @@ public:
 
 // --- The viewer program ----------------------------------------------------------------------------
 
-// `firstCodec` empty: the codec the host's own ordering picks.
-Figures MeasureViewer(const QString& hostDisplay, const QString& viewerDisplay, const char* firstCodec) {
+Figures MeasureViewer(const QString& hostDisplay, const QString& viewerDisplay) {
     Figures figures;
-    DesktopViewerTestLinkOptions options{
+    DesktopViewerTestLink link(DesktopViewerTestLinkOptions{
         .viewerProgram = QStringLiteral(ZR_DESKTOP_VIEWER),
         .hostHelper = QStringLiteral(ZR_SESSION_HOST_PEER_HELPER),
         .viewerEnvironment = {{"DISPLAY", viewerDisplay.toStdString()}, {"QT_QPA_PLATFORM", "xcb"}},
-        .hostEnvironment = {{"DISPLAY", hostDisplay.toStdString()}}};
-    if (firstCodec)
-        options.description = [firstCodec](const QString& sdp) {
-            return ReorderVideoCodecs(sdp, TVideoCodecPreference{firstCodec, "H264", "VP9", "AV1"});
-        };
-    DesktopViewerTestLink link(std::move(options));
+        .hostEnvironment = {{"DISPLAY", hostDisplay.toStdString()}}});
     ViewerHelloFacts facts;
     facts.thumbnailWidth = 164;
     facts.thumbnailHeight = 110;
@@ -251,14 +245,12 @@ int main(int argc, char** argv) {
     }
     BareLibrary bare;
     const Figures library = bare.Measure(host.name());
-    const Figures program = MeasureViewer(host.name(), viewer.name(), nullptr);
-    const Figures programVp8 = MeasureViewer(host.name(), viewer.name(), "VP8");
+    const Figures program = MeasureViewer(host.name(), viewer.name());
     std::printf("%-26s %22s %14s %10s %12s\n", "", "glass-to-glass ms p50/p95", "input ms", "frames/s", "viewer cpu");
     std::printf("%-26s %13.1f / %6.1f %14s %10.1f %12s\n", "bare libZandrexQUOL", library.glassToGlassMs,
                 library.glassToGlassP95Ms, "-", library.framesPerSecond, "-");
-    for (const auto& [name, figures] : {std::pair{"desktop viewer (H.264)", program}, std::pair{"desktop viewer (VP8)", programVp8}})
-        std::printf("%-26s %13.1f / %6.1f %14.1f %10.1f %11.0f%%\n", name, figures.glassToGlassMs, figures.glassToGlassP95Ms,
-                    figures.inputMs, figures.framesPerSecond, figures.viewerCpu * 100);
+    std::printf("%-26s %13.1f / %6.1f %14.1f %10.1f %11.0f%%\n", "desktop viewer", program.glassToGlassMs,
+                program.glassToGlassP95Ms, program.inputMs, program.framesPerSecond, program.viewerCpu * 100);
     if (library.glassToGlassMs > 0 && library.framesPerSecond > 0)
         std::printf("ratios: glass-to-glass %.2fx the bare library's, frames/s %.2f of the bare library's\n",
                     program.glassToGlassMs / library.glassToGlassMs, program.framesPerSecond / library.framesPerSecond);

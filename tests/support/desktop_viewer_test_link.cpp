@@ -151,8 +151,7 @@ void DesktopViewerTestLink::HostLine(const std::string& line) {
     if (signal->description) {
         type = QString::fromStdString(signal->type);
         payload["type"] = signal->type;
-        payload["sdp"] =
-            (FOptions.description ? FOptions.description(QString::fromUtf8(signal->sdp)).toUtf8() : signal->sdp).toStdString();
+        payload["sdp"] = signal->sdp.toStdString();
     } else {
         type = QStringLiteral("candidate");
         payload["label"] = std::stoi(signal->label);  // a number on the wire
@@ -188,9 +187,7 @@ void DesktopViewerTestLink::ViewerLine(const QString& line) {
     const PipeJsonReader message(line);
     const QString verb = message.textOr("$.command");
     if (verb == QLatin1String("createsuccess")) {
-        const QString sdp = message.textOr("$.sdp");
-        SendToHost("remote " + Utf8(message.textOr("$.type")) + " " +
-                   Base64((FOptions.description ? FOptions.description(sdp) : sdp).toUtf8()));
+        SendToHost("remote " + Utf8(message.textOr("$.type")) + " " + Base64(message.textOr("$.sdp").toUtf8()));
     } else if (verb == QLatin1String("candidate")) {
         SendToHost("cand " + Utf8(message.textOr("$.label")) + " " + Base64(message.textOr("$.id").toUtf8()) + " " +
                    Base64(message.textOr("$.candidate").toUtf8()));

@@ -41,9 +41,6 @@ struct DesktopViewerTestLinkOptions {
     QString hostGuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
     int32_t hostVersion = 40800001;
     std::function<void(const QString& line)> road;  // empty: the link's own pipe
-    // Rewrites each description (the host's and the viewer's) on its way to the other side (a
-    // codec put first, as another program's ordering would); empty: as it was made.
-    std::function<QString(const QString& sdp)> description;
 };
 
 class DesktopViewerTestLink {
