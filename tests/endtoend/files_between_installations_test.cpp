@@ -113,14 +113,18 @@ protected:
     }
 
     // The controller's user drags `files` from a file manager onto the host's screen in the viewer
-    // and lets go there; true once the viewer took them.
+    // and lets go there; true once the drag ended.
     bool DropOnHostScreen(const QStringList& files) {
-        Installation& user = Pair->controller();
         const std::optional<QPoint> picture = HostPictureOnController();
         if (!picture) {
             ADD_FAILURE() << "the viewer does not show the host's screen";
             return false;
         }
+        return DropAt(*picture, files);
+    }
+    // The same drag let go at `target` on the controller's screen.
+    bool DropAt(QPoint target, const QStringList& files) {
+        Installation& user = Pair->controller();
         // The drag starts in the screen's bottom-right corner, below and beside the viewer's window.
         const QSize screen = user.screen().size();
         const int kDragSourceX = screen.width() - 100;
@@ -134,7 +138,6 @@ protected:
             ADD_FAILURE() << "the drag source did not show";
             return false;
         }
-        const QPoint target = *picture;
         const auto at = [](int x, int y) { return std::vector<std::string>{"mousemove", std::to_string(x), std::to_string(y)}; };
         std::vector<std::string> drag{"xdotool"};
         const auto add = [&](const std::vector<std::string>& words) { drag.insert(drag.end(), words.begin(), words.end()); };
@@ -197,6 +200,14 @@ protected:
         return false;
     }
 
+    bool RaiseFileTransferWindow() const {
+        Installation& user = Pair->controller();
+        for (const Installation::ShownWindow& window : user.shownWindows())
+            if (window.titled(QStringLiteral("File transfers")))
+                return user.raise(window);
+        return false;
+    }
+
     // Drops `name` (made with `content` here) and answers the question about it with `button`.
     void DropAndAnswer(const QString& name, const QByteArray& content, const QString& button) {
         ASSERT_TRUE(Write(ControllerFile(name), content));
@@ -245,7 +256,8 @@ TEST_F(FilesBetweenInstallations, ADroppedFileLandsOnTheHostsDesktopAndAnExistin
 
 TEST_F(FilesBetweenInstallations, DownloadFromTheFilePanelLandsInTheChosenFolder) {
     const QString name = QStringLiteral("from the host.bin");
-    const QByteArray content = Made(HostFile(name), 700 * 1024 + 5, 4);
+    // Large enough to be seen on its way in both windows.
+    const QByteArray content = Made(HostFile(name), 80 * 1024 * 1024 + 5, 4);
     ASSERT_FALSE(content.isEmpty());
     // A drop shows the host's desktop folder in the file panel (its listing is asked for the question).
     const QString dropped = QStringLiteral("opener.txt");
@@ -283,10 +295,44 @@ TEST_F(FilesBetweenInstallations, DownloadFromTheFilePanelLandsInTheChosenFolder
     ASSERT_TRUE(user.press(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(user.type(chosen));
     ASSERT_TRUE(user.press(QStringLiteral("Return")));
+    // Both users see it on its way: a share of it, and it still going.
+    const auto moving = [&](const Installation& side, const char* direction) {
+        const QStringList cells = TransferRow(side, name);
+        const int percent = cells.value(4).toInt();
+        return cells.size() >= 6 && cells[2] == QLatin1String(direction) && cells[5] == QLatin1String("Transferring") &&
+               percent > 0 && percent < 100;
+    };
+    bool controllerSawIt = false;
+    bool hostSawIt = false;
     const QString landed = QDir(chosen).filePath(name);
+    TwoInstallations::waitUntil(
+        [&] {
+            controllerSawIt = controllerSawIt || moving(Pair->controller(), "Received");
+            hostSawIt = hostSawIt || moving(Pair->host(), "Sent");
+            return (controllerSawIt && hostSawIt) || QFileInfo(landed).size() == content.size();
+        },
+        120s);
+    EXPECT_TRUE(controllerSawIt) << Rows(Pair->controller());
+    EXPECT_TRUE(hostSawIt) << Rows(Pair->host());
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Read(landed) == content; }, 120s))
         << QDir(chosen).entryList(QDir::Files).join(',').toStdString();
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return TransferEnded(Pair->host(), name, "Sent", "Completed"); }, 60s))
+        << Rows(Pair->host());
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return TransferEnded(Pair->controller(), name, "Received", "Completed"); }, 60s))
+        << Rows(Pair->controller());
+
+    // A file dropped on the panel below its rows goes into the folder it shows, the host's desktop,
+    // and shows its way in the file-transfer window as a drop on the screen does.
+    const QString panelDrop = QStringLiteral("to the panel.bin");
+    const QByteArray panelContent = Made(ControllerFile(panelDrop), 1024 * 1024 + 3, 7);
+    ASSERT_TRUE(RaiseViewer());
+    const std::optional<QRect> panel = user.shownWidget(QStringLiteral("RemoteFiles"));
+    ASSERT_TRUE(panel.has_value());
+    ASSERT_TRUE(DropAt(QPoint(panel->center().x(), panel->bottom() - 30), {ControllerFile(panelDrop)}));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Read(HostFile(panelDrop)) == panelContent; }, 120s))
+        << QDir(HostDesktop).entryList(QDir::Files).join(',').toStdString();
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] { return TransferEnded(Pair->controller(), panelDrop, "Sent", "Completed"); }, 60s))
         << Rows(Pair->controller());
 }
 
@@ -306,12 +352,27 @@ TEST_F(FilesBetweenInstallations, ACancelledTransferStopsAndLeavesNothingOnTheHo
         },
         120s))
         << Rows(Pair->controller());
+    // The host's user sees it come as it comes.
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] {
+            const QStringList cells = TransferRow(Pair->host(), name);
+            const int percent = cells.value(4).toInt();
+            return cells.size() >= 6 && cells[2] == QLatin1String("Received") &&
+                   cells[5] == QLatin1String("Transferring") && percent > 0 && percent < 100;
+        },
+        60s))
+        << Rows(Pair->host());
     Installation& user = Pair->controller();
+    ASSERT_TRUE(RaiseFileTransferWindow());
     ASSERT_TRUE(user.clickWidget(QStringLiteral("TransferTable.row%1").arg(row)));
     ASSERT_TRUE(user.clickWidget(QStringLiteral("CancelButton")));
     EXPECT_TRUE(TwoInstallations::waitUntil(
         [&] { return TransferRow(Pair->controller(), name).value(5) == QLatin1String("Cancelled"); }, 60s))
         << Rows(Pair->controller());
+    // The host's window does not show it going on either.
+    EXPECT_TRUE(TwoInstallations::waitUntil(
+        [&] { return TransferRow(Pair->host(), name).value(5) == QLatin1String("Cancelled"); }, 60s))
+        << Rows(Pair->host());
     EXPECT_TRUE(TwoInstallations::waitUntil(
         [&] { return QDir(HostDesktop).entryList(QDir::Files | QDir::Hidden) == before; }, 60s))
         << QDir(HostDesktop).entryList(QDir::Files | QDir::Hidden).join(',').toStdString();
