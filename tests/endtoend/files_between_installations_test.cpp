@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -208,6 +209,33 @@ protected:
         return false;
     }
 
+    // The user selects the entry `name` of the file panel, chooses Download from its menu and
+    // types `folder` into the dialog that asks where to.
+    void DownloadFromPanel(const QString& name, const QString& folder) {
+        Installation& user = Pair->controller();
+        int row = -1;
+        ASSERT_TRUE(TwoInstallations::waitUntil(
+            [&] {
+                for (const QString& list : user.shownTexts(QStringLiteral("RemoteFiles"))) {
+                    const QStringList rows = list.split(QLatin1Char('\n'));
+                    for (int i = 0; i < rows.size(); ++i)
+                        if (rows[i].section(QLatin1Char('\t'), 0, 0) == name)
+                            row = i;
+                }
+                return row >= 0;
+            },
+            60s))
+            << user.shownTexts(QStringLiteral("RemoteFiles")).join('|').toStdString();
+        const QString rowName = QStringLiteral("RemoteFiles.row%1").arg(row);
+        ASSERT_TRUE(user.clickWidget(rowName));
+        ASSERT_TRUE(user.clickWidget(rowName, 3));
+        ASSERT_TRUE(user.clickWidget(QStringLiteral("MenuDownload")));
+        ASSERT_TRUE(user.clickWidget(QStringLiteral("fileNameEdit")));
+        ASSERT_TRUE(user.press(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(user.type(folder));
+        ASSERT_TRUE(user.press(QStringLiteral("Return")));
+    }
+
     // Drops `name` (made with `content` here) and answers the question about it with `button`.
     void DropAndAnswer(const QString& name, const QByteArray& content, const QString& button) {
         ASSERT_TRUE(Write(ControllerFile(name), content));
@@ -257,8 +285,13 @@ TEST_F(FilesBetweenInstallations, ADroppedFileLandsOnTheHostsDesktopAndAnExistin
 TEST_F(FilesBetweenInstallations, DownloadFromTheFilePanelLandsInTheChosenFolder) {
     const QString name = QStringLiteral("from the host.bin");
     // Large enough to be seen on its way in both windows.
-    const QByteArray content = Made(HostFile(name), 80 * 1024 * 1024 + 5, 4);
+    const QByteArray content = Made(HostFile(name), 32 * 1024 * 1024 + 5, 4);
     ASSERT_FALSE(content.isEmpty());
+    // A folder of the host with a folder inside, to be fetched whole.
+    const QString folder = QStringLiteral("host folder");
+    const std::map<QString, QByteArray> folderFiles{
+        {QStringLiteral("a.txt"), Made(HostFile(folder + QStringLiteral("/a.txt")), 3000, 8)},
+        {QStringLiteral("inner/b.bin"), Made(HostFile(folder + QStringLiteral("/inner/b.bin")), 300 * 1024 + 1, 9)}};
     // A drop shows the host's desktop folder in the file panel (its listing is asked for the question).
     const QString dropped = QStringLiteral("opener.txt");
     Made(ControllerFile(dropped), 100, 5);
@@ -270,31 +303,9 @@ TEST_F(FilesBetweenInstallations, DownloadFromTheFilePanelLandsInTheChosenFolder
     ASSERT_TRUE(RaiseViewer());
     ASSERT_TRUE(user.clickWidget(QStringLiteral("MenuViewTitle")));
     ASSERT_TRUE(user.clickWidget(QStringLiteral("MenuFiles")));
-    int row = -1;
-    ASSERT_TRUE(TwoInstallations::waitUntil(
-        [&] {
-            for (const QString& list : user.shownTexts(QStringLiteral("RemoteFiles"))) {
-                const QStringList rows = list.split(QLatin1Char('\n'));
-                for (int i = 0; i < rows.size(); ++i)
-                    if (rows[i].section(QLatin1Char('\t'), 0, 0) == name)
-                        row = i;
-            }
-            return row >= 0;
-        },
-        60s))
-        << user.shownTexts(QStringLiteral("RemoteFiles")).join('|').toStdString();
-    const QString rowName = QStringLiteral("RemoteFiles.row%1").arg(row);
-    ASSERT_TRUE(user.clickWidget(rowName));
-    ASSERT_TRUE(user.clickWidget(rowName, 3));
-    ASSERT_TRUE(user.clickWidget(QStringLiteral("MenuDownload")));
-
-    // The folder is chosen in the dialog by its path.
     const QString chosen = QDir(user.dataRoot()).filePath(QStringLiteral("downloads here"));
     ASSERT_TRUE(QDir().mkpath(chosen));
-    ASSERT_TRUE(user.clickWidget(QStringLiteral("fileNameEdit")));
-    ASSERT_TRUE(user.press(QStringLiteral("ctrl+a")));
-    ASSERT_TRUE(user.type(chosen));
-    ASSERT_TRUE(user.press(QStringLiteral("Return")));
+    ASSERT_NO_FATAL_FAILURE(DownloadFromPanel(name, chosen));
     // Both users see it on its way: a share of it, and it still going.
     const auto moving = [&](const Installation& side, const char* direction) {
         const QStringList cells = TransferRow(side, name);
@@ -320,6 +331,14 @@ TEST_F(FilesBetweenInstallations, DownloadFromTheFilePanelLandsInTheChosenFolder
         << Rows(Pair->host());
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return TransferEnded(Pair->controller(), name, "Received", "Completed"); }, 60s))
         << Rows(Pair->controller());
+
+    // The folder arrives as a folder of its name, every file in it byte for byte.
+    ASSERT_TRUE(RaiseViewer());
+    ASSERT_NO_FATAL_FAILURE(DownloadFromPanel(folder, chosen));
+    for (const auto& [path, bytes] : folderFiles) {
+        const QString copy = QDir(chosen).filePath(folder + QLatin1Char('/') + path);
+        EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Read(copy) == bytes; }, 120s)) << copy.toStdString();
+    }
 
     // A file dropped on the panel below its rows goes into the folder it shows, the host's desktop,
     // and shows its way in the file-transfer window as a drop on the screen does.
