@@ -6,6 +6,7 @@
 // file panel's "Download" fetches a file of the host into the folder chosen here; a large
 // transfer cancelled in the file-transfer window stops and leaves no part of it on the host.
 
+#include "tests/endtoend/local_service_suite.h"
 #include "tests/endtoend/two_installations.h"
 #include "tests/support/finished_child_process.h"
 #include "tests/support/line_child_process.h"
@@ -19,23 +20,16 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-
-class FilesBetweenInstallations : public ::testing::Test {
+class FilesBetweenInstallations : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite() { Service = new LocalServiceProgram(qEnvironmentVariable("ZR_BUILD_BIN")); }
-    static void TearDownTestSuite() {
-        delete Service;
-        Service = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(Service->started());
-        Pair = std::make_unique<TwoInstallations>(qEnvironmentVariable("ZR_BUILD_BIN"), *Service);
+        ASSERT_TRUE(Service().started());
+        Pair = std::make_unique<TwoInstallations>(qEnvironmentVariable("ZR_BUILD_BIN"), Service());
         ASSERT_EQ(Pair->start(), "");
         // The host's screen is its desktop: a drop anywhere on it goes into the desktop folder.
         Desktop = std::make_unique<XScreenPainter>(Pair->host().display());
@@ -50,12 +44,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(HostDesktop));
     }
     void TearDown() override {
-        if (HasFailure() && Pair) {
-            Pair->controller().screen().save(QStringLiteral("files_controller_%1.png").arg(::getpid()));
-            Pair->host().screen().save(QStringLiteral("files_host_%1.png").arg(::getpid()));
-            std::printf("controller log:\n%s\n", qPrintable(Pair->controller().programLog().right(8000)));
-            std::printf("host log:\n%s\n", qPrintable(Pair->host().programLog().right(8000)));
-        }
+        if (HasFailure() && Pair)
+            Pair->reportFailure(QStringLiteral("files"));
         Desktop.reset();  // its display goes with the host's installation
         Pair.reset();
     }
@@ -243,13 +233,10 @@ protected:
         ASSERT_TRUE(Pair->controller().clickWidget(button)) << "no question about " << name.toStdString();
     }
 
-    static LocalServiceProgram* Service;
     std::unique_ptr<TwoInstallations> Pair;
     std::unique_ptr<XScreenPainter> Desktop;
     QString HostDesktop;
 };
-
-LocalServiceProgram* FilesBetweenInstallations::Service = nullptr;
 
 TEST_F(FilesBetweenInstallations, ADroppedFileLandsOnTheHostsDesktopAndAnExistingOneIsAskedAbout) {
     const QString name = QStringLiteral("drop report 1.bin");
