@@ -230,7 +230,11 @@ void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCom
 
 void FileTransferDispatcher::AnswerProgress(const QString& idPeer, const PeerCommand& c) {
     _Engine.UpdateFileTransferStats(c.FileId, c.CallerType, c.MSEcToReceiveChunk, c.RealLengthLastChunk, c.ByteReceive);
-    const TTRansferType type = TransferTypeOfLetter(c.TransferType);
+    // The receiver names the direction as it sees it ("R" for a file it fetches); the window of
+    // this side, which sends the file, shows the direction of its own record.
+    TTRansferType type = TransferTypeOfLetter(c.TransferType);
+    if (const IFileControlPtr own = _Engine.TryGetFileInfo(TZRTCFileTransfer::SendingList(c.CallerType), c.FileId))
+        type = own->Facts().TransferType;
     if (c.CallerType == TransferCaller::Sender && !c.OnClipboard)
         _Engine.SyncOnSendBytes(c.FileId, c.ByteReceive, c.FileSize, c.FileProg, c.OnFileTransfer, true);
     else if (c.CallerType == TransferCaller::Receiver)

@@ -288,6 +288,12 @@ void DesktopViewerProgram::HookFileDrops() {
             [this](const QStringList& local, const QString& folder) {
                 if (FSession && !FEnding)
                     FSession->SendFiles(local, folder, FLine.device);
+            },
+        .after = [this](int ms, std::function<void()> expire) { After(ms, std::move(expire)); },
+        .unanswered =
+            [this](const QStringList& local, const QString& folder) {
+                FilesNotSent(local, LF_TradStrArgs(QStringLiteral("The host did not list \"@1\" in time: the files were not sent."),
+                                                   {folder}));
             }});
     files.SetOnListing([this](const QString& folder, const QStringList& entries) {
         if (FHostFolderSends)
@@ -311,7 +317,24 @@ void DesktopViewerProgram::HookFileDrops() {
                             viewer->SendMouseMove(host.x(), host.y());
                             viewer->TrapMouseClickPath(host);
                         },
-                    .transfer = [this](const QStringList& local, const QString& folder) { SendFiles(local, folder); }});
+                    .transfer = [this](const QStringList& local, const QString& folder) { SendFiles(local, folder); },
+                    .after = [this](int ms, std::function<void()> expire) { After(ms, std::move(expire)); },
+                    .unanswered =
+                        [this](const QStringList& local) {
+                            FilesNotSent(local, LF_TradStr(QStringLiteral(
+                                                    "The host did not tell the folder under the drop in time: the files were not sent.")));
+                        }});
+}
+
+void DesktopViewerProgram::After(int ms, std::function<void()> expire) {
+    // The window's timer: it goes with the window, before the waits it would end.
+    QTimer::singleShot(ms, FWindow.get(), std::move(expire));
+}
+
+void DesktopViewerProgram::FilesNotSent(const QStringList& localFiles, const QString& why) {
+    GF_WriteLog(QStringLiteral("[DesktopViewer] %1 file(s) not sent: ").arg(localFiles.size()) + why, false);
+    if (!FEnding)
+        FWindow->ShowNotice(why);
 }
 
 void DesktopViewerProgram::SendFiles(const QStringList& localFiles, const QString& hostFolder) {

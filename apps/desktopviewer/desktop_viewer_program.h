@@ -69,6 +69,10 @@ private:
     void HookViewerEvents();
     void HookFileDrops();
     void SendFiles(const QStringList& localFiles, const QString& hostFolder);
+    // A wait for the host's answer ends on the window's timer.
+    void After(int ms, std::function<void()> expire);
+    // Files that wait no longer for the host: the user reads why in the window.
+    void FilesNotSent(const QStringList& localFiles, const QString& why);
     // The files and folders of the host's file list the user asked for, into a folder the user
     // chooses here; a name taken there goes only when the user lets it replace what is there.
     void FetchFiles(const QStringList& hostEntries);

@@ -3,15 +3,30 @@
 void HostFolderSends::Send(const QStringList& localFiles, const QString& hostFolder) {
     if (localFiles.isEmpty() || hostFolder.isEmpty())
         return;
-    FWaiting.append({hostFolder, localFiles});
+    const uint64_t number = ++FSent;
+    FWaiting.append({.number = number, .folder = hostFolder, .files = localFiles});
+    if (FParts.after)
+        FParts.after(kListingWaitMs, [this, number] { Expire(number); });
     FParts.askListing(hostFolder);
+}
+
+void HostFolderSends::Expire(uint64_t number) {
+    for (auto it = FWaiting.begin(); it != FWaiting.end(); ++it) {
+        if (it->number != number)
+            continue;
+        const WaitingSend gone = *it;
+        FWaiting.erase(it);
+        if (FParts.unanswered)
+            FParts.unanswered(gone.files, gone.folder);
+        return;
+    }
 }
 
 void HostFolderSends::ListingArrived(const QString& hostFolder, const QStringList& entries) {
     QList<QStringList> ready;
     for (auto it = FWaiting.begin(); it != FWaiting.end();) {
-        if (it->first == hostFolder) {
-            ready << it->second;
+        if (it->folder == hostFolder) {
+            ready << it->files;
             it = FWaiting.erase(it);
         } else {
             ++it;

@@ -25,10 +25,22 @@ bool ViewerScreenDrops::eventFilter(QObject* watched, QEvent* event) {
     drop->acceptProposedAction();
     if (type == QEvent::Drop) {
         FWaiting = files;
+        const uint64_t drop = ++FDrops;
+        if (FParts.after)
+            FParts.after(kAnswerWaitMs, [this, drop] { Expire(drop); });
         if (FParts.askDropFolder)
             FParts.askDropFolder(*host);
     }
     return true;
+}
+
+void ViewerScreenDrops::Expire(uint64_t drop) {
+    // A later drop or an answer took the files already.
+    if (drop != FDrops || FWaiting.isEmpty())
+        return;
+    const QStringList files = std::exchange(FWaiting, {});
+    if (FParts.unanswered)
+        FParts.unanswered(files);
 }
 
 void ViewerScreenDrops::DropFolderArrived(const QString& hostFolder) {

@@ -6,7 +6,9 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -151,4 +153,11 @@ bool TwoInstallations::controllerShowsHostColour(QColor colour) const {
 bool TwoInstallations::stopHost() {
     FHost->stopProgram();
     return waitUntil([&] { return !OnlineIds(FService).contains(FHostId); }, 30s);
+}
+
+void TwoInstallations::reportFailure(const QString& prefix) const {
+    FController->screen().save(QStringLiteral("%1_controller_%2.png").arg(prefix).arg(::getpid()));
+    FHost->screen().save(QStringLiteral("%1_host_%2.png").arg(prefix).arg(::getpid()));
+    std::printf("controller log:\n%s\n", qPrintable(FController->programLog().right(8000)));
+    std::printf("host log:\n%s\n", qPrintable(FHost->programLog().right(8000)));
 }

@@ -82,6 +82,10 @@ public:
     // builds); true as soon as it holds.
     static bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
+    // What a failed case leaves for a look: both screens as "<prefix>_controller_<pid>.png" and
+    // "<prefix>_host_<pid>.png" in the working folder, the end of each program's log printed.
+    void reportFailure(const QString& prefix) const;
+
     Installation& host() { return *FHost; }
     Installation& controller() { return *FController; }
     const LocalServiceProgram& service() const { return FService; }

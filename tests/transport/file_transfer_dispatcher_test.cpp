@@ -238,3 +238,41 @@ TEST_F(FileTransferPairTest, FolderListingCannotChooseWhereFilesLand) {
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending.first()->GetFileName(), QStringLiteral("C:\\remote\\top\\good.txt"));
 }
+
+// A file the other side fetches shows on this side, which sends it, as sent while it moves: the
+// fetcher's progress messages name the direction as the fetcher sees it, and a window that took
+// them as they come called the file received until its end.
+TEST_F(FileTransferPairTest, TheSenderOfAFetchedFileSeesItsProgressAsSent) {
+    for (const int32_t bVersion : {kOurVersion, 40301001}) {  // B pushes it; A pulls it chunk by chunk
+        SCOPED_TRACE(bVersion);
+        MakePair(bVersion);
+        std::mutex lock;  // guards the two lists: the events run on this thread, the check too
+        QList<TTRansferType> progress;
+        QList<TTRansferType> others;  // its start and its end
+        const auto ended = b->engine->OnTrasnferFileHostEvent;
+        b->engine->OnTrasnferFileHostEvent = [&, ended](const QString& id, const QString& peer, int64_t size,
+                                                        const QString& name, const QString& dest, TTRansferType type,
+                                                        TZRTCFileTrasnferStatus status, int64_t bytes, int64_t done,
+                                                        TFT_Event event, bool clipboard, bool dragAndDrop) {
+            {
+                std::lock_guard guard(lock);
+                (event == TFT_Progress ? progress : others) << type;
+            }
+            ended(id, peer, size, name, dest, type, status, bytes, done, event, clipboard, dragAndDrop);
+        };
+        const QString source =
+            MakeSource(b->root + QStringLiteral("/src"), QStringLiteral("fetched.bin"), SeededRandomBytes(10 * L + 1, 7));
+        a->engine->PrepareToRequestRemoteFiles({LocalPathToWire(source) + QStringLiteral("|") + QString::number(10 * L + 1)},
+                                               QStringLiteral("200"), a->root + QStringLiteral("/in"), QStringLiteral("PC"),
+                                               true, false, 1);
+        ASSERT_TRUE(WaitUntil([&] { return a->EndCount(FTS_Completed) == 1 && b->EndCount(FTS_Completed) == 1; }))
+            << "A: " << Describe(*a) << " B: " << Describe(*b);
+        std::lock_guard guard(lock);
+        EXPECT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.count(TTSend), progress.size());
+        EXPECT_FALSE(others.isEmpty());
+        EXPECT_EQ(others.count(TTSend), others.size());
+        a.reset();
+        b.reset();
+    }
+}

@@ -5,6 +5,8 @@
 #include "apps/desktopviewer/host_folder_sends.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,8 @@ struct SendsFixture {
     QStringList choices;  // what the question saw: folder, the names it holds
     QStringList sent;     // folder <- files
     QSet<QString> keep;   // names the user does not let replace
+    std::vector<std::function<void()>> expiries;  // the waits' timers, run by hand
+    QStringList notSent;  // folder <- files the host did not list in time
     HostFolderSends sends{HostFolderSendsParts{
         .askListing = [this](const QString& folder) { asked << folder; },
         .choose =
@@ -31,6 +35,13 @@ struct SendsFixture {
             },
         .transfer = [this](const QStringList& files, const QString& folder) {
             sent << folder + QStringLiteral(" <- ") + files.join(QLatin1Char(','));
+        },
+        .after = [this](int ms, std::function<void()> expire) {
+            EXPECT_EQ(ms, HostFolderSends::kListingWaitMs);
+            expiries.push_back(std::move(expire));
+        },
+        .unanswered = [this](const QStringList& files, const QString& folder) {
+            notSent << folder + QStringLiteral(" <- ") + files.join(QLatin1Char(','));
         }}};
 };
 
@@ -72,4 +83,21 @@ TEST(HostFolderSends, NothingKeptGoesAndNothingEmptyWaits) {
     f.sends.ListingArrived(kDesktop, {QStringLiteral("F|a.txt|20260101000000|32|5")});
     EXPECT_TRUE(f.sent.isEmpty());
     EXPECT_EQ(f.sends.Waiting(), 0);
+}
+
+// A folder the host never lists: its send stops waiting at the limit, the user hears which files
+// did not go, and a listing that comes later sends nothing; a send already answered is not told of.
+TEST(HostFolderSends, AListingThatNeverComesEndsItsSendAtTheLimit) {
+    SendsFixture f;
+    f.sends.Send({QStringLiteral("/l/a.txt")}, kDesktop);
+    f.sends.Send({QStringLiteral("/l/b.txt")}, kDocs);
+    ASSERT_EQ(f.expiries.size(), 2u);
+    f.sends.ListingArrived(kDocs, {});
+    f.expiries[0]();
+    f.expiries[1]();
+    EXPECT_EQ(f.notSent, QStringList{kDesktop + QStringLiteral(" <- /l/a.txt")});
+    EXPECT_EQ(f.sent, QStringList{kDocs + QStringLiteral(" <- /l/b.txt")});
+    EXPECT_EQ(f.sends.Waiting(), 0);
+    f.sends.ListingArrived(kDesktop, {});
+    EXPECT_EQ(f.sent.size(), 1) << "a late listing sends nothing";
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -184,9 +185,16 @@ protected:
                                               return QPoint(int(at.x()) * 2, int(at.y()) * 2);  // half size
                                           },
                                           .askDropFolder = [this](QPoint host) { Asked << host; },
-                                          .transfer = [this](const QStringList& files, const QString& folder) {
-                                              Sent << folder + QStringLiteral(" <- ") + files.join(QLatin1Char(','));
-                                          }});
+                                          .transfer =
+                                              [this](const QStringList& files, const QString& folder) {
+                                                  Sent << folder + QStringLiteral(" <- ") + files.join(QLatin1Char(','));
+                                              },
+                                          .after =
+                                              [this](int ms, std::function<void()> expire) {
+                                                  EXPECT_EQ(ms, ViewerScreenDrops::kAnswerWaitMs);
+                                                  Expiries.push_back(std::move(expire));
+                                              },
+                                          .unanswered = [this](const QStringList& files) { NotSent << files; }});
     }
 
     QWidget Panel;
@@ -194,6 +202,8 @@ protected:
     bool Fitted = true;
     QList<QPoint> Asked;
     QStringList Sent;
+    std::vector<std::function<void()>> Expiries;  // the waits' timers, run by hand
+    QList<QStringList> NotSent;
 };
 
 TEST_F(ScreenDrops, FilesWaitForTheFolderUnderTheDropAndGoThereOnce) {
@@ -222,6 +232,28 @@ TEST_F(ScreenDrops, NothingWaitsForAnEmptyAnswerOrWithoutFilesOrPicture) {
     EXPECT_FALSE(Enter(Panel, {10, 10}, *data));
     EXPECT_FALSE(Drop(Panel, {10, 10}, *data));
     EXPECT_EQ(Asked.size(), 1);  // only the first drop asked the host
+}
+
+// A host that never names the folder under the drop: the files stop waiting at the drop's limit
+// and the user hears of it once; a drop answered, or replaced by a later one, is not told of.
+TEST_F(ScreenDrops, AnUnansweredDropEndsAtItsLimitWithAMessage) {
+    const auto data = Drag(Carried::LocalFile);
+    ASSERT_TRUE(Drop(Panel, {10, 10}, *data));
+    ASSERT_TRUE(Drop(Panel, {20, 20}, *data));  // replaces the first
+    ASSERT_EQ(Expiries.size(), 2u);
+    Expiries[0]();
+    EXPECT_TRUE(NotSent.isEmpty()) << "the first drop's limit is not the waiting files'";
+    Expiries[1]();
+    EXPECT_EQ(NotSent, QList<QStringList>{QStringList{LocalFile}});
+    EXPECT_TRUE(Drops->Waiting().isEmpty());
+    Drops->DropFolderArrived(QStringLiteral("/home/u/Desktop/"));  // too late: nothing goes
+    EXPECT_TRUE(Sent.isEmpty());
+
+    ASSERT_TRUE(Drop(Panel, {30, 30}, *data));
+    Drops->DropFolderArrived(QStringLiteral("/home/u/Desktop/"));
+    Expiries.back()();
+    EXPECT_EQ(Sent.size(), 1);
+    EXPECT_EQ(NotSent.size(), 1) << "an answered drop is not reported unanswered";
 }
 
 // --- The window's side panel ---------------------------------------------------------------------
