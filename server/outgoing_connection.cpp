@@ -144,6 +144,8 @@ void OutgoingConnection::ConnectToHost(const QString& HostId, const QString& Pwd
     }
 
     FParts.window->SetBusyCursor(true);
+    // Beside the where-is-host call rather than after it: the host's viewer greets with them.
+    FParts.viewerLinks->FetchRelayServers(target);
     GV_NewConnectionParam.update([](TNewConnectionParam& attempt) {
         attempt.ResponceReceived = false;
         attempt.SetErrorCode(QString());

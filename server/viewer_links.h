@@ -54,6 +54,13 @@ public:
     // that no line of its host takes within the port's limit is ended.
     virtual void PrepareViewer(const ViewerLine& line) = 0;
 
+    // CONNECT was pressed for this host: the relay servers its viewer's greeting carries are asked
+    // for now, beside the where-is-host call, and PrepareViewer takes the request for that host.
+    // Returns at once. A request that has not answered when the greeting goes does not hold it:
+    // the greeting carries the servers known without the web API, and the session still connects
+    // directly. Main thread.
+    virtual void FetchRelayServers(const QString& hostId) { (void)hostId; }
+
     // Asks the viewer program of this host to come to the front ("GOFOGRD" on its pipe,
     // TPipeViewer.SendShow). False, and nothing sent, when that host has no connected viewer pipe.
     virtual bool ShowViewer(const QString& hostId) = 0;

@@ -34,6 +34,7 @@ TEST_F(OutgoingConnectionServiceTest, AnAnsweredAttemptReachesTheViewerAndCaches
     ASSERT_FALSE(Viewers.Lines.isEmpty());
     EXPECT_EQ(Viewers.Lines.front().type, QStringLiteral("offer"));
     EXPECT_EQ(Viewers.Prepared, QStringList{host->id()});  // before "init", so before the offer
+    EXPECT_EQ(Viewers.RelayServersFetched, QStringList{host->id()});  // at the press
     EXPECT_TRUE(GV_NewConnectionParam.get().Connected);
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
     EXPECT_EQ(GetLastHostPwd(host->id()), GetSHA256Hex(QStringLiteral("secret-1234")));
@@ -48,6 +49,8 @@ TEST_F(OutgoingConnectionServiceTest, EachFailureShowsItsTextWithTheIdInGroups) 
     EXPECT_EQ(Window.Warnings, QStringList{QStringLiteral("Target computer not found or incorrect password")});
     EXPECT_TRUE(Window.ProgressFor.isEmpty());
     EXPECT_TRUE(Viewers.Prepared.isEmpty());  // no viewer for a host the password did not open
+    // Asked for beside the where-is-host call, before its answer was known.
+    EXPECT_EQ(Viewers.RelayServersFetched, QStringList{host->id()});
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
 
     Window.DuringProgress = [&] { AnswerInit(*host, OwnId, QStringLiteral("notallowed")); };

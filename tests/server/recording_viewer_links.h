@@ -23,6 +23,7 @@ public:
         return Delivers;
     }
     void PrepareViewer(const ViewerLine& line) override { Prepared.append(line.hostId); }
+    void FetchRelayServers(const QString& hostId) override { RelayServersFetched.append(hostId); }
     bool ShowViewer(const QString& hostId) override {
         if (!Viewers.contains(hostId))
             return false;
@@ -44,6 +45,7 @@ public:
     QSet<QString> Viewers;
     QList<ViewerLine> Lines;
     QStringList Prepared;  // the hosts whose viewer was prepared, in order
+    QStringList RelayServersFetched;  // the hosts whose relay servers were asked for, in order
     QStringList Shown;
     QList<std::pair<QString, ViewerCommand>> Commands;  // every one but Show, to a viewer there
     bool Delivers = true;
