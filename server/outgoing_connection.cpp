@@ -18,6 +18,10 @@
 
 namespace {
 
+// The device a host is taken to be at the press, before the where-is-host call tells it: the viewer
+// started then for another device is replaced once the answer is known.
+const QString kDeviceAtPress = QStringLiteral("PC");
+
 void Warn(IOutgoingConnectionWindow* window, const QString& text, int closeAfterMs = 0) {
     window->ShowWarning(LF_TradStr(text), closeAfterMs);
 }
@@ -144,8 +148,13 @@ void OutgoingConnection::ConnectToHost(const QString& HostId, const QString& Pwd
     }
 
     FParts.window->SetBusyCursor(true);
-    // Beside the where-is-host call rather than after it: the host's viewer greets with them.
+    // Beside the where-is-host call rather than after it: the viewer program starts (and loads its
+    // real-time library) while the service answers, and its greeting carries the relay servers.
     FParts.viewerLinks->FetchRelayServers(target);
+    FParts.viewerLinks->PrepareViewer(
+        {.hostId = target,
+         .device = kDeviceAtPress,
+         .videoQuality = FParts.videoQualitySetting ? FParts.videoQualitySetting() : VQ_Medium});
     GV_NewConnectionParam.update([](TNewConnectionParam& attempt) {
         attempt.ResponceReceived = false;
         attempt.SetErrorCode(QString());
@@ -193,6 +202,7 @@ bool OutgoingConnection::PassSecondFactor(const QString& HostId, const QString& 
     });
     const std::optional<QString> code = FParts.window->AskVerificationCode(previousInvalid);
     if (!code) {
+        FParts.viewerLinks->AttemptEnded(target);
         GV_ConnectionAttemptInProgress = false;
         return false;
     }
@@ -284,6 +294,7 @@ void OutgoingConnection::ParseWhereIsHostResponse(const QString& target, const Q
     GF_WriteLog(QStringLiteral("[Mainform.ConnectToHost] ") + attempt.ErrorType + QStringLiteral(" : ") +
                     attempt.ErrorDescription,
                 false);
+    FParts.viewerLinks->AttemptEnded(target);
     FParts.window->ShowWarning(WhereIsHostFailureText(attempt.ErrorType, attempt.ErrorDescription), 0);
     GV_ConnectionAttemptInProgress = false;
 }

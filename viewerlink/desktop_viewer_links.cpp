@@ -118,8 +118,17 @@ void DesktopViewerLinks::DropStaleLink(const TViewerList::Link& link) {
 }
 
 void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
-    if (GV_DebugViewerPID > 0 || FPrepared.count(line.hostId) || FList->GF_GetViewer(line.hostId))
+    if (GV_DebugViewerPID > 0 || FList->GF_GetViewer(line.hostId))
         return;
+    if (const auto prepared = FPrepared.find(line.hostId); prepared != FPrepared.end()) {
+        if (prepared->second.link->state()._device == line.device) {
+            TakeLineFacts(*prepared->second.link, line);
+            return;
+        }
+        // Started at the press for the device a host is taken to be; the where-is-host call said
+        // otherwise, and the viewer's command line names the device.
+        EndPreparedViewer(prepared);
+    }
     const QString where = QStringLiteral("[TPrimaryForm.InitConnection]");
     bool startedHere = false;
     const uint32_t pid = ViewerProcessFor(line, where, startedHere);
@@ -173,6 +182,20 @@ void DesktopViewerLinks::DropPreparedViewer(const QString& hostId, uint64_t seri
     if (prepared == FPrepared.end() || prepared->second.link->serial != serial)
         return;  // taken by its host's first line, or prepared again since
     GF_WriteLog(kWhere + QStringLiteral(" no line of ") + hostId + QStringLiteral(" came for its prepared viewer"), false);
+    EndPreparedViewer(prepared);
+}
+
+void DesktopViewerLinks::AttemptEnded(const QString& hostId) {
+    const auto prepared = FPrepared.find(hostId);
+    if (prepared == FPrepared.end())
+        return;
+    GF_WriteLog(QStringLiteral("[TPrimaryForm.ConnectToHost] the attempt for ") + OutsideTextForLog(hostId, 40) +
+                    QStringLiteral(" ended: its prepared viewer goes"),
+                false);
+    EndPreparedViewer(prepared);
+}
+
+void DesktopViewerLinks::EndPreparedViewer(std::map<QString, PreparedViewer>::iterator prepared) {
     if (prepared->second.startedHere && prepared->second.link->pid() > 1)
         EndViewerProcess(prepared->second.link->pid());
     FPrepared.erase(prepared);

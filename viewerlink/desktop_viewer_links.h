@@ -73,6 +73,7 @@ public:
     bool SendLineToViewer(const ViewerLine& line) override;
     void PrepareViewer(const ViewerLine& line) override;
     void FetchRelayServers(const QString& hostId) override;
+    void AttemptEnded(const QString& hostId) override;
     bool ShowViewer(const QString& hostId) override { return SendCommandToViewer(hostId, ViewerCommand::Show); }
     bool SendCommandToViewer(const QString& hostId, ViewerCommand command) override;
     bool SendReceiveFileAndSendToCliboard(const QString& hostId, const QString& namefile, int64_t filesize) override;
@@ -106,6 +107,7 @@ private:
     bool Connect(TPipeViewer& link, const QString& where);
     QString Greeting(const TPipeViewer& link, const RelayServers& servers) const;
     void DropPreparedViewer(const QString& hostId, uint64_t serial);
+    void EndPreparedViewer(std::map<QString, PreparedViewer>::iterator prepared);
     void LinkEnded(TPipeViewer& link);
     void HandleRequest(TPipeViewer& link, const QString& line);
     void RemoveEnded(const QString& hostId, uint64_t serial);

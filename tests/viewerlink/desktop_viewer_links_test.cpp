@@ -526,3 +526,34 @@ TEST_F(SlowRelayServersTest, ARequestAnsweredInTimeIsTheGreetingsElseTheKnownSer
         Links->SendCommandToViewer(host->id(), ViewerCommand::DisconnectAndClose);
     }
 }
+
+// The viewer started at the press of CONNECT, before the where-is-host call answers: an attempt
+// that ends there (a refused password, no second factor) leaves no viewer running; one whose host
+// turns out to be another device gets a viewer started for that device, the first one ended; the
+// same device keeps its viewer, which the host's first line then takes.
+TEST_F(DesktopViewerLinksTest, AViewerStartedAtThePressGoesWithAFailedAttemptOrAnotherDevice) {
+    const auto host = TargetHost();
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 1u);
+    const uint32_t refused = StartedViewers().back();
+    Links->AttemptEnded(host->id());
+    EXPECT_TRUE(PumpUntil([&] { return !ProcessRuns(refused); }));
+    Links->AttemptEnded(host->id());  // nothing left to end
+
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 2u);
+    const uint32_t guessed = StartedViewers().back();
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("IOS"), .videoQuality = VQ_Lower});
+    ASSERT_EQ(StartedViewers().size(), 3u);
+    const uint32_t told = StartedViewers().back();
+    EXPECT_TRUE(PumpUntil([&] { return !ProcessRuns(guessed); }));
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("IOS"), .videoQuality = VQ_Highest});
+    EXPECT_EQ(StartedViewers().size(), 3u);
+    EXPECT_TRUE(ProcessRuns(told));
+
+    const QString offer = host->peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload);
+    host->send(offer);
+    ASSERT_TRUE(AwaitViewerLines(told, 2));
+    EXPECT_EQ(ViewerLines(told).last(), offer);
+    EXPECT_EQ(StartedViewers().size(), 3u);
+}
