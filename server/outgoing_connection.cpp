@@ -148,19 +148,22 @@ void OutgoingConnection::ConnectToHost(const QString& HostId, const QString& Pwd
     }
 
     FParts.window->SetBusyCursor(true);
-    // Beside the where-is-host call rather than after it: the viewer program starts (and loads its
-    // real-time library) while the service answers, and its greeting carries the relay servers.
-    FParts.viewerLinks->FetchRelayServers(target);
-    FParts.viewerLinks->PrepareViewer(
-        {.hostId = target,
-         .device = kDeviceAtPress,
-         .videoQuality = FParts.videoQualitySetting ? FParts.videoQualitySetting() : VQ_Medium});
     GV_NewConnectionParam.update([](TNewConnectionParam& attempt) {
         attempt.ResponceReceived = false;
         attempt.SetErrorCode(QString());
         attempt.ErrorDescription.clear();
     });
-    InvokeWhereIsHostSocketEndpoint(target, *password, Hashed_password, QString());
+    // Beside the where-is-host call rather than after it, once its request has left (a program
+    // start is not quick): the viewer program starts and loads its real-time library while the
+    // service answers, and its greeting carries the relay servers.
+    const auto prepareViewer = [&] {
+        FParts.viewerLinks->FetchRelayServers(target);
+        FParts.viewerLinks->PrepareViewer(
+            {.hostId = target,
+             .device = kDeviceAtPress,
+             .videoQuality = FParts.videoQualitySetting ? FParts.videoQualitySetting() : VQ_Medium});
+    };
+    InvokeWhereIsHostSocketEndpoint(target, *password, Hashed_password, QString(), prepareViewer);
     if (GV_NewConnectionParam.get().ErrorType != QLatin1String("MFA_REQUIRED") ||
         PassSecondFactor(HostId, *password, Hashed_password, sender, target))
         ParseWhereIsHostResponse(target, *password, Hashed_password);
@@ -225,7 +228,8 @@ bool OutgoingConnection::PassSecondFactor(const QString& HostId, const QString& 
 }
 
 void OutgoingConnection::InvokeWhereIsHostSocketEndpoint(const QString& target, const QString& password,
-                                                         const QString& hashed, const QString& otp_token) {
+                                                         const QString& hashed, const QString& otp_token,
+                                                         const std::function<void()>& whileAsking) {
     try {
         TRestThread worker(oWhereIsHost);
         worker.SetIdTargetRemote(target);
@@ -234,6 +238,8 @@ void OutgoingConnection::InvokeWhereIsHostSocketEndpoint(const QString& target, 
         worker.setHashedPassword(hashed);
         worker.OtpToken(otp_token);
         worker.Start();
+        if (whileAsking)
+            whileAsking();
         worker.WaitWithoutBlockingApp();
         if (worker.get_result()) {
             GV_NewConnectionParam.update([&](TNewConnectionParam& attempt) {
