@@ -18,6 +18,10 @@
 
 namespace {
 
+// The device a host is taken to be at the press, before the where-is-host call tells it: the viewer
+// started then for another device is replaced once the answer is known.
+const QString kDeviceAtPress = QStringLiteral("PC");
+
 void Warn(IOutgoingConnectionWindow* window, const QString& text, int closeAfterMs = 0) {
     window->ShowWarning(LF_TradStr(text), closeAfterMs);
 }
@@ -149,7 +153,17 @@ void OutgoingConnection::ConnectToHost(const QString& HostId, const QString& Pwd
         attempt.SetErrorCode(QString());
         attempt.ErrorDescription.clear();
     });
-    InvokeWhereIsHostSocketEndpoint(target, *password, Hashed_password, QString());
+    // Beside the where-is-host call rather than after it, once its request has left (a program
+    // start is not quick): the viewer program starts and loads its real-time library while the
+    // service answers, and its greeting carries the relay servers.
+    const auto prepareViewer = [&] {
+        FParts.viewerLinks->FetchRelayServers(target);
+        FParts.viewerLinks->PrepareViewer(
+            {.hostId = target,
+             .device = kDeviceAtPress,
+             .videoQuality = FParts.videoQualitySetting ? FParts.videoQualitySetting() : VQ_Medium});
+    };
+    InvokeWhereIsHostSocketEndpoint(target, *password, Hashed_password, QString(), prepareViewer);
     if (GV_NewConnectionParam.get().ErrorType != QLatin1String("MFA_REQUIRED") ||
         PassSecondFactor(HostId, *password, Hashed_password, sender, target))
         ParseWhereIsHostResponse(target, *password, Hashed_password);
@@ -191,6 +205,7 @@ bool OutgoingConnection::PassSecondFactor(const QString& HostId, const QString& 
     });
     const std::optional<QString> code = FParts.window->AskVerificationCode(previousInvalid);
     if (!code) {
+        FParts.viewerLinks->AttemptEnded(target);
         GV_ConnectionAttemptInProgress = false;
         return false;
     }
@@ -213,7 +228,8 @@ bool OutgoingConnection::PassSecondFactor(const QString& HostId, const QString& 
 }
 
 void OutgoingConnection::InvokeWhereIsHostSocketEndpoint(const QString& target, const QString& password,
-                                                         const QString& hashed, const QString& otp_token) {
+                                                         const QString& hashed, const QString& otp_token,
+                                                         const std::function<void()>& whileAsking) {
     try {
         TRestThread worker(oWhereIsHost);
         worker.SetIdTargetRemote(target);
@@ -222,6 +238,8 @@ void OutgoingConnection::InvokeWhereIsHostSocketEndpoint(const QString& target, 
         worker.setHashedPassword(hashed);
         worker.OtpToken(otp_token);
         worker.Start();
+        if (whileAsking)
+            whileAsking();
         worker.WaitWithoutBlockingApp();
         if (worker.get_result()) {
             GV_NewConnectionParam.update([&](TNewConnectionParam& attempt) {
@@ -282,6 +300,7 @@ void OutgoingConnection::ParseWhereIsHostResponse(const QString& target, const Q
     GF_WriteLog(QStringLiteral("[Mainform.ConnectToHost] ") + attempt.ErrorType + QStringLiteral(" : ") +
                     attempt.ErrorDescription,
                 false);
+    FParts.viewerLinks->AttemptEnded(target);
     FParts.window->ShowWarning(WhereIsHostFailureText(attempt.ErrorType, attempt.ErrorDescription), 0);
     GV_ConnectionAttemptInProgress = false;
 }

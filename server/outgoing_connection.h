@@ -69,8 +69,9 @@ private:
     bool RefusedBeforeStart(const QString& HostId);
     QString TargetOf(const QString& HostId);
     std::optional<QString> PasswordFor(const QString& Pwd, const QString& sender);
+    // `whileAsking` runs on this thread once the request has left, before its answer is awaited.
     void InvokeWhereIsHostSocketEndpoint(const QString& target, const QString& password, const QString& hashed,
-                                         const QString& otp_token);
+                                         const QString& otp_token, const std::function<void()>& whileAsking = {});
     QString InvokeApiTokenOtp(const QString& otp_code, const QString& remote_pc_id, const QString& remote_pc_guid);
     // False when the second factor was cancelled or refused (a refusal has started over).
     bool PassSecondFactor(const QString& HostId, const QString& password, const QString& hashed, const QString& sender,

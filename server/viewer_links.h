@@ -50,9 +50,21 @@ public:
     // the relay servers its greeting carries are asked for now, so that the host's answer finds
     // both ready instead of waiting for a program start and a web call. The first line of that
     // host takes the prepared viewer (SendLineToViewer). Nothing happens for a host that has a
-    // viewer link or a prepared viewer, or while a debugging viewer is named. A prepared viewer
+    // viewer link or a prepared viewer of the same device (its video quality is taken), or while
+    // a debugging viewer is named; one prepared for another device is ended and a new one started. A prepared viewer
     // that no line of its host takes within the port's limit is ended.
     virtual void PrepareViewer(const ViewerLine& line) = 0;
+
+    // CONNECT was pressed for this host: the relay servers its viewer's greeting carries are asked
+    // for now, beside the where-is-host call, and PrepareViewer takes the request for that host.
+    // Returns at once. A request that has not answered when the greeting goes does not hold it:
+    // the greeting carries the servers known without the web API, and the session still connects
+    // directly. Main thread.
+    virtual void FetchRelayServers(const QString& hostId) { (void)hostId; }
+
+    // The attempt for this host ended before any line of the host came (the where-is-host call
+    // refused it, the second factor was not given): a viewer prepared for it is ended. Main thread.
+    virtual void AttemptEnded(const QString& hostId) { (void)hostId; }
 
     // Asks the viewer program of this host to come to the front ("GOFOGRD" on its pipe,
     // TPipeViewer.SendShow). False, and nothing sent, when that host has no connected viewer pipe.

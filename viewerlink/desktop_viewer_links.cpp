@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <csignal>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,8 @@ DesktopViewerLinks::~DesktopViewerLinks() {
         if (prepared.startedHere && prepared.link->pid() > 1)
             EndViewerProcess(prepared.link->pid());
     FPrepared.clear();
+    FRelayServers = {};
+    FUntaken.clear();
     FThumbnails.waitAll();
 }
 
@@ -115,21 +118,23 @@ void DesktopViewerLinks::DropStaleLink(const TViewerList::Link& link) {
 }
 
 void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
-    if (GV_DebugViewerPID > 0 || FPrepared.count(line.hostId) || FList->GF_GetViewer(line.hostId))
+    if (GV_DebugViewerPID > 0 || FList->GF_GetViewer(line.hostId))
         return;
+    if (const auto prepared = FPrepared.find(line.hostId); prepared != FPrepared.end()) {
+        if (prepared->second.link->state()._device == line.device) {
+            TakeLineFacts(*prepared->second.link, line);
+            return;
+        }
+        // Started at the press for the device a host is taken to be; the where-is-host call said
+        // otherwise, and the viewer's command line names the device.
+        EndPreparedViewer(prepared);
+    }
     const QString where = QStringLiteral("[TPrimaryForm.InitConnection]");
     bool startedHere = false;
     const uint32_t pid = ViewerProcessFor(line, where, startedHere);
     if (pid == 0)
         return;  // logged; the host's first line tries again
-    // On a worker of its own: the web call runs a local event loop that must not be the main
-    // thread's, and the main thread goes on to the progress dialog.
-    const std::function<IceServerMap()> fromWebApi = FParts.requestIceServers ? FParts.requestIceServers
-                                                                               : RequestIceServersToServer;
-    RelayServers servers = std::async(std::launch::async, [folder = FParts.programFolder, fromWebApi] {
-                               return LoadViewerRelayServers(folder, fromWebApi);
-                           }).share();
-    TViewerList::Link link = MakeLink(line, pid, std::move(servers));
+    TViewerList::Link link = MakeLink(line, pid, TakeRelayServersRequest(line.hostId));
     GF_WriteLog(where + QStringLiteral(" viewer prepared for ") + OutsideTextForLog(line.hostId, 40) +
                     QStringLiteral(", pid ") + QString::number(pid),
                 false);
@@ -138,11 +143,59 @@ void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
                        [this, hostId = line.hostId, serial = link->serial] { DropPreparedViewer(hostId, serial); });
 }
 
+void DesktopViewerLinks::FetchRelayServers(const QString& hostId) {
+    if (FRelayServers.valid())
+        FUntaken.push_back(std::move(FRelayServers));
+    // Those that answered are let go here; one still asking would hold the main thread.
+    std::erase_if(FUntaken, [](const RelayServers& request) {
+        return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    FRelayServersHost = hostId;
+    FRelayServers = StartRelayServersRequest();
+}
+
+// On a worker of its own: the web call runs a local event loop that must not be the main thread's,
+// and the main thread goes on to the where-is-host call and the progress dialog.
+DesktopViewerLinks::RelayServers DesktopViewerLinks::StartRelayServersRequest() const {
+    const std::function<IceServerMap()> fromWebApi = FParts.requestIceServers ? FParts.requestIceServers
+                                                                               : RequestIceServersToServer;
+    try {
+        return std::async(std::launch::async, [folder = FParts.programFolder, fromWebApi] {
+                   return LoadViewerRelayServers(folder, fromWebApi);
+               }).share();
+    } catch (const std::exception& e) {
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.InitConnection] EX ") + QString::fromUtf8(e.what()), true);
+        return {};  // the greeting takes the servers known without the web API
+    }
+}
+
+DesktopViewerLinks::RelayServers DesktopViewerLinks::TakeRelayServersRequest(const QString& hostId) {
+    if (FRelayServers.valid() && FRelayServersHost == hostId) {
+        FRelayServersHost.clear();
+        return std::exchange(FRelayServers, {});
+    }
+    return StartRelayServersRequest();
+}
+
 void DesktopViewerLinks::DropPreparedViewer(const QString& hostId, uint64_t serial) {
     const auto prepared = FPrepared.find(hostId);
     if (prepared == FPrepared.end() || prepared->second.link->serial != serial)
         return;  // taken by its host's first line, or prepared again since
     GF_WriteLog(kWhere + QStringLiteral(" no line of ") + hostId + QStringLiteral(" came for its prepared viewer"), false);
+    EndPreparedViewer(prepared);
+}
+
+void DesktopViewerLinks::AttemptEnded(const QString& hostId) {
+    const auto prepared = FPrepared.find(hostId);
+    if (prepared == FPrepared.end())
+        return;
+    GF_WriteLog(QStringLiteral("[TPrimaryForm.ConnectToHost] the attempt for ") + OutsideTextForLog(hostId, 40) +
+                    QStringLiteral(" ended: its prepared viewer goes"),
+                false);
+    EndPreparedViewer(prepared);
+}
+
+void DesktopViewerLinks::EndPreparedViewer(std::map<QString, PreparedViewer>::iterator prepared) {
     if (prepared->second.startedHere && prepared->second.link->pid() > 1)
         EndViewerProcess(prepared->second.link->pid());
     FPrepared.erase(prepared);
@@ -235,11 +288,20 @@ bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where) {
 
 QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const RelayServers& servers) const {
     try {
-        const IceServerMap list =
-            servers.valid() ? servers.get()
-                            : LoadViewerRelayServers(FParts.programFolder, FParts.requestIceServers
-                                                                                   ? FParts.requestIceServers
-                                                                                   : RequestIceServersHoldingTheThread);
+        IceServerMap list;
+        if (!servers.valid())
+            list = LoadViewerRelayServers(FParts.programFolder, FParts.requestIceServers ? FParts.requestIceServers
+                                                                                          : RequestIceServersHoldingTheThread);
+        else if (servers.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            list = servers.get();
+        else {
+            // A web API slow to answer does not hold the session: the relay servers matter only
+            // where the direct way fails, and the host's frames wait behind this greeting.
+            GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnConnected] the relay servers were not told in time for ") +
+                            link._IDHost,
+                        false);
+            list = LoadViewerRelayServers(FParts.programFolder, [] { return IceServerMap{}; });
+        }
         return WriteViewerHello(
             GatherViewerHelloFacts(link._IDHost, link._pathDB, link._MHandle, link.state()._VideoQuality, list.values()));
     } catch (const std::exception& e) {

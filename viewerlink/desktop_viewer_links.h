@@ -10,9 +10,11 @@
 // front. The viewer program started for it is ended with it.
 //
 // A viewer prepared for an outgoing connection (PrepareViewer) is started before the host answers,
-// with its relay servers asked for on a worker thread meanwhile; it is not a link until the
-// host's first line takes it. One that no line takes is ended after the prepared-viewer limit, or
-// when the links go.
+// with its relay servers asked for on a worker thread meanwhile (from the press of CONNECT on,
+// FetchRelayServers); it is not a link until the host's first line takes it. One that no line
+// takes is ended after the prepared-viewer limit, or when the links go. Its greeting never waits
+// for the relay servers' request: one that has not answered yet leaves the greeting with the
+// servers known without the web API.
 //
 // Threads: made, used by the relay and destroyed on the main thread. HasViewer, the commands,
 // ViewerCount and SendDisconnectToAll may be used from any thread. The links' requests and ends
@@ -30,6 +32,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <vector>
 
 struct DesktopViewerLinksParts {
     // Starts a desktop viewer for the host; its process id, 0 when none started. Empty:
@@ -69,6 +72,8 @@ public:
     bool HasViewer(const QString& hostId) override;
     bool SendLineToViewer(const ViewerLine& line) override;
     void PrepareViewer(const ViewerLine& line) override;
+    void FetchRelayServers(const QString& hostId) override;
+    void AttemptEnded(const QString& hostId) override;
     bool ShowViewer(const QString& hostId) override { return SendCommandToViewer(hostId, ViewerCommand::Show); }
     bool SendCommandToViewer(const QString& hostId, ViewerCommand command) override;
     bool SendReceiveFileAndSendToCliboard(const QString& hostId, const QString& namefile, int64_t filesize) override;
@@ -91,6 +96,9 @@ private:
         bool startedHere = false;
     };
 
+    RelayServers StartRelayServersRequest() const;
+    // The request asked for this host at the press, else a new one.
+    RelayServers TakeRelayServersRequest(const QString& hostId);
     TViewerList::Link OpenLink(const ViewerLine& line, const QString& where);
     uint32_t ViewerProcessFor(const ViewerLine& line, const QString& where, bool& startedHere);
     // `servers`: the relay servers asked for ahead; none: the greeting asks for them.
@@ -99,6 +107,7 @@ private:
     bool Connect(TPipeViewer& link, const QString& where);
     QString Greeting(const TPipeViewer& link, const RelayServers& servers) const;
     void DropPreparedViewer(const QString& hostId, uint64_t serial);
+    void EndPreparedViewer(std::map<QString, PreparedViewer>::iterator prepared);
     void LinkEnded(TPipeViewer& link);
     void HandleRequest(TPipeViewer& link, const QString& line);
     void RemoveEnded(const QString& hostId, uint64_t serial);
@@ -108,5 +117,11 @@ private:
     QObject FMainThread;  // the removals wait here; they go with it
     std::shared_ptr<TViewerList> FList = std::make_shared<TViewerList>();
     std::map<QString, PreparedViewer> FPrepared;  // main thread
+    // The relay servers asked for at the last press of CONNECT, until a prepared viewer takes
+    // them (main thread); requests nobody took wait in FUntaken until they answer, or until the
+    // links go (a request's future holds its thread).
+    QString FRelayServersHost;
+    RelayServers FRelayServers;
+    std::vector<RelayServers> FUntaken;
     ThumbnailWorkers FThumbnails;  // waited for once the links are closed
 };

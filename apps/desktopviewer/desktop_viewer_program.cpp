@@ -133,6 +133,8 @@ bool DesktopViewerProgram::Start() {
         GF_WriteLog(QStringLiteral("[DesktopViewer] cannot serve the pipe: ") + FPipe.errorText(), true);
         return false;
     }
+    // First: the library's warm-up then runs on its own thread while the window is made.
+    WarmUpRealTime();
     LoadCompanionLanguage(FLine.language);  // before the window: its texts are made in that language
     FViewer = std::make_shared<TZRTCWinViewer>(nullptr, true);
     FViewer->setObjectName(QStringLiteral("DViewer"));
@@ -146,20 +148,14 @@ bool DesktopViewerProgram::Start() {
                      [this] { FWindow->ShowRecording(FViewer->IsRecording()); });
     recordingLook->start(kRecordingLookMs);
     GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName(), false);
-    // The first event of the loop: the main program starts this viewer before the host answers,
-    // and the greeting that follows the answer finds the library ready.
-    QTimer::singleShot(0, FWindow.get(), [this] { WarmUpRealTime(); });
     return true;
 }
 
+// The main program starts this viewer before the host answers. Loading the library starts its
+// warm-up on a thread of its own: the greeting finds it done or under way, and the session's
+// factory waits only for what is left of it.
 void DesktopViewerProgram::WarmUpRealTime() {
-    if (FSession)
-        return;  // the greeting came first and paid for it
     FWarmClient = std::make_shared<TWebRtcClientVcl>();
-    if (!FWarmClient->ReadyForConnection())
-        return;  // the session's start says so
-    FWarmClient->SetActive(true);
-    FWarmClient->SetActive(false);
 }
 
 bool DesktopViewerProgram::Send(const QString& line) { return !FMainProgramGone && FPipe.Send(line); }

@@ -84,9 +84,9 @@ private:
     ViewerPipeEnd FPipe;
     std::shared_ptr<TZRTCWinViewer> FViewer;
     std::unique_ptr<ViewerMainWindow> FWindow;
-    // Made at the start, before the greeting: it keeps the real-time library loaded with its
-    // one-time start (GStreamer, plugins, the certificate) paid, so the session's own client
-    // answers the host's offer without that wait. Goes after the session's client.
+    // Made at the start, before the greeting: it keeps the real-time library loaded and starts its
+    // one-time start (GStreamer, plugins, the certificate) in the background, so the session's
+    // own client answers the host's offer without that wait. Goes after the session's client.
     std::shared_ptr<TWebRtcClientVcl> FWarmClient;
     std::unique_ptr<ViewerHostSession> FSession;
     ViewerScreenDrops* FScreenDrops = nullptr;  // owned by the viewer's panel

@@ -3,18 +3,28 @@
 // fixture), split where the service's journal and the screen let us see it:
 //
 //   where-is-host   the press to the service receiving the controller's where-is-host request
-//   signalling      that request to the viewer's answer reaching the service (the grant, "init"
-//                   passed on, the host's offer, the viewer started and answering)
+//   init            that request to the controller's "init" reaching the service (the grant,
+//                   the viewer's start)
+//   offer           "init" to the host's offer reaching the service (the host's admission, its
+//                   real-time client made active, the offer)
+//   answer          the offer to the viewer's answer reaching the service (the viewer's pipe, its
+//                   greeting, its session and answer)
 //   connection      the answer to the viewer's controlconnecthost request, which it makes once
 //                   its peer is connected (ICE, DTLS, the data channels)
 //   first frame     that request to the host's colour filling a tenth of the controller's screen
 //                   (read by polling the screen: about 20-60 ms of resolution)
 //
 // The service stamps its journal on the machine's monotonic clock, the one this process reads.
-// Beside it, in the same run: two bare real-time clients in two processes on 127.0.0.1, from
-// the offer to connected with their channels open (the tests' two-client harness).
+// The press is stamped just before the click on CONNECT goes out (the typing of the ID and the
+// password is not the connection's). Each run starts two new installations and lets them settle
+// first, as a user's program has started well before CONNECT is pressed.
+// Beside it, in the same run: two bare real-time clients in two processes on 127.0.0.1, both
+// active (factory made), from the offer to connected with their channels open (the tests'
+// two-client harness): warm against warm.
 //
-// Run by hand: build/bench/connect_time_bench [runs, default 5]
+// Run by hand: build/bench/connect_time_bench [runs, default 5] [other build's bin folder]
+// With a second build's bin folder, each run measures that build's installations right after
+// this build's, under the same load: before and after side by side.
 
 #include "tests/endtoend/two_installations.h"
 #include "tests/support/two_client_harness.h"
@@ -24,8 +34,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,7 +45,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const char* const kPhases[] = {"where-is-host", "signalling", "connection", "first frame", "total"};
+constexpr auto kSettle = 2s;
+
+const char* const kPhases[] = {"where-is-host", "init", "offer", "answer", "connection", "first frame", "total"};
+constexpr int kPhaseCount = int(std::size(kPhases));
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -67,10 +82,13 @@ std::vector<double> MeasureOneConnection(const QString& bin, const LocalServiceP
     }
     if (!pair.paintHostScreen())
         return {};
+    // A precondition, not a measurement: what a program does in its first moments (its real-time
+    // library's warm-up among them) is over when its user gets to CONNECT.
+    std::this_thread::sleep_for(kSettle);
     const uint64_t before = service.lastSequence();
-    if (!pair.connectFromController(pair.hostId(), pair.hostPassword()))
+    Clock::time_point pressed{};
+    if (!pair.connectFromController(pair.hostId(), pair.hostPassword(), &pressed))
         return {};
-    const Clock::time_point pressed = Clock::now();
     // Polled without a pause: the screen read itself is the step.
     Clock::time_point seen{};
     for (const Clock::time_point end = pressed + 60s; seen == Clock::time_point{} && Clock::now() < end;)
@@ -86,20 +104,26 @@ std::vector<double> MeasureOneConnection(const QString& bin, const LocalServiceP
     const auto whereIsHost = FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
         return Text(entry, "path") == QLatin1String("/api/computers/whereisthehost") && Text(body, "id_remote") == host;
     });
-    const auto answer = FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
-        return Text(entry, "kind") == QLatin1String("in") && Text(entry, "peer") == controller &&
-               Text(body, "to") == host && Text(body, "type") == QLatin1String("answer");
-    });
+    const auto signal = [&](const QString& from, const QString& to, const char* type) {
+        return FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
+            return Text(entry, "kind") == QLatin1String("in") && Text(entry, "peer") == from && Text(body, "to") == to &&
+                   Text(body, "type") == QLatin1String(type);
+        });
+    };
+    const auto init = signal(controller, host, "init");
+    const auto offer = signal(host, controller, "offer");
+    const auto answer = signal(controller, host, "answer");
     const auto connected = FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
         return Text(entry, "path") == QLatin1String("/api/computers/controlconnecthost") &&
                Text(body, "target_host_id") == host;
     });
-    if (!whereIsHost || !answer || !connected) {
+    if (!whereIsHost || !init || !offer || !answer || !connected) {
         std::fprintf(stderr, "  a step is missing from the service's journal\n");
         return {};
     }
-    return {Milliseconds(*whereIsHost - pressed), Milliseconds(*answer - *whereIsHost),
-            Milliseconds(*connected - *answer), Milliseconds(seen - *connected), Milliseconds(seen - pressed)};
+    return {Milliseconds(*whereIsHost - pressed), Milliseconds(*init - *whereIsHost), Milliseconds(*offer - *init),
+            Milliseconds(*answer - *offer),       Milliseconds(*connected - *answer), Milliseconds(seen - *connected),
+            Milliseconds(seen - pressed)};
 }
 
 // Two bare clients: this process's and a helper program's, from the offer to connected with the
@@ -109,9 +133,8 @@ public:
     double ConnectMilliseconds(const QString& bin) {
         if (!StartHarness(bin + QStringLiteral("/webrtc_client_peer_helper")))
             return -1;
-        const Clock::time_point start = Clock::now();
         const bool connected = Connect() != nullptr;
-        const double milliseconds = Milliseconds(Clock::now() - start);
+        const double milliseconds = Milliseconds(Clock::now() - OfferAt);
         StopHarness();
         return connected ? milliseconds : -1;
     }
@@ -128,30 +151,40 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    // This build first; another build's installations (argument 2) measured right after it.
+    std::vector<QString> builds{bin};
+    if (argc > 2)
+        builds.push_back(QString::fromLocal8Bit(argv[2]));
     LocalServiceProgram service(bin);
     if (!service.started()) {
         std::fprintf(stderr, "the local service did not start\n");
         return 1;
     }
-    std::map<int, std::vector<double>> phases;
+    std::vector<std::map<int, std::vector<double>>> phases(builds.size());
     std::vector<double> bare;
     for (int run = 0; run < runs; ++run) {
-        const std::vector<double> figures = MeasureOneConnection(bin, service);
-        for (size_t phase = 0; phase < figures.size(); ++phase)
-            phases[int(phase)].push_back(figures[phase]);
-        std::printf("run %d:", run + 1);
-        for (size_t phase = 0; phase < figures.size(); ++phase)
-            std::printf(" %s %.0f ms%s", kPhases[phase], figures[phase], phase + 1 < figures.size() ? "," : "");
-        std::printf("%s\n", figures.empty() ? " failed" : "");
-        std::fflush(stdout);
+        for (size_t build = 0; build < builds.size(); ++build) {
+            const std::vector<double> figures = MeasureOneConnection(builds[build], service);
+            for (size_t phase = 0; phase < figures.size(); ++phase)
+                phases[build][int(phase)].push_back(figures[phase]);
+            std::printf("run %d%s:", run + 1, build == 0 ? "" : " (other build)");
+            for (size_t phase = 0; phase < figures.size(); ++phase)
+                std::printf(" %s %.0f ms%s", kPhases[phase], figures[phase], phase + 1 < figures.size() ? "," : "");
+            std::printf("%s\n", figures.empty() ? " failed" : "");
+            std::fflush(stdout);
+        }
         BareClients clients;
         if (const double milliseconds = clients.ConnectMilliseconds(bin); milliseconds >= 0)
             bare.push_back(milliseconds);
     }
-    std::printf("\nPressing CONNECT to the host's screen in the viewer, two installations through the local service:\n");
-    for (int phase = 0; phase < 5; ++phase)
-        PrintRow(kPhases[phase], phases[phase]);
-    std::printf("Two bare real-time clients, offer to connected with channels open, same run:\n");
+    for (size_t build = 0; build < builds.size(); ++build) {
+        std::printf("\nPressing CONNECT to the host's screen in the viewer, two installations through the local "
+                    "service (%s):\n",
+                    builds[build].toLocal8Bit().constData());
+        for (int phase = 0; phase < kPhaseCount; ++phase)
+            PrintRow(kPhases[phase], phases[build][phase]);
+    }
+    std::printf("Two bare real-time clients, both active, offer to connected with channels open, same run:\n");
     PrintRow("bare connect", bare);
-    return phases[4].size() == size_t(runs) ? 0 : 1;
+    return phases[0][kPhaseCount - 1].size() == size_t(runs) ? 0 : 1;
 }

@@ -35,7 +35,9 @@ std::shared_ptr<DataChannel> channelOf(Handle handle) { return find<DataChannel>
 
 }  // namespace
 
-bool RtcEngine::init() { return RtcFactory::initGStreamer(); }
+// GStreamer's start, its plugins and the certificate come on the warm-up's own thread: the program
+// calls this at its start and goes on; a factory made before the warm-up ended waits for it.
+void RtcEngine::init() { RtcFactory::startWarmUp(); }
 
 void RtcEngine::setDebugLevel(int level) { QuolLog::setLevel(level); }
 

@@ -76,7 +76,7 @@ constexpr std::uint64_t MaxSendQueue = 16ull * 1024 * 1024;
 
 class RtcEngine {
 public:
-    static bool init();
+    static void init();
     static void setDebugLevel(int level);
 
     // The audio-device module stands in for one until the library carries audio.

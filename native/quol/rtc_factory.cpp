@@ -5,9 +5,35 @@
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <future>
 #include <mutex>
+#include <system_error>
 
 namespace quol {
+namespace {
+
+// The warm-up's run. Its thread is owned here: the last reference to a run std::async started
+// waits for it, so unloading the library never leaves it running.
+std::shared_future<void>& warmUpRun() {
+    static std::shared_future<void> run;
+    return run;
+}
+
+std::once_flag& warmUpStarted() {
+    static std::once_flag started;
+    return started;
+}
+
+bool webrtcbinInstalled() {
+    GstElementFactory* webrtcbin = gst_element_factory_find("webrtcbin");
+    if (!webrtcbin)
+        return false;
+    gst_object_unref(webrtcbin);
+    return true;
+}
+
+}  // namespace
+
 bool RtcFactory::initGStreamer() {
     static std::once_flag once;
     static bool ready = false;
@@ -31,17 +57,38 @@ bool RtcFactory::initGStreamer() {
 std::shared_ptr<RtcFactory> RtcFactory::create() {
     if (!initGStreamer())
         return nullptr;
-    GstElementFactory* webrtcbin = gst_element_factory_find("webrtcbin");
-    if (!webrtcbin) {
+    if (!webrtcbinInstalled()) {
         logError("[RtcFactory.create] the webrtcbin element is not installed");
         return nullptr;
     }
-    gst_object_unref(webrtcbin);
     // What the warm-up loads and makes stays for the process: a later factory (the program makes
     // one each time it starts its real-time client) has nothing left to pay for.
-    static std::once_flag warmedUp;
-    std::call_once(warmedUp, warmUp);
+    waitForWarmUp();
     return std::shared_ptr<RtcFactory>(new RtcFactory(QuolSettings::fromEnvironment()));
+}
+
+void RtcFactory::startWarmUp() {
+    std::call_once(warmUpStarted(), [] {
+        const auto run = [] {
+            if (initGStreamer() && webrtcbinInstalled())
+                warmUp();
+        };
+        try {
+            warmUpRun() = std::async(std::launch::async, run).share();
+        } catch (const std::system_error& e) {
+            // No thread to spare: the first factory pays for it as before.
+            logWarning(std::string("[RtcFactory.startWarmUp] EX ") + e.what());
+            std::promise<void> done;
+            run();
+            done.set_value();
+            warmUpRun() = done.get_future().share();
+        }
+    });
+}
+
+void RtcFactory::waitForWarmUp() {
+    startWarmUp();  // the once-flag orders the run's assignment before this read
+    warmUpRun().wait();
 }
 
 void RtcFactory::warmUp() {

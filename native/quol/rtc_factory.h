@@ -1,8 +1,9 @@
 #pragma once
 // The factory of peer connections: GStreamer is initialised once per process, and the first
 // session's costs (loading the WebRTC, DTLS, SCTP and ICE plugins and generating the DTLS
-// certificate, which GStreamer then keeps for the process) are paid when the first factory is
-// created, not by the first peer, and only once per process.
+// certificate, which GStreamer then keeps for the process) are paid once per process, on a thread
+// of the library's own that rtc_init starts: a program that initialises the library at its start
+// finds them paid when its first connection makes a factory, and its start is not held meanwhile.
 
 #include "native/quol/quol_settings.h"
 
@@ -14,8 +15,11 @@ namespace quol {
 class RtcFactory {
 public:
     // nullptr when GStreamer or webrtcbin is not available (logged).
+    // Waits for the warm-up when it is still running.
     static std::shared_ptr<RtcFactory> create();
     static bool initGStreamer();
+    // Starts the warm-up on its own thread, once per process; returns at once. Any thread.
+    static void startWarmUp();
 
     const QuolSettings& settings() const { return FSettings; }
     // Peer connections made by this factory and not yet closed.
@@ -26,6 +30,7 @@ public:
 private:
     explicit RtcFactory(QuolSettings settings) : FSettings(std::move(settings)) {}
     static void warmUp();
+    static void waitForWarmUp();
 
     const QuolSettings FSettings;
     std::atomic<int> FLivePeers{0};

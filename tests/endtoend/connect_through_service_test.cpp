@@ -1,6 +1,8 @@
 #include "tests/endtoend/two_installations.h"
 #include "tests/ui/qr_decoder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
@@ -20,6 +22,22 @@ QJsonObject JsonOf(const QJsonObject& entry) {
 }
 
 QString Text(const QJsonObject& object, const char* key) { return object.value(QLatin1String(key)).toString(); }
+
+// Desktop viewers running for that host, wherever started: the controller starts one at the press
+// of CONNECT, before the service has said whether the host may be reached.
+int ViewerProcessesFor(const QString& hostId) {
+    int running = 0;
+    const QByteArray wanted = "-idhost=" + hostId.toUtf8();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (!arguments.isEmpty() && arguments.front().endsWith("ZandrexDesktopViewer") && arguments.contains(wanted))
+            ++running;
+    }
+    return running;
+}
 
 // The steps of one connection as the service's journal shows them, each named once, in the order
 // of its first entry: the controller's where-is-host, its "init" passed on to the host (only a
@@ -240,6 +258,9 @@ TEST_F(ConnectThroughService, AWrongPasswordIsRefusedByTheService) {
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controller().programLog().contains(QStringLiteral("HNOTF")); }, 30s));
     EXPECT_FALSE(Pair->controllerShowsViewer());
+    // The viewer started at the press has gone with the attempt.
+    EXPECT_TRUE(Pair->controller().programLog().contains(QStringLiteral("viewer prepared for")));
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return ViewerProcessesFor(Pair->hostId()) == 0; }, 30s));
 }
 
 TEST_F(ConnectThroughService, AHostThatStoppedIsNotFound) {
@@ -249,6 +270,7 @@ TEST_F(ConnectThroughService, AHostThatStoppedIsNotFound) {
     EXPECT_TRUE(Service->waitFor(QStringLiteral("out"), QStringLiteral("IDNOTFOUND"), stopped, 30s).has_value());
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Warning")); }, 30s));
     EXPECT_FALSE(Pair->controllerShowsViewer());
+    EXPECT_TRUE(TwoInstallations::waitUntil([&] { return ViewerProcessesFor(Pair->hostId()) == 0; }, 30s));
 }
 
 // The host asks its user before it admits a controller.

@@ -108,13 +108,18 @@ bool TwoInstallations::paintHostScreen(QColor colour) {
 
 void TwoInstallations::uncoverHostScreen() { FPainter.reset(); }
 
-bool TwoInstallations::connectFromController(const QString& id, const QString& password) {
+bool TwoInstallations::connectFromController(const QString& id, const QString& password,
+                                             std::chrono::steady_clock::time_point* pressedAt) {
     Installation& user = *FController;
     std::optional<Installation::ShownWindow> window;
+    const auto press = [&] {
+        if (pressedAt)
+            *pressedAt = std::chrono::steady_clock::now();
+        return user.clickWidget(QStringLiteral("BT_connetti"));
+    };
     return waitUntil([&] { return (window = user.mainWindow()).has_value(); }, 30s) &&
            user.focus(*window) && user.clickWidget(QStringLiteral("ed_IDTargetHost")) && user.type(id) &&
-           user.clickWidget(QStringLiteral("scGPPasswordEdit_HomeConnect")) && user.type(password) &&
-           user.clickWidget(QStringLiteral("BT_connetti"));
+           user.clickWidget(QStringLiteral("scGPPasswordEdit_HomeConnect")) && user.type(password) && press();
 }
 
 namespace {

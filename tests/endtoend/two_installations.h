@@ -59,8 +59,10 @@ public:
     bool paintHostScreen(QColor colour = kHostColour);
     void uncoverHostScreen();
     // On the controller's display: the main window focused, `id` and `password` typed into the
-    // home page's boxes, CONNECT pressed. False when a step of it could not be done.
-    bool connectFromController(const QString& id, const QString& password);
+    // home page's boxes, CONNECT pressed. False when a step of it could not be done. `pressedAt`
+    // (when given) is stamped just before the click on CONNECT goes out.
+    bool connectFromController(const QString& id, const QString& password,
+                               std::chrono::steady_clock::time_point* pressedAt = nullptr);
     // The first dialog or message box of the program on that side, if one is shown; whether the
     // controller's program shows one of that title ("Warning").
     std::optional<Installation::ShownWindow> controllerDialog() const;

@@ -33,7 +33,10 @@ TEST_F(OutgoingConnectionServiceTest, AnAnsweredAttemptReachesTheViewerAndCaches
     EXPECT_TRUE(Window.Warnings.isEmpty()) << Window.Warnings.join(u'|').toStdString();
     ASSERT_FALSE(Viewers.Lines.isEmpty());
     EXPECT_EQ(Viewers.Lines.front().type, QStringLiteral("offer"));
-    EXPECT_EQ(Viewers.Prepared, QStringList{host->id()});  // before "init", so before the offer
+    // At the press, beside the where-is-host call, then with the device it told, before "init".
+    EXPECT_EQ(Viewers.Prepared, (QStringList{host->id(), host->id()}));
+    EXPECT_EQ(Viewers.RelayServersFetched, QStringList{host->id()});
+    EXPECT_TRUE(Viewers.Ended.isEmpty());
     EXPECT_TRUE(GV_NewConnectionParam.get().Connected);
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
     EXPECT_EQ(GetLastHostPwd(host->id()), GetSHA256Hex(QStringLiteral("secret-1234")));
@@ -47,7 +50,10 @@ TEST_F(OutgoingConnectionServiceTest, EachFailureShowsItsTextWithTheIdInGroups) 
     Connect(host->id(), QStringLiteral("wrong-password"));
     EXPECT_EQ(Window.Warnings, QStringList{QStringLiteral("Target computer not found or incorrect password")});
     EXPECT_TRUE(Window.ProgressFor.isEmpty());
-    EXPECT_TRUE(Viewers.Prepared.isEmpty());  // no viewer for a host the password did not open
+    // Prepared at the press, before the answer was known; the refused attempt ends that viewer.
+    EXPECT_EQ(Viewers.Prepared, QStringList{host->id()});
+    EXPECT_EQ(Viewers.RelayServersFetched, QStringList{host->id()});
+    EXPECT_EQ(Viewers.Ended, QStringList{host->id()});
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
 
     Window.DuringProgress = [&] { AnswerInit(*host, OwnId, QStringLiteral("notallowed")); };

@@ -22,7 +22,12 @@ public:
             WhileSending();
         return Delivers;
     }
-    void PrepareViewer(const ViewerLine& line) override { Prepared.append(line.hostId); }
+    void PrepareViewer(const ViewerLine& line) override {
+        Prepared.append(line.hostId);
+        PreparedDevices.append(line.device);
+    }
+    void FetchRelayServers(const QString& hostId) override { RelayServersFetched.append(hostId); }
+    void AttemptEnded(const QString& hostId) override { Ended.append(hostId); }
     bool ShowViewer(const QString& hostId) override {
         if (!Viewers.contains(hostId))
             return false;
@@ -44,6 +49,9 @@ public:
     QSet<QString> Viewers;
     QList<ViewerLine> Lines;
     QStringList Prepared;  // the hosts whose viewer was prepared, in order
+    QStringList PreparedDevices;  // and the device each was prepared for
+    QStringList RelayServersFetched;  // the hosts whose relay servers were asked for, in order
+    QStringList Ended;  // the hosts whose attempt ended before a line came, in order
     QStringList Shown;
     QList<std::pair<QString, ViewerCommand>> Commands;  // every one but Show, to a viewer there
     bool Delivers = true;

@@ -241,6 +241,7 @@ public:
         Send("start " + OwnId.toStdString() + " 40800001");
         if (WaitForLine("started ", from) != "started 1")
             return nullptr;
+        OfferAt = std::chrono::steady_clock::now();
         Client->CreateOffer(HelperId);
         if (!PumpUntil([&] { return Connected(peer); }))
             return nullptr;
@@ -297,6 +298,8 @@ public:
     bool KeepChunkPayloads = true;
     std::unique_ptr<TWebRtcClientVcl> Client;
     std::unique_ptr<LineChildProcess> Helper;
+    // When Connect() sent its offer: both clients were active by then.
+    std::chrono::steady_clock::time_point OfferAt{};
     std::vector<std::string> HelperLines;
     std::mutex Lock;  // guards Outgoing and Events
     std::deque<std::string> Outgoing;

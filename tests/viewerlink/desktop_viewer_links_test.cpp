@@ -441,3 +441,119 @@ TEST_F(DesktopViewerLinksTest, ANewSessionInsideTheRemovalDelayGetsANewViewerTha
     ASSERT_TRUE(AwaitViewerLines(StartedViewers().back(), 2));
     EXPECT_EQ(ViewerLines(StartedViewers().back()).last(), offer);
 }
+
+// The web API's relay servers as the test lets them answer: each request waits until released
+// (the press asks for them beside the where-is-host call; a real web API may take its time). The
+// servers known without it are those the service told at the login (its relay on 127.0.0.1).
+class SlowRelayServersTest : public ViewerRoadTest {
+protected:
+    void TearDown() override {
+        Release();  // the links wait for the requests they started
+        ViewerRoadTest::TearDown();
+    }
+    DesktopViewerLinksParts MakeParts() override {
+        DesktopViewerLinksParts parts = ViewerRoadTest::MakeParts();
+        parts.requestIceServers = [this] {
+            ReleaseAnswer.wait();
+            ++Requests;
+            return AnswerWhenReleased;
+        };
+        return parts;
+    }
+    void Release() {
+        if (!Released.exchange(true))
+            ReleasePromise.set_value();
+    }
+
+    IceServerMap AnswerWhenReleased{{QStringLiteral("1"), CT_IceServer{.URL = QStringLiteral("asked.example"),
+                                                                       .port = 3478,
+                                                                       .TType = QStringLiteral("turn"),
+                                                                       .Trasport = QStringLiteral("udp")}}};
+    std::atomic<int> Requests{0};
+
+private:
+    std::promise<void> ReleasePromise;
+    std::shared_future<void> ReleaseAnswer = ReleasePromise.get_future().share();
+    std::atomic<bool> Released{false};
+};
+
+// The press asks once; the prepared viewer takes that request. While it has not answered, the
+// host's first line still greets the viewer at once, with the servers known without the web API,
+// and every frame follows in order.
+TEST_F(SlowRelayServersTest, ARequestNotAnsweredDoesNotHoldTheGreetingNorTheFrames) {
+    const auto host = TargetHost();
+    Links->FetchRelayServers(host->id());
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 1u);
+    const uint32_t viewer = StartedViewers().front();
+
+    const QStringList sent = HostFrames(*host, OwnId);
+    for (const QString& frame : sent)
+        host->send(frame);
+    ASSERT_TRUE(AwaitViewerLines(viewer, 1 + sent.size())) << ViewerLines(viewer).join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = ViewerLines(viewer);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(R"({"command":"HELLO",)"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(R"("URL":"127.0.0.1")"))) << lines[0].toStdString();
+    EXPECT_EQ(lines.mid(1), sent);
+    EXPECT_EQ(Requests.load(), 0);  // still asking
+    Release();
+    ASSERT_TRUE(PumpUntil([&] { return Requests.load() == 1; }));  // asked once, at the press
+    EXPECT_TRUE(Log.text().contains(QStringLiteral("the relay servers were not told in time"))) << Log.text().toStdString();
+}
+
+// Answered before the host's first line: the greeting carries the web API's servers, asked once
+// at the press; a request that failed (nothing answered) leaves the servers known without it.
+TEST_F(SlowRelayServersTest, ARequestAnsweredInTimeIsTheGreetingsElseTheKnownServers) {
+    for (const bool fails : {false, true}) {
+        if (fails)
+            AnswerWhenReleased = {};
+        Release();
+        const auto host = TargetHost();
+        const int before = Requests.load();
+        const size_t viewersBefore = StartedViewers().size();
+        Links->FetchRelayServers(host->id());
+        Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+        ASSERT_EQ(StartedViewers().size(), viewersBefore + 1);
+        const uint32_t viewer = StartedViewers().back();
+        // Answered: its thread is past the web call (the viewer's start takes longer than the rest).
+        ASSERT_TRUE(PumpUntil([&] { return Requests.load() == before + 1; }));
+        host->send(host->peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload));
+        ASSERT_TRUE(AwaitViewerLines(viewer, 2)) << fails;
+        const QString hello = ViewerLines(viewer).first();
+        EXPECT_TRUE(hello.contains(fails ? QStringLiteral(R"("URL":"127.0.0.1")") : QStringLiteral(R"("URL":"asked.example")")))
+            << fails << ": " << hello.toStdString();
+        EXPECT_EQ(Requests.load(), before + 1);
+        Links->SendCommandToViewer(host->id(), ViewerCommand::DisconnectAndClose);
+    }
+}
+
+// The viewer started at the press of CONNECT, before the where-is-host call answers: an attempt
+// that ends there (a refused password, no second factor) leaves no viewer running; one whose host
+// turns out to be another device gets a viewer started for that device, the first one ended; the
+// same device keeps its viewer, which the host's first line then takes.
+TEST_F(DesktopViewerLinksTest, AViewerStartedAtThePressGoesWithAFailedAttemptOrAnotherDevice) {
+    const auto host = TargetHost();
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 1u);
+    const uint32_t refused = StartedViewers().back();
+    Links->AttemptEnded(host->id());
+    EXPECT_TRUE(PumpUntil([&] { return !ProcessRuns(refused); }));
+    Links->AttemptEnded(host->id());  // nothing left to end
+
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 2u);
+    const uint32_t guessed = StartedViewers().back();
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("IOS"), .videoQuality = VQ_Lower});
+    ASSERT_EQ(StartedViewers().size(), 3u);
+    const uint32_t told = StartedViewers().back();
+    EXPECT_TRUE(PumpUntil([&] { return !ProcessRuns(guessed); }));
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("IOS"), .videoQuality = VQ_Highest});
+    EXPECT_EQ(StartedViewers().size(), 3u);
+    EXPECT_TRUE(ProcessRuns(told));
+
+    const QString offer = host->peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload);
+    host->send(offer);
+    ASSERT_TRUE(AwaitViewerLines(told, 2));
+    EXPECT_EQ(ViewerLines(told).last(), offer);
+    EXPECT_EQ(StartedViewers().size(), 3u);
+}
