@@ -11,8 +11,9 @@
 #include <string_view>
 #include <type_traits>
 
-using namespace peer_input;
-
+// Inside the messages' namespace, so that the kinds are named as they stand without a using
+// directive at file scope (batched builds put several files into one).
+namespace peer_input {
 namespace {
 
 constexpr QChar kInputBar = u'|';
@@ -394,19 +395,21 @@ QString WriteCharacterPress(const CharacterPress& E) {
 }
 
 }  // namespace
+}  // namespace peer_input
 
 QString EncodePeerInput(const PeerInputEvent& Event) {
     return std::visit(
         [](const auto& event) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(event)>, CharacterPress>)
-                return WriteCharacterPress(event);
+            if constexpr (std::is_same_v<std::decay_t<decltype(event)>, peer_input::CharacterPress>)
+                return peer_input::WriteCharacterPress(event);
             else
-                return Joined(Write(event));
+                return peer_input::Joined(peer_input::Write(event));
         },
         Event);
 }
 
 PeerInputDecoded DecodePeerInput(const QString& Text) {
+    using namespace peer_input;
     if (!Text.startsWith(kInputBar))
         return {std::nullopt, PeerInputDecodeError::Ignored, {}};
     try {
