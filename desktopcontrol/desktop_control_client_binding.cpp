@@ -1,6 +1,7 @@
-// Binding the real-time client: the fifteen events that carry peer traffic go to the component's
-// handlers. Each hooked handler holds the component weakly and the number of its binding; it
-// does nothing once the component is gone or another binding (or none) is current.
+// Binding the real-time client: every kind of received message (one router) and the frame and
+// status events go to the component's handlers. Each hooked handler holds the component weakly and
+// the number of its binding; it does nothing once the component is gone or another binding (or
+// none) is current.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "transport/peer_interface.h"
@@ -39,74 +40,50 @@ void TZRTCDesktopControl::HookClient(TWebRtcClientVcl& Client, uint64_t Binding)
             handler(*control, std::forward<decltype(args)>(args)...);
         };
     };
+    // Every kind of received message to the component's handler of it; the library's dispatch
+    // thread of the sending peer runs each (data_channel_router.h).
+    using C = TZRTCDesktopControl;
+    // A kind whose payload is its bytes alone goes to the member that takes them.
+    auto bytes = [&](void (C::*Handler)(const TPeerRef&, const QByteArray&)) {
+        return bind([Handler](C& c, const TPeerRef& s, const auto& m) { (c.*Handler)(s, m.Data); });
+    };
+    auto router = std::make_shared<DataChannelRouter>();
+    router->on<received::Text>(bind([](C& c, const TPeerRef& s, const received::Text& m) {
+              c.ClientWebRTCReceiveData(s, m.Data);
+          }))
+        .on<received::FileChunk>(bytes(&C::ClientWebRTCReceiveDataByte))
+        .on<received::FilesList>(bytes(&C::ClientWebRTCReceiveFilesList))
+        .on<received::FilesToDelete>(bytes(&C::ClientWebRTCReceiveFilesToDelete))
+        .on<received::FilesDeleted>(bytes(&C::ClientWebRTCReceiveFilesDeleted))
+        .on<received::FilesToSend>(bytes(&C::ClientWebRTCReceiveFilesToSend))
+        .on<received::FilesListOO>(bind([](C& c, const TPeerRef& s, const received::FilesListOO& m) {
+            c.ClientWebRTCReceiveFilesListFOO(s, m.ListType, m.Data);
+        }))
+        .on<received::DesktopEvent>(bytes(&C::ClientWebRTCReceiveDesktopEvent))
+        .on<received::Clipboard>(bytes(&C::ClientWebRTCReceiveCliBoard))
+        .on<received::ClipboardFiles>(bytes(&C::ClientWebRTCReceiveCliBoardHDROP))
+        .on<received::Chat>(bytes(&C::ClientWebRTCReceiveChatMessage))
+        .on<received::PointerIcon>(bytes(&C::ClientWebRTCReceiveCustomScreenIcon))
+        .on<received::PrintChunk>(bind([](C& c, const TPeerRef& s, const received::PrintChunk& m) {
+            const TPrintChunk& p = m.Chunk;
+            c.ClientWebRTCReceiveFileToPrint(s, p.IdFile, p.Chunk, p.NumChunk, p.ChunkSize, p.Checksum, p.Data);
+        }));
     Client.EditEvents([&](TWebRtcClientEvents& events) {
-        events.OnReceiveData = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QString& d) {
-            c.ClientWebRTCReceiveData(s, d);
-        });
-        events.OnRenderFrame = bind([](TZRTCDesktopControl& c, TWebRtcClientVcl* s, bool local, bool yuv, int32_t rotation,
+        events.Received = std::move(router);
+        events.OnRenderFrame = bind([](C& c, TWebRtcClientVcl* s, bool local, bool yuv, int32_t rotation,
                                        const QString& id, int32_t w, int32_t h) {
             c.ClientWebRTCRenderFrame(s, local, yuv, rotation, id, w, h);
         });
-        events.OnReceiveDataByte = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveDataByte(s, d);
-        });
-        events.OnReceiveFilesList = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveFilesList(s, d);
-        });
-        events.OnReceiveDesktopEvent = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveDesktopEvent(s, d);
-        });
-        events.OnReceiveCliBoard = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveCliBoard(s, d);
-        });
-        events.OnReceiveCliBoardHDROP = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveCliBoardHDROP(s, d);
-        });
-        events.OnReceiveChatMessage = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveChatMessage(s, d);
-        });
-        events.OnReceiveCustomScreenIcon = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveCustomScreenIcon(s, d);
-        });
-        events.OnStatusChanged = bind([](TZRTCDesktopControl& c, const TPeerRef& s, TWebrtcState state) {
+        events.OnStatusChanged = bind([](C& c, const TPeerRef& s, TWebrtcState state) {
             c.ClientWebRTCStatusChanged(s, state);
-        });
-        events.OnReceiveFilesToDelete = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveFilesToDelete(s, d);
-        });
-        events.OnReceiveFilesDeleted = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveFilesDeleted(s, d);
-        });
-        events.OnReceiveFilesToSend = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QByteArray& d) {
-            c.ClientWebRTCReceiveFilesToSend(s, d);
-        });
-        events.OnReceiveFilesListFOO = bind([](TZRTCDesktopControl& c, const TPeerRef& s, QChar type, const QByteArray& d) {
-            c.ClientWebRTCReceiveFilesListFOO(s, type, d);
-        });
-        events.OnReceiveFileToPrint = bind([](TZRTCDesktopControl& c, const TPeerRef& s, const QString& idfile,
-                                              int32_t chunk, int32_t numchunk, int32_t size, const QString& checksum,
-                                              const QByteArray& data) {
-            c.ClientWebRTCReceiveFileToPrint(s, idfile, chunk, numchunk, size, checksum, data);
         });
     });
 }
 
 void TZRTCDesktopControl::UnhookClient(TWebRtcClientVcl& Client) {
     Client.EditEvents([](TWebRtcClientEvents& events) {
-        events.OnReceiveData = nullptr;
+        events.Received = nullptr;
         events.OnRenderFrame = nullptr;
-        events.OnReceiveDataByte = nullptr;
-        events.OnReceiveFilesList = nullptr;
-        events.OnReceiveDesktopEvent = nullptr;
-        events.OnReceiveCliBoard = nullptr;
-        events.OnReceiveCliBoardHDROP = nullptr;
-        events.OnReceiveChatMessage = nullptr;
-        events.OnReceiveCustomScreenIcon = nullptr;
         events.OnStatusChanged = nullptr;
-        events.OnReceiveFilesToDelete = nullptr;
-        events.OnReceiveFilesDeleted = nullptr;
-        events.OnReceiveFilesToSend = nullptr;
-        events.OnReceiveFilesListFOO = nullptr;
-        events.OnReceiveFileToPrint = nullptr;
     });
 }

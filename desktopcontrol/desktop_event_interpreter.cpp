@@ -6,20 +6,24 @@
 #include "transport/peer_command_json.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
 
 namespace {
 
 const QString kTextLine = QStringLiteral("[TTDesktopEvent.DoDesktopEvent]: ");
 const QString kJsonLine = QStringLiteral("[TTDesktopEvent.DoDesktopEventJSON] ");
 
-std::optional<TMouseButton> MouseButtonNamed(const QString& Name) {
-    if (Name == QLatin1String("Left"))
-        return TMouseButton::Left;
-    if (Name == QLatin1String("Right"))
-        return TMouseButton::Right;
-    if (Name == QLatin1String("Middle"))
-        return TMouseButton::Middle;
-    return std::nullopt;
+TMouseButton InterpreterMouseButton(peer_input::MouseButton Button) {
+    switch (Button) {
+    case peer_input::MouseButton::Right: return TMouseButton::Right;
+    case peer_input::MouseButton::Middle: return TMouseButton::Middle;
+    case peer_input::MouseButton::Left: break;
+    }
+    return TMouseButton::Left;
+}
+
+TModifierKeys InterpreterMouseModifiers(const peer_input::HeldKeys& Held) {
+    return {.Shift = Held.Shift, .Ctrl = Held.Ctrl, .Alt = Held.Alt};
 }
 
 }  // namespace
@@ -33,7 +37,7 @@ void TDesktopEventInterpreter::Log(const QString& Text, bool Error) {
 
 void TDesktopEventInterpreter::AbandonUnreadable(const QString& cmd, const QString& Reason) {
     ++_counter;
-    Log(kTextLine + cmd + QStringLiteral(" EX ") + Reason, false);
+    Log(kTextLine + PeerTextForLog(cmd) + QStringLiteral(" EX ") + Reason, false);
 }
 
 void TDesktopEventInterpreter::ReleaseHeldKeys() {
@@ -60,66 +64,56 @@ void TDesktopEventInterpreter::DoDesktopEvent(const QString& cmd, const QString&
     try {
         if (FServices.AttachToInputDesktop)
             FServices.AttachToInputDesktop();
-        Interpret(TDesktopEventFields(cmd), cmd, idPeer);
+        const PeerInputDecoded decoded = DecodePeerInput(cmd);
+        if (decoded.Error == PeerInputDecodeError::Malformed) {
+            Log(kTextLine + PeerTextForLog(cmd) + QStringLiteral(" EX ") + decoded.Reason, false);
+            return;
+        }
+        if (decoded.ok())
+            std::visit([&](const auto& event) { On(event, idPeer); }, *decoded.Event);
     } catch (...) {
-        Log(kTextLine + cmd + QStringLiteral(" EX ") + CurrentExceptionText(), false);
+        Log(kTextLine + PeerTextForLog(cmd) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
     }
-}
-
-void TDesktopEventInterpreter::Interpret(const TDesktopEventFields& F, const QString& cmd, const QString& idPeer) {
-    const QString verb = F.Text(1);
-    if (verb == QLatin1String("MouseTrap"))
-        return MouseTrap(idPeer);
-    if (verb == QLatin1String("Mouse"))
-        return Mouse(F, cmd);
-
-    const THostKeyboardLayout host = FServices.HostLayout ? FServices.HostLayout() : THostKeyboardLayout{};
-    if (LayoutKeyVerb(F, host))
-        return;
-    if (verb == QLatin1String("KeySYS"))
-        return KeySys(F);
-    if (verb == QLatin1String("PipeUp"))
-        return Pipe(F, host, false);
-    if (verb == QLatin1String("PipeDown"))
-        return Pipe(F, host, true);
-    if (verb == QLatin1String("Key"))
-        return KeyVerb(F, cmd, host);
-    if (verb == QLatin1String("RelSpecialKey"))
-        return ReleaseSpecialKeys();
-    if (verb == QLatin1String("SpecialKey"))
-        return SpecialKey(F.Text(2));
-    if (verb == QLatin1String("ResetKey"))
-        return ResetKey(F);
 }
 
 // --- Mouse ---------------------------------------------------------------------------------------
 
-void TDesktopEventInterpreter::Mouse(const TDesktopEventFields& F, const QString& cmd) {
+std::optional<QPoint> TDesktopEventInterpreter::OnActiveMonitor(int32_t X, int32_t Y) {
     const auto control = FServices.DeskControl.lock();
     if (!control)
-        return;
-    const QPoint at = control->TranslateCoordinatesOnActiveMonitor(F.Number(3, 0), F.Number(4, 0));
-    const QString sub = F.Text(2);
-    if (sub == QLatin1String("Move")) {
-        Events().DE_MouseMoveEx(at.x(), at.y(), {.Shift = F.Flag(9), .Ctrl = F.Flag(8), .Alt = F.Flag(7)});
-    } else if (sub == QLatin1String("Down") || sub == QLatin1String("Up")) {
-        const std::optional<TMouseButton> button = MouseButtonNamed(F.Text(5));
-        if (!button)
-            return;
-        const TModifierKeys modifiers{.Shift = F.Flag(10), .Ctrl = F.Flag(9), .Alt = F.Flag(8)};
-        if (sub == QLatin1String("Down"))
-            Events().DE_MouseDownEX(*button, at.x(), at.y(), modifiers);
-        else
-            Events().DE_MouseUpEX(*button, at.x(), at.y(), modifiers);
-    } else if (sub == QLatin1String("Wheel")) {
-        Events().DE_MouseWheelEx(at.x(), at.y(), F.Number(5, 0));
-    } else if (sub == QLatin1String("DBLClick")) {
-        Log(QStringLiteral("[TTDesktopEvent.DoDesktopEvent] DE_MouseDblClick_CurrentPos ") + cmd, false);
-        Events().DE_MouseDblClick_CurrentPos(at.x(), at.y());
-    }
+        return std::nullopt;
+    return control->TranslateCoordinatesOnActiveMonitor(X, Y);
 }
 
-void TDesktopEventInterpreter::MouseTrap(const QString& idPeer) {
+void TDesktopEventInterpreter::On(const peer_input::MouseMove& E, const QString&) {
+    if (const std::optional<QPoint> at = OnActiveMonitor(E.X, E.Y))
+        Events().DE_MouseMoveEx(at->x(), at->y(), InterpreterMouseModifiers(E.Held));
+}
+
+void TDesktopEventInterpreter::On(const peer_input::MouseButtonEvent& E, const QString&) {
+    const std::optional<QPoint> at = OnActiveMonitor(E.X, E.Y);
+    if (!at)
+        return;
+    if (E.Press == peer_input::Direction::Down)
+        Events().DE_MouseDownEX(InterpreterMouseButton(E.Button), at->x(), at->y(), InterpreterMouseModifiers(E.Held));
+    else
+        Events().DE_MouseUpEX(InterpreterMouseButton(E.Button), at->x(), at->y(), InterpreterMouseModifiers(E.Held));
+}
+
+void TDesktopEventInterpreter::On(const peer_input::MouseWheel& E, const QString&) {
+    if (const std::optional<QPoint> at = OnActiveMonitor(E.X, E.Y))
+        Events().DE_MouseWheelEx(at->x(), at->y(), E.Delta);
+}
+
+void TDesktopEventInterpreter::On(const peer_input::MouseDoubleClick& E, const QString&) {
+    const std::optional<QPoint> at = OnActiveMonitor(0, 0);
+    if (!at)
+        return;
+    Log(QStringLiteral("[TTDesktopEvent.DoDesktopEvent] DE_MouseDblClick_CurrentPos ") + EncodePeerInput(E), false);
+    Events().DE_MouseDblClick_CurrentPos(at->x(), at->y());
+}
+
+void TDesktopEventInterpreter::On(const peer_input::MouseTrap&, const QString& idPeer) {
     const auto control = FServices.DeskControl.lock();
     if (!control)
         return;
@@ -133,22 +127,22 @@ void TDesktopEventInterpreter::MouseTrap(const QString& idPeer) {
 
 // --- Special keys and resets ---------------------------------------------------------------------
 
-void TDesktopEventInterpreter::SpecialKey(const QString& Sub) {
-    if (Sub == QLatin1String("CTRLATLCANC"))
+void TDesktopEventInterpreter::On(const peer_input::SpecialKeyPress& E, const QString&) {
+    switch (E.Key) {
+    case peer_input::SpecialKey::CtrlAltDel:
         Events().DE_CtrlAltDel(FServices.ServiceMode && FServices.ServiceMode());
-    else if (Sub == QLatin1String("WINTAB"))
-        Events().DE_WinTab();
-    else if (Sub == QLatin1String("ALTTAB"))
-        Events().DE_AltTab();
-    else if (Sub == QLatin1String("ShowDesktop"))
-        Events().DE_ShowDesktop();
-    else if (Sub == QLatin1String("Lock"))
-        Events().DE_LockWorkstation();
+        break;
+    case peer_input::SpecialKey::WinTab: Events().DE_WinTab(); break;
+    case peer_input::SpecialKey::AltTab: Events().DE_AltTab(); break;
+    case peer_input::SpecialKey::ShowDesktop: Events().DE_ShowDesktop(); break;
+    case peer_input::SpecialKey::Lock: Events().DE_LockWorkstation(); break;
+    }
 }
 
-void TDesktopEventInterpreter::ResetKey(const TDesktopEventFields& F) {
-    const auto released = [&](int N) { return F.Text(N) == QLatin1String("0"); };
-    Events().DE_ResetModifiers({.Shift = released(4), .Ctrl = released(2), .Alt = released(3)}, false);
+void TDesktopEventInterpreter::On(const peer_input::ReleaseSpecialKeys&, const QString&) { ReleaseSpecialKeys(); }
+
+void TDesktopEventInterpreter::On(const peer_input::ReleaseModifiers& E, const QString&) {
+    Events().DE_ResetModifiers({.Shift = E.Shift, .Ctrl = E.Ctrl, .Alt = E.Alt}, false);
 }
 
 // --- JSON ----------------------------------------------------------------------------------------

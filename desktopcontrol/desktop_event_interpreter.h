@@ -1,18 +1,22 @@
 #pragma once
-// Reads the host-side input messages of a controller and carries them out through the injection
-// operations (zrtc_desktop_events.h): the "|"-separated text grammar that both sides of a session
-// share, and the JSON "SimulateInput" event. Only the desktop-event worker calls it, one message
-// at a time; nothing here is thread-safe and nothing throws out of the two entry points.
+// Carries out the input events of a controller through the injection operations
+// (zrtc_desktop_events.h): each text read once by the peer codec into its typed event
+// (DecodePeerInput, peer_input_messages.h), and the JSON "SimulateInput" event. Only the
+// desktop-event worker calls it, one message at a time; nothing here is thread-safe and nothing
+// throws out of the entry points. A log line names a message by its verb and length only: a key
+// event's character is a character the controller's user typed, perhaps of a password.
 //
 // The remembered controller modifiers (_AltDown, _ShiftDown, _CTRLDown) live as long as the
 // interpreter and change only with "KeySYS" messages.
 
-#include "desktopcontrol/desktop_event_fields.h"
+#include "transport/protocol/peer_input_messages.h"
 
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IDesktopControl;
 class TZRTCDesktopEvents;
@@ -59,23 +63,38 @@ public:
     TZRTCDesktopEvents& Events() { return *FServices.Events; }
 
 private:
-    void Interpret(const TDesktopEventFields& F, const QString& cmd, const QString& idPeer);
-    void Mouse(const TDesktopEventFields& F, const QString& cmd);
-    void MouseTrap(const QString& idPeer);
-    bool LayoutKeyVerb(const TDesktopEventFields& F, const THostKeyboardLayout& Host);
-    void ByKeyCode(const QString& Sub, int32_t Code);
-    void ByCharacter(const QString& Sub, int32_t Code, QChar Character);
-    bool CharacterRuleHolds(const TDesktopEventFields& F, const THostKeyboardLayout& Host) const;
-    void KeySys(const TDesktopEventFields& F);
-    void Pipe(const TDesktopEventFields& F, const THostKeyboardLayout& Host, bool Down);
-    void KeyVerb(const TDesktopEventFields& F, const QString& cmd, const THostKeyboardLayout& Host);
-    void KeyDownOrUp(const TDesktopEventFields& F, const THostKeyboardLayout& Host, bool Down);
-    void PressFixed(const QString& cmd, bool WithFlags);
-    void PressKeyScan(const TDesktopEventFields& F);
-    void SpecialKey(const QString& Sub);
+    // One per kind of input event; the mouse in desktop_event_interpreter.cpp, the keys in
+    // desktop_event_keys.cpp.
+    void On(const peer_input::MouseMove& E, const QString& idPeer);
+    void On(const peer_input::MouseButtonEvent& E, const QString& idPeer);
+    void On(const peer_input::MouseWheel& E, const QString& idPeer);
+    void On(const peer_input::MouseDoubleClick& E, const QString& idPeer);
+    void On(const peer_input::MouseTrap& E, const QString& idPeer);
+    void On(const peer_input::LayoutLetterKey& E, const QString& idPeer);
+    void On(const peer_input::LayoutSymbolKey& E, const QString& idPeer);
+    void On(const peer_input::LayoutCodeKey& E, const QString& idPeer);
+    void On(const peer_input::PipeKey& E, const QString& idPeer);
+    void On(const peer_input::SystemKey& E, const QString& idPeer);
+    void On(const peer_input::NamedLayoutKey& E, const QString& idPeer);
+    void On(const peer_input::KeyUpByCode& E, const QString& idPeer);
+    void On(const peer_input::SystemButtonEvent& E, const QString& idPeer);
+    void On(const peer_input::KeyTextPress& E, const QString& idPeer);
+    void On(const peer_input::AltCodePress& E, const QString& idPeer);
+    void On(const peer_input::CharacterPress& E, const QString& idPeer);
+    void On(const peer_input::ScanCodePress& E, const QString& idPeer);
+    void On(const peer_input::CharacterKey& E, const QString& idPeer);
+    void On(const peer_input::SpecialKeyPress& E, const QString& idPeer);
+    void On(const peer_input::ReleaseSpecialKeys& E, const QString& idPeer);
+    void On(const peer_input::ReleaseModifiers& E, const QString& idPeer);
+
+    // The point on the streamed monitor; none once the component is gone.
+    std::optional<QPoint> OnActiveMonitor(int32_t X, int32_t Y);
+    THostKeyboardLayout HostLayout() const;
+    void ByKeyCode(peer_input::Direction Press, std::optional<uint16_t> Key);
+    void ByCharacter(peer_input::Direction Press, std::optional<uint16_t> Key, QChar Character);
+    bool CharacterRuleHolds(const QString& Layout, QChar Character, const THostKeyboardLayout& Host) const;
     // "Release special keys": everything this side holds on the host goes up.
     void ReleaseSpecialKeys();
-    void ResetKey(const TDesktopEventFields& F);
     void Log(const QString& Text, bool Error);
     void TypeUnicode(const QString& Text);
 

@@ -1,4 +1,6 @@
-// A peer's text as the codec reads it and the text dispatcher cuts it: any bytes. A kind the codec
+// A peer's text as the codec reads it and the text dispatcher cuts it: any bytes, read as a
+// whole data-channel message (its tag picks its kind), as a text command or JSON command (tag '0')
+// and as an input event (tag '3'). A kind the codec
 // reads holds fields within their bounds, and written again (when it can be) reads back as the same
 // value; the codec reads a text command only from what begins with a bar, and a JSON command only
 // from a JSON object. The fields are never more than the
@@ -8,6 +10,7 @@
 // whole modes only, within its bound.
 
 #include "desktopcontrol/display_mode_list.h"
+#include "transport/protocol/data_channel_router.h"
 #include "transport/protocol/peer_codec.h"
 #include "transport/protocol/peer_text_command.h"
 #include "transport/protocol/peer_text_vocabulary.h"
@@ -119,11 +122,92 @@ void CheckCodec(const QString& text) {
     Check(EncodePeerMessage(*again.Message) == written);
 }
 
+bool InputWithinBounds(const PeerInputEvent& event) {
+    using namespace peer_input;
+    const auto name = [](const QString& field) { return field.size() <= kInputNameLimit; };
+    return std::visit(
+        [&](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, LayoutLetterKey> || std::is_same_v<E, LayoutSymbolKey>)
+                return name(e.Character) && name(e.LayoutId) &&
+                       (!std::is_same_v<E, LayoutSymbolKey> || !e.Character.isEmpty());
+            else if constexpr (std::is_same_v<E, LayoutCodeKey> || std::is_same_v<E, PipeKey> ||
+                               std::is_same_v<E, SystemKey>)
+                return name(e.LayoutId);
+            else if constexpr (std::is_same_v<E, NamedLayoutKey>)
+                return name(e.Character) && (!e.LayoutName || name(*e.LayoutName));
+            else if constexpr (std::is_same_v<E, KeyTextPress>)
+                return e.Text.size() <= kInputTextLimit;
+            else if constexpr (std::is_same_v<E, AltCodePress>)
+                return !e.Characters.isEmpty() && e.Characters.size() <= kAltCodeLimit;
+            else if constexpr (std::is_same_v<E, CharacterPress> || std::is_same_v<E, ScanCodePress>)
+                return name(e.LayoutName);
+            else
+                return true;
+        },
+        event);
+}
+
+void CheckInputCodec(const QString& text) {
+    const PeerInputDecoded read = DecodePeerInput(text);
+    Check(read.ok() == (read.Error == PeerInputDecodeError::None));
+    Check(read.Reason.isEmpty() == (read.Error != PeerInputDecodeError::Malformed));
+    if (!text.startsWith(QLatin1Char('|')))
+        Check(read.Error == PeerInputDecodeError::Ignored);
+    if (!read.ok())
+        return;
+    Check(InputWithinBounds(*read.Event));
+    const QString written = EncodePeerInput(*read.Event);
+    if (written.isEmpty())
+        return;  // a field the form cannot carry (a layout name holding a bar, say)
+    const PeerInputDecoded again = DecodePeerInput(written);
+    Check(again.ok() && EncodePeerInput(*again.Event) == written);
+    // The same value, but for a press of "|", whose form carries no flags.
+    const auto* press = std::get_if<peer_input::CharacterPress>(&*read.Event);
+    if (!press || press->Character != QLatin1Char('|'))
+        Check(*again.Event == *read.Event);
+}
+
+// The kind follows the tag alone (and a '2' list's type); a payload is never longer than the
+// message, and a routed message reaches exactly the handler of its kind.
+void CheckDataChannelMessage(const QByteArray& bytes) {
+    for (const int32_t version : {40504004, 40800001}) {
+        const std::optional<ReceivedPeerData> read = DecodeDataChannelMessage(bytes, version);
+        if (!read) {
+            // Only an unknown tag, a list without its type, a short print chunk, an empty piece.
+            Check(bytes.isEmpty() || !QByteArray("0123456789C").contains(bytes.front()) || bytes.front() == '7' ||
+                  bytes.front() == '8' || bytes.front() == 'C');
+            continue;
+        }
+        const size_t kinds[] = {0, 1, 2, 7, 8, 10, 11, 6, 12, 9};  // by tag '0'…'9'
+        if (bytes.front() >= '0' && bytes.front() <= '9' && bytes.front() != '2')
+            Check(read->index() == kinds[bytes.front() - '0']);
+        if (bytes.front() == '2')
+            Check(read->index() >= 2 && read->index() <= 5);
+        if (bytes.front() == 'C')
+            Check(std::holds_alternative<received::ClipboardPiece>(*read));
+        std::visit(
+            [&](const auto& m) {
+                if constexpr (requires { m.Data.size(); })
+                    Check(m.Data.size() < bytes.size());
+            },
+            *read);
+        size_t handled = 0;
+        DataChannelRouter router;
+        router.on<received::Chat>([&](const auto&, const auto&) { ++handled; });
+        router.Route(nullptr, *read);
+        Check(handled + router.Unrouted() == 1);
+        Check((handled == 1) == std::holds_alternative<received::Chat>(*read));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    CheckDataChannelMessage(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     CheckCodec(text);
+    CheckInputCodec(text);
     const std::optional<TPeerTextCommand> command = CutPeerText(text);
     Check(command.has_value() == text.startsWith(QLatin1Char('|')));
     if (!command)

@@ -1,8 +1,9 @@
 #pragma once
-// Decodes one message that arrived on any data channel of a peer by its tag and raises the
-// matching event from the client's table of handlers (its events as they stand at that moment). A message that cannot be decoded (empty, unknown tag, malformed
-// print chunk, list without type) is dropped without a log; the connection stays open.
-// Runs on the library's callback thread of that peer.
+// Reads one message that arrived on any data channel of a peer into its kind
+// (DecodeDataChannelMessage) and hands it to the router of the client's table of handlers (as it
+// stands at that moment). A message that cannot be decoded (empty, unknown tag, malformed print
+// chunk, list without type) is dropped without a log; the connection stays open. Clipboard pieces
+// are gathered per peer and routed whole. Runs on the library's callback thread of that peer.
 
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
 #include "transport/peer_command_layout.h"
+#include "transport/protocol/peer_codec.h"
 
 using namespace peer_command_layout;
 using nlohmann::ordered_json;
@@ -96,9 +97,9 @@ PeerCommandReadResult PeerCommandFromJson(const ordered_json& object) {
 
 std::optional<ordered_json> JSON_ParseText(const QString& Text) {
     OutsideJsonRead read = ReadOutsideJson(Text.toStdString(), kPeerCommandLimits);
+    // Named by its length alone: a refused text may still hold a password or a typed text.
     if (!read.refusal.isEmpty())
-        GF_WriteLog(QStringLiteral("[JSON_ParseText] refused, %1: %2").arg(read.refusal, OutsideTextForLog(Text)),
-                    true);
+        GF_WriteLog(QStringLiteral("[JSON_ParseText] refused, %1: %2").arg(read.refusal, PeerTextForLog(Text)), true);
     if (!read.value || !read.value->is_object())
         return std::nullopt;
     return std::move(read.value);

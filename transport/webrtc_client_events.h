@@ -4,6 +4,7 @@
 // takes the table current at that moment: a library thread never reads a handler while it is
 // being assigned.
 
+#include "transport/protocol/data_channel_router.h"
 #include "transport/webrtc_types.h"
 
 #include <QByteArray>
@@ -29,15 +30,8 @@ struct TWebRtcClientEvents {
         std::function<void(const TPeerRef& Sender, int32_t aLabel, const QString& Aid, const QString& ACandidate)>;
     using TPeerNotifyEvent = std::function<void(const TPeerRef& Sender)>;
     using TClientNotifyEvent = std::function<void(TWebRtcClientVcl* Sender)>;
-    using TOnReceiveData = std::function<void(const TPeerRef& Sender, const QString& Data)>;
-    // The events whose payload is bytes share one shape.
-    using TOnReceiveBytes = std::function<void(const TPeerRef& Sender, const QByteArray& Data)>;
-    using TOnReceiveFilesListFOO = std::function<void(const TPeerRef& Sender, QChar ListType, const QByteArray& Data)>;
     using TOnGetStats = std::function<void(const TPeerRef& Sender, const QString& id, int64_t ts, const QString& _type,
                                            const QString& key, const QString& value)>;
-    using TOnReceiveFileToPrint =
-        std::function<void(const TPeerRef& Sender, const QString& idfile, int32_t chunk, int32_t numchunk,
-                           int32_t ChunkSize, const QString& Checksum, const QByteArray& data)>;
 
     TOnStatusChanged OnStatusChanged;
     TOnRenderFrame OnRenderFrame;
@@ -48,20 +42,9 @@ struct TWebRtcClientEvents {
     TPeerNotifyEvent OnAddRemoteStream;
     TClientNotifyEvent OnAddLocalStream;
     TOnGetStats OnGetStats;
-    // Raised by the data-channel dispatcher, one per message kind (see its table).
-    TOnReceiveData OnReceiveData;                 // tag '0'
-    TOnReceiveBytes OnReceiveDataByte;            // tag '1'
-    TOnReceiveBytes OnReceiveFilesList;           // tag '2', list type 'L' or unknown
-    TOnReceiveFilesListFOO OnReceiveFilesListFOO; // tag '7'
-    TOnReceiveBytes OnReceiveDesktopEvent;        // tag '3'
-    TOnReceiveBytes OnReceiveCliBoard;            // tags '4' and 'C'
-    TOnReceiveBytes OnReceiveCliBoardHDROP;       // tag '9'
-    TOnReceiveBytes OnReceiveChatMessage;         // tag '5'
-    TOnReceiveBytes OnReceiveCustomScreenIcon;    // tag '6'
-    TOnReceiveBytes OnReceiveFilesToDelete;       // tag '2', list type 'R'
-    TOnReceiveBytes OnReceiveFilesDeleted;        // tag '2', list type 'D'
-    TOnReceiveBytes OnReceiveFilesToSend;         // tag '2', list type 'S'
-    TOnReceiveFileToPrint OnReceiveFileToPrint;   // tag '8'
+    // Every received data-channel message, read into its kind by the data-channel dispatcher and
+    // handed to the handler of its kind (data_channel_router.h); none: dropped.
+    DataChannelRouterPtr Received;
 };
 
 using TWebRtcClientEventsPtr = std::shared_ptr<const TWebRtcClientEvents>;

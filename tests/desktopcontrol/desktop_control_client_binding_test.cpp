@@ -1,5 +1,6 @@
-// Binding the real-time client: the fifteen events reach the component, a rebinding or a
-// destruction on either side leaves nothing reachable, and the client's other handlers stay.
+// Binding the real-time client: every received kind and the frame and status events reach the
+// component, a rebinding or a destruction on either side leaves nothing reachable, and the client's
+// other handlers stay.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "tests/support/desktop_control_fixture.h"
@@ -11,23 +12,11 @@ namespace {
 
 using ClientBinding = DesktopControlFixture;
 
-// The fifteen hooked events, each with whether it is set in a table.
+// The hooked events (every received kind through one router), each with whether it is set in a
+// table.
 std::vector<std::pair<const char*, bool>> HookedEvents(const TWebRtcClientEvents& e) {
-    return {{"OnReceiveData", bool(e.OnReceiveData)},
-            {"OnRenderFrame", bool(e.OnRenderFrame)},
-            {"OnReceiveDataByte", bool(e.OnReceiveDataByte)},
-            {"OnReceiveFilesList", bool(e.OnReceiveFilesList)},
-            {"OnReceiveDesktopEvent", bool(e.OnReceiveDesktopEvent)},
-            {"OnReceiveCliBoard", bool(e.OnReceiveCliBoard)},
-            {"OnReceiveCliBoardHDROP", bool(e.OnReceiveCliBoardHDROP)},
-            {"OnReceiveChatMessage", bool(e.OnReceiveChatMessage)},
-            {"OnReceiveCustomScreenIcon", bool(e.OnReceiveCustomScreenIcon)},
-            {"OnStatusChanged", bool(e.OnStatusChanged)},
-            {"OnReceiveFilesToDelete", bool(e.OnReceiveFilesToDelete)},
-            {"OnReceiveFilesDeleted", bool(e.OnReceiveFilesDeleted)},
-            {"OnReceiveFilesToSend", bool(e.OnReceiveFilesToSend)},
-            {"OnReceiveFilesListFOO", bool(e.OnReceiveFilesListFOO)},
-            {"OnReceiveFileToPrint", bool(e.OnReceiveFileToPrint)}};
+    return {{"Received", bool(e.Received)}, {"OnRenderFrame", bool(e.OnRenderFrame)},
+            {"OnStatusChanged", bool(e.OnStatusChanged)}};
 }
 
 void ExpectAllHooked(const TWebRtcClientEvents& events, bool hooked) {
@@ -35,7 +24,7 @@ void ExpectAllHooked(const TWebRtcClientEvents& events, bool hooked) {
         EXPECT_EQ(set, hooked) << name;
 }
 
-TEST_F(ClientBinding, HooksTheFifteenEventsAndLeavesTheOthers) {
+TEST_F(ClientBinding, HooksEveryReceivedKindAndLeavesTheOthers) {
     LogEverything();
     const auto client = MakeClient();
     bool candidateHandlerRan = false;
@@ -72,7 +61,7 @@ TEST_F(ClientBinding, RebindingDetachesThePreviousClient) {
     ExpectAllHooked(*first->Events(), false);
     ExpectAllHooked(*second->Events(), true);
 
-    taken->OnReceiveChatMessage(peer, QByteArray("late"));
+    taken->Received->Route(peer, received::Chat{QByteArray("late")});
     Control->WriteLog(QStringLiteral("[Test] marker"), true, false);
     const QString text = LogText();
     EXPECT_TRUE(text.contains(QStringLiteral("[Test] marker")));
@@ -108,7 +97,7 @@ TEST_F(ClientBinding, AComponentDestroyedFirstIsUnhooked) {
     Control.reset();
     ExpectAllHooked(*client->Events(), false);
     // An event that took the table before the destruction reaches nothing.
-    taken->OnReceiveChatMessage(peer, QByteArray("late"));
+    taken->Received->Route(peer, received::Chat{QByteArray("late")});
     taken->OnStatusChanged(peer, TWebrtcState::CONNECTED);
     Rtc()->DeliverMessage(Rtc()->ChannelByLabel("DataChannel_444555666"), "5late");
 }

@@ -160,6 +160,23 @@ TEST_F(PeerEventsTest, InputEventsOfViewOnlyControllersAndHostsAreDroppedAndStil
     EXPECT_TRUE(LogShows(QStringLiteral("[ClientWebRTCReceiveDesktopEvent] Invalid UTF-8: ")));
 }
 
+TEST_F(PeerEventsTest, AnUnreadableInputEventIsLoggedByItsVerbAndLengthNeverItsCharacters) {
+    // The characters of key events are what the controller's user types, a password among them.
+    const QByteArray texts[] = {
+        "|Key|Press|65|s3cr3t",
+        "|Key|Down|99999999999|s3cr3t|US|",
+        "|KeySPE|Down|70000|s3cr3t|00000407",
+    };
+    const auto controller = Peer(QStringLiteral("c1"));
+    for (const QByteArray& text : texts)
+        Control->ClientWebRTCReceiveDesktopEvent(controller, text);
+    EXPECT_TRUE(LogShows(QStringLiteral("[TTDesktopEvent.DoDesktopEvent]: |Key| of 32 characters EX Key is not a valid "
+                                        "integer value")));
+    EXPECT_TRUE(LogShows(QStringLiteral("[TTDesktopEvent.DoDesktopEvent]: |KeySPE| of 34 characters EX key code 70000 "
+                                        "out of range")));
+    EXPECT_FALSE(LogText().contains(QLatin1String("s3cr3t"))) << LogText().toStdString();
+}
+
 TEST_F(PeerEventsTest, ClipboardTextsAreReadByTheSendersVersion) {
     const QString text = QStringLiteral("h\u00e9 \u20ac");
     const QByteArray utf8 = text.toUtf8();

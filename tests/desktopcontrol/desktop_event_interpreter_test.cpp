@@ -6,6 +6,7 @@
 #include "tests/support/null_desktop_control.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/recording_input_synthesis.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -296,8 +297,9 @@ TEST_F(DesktopEventInterpreterTest, UnreadableMessagesAreAbandonedWithTheirLineA
         const auto lines = Control->Lines();
         if (c.logged) {
             ASSERT_EQ(lines.size(), 1) << c.message.left(60).toStdString();
-            EXPECT_TRUE(lines.at(0).first.startsWith(QStringLiteral("[TTDesktopEvent.DoDesktopEvent]: ") + c.message +
-                                                     QStringLiteral(" EX ")))
+            // The verb and the length only: a key event's character may be a password's.
+            EXPECT_TRUE(lines.at(0).first.startsWith(QStringLiteral("[TTDesktopEvent.DoDesktopEvent]: ") +
+                                                     PeerTextForLog(c.message) + QStringLiteral(" EX ")))
                 << lines.at(0).first.toStdString();
             EXPECT_FALSE(lines.at(0).second) << "the text interpreter writes without the error flag";
             EXPECT_TRUE(Synthesis->Records().empty()) << c.message.toStdString();
@@ -389,7 +391,9 @@ TEST_F(DesktopEventQueueTest, BadUtf8IsAbandonedWithItsLineAndTheWorkerGoesOn) {
     ASSERT_TRUE(WaitFor([&] { return queue->Counter() == 2; }));
     EXPECT_EQ(Synthesis->Records(), Batch{TInputRecord::KeyDown(66)});
     ASSERT_EQ(Control->Lines().size(), 1);
-    EXPECT_TRUE(Control->Lines().at(0).first.startsWith(QStringLiteral("[TTDesktopEvent.DoDesktopEvent]: |KeyLNG|Down|65|")));
+    EXPECT_EQ(Control->Lines().at(0).first,
+              QStringLiteral("[TTDesktopEvent.DoDesktopEvent]: |KeyLNG| of 19 characters EX No mapping for the Unicode "
+                             "character exists"));
 }
 
 TEST_F(DesktopEventQueueTest, ReleasingHeldKeysLeavesNoModifierOrSpecialKeyDown) {

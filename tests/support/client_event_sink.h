@@ -1,7 +1,7 @@
 #pragma once
-// Routes every received-data event of a real-time client to one callback as (event name without
-// "OnReceive", payload, sender), so that a test can record or print them all alike. Text arrives
-// as UTF-8; a FOO list carries its type and "|" in front; a print chunk reads
+// Routes every kind of received message of a real-time client to one callback as (the name its
+// event had, without "OnReceive"; payload; sender), so that a test can record or print them all
+// alike. Text arrives as UTF-8; a FOO list carries its type and "|" in front; a print chunk reads
 // "id|chunk|chunks|size|checksum|" followed by its data.
 
 #include "transport/webrtc_client_vcl.h"
@@ -12,29 +12,39 @@ using TClientEventSink =
     std::function<void(const char* Event, const QByteArray& Payload, const TWebRtcClientVcl::TPeerRef& Sender)>;
 
 inline void RouteReceivedEvents(TWebRtcClientVcl& Client, const TClientEventSink& Sink) {
-    const auto bytes = [Sink](const char* name) {
-        return [Sink, name](const TWebRtcClientVcl::TPeerRef& sender, const QByteArray& data) { Sink(name, data, sender); };
+    using TPeerRef = TWebRtcClientVcl::TPeerRef;
+    auto router = std::make_shared<DataChannelRouter>();
+    const auto bytes = [&]<class Kind>(const char* name) {
+        router->on<Kind>([Sink, name](const TPeerRef& sender, const Kind& m) { Sink(name, m.Data, sender); });
     };
-    Client.EditEvents([&](TWebRtcClientEvents& events) {
-        events.OnReceiveData = [Sink](const auto& sender, const QString& text) { Sink("Data", text.toUtf8(), sender); };
-        events.OnReceiveDataByte = bytes("DataByte");
-        events.OnReceiveFilesList = bytes("FilesList");
-        events.OnReceiveFilesToDelete = bytes("FilesToDelete");
-        events.OnReceiveFilesDeleted = bytes("FilesDeleted");
-        events.OnReceiveFilesToSend = bytes("FilesToSend");
-        events.OnReceiveFilesListFOO = [Sink](const auto& sender, QChar type, const QByteArray& data) {
-            Sink("FilesListFOO", QString(type).toUtf8() + "|" + data, sender);
-        };
-        events.OnReceiveDesktopEvent = bytes("DesktopEvent");
-        events.OnReceiveCliBoard = bytes("CliBoard");
-        events.OnReceiveCliBoardHDROP = bytes("CliBoardHDROP");
-        events.OnReceiveChatMessage = bytes("ChatMessage");
-        events.OnReceiveCustomScreenIcon = bytes("CustomScreenIcon");
-        events.OnReceiveFileToPrint = [Sink](const auto& sender, const QString& id, int chunk, int chunks, int size,
-                                             const QString& checksum, const QByteArray& data) {
-            Sink("FileToPrint",
-                 QStringLiteral("%1|%2|%3|%4|%5|").arg(id).arg(chunk).arg(chunks).arg(size).arg(checksum).toUtf8() + data,
-                 sender);
-        };
+    router->on<received::Text>([Sink](const TPeerRef& sender, const received::Text& m) {
+        Sink("Data", m.Data.toUtf8(), sender);
     });
+    bytes.operator()<received::FileChunk>("DataByte");
+    bytes.operator()<received::FilesList>("FilesList");
+    bytes.operator()<received::FilesToDelete>("FilesToDelete");
+    bytes.operator()<received::FilesDeleted>("FilesDeleted");
+    bytes.operator()<received::FilesToSend>("FilesToSend");
+    router->on<received::FilesListOO>([Sink](const TPeerRef& sender, const received::FilesListOO& m) {
+        Sink("FilesListFOO", QString(m.ListType).toUtf8() + "|" + m.Data, sender);
+    });
+    bytes.operator()<received::DesktopEvent>("DesktopEvent");
+    bytes.operator()<received::Clipboard>("CliBoard");
+    bytes.operator()<received::ClipboardFiles>("CliBoardHDROP");
+    bytes.operator()<received::Chat>("ChatMessage");
+    bytes.operator()<received::PointerIcon>("CustomScreenIcon");
+    router->on<received::PrintChunk>([Sink](const TPeerRef& sender, const received::PrintChunk& m) {
+        const TPrintChunk& c = m.Chunk;
+        Sink("FileToPrint",
+             QStringLiteral("%1|%2|%3|%4|%5|")
+                     .arg(c.IdFile)
+                     .arg(c.Chunk)
+                     .arg(c.NumChunk)
+                     .arg(c.ChunkSize)
+                     .arg(c.Checksum)
+                     .toUtf8() +
+                 c.Data,
+             sender);
+    });
+    Client.EditEvents([&](TWebRtcClientEvents& events) { events.Received = std::move(router); });
 }

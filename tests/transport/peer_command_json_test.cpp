@@ -133,8 +133,8 @@ TEST(PeerCommandJson, HostileNestingIsRefusedAtEveryDepthAndLongMembersStillRead
     for (const QString& text : texts) {
         ProgramLogCapture log;
         EXPECT_EQ(ReadPeerCommand(text).status, PeerCommandReadStatus::NotInCatalogue) << text.size();
-        EXPECT_TRUE(log.text().contains(QLatin1String("[JSON_ParseText] refused, nested deeper than 16: {")) ||
-                    log.text().contains(QLatin1String("[JSON_ParseText] refused, nested deeper than 16: [")))
+        EXPECT_TRUE(log.text().contains(QStringLiteral("[JSON_ParseText] refused, nested deeper than 16: a JSON object of %1 characters").arg(text.size())) ||
+                    log.text().contains(QStringLiteral("[JSON_ParseText] refused, nested deeper than 16: no command of %1 characters").arg(text.size())))
             << log.text().left(300).toStdString();
         EXPECT_LT(log.text().size(), 400) << "the log shows a bounded prefix";
     }
@@ -157,6 +157,24 @@ TEST(PeerCommandJson, HostileNestingIsRefusedAtEveryDepthAndLongMembersStillRead
                             QStringLiteral(R"("})");
     EXPECT_EQ(ReadPeerCommand(tooLong).status, PeerCommandReadStatus::NotInCatalogue);
     EXPECT_TRUE(tooLongLog.text().contains(QLatin1String("[JSON_ParseText] refused, longer than 16777216 bytes")));
+}
+
+TEST(PeerCommandJson, ARefusedTextIsLoggedByItsLengthAloneNeverItsMembers) {
+    // A text may be refused before anything reads it, a sign-in password or a typed text in it.
+    const QString texts[] = {
+        QStringLiteral(R"({"Command":"SimulateInput","Value":"hunter2","n":)") + QString(17, u'[') + QString(17, u']') +
+            u'}',
+        QStringLiteral(R"( {"Value":"hunter2","m":)") + QString(40, u'{'),
+    };
+    for (const QString& text : texts) {
+        ProgramLogCapture log;
+        EXPECT_FALSE(JSON_ParseText(text).has_value());
+        const QString written = log.text();
+        EXPECT_TRUE(written.contains(QStringLiteral("refused, nested deeper than 16: a JSON object of %1 characters")
+                                         .arg(text.size())))
+            << written.toStdString();
+        EXPECT_FALSE(written.contains(QLatin1String("hunter2"))) << written.toStdString();
+    }
 }
 
 TEST(PeerCommandJson, ACommandWithMoreMembersThanAnyCommandHasIsRefused) {

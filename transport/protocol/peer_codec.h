@@ -5,6 +5,7 @@
 // stands. Pure and thread-safe.
 
 #include "transport/peer_gate.h"
+#include "transport/protocol/peer_input_messages.h"
 #include "transport/protocol/peer_messages.h"
 
 #include <QString>
@@ -54,3 +55,29 @@ bool PeerMessageIsJson(const PeerMessage& Message);
 // command without parsing the text again). Any thread.
 QString PeerTextForLog(const QString& Text);
 QString PeerTextForLog(const QString& Text, const PeerDecoded& Decoded);
+
+// --- The input events of the desktop-event tag '3' (peer_input_messages.h) -----------------------
+// Written and read in peer_input_codec.cpp.
+
+// The event's text, as it goes behind the tag. Empty (and logged) when a field holds a character
+// its form cannot carry (a "|"; or a layout name longer than a reader takes). Any thread.
+QString EncodePeerInput(const PeerInputEvent& Event);
+
+enum class PeerInputDecodeError : uint8_t {
+    None,
+    Ignored,    // no event this side acts on: not a text command, an unknown verb, sub-verb, button or
+                // name, a key code below 0 where the kind needs one
+    Malformed,  // a known kind whose fields are missing or out of bounds
+};
+
+struct PeerInputDecoded {
+    std::optional<PeerInputEvent> Event;
+    PeerInputDecodeError Error = PeerInputDecodeError::None;
+    QString Reason;  // for Malformed: which field and why (never the field's text)
+
+    bool ok() const { return Event.has_value(); }
+};
+
+// Reads one received input text. Never throws; any thread; costs no more than the fields its kind
+// reads, whatever the text's length.
+PeerInputDecoded DecodePeerInput(const QString& Text);

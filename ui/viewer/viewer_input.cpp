@@ -1,13 +1,14 @@
-// The viewer's keyboard, mouse and special-key writers: each text goes to the host's desktop-event
-// reader on the peer's desktop-event channel, and only while the viewer controls (not view-only)
-// a connected peer. The window posts it and returns: the input queue's worker waits for the
-// channel, never the window's thread.
+// The viewer's keyboard, mouse and special-key senders: each input event (input_events.h), written
+// by the peer codec, goes to the host's desktop-event reader on the peer's desktop-event channel,
+// and only while the viewer controls (not view-only) a connected peer. The window posts it and
+// returns: the input queue's worker waits for the channel, never the window's thread.
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include "desktopcontrol/secure_pack_send.h"
 #include "foundation/exception_text.h"
 #include "foundation/keyboard_layout_name.h"
 #include "transport/peer.h"
+#include "transport/protocol/peer_codec.h"
 #include "ui/viewer/qt_key_translation.h"
 
 #include <QKeyEvent>
@@ -47,11 +48,14 @@ bool TZRTCWinViewer::SendQueuedDesktopEvent(const QByteArray& Pack) {
                           channel);
 }
 
-void TZRTCWinViewer::SendInput(const char* Operation, const QString& Text, bool NeedsConnection) {
+void TZRTCWinViewer::SendInput(const char* Operation, const PeerInputEvent& Event, bool NeedsConnection) {
     try {
         if (OnlyViewing() || (NeedsConnection ? !IsPeerConnected() : !FPeer.get()))
             return;
-        QByteArray pack = Text.toUtf8();
+        const QString text = EncodePeerInput(Event);
+        if (text.isEmpty())
+            return;
+        QByteArray pack = text.toUtf8();
         SendDesktopEvent(pack);
     } catch (...) {
         WriteLog(QLatin1Char('[') + QLatin1String(Operation) + QStringLiteral("]: EX") + CurrentExceptionText(), false,
@@ -62,55 +66,59 @@ void TZRTCWinViewer::SendInput(const char* Operation, const QString& Text, bool 
 // --- Keyboard ----------------------------------------------------------------------------------
 
 void TZRTCWinViewer::KeyDown_(uint16_t Key, TShiftState, const QString& Character) {
-    SendInput("KeyDown_", KeyText(TKeyDirection::Down, Key, Character, KeyboardLayout().Name));
+    SendInput("KeyDown_", KeyEvent(TKeyDirection::Down, Key, Character, KeyboardLayout().Name));
 }
 
 void TZRTCWinViewer::KeyUp_(uint16_t Key, TShiftState, const QString& Character) {
-    SendInput("KeyUp_", KeyText(TKeyDirection::Up, Key, Character, KeyboardLayout().Name));
+    SendInput("KeyUp_", KeyEvent(TKeyDirection::Up, Key, Character, KeyboardLayout().Name));
 }
 
 void TZRTCWinViewer::KeyDownSTD(uint16_t Key, const QString& Character) {
-    SendInput("KeyDownSTD", LayoutKeyText(TKeyDirection::Down, Key, Character, KeyboardLayout().Id));
+    SendInput("KeyDownSTD", LayoutKeyEvent(TKeyDirection::Down, Key, Character, KeyboardLayout().Id));
 }
 
 void TZRTCWinViewer::KeyUpSTD(uint16_t Key, const QString& Character) {
-    SendInput("KeyUpSTD", LayoutKeyText(TKeyDirection::Up, Key, Character, KeyboardLayout().Id));
+    SendInput("KeyUpSTD", LayoutKeyEvent(TKeyDirection::Up, Key, Character, KeyboardLayout().Id));
 }
 
 void TZRTCWinViewer::KeyDownSYS(uint16_t Key) {
-    SendInput("KeyDownSYS", SystemKeyText(TKeyDirection::Down, Key, KeyboardLayout().Id));
+    SendInput("KeyDownSYS", peer_input::SystemKey{TKeyDirection::Down, Key, KeyboardLayout().Id});
 }
 
 void TZRTCWinViewer::KeyUpSYS(uint16_t Key) {
-    SendInput("KeyUpSYS", SystemKeyText(TKeyDirection::Up, Key, KeyboardLayout().Id));
+    SendInput("KeyUpSYS", peer_input::SystemKey{TKeyDirection::Up, Key, KeyboardLayout().Id});
 }
 
 void TZRTCWinViewer::KeyPress(QChar Key) {
-    SendInput("KeyPress", KeyPressText(Key, HeldModifiers(), KeyboardLayout().Name));
+    SendInput("KeyPress", CharacterPressEvent(Key, HeldModifiers(), KeyboardLayout().Name));
     FWINDown = false;
 }
 
 void TZRTCWinViewer::KeyPress(uint32_t Key) {
-    SendInput("KeyPress", KeyPressCodeText(Key, HeldModifiers(), KeyboardLayout().Name));
+    SendInput("KeyPress", ScanCodePressEvent(Key, HeldModifiers(), KeyboardLayout().Name));
     FWINDown = false;
 }
 
-void TZRTCWinViewer::KeyUpEx(uint32_t Key) { SendInput("KeyUpEx", KeyUpExText(Key)); }
+void TZRTCWinViewer::KeyUpEx(uint32_t Key) {
+    // A code no key has goes as the host reads it: unreadable, as it always was.
+    if (Key <= 0xFFFF)
+        SendInput("KeyUpEx", peer_input::KeyUpByCode{uint16_t(Key)});
+}
 
 void TZRTCWinViewer::KeySysDown(TSystemButton SKey) {
-    const QString text = SystemButtonText(TKeyDirection::Down, SKey);
-    WriteLog(QStringLiteral("[KeySysDown] ") + text, false, false);
-    SendInput("KeySysDown", text);
+    const PeerInputEvent event = ModifierNameEvent(TKeyDirection::Down, SKey);
+    WriteLog(QStringLiteral("[KeySysDown] ") + EncodePeerInput(event), false, false);
+    SendInput("KeySysDown", event);
 }
 
 void TZRTCWinViewer::KeySysUp(TSystemButton SKey) {
-    const QString text = SystemButtonText(TKeyDirection::Up, SKey);
-    WriteLog(QStringLiteral("[KeySysUp] ") + text, false, false);
-    SendInput("KeySysUp", text);
+    const PeerInputEvent event = ModifierNameEvent(TKeyDirection::Up, SKey);
+    WriteLog(QStringLiteral("[KeySysUp] ") + EncodePeerInput(event), false, false);
+    SendInput("KeySysUp", event);
 }
 
 void TZRTCWinViewer::ReleaseKeys(bool rCTRL, bool rALT, bool rShift) {
-    SendInput("ReleaseKeys", ReleaseKeysText(rCTRL, rALT, rShift));
+    SendInput("ReleaseKeys", ReleaseKeysEvent(rCTRL, rALT, rShift));
 }
 
 void TZRTCWinViewer::SYS_Key_Action(TSystemButton SKey, bool Down) {
@@ -215,28 +223,28 @@ TMouseAt TZRTCWinViewer::MouseAt(int32_t X, int32_t Y) {
                     .Held = HeldModifiers()};
 }
 
-void TZRTCWinViewer::SendMouseMove(int32_t X, int32_t Y) { SendInput("SendMouseMove", MouseMoveText(MouseAt(X, Y))); }
+void TZRTCWinViewer::SendMouseMove(int32_t X, int32_t Y) { SendInput("SendMouseMove", MouseMoveEvent(MouseAt(X, Y))); }
 
 void TZRTCWinViewer::SendMouseWheel(int32_t X, int32_t Y, int32_t Delta) {
-    SendInput("SendMouseWheel", MouseWheelText(MouseAt(X, Y), Delta));
+    SendInput("SendMouseWheel", MouseWheelEvent(MouseAt(X, Y), Delta));
 }
 
 void TZRTCWinViewer::SendMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    SendInput("SendMouseDown", MouseButtonText(TKeyDirection::Down, Button, MouseAt(X, Y)));
+    SendInput("SendMouseDown", MouseButtonPressEvent(TKeyDirection::Down, Button, MouseAt(X, Y)));
     if (const auto handler = Events().OnMouseClick)
         handler(Button, Shift, X, Y, TMouseClick::MC_Down);
 }
 
 void TZRTCWinViewer::SendMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    SendInput("SendMouseUp", MouseButtonText(TKeyDirection::Up, Button, MouseAt(X, Y)));
+    SendInput("SendMouseUp", MouseButtonPressEvent(TKeyDirection::Up, Button, MouseAt(X, Y)));
     if (const auto handler = Events().OnMouseClick)
         handler(Button, Shift, X, Y, TMouseClick::MC_Up);
 }
 
-void TZRTCWinViewer::SendDoubleClick() { SendInput("SendDoubleClick", QStringLiteral("|Mouse|DBLClick|"), false); }
+void TZRTCWinViewer::SendDoubleClick() { SendInput("SendDoubleClick", peer_input::MouseDoubleClick{}, false); }
 
 void TZRTCWinViewer::TrapMouseClickPath(QPoint pt) {
-    const QString text = QStringLiteral("|MouseTrap|%1|%2|").arg(pt.x()).arg(pt.y());
+    const QString text = EncodePeerInput(peer_input::MouseTrap{pt.x(), pt.y()});
     WriteLog(QStringLiteral("[TrapMouseClickPath] DRAGDROP 4 ") + text, false, false);
     try {
         const std::shared_ptr<TPeer> peer = FPeer;
@@ -252,10 +260,10 @@ void TZRTCWinViewer::TrapMouseClickPath(QPoint pt) {
 
 // --- Special keys ------------------------------------------------------------------------------
 
-void TZRTCWinViewer::SendCtrlAltCanc() { SendInput("SendCtrlAltCanc", QStringLiteral("|SpecialKey|CTRLATLCANC|"), false); }
-void TZRTCWinViewer::SendWinTab() { SendInput("SendWinTab", QStringLiteral("|SpecialKey|WINTAB|"), false); }
-void TZRTCWinViewer::SendViewDesktop() { SendInput("SendViewDesktop", QStringLiteral("|SpecialKey|ShowDesktop|"), false); }
-void TZRTCWinViewer::SendLockDesktop() { SendInput("SendLockDesktop", QStringLiteral("|SpecialKey|Lock|"), false); }
+void TZRTCWinViewer::SendCtrlAltCanc() { SendInput("SendCtrlAltCanc", SpecialKeyEvent(peer_input::SpecialKey::CtrlAltDel), false); }
+void TZRTCWinViewer::SendWinTab() { SendInput("SendWinTab", SpecialKeyEvent(peer_input::SpecialKey::WinTab), false); }
+void TZRTCWinViewer::SendViewDesktop() { SendInput("SendViewDesktop", SpecialKeyEvent(peer_input::SpecialKey::ShowDesktop), false); }
+void TZRTCWinViewer::SendLockDesktop() { SendInput("SendLockDesktop", SpecialKeyEvent(peer_input::SpecialKey::Lock), false); }
 void TZRTCWinViewer::SendReleaseAllSpecialKey() {
-    SendInput("SendReleaseAllSpecialKey", QStringLiteral("|RelSpecialKey|"), false);
+    SendInput("SendReleaseAllSpecialKey", peer_input::ReleaseSpecialKeys{}, false);
 }

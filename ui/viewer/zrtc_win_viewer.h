@@ -18,7 +18,7 @@
 #include "foundation/video_quality.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "transport/thread_event_queue.h"
-#include "ui/viewer/input_texts.h"
+#include "ui/viewer/input_events.h"
 #include "ui/viewer/stopwatch.h"
 #include "ui/viewer/viewer_input_queue.h"
 
@@ -379,7 +379,7 @@ private:
     TMouseAt MouseAt(int32_t X, int32_t Y);
     // The input writers' condition (not view-only, peer connected), then the desktop-event send;
     // Operation names the sender in the exception line.
-    void SendInput(const char* Operation, const QString& Text, bool NeedsConnection = true);
+    void SendInput(const char* Operation, const PeerInputEvent& Event, bool NeedsConnection = true);
     // The secured path: PkT_TXT (or a byte kind) through the guarded send, retried for 3000 ms.
     bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
     void SendDirect(const char* Operation, const QString& Text);

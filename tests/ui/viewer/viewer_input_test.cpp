@@ -107,6 +107,24 @@ std::vector<WriterRow> WriterRows() {
         {"pipe key", [](TZRTCWinViewer& v) { v.KeyDownSTD(220, QStringLiteral("|")); }, "|PipeDown|220|00000409"},
         {"pipe key up", [](TZRTCWinViewer& v) { v.KeyUpSTD(220, QStringLiteral("|")); }, "|PipeUp|220|00000409"},
         {"system key", [](TZRTCWinViewer& v) { v.KeyDownSYS(9); }, "|KeySYS|Down|9|00000409"},
+        {"system key up", [](TZRTCWinViewer& v) { v.KeyUpSYS(9); }, "|KeySYS|Up|9|00000409"},
+        {"space up", [](TZRTCWinViewer& v) { v.KeyUpSTD(32, QStringLiteral(" ")); }, "|KeySPE|Up|32| |00000409"},
+        {"dead key up", [](TZRTCWinViewer& v) { v.KeyUpSTD(221, QString()); }, "|KeyLNG|Up|221|00000409"},
+        {"modifier up by name", [](TZRTCWinViewer& v) { v.KeySysUp(TSystemButton::SYB_SHIFT); }, "|Key|UPSB|SHIFT|"},
+        {"press with Alt and Shift",
+         [](TZRTCWinViewer& v) {
+             v.SYS_Key_Action(TSystemButton::SYB_ALT, true);
+             v.SYS_Key_Action(TSystemButton::SYB_SHIFT, true);
+             v.KeyPress(QChar(u'x'));
+         },
+         "|Key|PressU|x0101US"},
+        {"wheel with Shift",
+         [](TZRTCWinViewer& v) {
+             v.SYS_Key_Action(TSystemButton::SYB_SHIFT, true);
+             v.SendMouseWheel(-3, 4, 120);
+         },
+         "|Mouse|Wheel|-3|4|120|1920|1080|0|0|1"},
+        {"release Alt only", [](TZRTCWinViewer& v) { v.ReleaseKeys(false, true, false); }, "|ResetKey|1|0|1|"},
         {"press pipe", [](TZRTCWinViewer& v) { v.KeyPress(QChar(u'|')); }, "|Key|PressS||"},
         {"press scan code", [](TZRTCWinViewer& v) { v.KeyPress(uint32_t(0x1E)); }, "|Key|PressUI|30|0|0|0|0|US"},
         {"up by code", [](TZRTCWinViewer& v) { v.KeyUpEx(30); }, "|Key|UpEx|30||"},
