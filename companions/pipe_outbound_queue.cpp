@@ -43,33 +43,59 @@ std::size_t PipeOutboundQueue::pending() const {
     return FItems.size() + FInFlight;
 }
 
-// The first item that is due and has no earlier item of its connection ahead of it: an item
-// waiting for its retry holds back its connection's later items, not other connections'.
-bool PipeOutboundQueue::takeDue(Item& item) {
+// Every item that is due and has no earlier item of its connection waiting ahead of it, in queue
+// order: an item waiting for its retry holds back its connection's later items, not other
+// connections'. One take under the lock for all the lines queued meanwhile, so that a producer
+// queueing fast does not meet the sender thread on the lock at every line.
+bool PipeOutboundQueue::takeDue(std::vector<Item>& batch) {
     const auto now = Clock::now();
     std::lock_guard lock(FLock);
+    std::deque<Item> kept;
     std::unordered_set<int> heldBack;
-    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-        if (heldBack.count(it->connectionId))
+    for (Item& item : FItems) {
+        if (item.nextTry <= now && (heldBack.empty() || !heldBack.count(item.connectionId))) {
+            batch.push_back(std::move(item));
             continue;
-        if (it->nextTry <= now) {
-            item = std::move(*it);
-            FItems.erase(it);
-            ++FInFlight;
-            return true;
         }
-        heldBack.insert(it->connectionId);
+        heldBack.insert(item.connectionId);
+        kept.push_back(std::move(item));
     }
-    return false;
+    FItems.swap(kept);
+    FInFlight += batch.size();
+    return !batch.empty();
 }
 
 void PipeOutboundQueue::loop() {
+    std::vector<Item> batch;
     while (!FStopping) {
-        Item item;
-        while (!FStopping && takeDue(item))
-            sendOne(std::move(item));
+        while (!FStopping && takeDue(batch)) {
+            sendBatch(batch);
+            batch.clear();
+        }
         awaitWork();
     }
+}
+
+void PipeOutboundQueue::sendBatch(std::vector<Item>& batch) {
+    // A refused line goes back for its retry with the lines behind it of its connection, untried,
+    // ahead of everything of that connection queued since.
+    std::vector<Item> back;
+    std::unordered_set<int> refused;
+    for (Item& item : batch) {
+        if (FStopping)
+            break;  // the lines still queued are dropped
+        if (!refused.empty() && refused.count(item.connectionId)) {
+            back.push_back(std::move(item));
+            continue;
+        }
+        if (std::optional<Item> again = sendOne(std::move(item))) {
+            refused.insert(again->connectionId);
+            back.push_back(std::move(*again));
+        }
+    }
+    std::lock_guard lock(FLock);
+    FInFlight -= batch.size();
+    FItems.insert(FItems.begin(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
 }
 
 void PipeOutboundQueue::awaitWork() {
@@ -111,14 +137,7 @@ void PipeOutboundQueue::makeDue(int connectionId) {
         first->nextTry = IClock::TimePoint{};
 }
 
-void PipeOutboundQueue::sendOne(Item item) {
-    struct Done {
-        PipeOutboundQueue& queue;
-        ~Done() {
-            std::lock_guard lock(queue.FLock);
-            --queue.FInFlight;
-        }
-    } done{*this};
+std::optional<PipeOutboundQueue::Item> PipeOutboundQueue::sendOne(Item item) {
     PipeSendResult result;
     try {
         result = FSend(item.connectionId, item.data);
@@ -126,19 +145,15 @@ void PipeOutboundQueue::sendOne(Item item) {
         result = {PipeSendStatus::Failed, QString::fromLocal8Bit(e.what())};
     }
     if (result.ok())
-        return;
+        return std::nullopt;
     if (!isWouldBlockError(result.errorText)) {
         GF_WriteLog(QStringLiteral("[PipeOut] SendLine EX conn=%1 %2").arg(item.connectionId).arg(result.errorText), true);
-        return;
+        return std::nullopt;
     }
     if (++item.attempts > kMaxRetries) {
         GF_WriteLog(QStringLiteral("[PipeOut] drop after retries (413) conn=%1").arg(item.connectionId), true);
-        return;
+        return std::nullopt;
     }
     item.nextTry = Clock::now() + retryDelay(item.attempts);
-    // Back where it was among its connection's items: ahead of the ones queued after it.
-    std::lock_guard lock(FLock);
-    auto at = std::find_if(FItems.begin(), FItems.end(), [&](const Item& other) { return other.connectionId == item.connectionId; });
-    FItems.insert(at, std::move(item));
-    FSignalled = true;
+    return item;
 }

@@ -24,7 +24,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 class PipeOutboundQueue {
 public:
@@ -63,11 +65,15 @@ private:
     };
 
     void loop();
-    bool takeDue(Item& item);
+    // Moves every line that may go now into batch (counted in flight); false when none may.
+    bool takeDue(std::vector<Item>& batch);
+    // Sends the batch in order; refused lines go back to the queue for their retry.
+    void sendBatch(std::vector<Item>& batch);
     // Sleeps until a line is queued or the queue stops, or while lines wait for their retry,
     // until the first of them is due (at most kRetryStep).
     void awaitWork();
-    void sendOne(Item item);
+    // The line again, due for its retry, when the pipe was full; nothing when it went or was dropped.
+    std::optional<Item> sendOne(Item item);
 
     // The first line of that connection goes at its next pass.
     void makeDue(int connectionId);

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 namespace {
 const QString Prefix = QStringLiteral("[TTHRequestFileToPrint.Execute] ");
@@ -29,19 +31,48 @@ void TTHRequestFilesToPrint::Execute(std::stop_token Stop) const {
     }
 }
 
+bool TTHRequestFilesToPrint::Ask(IDesktopControl& Control, const QString& IdPeer, int32_t Chunk) const {
+    uint64_t channel = 0;
+    return Control.SecureSendPackToPeer(IdPeer, PkT_TXT, PrintChunkRequest(FIdFile, Chunk), channel, false, QByteArray(),
+                                        kSecureSendTimeoutMs);
+}
+
 void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop) const {
     if (!FPeer)
         return;
     const QString idPeer = FPeer->GetIdPeer();
     TPrintJob job = FindPrintJob(FIdFile, TPrintRole::Receiving, idPeer);
     bool complete = false;
+    int32_t ahead = kPrintChunksAhead;
+    int32_t asked = 0;  // requests sent for chunks 1 to asked
+    std::vector<IClock::TimePoint> askedAt(size_t(std::max(job ? job->Chunk_tot() : 0, 0)) + 1);
     for (int32_t n = 1; job;) {
-        uint64_t channel = 0;
-        const auto requested = Clock::now();
-        if (!Control.SecureSendPackToPeer(idPeer, PkT_TXT, PrintChunkRequest(FIdFile, n), channel, false, QByteArray(),
-                                          kSecureSendTimeoutMs))
+        const int32_t last = std::min(job->Chunk_tot(), n - 1 + ahead);
+        bool sent = true;
+        while (sent && asked < last) {
+            askedAt[size_t(asked + 1)] = Clock::now();
+            if ((sent = Ask(Control, idPeer, asked + 1)))
+                ++asked;
+        }
+        if (!sent)
             break;
-        const TPrintChunkWait wait = WaitForPrintChunk(FIdFile, idPeer, n, requested, std::chrono::milliseconds(10), Stop);
+        // The time for a chunk runs from its request or from the chunk before, whichever is later.
+        TPrintChunkWaitFor wanted;
+        wanted.IdFile = FIdFile;
+        wanted.IdPeer = idPeer;
+        wanted.Chunk = n;
+        wanted.Since = askedAt[size_t(n)];
+        wanted.Within = asked > n ? kPrintChunkAskAgain : kPrintChunkWait;
+        TPrintChunkWait wait = WaitForPrintChunk(wanted, Stop);
+        if (wait == TPrintChunkWait::TimedOut && asked > n) {
+            Log(Control, QStringLiteral(":") + FIdFile + QStringLiteral(" chunk [%1] asked for again").arg(n), false);
+            ahead = 1;
+            asked = n;
+            if (!Ask(Control, idPeer, n))
+                break;
+            wanted.Within = kPrintChunkWait;  // from the first request still: the whole wait stays bounded
+            wait = WaitForPrintChunk(wanted, Stop);
+        }
         if (wait == TPrintChunkWait::Gone || wait == TPrintChunkWait::Stopped)
             return;  // the offer was dropped here or the component ends: nothing to tell the sender
         if (wait == TPrintChunkWait::TimedOut) {

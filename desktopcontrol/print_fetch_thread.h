@@ -1,6 +1,7 @@
 #pragma once
-// The fetch thread of a receiving print job: asks the sender for one chunk after the other, each
-// once the one before is verified, and waits at most 1500 ms for each (woken as it is written). A complete
+// The fetch thread of a receiving print job: asks the sender for the chunks in order, a few
+// (kPrintChunksAhead) ahead of the one verified last so the channel never stands idle for a round
+// trip, and waits at most 1500 ms for each after the one before (woken as it is written). A complete
 // document goes to the program with OnReceiveFileToPrint and the sender hears "ERFTP" 'O'; a
 // chunk that does not come ends the fetch with 'E'. A job that left the list (the sender aborted,
 // printing was stopped) ends it silently. It reaches the component only through its interface,
@@ -22,6 +23,8 @@ public:
 
 private:
     void Run(IDesktopControl& Control, std::stop_token Stop) const;
+    // Sends the request for that chunk; false when it could not go.
+    bool Ask(IDesktopControl& Control, const QString& IdPeer, int32_t Chunk) const;
     void Log(IDesktopControl& Control, const QString& Line, bool Error) const;
 
     IDesktopControl& FDeskControl;

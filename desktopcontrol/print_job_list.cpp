@@ -132,31 +132,30 @@ QString PrintChunkRequest(const QString& IdFile, int32_t Chunk) {
     return EncodePeerMessage(peer_message::PrintChunkRequest{IdFile, Chunk});
 }
 
-TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,
-                                  std::chrono::steady_clock::time_point Requested, std::chrono::milliseconds Poll, std::stop_token Stop,
-                                  const std::function<void()>& BeforeLook,
-                                  const std::function<void(int32_t Position)>& AfterMiss) {
+TPrintChunkWait WaitForPrintChunk(const TPrintChunkWaitFor& Wait, std::stop_token Stop) {
     for (;;) {
-        // Read before the look: a chunk written after it wakes the wait below.
+        // Read before the look: a chunk written after it wakes the wait below, and time that passes
+        // after it cannot time out a chunk written meanwhile.
         const uint64_t seen = [] {
             std::lock_guard lock(PrintChunkLock);
             return PrintChunksSeen;
         }();
-        if (BeforeLook)
-            BeforeLook();
-        const TPrintJob job = FindPrintJob(IdFile, TPrintRole::Receiving, IdPeer);
+        const auto looked = Clock::now();
+        if (Wait.BeforeLook)
+            Wait.BeforeLook();
+        const TPrintJob job = FindPrintJob(Wait.IdFile, TPrintRole::Receiving, Wait.IdPeer);
         if (!job)
             return TPrintChunkWait::Gone;
-        if (job->GetPosition() == Chunk)
+        if (job->GetPosition() >= Wait.Chunk)
             return TPrintChunkWait::Arrived;
-        if (AfterMiss)
-            AfterMiss(job->GetPosition());
-        if (Clock::now() - Requested > kPrintChunkWait)
+        if (Wait.AfterMiss)
+            Wait.AfterMiss(job->GetPosition());
+        if (looked - std::max(Wait.Since, job->LastWritten()) > Wait.Within)
             return TPrintChunkWait::TimedOut;
         if (Stop.stop_requested())
             return TPrintChunkWait::Stopped;
         std::unique_lock lock(PrintChunkLock);
-        PrintChunkWritten.wait_for(lock, Stop, Poll, [&] { return PrintChunksSeen != seen; });
+        PrintChunkWritten.wait_for(lock, Stop, Wait.Poll, [&] { return PrintChunksSeen != seen; });
     }
 }
 

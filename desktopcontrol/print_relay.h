@@ -29,6 +29,13 @@ inline constexpr int32_t kMaxPrintChunks = 999;
 inline constexpr int32_t kMaxPrintOffersPerPeer = 32;
 // How long a requested chunk may take to arrive verified.
 inline constexpr std::chrono::milliseconds kPrintChunkWait{1500};
+// Chunk requests a fetch keeps out at a time: asked for one by one, each chunk waited for the
+// round trip while the channel stood idle, and the relay ran at a third of the channel.
+inline constexpr int32_t kPrintChunksAhead = 8;
+// The receiver takes only the next chunk, so a sender that answered two requests out of order
+// would have one of them dropped: a chunk that has not come this long after the one before, while
+// later ones are asked for, is asked for again, and the fetch asks one at a time from then on.
+inline constexpr std::chrono::milliseconds kPrintChunkAskAgain{500};
 
 // A sending job reads a spooled file; a receiving job has none.
 TPrintRole RoleOf(const TTFileToPrint& Job);
@@ -64,12 +71,20 @@ QString PrintChunkRequest(const QString& IdFile, int32_t Chunk);
 enum class TPrintChunkWait : uint8_t { Arrived, Gone, TimedOut, Stopped };
 // A chunk was written to a receiving job: the waits for chunks look at once.
 void NotifyPrintChunkWritten();
-// Looks at the receiving job until its position reaches Chunk (Arrived), the job has left the
-// list (Gone), kPrintChunkWait has passed since Requested on the program's clock (TimedOut) or
-// Stop is asked (Stopped). A chunk written (NotifyPrintChunkWritten) or the stop wakes it at
-// once; otherwise it looks again after Poll, for the time-out on the program's clock and a job
-// that left. BeforeLook and AfterMiss, when set, run around each look (for log lines).
-TPrintChunkWait WaitForPrintChunk(const QString& IdFile, const QString& IdPeer, int32_t Chunk,
-                                  std::chrono::steady_clock::time_point Requested, std::chrono::milliseconds Poll, std::stop_token Stop,
-                                  const std::function<void()>& BeforeLook = {},
-                                  const std::function<void(int32_t Position)>& AfterMiss = {});
+struct TPrintChunkWaitFor {
+    QString IdFile;
+    QString IdPeer;
+    int32_t Chunk = 0;
+    // The time runs from Since or from the job's last chunk written, whichever is later (the
+    // program's clock).
+    std::chrono::steady_clock::time_point Since;
+    std::chrono::milliseconds Within = kPrintChunkWait;
+    std::chrono::milliseconds Poll{10};
+    std::function<void()> BeforeLook;                  // optional, for log lines
+    std::function<void(int32_t Position)> AfterMiss;   // optional, for log lines
+};
+// Looks at the receiving job until its position reaches Chunk (Arrived; a later chunk written
+// meanwhile counts too), the job has left the list (Gone), Within has passed (TimedOut) or Stop is asked (Stopped). A chunk written (NotifyPrintChunkWritten)
+// or the stop wakes it at once; otherwise it looks again after Poll, for the time-out on the
+// program's clock and a job that left. BeforeLook and AfterMiss run around each look.
+TPrintChunkWait WaitForPrintChunk(const TPrintChunkWaitFor& Wait, std::stop_token Stop);

@@ -127,11 +127,17 @@ void TZRTCDesktopControl::FetchFileToPrintInComponent(const TPeerRef& Peer, cons
                                   kSecureSendTimeoutMs))
             break;
         const TPrintChunkWait wait = WaitForPrintChunk(
-            idFile, idPeer, n, requested, std::chrono::milliseconds(50), Stop,
-            [&] { WriteLog(InComponentLog + QStringLiteral("control if chunk %1 is recived").arg(n), false, false); },
-            [&](int32_t position) {
-                WriteLog(InComponentLog + QStringLiteral("position %1 chunk not recived").arg(position), false, false);
-            });
+            {.IdFile = idFile,
+             .IdPeer = idPeer,
+             .Chunk = n,
+             .Since = requested,
+             .Poll = std::chrono::milliseconds(50),
+             .BeforeLook = [&] { WriteLog(InComponentLog + QStringLiteral("control if chunk %1 is recived").arg(n), false, false); },
+             .AfterMiss =
+                 [&](int32_t position) {
+                     WriteLog(InComponentLog + QStringLiteral("position %1 chunk not recived").arg(position), false, false);
+                 }},
+            Stop);
         if (wait == TPrintChunkWait::Stopped)
             return;
         if (wait != TPrintChunkWait::Arrived) {

@@ -90,11 +90,17 @@ bool TTFileToPrint::WriteChunk(int32_t numchunk, const QString& chechksum, int32
         if (!FFileW || !FFileW->write(numchunk, chechksum, dataLenght, data))
             return false;
         FChunk = numchunk;
+        FWrittenAt = Clock::now();
         return true;
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TTFileToPrint.WriteChunk] EX ") + QString::fromUtf8(e.what()), true);
         return false;
     }
+}
+
+IClock::TimePoint TTFileToPrint::LastWritten() const {
+    std::lock_guard lock(FStreamLock);
+    return FWrittenAt;
 }
 
 QByteArray TTFileToPrint::FileW() const {

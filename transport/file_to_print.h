@@ -5,6 +5,7 @@
 // one, and every operation here may be called from any of them.
 
 #include "foundation/guarded_value.h"
+#include "platform/clock.h"
 #include "transport/received_print_document.h"
 
 #include <QByteArray>
@@ -57,6 +58,8 @@ public:
     bool WriteChunk(int32_t numchunk, const QString& chechksum, int32_t dataLenght, const QByteArray& data);
     // The number of the last chunk written and verified; 0 before any.
     int32_t GetPosition() const { return FChunk.load(); }
+    // Receiving side: when the position last moved, on the program's clock (the epoch before).
+    IClock::TimePoint LastWritten() const;
     // Receiving side: the document as assembled so far.
     QByteArray FileW() const;
 
@@ -77,7 +80,8 @@ private:
     int32_t FChunkTot = 0;
     std::atomic<int32_t> FChunk{0};
 
-    mutable std::mutex FStreamLock;  // guards FFileR and FFileW
+    mutable std::mutex FStreamLock;  // guards FFileR, FFileW and FWrittenAt
+    IClock::TimePoint FWrittenAt{};
     std::unique_ptr<QFile> FFileR;
     std::unique_ptr<ReceivedPrintDocument> FFileW;
 };

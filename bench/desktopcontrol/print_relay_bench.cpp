@@ -2,10 +2,9 @@
 // controller, the tests' printing host helper the sender, both over the real library on
 // 127.0.0.1): a document of 20 MiB offered by the host and fetched here chunk by chunk, from the
 // offer until the document is handed to the program, beside the raw data-channel throughput of the
-// same library measured in the same run (print-packet-sized messages on an ordered channel,
-// throttled on its send queue as a file push is). The relay keeps one chunk in flight: the next is
-// asked for once the last is verified, so it is bound by the round trip, not by the channel; the
-// time per chunk is the figure to watch.
+// same library measured in the same run (print-packet-sized messages on an ordered channel at the
+// channel's own pace, not throttled as any of our transfers is). The fetch keeps a few chunk
+// requests out ahead of the chunk it verifies, so the channel, not the round trip, should bind it.
 //
 // ZR_BENCH_PRINT_RUNS=n relays the document n times (3 unless given).
 //

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <thread>
 
 using namespace quol_test;
@@ -47,10 +48,18 @@ void BM_ConnectCloseCycles(benchmark::State& state) {
         }
     }
     quol::RtcEngine::destroyFactory(factory);
+    // Free memory the allocator still holds in its arenas goes back to the system here: what the
+    // resident size loses tells fragmentation (held, free) from a leak (still in use).
+    const ProcessResources beforeTrim = ProcessResources::now();
+    malloc_trim(0);
+    const ProcessResources afterTrim = ProcessResources::now();
     std::printf("\n  cycle  resident KiB  heap in use KiB  open files  threads\n");
     for (const auto& [cycle, sample] : samples)
         std::printf("  %5d  %12llu  %15llu  %10d  %7d\n", cycle, static_cast<unsigned long long>(sample.residentKiB),
                     static_cast<unsigned long long>(sample.heapInUseKiB), sample.openFiles, sample.threads);
+    std::printf("  factory gone: resident %llu KiB, after malloc_trim(0) %llu KiB (heap in use %llu KiB)\n",
+                static_cast<unsigned long long>(beforeTrim.residentKiB), static_cast<unsigned long long>(afterTrim.residentKiB),
+                static_cast<unsigned long long>(afterTrim.heapInUseKiB));
     const auto settled = std::find_if(samples.begin(), samples.end(), [](const auto& entry) { return entry.first == Settled; });
     const ProcessResources& first = settled->second;
     const ProcessResources& last = samples.back().second;

@@ -655,7 +655,8 @@ std::vector<Handle> PeerConnection::close() {
         channels = FChannels;
     }
     FDispatch->close();
-    FHadVideo = FVideo && FVideo->close();
+    if (FVideo)
+        FVideo->close();
     FFactory->peerClosed();
     KeepAliveMonitor::instance().remove(this);
     std::vector<Handle> handles;
@@ -716,10 +717,11 @@ void PeerConnection::teardown() {
             dispatch = std::move(FDispatch);
     }
     dispatch.reset();
-    // Encoders, decoders and their threads leave several megabytes in the allocator's free
-    // lists; give them back now rather than keep them per past session.
-    if (FHadVideo)
-        malloc_trim(0);
+    // Encoders, decoders, their threads and every session's GStreamer, DTLS and SCTP state leave
+    // megabytes in the allocator's free lists, spread over its per-thread arenas (a data-only
+    // session too: 1,000 of them grew the resident size by tens of megabytes that were free, not
+    // in use); give them back now rather than keep them per past session.
+    malloc_trim(0);
 }
 
 void PeerConnection::closeOnWire() {

@@ -124,7 +124,6 @@ private:
     GObject* FDtlsTransport = nullptr;
     GObject* FIceTransport = nullptr;
     std::unique_ptr<PeerVideo> FVideo;
-    bool FHadVideo = false;           // written by close(), read by the teardown after it
     SignalConnections FSignals;       // written on the library's thread or at creation only
     // Channels of the program opened and closed, for the statistics.
     std::atomic<std::uint32_t> FChannelsOpened{0};

@@ -272,3 +272,143 @@ TEST(PipeOutboundQueueTest, LinesWaitingOnAFullPipeGoAsSoonAsTheCompanionReads) 
     }
     DataRoots::setDataRoot(QString());
 }
+
+namespace {
+
+// A companion reading every line the moment it comes, over a real pipe.
+class ReadingCompanion {
+public:
+    PipeClient client{{.events = {.dataIn = [this](const QString& text, bool eol) { take(text, eol); }}}};
+
+    bool waitForLines(int count) {
+        std::unique_lock guard(FLock);
+        return FChanged.wait_for(guard, 60s, [&] { return FLines.size() >= count; });
+    }
+    QStringList lines() {
+        std::lock_guard guard(FLock);
+        return FLines;
+    }
+
+private:
+    void take(const QString& text, bool eol) {
+        std::lock_guard guard(FLock);
+        FPartial += text;
+        if (!eol)
+            return;
+        FLines.append(std::exchange(FPartial, QString()));
+        FChanged.notify_all();
+    }
+
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    QString FPartial;
+    QStringList FLines;
+};
+
+// Lines numbered "<producer>:<n>:" in the order one producer queued them, whole.
+::testing::AssertionResult InOrderAndWhole(const QStringList& lines, const QString& producer, int count, int length) {
+    int next = 0;
+    for (const QString& line : lines) {
+        if (!line.startsWith(producer + QLatin1Char(':')))
+            continue;
+        if (line.section(QLatin1Char(':'), 1, 1).toInt() != next || line.size() != length)
+            return ::testing::AssertionFailure() << "line " << next << " of " << producer.toStdString() << ": "
+                                                 << line.left(30).toStdString() << " (" << line.size() << " characters)";
+        ++next;
+    }
+    if (next != count)
+        return ::testing::AssertionFailure() << next << " of " << count << " lines of " << producer.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QString NumberedLine(const QString& producer, int n) {
+    const QString head = producer + QLatin1Char(':') + QString::number(n).rightJustified(5, QLatin1Char('0')) + QLatin1Char(':');
+    return head + QString(200 - head.size(), QLatin1Char('l'));
+}
+
+// Two companions on real pipes, each fed by a producer thread of its own, two more producers
+// sharing the first: every line arrives whole, once, in the order its producer queued it.
+TEST(PipeOutboundQueueTest, LinesFromSeveralProducersArriveWholeAndInOrderAtReadingCompanions) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    std::atomic<int> first{0}, second{0};
+    {
+        PipeServer server({.pipeName = QStringLiteral("zrqueuefast%1").arg(::getpid()), .events = {.connected = [&](int id) {
+                               (first.load() == 0 ? first : second) = id;
+                           }}});
+        ASSERT_TRUE(server.listen());
+        ReadingCompanion one, two;
+        ASSERT_TRUE(one.client.connect(server.pipeName(), 5s));
+        ASSERT_TRUE(WaitUntil([&] { return first.load() != 0; }));
+        ASSERT_TRUE(two.client.connect(server.pipeName(), 5s));
+        ASSERT_TRUE(WaitUntil([&] { return second.load() != 0; }));
+        PipeOutboundQueue queue([&](int id, const QString& line) { return server.SendLine(id, line); },
+                                [&](int id, std::chrono::milliseconds limit) { return server.waitForRoom(id, limit); });
+        constexpr int kLines = 5000;
+        const struct {
+            QString name;
+            int connection;
+        } producers[] = {{QStringLiteral("a"), first}, {QStringLiteral("b"), first}, {QStringLiteral("c"), second}};
+        std::vector<std::thread> threads;
+        for (const auto& producer : producers)
+            threads.emplace_back([&queue, &producer] {
+                for (int n = 0; n < kLines; ++n)
+                    queue.enqueue(producer.connection, NumberedLine(producer.name, n));
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_TRUE(one.waitForLines(2 * kLines)) << one.lines().size();
+        ASSERT_TRUE(two.waitForLines(kLines)) << two.lines().size();
+        EXPECT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
+        EXPECT_EQ(one.lines().size(), 2 * kLines);
+        EXPECT_EQ(two.lines().size(), kLines);
+        EXPECT_TRUE(InOrderAndWhole(one.lines(), QStringLiteral("a"), kLines, 200));
+        EXPECT_TRUE(InOrderAndWhole(one.lines(), QStringLiteral("b"), kLines, 200));
+        EXPECT_TRUE(InOrderAndWhole(two.lines(), QStringLiteral("c"), kLines, 200));
+    }
+    DataRoots::setDataRoot(QString());
+}
+
+// A companion that goes away with lines still queued for it: they are dropped, and the other
+// companion, behind it in the queue, still gets all of its lines in order.
+TEST(PipeOutboundQueueTest, ACompanionThatGoesAwayLosesItsLinesAndHoldsUpNoOther) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    ProgramLogCapture log;  // the lines dropped are logged
+    std::atomic<int> first{0}, second{0};
+    {
+        PipeServer server({.pipeName = QStringLiteral("zrqueuegone%1").arg(::getpid()), .events = {.connected = [&](int id) {
+                               (first.load() == 0 ? first : second) = id;
+                           }}});
+        ASSERT_TRUE(server.listen());
+        // Reads nothing (its events would come only from doEvents): its pipe fills.
+        PipeClient leaving({.delivery = PipeDelivery::CallingThread});
+        ReadingCompanion staying;
+        ASSERT_TRUE(leaving.connect(server.pipeName(), 5s));
+        ASSERT_TRUE(WaitUntil([&] { return first.load() != 0; }));
+        ASSERT_TRUE(staying.client.connect(server.pipeName(), 5s));
+        ASSERT_TRUE(WaitUntil([&] { return second.load() != 0; }));
+        std::atomic<int> refused{0};
+        PipeOutboundQueue queue(
+            [&](int id, const QString& line) {
+                PipeSendResult result = server.SendLine(id, line);
+                if (result.status == PipeSendStatus::WouldBlock)
+                    ++refused;
+                return result;
+            },
+            [&](int id, std::chrono::milliseconds limit) { return server.waitForRoom(id, limit); });
+        constexpr int kLines = 5000;
+        for (int n = 0; n < kLines; ++n) {
+            queue.enqueue(first, NumberedLine(QStringLiteral("x"), n));
+            queue.enqueue(second, NumberedLine(QStringLiteral("y"), n));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return refused.load() > 0; })) << "the leaving companion's pipe never filled";
+        leaving.disconnect();
+        ASSERT_TRUE(staying.waitForLines(kLines)) << staying.lines().size();
+        EXPECT_TRUE(InOrderAndWhole(staying.lines(), QStringLiteral("y"), kLines, 200));
+        EXPECT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
+    }
+    DataRoots::setDataRoot(QString());
+}
+
+}  // namespace

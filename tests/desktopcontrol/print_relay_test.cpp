@@ -174,7 +174,7 @@ TEST_F(PrintRelay, ASpooledFileArrivesWholeAndTheSenderCleansUp) {
     const struct {
         qsizetype size;
         int32_t chunks;
-    } rows[] = {{250000, 3}, {102400, 1}, {102401, 2}};
+    } rows[] = {{250000, 3}, {102400, 1}, {102401, 2}, {26 * 102400 - 5, 26}};  // the last: more chunks than asked ahead
     for (const auto& row : rows) {
         SCOPED_TRACE(row.size);
         const QByteArray content = Content(row.size, char(row.size));
@@ -202,8 +202,8 @@ TEST_F(PrintRelay, ASpooledFileArrivesWholeAndTheSenderCleansUp) {
     }
     // The program heard of the offer and of each chunk before the end.
     const auto sent = SendingsSoFar();
-    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sending& s) { return s.status == TFileToPrintStatus::Queded; }), 3);
-    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sending& s) { return s.status == TFileToPrintStatus::Sending; }), 6);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sending& s) { return s.status == TFileToPrintStatus::Queded; }), 4);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sending& s) { return s.status == TFileToPrintStatus::Sending; }), 32);
 }
 
 TEST_F(PrintRelay, EmptyMissingAndOversizedFilesAreNeverOffered) {
@@ -246,6 +246,45 @@ TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
     // Whoever shows the reception hears that it failed.
     ASSERT_EQ(ReceptionsOf(TFileToPrintStatus::Error).size(), 1u);
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Error).front().idFile, sent->ID());
+}
+
+TEST_F(PrintRelay, ChunksAnsweredOutOfOrderAreAskedForAgainAndTheDocumentArrivesWhole) {
+    ManualClock& clock = HandClock();
+    // The host, stopped, answers nothing: the test plays a sender that answers out of order.
+    Host.Control->StopSendFileToControlPrinter();
+    const QByteArray content = Content(3 * kPrintChunkSize - 10, 'o');
+    const QString idFile = QStringLiteral("o20260315100000000");
+    const auto chunk = [&](int32_t n) { return content.mid((n - 1) * kPrintChunkSize, kPrintChunkSize); };
+    const auto answer = [&](int32_t n) {
+        ChunkArrives(idFile, n, int32_t(chunk(n).size()), Md5(chunk(n)), chunk(n));
+    };
+    ControllerAccepts(idFile, content.size(), 3);
+    // All three are asked for before the first comes.
+    for (int32_t n = 1; n <= 3; ++n)
+        ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|%1|%2|").arg(idFile).arg(n)));
+    answer(2);  // not the next: dropped
+    answer(1);
+    answer(3);  // not the next either, chunk 2 being lost
+    ASSERT_TRUE(Wait([&] { const auto job = ReceivingJob(idFile); return job && job->GetPosition() == 1; }));
+    const std::string again = "0|CSMFTP|" + idFile.toStdString() + "|2|";
+    const auto asked = [&] {
+        const std::vector<FakeRtcSent> sent = Rtc->SentMessages();
+        return std::count_if(sent.begin(), sent.end(), [&](const FakeRtcSent& s) { return s.Data == again; });
+    };
+    EXPECT_EQ(asked(), 1);
+    clock.advance(kPrintChunkAskAgain + std::chrono::milliseconds(10));
+    ASSERT_TRUE(Wait([&] { return asked() == 2; }));
+    answer(2);
+    // From then on one at a time: chunk 3 is asked for again once chunk 2 is in.
+    const std::string third = "0|CSMFTP|" + idFile.toStdString() + "|3|";
+    ASSERT_TRUE(Wait([&] {
+        const std::vector<FakeRtcSent> sent = Rtc->SentMessages();
+        return std::count_if(sent.begin(), sent.end(), [&](const FakeRtcSent& s) { return s.Data == third; }) == 2;
+    }));
+    answer(3);
+    ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
+    EXPECT_TRUE(SentOnWire(QStringLiteral("|ERFTP|") + idFile + QStringLiteral("|O|")));
 }
 
 TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {

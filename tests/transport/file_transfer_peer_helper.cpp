@@ -7,12 +7,14 @@
 //   version <full version>             the version this side sees its peer at
 //   memory                             answers "memory <peak resident KiB>"
 //   raw <bytes>                        sends that many bytes in chunk-sized messages on a per-file
-//                                      channel, throttled as a push is; answers "raw <0|1>"
+//                                      channel at the channel's own pace (not throttled as a push is);
+//                                      answers "raw <0|1>"
 // and reports "end <file id> <status>" for every file that ends here.
 // Commands run on the main thread, which also runs the event loop that carries the engine's events.
 
 #include "tests/support/peak_memory.h"
 #include "tests/support/peer_helpers/host_component.h"
+#include "tests/support/peer_helpers/raw_channel_send.h"
 #include "tests/transport/file_transfer_endpoint.h"
 #include "transport/file_chunk_packet.h"
 #include "transport/file_push_sender.h"
@@ -27,33 +29,6 @@
 namespace {
 
 using namespace peer_helper;
-
-// The channel's own limit, measured the way a push uses it.
-bool SendRaw(TWebRtcClientVcl& client, IPeer& peer, int64_t bytes) {
-    QString label;
-    const rtc_handle channel = peer.CreateDataChannelOrdered(label, DPC_kLow);
-    if (channel == 0)
-        return false;
-    const QByteArray message(kFileTransferChunkLength + kChunkPacketHeaderLength, 'r');
-    int64_t maxQueue = 0;
-    int32_t sent = 0, received = 0;
-    int64_t bytesSent = 0, bytesReceived = 0;
-    client.GetDcStatistics(channel, maxQueue, sent, received, bytesSent, bytesReceived);
-    const PushThresholds limits = ComputePushThresholds(kFileTransferChunkLength, maxQueue);
-    for (int64_t done = 0; done < bytes;) {
-        while (client.GetDCBufferedAmount(channel) >= limits.Send)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const QByteArray piece = message.left(qsizetype(std::min<int64_t>(message.size(), bytes - done)));
-        int attempts = 0;
-        while (!peer.SendDataToPeer(piece, channel)) {
-            if (++attempts > 5000)
-                return false;  // the channel never opened
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        done += piece.size();
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -107,7 +82,7 @@ int main(int argc, char** argv) {
         } else if (command == "raw") {
             int64_t bytes = 0;
             words >> bytes;
-            const bool sent = remote && SendRaw(client, *remote, bytes);
+            const bool sent = remote && SendRawAtChannelPace(client, *remote, bytes, kFileTransferChunkLength + kChunkPacketHeaderLength);
             Report(std::string("raw ") + (sent ? "1" : "0"));
         } else if (command == "memory") {
             Report("memory " + std::to_string(PeakResidentKiB()));

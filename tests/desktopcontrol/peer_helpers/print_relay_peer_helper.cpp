@@ -8,7 +8,7 @@
 //                         "print <0|1>")
 //   counters              answers "counters <to send> <sending> <jobs in this process's list>"
 //   raw <bytes>           sends that many bytes on a data channel of its own, in messages of a
-//                         print packet's size, as fast as the channel's send queue allows; answers
+//                         print packet's size, at the channel's own pace (not throttled); answers
 //                         "raw <0|1>" once all went
 // Events:  sending <status> <progress> <to send> <sending> <job id>   (OnSendingfileToPrint)
 // With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder; with
@@ -17,7 +17,7 @@
 #include "desktopcontrol/print_relay.h"
 #include "platform/desktop_attachment.h"
 #include "tests/support/peer_helpers/host_component.h"
-#include "transport/file_push_sender.h"
+#include "tests/support/peer_helpers/raw_channel_send.h"
 #include "transport/received_print_document.h"
 
 #include <thread>
@@ -28,34 +28,6 @@ using namespace peer_helper;
 
 // A print packet's length after its tag: id, three fields, a whole chunk and its MD5.
 constexpr int32_t kPrintPacketLength = 18 + 3 + 3 + 6 + kPrintChunkSize + 32;
-
-// The channel's own pace, for the benchmark: messages as long as a print packet on an ordered
-// channel of their own, sent whenever the channel's queue has room, as a file push sends.
-bool SendRaw(TWebRtcClientVcl& client, IPeer& peer, int64_t bytes) {
-    QString label;
-    const rtc_handle channel = peer.CreateDataChannelOrdered(label, DPC_kLow);
-    if (channel == 0)
-        return false;
-    int64_t maxQueue = 0;
-    int32_t messagesSent = 0, messagesReceived = 0;
-    int64_t bytesSent = 0, bytesReceived = 0;
-    client.GetDcStatistics(channel, maxQueue, messagesSent, messagesReceived, bytesSent, bytesReceived);
-    const int64_t queueLimit = ComputePushThresholds(kPrintPacketLength, maxQueue).Send;
-    const QByteArray message(kPrintPacketLength, 'p');
-    for (int64_t done = 0; done < bytes;) {
-        while (client.GetDCBufferedAmount(channel) >= queueLimit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const QByteArray piece = message.left(qsizetype(std::min<int64_t>(message.size(), bytes - done)));
-        // A channel just made refuses until it is open.
-        for (int tries = 0; !peer.SendDataToPeer(piece, channel); ++tries) {
-            if (tries > 5000)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        done += piece.size();
-    }
-    return true;
-}
 
 void ReportSendings(TZRTCDesktopControl& control) {
     control.EditEvents([](TZRTCDesktopControlEvents& events) {
@@ -93,7 +65,7 @@ int main(int argc, char** argv) {
             words >> bytes;
             TWebRtcClientVcl::TPeerRef remote;
             client->GetPeer(peer, remote);
-            Report(std::string("raw ") + (remote && SendRaw(*client, *remote, bytes) ? "1" : "0"));
+            Report(std::string("raw ") + (remote && SendRawAtChannelPace(*client, *remote, bytes, kPrintPacketLength) ? "1" : "0"));
         } else {
             return command == "started";
         }
