@@ -4,7 +4,6 @@
 #include "foundation/program_log.h"
 #include "foundation/wake_on_lan.h"
 
-#include <QMetaObject>
 #include <utility>
 
 LocalWakeOnLan::LocalWakeOnLan(LocalWakeOnLanParts parts) : FParts(std::move(parts)) {}
@@ -45,7 +44,6 @@ void LocalWakeOnLan::SendWaitingLists(std::stop_token stop) {
         }
         const bool sent = WakeOnLanSendList(list.elements, stop);
         if (list.showmessages && FParts.queryFinished)
-            QMetaObject::invokeMethod(
-                FMainThread.get(), [this, sent] { FParts.queryFinished(sent); }, Qt::QueuedConnection);
+            FMainThread.Post([this, sent] { FParts.queryFinished(sent); });
     }
 }

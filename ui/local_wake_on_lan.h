@@ -5,13 +5,12 @@
 // with messages is handed to the main thread.
 
 #include "foundation/task_group.h"
+#include "transport/thread_event_queue.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 
 struct LocalWakeOnLanParts {
@@ -44,8 +43,9 @@ private:
     void SendWaitingLists(std::stop_token stop);
 
     LocalWakeOnLanParts FParts;
-    // Lives on the main thread; the end handler is queued to it, and dropped with it.
-    std::unique_ptr<QObject> FMainThread = std::make_unique<QObject>();
+    // Lives on the main thread; the end handler is queued to it (through a list of ours, so that
+    // the outcome's hand-over is seen by the thread sanitizer), and dropped with it.
+    ThreadEventQueue FMainThread;
     std::mutex FLock;  // guards FWaiting and FSending
     std::deque<WaitingList> FWaiting;
     bool FSending = false;

@@ -88,9 +88,9 @@ protected:
     void StartAndWaitOnline() {
         ASSERT_TRUE(Program->startProgram({QStringLiteral("-DEBUGMODE")}));
         const auto loggedIn = [&] {
-            const std::vector<ServiceComputer> computers = Service->computers();
+            const std::vector<DeployedComputer> computers = Service->computers();
             return std::any_of(computers.begin(), computers.end(),
-                               [&](const ServiceComputer& computer) { return computer.online && computer.id != Host->id(); });
+                               [&](const DeployedComputer& computer) { return computer.online && computer.id != Host->id(); });
         };
         ASSERT_TRUE(TwoInstallations::waitUntil(
             [&] {

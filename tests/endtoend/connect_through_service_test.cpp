@@ -345,7 +345,7 @@ TEST_F(ConnectThroughService, AUserSwitchesTwoFactorLoginOnWithTheCodeOfTheQrCod
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsDialog(QStringLiteral("Success")); }, 60s));
 
     QString password;
-    for (const ServiceComputer& computer : Service->computers())
+    for (const DeployedComputer& computer : Service->computers())
         if (computer.id == Pair->controllerId())
             password = computer.password;
     const QJsonObject ask{{QStringLiteral("id_remote"), Pair->controllerId()}, {QStringLiteral("password_remote"), password},

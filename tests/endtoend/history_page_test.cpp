@@ -133,7 +133,7 @@ TEST_F(HistoryPage, SignedInTheMarksFollowTheServiceAndOnlyAnOnlineRowConnects) 
     }
     const QString up = hosts[QStringLiteral("up")]->id(), going = hosts[QStringLiteral("going")]->id(), down = hosts[QStringLiteral("down")]->id();
     const auto online = [&](const QString& id) {
-        for (const ServiceComputer& computer : Service->computers())
+        for (const DeployedComputer& computer : Service->computers())
             if (computer.id == id)
                 return computer.online;
         return false;

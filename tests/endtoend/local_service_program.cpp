@@ -101,8 +101,8 @@ QString LocalServiceProgram::packageLink(const QString& name) const {
     return QStringLiteral("https://%1:%2/packages/%3").arg(FHost).arg(FPort).arg(name);
 }
 
-std::vector<ServiceComputer> LocalServiceProgram::computers() const {
-    std::vector<ServiceComputer> computers;
+std::vector<DeployedComputer> LocalServiceProgram::computers() const {
+    std::vector<DeployedComputer> computers;
     const std::optional<QByteArray> answer = hook(QStringLiteral("computers"));
     if (!answer)
         return computers;

@@ -17,7 +17,9 @@
 #include <optional>
 #include <vector>
 
-struct ServiceComputer {
+// A computer the deployed server knows. Not ServiceComputer: a test program that links this beside
+// the in-process service (tools/localservice) would get two types of that name and one layout.
+struct DeployedComputer {
     QString id;
     QString password;
     bool online = false;
@@ -63,7 +65,7 @@ public:
     bool servePackage(const QString& name, const QString& path, QJsonObject options = {}) const;
     // The address a program downloads that package from.
     QString packageLink(const QString& name) const;
-    std::vector<ServiceComputer> computers() const;
+    std::vector<DeployedComputer> computers() const;
     // Journal entries (objects with sequence, kind, peer, text, note, verb, path) after `sequence`.
     QJsonArray journal(uint64_t afterSequence = 0) const;
     // The journal's requests after `afterSequence` whose path ends with `pathTail`.

@@ -121,14 +121,14 @@ protected:
 
     std::string StartAndAwaitLogin(const std::map<std::string, std::string>& environment) {
         QSet<QString> before;
-        for (const ServiceComputer& computer : Service->computers())
+        for (const DeployedComputer& computer : Service->computers())
             if (computer.online)
                 before.insert(computer.id);
         if (!Program->startProgram({QStringLiteral("-DEBUGMODE")}, environment))
             return "the program did not start";
         const bool online = TwoInstallations::waitUntil(
             [&] {
-                for (const ServiceComputer& computer : Service->computers())
+                for (const DeployedComputer& computer : Service->computers())
                     if (computer.online && !before.contains(computer.id))
                         Id = computer.id;
                 return !Id.isEmpty() || !Program->running();

@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kLoginWait = 90s;
 // Ids the service lists online now.
 QSet<QString> OnlineIds(const LocalServiceProgram& service) {
     QSet<QString> ids;
-    for (const ServiceComputer& computer : service.computers())
+    for (const DeployedComputer& computer : service.computers())
         if (computer.online)
             ids.insert(computer.id);
     return ids;
@@ -47,7 +47,7 @@ bool TwoInstallations::waitUntil(const std::function<bool()>& done, std::chrono:
     return PollUntil(done, [] { std::this_thread::sleep_for(200ms); }, SanitizerScaled(timeout));
 }
 
-std::string TwoInstallations::startAndAwaitLogin(Installation& installation, ServiceComputer& loggedIn) {
+std::string TwoInstallations::startAndAwaitLogin(Installation& installation, DeployedComputer& loggedIn) {
     const std::string name = installation.name().toStdString();
     if (!installation.ready())
         return "the " + name + "'s display or folders could not be made";
@@ -56,7 +56,7 @@ std::string TwoInstallations::startAndAwaitLogin(Installation& installation, Ser
         return "the " + name + "'s program did not start";
     const bool online = waitUntil(
         [&] {
-            for (const ServiceComputer& computer : FService.computers())
+            for (const DeployedComputer& computer : FService.computers())
                 if (computer.online && !before.contains(computer.id)) {
                     loggedIn = computer;
                     return true;
@@ -69,7 +69,7 @@ std::string TwoInstallations::startAndAwaitLogin(Installation& installation, Ser
     return online ? std::string() : "the " + name + "'s program did not log in at the service";
 }
 
-std::string TwoInstallations::startHost(const Settings& settings, ServiceComputer& host) {
+std::string TwoInstallations::startHost(const Settings& settings, DeployedComputer& host) {
     std::string problem = startAndAwaitLogin(*FHost, host);
     if (!problem.empty() || settings.empty())
         return problem;
@@ -86,8 +86,8 @@ std::string TwoInstallations::start(const Settings& hostSettings) {
     if (!FService.started())
         return "the local service did not start";
     // One after the other: the service tells them apart only by the order they come online.
-    ServiceComputer host;
-    ServiceComputer controller;
+    DeployedComputer host;
+    DeployedComputer controller;
     std::string problem = startHost(hostSettings, host);
     if (problem.empty())
         problem = startAndAwaitLogin(*FController, controller);

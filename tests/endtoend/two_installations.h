@@ -95,8 +95,8 @@ public:
 private:
     // Starts the program of `installation` and waits for a computer the service did not list
     // online before to come online: its ID and password.
-    std::string startAndAwaitLogin(Installation& installation, ServiceComputer& loggedIn);
-    std::string startHost(const Settings& settings, ServiceComputer& host);
+    std::string startAndAwaitLogin(Installation& installation, DeployedComputer& loggedIn);
+    std::string startHost(const Settings& settings, DeployedComputer& host);
 
     const LocalServiceProgram& FService;
     std::unique_ptr<Installation> FHost;

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(Program->startProgram({QStringLiteral("-DEBUGMODE")}));
         ASSERT_TRUE(TwoInstallations::waitUntil(
             [&] {
-                for (const ServiceComputer& computer : Service->computers())
+                for (const DeployedComputer& computer : Service->computers())
                     if (computer.online)
                         Id = computer.id;
                 return !Id.isEmpty() || !Program->running();

@@ -5,6 +5,7 @@
 #include "tools/localservice/fault_relay.h"
 #include "foundation/date_time_utils.h"
 #include "tests/support/qt_gtest_printers.h"
+#include "tests/support/sanitizer_slowdown.h"
 
 #include <QNetworkProxyFactory>
 
@@ -315,7 +316,8 @@ TEST_F(SignallingHubTest, AnOversizedMessageFromTheServiceEndsTheConnectionAndTh
     ASSERT_TRUE(PumpUntil([&] { return Dispatched.size() == 1; })) << "the login answer";
     const QString huge(int(SignallingLink::kMaxIncomingMessageBytes) + 1024, QLatin1Char('x'));
     ASSERT_TRUE(Service.sendText(Id(), huge));
-    ASSERT_TRUE(PumpUntil([&] { return Hub->disconnected(); }));
+    // The service frames and the link reads 16 MiB first: many times slower in a sanitizer build.
+    ASSERT_TRUE(PumpUntil([&] { return Hub->disconnected(); }, SanitizerScaled(kSignallingWait)));
     EXPECT_EQ(Dispatched.size(), 1);
     const uint64_t before = Service.journal().lastSequence();
     Clock.advance(10s);

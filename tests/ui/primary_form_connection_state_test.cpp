@@ -10,6 +10,7 @@
 #include "tests/support/fake_rtc_library.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/program_log_capture.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "tools/localservice/local_service.h"
 #include "tools/localservice/sconf_writer.h"
 #include "transport/webrtc_client_vcl.h"
@@ -29,7 +30,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
+// A login crosses the service's thread, the signalling link's and the main thread over TLS: the
+// sanitizer builds wait longer for it.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = SanitizerScaled(30s)) {
     return PumpQtUntil(done, timeout);
 }
 

@@ -110,7 +110,8 @@ TEST(BoundedTlsServerProgram, OpenConnectionsStayBelowTheDescriptorLimit) {
 
     const QUrl signalling(QStringLiteral("wss://127.0.0.1:%1/socket/websocket").arg(port));
     for (int i = 0; i < 40; ++i) {
-        ASSERT_EQ(Curl({"--cacert", folder.filePath("ca.pem"), url}).status, 200) << i;
+        const CurlAnswer answer = Curl({"--cacert", folder.filePath("ca.pem"), url});
+        ASSERT_EQ(answer.status, 200) << i << ": " << answer.error.toStdString();
         ScriptedSignallingClient client({.url = signalling, .caFilePath = folder.filePath("ca.pem")});
         ASSERT_TRUE(client.open()) << i;
         client.close();

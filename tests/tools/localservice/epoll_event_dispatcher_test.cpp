@@ -2,6 +2,7 @@
 // queued calls: what the service's loop relies on must behave as with Qt's own dispatcher.
 
 #include "tools/localservice/epoll_event_dispatcher.h"
+#include "tools/localservice/thread_call_queue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,21 +23,20 @@ namespace {
 constexpr int kWaitMs = 60000;  // generous: CI machines are loaded
 
 // A thread whose loop runs on the dispatcher; `run` executes on it and waits for the result.
+// The work and its results pass through a queue of ours, whose hand-over the thread sanitizer
+// sees (it cannot see inside Qt's own blocking call).
 class DispatcherThread {
 public:
     DispatcherThread() {
         FThread.setEventDispatcher(new EpollEventDispatcher);
+        FCalls.moveToThread(&FThread);
         FThread.start();
-        FContext.moveToThread(&FThread);
     }
     ~DispatcherThread() {
         FThread.quit();
         FThread.wait();
     }
-    template <typename Work>
-    void run(Work work) {
-        QMetaObject::invokeMethod(&FContext, work, Qt::BlockingQueuedConnection);
-    }
+    void run(const std::function<void()>& work) { FCalls.run(work); }
     // Runs the thread's own loop inside `work` until `done` holds or the wait runs out.
     static bool spinUntil(const std::function<bool()>& done) {
         QElapsedTimer waited;
@@ -51,7 +51,7 @@ public:
 
 private:
     QThread FThread;
-    QObject FContext;
+    ThreadCallQueue FCalls;
 };
 
 TEST(EpollEventDispatcherTest, ManySocketsAnsweredAndDescriptorsReused) {

@@ -5,6 +5,7 @@
 #include "foundation/db_user.h"
 #include "foundation/deployment_endpoints.h"
 #include "foundation/global_vars.h"
+#include "foundation/main_thread_call.h"
 #include "foundation/session_desktop_tests.h"
 #include "server/rest_functions.h"
 #include "server/rest_thread.h"
@@ -193,9 +194,7 @@ TEST_F(PrimaryFormMarketing, TheDisplayThreadsPassShowsTheDueMessageInThePopUp) 
             return false;
         TTHShowPromoNotifications::DisplayPass(
             {.window = Window->interfaceHandle<IMarketingRole>(),
-             .onMainThread = [](const std::function<void()>& work) {
-                 QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
-             }},
+             .onMainThread = [](const std::function<void()>& work) { RunOnMainThreadAndWait(work); }},
             *connection);
         return true;
     });
