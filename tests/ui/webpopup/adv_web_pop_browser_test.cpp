@@ -12,6 +12,7 @@
 #include "tests/support/local_service_beside_program.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/qt_pump_until.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "ui/webpopup/adv_web_pop_browser.h"
 
 #include <QColor>
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QWebEnginePage>
@@ -165,7 +167,11 @@ TEST_F(AdvWebPopBrowserTest, PagesThatNeverBecomeReadyAreShownBy4sOfTheClockAndC
         ClosedCalls = 0;
         Serve(QStringLiteral("/promo/bad"), c.body, c.status, c.delay);
         Open(QStringLiteral("/promo/bad"));
-        Settle(1500ms);
+        // A page that ends loading may still show itself as ready: decide only once its load
+        // has ended (a page never answered does not end, and then the wait's bound decides).
+        QSignalSpy loadEnded(Popup->page(), &QWebEnginePage::loadFinished);
+        PumpQtUntil([&] { return !loadEnded.isEmpty(); }, SanitizerScaled(5s));
+        Settle(300ms);
         if (!Popup->isVisible()) {
             Clock_.advance(std::chrono::milliseconds(TAdvWebPopBrowser::kShowFormFallbackMs - 100));
             Settle(300ms);
