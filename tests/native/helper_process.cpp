@@ -2,7 +2,6 @@
 
 #include "tests/native/engine_peer_pair.h"
 
-#include <fstream>
 
 namespace quol_test {
 
@@ -11,14 +10,6 @@ std::string messageLine(std::uint8_t channel, std::size_t size) {
     for (const auto byte : patternMessage(channel, size))
         hash = (hash ^ byte) * 1099511628211ull;
     return "msg " + std::to_string(channel) + " " + std::to_string(size) + " " + std::to_string(hash);
-}
-
-int countLinesContaining(const std::string& file, const std::string& text) {
-    std::ifstream in(file);
-    int count = 0;
-    for (std::string line; std::getline(in, line);)
-        count += line.find(text) != std::string::npos ? 1 : 0;
-    return count;
 }
 
 }  // namespace quol_test
