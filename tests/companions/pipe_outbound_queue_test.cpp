@@ -276,33 +276,9 @@ TEST(PipeOutboundQueueTest, LinesWaitingOnAFullPipeGoAsSoonAsTheCompanionReads) 
 namespace {
 
 // A companion reading every line the moment it comes, over a real pipe.
-class ReadingCompanion {
+class ReadingCompanion : public StalledReader {
 public:
-    PipeClient client{{.events = {.dataIn = [this](const QString& text, bool eol) { take(text, eol); }}}};
-
-    bool waitForLines(int count) {
-        std::unique_lock guard(FLock);
-        return FChanged.wait_for(guard, 60s, [&] { return FLines.size() >= count; });
-    }
-    QStringList lines() {
-        std::lock_guard guard(FLock);
-        return FLines;
-    }
-
-private:
-    void take(const QString& text, bool eol) {
-        std::lock_guard guard(FLock);
-        FPartial += text;
-        if (!eol)
-            return;
-        FLines.append(std::exchange(FPartial, QString()));
-        FChanged.notify_all();
-    }
-
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    QString FPartial;
-    QStringList FLines;
+    ReadingCompanion() { read(); }
 };
 
 // Lines numbered "<producer>:<n>:" in the order one producer queued them, whole.

@@ -338,11 +338,7 @@ TEST_F(DesktopViewerLinksTest, APreparedViewerIsTakenByTheHostsFirstLineWithTheS
     const QStringList sent = HostFrames(*host, OwnId);
     for (const QString& frame : sent)
         host->send(frame);
-    ASSERT_TRUE(AwaitViewerLines(viewer, 1 + sent.size())) << ViewerLines(viewer).join(QLatin1Char('\n')).toStdString();
-    const QStringList lines = ViewerLines(viewer);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(R"({"command":"HELLO",)"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral(R"("URL":"127.0.0.1")"))) << lines[0].toStdString();
-    EXPECT_EQ(lines.mid(1), sent);
+    EXPECT_TRUE(GreetedDirectlyThenForwarded(viewer, sent));
     EXPECT_EQ(StartedViewers().size(), 1u);
     EXPECT_EQ(RelayServerRequestsAfter(Service, before), 1);  // the greeting used the answer asked ahead
     EXPECT_TRUE(Links->HasViewer(host->id()));
@@ -490,11 +486,7 @@ TEST_F(SlowRelayServersTest, ARequestNotAnsweredDoesNotHoldTheGreetingNorTheFram
     const QStringList sent = HostFrames(*host, OwnId);
     for (const QString& frame : sent)
         host->send(frame);
-    ASSERT_TRUE(AwaitViewerLines(viewer, 1 + sent.size())) << ViewerLines(viewer).join(QLatin1Char('\n')).toStdString();
-    const QStringList lines = ViewerLines(viewer);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(R"({"command":"HELLO",)"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral(R"("URL":"127.0.0.1")"))) << lines[0].toStdString();
-    EXPECT_EQ(lines.mid(1), sent);
+    EXPECT_TRUE(GreetedDirectlyThenForwarded(viewer, sent));
     EXPECT_EQ(Requests.load(), 0);  // still asking
     Release();
     ASSERT_TRUE(PumpUntil([&] { return Requests.load() == 1; }));  // asked once, at the press

@@ -124,6 +124,19 @@ protected:
     bool AwaitViewerLines(uint32_t pid, qsizetype count, std::chrono::milliseconds timeout = kSignallingWait) {
         return PumpUntil([&] { return ViewerLines(pid).size() >= count; }, timeout);
     }
+    // The viewer got its greeting, pointing it straight at the local address, then each of the
+    // host's frames `sent` as the host sent them.
+    ::testing::AssertionResult GreetedDirectlyThenForwarded(uint32_t pid, const QStringList& sent) {
+        if (!AwaitViewerLines(pid, 1 + sent.size()))
+            return ::testing::AssertionFailure() << ViewerLines(pid).join(QLatin1Char('\n')).toStdString();
+        const QStringList lines = ViewerLines(pid);
+        if (!lines[0].startsWith(QStringLiteral(R"({"command":"HELLO",)")) ||
+            !lines[0].contains(QStringLiteral(R"("URL":"127.0.0.1")")))
+            return ::testing::AssertionFailure() << "greeting: " << lines[0].toStdString();
+        if (lines.mid(1) != sent)
+            return ::testing::AssertionFailure() << "frames: " << lines.mid(1).join(QLatin1Char('\n')).toStdString();
+        return ::testing::AssertionSuccess();
+    }
 
     static bool ProcessRuns(uint32_t pid) {
         const QString status = QString::fromUtf8(ReadWholeFile(QStringLiteral("/proc/%1/stat").arg(pid)));
