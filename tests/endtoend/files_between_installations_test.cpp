@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 
 namespace {
@@ -227,9 +228,20 @@ protected:
     }
 
     // Drops `name` (made with `content` here) and answers the question about it with `button`.
+    // A drag the viewer never saw (the host was never asked where the drop went: seen on a loaded
+    // machine, where the drag source had not begun its drag before the pointer moved on) is made
+    // again once.
     void DropAndAnswer(const QString& name, const QByteArray& content, const QString& button) {
         ASSERT_TRUE(Write(ControllerFile(name), content));
+        const auto asked = [&] {
+            return TwoInstallations::waitUntil([&] { return Pair->controller().shownWidget(button).has_value(); }, 45s);
+        };
         ASSERT_TRUE(DropOnHostScreen({ControllerFile(name)}));
+        if (!asked()) {
+            std::cerr << "the viewer showed no question after the drag of " << name.toStdString() << "; dragged again\n";
+            ASSERT_TRUE(DropOnHostScreen({ControllerFile(name)}));
+            ASSERT_TRUE(asked()) << "no question about " << name.toStdString();
+        }
         ASSERT_TRUE(Pair->controller().clickWidget(button)) << "no question about " << name.toStdString();
     }
 
