@@ -45,6 +45,7 @@ void TDesktopEventInterpreter::ReleaseHeldKeys() {
         FServices.AttachToInputDesktop();
     Events().DE_ResetModifiers({.Shift = true, .Ctrl = true, .Alt = true}, false);
     ReleaseSpecialKeys();
+    Events().EndInjection();
 }
 
 void TDesktopEventInterpreter::ReleaseSpecialKeys() {

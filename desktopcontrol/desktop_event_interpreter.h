@@ -50,7 +50,7 @@ public:
     // A controller's typed text, typed as it stands (nothing for an empty one).
     void TypeText(const QString& Text);
     // Shift, Ctrl and Alt released and forgotten (Caps Lock left alone), then the special keys, on
-    // the display that receives input.
+    // the display that receives input; the injection ends there (the last controller is gone).
     void ReleaseHeldKeys();
     // A message that could not be decoded: logged as the text interpreter logs a failed one.
     void AbandonUnreadable(const QString& cmd, const QString& Reason);

@@ -41,8 +41,8 @@ public:
     // Queues a text a controller has typed, as it came in its typed message. Any thread.
     void DoTypeText(const QString& Text, const QString& PeerId);
     // Queues the release of every key controllers may have left down on the host: Shift, Ctrl and
-    // Alt (Caps Lock stays) and the special keys. Called when the last controller is gone. Any
-    // thread.
+    // Alt (Caps Lock stays) and the special keys, and the key codes lent to characters go back to
+    // the keyboard map. Called when the last controller is gone. Any thread.
     void ReleaseHeldKeys();
 
     // Messages interpreted so far (the worker's counter, readable from any thread).

@@ -120,6 +120,9 @@ public:
     bool DE_AltState() const { return FAltState.load(); }
     // The calling thread injects on its own connection to the display it is attached to.
     bool EnsureThreadConnection() { return FSynthesis->EnsureThreadConnection(); }
+    // The controllers are gone: the key codes lent to characters off the host's layout go back to
+    // its keyboard map (IInputSynthesis::EndInjection).
+    void EndInjection() { FSynthesis->EndInjection(); }
 
 private:
     using Records = std::vector<TInputRecord>;

@@ -19,6 +19,7 @@ public:
     int16_t VkKeyScan(char32_t Character) override { return Character < 0x80 ? int16_t(Character & 0xFF) : int16_t(-1); }
     bool CapsLockOn() override { return false; }
     bool EnsureThreadConnection() override { return true; }
+    void EndInjection() override {}
     size_t records = 0;
 };
 

@@ -1,6 +1,7 @@
 // The host's injection on a private Xvfb: a key press and release given as Windows key codes, and
-// one character typed through a borrowed key (bound, pressed, released, the map put back after
-// the clients' grace), beside the limit: a bare XTest key pair with XSync on one connection.
+// one character typed through a borrowed key, on the code it already has and lent afresh (bound,
+// pressed, released, the map put back as the injection ends), beside the limit: a bare XTest key
+// pair with XSync on one connection.
 
 #include "platform/input_synthesis.h"
 #include "tests/support/scoped_environment.h"
@@ -48,7 +49,7 @@ void BM_KeyPressAndRelease(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyPressAndRelease);
 
-void BM_OneUnicodeCharacterWithItsMapChange(benchmark::State& state) {
+void BM_OneUnicodeCharacterOnItsLentKey(benchmark::State& state) {
     Screen();
     const auto synthesis = IInputSynthesis::create();
     const std::vector<TInputRecord> character{TInputRecord::Unicode(U'€', false), TInputRecord::Unicode(U'€', true)};
@@ -57,6 +58,18 @@ void BM_OneUnicodeCharacterWithItsMapChange(benchmark::State& state) {
             state.SkipWithError("not typed");
     }
 }
-BENCHMARK(BM_OneUnicodeCharacterWithItsMapChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneUnicodeCharacterOnItsLentKey);
+
+void BM_OneUnicodeCharacterWithItsMapChanges(benchmark::State& state) {
+    Screen();
+    const auto synthesis = IInputSynthesis::create();
+    const std::vector<TInputRecord> character{TInputRecord::Unicode(U'€', false), TInputRecord::Unicode(U'€', true)};
+    for (auto _ : state) {
+        if (synthesis->SendInput(character) != character.size())
+            state.SkipWithError("not typed");
+        synthesis->EndInjection();
+    }
+}
+BENCHMARK(BM_OneUnicodeCharacterWithItsMapChanges);
 
 }  // namespace

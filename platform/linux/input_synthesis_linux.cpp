@@ -6,8 +6,7 @@
 #include "platform/platform_log.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <span>
 #include <vector>
 #include <xkbcommon/xkbcommon.h>
 // Xlib last: its macros clash with Qt's names.
@@ -16,11 +15,21 @@
 
 namespace {
 
-// How long a character typed through a borrowed key code keeps its binding: a client looks the
-// key up when it reads the event, against the map the server has then, so the map is put back
-// only once the clients had time to read what was typed.
-constexpr auto kUnicodeBindingGrace = std::chrono::milliseconds(100);
 constexpr int32_t kWheelNotch = 120;
+
+// A key code lent to a character the layout has no key for. A client looks a key up when it
+// reads the event, against the map the server has then, so the code keeps the character for as
+// long as the injection lasts: one that reads late still finds it there.
+struct LentKey {
+    uint8_t keycode = 0;
+    char32_t character = 0;
+    KeySym keysym = NoSymbol;
+    uint64_t lastUse = 0;          // the injection's use count at the key's last press or release
+    const void* lender = nullptr;  // the synthesis object it was lent through
+};
+
+struct ThreadInjection;
+void giveBackLentKeys(ThreadInjection& injection, const void* lender);
 
 // One injecting thread's own connection and what it keeps between calls.
 struct ThreadInjection {
@@ -30,17 +39,42 @@ struct ThreadInjection {
     QString lastFailure;          // the display last reported as unreachable: logged once
     int32_t wheelRemainder = 0;   // wheel units short of a whole notch
     std::vector<uint8_t> held;    // keys pressed through this connection and not released
+    std::vector<LentKey> lent;    // key codes lent to characters, given back when the injection ends
+    uint64_t uses = 0;            // presses and releases of lent keys so far: their age
 
+    ThreadInjection();
+    ~ThreadInjection();
     bool live() const { return connection && connection->get() && !connection->lost(); }
     void close() {
+        giveBackLentKeys(*this, nullptr);
         keyboard.reset();
         connection.reset();
         held.clear();
         wheelRemainder = 0;
     }
+    // The keyboard's lookups leave the lent codes alone.
+    void lentChanged() {
+        if (!keyboard)
+            return;
+        std::vector<uint8_t> keycodes;
+        for (const LentKey& key : lent)
+            keycodes.push_back(key.keycode);
+        keyboard->passBy(keycodes);
+    }
 };
 
 thread_local ThreadInjection tInjection;
+// The thread's injection while it exists: a synthesis object destroyed after it (a static one at
+// the process's exit) finds nothing to give back, and one destroyed on a thread that never
+// injected creates nothing.
+thread_local ThreadInjection* tLiveInjection = nullptr;
+
+ThreadInjection::ThreadInjection() { tLiveInjection = this; }
+
+ThreadInjection::~ThreadInjection() {
+    close();
+    tLiveInjection = nullptr;
+}
 
 void fakeKey(ThreadInjection& injection, uint8_t keycode, bool down) {
     XTestFakeKeyEvent(injection.connection->get(), keycode, down ? True : False, CurrentTime);
@@ -52,13 +86,96 @@ void fakeKey(ThreadInjection& injection, uint8_t keycode, bool down) {
         held.erase(at);
 }
 
+void releaseIfHeld(ThreadInjection& injection, uint8_t keycode) {
+    if (std::find(injection.held.begin(), injection.held.end(), keycode) != injection.held.end())
+        fakeKey(injection, keycode, false);
+}
+
 void fakeClick(Display* display, unsigned int button) {
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XTestFakeButtonEvent(display, button, False, CurrentTime);
 }
 
+// The core keyboard map as one read: `width` keysyms for each key code.
+class CoreKeyboardMap {
+public:
+    explicit CoreKeyboardMap(Display* display) {
+        XDisplayKeycodes(display, &FMinKeycode, &FMaxKeycode);
+        KeySym* map = XGetKeyboardMapping(display, KeyCode(FMinKeycode), FMaxKeycode - FMinKeycode + 1, &FWidth);
+        if (!map) {
+            FWidth = 0;
+            return;
+        }
+        FSyms.assign(map, map + size_t(FMaxKeycode - FMinKeycode + 1) * size_t(std::max(FWidth, 0)));
+        XFree(map);
+    }
+    bool read() const { return FWidth > 0 && !FSyms.empty(); }
+    int width() const { return FWidth; }
+    int minKeycode() const { return FMinKeycode; }
+    int maxKeycode() const { return FMaxKeycode; }
+    // No keysym at all: no key of the layout, free for a character to borrow.
+    bool free(int keycode) const {
+        const std::span<const KeySym> syms = row(keycode);
+        return !syms.empty() && std::all_of(syms.begin(), syms.end(), [](KeySym s) { return s == NoSymbol; });
+    }
+    // Still bound as a lent key of this keysym: nothing else (a new layout) took the code over.
+    bool carries(int keycode, KeySym keysym) const {
+        const std::span<const KeySym> syms = row(keycode);
+        return !syms.empty() && syms[0] == keysym &&
+               std::all_of(syms.begin(), syms.end(), [&](KeySym s) { return s == keysym || s == NoSymbol; });
+    }
+
+private:
+    std::span<const KeySym> row(int keycode) const {
+        if (!read() || keycode < FMinKeycode || keycode > FMaxKeycode)
+            return {};
+        return std::span<const KeySym>(FSyms).subspan(size_t(keycode - FMinKeycode) * size_t(FWidth), size_t(FWidth));
+    }
+
+    int FMinKeycode = 0;
+    int FMaxKeycode = 0;
+    int FWidth = 0;
+    std::vector<KeySym> FSyms;
+};
+
+// The keysym on both levels of the first group, so that a Shift held makes no difference.
+void bind(Display* display, uint8_t keycode, KeySym keysym, int width) {
+    std::vector<KeySym> syms(size_t(width), NoSymbol);
+    syms[0] = keysym;
+    if (width > 1)
+        syms[1] = keysym;
+    XChangeKeyboardMapping(display, keycode, width, syms.data(), 1);
+}
+
+// Every code lent through `lender` (all of them for none) goes back to the map, a key still down
+// on it released first: a key down when its code is given back would stay down for good. A code
+// the map no longer carries as lent (a new layout took it over) is left as it is.
+void giveBackLentKeys(ThreadInjection& injection, const void* lender) {
+    const auto returned = [&](const LentKey& key) { return lender == nullptr || key.lender == lender; };
+    if (std::none_of(injection.lent.begin(), injection.lent.end(), returned))
+        return;
+    if (injection.live()) {
+        Display* display = injection.connection->get();
+        for (const LentKey& key : injection.lent)
+            if (returned(key))
+                releaseIfHeld(injection, key.keycode);
+        const CoreKeyboardMap map(display);
+        for (const LentKey& key : injection.lent)
+            if (returned(key) && map.carries(key.keycode, key.keysym))
+                bind(display, key.keycode, NoSymbol, map.width());
+        XSync(display, False);
+    }
+    std::erase_if(injection.lent, returned);
+    injection.lentChanged();
+}
+
 class XTestInputSynthesis final : public IInputSynthesis {
 public:
+    ~XTestInputSynthesis() override {
+        if (tLiveInjection)
+            giveBackLentKeys(*tLiveInjection, this);
+    }
+
     uint32_t SendInput(std::span<const TInputRecord> Records) override {
         if (Records.empty() || !Ready())
             return 0;
@@ -92,6 +209,11 @@ public:
 
     bool CapsLockOn() override {
         return Ready() && tInjection.keyboard->capsLockOn();
+    }
+
+    void EndInjection() override {
+        if (tLiveInjection)
+            giveBackLentKeys(*tLiveInjection, nullptr);
     }
 
     bool EnsureThreadConnection() override {
@@ -204,61 +326,25 @@ private:
         return true;
     }
 
-    // Key codes that carry no keysym at all: free for a character to borrow, highest first.
-    static std::vector<uint8_t> spareKeycodes(Display* display, int& width) {
-        int minKeycode = 0, maxKeycode = 0;
-        XDisplayKeycodes(display, &minKeycode, &maxKeycode);
-        width = 0;
-        KeySym* map = XGetKeyboardMapping(display, KeyCode(minKeycode), maxKeycode - minKeycode + 1, &width);
-        std::vector<uint8_t> spare;
-        if (!map)
-            return spare;
-        for (int keycode = maxKeycode; keycode >= minKeycode; --keycode) {
-            const KeySym* syms = map + (keycode - minKeycode) * width;
-            if (std::all_of(syms, syms + width, [](KeySym s) { return s == NoSymbol; }))
-                spare.push_back(uint8_t(keycode));
-        }
-        XFree(map);
-        return spare;
-    }
-
-    static void bind(Display* display, uint8_t keycode, KeySym keysym, int width) {
-        std::vector<KeySym> syms(size_t(width), NoSymbol);
-        syms[0] = keysym;
-        if (width > 1)
-            syms[1] = keysym;
-        XChangeKeyboardMapping(display, keycode, width, syms.data(), 1);
-    }
-
-    // Each character is bound to a key code nobody uses, pressed and released, and the map is
-    // put back: as many characters at a time as there are free key codes.
-    static uint32_t typeUnicode(ThreadInjection& injection, std::span<const TInputRecord> run) {
+    // Each character is typed on a key code of its own: one lent to it earlier, else a free one
+    // (highest first), else the one whose last use lies furthest back. Only the last takes a
+    // character from a client that has not read it yet, and only when more characters than free
+    // codes were typed in one injection.
+    uint32_t typeUnicode(ThreadInjection& injection, std::span<const TInputRecord> run) {
         Display* display = injection.connection->get();
-        int width = 0;
-        const std::vector<uint8_t> spare = spareKeycodes(display, width);
-        if (spare.empty() || width <= 0) {
-            PlatformLog::write(QStringLiteral("[InputSynthesis] no free key code to type a character with"), true);
+        const CoreKeyboardMap map(display);
+        if (!map.read())
             return 0;
-        }
+        forgetOverwritten(injection, map);
         uint32_t typed = 0;
-        std::vector<std::pair<char32_t, uint8_t>> bound;
-        const auto flush = [&] {
-            if (bound.empty())
-                return;
-            // A key still down when its code is given back would stay down for good.
-            for (const auto& [character, keycode] : bound) {
-                if (std::find(injection.held.begin(), injection.held.end(), keycode) != injection.held.end())
-                    fakeKey(injection, keycode, false);
-            }
-            XSync(display, False);
-            std::this_thread::sleep_for(kUnicodeBindingGrace);
-            for (const auto& [character, keycode] : bound)
-                bind(display, keycode, NoSymbol, width);
-            bound.clear();
-        };
         for (const TInputRecord& record : run) {
-            auto at = std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.first == record.Character; });
-            if (at == bound.end()) {
+            auto key = std::find_if(injection.lent.begin(), injection.lent.end(),
+                                    [&](const LentKey& k) { return k.character == record.Character; });
+            if (key == injection.lent.end() && record.Up) {
+                ++typed;  // nothing of it is down
+                continue;
+            }
+            if (key == injection.lent.end()) {
                 const KeySym keysym = xkb_utf32_to_keysym(uint32_t(record.Character));
                 if (keysym == NoSymbol) {
                     PlatformLog::write(QStringLiteral("[InputSynthesis] U+%1 has no keysym; not typed")
@@ -266,17 +352,51 @@ private:
                                        false);
                     continue;
                 }
-                if (bound.size() == spare.size())
-                    flush();
-                bind(display, spare[bound.size()], keysym, width);
-                bound.emplace_back(record.Character, spare[bound.size()]);
-                at = bound.end() - 1;
+                key = lend(injection, map, record.Character, keysym);
+                if (key == injection.lent.end()) {
+                    PlatformLog::write(QStringLiteral("[InputSynthesis] no free key code to type a character with"), true);
+                    break;
+                }
             }
-            fakeKey(injection, at->second, !record.Up);
+            key->lastUse = ++injection.uses;
+            fakeKey(injection, key->keycode, !record.Up);
             ++typed;
         }
-        flush();
+        injection.lentChanged();
         return typed;
+    }
+
+    std::vector<LentKey>::iterator lend(ThreadInjection& injection, const CoreKeyboardMap& map, char32_t character,
+                                        KeySym keysym) {
+        Display* display = injection.connection->get();
+        auto& lent = injection.lent;
+        // The map was read before this call lent anything: a code lent since still reads free.
+        for (int keycode = map.maxKeycode(); keycode >= map.minKeycode(); --keycode) {
+            const bool taken = std::any_of(lent.begin(), lent.end(), [&](const LentKey& k) { return k.keycode == keycode; });
+            if (!taken && map.free(keycode)) {
+                bind(display, uint8_t(keycode), keysym, map.width());
+                lent.push_back({.keycode = uint8_t(keycode), .character = character, .keysym = keysym, .lender = this});
+                return lent.end() - 1;
+            }
+        }
+        const auto oldest = std::min_element(lent.begin(), lent.end(),
+                                             [](const LentKey& a, const LentKey& b) { return a.lastUse < b.lastUse; });
+        if (oldest == lent.end())
+            return oldest;
+        releaseIfHeld(injection, oldest->keycode);
+        bind(display, oldest->keycode, keysym, map.width());
+        *oldest = {.keycode = oldest->keycode, .character = character, .keysym = keysym, .lender = this};
+        return oldest;
+    }
+
+    // A code lent earlier that the map no longer carries as lent (a new layout replaced the whole
+    // map) is no longer ours to use or to give back; a key still down on it is let go of.
+    static void forgetOverwritten(ThreadInjection& injection, const CoreKeyboardMap& map) {
+        const auto overwritten = [&](const LentKey& key) { return !map.carries(key.keycode, key.keysym); };
+        for (const LentKey& key : injection.lent)
+            if (overwritten(key))
+                releaseIfHeld(injection, key.keycode);
+        std::erase_if(injection.lent, overwritten);
     }
 };
 

@@ -63,7 +63,15 @@ void XKeyboardMap::load() {
     FReload = FDesc == nullptr;
 }
 
+void XKeyboardMap::passBy(std::span<const uint8_t> keycodes) {
+    FPassedBy.reset();
+    for (const uint8_t keycode : keycodes)
+        FPassedBy.set(keycode);
+}
+
 unsigned long XKeyboardMap::keysymAt(int keycode, int level) const {
+    if (FPassedBy.test(size_t(keycode)))
+        return NoSymbol;
     const int groups = XkbKeyNumGroups(FDesc, keycode);
     if (groups == 0)
         return NoSymbol;
@@ -90,7 +98,7 @@ int XKeyboardMap::keycodeForName(const char* name) const {
     if (!FDesc || !FDesc->names || !FDesc->names->keys)
         return 0;
     for (int keycode = FDesc->min_key_code; keycode <= FDesc->max_key_code; ++keycode) {
-        if (std::strncmp(FDesc->names->keys[keycode].name, name, XkbKeyNameLength) == 0)
+        if (!FPassedBy.test(size_t(keycode)) && std::strncmp(FDesc->names->keys[keycode].name, name, XkbKeyNameLength) == 0)
             return keycode;
     }
     return 0;

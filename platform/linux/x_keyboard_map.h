@@ -3,7 +3,9 @@
 // keyboard with its key names, the active group and the Caps Lock toggle. Windows key codes and
 // characters are looked up in the active group, as Windows looks them up in the active layout.
 
+#include <bitset>
 #include <cstdint>
+#include <span>
 
 struct _XDisplay;
 struct _XkbDesc;
@@ -29,6 +31,10 @@ public:
     int16_t vkKeyScan(char32_t character) const;
     bool capsLockOn() const { return FCapsLock; }
     bool numLockOn() const;
+    // Key codes the synthesis has lent to characters off the layout: no keys of the layout, so
+    // every lookup passes them by (a character lent the code of a letter would otherwise take that
+    // letter's place, without its Shift level).
+    void passBy(std::span<const uint8_t> keycodes);
 
 private:
     void load();
@@ -48,4 +54,5 @@ private:
     bool FCapsLock = false;
     unsigned int FLockedModifiers = 0;
     bool FReload = true;
+    std::bitset<256> FPassedBy;
 };

@@ -409,6 +409,7 @@ TEST_F(DesktopEventQueueTest, ReleasingHeldKeysLeavesNoModifierOrSpecialKeyDown)
             down[r.VirtualKey] += r.Up ? -1 : 1;
     for (const auto& [key, count] : down)
         EXPECT_LE(count, 0) << "key " << key << " left down";
+    EXPECT_EQ(Synthesis->EndedInjections(), 1) << "the key codes lent to characters go back";
 }
 
 TEST_F(DesktopEventQueueTest, DestroyingWithEventsQueuedDropsThem) {

@@ -80,6 +80,14 @@ protected:
         XQueryKeymap(X, keys);
         return std::all_of(std::begin(keys), std::end(keys), [](char c) { return c == 0; });
     }
+    std::vector<KeySym> CoreMap() {
+        int minKeycode = 0, maxKeycode = 0, width = 0;
+        XDisplayKeycodes(X, &minKeycode, &maxKeycode);
+        KeySym* map = XGetKeyboardMapping(X, KeyCode(minKeycode), maxKeycode - minKeycode + 1, &width);
+        std::vector<KeySym> copy(map, map + size_t(maxKeycode - minKeycode + 1) * size_t(width));
+        XFree(map);
+        return copy;
+    }
     QPoint Pointer() {
         Window root = 0, child = 0;
         int rootX = 0, rootY = 0, winX = 0, winY = 0;
@@ -266,6 +274,28 @@ TEST_F(DesktopEventQueueOnXTest, ReleasingHeldKeysLeavesNoKeyDown) {
     Queue->ReleaseHeldKeys();
     Send({"|Nothing|"});
     EXPECT_TRUE(NoKeyDown());
+}
+
+// Characters off the host's layout keep the key codes lent to them while controllers may still
+// be typing; the map is the host's own again once the last one is gone, or the queue with them.
+TEST_F(DesktopEventQueueOnXTest, TheKeyCodesLentToCharactersGoBackWhenTheControllersOrTheQueueGo) {
+    Layout("us");
+    const std::vector<KeySym> before = CoreMap();
+    for (const bool queueGoes : {false, true}) {
+        Probe->Clear();
+        Send({R"({"Command":"SimulateInput","Value":"é€é","KeyboardLayout":"00000407"})"});
+        ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= 3; }));
+        EXPECT_EQ(Probe->TypedCharacters(), U"é€é");
+        EXPECT_NE(CoreMap(), before);
+        if (queueGoes) {
+            Queue.reset();
+        } else {
+            Queue->ReleaseHeldKeys();
+            Send({"|Nothing|"});
+        }
+        EXPECT_EQ(CoreMap(), before) << (queueGoes ? "the queue went" : "the controllers went");
+        EXPECT_TRUE(NoKeyDown());
+    }
 }
 
 TEST_F(DesktopEventQueueOnXTest, AMessageThatCannotBeReadIsLoggedAndLaterOnesArrive) {

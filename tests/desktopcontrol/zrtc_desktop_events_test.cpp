@@ -280,8 +280,9 @@ TEST_F(DesktopEventsOnXTest, UnicodeTextArrivesExactlyWithCapsLockOffAndTheMapAs
     XkbStateRec state{};
     XkbGetState(X, XkbUseCoreKbd, &state);
     EXPECT_EQ(state.locked_mods & LockMask, 0);
-    EXPECT_EQ(coreMap(), before);
     EXPECT_TRUE(NoKeyDown());
+    Events.EndInjection();
+    EXPECT_EQ(coreMap(), before);
 }
 
 TEST_F(DesktopEventsOnXTest, AltTabTwiceThenTheReleaseLeavesNoKeyDown) {

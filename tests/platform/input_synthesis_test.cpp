@@ -4,11 +4,17 @@
 #include "tests/support/x_input_probe_test.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
+#include <xkbcommon/xkbcommon.h>
 // Xlib last: its macros clash with Qt's names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -37,9 +43,98 @@ protected:
         XCloseDisplay(x);
         return copy;
     }
+    // Key codes with no keysym on any level: the codes a character can borrow.
+    size_t FreeKeycodes() {
+        Display* x = XOpenDisplay(Xvfb.name().toLocal8Bit().constData());
+        int minKeycode = 0, maxKeycode = 0, width = 0;
+        XDisplayKeycodes(x, &minKeycode, &maxKeycode);
+        XFree(XGetKeyboardMapping(x, KeyCode(minKeycode), 1, &width));
+        XCloseDisplay(x);
+        const std::vector<KeySym> map = CoreMap();
+        size_t free = 0;
+        for (size_t row = 0; row + size_t(width) <= map.size(); row += size_t(width))
+            free += std::all_of(map.begin() + ptrdiff_t(row), map.begin() + ptrdiff_t(row) + width,
+                                [](KeySym s) { return s == NoSymbol; });
+        return free;
+    }
+    bool NoKeyDown() {
+        Display* x = XOpenDisplay(Xvfb.name().toLocal8Bit().constData());
+        char keys[32];
+        XQueryKeymap(x, keys);
+        XCloseDisplay(x);
+        return std::all_of(std::begin(keys), std::end(keys), [](char c) { return c == 0; });
+    }
 
     std::shared_ptr<IInputSynthesis> Synthesis = IInputSynthesis::create();
 };
+
+// An X client too busy to read its input for a while: it takes the key events of the window that
+// has the focus, leaves them queued, and when it finally reads them, looks each one up in the
+// keyboard map the server has at that moment.
+class LateKeyReader {
+public:
+    explicit LateKeyReader(const QString& display) : FDisplay(XOpenDisplay(display.toLocal8Bit().constData())) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(FDisplay, &focus, &revert);
+        XSelectInput(FDisplay, focus, KeyPressMask | KeyReleaseMask);
+        XSync(FDisplay, False);
+    }
+    ~LateKeyReader() { XCloseDisplay(FDisplay); }
+    LateKeyReader(const LateKeyReader&) = delete;
+    LateKeyReader& operator=(const LateKeyReader&) = delete;
+
+    // The characters of the presses typed since the reader was made, read one second after this
+    // call and waiting (generously) for `presses` of them.
+    std::u32string ReadLate(size_t presses) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::vector<XKeyEvent> pressed;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pressed.size() < presses && std::chrono::steady_clock::now() < deadline) {
+            XSync(FDisplay, False);
+            while (XPending(FDisplay) > 0) {
+                XEvent event;
+                XNextEvent(FDisplay, &event);
+                if (event.type == KeyPress)
+                    pressed.push_back(event.xkey);
+            }
+            if (pressed.size() < presses)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XkbDescPtr now = XkbGetMap(FDisplay, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        std::u32string text;
+        for (const XKeyEvent& e : pressed) {
+            unsigned int consumed = 0;
+            KeySym keysym = NoSymbol;
+            XkbTranslateKeyCode(now, KeyCode(e.keycode), e.state, &consumed, &keysym);
+            if (const char32_t c = xkb_keysym_to_utf32(uint32_t(keysym)))
+                text.push_back(c);
+        }
+        XkbFreeKeyboard(now, 0, True);
+        return text;
+    }
+
+private:
+    Display* FDisplay;
+};
+
+// Down and up of each character, as character records.
+std::vector<TInputRecord> Typed(const std::u32string& text) {
+    std::vector<TInputRecord> records;
+    for (const char32_t c : text) {
+        records.push_back(TInputRecord::Unicode(c, false));
+        records.push_back(TInputRecord::Unicode(c, true));
+    }
+    return records;
+}
+
+// That many characters no layout of the tests has a key for, from U+0100 on.
+std::u32string DistinctCharacters(size_t count) {
+    std::u32string text;
+    for (size_t i = 0; i < count; ++i)
+        text.push_back(char32_t(0x100 + i));
+    return text;
+}
 
 std::vector<TInputRecord> Tap(uint16_t key, bool altGr = false) {
     if (altGr)
@@ -150,15 +245,123 @@ TEST_F(InputSynthesisTest, TheKeyScanOfACharacterFollowsTheLayout) {
 TEST_F(InputSynthesisTest, CharactersOffTheLayoutArriveThroughABorrowedKeyAndTheMapIsPutBack) {
     Layout("us");
     const std::vector<KeySym> before = CoreMap();
-    std::vector<TInputRecord> records;
-    for (const char32_t c : std::u32string(U"aé€😀é")) {
-        records.push_back(TInputRecord::Unicode(c, false));
-        records.push_back(TInputRecord::Unicode(c, true));
+    // The ways an injection ends, each on the thread that typed.
+    enum class TEnd { Ended, SynthesisDestroyed, ThreadEnds };
+    const struct {
+        TEnd end;
+        std::vector<TInputRecord> records;
+        std::u32string text;
+    } cases[] = {
+        {TEnd::Ended, Typed(U"aé€😀é"), U"aé€😀é"},
+        {TEnd::SynthesisDestroyed, Typed(U"ñé"), U"ñé"},
+        {TEnd::ThreadEnds, Typed(U"€ñ"), U"€ñ"},
+        // A key still down when the injection ends goes up before its code is given back.
+        {TEnd::Ended, Then(Typed(U"é"), {TInputRecord::Unicode(U'ñ', false)}), U"éñ"},
+        {TEnd::SynthesisDestroyed, {TInputRecord::Unicode(U'€', false)}, U"€"},
+        {TEnd::ThreadEnds, {TInputRecord::Unicode(U'é', false)}, U"é"},
+    };
+    for (const auto& c : cases) {
+        const std::string at = "case " + std::to_string(&c - cases);
+        Probe->Clear();
+        std::shared_ptr<IInputSynthesis> synthesis = IInputSynthesis::create();
+        std::promise<void> end;
+        std::thread injecting([&, ending = end.get_future()] {
+            EXPECT_EQ(synthesis->SendInput(c.records), c.records.size()) << at;
+            ending.wait();
+            if (c.end == TEnd::Ended)
+                synthesis->EndInjection();
+            else if (c.end == TEnd::SynthesisDestroyed)
+                synthesis.reset();
+            // The thread keeps its injection until it returns.
+            if (c.end != TEnd::ThreadEnds) {
+                EXPECT_EQ(CoreMap(), before) << at;
+            }
+        });
+        EXPECT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= c.text.size(); }));
+        EXPECT_EQ(Probe->TypedCharacters(), c.text) << at;
+        EXPECT_NE(CoreMap(), before) << at << ": the codes stay lent while the injection lasts";
+        end.set_value();
+        injecting.join();
+        EXPECT_EQ(CoreMap(), before) << at;
+        EXPECT_TRUE(NoKeyDown()) << at;
     }
-    EXPECT_EQ(Synthesis->SendInput(records), records.size());
-    EXPECT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= 5; }));
-    EXPECT_EQ(Probe->TypedCharacters(), U"aé€😀é");
+}
+
+TEST_F(InputSynthesisTest, AClientThatReadsLateReadsExactlyWhatWasTyped) {
+    Layout("us");
+    const std::u32string asManyAsFreeCodes = DistinctCharacters(FreeKeycodes());
+    // The text, and whether each record goes in a call of its own (as a controller's keys come).
+    const struct {
+        std::u32string text;
+        bool callEach;
+    } cases[] = {
+        {U"é", false},
+        {U"aéb€é😀ñéé", false},
+        {U"aéb€é😀ñéé", true},  // the characters of the case before keep their codes
+        {asManyAsFreeCodes + asManyAsFreeCodes, true},
+    };
+    for (const auto& c : cases) {
+        LateKeyReader reader(Xvfb.name());
+        const std::vector<TInputRecord> records = Typed(c.text);
+        if (c.callEach) {
+            for (const TInputRecord& record : records)
+                EXPECT_EQ(Synthesis->SendInput({&record, 1}), 1u);
+        } else {
+            EXPECT_EQ(Synthesis->SendInput(records), records.size());
+        }
+        const std::u32string read = reader.ReadLate(c.text.size());
+        EXPECT_TRUE(read == c.text) << "case " << (&c - cases) << ": " << read.size() << " of " << c.text.size();
+        EXPECT_TRUE(NoKeyDown());
+    }
+}
+
+// Once every free code is lent, the next character takes the code used longest ago: a character
+// typed again and again keeps its own.
+TEST_F(InputSynthesisTest, MoreCharactersThanFreeCodesTakeTheCodeUsedLongestAgo) {
+    Layout("us");
+    const std::vector<KeySym> before = CoreMap();
+    const size_t free = FreeKeycodes();
+    ASSERT_GT(free, 2u);
+    const std::u32string first = DistinctCharacters(free);
+    const std::u32string more = DistinctCharacters(free + 5).substr(free);
+    const char32_t kept = first[0];
+    std::u32string typed;
+    // Each step waits until the window has read it, as a live client does before a code changes.
+    const auto type = [&](const std::u32string& text) {
+        typed += text;
+        EXPECT_EQ(Synthesis->SendInput(Typed(text)), 2 * text.size());
+        Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters().size() >= typed.size(); });
+    };
+    Probe->Clear();
+    type(first);
+    for (const char32_t c : more)
+        type(std::u32string{kept, c});
+    EXPECT_TRUE(Probe->TypedCharacters() == typed) << Probe->TypedCharacters().size() << " of " << typed.size();
+    std::vector<unsigned int> keptOn;
+    for (const XProbeEvent& e : Probe->Events())
+        if (e.Kind == Kind::KeyDown && e.Character == kept)
+            keptOn.push_back(e.Keycode);
+    EXPECT_EQ(keptOn, std::vector<unsigned int>(more.size() + 1, keptOn.front()));
+    Synthesis->EndInjection();
     EXPECT_EQ(CoreMap(), before);
+    EXPECT_TRUE(NoKeyDown());
+}
+
+// A new layout replaces the whole map, lent codes with it: what it put there stays, and the
+// characters are lent codes afresh.
+TEST_F(InputSynthesisTest, ANewLayoutKeepsItsKeysAndCharactersStillArrive) {
+    Layout("us");
+    Probe->Clear();
+    EXPECT_EQ(Synthesis->SendInput(Typed(U"é")), 2u);
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"é"; }));
+    Layout("de");
+    const std::vector<KeySym> german = CoreMap();
+    LateKeyReader reader(Xvfb.name());
+    EXPECT_EQ(Synthesis->SendInput(Typed(U"éa")), 4u);
+    EXPECT_TRUE(reader.ReadLate(2) == U"éa");
+    Synthesis->EndInjection();
+    EXPECT_EQ(CoreMap(), german);
+    EXPECT_TRUE(NoKeyDown());
 }
 
 TEST_F(InputSynthesisTest, ThePointerGoesToRootPixelsOnEveryMonitorAndButtonsGoDownWhereItIs) {

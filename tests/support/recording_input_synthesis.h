@@ -39,6 +39,11 @@ public:
         return true;
     }
 
+    void EndInjection() override {
+        std::lock_guard lock(FLock);
+        ++FEndedInjections;
+    }
+
     void SetKeyScan(char32_t Character, int16_t Scan) {
         std::lock_guard lock(FLock);
         FScans[Character] = Scan;
@@ -72,6 +77,10 @@ public:
         std::lock_guard lock(FLock);
         return FConnectionChecks;
     }
+    int EndedInjections() const {
+        std::lock_guard lock(FLock);
+        return FEndedInjections;
+    }
 
 private:
     mutable std::mutex FLock;  // guards everything below
@@ -79,5 +88,6 @@ private:
     std::map<char32_t, int16_t> FScans;
     bool FCapsLock = false;
     int FConnectionChecks = 0;
+    int FEndedInjections = 0;
     std::function<void()> FOnSend;
 };
