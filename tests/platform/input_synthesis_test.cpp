@@ -347,6 +347,17 @@ TEST_F(InputSynthesisTest, MoreCharactersThanFreeCodesTakeTheCodeUsedLongestAgo)
     EXPECT_TRUE(NoKeyDown());
 }
 
+// A lent code is no key of the layout: a letter lent one keeps its own key and its Shift level.
+TEST_F(InputSynthesisTest, TheLayoutsKeysStayTheirsWhileCodesAreLent) {
+    Layout("us");
+    Probe->Clear();
+    EXPECT_EQ(Synthesis->SendInput(Typed(U"AÉ")), 4u);
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"AÉ"; }));
+    EXPECT_EQ(Synthesis->VkKeyScan(U'A'), 'A' | KeyScanBits::Shift);
+    EXPECT_EQ(Synthesis->VkKeyScan(U'É'), -1);
+    EXPECT_EQ(Press(Tap('A'), 1), std::vector<unsigned long>{XK_a});
+}
+
 // A new layout replaces the whole map, lent codes with it: what it put there stays, and the
 // characters are lent codes afresh.
 TEST_F(InputSynthesisTest, ANewLayoutKeepsItsKeysAndCharactersStillArrive) {
