@@ -49,27 +49,18 @@ void BM_KeyPressAndRelease(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyPressAndRelease);
 
-void BM_OneUnicodeCharacterOnItsLentKey(benchmark::State& state) {
+// Argument 0: on the code the character already has; 1: lent afresh and given back each time.
+void BM_OneUnicodeCharacter(benchmark::State& state) {
     Screen();
     const auto synthesis = IInputSynthesis::create();
     const std::vector<TInputRecord> character{TInputRecord::Unicode(U'€', false), TInputRecord::Unicode(U'€', true)};
     for (auto _ : state) {
         if (synthesis->SendInput(character) != character.size())
             state.SkipWithError("not typed");
+        if (state.range(0) != 0)
+            synthesis->EndInjection();
     }
 }
-BENCHMARK(BM_OneUnicodeCharacterOnItsLentKey);
-
-void BM_OneUnicodeCharacterWithItsMapChanges(benchmark::State& state) {
-    Screen();
-    const auto synthesis = IInputSynthesis::create();
-    const std::vector<TInputRecord> character{TInputRecord::Unicode(U'€', false), TInputRecord::Unicode(U'€', true)};
-    for (auto _ : state) {
-        if (synthesis->SendInput(character) != character.size())
-            state.SkipWithError("not typed");
-        synthesis->EndInjection();
-    }
-}
-BENCHMARK(BM_OneUnicodeCharacterWithItsMapChanges);
+BENCHMARK(BM_OneUnicodeCharacter)->ArgName("mapChanges")->Arg(0)->Arg(1);
 
 }  // namespace
