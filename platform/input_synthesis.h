@@ -84,8 +84,8 @@ public:
     // has no key for is typed on a key code lent to it, and the code stays lent while a client may
     // still read what was typed on it; here every lent code goes back to the keyboard map, a key
     // still down on one released first. The same happens when the thread ends, when its
-    // connection is replaced, and, for the codes lent through it, when this object is destroyed
-    // on that thread. Later characters are lent codes afresh. Calling thread's connection.
+    // connection is replaced, and, for the codes last typed through it, when this object is
+    // destroyed on that thread. Later characters are lent codes afresh. Calling thread's connection.
     virtual void EndInjection() = 0;
     // XTest on the calling thread's display (the Linux implementation).
     static std::shared_ptr<IInputSynthesis> create();

@@ -25,7 +25,7 @@ struct LentKey {
     char32_t character = 0;
     KeySym keysym = NoSymbol;
     uint64_t lastUse = 0;          // the injection's use count at the key's last press or release
-    const void* lender = nullptr;  // the synthesis object it was lent through
+    const void* lender = nullptr;  // the synthesis object it was last typed through
 };
 
 struct ThreadInjection;
@@ -147,9 +147,9 @@ void bind(Display* display, uint8_t keycode, KeySym keysym, int width) {
     XChangeKeyboardMapping(display, keycode, width, syms.data(), 1);
 }
 
-// Every code lent through `lender` (all of them for none) goes back to the map, a key still down
-// on it released first: a key down when its code is given back would stay down for good. A code
-// the map no longer carries as lent (a new layout took it over) is left as it is.
+// Every code last typed through `lender` (all of them for none) goes back to the map, a key still
+// down on it released first: a key down when its code is given back would stay down for good. A
+// code the map no longer carries as lent (a new layout took it over) is left as it is.
 void giveBackLentKeys(ThreadInjection& injection, const void* lender) {
     const auto returned = [&](const LentKey& key) { return lender == nullptr || key.lender == lender; };
     if (std::none_of(injection.lent.begin(), injection.lent.end(), returned))
@@ -359,6 +359,7 @@ private:
                 }
             }
             key->lastUse = ++injection.uses;
+            key->lender = this;
             fakeKey(injection, key->keycode, !record.Up);
             ++typed;
         }
@@ -375,7 +376,7 @@ private:
             const bool taken = std::any_of(lent.begin(), lent.end(), [&](const LentKey& k) { return k.keycode == keycode; });
             if (!taken && map.free(keycode)) {
                 bind(display, uint8_t(keycode), keysym, map.width());
-                lent.push_back({.keycode = uint8_t(keycode), .character = character, .keysym = keysym, .lender = this});
+                lent.push_back({.keycode = uint8_t(keycode), .character = character, .keysym = keysym});
                 return lent.end() - 1;
             }
         }
@@ -385,7 +386,7 @@ private:
             return oldest;
         releaseIfHeld(injection, oldest->keycode);
         bind(display, oldest->keycode, keysym, map.width());
-        *oldest = {.keycode = oldest->keycode, .character = character, .keysym = keysym, .lender = this};
+        *oldest = {.keycode = oldest->keycode, .character = character, .keysym = keysym};
         return oldest;
     }
 
