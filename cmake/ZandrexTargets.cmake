@@ -615,13 +615,6 @@ function(zr_test_takes_media_cores test)
   set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK media_cores)
 endfunction()
 
-# Tests that type characters off the keyboard layout: such a character borrows a spare key for
-# 100 ms, and a reader lagging longer (on a machine crowded by parallel tests) reads the key
-# against the map already put back. They run alone.
-function(zr_test_types_borrowed_keys test)
-  set_property(TEST ${test} PROPERTY RUN_SERIAL TRUE)
-endfunction()
-
 # Tests that run the program itself up to its window: a started program asks other running
 # instances to close (and ends when the question times out), so no two of them run at once.
 function(zr_test_runs_the_program test)
