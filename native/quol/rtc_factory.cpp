@@ -5,6 +5,8 @@
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <openssl/crypto.h>
+
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -14,7 +16,13 @@ namespace {
 
 // The warm-up's run. Its thread is owned here: the last reference to a run std::async started
 // waits for it, so unloading the library never leaves it running.
+// The warm-up makes the DTLS certificate, so its thread may still be inside libcrypto when the
+// process exits. OpenSSL tears itself down at exit from a handler it registers when first
+// initialised, and exit undoes in reverse order: initialised here, before the run exists, its
+// tear-down comes only after the run was waited for. (A call asking for nothing returns before
+// registering; loading the configuration is what the DTLS elements ask for first anyway.)
 std::shared_future<void>& warmUpRun() {
+    [[maybe_unused]] static const bool cryptoFirst = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
     static std::shared_future<void> run;
     return run;
 }
