@@ -1,8 +1,8 @@
 #pragma once
 // The main window's handlers of the session component's events, as a recorder: Install hooks the
-// eleven events the main window hooks (leaving the other three as they are), and every call is
-// kept as one line ("PeerEvent 123 0") with the thread it came on. A test may add a reaction to
-// an event by its name.
+// main window's ten events and the resolution change, which the window lets pass (leaving the
+// other three as they are), and every call is kept as one line ("PeerEvent 123 0") with the
+// thread it came on. A test may add a reaction to an event by its name.
 
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/peer_interface.h"
