@@ -28,7 +28,7 @@ public:
         : FEvents(std::move(Events)), FControl(std::move(Control)) {}
     void Execute() const {
         try {
-            FEvents->OnAddControl(FControl);
+            FEvents->Raise(control_event::OnAddControl{FControl});
         } catch (...) {
         }
     }
@@ -86,7 +86,7 @@ void TZRTCDesktopControl::AddControl(const IControlPCPtr& ControlConnected) {
         FControls.AddOrReplace(ControlConnected);
         const int32_t after = FControls.Count();
         const auto events = Events();
-        if (after == before + 1 && events->OnAddControl)
+        if (after == before + 1 && events->Handles<control_event::OnAddControl>())
             StartOneShot(TTHAddControlEvent(events, ControlConnected));
     } catch (...) {
         WriteLog(QStringLiteral("[AddControl]: EX") + CurrentExceptionText(), true, false);
@@ -110,8 +110,7 @@ void TZRTCDesktopControl::StartStreaming(int32_t ActiveMonitor) {
         }
         FCursorFeed = TTHSendMouseCursorInfo::Create(weak_from_this());
         // The input hooks come with the local input lock; nothing to install before it.
-        if (const auto events = Events(); events->OnStartStreaming)
-            events->OnStartStreaming(ActiveMonitor);
+        Events()->Raise(control_event::OnStartStreaming{ActiveMonitor});
     });
 }
 
@@ -125,9 +124,9 @@ void TZRTCDesktopControl::StopStreaming() {
         if (const auto client = GetClientWebRTC(); client && client->InStreaming())
             client->StopStreaming();
         WriteLog(QStringLiteral("[StopStreaming] _ClientWebRTC StopStreaming done"), false, false);
-        if (const auto events = Events(); events->OnStopStreaming) {
+        if (const auto events = Events(); events->Handles<control_event::OnStopStreaming>()) {
             WriteLog(QStringLiteral("[StopStreaming]  OnStopStreaming"), false, false);
-            events->OnStopStreaming(GetActiveMonitor());
+            events->Raise(control_event::OnStopStreaming{GetActiveMonitor()});
         }
     });
 }
@@ -197,10 +196,7 @@ void TZRTCDesktopControl::DoOnRemoveControl(const IControlPCPtr& ControlRemoved)
 }
 
 void TZRTCDesktopControl::RaiseDeleteControl(const IControlPCPtr& ControlRemoved) {
-    Guarded("DoOnRemoveControl", [&] {
-        if (const auto events = Events(); events->OnDeleteControl)
-            events->OnDeleteControl(ControlRemoved);
-    });
+    Guarded("DoOnRemoveControl", [&] { Events()->Raise(control_event::OnDeleteControl{ControlRemoved}); });
 }
 
 // Marking only sets flags and never waits, so it runs on the caller's thread, the main thread

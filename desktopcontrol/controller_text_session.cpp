@@ -108,8 +108,7 @@ void ControllerRights(const peer_message::RightsReport& Message, const THostText
         if (withPrivacy)
             info.PrivateMode = privateMode;
     });
-    if (const auto events = Call.Control.Events(); events->OnReceiveRigths)
-        events->OnReceiveRigths(Call.Sender, !onlyViewing, shareFiles);
+    Call.Control.Events()->Raise(control_event::OnReceiveRigths{Call.Sender, !onlyViewing, shareFiles});
 }
 
 void ControllerGUIState(const peer_message::DesktopState& Message, const THostTextCall& Call) {

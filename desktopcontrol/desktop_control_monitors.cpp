@@ -49,8 +49,7 @@ void TZRTCDesktopControl::ChangeActiveMonitor(int32_t NumMonitor, bool Force) {
             if (SendText("ChangeActiveMonitor", id, kActiveMonitorChangedMessage, true) && AllowChangeResolution())
                 SendMonitorResolutions(id);
         }
-        if (const auto events = Events(); events->OnActiveMonitorChange)
-            events->OnActiveMonitorChange(NumMonitor);
+        Events()->Raise(control_event::OnActiveMonitorChange{NumMonitor});
     } catch (...) {
         WriteLog(QStringLiteral("[ChangeActiveMonitor] EX ") + CurrentExceptionText(), true, false);
     }
@@ -110,8 +109,7 @@ bool TZRTCDesktopControl::ChangeDisplayMode(int32_t numon, int32_t idSetting,
         applied = false;
     }
     try {
-        if (const auto events = Events(); events->OnScreenResolutionChange)
-            events->OnScreenResolutionChange(GetActiveMonitor(), ScreenResolution);
+        Events()->Raise(control_event::OnScreenResolutionChange{GetActiveMonitor(), ScreenResolution});
     } catch (...) {
         WriteLog(QStringLiteral("[GF_ChangeDisplayMode] : EX") + CurrentExceptionText(), false, false);
     }

@@ -58,8 +58,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender
             FDesktopEvent->DoEvent(*text, id, false);
     }
     Logged(*this, QStringLiteral("[ClientWebRTCReceiveDesktopEvent] _OnPeerEvent: "), true, [&] {
-        if (const auto events = Events(); events->OnPeerEvent)
-            events->OnPeerEvent(id, TPerrEvent::TPE_DeskEvent);
+        Events()->Raise(control_event::OnPeerEvent{id, TPerrEvent::TPE_DeskEvent});
     });
 }
 
@@ -69,11 +68,11 @@ void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, co
     LogReceived("ClientWebRTCReceiveCliBoard", Sender, Data.size());
     Logged(*this, QStringLiteral("[ClientWebRTCReceiveClipBoard] EX"), false, [&] {
         const auto events = Events();
-        if (!events->OnReceiveClipboard)
+        if (!events->Handles<control_event::OnReceiveClipboard>())
             return;
         const QString text = DecodeClipboardText(Data, Sender->Info().FullversionRemote);
         if (!text.isEmpty())
-            events->OnReceiveClipboard(Sender, QStringLiteral("CLIPTXT"), text);
+            events->Raise(control_event::OnReceiveClipboard{Sender, QStringLiteral("CLIPTXT"), text});
     });
 }
 
@@ -82,8 +81,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sende
         return;
     LogReceived("ClientWebRTCReceiveCliBoardHDROP", Sender, Data.size());
     Guarded("ClientWebRTCReceiveClipboardHDROP", [&] {
-        if (const auto events = Events(); events->OnReceiveClipboard)
-            events->OnReceiveClipboard(Sender, QStringLiteral("CLIPFILE"), DecodeUtf16Le(Data));
+        Events()->Raise(control_event::OnReceiveClipboard{Sender, QStringLiteral("CLIPFILE"), DecodeUtf16Le(Data)});
     });
 }
 
@@ -92,8 +90,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveChatMessage(const TPeerRef& Sender,
         return;
     LogReceived("ClientWebRTCReceiveChatMessage", Sender, Data.size());
     Guarded("ClientWebRTCReceiveChatMessage", [&] {
-        if (const auto events = Events(); events->OnReceiveChatMessage)
-            events->OnReceiveChatMessage(Sender->GetIdPeer(), QString::fromUtf8(Data));
+        Events()->Raise(control_event::OnReceiveChatMessage{Sender->GetIdPeer(), QString::fromUtf8(Data)});
     });
 }
 
@@ -114,8 +111,7 @@ void TZRTCDesktopControl::ClientWebRTCStatusChanged(const TPeerRef& Sender, TWeb
         if (State == TWebrtcState::DISCONNECTED)
             line += QStringLiteral(" : ") + Sender->GetDevice();
         WriteLog(line, false, false);
-        if (const auto events = Events(); events->OnPeerConnectionStatusChange)
-            events->OnPeerConnectionStatusChange(id, step.Status);
+        Events()->Raise(control_event::OnPeerConnectionStatusChange{id, step.Status});
         ApplyStatusToViewer(Sender, State, step.Closing);
     });
 }

@@ -13,8 +13,7 @@ namespace {
 constexpr int32_t kLastUtf8ClipboardVersion = 40301001;
 
 void RaiseClipboardRequest(const THostTextCall& Call, const QString& Format) {
-    if (const auto events = Call.Control.Events(); events->OnReceiveClipboard)
-        events->OnReceiveClipboard(Call.Sender, Format, QString());
+    Call.Control.Events()->Raise(control_event::OnReceiveClipboard{Call.Sender, Format, QString()});
 }
 
 }  // namespace

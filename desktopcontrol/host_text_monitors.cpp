@@ -36,8 +36,7 @@ void HostChangeActiveMonitor(const peer_message::ActiveMonitorChoice& Message, c
         if (control.AllowChangeResolution())
             control.SendMonitorResolutions(id);
     }
-    if (const auto events = control.Events(); events->OnActiveMonitorChange)
-        events->OnActiveMonitorChange(monitor);
+    control.Events()->Raise(control_event::OnActiveMonitorChange{monitor});
 }
 
 void HostMonitorPower(const peer_message::MonitorPower& Message, const THostTextCall& Call) {

@@ -44,8 +44,7 @@ void HostAnswerInfoRequest(const peer_message::HostInfoRequest&, const THostText
 namespace {
 
 void RaiseProgramRequest(const THostTextCall& Call, const QString& Message) {
-    if (const auto events = Call.Control.Events(); events->OnReceiveCMDAppMessage)
-        events->OnReceiveCMDAppMessage(Call.Id, Message);
+    Call.Control.Events()->Raise(control_event::OnReceiveCMDAppMessage{Call.Id, Message});
 }
 
 }  // namespace

@@ -79,8 +79,7 @@ TTextRouters& Routers() {
 
 void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
     try {
-        if (const auto events = Control.Events(); events->OnPeerEvent)
-            events->OnPeerEvent(Id, TPerrEvent::TPE_Msg);
+        Control.Events()->Raise(control_event::OnPeerEvent{Id, TPerrEvent::TPE_Msg});
     } catch (...) {
         // The program's liveness note failed; nothing for the peer to learn of it.
     }

@@ -64,8 +64,8 @@ void TZRTCDesktopControl::AcceptFileToPrint(const QString& idPeer, const QString
     }
     if (offer == TPrintOffer::Queued) {
         WriteLog(LogPrefix + QStringLiteral("File in queue ") + idFile, false, false);
-        if (const auto events = Events(); events->OnReceiveFileToPrint)
-            events->OnReceiveFileToPrint(idPeer, idFile, QString(), TFileToPrintStatus::Queded, QByteArray());
+        Events()->Raise(
+            control_event::OnReceiveFileToPrint{idPeer, idFile, QString(), TFileToPrintStatus::Queded, QByteArray()});
         return;
     }
     WriteLog(LogPrefix + QStringLiteral("Start to receive file to print ") + idFile, false, false);
@@ -73,8 +73,8 @@ void TZRTCDesktopControl::AcceptFileToPrint(const QString& idPeer, const QString
         StartRequestFilesToPrint(held, idFile);
     else
         RequestChunkFileToPrint(held, idFile, 1);
-    if (const auto events = Events(); events->OnReceiveFileToPrint)
-        events->OnReceiveFileToPrint(idPeer, idFile, QString(), TFileToPrintStatus::Sending, QByteArray());
+    Events()->Raise(
+        control_event::OnReceiveFileToPrint{idPeer, idFile, QString(), TFileToPrintStatus::Sending, QByteArray()});
 }
 
 void TZRTCDesktopControl::StartRequestFilesToPrint(const TPeerRef& Peer, const QString& idFile) {
@@ -104,8 +104,8 @@ void TZRTCDesktopControl::FetchNextFileToPrint(TPrintFetch Fetch) {
     if (!next)
         return;
     const TPeerRef peer = next->Peer();
-    if (const auto events = Events(); events->OnReceiveFileToPrint)
-        events->OnReceiveFileToPrint(next->Sender(), next->ID(), QString(), TFileToPrintStatus::Sending, QByteArray());
+    Events()->Raise(control_event::OnReceiveFileToPrint{next->Sender(), next->ID(), QString(),
+                                                        TFileToPrintStatus::Sending, QByteArray()});
     if (Fetch == TPrintFetch::Thread)
         StartRequestFilesToPrint(peer, next->ID());
     else
@@ -168,12 +168,14 @@ void TZRTCDesktopControl::FetchFileToPrintInComponent(const TPeerRef& Peer, cons
     WriteLog(InComponentLog + QStringLiteral("request ") + idFile + QStringLiteral(" Ended"), false, false);
     WriteLog(QStringLiteral("[RequestChunkFileToPrint] : receive file Ended: send end file to print "), false, false);
     SendEndFileToPrint(idFile, Peer, QLatin1Char('O'));
-    if (const auto events = Events(); events->OnReceiveFileToPrint) {
+    if (const auto events = Events(); events->Handles<control_event::OnReceiveFileToPrint>()) {
         WriteLog(QStringLiteral("[RequestChunkFileToPrint] read stream "), false, false);
         const QByteArray document = job->FileW();
         const QString title = job->Title();
-        RunOnMainThreadAndWait(
-            [&] { events->OnReceiveFileToPrint(idPeer, idFile, title, TFileToPrintStatus::Complete, document); });
+        RunOnMainThreadAndWait([&] {
+            events->Raise(
+                control_event::OnReceiveFileToPrint{idPeer, idFile, title, TFileToPrintStatus::Complete, document});
+        });
     }
     WriteLog(QStringLiteral("[RequestChunkFileToPrint] delete  ") + idFile + QLatin1Char(' '), false, false);
 }
@@ -188,6 +190,5 @@ void TZRTCDesktopControl::SendEndFileToPrint(const QString& idFile, const TPeerR
 
 void TZRTCDesktopControl::DoOnReceiveFileToPrint(const QString& PeerId, const QString& IDFile, const QString& TitleDoc,
                                                  TFileToPrintStatus Status, const QByteArray& Data) {
-    if (const auto events = Events(); events->OnReceiveFileToPrint)
-        events->OnReceiveFileToPrint(PeerId, IDFile, TitleDoc, Status, Data);
+    Events()->Raise(control_event::OnReceiveFileToPrint{PeerId, IDFile, TitleDoc, Status, Data});
 }

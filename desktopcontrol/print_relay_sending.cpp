@@ -93,8 +93,8 @@ void TZRTCDesktopControl::OfferFileToPrint(const QString& idControl, const QStri
     }
     const int32_t actual = FFileToPrintActualSending.load();
     WriteLog(OfferLog + idControl + QStringLiteral(" %1/%2 send cmd ").arg(actual).arg(total) + command, false, false);
-    if (const auto events = Events(); events->OnSendingfileToPrint)
-        events->OnSendingfileToPrint(idControl, job->ID(), TFileToPrintStatus::Queded, 0, total, actual);
+    Events()->Raise(
+        control_event::OnSendingfileToPrint{idControl, job->ID(), TFileToPrintStatus::Queded, 0, total, actual});
 }
 
 bool TZRTCDesktopControl::SendChunkOfFileToPrint(const QString& idFile, int32_t numChunk, const QString& idPeer) {
@@ -125,9 +125,9 @@ bool TZRTCDesktopControl::SendChunkOfFileToPrint(const QString& idFile, int32_t 
     }
     if (numChunk == 1)
         ++FFileToPrintActualSending;
-    if (const auto events = Events(); events->OnSendingfileToPrint)
-        events->OnSendingfileToPrint(idPeer, idFile, TFileToPrintStatus::Sending, percent,
-                                     FFileToPrintTotalToSend.load(), FFileToPrintActualSending.load());
+    Events()->Raise(control_event::OnSendingfileToPrint{idPeer, idFile, TFileToPrintStatus::Sending, percent,
+                                                        FFileToPrintTotalToSend.load(),
+                                                        FFileToPrintActualSending.load()});
     return true;
 }
 
@@ -159,8 +159,7 @@ void TZRTCDesktopControl::EndSentFileToPrint(const QString& idPeer, const QStrin
         WriteLog(LogPrefix + QStringLiteral("GV_ListFileToPrint void"), false, false);
         FFileToPrintTotalToSend = 0;
         FFileToPrintActualSending = 0;
-        if (const auto events = Events(); events->OnSendingfileToPrint)
-            events->OnSendingfileToPrint(idPeer, idFile, TFileToPrintStatus::Complete, 0, 0, 0);
+        Events()->Raise(control_event::OnSendingfileToPrint{idPeer, idFile, TFileToPrintStatus::Complete, 0, 0, 0});
     }
 }
 
@@ -194,12 +193,13 @@ void TZRTCDesktopControl::StopSendFileToControlPrinter() {
 void TZRTCDesktopControl::DoOnSendingfileToPrint(const QString& id, const QString& idFile, TFileToPrintStatus Status,
                                                  int32_t Progress, int32_t ToSend, int32_t Sending) {
     const auto events = Events();
-    if (!events->OnSendingfileToPrint)
+    const control_event::OnSendingfileToPrint event{id, idFile, Status, Progress, ToSend, Sending};
+    if (!events->Handles<control_event::OnSendingfileToPrint>())
         return;
     if (IsMainThread()) {
-        events->OnSendingfileToPrint(id, idFile, Status, Progress, ToSend, Sending);
+        events->Raise(event);
         return;
     }
-    RunOnMainThreadAndWait([&] { events->OnSendingfileToPrint(id, idFile, Status, Progress, ToSend, Sending); });
+    RunOnMainThreadAndWait([&] { events->Raise(event); });
     Clock::sleepFor(std::chrono::milliseconds(50));
 }

@@ -315,29 +315,26 @@ void TZRTCDesktopControl::SetControlAlive(const QString& idPeer) {
 // --- Event raisers ---------------------------------------------------------------------------
 
 void TZRTCDesktopControl::DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) {
-    Guarded("DoOnReceiveCMDAppMessage", [&] {
-        if (const auto events = Events(); events->OnReceiveCMDAppMessage)
-            events->OnReceiveCMDAppMessage(idPeer, MSG);
-    });
+    Guarded("DoOnReceiveCMDAppMessage", [&] { Events()->Raise(control_event::OnReceiveCMDAppMessage{idPeer, MSG}); });
 }
 
 void TZRTCDesktopControl::DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) {
     Guarded("DoOnReceiveClipboard", [&] {
         const auto events = Events();
-        if (!events->OnReceiveClipboard)
+        if (!events->Handles<control_event::OnReceiveClipboard>())
             return;
         if (const TPeerRef peer = GetPeer(idPeer))
-            events->OnReceiveClipboard(peer, ClipboardFormat, QString());
+            events->Raise(control_event::OnReceiveClipboard{peer, ClipboardFormat, QString()});
     });
 }
 
 void TZRTCDesktopControl::DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) {
     Guarded("DoOnPeerEvent", [&] {
         const auto events = Events();
-        if (!events->OnPeerEvent)
+        if (!events->Handles<control_event::OnPeerEvent>())
             return;
         FInputInjector->DE_MouseClick(TMouseButton::Left, -1, -1);
-        events->OnPeerEvent(idPerr, PeerEvent);
+        events->Raise(control_event::OnPeerEvent{idPerr, PeerEvent});
     });
 }
 

@@ -119,38 +119,42 @@ void ViewerHostSession::HookControlEvents(ViewerHostSessionEvents events) {
     const QString hostId = FParts.hostId;
     MainThreadPost* mainThread = &FMainThread;
     FControl->EditEvents([&](TZRTCDesktopControlEvents& handlers) {
-        handlers.OnPeerConnectionStatusChange = [this, hostId, mainThread, connected = events.connected](
-                                                    const QString& id, TPeerConnectionStatus status) {
-            if (id != hostId || (status != pcCONNECTED && status != pcCOMPLETED))
-                return;
-            mainThread->Post([this, connected] {
-                FRouteSent = false;
-                if (connected)
-                    connected();
+        handlers.on<control_event::OnPeerConnectionStatusChange>(
+            [this, hostId, mainThread,
+             connected = events.connected](const control_event::OnPeerConnectionStatusChange& E) {
+                if (E.id != hostId || (E.State != pcCONNECTED && E.State != pcCOMPLETED))
+                    return;
+                mainThread->Post([this, connected] {
+                    FRouteSent = false;
+                    if (connected)
+                        connected();
+                });
             });
-        };
-        handlers.OnReceiveRigths = [mainThread, rights = events.rights](const auto&, bool control, bool files) {
-            if (rights)
-                mainThread->Post([rights, control, files] { rights(control, files); });
-        };
-        handlers.OnReceiveClipboard = [hostId, mainThread, clipboard = events.clipboard](
-                                          const auto& sender, const QString& format, const QString& values) {
-            if (!clipboard || !sender || sender->GetIdPeer() != hostId || values.isEmpty())
+        handlers.on<control_event::OnReceiveRigths>(
+            [mainThread, rights = events.rights](const control_event::OnReceiveRigths& E) {
+                if (rights)
+                    mainThread->Post(
+                        [rights, control = E.AllowControl, files = E.AllowFileSharing] { rights(control, files); });
+            });
+        handlers.on<control_event::OnReceiveClipboard>([hostId, mainThread, clipboard = events.clipboard](
+                                                           const control_event::OnReceiveClipboard& E) {
+            if (!clipboard || !E.Sender || E.Sender->GetIdPeer() != hostId || E.Values.isEmpty())
                 return;
-            mainThread->Post([clipboard, format, values] { clipboard(format, values); });
-        };
-        handlers.OnReceiveChatMessage = [hostId, mainThread, chat = events.chat](const QString& id, const QString& message) {
-            if (chat && id == hostId && !message.isEmpty())
-                mainThread->Post([chat, message] { chat(message); });
-        };
-        handlers.OnReceiveFileToPrint = [mainThread, ready = events.printFileReady, progress = events.printProgress](
-                                            const QString&, const QString&, const QString& title,
-                                            TFileToPrintStatus status, const QByteArray& file) {
-            if (progress)
-                mainThread->Post([progress, status] { progress(status); });
-            if (ready && status == TFileToPrintStatus::Complete)
-                mainThread->Post([ready, title, file] { ready(file, title); });
-        };
+            mainThread->Post([clipboard, format = E.ClipbrdFormat, values = E.Values] { clipboard(format, values); });
+        });
+        handlers.on<control_event::OnReceiveChatMessage>(
+            [hostId, mainThread, chat = events.chat](const control_event::OnReceiveChatMessage& E) {
+                if (chat && E.idPeer == hostId && !E.Msg.isEmpty())
+                    mainThread->Post([chat, message = E.Msg] { chat(message); });
+            });
+        handlers.on<control_event::OnReceiveFileToPrint>(
+            [mainThread, ready = events.printFileReady,
+             progress = events.printProgress](const control_event::OnReceiveFileToPrint& E) {
+                if (progress)
+                    mainThread->Post([progress, status = E.Status] { progress(status); });
+                if (ready && E.Status == TFileToPrintStatus::Complete)
+                    mainThread->Post([ready, title = E.TitleDoc, file = E.fileToPrint] { ready(file, title); });
+            });
     });
 }
 

@@ -27,15 +27,18 @@ protected:
         // The handlers share the record with the test: a held-back event may still be running on
         // its thread when the test ends.
         Control->EditEvents([seen = Seen, heldBack = HeldBack](TZRTCDesktopControlEvents& events) {
-            events.OnAddControl = [seen, heldBack](const IControlPCPtr& control) {
-                seen->Record(QStringLiteral("add ") + control->GetIdRemote(), IsMainThread());
+            events.on<control_event::OnAddControl>([seen, heldBack](const control_event::OnAddControl& E) {
+                seen->Record(QStringLiteral("add ") + E.ControlConnected->GetIdRemote(), IsMainThread());
                 heldBack.wait();
-            };
-            events.OnDeleteControl = [seen](const IControlPCPtr& control) {
-                seen->Record(QStringLiteral("delete ") + control->GetIdRemote(), IsMainThread());
-            };
-            events.OnStartStreaming = [seen](int32_t monitor) { seen->Record(QStringLiteral("start %1").arg(monitor), false); };
-            events.OnStopStreaming = [seen](int32_t) { seen->Record(QStringLiteral("stop"), false); };
+            });
+            events.on<control_event::OnDeleteControl>([seen](const control_event::OnDeleteControl& E) {
+                seen->Record(QStringLiteral("delete ") + E.ControlConnected->GetIdRemote(), IsMainThread());
+            });
+            events.on<control_event::OnStartStreaming>([seen](const control_event::OnStartStreaming& E) {
+                seen->Record(QStringLiteral("start %1").arg(E.ActiveMonitor), false);
+            });
+            events.on<control_event::OnStopStreaming>(
+                [seen](const control_event::OnStopStreaming&) { seen->Record(QStringLiteral("stop"), false); });
         });
     }
     void TearDown() override {

@@ -166,9 +166,10 @@ protected:
         if (HasFatalFailure())
             return;
         Controller.Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnReceiveRigths = [this](const std::shared_ptr<IPeer>& sender, bool control, bool files) {
-                Heard(QStringLiteral("rights ") + sender->GetIdPeer() + QLatin1Char(' ') + Flag(control) + Flag(files));
-            };
+            events.on<control_event::OnReceiveRigths>([this](const control_event::OnReceiveRigths& E) {
+                Heard(QStringLiteral("rights ") + E.Sender->GetIdPeer() + QLatin1Char(' ') + Flag(E.AllowControl) +
+                      Flag(E.AllowFileSharing));
+            });
         });
         UT_LoadOEMCursorList2();  // the names at least, theme or none
         Rtc->StopRelay();  // what goes back to the host is read from the journal

@@ -48,10 +48,10 @@ protected:
         Control->SetClientWebRTC(Client);
         LogEverything();
         Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnDeleteControl = [this](const IControlPCPtr& control) {
+            events.on<control_event::OnDeleteControl>([this](const control_event::OnDeleteControl& E) {
                 std::lock_guard lock(DeletedLock);
-                Deleted.append(control->GetIdRemote());
-            };
+                Deleted.append(E.ControlConnected->GetIdRemote());
+            });
         });
     }
     void TearDown() override {

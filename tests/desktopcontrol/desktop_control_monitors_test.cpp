@@ -29,10 +29,12 @@ protected:
         Control->SetClientWebRTC(Client);
         LogEverything();
         Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnActiveMonitorChange = [this](int32_t monitor) { MonitorChanges.push_back(monitor); };
-            events.OnScreenResolutionChange = [this](int32_t, const TZRTCScreenResolution& mode) {
-                ResolutionEvents.push_back(mode.Name);
-            };
+            events.on<control_event::OnActiveMonitorChange>(
+                [this](const control_event::OnActiveMonitorChange& E) { MonitorChanges.push_back(E.ActiveMonitor); });
+            events.on<control_event::OnScreenResolutionChange>(
+                [this](const control_event::OnScreenResolutionChange& E) {
+                    ResolutionEvents.push_back(E.ScreenSetting.Name);
+                });
         });
     }
     void TearDown() override {

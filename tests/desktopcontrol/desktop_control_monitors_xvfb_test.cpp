@@ -33,7 +33,8 @@ protected:
         Control->SetClientWebRTC(Client);
         LogEverything();
         Control->EditEvents([seen = Events](TZRTCDesktopControlEvents& events) {
-            events.OnScreenResolutionChange = [seen](int32_t, const TZRTCScreenResolution&) { seen->fetch_add(1); };
+            events.on<control_event::OnScreenResolutionChange>(
+                [seen](const control_event::OnScreenResolutionChange&) { seen->fetch_add(1); });
         });
     }
     void TearDown() override {

@@ -88,22 +88,23 @@ protected:
         DesktopControlFixture::SetUp();
         LogEverything();
         Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnPeerEvent = [this](const QString& id, TPerrEvent type) {
+            events.on<control_event::OnPeerEvent>([this](const control_event::OnPeerEvent& E) {
                 std::lock_guard lock(Raised.Lock);
-                Raised.PeerEvents.emplace_back(id, type);
-            };
-            events.OnReceiveClipboard = [this](const auto&, const QString& format, const QString& text) {
+                Raised.PeerEvents.emplace_back(E.id, E.EventType);
+            });
+            events.on<control_event::OnReceiveClipboard>([this](const control_event::OnReceiveClipboard& E) {
                 std::lock_guard lock(Raised.Lock);
-                Raised.Clipboards.emplace_back(format, text);
-            };
-            events.OnReceiveChatMessage = [this](const QString& id, const QString& text) {
+                Raised.Clipboards.emplace_back(E.ClipbrdFormat, E.Values);
+            });
+            events.on<control_event::OnReceiveChatMessage>([this](const control_event::OnReceiveChatMessage& E) {
                 std::lock_guard lock(Raised.Lock);
-                Raised.Chats.emplace_back(id, text);
-            };
-            events.OnPeerConnectionStatusChange = [this](const QString& id, TPeerConnectionStatus status) {
-                std::lock_guard lock(Raised.Lock);
-                Raised.Statuses.emplace_back(id, status);
-            };
+                Raised.Chats.emplace_back(E.idPeer, E.Msg);
+            });
+            events.on<control_event::OnPeerConnectionStatusChange>(
+                [this](const control_event::OnPeerConnectionStatusChange& E) {
+                    std::lock_guard lock(Raised.Lock);
+                    Raised.Statuses.emplace_back(E.id, E.State);
+                });
         });
     }
     // A controller this side hosts, unless `role` says this side controls it.

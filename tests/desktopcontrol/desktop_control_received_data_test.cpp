@@ -35,7 +35,7 @@ TEST_F(ReceivedDataTest, AJsonObjectNeverReachesTheTextDispatcher) {
     LogEverything();
     int contacts = 0;
     Control->EditEvents([&](TZRTCDesktopControlEvents& events) {
-        events.OnPeerEvent = [&](const QString&, TPerrEvent) { ++contacts; };
+        events.on<control_event::OnPeerEvent>([&](const control_event::OnPeerEvent&) { ++contacts; });
     });
     // Shown: how the text dispatcher's line names the text; none for a text it never sees.
     const struct {

@@ -46,18 +46,23 @@ protected:
         Control->SetClientWebRTC(Client);
         LogEverything();
         Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnPeerEvent = [this](const QString& id, TPerrEvent) { Note(QStringLiteral("contact ") + id); };
-            events.OnActiveMonitorChange = [this](int32_t monitor) {
-                Note(QStringLiteral("monitor %1 after %2 texts").arg(monitor).arg(SentTexts().size()));
-            };
-            events.OnReceiveCMDAppMessage = [this](const QString& id, const QString& message) {
-                Note(QStringLiteral("program ") + id + QLatin1Char(' ') + message);
-            };
-            events.OnStartStreaming = [this](int32_t monitor) { Note(QStringLiteral("streaming %1").arg(monitor)); };
-            events.OnStopStreaming = [this](int32_t monitor) { Note(QStringLiteral("stopped %1").arg(monitor)); };
-            events.OnReceiveClipboard = [this](const std::shared_ptr<IPeer>& sender, const QString& format, const QString&) {
-                Note(QStringLiteral("clipboard ") + sender->GetIdPeer() + QLatin1Char(' ') + format);
-            };
+            events.on<control_event::OnPeerEvent>(
+                [this](const control_event::OnPeerEvent& E) { Note(QStringLiteral("contact ") + E.id); });
+            events.on<control_event::OnActiveMonitorChange>([this](const control_event::OnActiveMonitorChange& E) {
+                Note(QStringLiteral("monitor %1 after %2 texts").arg(E.ActiveMonitor).arg(SentTexts().size()));
+            });
+            events.on<control_event::OnReceiveCMDAppMessage>([this](const control_event::OnReceiveCMDAppMessage& E) {
+                Note(QStringLiteral("program ") + E.idPeer + QLatin1Char(' ') + E.Msg);
+            });
+            events.on<control_event::OnStartStreaming>([this](const control_event::OnStartStreaming& E) {
+                Note(QStringLiteral("streaming %1").arg(E.ActiveMonitor));
+            });
+            events.on<control_event::OnStopStreaming>([this](const control_event::OnStopStreaming& E) {
+                Note(QStringLiteral("stopped %1").arg(E.ActiveMonitor));
+            });
+            events.on<control_event::OnReceiveClipboard>([this](const control_event::OnReceiveClipboard& E) {
+                Note(QStringLiteral("clipboard ") + E.Sender->GetIdPeer() + QLatin1Char(' ') + E.ClipbrdFormat);
+            });
         });
     }
     void TearDown() override {

@@ -44,10 +44,10 @@ protected:
         {
             auto endpoint = std::make_unique<FileTransferEndpoint>(*Client, OwnId, Dir.filePath(QStringLiteral("temp/")));
             endpoint->Control().EditEvents([this](TZRTCDesktopControlEvents& events) {
-                events.OnPeerEvent = [this](const QString&, TPerrEvent kind) {
-                    if (kind == TPerrEvent::TPE_DeskEvent)
+                events.on<control_event::OnPeerEvent>([this](const control_event::OnPeerEvent& E) {
+                    if (E.EventType == TPerrEvent::TPE_DeskEvent)
                         ++DesktopContacts;
-                };
+                });
             });
             std::lock_guard lock(EndpointLock);
             Endpoint = std::move(endpoint);

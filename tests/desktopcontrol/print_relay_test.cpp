@@ -48,18 +48,16 @@ protected:
         for (Side* side : {&Host, &Controller})
             side->Peer->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
         Controller.Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnReceiveFileToPrint = [this](const QString& id, const QString& idFile, const QString&,
-                                                 TFileToPrintStatus status, const QByteArray& document) {
+            events.on<control_event::OnReceiveFileToPrint>([this](const control_event::OnReceiveFileToPrint& E) {
                 std::lock_guard lock(Lock);
-                Receptions.push_back({id, idFile, status, document});
-            };
+                Receptions.push_back({E.id, E.idFile, E.Status, E.fileToPrint});
+            });
         });
         Host.Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnSendingfileToPrint = [this](const QString&, const QString& idFile, TFileToPrintStatus status,
-                                                 int32_t progress, int32_t toSend, int32_t sending) {
+            events.on<control_event::OnSendingfileToPrint>([this](const control_event::OnSendingfileToPrint& E) {
                 std::lock_guard lock(Lock);
-                Sendings.push_back({idFile, status, progress, toSend, sending});
-            };
+                Sendings.push_back({E.idFile, E.Status, E.Progress, E.ToSend, E.Sending});
+            });
         });
     }
     void TearDown() override {
@@ -492,13 +490,12 @@ TEST_F(PrintRelay, TheInComponentFetchHandsTheDocumentOverOnTheMainThread) {
     const TPrintJob sent = HostJob(path);
     std::atomic<bool> onMain{false};
     Controller.Control->EditEvents([&](TZRTCDesktopControlEvents& events) {
-        events.OnReceiveFileToPrint = [this, &onMain](const QString& id, const QString& idFile, const QString&,
-                                                      TFileToPrintStatus status, const QByteArray& document) {
-            if (status == TFileToPrintStatus::Complete)
+        events.on<control_event::OnReceiveFileToPrint>([this, &onMain](const control_event::OnReceiveFileToPrint& E) {
+            if (E.Status == TFileToPrintStatus::Complete)
                 onMain.store(QThread::currentThread() == QCoreApplication::instance()->thread());
             std::lock_guard lock(Lock);
-            Receptions.push_back({id, idFile, status, document});
-        };
+            Receptions.push_back({E.id, E.idFile, E.Status, E.fileToPrint});
+        });
     });
     OffTheMainThread([&] {
         Controller.Control->DoRequestChunkFileToPrint(QString::fromLatin1(kHostId), sent->ID(), content.size(), 3);

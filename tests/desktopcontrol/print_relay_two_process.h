@@ -141,11 +141,10 @@ public:
         Control->SetDebugOn(true);
         Control->SetLogActive(true);
         Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnReceiveFileToPrint = [this](const QString& id, const QString& idFile, const QString&,
-                                                 TFileToPrintStatus status, const QByteArray& document) {
+            events.on<control_event::OnReceiveFileToPrint>([this](const control_event::OnReceiveFileToPrint& E) {
                 std::lock_guard lock(ReceptionLock);
-                Receptions.push_back({id, idFile, status, document});
-            };
+                Receptions.push_back({E.id, E.idFile, E.Status, E.fileToPrint});
+            });
         });
         Control->SetClientWebRTC(ClientRef);
     }

@@ -82,7 +82,8 @@ protected:
                                                .DropPathSource = std::make_shared<FakeDropPathSource>()});
         Control->SetClientWebRTC(Rtc);
         Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnStartStreaming = [this](int32_t) { ++StreamsStarted; };
+            events.on<control_event::OnStartStreaming>(
+                [this](const control_event::OnStartStreaming&) { ++StreamsStarted; });
         });
         Activation = std::make_unique<ClientRtcActivation>(ClientRtcActivationParts{.rtcClient = Rtc, .programFolder = ProgramFolder.path()});
         LogInThroughTheRelay(Control, [this](bool activate, bool defaultServers) {

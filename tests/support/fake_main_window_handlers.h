@@ -1,8 +1,8 @@
 #pragma once
 // The main window's handlers of the session component's events, as a recorder: Install hooks the
-// eleven events the main window hooks (leaving the other three as they are), and every call is
-// kept as one line ("PeerEvent 123 0") with the thread it came on. A test may add a reaction to
-// an event by its name.
+// main window's ten events and the resolution change, which the window lets pass (leaving the
+// other three as they are), and every call is kept as one line ("PeerEvent 123 0") with the
+// thread it came on. A test may add a reaction to an event by its name.
 
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "transport/peer_interface.h"
@@ -25,39 +25,42 @@ public:
 
     // The handlers hold this recorder: it must outlive the component's use of them.
     void Install(TZRTCDesktopControl& Control) {
+        using namespace control_event;
         Control.EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnDeleteControl = [this](const IControlPCPtr& c) { Record("DeleteControl", {Id(c)}); };
-            events.OnAddControl = [this](const IControlPCPtr& c) { Record("AddControl", {Id(c)}); };
-            events.OnReceiveChatMessage = [this](const QString& id, const QString& msg) {
-                Record("ReceiveChatMessage", {id, msg});
-            };
-            events.OnActiveMonitorChange = [this](int32_t monitor) {
-                Record("ActiveMonitorChange", {QString::number(monitor)});
-            };
-            events.OnStopStreaming = [this](int32_t monitor) { Record("StopStreaming", {QString::number(monitor)}); };
-            events.OnReceiveCMDAppMessage = [this](const QString& id, const QString& msg) {
-                Record("ReceiveCMDAppMessage", {id, msg});
-            };
-            events.OnReceiveFileToPrint = [this](const QString& id, const QString& idFile, const QString& title,
-                                                 TFileToPrintStatus status, const QByteArray& data) {
-                Record("ReceiveFileToPrint", {id, idFile, title, QString::number(int(status)),
-                                              QString::number(data.size())});
-            };
-            events.OnSendingfileToPrint = [this](const QString& id, const QString& idFile, TFileToPrintStatus status,
-                                                 int32_t progress, int32_t toSend, int32_t sending) {
-                Record("SendingfileToPrint", {id, idFile, QString::number(int(status)), QString::number(progress),
-                                              QString::number(toSend), QString::number(sending)});
-            };
-            events.OnPeerEvent = [this](const QString& id, TPerrEvent type) {
-                Record("PeerEvent", {id, QString::number(int(type))});
-            };
-            events.OnScreenResolutionChange = [this](int32_t monitor, const TZRTCScreenResolution& setting) {
-                Record("ScreenResolutionChange", {QString::number(monitor), setting.id, setting.Name});
-            };
-            events.OnReceiveClipboard = [this](const std::shared_ptr<IPeer>& sender, const QString& format,
-                                               const QString& values) {
-                Record("ReceiveClipboard", {sender ? sender->GetIdPeer() : QString(), format, values});
-            };
+            Hook<OnDeleteControl>(events, "DeleteControl",
+                                  [](const auto& e) { return QStringList{Id(e.ControlConnected)}; });
+            Hook<OnAddControl>(events, "AddControl", [](const auto& e) { return QStringList{Id(e.ControlConnected)}; });
+            Hook<OnReceiveChatMessage>(events, "ReceiveChatMessage", [](const auto& e) {
+                return QStringList{e.idPeer, e.Msg};
+            });
+            Hook<OnActiveMonitorChange>(events, "ActiveMonitorChange",
+                                        [](const auto& e) { return QStringList{QString::number(e.ActiveMonitor)}; });
+            Hook<OnStopStreaming>(events, "StopStreaming",
+                                  [](const auto& e) { return QStringList{QString::number(e.ActiveMonitor)}; });
+            Hook<OnReceiveCMDAppMessage>(events, "ReceiveCMDAppMessage", [](const auto& e) {
+                return QStringList{e.idPeer, e.Msg};
+            });
+            Hook<OnReceiveFileToPrint>(events, "ReceiveFileToPrint", [](const auto& e) {
+                return QStringList{e.id, e.idFile, e.TitleDoc, QString::number(int(e.Status)),
+                                   QString::number(e.fileToPrint.size())};
+            });
+            Hook<OnSendingfileToPrint>(events, "SendingfileToPrint", [](const auto& e) {
+                return QStringList{e.id,
+                                   e.idFile,
+                                   QString::number(int(e.Status)),
+                                   QString::number(e.Progress),
+                                   QString::number(e.ToSend),
+                                   QString::number(e.Sending)};
+            });
+            Hook<OnPeerEvent>(events, "PeerEvent", [](const auto& e) {
+                return QStringList{e.id, QString::number(int(e.EventType))};
+            });
+            Hook<OnScreenResolutionChange>(events, "ScreenResolutionChange", [](const auto& e) {
+                return QStringList{QString::number(e.ActiveMon), e.ScreenSetting.id, e.ScreenSetting.Name};
+            });
+            Hook<OnReceiveClipboard>(events, "ReceiveClipboard", [](const auto& e) {
+                return QStringList{e.Sender ? e.Sender->GetIdPeer() : QString(), e.ClipbrdFormat, e.Values};
+            });
         });
     }
 
@@ -82,6 +85,12 @@ public:
     }
 
 private:
+    // Every call of the kind recorded as its name followed by what Args makes of the event.
+    template <class Kind, class Args>
+    void Hook(TZRTCDesktopControlEvents& Events, const char* Event, Args args) {
+        Events.on<Kind>([this, Event, args](const Kind& e) { Record(QLatin1String(Event), args(e)); });
+    }
+
     static QString Id(const IControlPCPtr& Control) { return Control ? Control->GetIdRemote() : QString(); }
 
     void Record(const QString& Event, const QStringList& Args) {

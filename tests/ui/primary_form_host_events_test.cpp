@@ -157,7 +157,7 @@ TEST_F(PrimaryFormHostEvents, AControllerArrivingWhileTheWindowIsHiddenGetsItsIt
     const IControlPCPtr control = SampleController(QStringLiteral("123456789"));
     window->desktopControl()->GetControls().AddOrReplace(control);
     // The component raises the arrival on a thread of its own; the window takes it on its thread.
-    std::thread component([&] { window->desktopControl()->Events()->OnAddControl(control); });
+    std::thread component([&] { window->desktopControl()->Events()->Raise(control_event::OnAddControl{control}); });
     component.join();
     const QString arrived = QStringLiteral("[TPrimaryForm.RTCDesktopControlAddControl] ControlConnected 1");
     ASSERT_TRUE(PumpQtUntil([&] { return Captured.text().contains(arrived); }, 20s));
@@ -168,7 +168,7 @@ TEST_F(PrimaryFormHostEvents, AControllerArrivingWhileTheWindowIsHiddenGetsItsIt
 
     // The departure, on the window's thread as the component raises it, takes the item away.
     window->desktopControl()->GetControls().Remove(control);
-    window->desktopControl()->Events()->OnDeleteControl(control);
+    window->desktopControl()->Events()->Raise(control_event::OnDeleteControl{control});
     EXPECT_EQ(window->findChild<QWidget*>(itemName), nullptr);
     window->hide();
 }

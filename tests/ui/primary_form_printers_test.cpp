@@ -129,8 +129,8 @@ TEST_F(PrimaryFormPrinters, TheFirstReportOpensTheWindowAsCreatingEvenWithAPerce
     EXPECT_EQ(Message(), QStringLiteral("Creating document to print 40%"));
     // The component's "Complete" closes it, from the component's thread.
     FromAnotherThread([&] {
-        Window->desktopControl()->Events()->OnSendingfileToPrint(QStringLiteral("123456789"), QStringLiteral("F1"),
-                                                                 TFileToPrintStatus::Complete, 0, 0, 0);
+        Window->desktopControl()->Events()->Raise(control_event::OnSendingfileToPrint{
+            QStringLiteral("123456789"), QStringLiteral("F1"), TFileToPrintStatus::Complete, 0, 0, 0});
     });
     EXPECT_TRUE(PumpQtUntil([&] { return Progress() == nullptr; }, 5s));
 }

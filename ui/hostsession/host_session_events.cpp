@@ -53,6 +53,15 @@ QString ShortVersion() { return GV_VersionFull.get().section(QLatin1Char('.'), 0
 
 bool OnMainThread(const QObject& object) { return QThread::currentThread() == object.thread(); }
 
+// Each handler is reached through the lifetime keeper, so an event raised after this object went
+// calls nothing.
+template <class Kind>
+void Hook(TZRTCDesktopControlEvents& events, const MainFormHandle<HostSessionEvents>& self,
+          void (HostSessionEvents::*handler)(const Kind&)) {
+    events.on<Kind>(
+        [self, handler](const Kind& event) { self.with([&](HostSessionEvents& e) { (e.*handler)(event); }); });
+}
+
 }  // namespace
 
 HostSessionEvents::HostSessionEvents(HostSessionEventsParts parts, QObject* parent)
@@ -62,47 +71,17 @@ HostSessionEvents::~HostSessionEvents() { FLifetime.end(); }
 
 void HostSessionEvents::Bind(TZRTCDesktopControl& control) {
     const MainFormHandle<HostSessionEvents> self(FLifetime.weak(), this);
-    control.EditEvents([self](TZRTCDesktopControlEvents& events) {
-        events.OnAddControl = [self](const IControlPCPtr& c) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlAddControl(c); });
-        };
-        events.OnDeleteControl = [self](const IControlPCPtr& c) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlDeleteControl(c); });
-        };
-        events.OnPeerEvent = [self](const QString& id, TPerrEvent type) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlPeerEvent(id, type); });
-        };
-        events.OnActiveMonitorChange = [self](int32_t monitor) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlActiveMonitorChange(monitor); });
-        };
-        events.OnStopStreaming = [self](int32_t monitor) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlStopStreaming(monitor); });
-        };
-        events.OnReceiveChatMessage = [self](const QString& id, const QString& msg) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlReceiveChatMessage(id, msg); });
-        };
-        events.OnReceiveCMDAppMessage = [self](const QString& id, const QString& msg) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlReceiveCMDAppMessage(id, msg); });
-        };
-        events.OnReceiveFileToPrint = [self](const QString& id, const QString& idFile, const QString& title,
-                                             TFileToPrintStatus status, const QByteArray& data) {
-            self.with([&](HostSessionEvents& e) { e.RTCDesktopControlReceiveFileToPrint(id, idFile, title, status, data); });
-        };
-        events.OnSendingfileToPrint = [self](const QString& id, const QString& idFile, TFileToPrintStatus status,
-                                             int32_t progress, int32_t toSend, int32_t sending) {
-            self.with([&](HostSessionEvents& e) {
-                e.RTCDesktopControlSendingfileToPrint(id, idFile, status, progress, toSend, sending);
-            });
-        };
-        // A resolution change needs nothing here: the monitor list follows on its own.
-        events.OnScreenResolutionChange = [](int32_t, const TZRTCScreenResolution&) {};
-        events.OnReceiveClipboard = [self](const std::shared_ptr<IPeer>& sender, const QString& format,
-                                           const QString& values) {
-            self.with([&](HostSessionEvents& e) {
-                if (e.FParts.receiveClipboard)
-                    e.FParts.receiveClipboard(sender, format, values);
-            });
-        };
+    control.EditEvents([&](TZRTCDesktopControlEvents& events) {
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlAddControl);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlDeleteControl);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlPeerEvent);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlActiveMonitorChange);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlStopStreaming);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlReceiveChatMessage);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlReceiveCMDAppMessage);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlReceiveFileToPrint);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlSendingfileToPrint);
+        Hook(events, self, &HostSessionEvents::RTCDesktopControlReceiveClipboard);
     });
 }
 
@@ -168,14 +147,14 @@ void HostSessionEvents::GetControlInfo(const IControlPCPtr& control) {
     control->SetOrganizzation(whois.GetOrganizationName());
 }
 
-void HostSessionEvents::RTCDesktopControlAddControl(const IControlPCPtr& ControlConnected) {
-    if (!ControlConnected)
+void HostSessionEvents::RTCDesktopControlAddControl(const control_event::OnAddControl& E) {
+    if (!E.ControlConnected)
         return;
     if (!OnMainThread(*this)) {
-        Post([this, ControlConnected] { Arrived(ControlConnected); });
+        Post([this, control = E.ControlConnected] { Arrived(control); });
         return;
     }
-    Arrived(ControlConnected);
+    Arrived(E.ControlConnected);
 }
 
 void HostSessionEvents::Arrived(const IControlPCPtr& control) {
@@ -200,21 +179,21 @@ void HostSessionEvents::Arrived(const IControlPCPtr& control) {
     }
 }
 
-void HostSessionEvents::RTCDesktopControlDeleteControl(const IControlPCPtr& ControlConnected) {
-    if (!ControlConnected)
+void HostSessionEvents::RTCDesktopControlDeleteControl(const control_event::OnDeleteControl& E) {
+    if (!E.ControlConnected)
         return;
     if (!OnMainThread(*this)) {
-        FSyncCalls->RunAndWait([&] { RTCDesktopControlDeleteControl(ControlConnected); },
+        FSyncCalls->RunAndWait([&] { RTCDesktopControlDeleteControl(E); },
                                [this] { return FLifetime.weak().lock() && FLifetime.weak().lock()->alive(); });
         return;
     }
     try {
-        const QString id = ControlConnected->GetIdRemote();
+        const QString id = E.ControlConnected->GetIdRemote();
         GF_WriteLog(QStringLiteral("[RTCDesktopControlDeleteControl]  InsertControlAction ") + id, false);
-        GF_WriteLog(SessionEndLine(SessionPeerOf(*ControlConnected), ControlConnected->GetConnectionTimeMs() / 1000,
-                                   EndReasonText(ControlConnected->GetEndReason())),
+        GF_WriteLog(SessionEndLine(SessionPeerOf(*E.ControlConnected), E.ControlConnected->GetConnectionTimeMs() / 1000,
+                                   EndReasonText(E.ControlConnected->GetEndReason())),
                     false);
-        WriteControlAction(*ControlConnected, QStringLiteral("DISCONNECT"));
+        WriteControlAction(*E.ControlConnected, QStringLiteral("DISCONNECT"));
         if (FParts.controllerLeft)
             FParts.controllerLeft(id);
     } catch (...) {
@@ -222,13 +201,13 @@ void HostSessionEvents::RTCDesktopControlDeleteControl(const IControlPCPtr& Cont
     }
 }
 
-void HostSessionEvents::RTCDesktopControlPeerEvent(const QString& id, TPerrEvent EventType) {
+void HostSessionEvents::RTCDesktopControlPeerEvent(const control_event::OnPeerEvent& E) {
     try {
         GV_LastMessageTime = NowDateTime();
-        switch (EventType) {
+        switch (E.EventType) {
         case TPerrEvent::TPE_Msg:
         case TPerrEvent::TPE_DeskEvent:
-            if (const IControlPCPtr control = FParts.links.findControl ? FParts.links.findControl(id) : nullptr) {
+            if (const IControlPCPtr control = FParts.links.findControl ? FParts.links.findControl(E.id) : nullptr) {
                 control->SetLastContactDateTime(NowDateTime());
                 control->SetAttemptToContact(0);
             }
@@ -236,9 +215,9 @@ void HostSessionEvents::RTCDesktopControlPeerEvent(const QString& id, TPerrEvent
         case TPerrEvent::TPE_DropPath:
             GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlPeerEvent] DRAGDROP 2  GF_GetDropPath"), false);
             if (FParts.dropPath)
-                FParts.dropPath(id);
+                FParts.dropPath(E.id);
             else
-                GF_GetDropPath(id);
+                GF_GetDropPath(E.id);
             break;
         case TPerrEvent::TPE_Frame:
             break;
@@ -256,11 +235,12 @@ void HostSessionEvents::ApplyMonitor(int32_t index, const std::vector<ZRTCMonito
     GV_ActiveMonitor = index;
 }
 
-void HostSessionEvents::RTCDesktopControlActiveMonitorChange(int32_t ActiveMonitor) {
+void HostSessionEvents::RTCDesktopControlActiveMonitorChange(const control_event::OnActiveMonitorChange& E) {
     try {
-        GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlActiveMonitorChange] ") + QString::number(ActiveMonitor),
-                    false);
-        ApplyMonitor(ActiveMonitor, FParts.monitors ? FParts.monitors() : std::vector<ZRTCMonitor>{});
+        GF_WriteLog(
+            QStringLiteral("[TPrimaryForm.RTCDesktopControlActiveMonitorChange] ") + QString::number(E.ActiveMonitor),
+            false);
+        ApplyMonitor(E.ActiveMonitor, FParts.monitors ? FParts.monitors() : std::vector<ZRTCMonitor>{});
         if (FParts.updateDisplaySettings)
             FParts.updateDisplaySettings();
     } catch (...) {
@@ -268,7 +248,7 @@ void HostSessionEvents::RTCDesktopControlActiveMonitorChange(int32_t ActiveMonit
     }
 }
 
-void HostSessionEvents::RTCDesktopControlStopStreaming(int32_t ActiveMonitor) {
+void HostSessionEvents::RTCDesktopControlStopStreaming(const control_event::OnStopStreaming& E) {
     try {
         GF_WriteLog(QStringLiteral("[RTCDesktopControlStopStreaming] "), false);
         const std::vector<ZRTCMonitor> monitors = FParts.monitors ? FParts.monitors() : std::vector<ZRTCMonitor>{};
@@ -276,7 +256,7 @@ void HostSessionEvents::RTCDesktopControlStopStreaming(int32_t ActiveMonitor) {
         for (int32_t index = 0; index < int32_t(monitors.size()); ++index)
             if (monitors[size_t(index)].Primary)
                 primary = index;
-        if (ActiveMonitor == primary)
+        if (E.ActiveMonitor == primary)
             return;
         ApplyMonitor(primary, monitors);
         GF_WriteLog(QStringLiteral("[RTCDesktopControlStopStreaming]: UpdateDisplaySettings "), false);
@@ -287,24 +267,24 @@ void HostSessionEvents::RTCDesktopControlStopStreaming(int32_t ActiveMonitor) {
     }
 }
 
-void HostSessionEvents::RTCDesktopControlReceiveChatMessage(const QString&, const QString& Msg) {
-    const QString line = ChatMessageForChatProgram(Msg);
+void HostSessionEvents::RTCDesktopControlReceiveChatMessage(const control_event::OnReceiveChatMessage& E) {
+    const QString line = ChatMessageForChatProgram(E.Msg);
     if (line.isEmpty())
         return;
     if (TPipeServer* pipe = CompanionMessagePipe())
         pipe->SendMSgToClient(TCT_Chat, line);
 }
 
-void HostSessionEvents::RTCDesktopControlReceiveCMDAppMessage(const QString&, const QString& Msg) {
+void HostSessionEvents::RTCDesktopControlReceiveCMDAppMessage(const control_event::OnReceiveCMDAppMessage& E) {
     try {
-        GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlReceiveCMDAppMessage] : ") + Msg, false);
-        if (Msg == QLatin1String("CAutoUpdate")) {
+        GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlReceiveCMDAppMessage] : ") + E.Msg, false);
+        if (E.Msg == QLatin1String("CAutoUpdate")) {
             if (FParts.autoUpdate)
                 FParts.autoUpdate();
-        } else if (Msg == QLatin1String("CReboot")) {
+        } else if (E.Msg == QLatin1String("CReboot")) {
             if (FParts.reboot)
                 FParts.reboot();
-        } else if (Msg == QLatin1String("CRebPC")) {
+        } else if (E.Msg == QLatin1String("CRebPC")) {
             GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlReceiveCMDAppMessage] : "
                                        "GF_CreateZandrexRemoteStartAtStartupTask"),
                         false);
@@ -317,13 +297,12 @@ void HostSessionEvents::RTCDesktopControlReceiveCMDAppMessage(const QString&, co
     }
 }
 
-void HostSessionEvents::RTCDesktopControlReceiveFileToPrint(const QString&, const QString& idFile, const QString& TitleDoc,
-                                                            TFileToPrintStatus Status, const QByteArray& fileToPrint) {
-    if (Status != TFileToPrintStatus::Complete)
+void HostSessionEvents::RTCDesktopControlReceiveFileToPrint(const control_event::OnReceiveFileToPrint& E) {
+    if (E.Status != TFileToPrintStatus::Complete)
         return;
     try {
         // The file's name comes from the peer: only its last part counts, so it stays in the folder.
-        const QString name = QFileInfo(QString(idFile).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+        const QString name = QFileInfo(QString(E.idFile).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
         if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
             return;
         const QDir folder(GV_TempFolder.get());
@@ -331,14 +310,14 @@ void HostSessionEvents::RTCDesktopControlReceiveFileToPrint(const QString&, cons
         GF_WriteLog(QStringLiteral("[RTCDesktopControlReciveFileToPrint] receive file to print and saving in ") + document,
                     false);
         QFile out(document);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(fileToPrint) != fileToPrint.size())
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(E.fileToPrint) != E.fileToPrint.size())
             return;
         out.close();
         GF_ExtractResource(QLatin1String(kPrintPreviewResource), QLatin1String(kPrintPreviewResource), folder.absolutePath());
         const QString program = folder.filePath(QLatin1String(kPrintPreviewResource));
         if (!QFile::exists(program))
             return;
-        const QStringList arguments{QString::number(QCoreApplication::applicationPid()), document, TitleDoc};
+        const QStringList arguments{QString::number(QCoreApplication::applicationPid()), document, E.TitleDoc};
         GF_WriteLog(QStringLiteral("[RTCDesktopControlReciveFileToPrint] launch  ") + program + QLatin1Char(' ') +
                         arguments.join(QLatin1Char(' ')),
                     false);
@@ -351,16 +330,15 @@ void HostSessionEvents::RTCDesktopControlReceiveFileToPrint(const QString&, cons
     }
 }
 
-void HostSessionEvents::RTCDesktopControlSendingfileToPrint(const QString&, const QString&, TFileToPrintStatus Status,
-                                                            int32_t Progress, int32_t ToSend, int32_t Sending) {
-    switch (Status) {
+void HostSessionEvents::RTCDesktopControlSendingfileToPrint(const control_event::OnSendingfileToPrint& E) {
+    switch (E.Status) {
     case TFileToPrintStatus::Queded:
         if (FParts.showRemotePrinterWindow)
             FParts.showRemotePrinterWindow(0, 0, 0, 0);
         break;
     case TFileToPrintStatus::Sending:
         if (FParts.showRemotePrinterWindow)
-            FParts.showRemotePrinterWindow(1, Progress, Sending, ToSend);
+            FParts.showRemotePrinterWindow(1, E.Progress, E.Sending, E.ToSend);
         break;
     case TFileToPrintStatus::Complete:
         if (FParts.closeRemotePrinterWindow)
@@ -370,4 +348,9 @@ void HostSessionEvents::RTCDesktopControlSendingfileToPrint(const QString&, cons
     case TFileToPrintStatus::Aborted:
         break;
     }
+}
+
+void HostSessionEvents::RTCDesktopControlReceiveClipboard(const control_event::OnReceiveClipboard& E) {
+    if (FParts.receiveClipboard)
+        FParts.receiveClipboard(E.Sender, E.ClipbrdFormat, E.Values);
 }

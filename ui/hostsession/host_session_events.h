@@ -8,6 +8,8 @@
 // Threads: made and destroyed on the main thread. Arrival is queued to the main thread, departure
 // runs there while the raising thread waits; the other handlers run on the raising thread. The
 // handlers bound into a component end with this object: a late event finds nothing to call.
+// A resolution change (OnScreenResolutionChange) needs nothing here: the monitor list follows on
+// its own.
 
 #include "desktopcontrol/desktop_control_events.h"
 #include "mainform/main_form_lifetime.h"
@@ -59,20 +61,19 @@ public:
     explicit HostSessionEvents(HostSessionEventsParts parts, QObject* parent = nullptr);
     ~HostSessionEvents() override;
 
-    // Binds the handlers into the component's event table (the events of other parts stay).
+    // Registers the handlers below in the component's event table (the events of other parts stay).
     void Bind(TZRTCDesktopControl& control);
 
-    void RTCDesktopControlAddControl(const IControlPCPtr& ControlConnected);
-    void RTCDesktopControlDeleteControl(const IControlPCPtr& ControlConnected);
-    void RTCDesktopControlPeerEvent(const QString& id, TPerrEvent EventType);
-    void RTCDesktopControlActiveMonitorChange(int32_t ActiveMonitor);
-    void RTCDesktopControlStopStreaming(int32_t ActiveMonitor);
-    void RTCDesktopControlReceiveChatMessage(const QString& idPeer, const QString& Msg);
-    void RTCDesktopControlReceiveCMDAppMessage(const QString& idPeer, const QString& Msg);
-    void RTCDesktopControlReceiveFileToPrint(const QString& id, const QString& idFile, const QString& TitleDoc,
-                                             TFileToPrintStatus Status, const QByteArray& fileToPrint);
-    void RTCDesktopControlSendingfileToPrint(const QString& id, const QString& idFile, TFileToPrintStatus Status,
-                                             int32_t Progress, int32_t ToSend, int32_t Sending);
+    void RTCDesktopControlAddControl(const control_event::OnAddControl& E);
+    void RTCDesktopControlDeleteControl(const control_event::OnDeleteControl& E);
+    void RTCDesktopControlPeerEvent(const control_event::OnPeerEvent& E);
+    void RTCDesktopControlActiveMonitorChange(const control_event::OnActiveMonitorChange& E);
+    void RTCDesktopControlStopStreaming(const control_event::OnStopStreaming& E);
+    void RTCDesktopControlReceiveChatMessage(const control_event::OnReceiveChatMessage& E);
+    void RTCDesktopControlReceiveCMDAppMessage(const control_event::OnReceiveCMDAppMessage& E);
+    void RTCDesktopControlReceiveFileToPrint(const control_event::OnReceiveFileToPrint& E);
+    void RTCDesktopControlSendingfileToPrint(const control_event::OnSendingfileToPrint& E);
+    void RTCDesktopControlReceiveClipboard(const control_event::OnReceiveClipboard& E);
 
 private:
     // Runs Work on the main thread later; dropped once this object is gone.

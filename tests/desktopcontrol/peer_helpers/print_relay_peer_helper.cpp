@@ -31,11 +31,10 @@ constexpr int32_t kPrintPacketLength = 18 + 3 + 3 + 6 + kPrintChunkSize + 32;
 
 void ReportSendings(TZRTCDesktopControl& control) {
     control.EditEvents([](TZRTCDesktopControlEvents& events) {
-        events.OnSendingfileToPrint = [](const QString&, const QString& idFile, TFileToPrintStatus status,
-                                         int32_t progress, int32_t toSend, int32_t sending) {
-            Report("sending " + std::to_string(int(status)) + " " + std::to_string(progress) + " " +
-                   std::to_string(toSend) + " " + std::to_string(sending) + " " + idFile.toStdString());
-        };
+        events.on<control_event::OnSendingfileToPrint>([](const control_event::OnSendingfileToPrint& E) {
+            Report("sending " + std::to_string(int(E.Status)) + " " + std::to_string(E.Progress) + " " +
+                   std::to_string(E.ToSend) + " " + std::to_string(E.Sending) + " " + E.idFile.toStdString());
+        });
     });
 }
 

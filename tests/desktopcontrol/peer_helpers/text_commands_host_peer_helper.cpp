@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     const auto client = StartHostClient(clipboard != nullptr);
     auto control = CreateHostComponent(client);
     control->EditEvents([](TZRTCDesktopControlEvents& events) {
-        events.OnActiveMonitorChange = [](int32_t monitor) { Report("monitor " + std::to_string(monitor)); };
+        events.on<control_event::OnActiveMonitorChange>([](const control_event::OnActiveMonitorChange& E) {
+            Report("monitor " + std::to_string(E.ActiveMonitor));
+        });
     });
 
     const AddPeerCommand admit = [&](const QString& id, const TPeerValues& given, std::istringstream& words) {

@@ -32,17 +32,21 @@ using namespace peer_helper;
 
 void ReportComponentEvents(TZRTCDesktopControl& control) {
     control.EditEvents([](TZRTCDesktopControlEvents& events) {
-        events.OnAddControl = [](const IControlPCPtr& added) { Report("added " + added->GetIdRemote().toStdString()); };
-        events.OnDeleteControl = [](const IControlPCPtr& deleted) {
+        events.on<control_event::OnAddControl>([](const control_event::OnAddControl& E) {
+            Report("added " + E.ControlConnected->GetIdRemote().toStdString());
+        });
+        events.on<control_event::OnDeleteControl>([](const control_event::OnDeleteControl& E) {
             const bool onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
-            Report("deleted " + deleted->GetIdRemote().toStdString() + (onMain ? " on-main" : ""));
-        };
-        events.OnStartStreaming = [](int32_t) { Report("streaming 1"); };
-        events.OnStopStreaming = [](int32_t) { Report("streaming 0"); };
-        events.OnReceiveClipboard = [](const auto&, const QString& format, const QString& values) {
-            Report("clipboard " + format.toStdString() + " " + Base64(values.toUtf8()));
-        };
-        events.OnReceiveChatMessage = [](const QString&, const QString& message) { Report("chat " + Base64(message.toUtf8())); };
+            Report("deleted " + E.ControlConnected->GetIdRemote().toStdString() + (onMain ? " on-main" : ""));
+        });
+        events.on<control_event::OnStartStreaming>(
+            [](const control_event::OnStartStreaming&) { Report("streaming 1"); });
+        events.on<control_event::OnStopStreaming>([](const control_event::OnStopStreaming&) { Report("streaming 0"); });
+        events.on<control_event::OnReceiveClipboard>([](const control_event::OnReceiveClipboard& E) {
+            Report("clipboard " + E.ClipbrdFormat.toStdString() + " " + Base64(E.Values.toUtf8()));
+        });
+        events.on<control_event::OnReceiveChatMessage>(
+            [](const control_event::OnReceiveChatMessage& E) { Report("chat " + Base64(E.Msg.toUtf8())); });
     });
 }
 

@@ -96,14 +96,14 @@ protected:
     IControlPCPtr Arrive(TControlPCDescription description = kController) {
         IControlPCPtr control = TControlPC::Create(description);
         Control->GetControls().AddOrReplace(control);
-        RaiseFromComponentThread([&] { Control->Events()->OnAddControl(control); });
+        RaiseFromComponentThread([&] { Control->Events()->Raise(control_event::OnAddControl{control}); });
         // The arrival was queued to this thread.
         PumpQtUntil([&] { return ControlRows().size() > 0 && ControlRows().last().startsWith(description.id); }, 20s);
         return control;
     }
     void Leave(const IControlPCPtr& control) {
         Control->GetControls().Remove(control);
-        RaiseFromComponentThread([&] { Control->Events()->OnDeleteControl(control); });
+        RaiseFromComponentThread([&] { Control->Events()->Raise(control_event::OnDeleteControl{control}); });
     }
     QStringList ControlRows() { return Databases.ControlHistoryRows(); }
     TFormLastConnItem* Item(const QString& id) {
@@ -331,7 +331,8 @@ TEST(ControllerChatMessage, IsRebuiltInTheChatProgramsKeyOrderWithOnlyWhatWasSen
 TEST_F(HostSessionEventsTest, AControllersChatReachesTheChatProgram) {
     CompanionProcess& chat = startCompanion(TCT_Chat);
     RaiseFromComponentThread([&] {
-        Control->Events()->OnReceiveChatMessage(QStringLiteral("1"), QStringLiteral(R"({"text":"hi","time":"t"})"));
+        Control->Events()->Raise(
+            control_event::OnReceiveChatMessage{QStringLiteral("1"), QStringLiteral(R"({"text":"hi","time":"t"})")});
     });
     const QStringList lines = receivedLines(chat, 1);
     ASSERT_EQ(lines.size(), 1);
@@ -342,24 +343,31 @@ TEST_F(HostSessionEventsTest, ThePrintEventsDriveTheProgressWindowAndOnlyAComple
     QTemporaryDir temp;
     GV_TempFolder = temp.path() + QStringLiteral("/");
     const auto events = Control->Events();
-    events->OnSendingfileToPrint(QStringLiteral("1"), QStringLiteral("f"), TFileToPrintStatus::Queded, 5, 6, 7);
-    events->OnSendingfileToPrint(QStringLiteral("1"), QStringLiteral("f"), TFileToPrintStatus::Sending, 40, 3, 2);
-    events->OnSendingfileToPrint(QStringLiteral("1"), QStringLiteral("f"), TFileToPrintStatus::Error, 0, 0, 0);
-    events->OnSendingfileToPrint(QStringLiteral("1"), QStringLiteral("f"), TFileToPrintStatus::Complete, 0, 0, 0);
+    events->Raise(control_event::OnSendingfileToPrint{QStringLiteral("1"), QStringLiteral("f"),
+                                                      TFileToPrintStatus::Queded, 5, 6, 7});
+    events->Raise(control_event::OnSendingfileToPrint{QStringLiteral("1"), QStringLiteral("f"),
+                                                      TFileToPrintStatus::Sending, 40, 3, 2});
+    events->Raise(control_event::OnSendingfileToPrint{QStringLiteral("1"), QStringLiteral("f"),
+                                                      TFileToPrintStatus::Error, 0, 0, 0});
+    events->Raise(control_event::OnSendingfileToPrint{QStringLiteral("1"), QStringLiteral("f"),
+                                                      TFileToPrintStatus::Complete, 0, 0, 0});
     EXPECT_EQ(PrinterWindow, (QStringList{QStringLiteral("show 0 0 0 0"), QStringLiteral("show 1 40 2 3"),
                                           QStringLiteral("close")}));
 
-    events->OnReceiveFileToPrint(QStringLiteral("1"), QStringLiteral("job1"), QStringLiteral("Doc"),
-                                 TFileToPrintStatus::Sending, QByteArray("%PDF-partial"));
+    events->Raise(control_event::OnReceiveFileToPrint{QStringLiteral("1"), QStringLiteral("job1"),
+                                                      QStringLiteral("Doc"), TFileToPrintStatus::Sending,
+                                                      QByteArray("%PDF-partial")});
     EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("job1.pdf"))));
-    events->OnReceiveFileToPrint(QStringLiteral("1"), QStringLiteral("job1"), QStringLiteral("Doc"),
-                                 TFileToPrintStatus::Complete, QByteArray("%PDF-1.4"));
+    events->Raise(control_event::OnReceiveFileToPrint{QStringLiteral("1"), QStringLiteral("job1"),
+                                                      QStringLiteral("Doc"), TFileToPrintStatus::Complete,
+                                                      QByteArray("%PDF-1.4")});
     QFile saved(temp.filePath(QStringLiteral("job1.pdf")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4"));
     // A peer's name cannot leave the temporary folder.
-    events->OnReceiveFileToPrint(QStringLiteral("1"), QStringLiteral("../escape"), QStringLiteral("Doc"),
-                                 TFileToPrintStatus::Complete, QByteArray("x"));
+    events->Raise(control_event::OnReceiveFileToPrint{QStringLiteral("1"), QStringLiteral("../escape"),
+                                                      QStringLiteral("Doc"), TFileToPrintStatus::Complete,
+                                                      QByteArray("x")});
     EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("../escape.pdf"))));
     GV_TempFolder = QString();
 }
@@ -371,12 +379,12 @@ TEST_F(HostSessionEventsTest, StreamingThatEndsOnThePrimaryMonitorSendsNoDisplay
     for (int32_t index = 0; index < int32_t(monitors.size()); ++index)
         if (monitors[size_t(index)].Primary)
             primary = index;
-    Control->Events()->OnStopStreaming(primary);
+    Control->Events()->Raise(control_event::OnStopStreaming{primary});
     EXPECT_EQ(DisplaySettingsSent, 0);
-    Control->Events()->OnStopStreaming(primary + 1);
+    Control->Events()->Raise(control_event::OnStopStreaming{primary + 1});
     EXPECT_EQ(DisplaySettingsSent, 1);
     EXPECT_EQ(GV_ActiveMonitor.load(), primary);
-    Control->Events()->OnActiveMonitorChange(2);
+    Control->Events()->Raise(control_event::OnActiveMonitorChange{2});
     EXPECT_EQ(DisplaySettingsSent, 2);
     EXPECT_EQ(GV_ActiveMonitor.load(), 2);
     GV_ActiveMonitor = 0;
@@ -387,13 +395,15 @@ TEST_F(HostSessionEventsTest, PeerActivityMarksTheControllerAlive) {
     const IControlPCPtr control = TControlPC::Create(kController);
     Control->GetControls().AddOrReplace(control);
     control->SetAttemptToContact(3);
-    RaiseFromComponentThread([&] { Control->Events()->OnPeerEvent(kController.id, TPerrEvent::TPE_Msg); });
+    RaiseFromComponentThread([&] {
+        Control->Events()->Raise(control_event::OnPeerEvent{kController.id, TPerrEvent::TPE_Msg});
+    });
     EXPECT_EQ(control->GetAttemptToContact(), 0);
     EXPECT_NE(control->GetLastContactDateTime(), 0);
     EXPECT_NE(GV_LastMessageTime.load(), 0);
     // A frame only stamps the program's last activity.
     control->SetAttemptToContact(2);
-    Control->Events()->OnPeerEvent(kController.id, TPerrEvent::TPE_Frame);
+    Control->Events()->Raise(control_event::OnPeerEvent{kController.id, TPerrEvent::TPE_Frame});
     EXPECT_EQ(control->GetAttemptToContact(), 2);
 }
 
@@ -404,8 +414,25 @@ TEST_F(HostSessionEventsTest, OnlyTheThreeManagementWordsAct) {
                               .reboot = [&] { acted << QStringLiteral("reboot"); },
                               .rebootPCinSafeMode = [&] { acted << QStringLiteral("safe mode"); }});
     for (const char* word : {"CAutoUpdate", "CReboot", "CRebPC", "CInvCon|text", "creboot"})
-        events.RTCDesktopControlReceiveCMDAppMessage(QStringLiteral("1"), QLatin1String(word));
+        events.RTCDesktopControlReceiveCMDAppMessage({QStringLiteral("1"), QLatin1String(word)});
     EXPECT_EQ(acted, (QStringList{QStringLiteral("update"), QStringLiteral("reboot"), QStringLiteral("safe mode")}));
+}
+
+// The component's table still holds the handlers of a host session that went: a late event from
+// one of the component's threads reaches nothing of it.
+TEST_F(HostSessionEventsTest, ASessionThatWentHearsNoLateEvent) {
+    const IControlPCPtr control = Arrive();
+    const QStringList rows = ControlRows();
+    Session.reset();
+    const auto events = Control->Events();
+    ASSERT_TRUE(events->Handles<control_event::OnDeleteControl>());
+    RaiseFromComponentThread([&] {
+        events->Raise(control_event::OnDeleteControl{control});
+        events->Raise(control_event::OnAddControl{control});
+        events->Raise(control_event::OnActiveMonitorChange{1});
+    });
+    EXPECT_EQ(ControlRows(), rows);
+    EXPECT_EQ(DisplaySettingsSent, 0);
 }
 
 }  // namespace

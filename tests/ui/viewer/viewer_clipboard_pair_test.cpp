@@ -26,10 +26,10 @@ protected:
                 info.ShareClipboard = true;
             });
         Host.Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
-            events.OnReceiveClipboard = [this](const auto&, const QString& Format, const QString& Values) {
+            events.on<control_event::OnReceiveClipboard>([this](const control_event::OnReceiveClipboard& E) {
                 std::lock_guard lock(ReceivedLock);
-                Received.push_back({Format, Values});
-            };
+                Received.push_back({E.ClipbrdFormat, E.Values});
+            });
         });
         Viewer = std::make_unique<TZRTCWinViewer>(nullptr, true, Settings.filePath(QStringLiteral("SConf.ini")));
         Viewer->SetIdRemoteHost(QString::fromLatin1(kHostId));

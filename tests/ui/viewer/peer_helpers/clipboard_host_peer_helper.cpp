@@ -16,9 +16,9 @@ namespace {
 
 void ReportReceivedClipboards(TZRTCDesktopControl& control) {
     control.EditEvents([](TZRTCDesktopControlEvents& events) {
-        events.OnReceiveClipboard = [](const auto&, const QString& format, const QString& values) {
-            Report("clipboard " + format.toStdString() + " " + values.toUtf8().toBase64().toStdString());
-        };
+        events.on<control_event::OnReceiveClipboard>([](const control_event::OnReceiveClipboard& E) {
+            Report("clipboard " + E.ClipbrdFormat.toStdString() + " " + E.Values.toUtf8().toBase64().toStdString());
+        });
     });
 }
 
