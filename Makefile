@@ -74,6 +74,7 @@ test-tsan: deps
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zr_benchmarks
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 # The server for one's own computers (README, "Two computers"), as root: the program as
