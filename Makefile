@@ -9,6 +9,11 @@ BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc)
+# The suite runs two more tests at once than there are cores: most tests spend their time waiting
+# on sockets, child processes and virtual displays (on two cores, 92 tests of native, transport
+# and the account and address-book windows took 188 s two at a time and 111 s four at a time,
+# with 118 s and 92 s of CPU). Tests that stream video or run the program hold locks of their own.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 
 .PHONY: all deps configure build test run demo screenshots test-asan test-tsan bench clean ci-times install-server
 
@@ -32,7 +37,7 @@ build: deps configure
 # The folder is configured once and kept: a later run rebuilds only what changed.
 FUZZ_DIR ?= build-fuzz
 test: build
-	$(STAGE) test sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)'
+	$(STAGE) test sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)'
 	$(MAKE) --no-print-directory $(FUZZ_DIR)/build.ninja
 	$(STAGE) fuzz-build cmake --build $(FUZZ_DIR) -j $(JOBS)
 	$(STAGE) fuzz-test sh -c 'cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)'
@@ -74,6 +79,7 @@ test-tsan: deps
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zr_benchmarks
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 # The server for one's own computers (README, "Two computers"), as root: the program as

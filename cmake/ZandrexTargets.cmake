@@ -24,7 +24,7 @@ endfunction()
 # - a source whose includes reach X11's, GLib's or GStreamer's headers, or that defines a macro of
 #   its own, or that opens one of our namespaces with a using-directive, is compiled alone: those
 #   macros (None, Bool, Status, signals...) and names would change the meaning of the files after
-#   it in its batch;
+#   it in its batch (test files that open the same namespaces of ours share batches of their own);
 # - two sources that define a file-scope name alike (a helper in an anonymous namespace, a
 #   constant) are put in different batches; a name this scan misses shows as a redefinition error.
 # Each batch is also one object of its static library, and a program that needs one of its sources
@@ -159,13 +159,26 @@ endfunction()
 
 # Sets <out> to the names <file> defines at file scope (lines that start in the first column:
 # constants, functions, types, aliases), or to "#alone" when the file must be compiled alone.
+# Sets <out>_directives to the file's using-directives of our own namespaces (REPEATABLE_USING).
 function(zr_file_scope_names file out)
   zr_reaches_macro_headers(${file} reaches)
   file(STRINGS ${file} defines REGEX "^#[ \t]*define")
   # A using-directive of our own namespaces stays in force in the files after it in a batch, where
   # its names meet theirs (the standard library's literal namespaces add nothing that could).
+  # Test files that open the same fixture namespaces (quol_test, accounts_test...) bring in the
+  # same names themselves, so the test files' batches take them together
+  # (zr_assign_target_batches); a file with other directives, or none, joins none of their batches.
   file(STRINGS ${file} directives REGEX "^[ \t]*using namespace ")
   list(FILTER directives EXCLUDE REGEX "using namespace std(::[a-z_]*literals)?;")
+  string(REGEX MATCHALL "using namespace [A-Za-z_:]+" opened "${directives}")
+  list(TRANSFORM opened REPLACE "^using namespace " "")
+  list(SORT opened)
+  list(REMOVE_DUPLICATES opened)
+  list(JOIN opened "," opened)
+  set(${out}_directives "${opened}" PARENT_SCOPE)
+  if(directives AND ARGV2 STREQUAL "REPEATABLE_USING")
+    set(directives "")
+  endif()
   if(reaches OR defines OR directives)
     set(${out} "#alone" PARENT_SCOPE)
     return()
@@ -277,6 +290,7 @@ function(zr_assign_target_batches target)
       continue()
     endif()
     zr_reaches_ties(${source} kind)
+    string(APPEND kind "/${names_directives}")
     set(chosen "")
     foreach(batch RANGE ${batch_count})
       if(batch EQUAL batch_count)
