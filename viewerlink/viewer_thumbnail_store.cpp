@@ -34,8 +34,10 @@ void StoreDurationOnly(const ThumbnailReport& report, const QString& folder) {
 bool ThumbnailFits(int64_t sectionSize, int64_t bufferSize, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || bufferSize <= 0)
         return false;
-    const int64_t needed = int64_t(width) * int64_t(height) * 3;
-    return bufferSize <= kMaxThumbnailBytes && sectionSize >= bufferSize && bufferSize >= needed;
+    // Three bytes a pixel, compared as pixels: the product of two announced sides fits 64 bits,
+    // three times it does not (a hostile viewer's INT32_MAX x INT32_MAX).
+    const int64_t pixels = int64_t(width) * int64_t(height);
+    return bufferSize <= kMaxThumbnailBytes && sectionSize >= bufferSize && pixels <= bufferSize / 3;
 }
 
 bool StoreSessionThumbnail(const ThumbnailReport& report, const QString& databaseFolder) {
