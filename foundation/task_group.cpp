@@ -6,25 +6,31 @@ void TaskGroup::Launch(Task task) {
         return;
     Reap();
     auto& entry = FEntries.emplace_back();
-    entry.thread = std::jthread([done = entry.done, task = std::move(task)](std::stop_token stop) mutable {
-        {
-            const Task body = std::move(task);  // released before `done`: nothing of it outlives the group
-            body(stop);
-        }
-        done->store(true);
-    });
+    std::thread thread;
+    try {
+        thread = std::thread([done = entry.done, stop = entry.stop.get_token(), task = std::move(task)]() mutable {
+            {
+                const Task body = std::move(task);  // released before `done`: nothing of it outlives the group
+                body(stop);
+            }
+            done->store(true);
+            done->notify_all();
+        });
+    } catch (...) {
+        FEntries.pop_back();  // never started: nothing to wait for
+        throw;
+    }
+    entry.id = thread.get_id();
+    thread.detach();
 }
 
-// Joins threads whose task has returned; called with FLock held. A finished thread only has its
-// exit left to do, so the join is short.
+// Forgets tasks that have returned; called with FLock held.
 void TaskGroup::Reap() {
     for (auto it = FEntries.begin(); it != FEntries.end();) {
-        if (it->done->load() && it->thread.get_id() != std::this_thread::get_id()) {
-            it->thread.join();
+        if (it->done->load())
             it = FEntries.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }
 
@@ -36,15 +42,11 @@ void TaskGroup::StopAndWait() {
         entries.splice(entries.end(), FEntries);
     }
     for (auto& entry : entries)
-        entry.thread.request_stop();
+        entry.stop.request_stop();
     for (auto& entry : entries) {
-        if (!entry.thread.joinable())
-            continue;
         // A thread cannot wait for itself: the calling task goes on alone and ends by itself.
-        if (entry.thread.get_id() == std::this_thread::get_id())
-            entry.thread.detach();
-        else
-            entry.thread.join();
+        if (entry.id != std::this_thread::get_id())
+            entry.done->wait(false);
     }
 }
 

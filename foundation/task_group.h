@@ -1,7 +1,10 @@
 #pragma once
 // One-shot worker threads that belong to an owner: each task runs on a thread of its own, and the
 // owner's destruction asks every task still running to stop and waits for it, so no task outlives
-// what it works on. Finished threads are reaped when the next task starts.
+// what it works on. The threads are detached and waited for through their state: programs end
+// through _exit(), which joins nothing, and a finished thread kept for joining would be left
+// unjoined there (the thread sanitizer reports each as a leak). Finished tasks are forgotten when
+// the next task starts.
 
 #include <atomic>
 #include <functional>
@@ -32,7 +35,8 @@ public:
 
 private:
     struct Entry {
-        std::jthread thread;
+        std::stop_source stop;
+        std::thread::id id;
         // The thread's only hold on the group's state, so that it may outlive the group.
         std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     };

@@ -32,9 +32,9 @@ MainPipeLink::MainPipeLink(QString logName, MainPipeLinkEvents events, std::size
                                return;
                            QString line;
                            line.swap(FPartial);
-                           QMetaObject::invokeMethod(this, [this, line] { received(line); }, Qt::QueuedConnection);
+                           arrived(std::move(line));
                        },
-                   .disconnected = [this] { QMetaObject::invokeMethod(this, [this] { lost(); }, Qt::QueuedConnection); }},
+                   .disconnected = [this] { arrived(std::nullopt); }},
         .log = [](const QString& text) { GF_WriteLog(text, false); },
         .maxLineBytes = maxLineBytes});
 }
@@ -85,6 +85,43 @@ void MainPipeLink::flush() {
             GF_WriteLog(QStringLiteral("[MainPipeLink.flush] send failed: ") + result.errorText, true);
         FOutbound.pop_front();
     }
+}
+
+void MainPipeLink::arrived(std::optional<QString> line) {
+    bool wake = false;
+    {
+        std::lock_guard lock(FArrivedLock);
+        wake = FArrived.empty() && !FArrivedLost;  // otherwise a wake-up is on its way
+        if (line)
+            FArrived.push_back(std::move(*line));
+        else
+            FArrivedLost = true;
+    }
+    if (wake)
+        QMetaObject::invokeMethod(this, "deliverArrived", Qt::QueuedConnection);
+}
+
+void MainPipeLink::deliverArrived() {
+    std::optional<QString> line;
+    bool more = false;
+    {
+        std::lock_guard lock(FArrivedLock);
+        if (FArrived.empty() && !FArrivedLost)
+            return;
+        if (!FArrived.empty()) {
+            line = std::move(FArrived.front());
+            FArrived.pop_front();
+        }
+        more = line && (!FArrived.empty() || FArrivedLost);
+    }
+    // The next one is asked for before this one is handled: handling it may end this object, and
+    // a wake-up posted to it is then dropped with it.
+    if (more)
+        QMetaObject::invokeMethod(this, "deliverArrived", Qt::QueuedConnection);
+    if (line)
+        received(*line);
+    else
+        lost();
 }
 
 void MainPipeLink::received(const QString& line) {

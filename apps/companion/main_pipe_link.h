@@ -13,6 +13,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class PipeClient;
 class QTimer;
@@ -24,6 +26,7 @@ struct MainPipeLinkEvents {
 };
 
 class MainPipeLink : public QObject {
+    Q_OBJECT
 public:
     // `logName`: the companion's name in its log lines ("[Chat]").
     MainPipeLink(QString logName, MainPipeLinkEvents events, std::size_t maxLineBytes);
@@ -42,6 +45,10 @@ public:
 
 private:
     void flush();
+    // The reader thread's hand-over: a whole line, or nothing when the pipe was lost.
+    void arrived(std::optional<QString> line);
+    // On the owner's thread: the oldest line (or the loss) the reader thread handed over.
+    Q_INVOKABLE void deliverArrived();
     void received(const QString& line);
     void lost();
 
@@ -52,4 +59,10 @@ private:
     std::deque<QString> FOutbound; // the owner's thread's
     QTimer* FRetry;
     bool FClosed = false;
+    // What the reader thread hands over waits here under a standard mutex, and the owner's event
+    // loop carries only a wake-up without data (one per line): so the thread sanitizer sees the
+    // hand-over, which it cannot see inside Qt's own queue.
+    std::mutex FArrivedLock;
+    std::deque<QString> FArrived;
+    bool FArrivedLost = false;
 };

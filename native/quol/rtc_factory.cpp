@@ -10,20 +10,31 @@
 #include <future>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace quol {
 namespace {
 
-// The warm-up's run. Its thread is owned here: the last reference to a run std::async started
-// waits for it, so unloading the library never leaves it running.
+// The warm-up's run. Its thread is detached: programs end through _exit(), which joins nothing,
+// so a thread kept for joining would be left unjoined at the end of every program that ended
+// before its first factory. Unloading the library or a normal exit waits for the run here
+// instead, so neither leaves it running.
+struct WarmUpRun {
+    std::shared_future<void> ended;
+    ~WarmUpRun() {
+        if (ended.valid())
+            ended.wait();
+    }
+};
+
 // The warm-up makes the DTLS certificate, so its thread may still be inside libcrypto when the
 // process exits. OpenSSL tears itself down at exit from a handler it registers when first
 // initialised, and exit undoes in reverse order: initialised here, before the run exists, its
 // tear-down comes only after the run was waited for. (A call asking for nothing returns before
 // registering; loading the configuration is what the DTLS elements ask for first anyway.)
-std::shared_future<void>& warmUpRun() {
+WarmUpRun& warmUpRun() {
     [[maybe_unused]] static const bool cryptoFirst = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
-    static std::shared_future<void> run;
+    static WarmUpRun run;
     return run;
 }
 
@@ -82,21 +93,26 @@ void RtcFactory::startWarmUp() {
                 warmUp();
         };
         try {
-            warmUpRun() = std::async(std::launch::async, run).share();
+            std::promise<void> ended;
+            warmUpRun().ended = ended.get_future().share();
+            std::thread([run, ended = std::move(ended)]() mutable {
+                run();
+                ended.set_value();
+            }).detach();
         } catch (const std::system_error& e) {
             // No thread to spare: the first factory pays for it as before.
             logWarning(std::string("[RtcFactory.startWarmUp] EX ") + e.what());
             std::promise<void> done;
             run();
             done.set_value();
-            warmUpRun() = done.get_future().share();
+            warmUpRun().ended = done.get_future().share();
         }
     });
 }
 
 void RtcFactory::waitForWarmUp() {
     startWarmUp();  // the once-flag orders the run's assignment before this read
-    warmUpRun().wait();
+    warmUpRun().ended.wait();
 }
 
 void RtcFactory::warmUp() {

@@ -9,6 +9,7 @@
 #include "tests/endtoend/installation.h"
 #include "tests/endtoend/local_service_program.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/update_package_signer.h"
 
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -88,10 +88,13 @@ protected:
         const std::optional<VersionBlock> stamped = ReadVersionBlock(FStaging.filePath("ZandrexRemote"));
         ASSERT_TRUE(stamped && stamped->fileVersion[3] == FNewBuild);
         ASSERT_TRUE(QFile::copy(QDir(kBin).filePath("VORodaZerudod"), FStaging.filePath("VORodaZerudod")));
-        QProcess zip;
-        zip.setWorkingDirectory(FStaging.path());
-        zip.start("zip", {"-q", "-1", "-P", kUpdatePackagePassword, FWork.filePath("good.zip"), "ZandrexRemote", "VORodaZerudod"});
-        ASSERT_TRUE(zip.waitForFinished(120000) && zip.exitCode() == 0);
+        // -j stores the files under their bare names, as the package carries them.
+        const FinishedChild zip = RunChildToEnd(
+            QStringLiteral("zip"),
+            QStringList{"-q", "-j", "-1", "-P", kUpdatePackagePassword, FWork.filePath("good.zip"),
+                        FStaging.filePath("ZandrexRemote"), FStaging.filePath("VORodaZerudod")},
+            {.timeout = 120s});
+        ASSERT_EQ(zip.exitCode, 0) << zip.errors;
         FGood = ReadWholeFile(FWork.filePath("good.zip"));
         FOldProgram = Digest(ReadWholeFile(ProgramPath()));
         const QJsonObject version{{"number", QStringLiteral("%1.%2.%3.%4").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRelease).arg(FNewBuild)},
@@ -128,8 +131,7 @@ protected:
     // A small signed package of Python's making whose second entry is hostile.
     QByteArray HostileArchive(const QString& kind) {
         const QString path = FWork.filePath("hostile.zip");
-        QProcess python;
-        python.start("/usr/bin/python3", {"-c", R"(
+        RunChildToEnd(QStringLiteral("/usr/bin/python3"), {"-c", R"(
 import stat, sys, zipfile
 with zipfile.ZipFile(sys.argv[1], 'w') as archive:
     archive.writestr('VORodaZerudod', '#!/bin/sh\n')
@@ -139,7 +141,6 @@ with zipfile.ZipFile(sys.argv[1], 'w') as archive:
         info.external_attr = (stat.S_IFLNK | 0o777) << 16
     archive.writestr(info, '/etc/passwd')
 )", path, kind});
-        python.waitForFinished(30000);
         return ReadWholeFile(path);
     }
 

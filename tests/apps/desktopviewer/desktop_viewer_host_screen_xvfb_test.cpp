@@ -8,6 +8,7 @@
 // of its menu entries.
 
 #include "tests/apps/desktopviewer/desktop_viewer_fixture.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/sanitizer_slowdown.h"
 #include "tests/support/x_command.h"
 #include "tests/support/x_screen_grab.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <optional>
 
@@ -336,15 +336,15 @@ TEST_F(DesktopViewerRecording, TenSecondsRecordedAreAPlayableFileInTheUsersVideo
         files << found.next();
     ASSERT_EQ(files.size(), 1) << "recordings under the videos folder: " << files.join(QLatin1Char(' ')).toStdString();
     // Every decoded frame is printed with its time: the last one is near the end of the ten seconds.
-    QProcess decode;
-    decode.start(QStringLiteral("gst-launch-1.0"),
-                 {QStringLiteral("-v"), QStringLiteral("filesrc"), QStringLiteral("location=") + files[0],
-                  QStringLiteral("!"), QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("videoconvert"),
-                  QStringLiteral("!"), QStringLiteral("fakesink"), QStringLiteral("silent=false"),
-                  QStringLiteral("sync=false")});
-    ASSERT_TRUE(decode.waitForFinished(int(SanitizerScaled(60s).count())));
-    const QString output = QString::fromUtf8(decode.readAllStandardOutput());
-    EXPECT_EQ(decode.exitCode(), 0) << decode.readAllStandardError().toStdString();
+    const FinishedChild decode = RunChildToEnd(
+        QStringLiteral("gst-launch-1.0"),
+        {QStringLiteral("-v"), QStringLiteral("filesrc"), QStringLiteral("location=") + files[0], QStringLiteral("!"),
+         QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("videoconvert"), QStringLiteral("!"),
+         QStringLiteral("fakesink"), QStringLiteral("silent=false"), QStringLiteral("sync=false")},
+        {.timeout = SanitizerScaled(60s)});
+    ASSERT_FALSE(decode.timedOut);
+    const QString output = QString::fromStdString(decode.output);
+    EXPECT_EQ(decode.exitCode, 0) << decode.errors;
     double last = -1;
     const QRegularExpression pts(QStringLiteral(R"(pts: (\d+):(\d+):(\d+\.\d+))"));
     for (auto match = pts.globalMatch(output); match.hasNext();) {

@@ -3,6 +3,7 @@
 #include "server/network_settings.h"
 #include "tests/endtoend/local_service_program.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/update_package_signer.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -118,10 +118,9 @@ TEST_F(ExecUtilityThread, UnpackingNeedsTheSignatureAndDeletesTheArchive) {
     const QString folder = QFileInfo(Target()).absolutePath();
     ASSERT_TRUE(CreatePrivateFolders(folder));
     ASSERT_TRUE(WriteWholeFile(FTemp.filePath("updater.txt"), "new updater"));
-    QProcess zip;
-    zip.setWorkingDirectory(FTemp.path());
-    zip.start("zip", {"-q", "-P", kUpdatePackagePassword, Target(), "updater.txt"});
-    ASSERT_TRUE(zip.waitForFinished() && zip.exitCode() == 0);
+    // -j stores the file under its bare name, as the package carries it.
+    const FinishedChild zip = RunChildToEnd(QStringLiteral("zip"), QStringList{"-q", "-j", "-P", kUpdatePackagePassword, Target(), FTemp.filePath("updater.txt")});
+    ASSERT_EQ(zip.exitCode, 0) << zip.errors;
     const QByteArray archive = ReadWholeFile(Target());
 
     const QByteArray good = UpdatePackageSigner::SignWithBuildKey(archive);
