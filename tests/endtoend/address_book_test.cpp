@@ -190,9 +190,16 @@ TEST_F(AddressBookOfARealProgram, AUserOpensTheBookThroughTheLoginSearchesConnec
     before = Service->lastSequence();
     Search(QStringLiteral("al"));
     ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Dialog(QStringLiteral("Warning")).has_value(); }, 30s));
-    // (A dialog of the main window is listed under it and as a window of its own.)
-    QStringList warned = Program->shownTexts(QStringLiteral("MessageLabel"));
-    warned.removeDuplicates();
+    // (A dialog of the main window is listed under it and as a window of its own; its label may be
+    // listed a moment after its window.)
+    QStringList warned;
+    TwoInstallations::waitUntil(
+        [&] {
+            warned = Program->shownTexts(QStringLiteral("MessageLabel"));
+            warned.removeDuplicates();
+            return !warned.isEmpty();
+        },
+        30s);
     EXPECT_EQ(warned, QStringList{QStringLiteral("Enter three or more characters")});
     ASSERT_TRUE(Program->clickWidget(QStringLiteral("OkButton")));
     ASSERT_TRUE(TwoInstallations::waitUntil([&] { return !Dialog(QStringLiteral("Warning")).has_value(); }, 30s));
