@@ -48,7 +48,27 @@ MainFormHandle<IMainFormInterface> TPipeServer::primaryForm() const {
     return FPrimaryForm;
 }
 
-void TPipeServer::AddClient(int32_t id, CT_ClientType type) { FClients.add(id, type); }
+namespace {
+// A held line older than this is stale: the companion it was for did not come up with the session.
+constexpr auto kHeldLineLife = std::chrono::seconds(30);
+constexpr size_t kHeldLinesMax = 64;
+}  // namespace
+
+void TPipeServer::AddClient(int32_t id, CT_ClientType type) {
+    // Under the held lines' lock: a line sent meanwhile queues behind the held ones.
+    const std::lock_guard<std::mutex> lock(FHeldLock);
+    FClients.add(id, type);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto line = FHeld.begin(); line != FHeld.end();) {
+        if (line->type != type) {
+            ++line;
+            continue;
+        }
+        if (now - line->at <= kHeldLineLife)
+            SendMsgToConn(id, line->text);
+        line = FHeld.erase(line);
+    }
+}
 
 void TPipeServer::RemoveClient(int32_t id) {
     for (CT_ClientType type : FClients.remove(id))
@@ -61,12 +81,18 @@ bool TPipeServer::SendMsgToConn(int32_t connectionId, const QString& MsgTXT) {
 }
 
 bool TPipeServer::SendMSgToClient(CT_ClientType type, const QString& MsgTXT) {
+    const std::lock_guard<std::mutex> lock(FHeldLock);
     const int32_t id = GetIdClientType(type);
     if (id >= 0)
         return SendMsgToConn(id, MsgTXT);
     GF_WriteLog(QStringLiteral("[TPipeServer.SendMSgToClient] client %1 not found %2")
                     .arg(ClientTypeEnumName(type), PipeJsonReader(MsgTXT).textOr("$.command")),
                 true);
+    if (type == TCT_Chat) {
+        if (FHeld.size() == kHeldLinesMax)
+            FHeld.pop_front();
+        FHeld.push_back({type, MsgTXT, std::chrono::steady_clock::now()});
+    }
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -58,6 +59,8 @@ public:
     // Queue a line for a connection; never blocks. Always true.
     bool SendMsgToConn(int32_t connectionId, const QString& MsgTXT);
     // Queue a line for the first registration of a type; false (logged) when none is registered.
+    // A line for the chat is then held for a while and sent when the chat registers: the chat is
+    // started when a session begins, and the room opened at that moment reaches it only so.
     bool SendMSgToClient(CT_ClientType type, const QString& MsgTXT);
     // {"command":"RECIVED"} to the printer program.
     void SendREcivedToVARivozov();
@@ -99,6 +102,13 @@ private:
     MainFormHandle<IMainFormInterface> FPrimaryForm;
     mutable std::mutex FPrintLock;
     std::deque<QString> FPendingPrintFiles;
+    struct HeldLine {
+        CT_ClientType type;
+        QString text;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::mutex FHeldLock;  // guards FHeld
+    std::deque<HeldLine> FHeld;
     mutable std::mutex FHooksLock;
     PipeServerHooks FHooks;
     // Last: stopped first, while the pipe it sends on still exists.

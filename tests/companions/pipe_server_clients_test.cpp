@@ -46,6 +46,32 @@ TEST_F(PipeServerClientsTest, ATypesMessagesGoToItsFirstRegistrationAndUnknownTy
     EXPECT_TRUE(second->lines().isEmpty());
 }
 
+// The chat is started when a session begins: what the session sent it before it registered (the
+// room it opened) reaches it when it does, in order; a line for another missing program does not.
+TEST_F(PipeServerClientsTest, LinesForTheChatBeforeItRegistersArriveWhenItDoes) {
+    EXPECT_FALSE(server->SendMSgToClient(TCT_Chat, QStringLiteral(R"({"command":"OPENCHATROOM","peer":"1"})")));
+    EXPECT_FALSE(server->SendMSgToClient(TCT_Chat, QStringLiteral(R"({"command":"VIEWCHATROOM","idclient":"1"})")));
+    EXPECT_FALSE(server->SendMSgToClient(TCT_CLIREW, QStringLiteral(R"({"command":"NOTHELD"})")));
+
+    auto other = connectClient();
+    registerAs(*other, "CLIREW");
+    auto chat = connectClient();
+    registerAs(*chat, "CLICHAT");
+    EXPECT_TRUE(server->SendMSgToClient(TCT_Chat, QStringLiteral(R"({"command":"AFTER"})")));
+    ASSERT_TRUE(chat->waitForLines(3));
+    EXPECT_EQ(chat->lines(), (QStringList{QStringLiteral(R"({"command":"OPENCHATROOM","peer":"1"})"),
+                                          QStringLiteral(R"({"command":"VIEWCHATROOM","idclient":"1"})"),
+                                          QStringLiteral(R"({"command":"AFTER"})")}));
+    EXPECT_TRUE(other->lines().isEmpty());
+
+    // Held once: a chat that registers again gets nothing twice.
+    auto again = connectClient();
+    registerAs(*again, "CLICHAT");
+    EXPECT_TRUE(server->SendMSgToClient(TCT_Chat, QStringLiteral(R"({"command":"LAST"})")));
+    ASSERT_TRUE(chat->waitForLines(4));
+    EXPECT_TRUE(again->lines().isEmpty());
+}
+
 // Printing: only the printer program may order it; RECIVED goes to the printer program whatever
 // happens to the file; each pending file is offered to the preview once.
 TEST_F(PipeServerClientsTest, PrintCommandsComeOnlyFromThePrinterProgram) {
