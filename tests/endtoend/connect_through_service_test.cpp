@@ -230,7 +230,9 @@ TEST_F(ConnectThroughService, EndingTheSessionOnTheHostLogsItsStartAndEndOnBothS
     EXPECT_TRUE(TwoInstallations::waitUntil([&] { return host.programLog().contains(hostStart); }, 30s));
     const QRegularExpression controllerStart(QStringLiteral("\\[Session\\] start: host %1( \\([^)]*\\))? from \\S+")
                                                  .arg(QRegularExpression::escape(grouped(hostId))));
-    EXPECT_TRUE(Pair->controller().programLog().contains(controllerStart));
+    // Each side writes its own line when its own session starts: the controller's may come later.
+    EXPECT_TRUE(
+        TwoInstallations::waitUntil([&] { return Pair->controller().programLog().contains(controllerStart); }, 30s));
 
     // The host's user, back at their own screen: the controller's entry in the list, its menu's
     // "Close Connection", and Yes.
