@@ -58,16 +58,13 @@ void TPipeServer::AddClient(int32_t id, CT_ClientType type) {
     // Under the held lines' lock: a line sent meanwhile queues behind the held ones.
     const std::lock_guard<std::mutex> lock(FHeldLock);
     FClients.add(id, type);
+    if (type != TCT_Chat)
+        return;
     const auto now = std::chrono::steady_clock::now();
-    for (auto line = FHeld.begin(); line != FHeld.end();) {
-        if (line->type != type) {
-            ++line;
-            continue;
-        }
-        if (now - line->at <= kHeldLineLife)
-            SendMsgToConn(id, line->text);
-        line = FHeld.erase(line);
-    }
+    for (const HeldLine& line : FHeldForChat)
+        if (now - line.at <= kHeldLineLife)
+            SendMsgToConn(id, line.text);
+    FHeldForChat.clear();
 }
 
 void TPipeServer::RemoveClient(int32_t id) {
@@ -89,9 +86,9 @@ bool TPipeServer::SendMSgToClient(CT_ClientType type, const QString& MsgTXT) {
                     .arg(ClientTypeEnumName(type), PipeJsonReader(MsgTXT).textOr("$.command")),
                 true);
     if (type == TCT_Chat) {
-        if (FHeld.size() == kHeldLinesMax)
-            FHeld.pop_front();
-        FHeld.push_back({type, MsgTXT, std::chrono::steady_clock::now()});
+        if (FHeldForChat.size() == kHeldLinesMax)
+            FHeldForChat.pop_front();
+        FHeldForChat.push_back({MsgTXT, std::chrono::steady_clock::now()});
     }
     return false;
 }

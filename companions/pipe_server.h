@@ -103,12 +103,11 @@ private:
     mutable std::mutex FPrintLock;
     std::deque<QString> FPendingPrintFiles;
     struct HeldLine {
-        CT_ClientType type;
         QString text;
         std::chrono::steady_clock::time_point at;
     };
-    std::mutex FHeldLock;  // guards FHeld
-    std::deque<HeldLine> FHeld;
+    std::mutex FHeldLock;  // guards FHeldForChat, and orders sends to a type with its registration
+    std::deque<HeldLine> FHeldForChat;
     mutable std::mutex FHooksLock;
     PipeServerHooks FHooks;
     // Last: stopped first, while the pipe it sends on still exists.
