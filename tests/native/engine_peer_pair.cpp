@@ -35,11 +35,15 @@ bool Recorder::reached(int state) {
     return false;
 }
 
-EnginePeerPair::EnginePeerPair(const std::vector<quol::IceServer>& servers, Handle factory)
-    : FOwnsFactories(factory == 0) {
+void EnginePeerPair::useTestSettings() {
     setenv("ZRQUOL_ICE_ADDRESS", "127.0.0.1", 1);
     if (!std::getenv("ZRQUOL_KEEPALIVE_MS"))
         setenv("ZRQUOL_KEEPALIVE_MS", SanitizerScaledKeepAlive(100, 600, 1200).c_str(), 1);
+}
+
+EnginePeerPair::EnginePeerPair(const std::vector<quol::IceServer>& servers, Handle factory)
+    : FOwnsFactories(factory == 0) {
+    useTestSettings();
     quol::RtcEngine::init();
     quol::RtcEngine::setDebugLevel(2);
     offerer.name = "A";

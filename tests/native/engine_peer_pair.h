@@ -58,7 +58,7 @@ struct EnginePeer {
 
 class EnginePeerPair {
 public:
-    // Sets the address restriction and fast keep-alive for tests, then makes both peers, each
+    // Uses the test settings (useTestSettings), then makes both peers, each
     // with a factory of its own unless `factory` is given (then both share it and it stays).
     explicit EnginePeerPair(const std::vector<quol::IceServer>& servers = {}, Handle factory = 0);
     ~EnginePeerPair();
@@ -73,6 +73,10 @@ public:
 
     void closeAll();
 
+    // The address restriction and fast keep-alive of tests, in the environment a factory reads
+    // when it is made: a test that makes its own factory calls this first, or its peers gather
+    // on every interface, which a machine with loopback alone does not connect over.
+    static void useTestSettings();
     // One whole session with `factory`: connect, one 70,000-byte message each way on every
     // channel, close, and wait until the library has torn the peers down. False on a failure.
     static bool runSession(Handle factory);

@@ -17,6 +17,7 @@ using quol::HandleKind;
 using quol::HandleTable;
 
 TEST(PeerLifetime, SessionsLeaveNoThreadsFilesOrHandlesBehind) {
+    EnginePeerPair::useTestSettings();
     quol::RtcEngine::init();
     const Handle factory = quol::RtcEngine::createFactory();
     // The first sessions start what lives as long as the process (GStreamer's pools, the
@@ -72,6 +73,7 @@ std::vector<std::string> StreamingThreadNames() {
 // library has torn a session down, none of its streaming threads is left, not even idle
 // (GStreamer's own pool kept them up to 15 seconds); one that is just ending gets a moment.
 TEST(PeerLifetime, AClosedSessionLeavesNoStreamingThreadAlive) {
+    EnginePeerPair::useTestSettings();
     quol::RtcEngine::init();
     const Handle factory = quol::RtcEngine::createFactory();
     ASSERT_TRUE(EnginePeerPair::runSession(factory));
@@ -85,6 +87,7 @@ TEST(PeerLifetime, AClosedSessionLeavesNoStreamingThreadAlive) {
 }
 
 TEST(PeerLifetime, AFactoryWithOpenPeersIsNotDestroyed) {
+    EnginePeerPair::useTestSettings();
     quol::RtcEngine::init();
     const Handle factory = quol::RtcEngine::createFactory();
     const Handle peer = quol::RtcEngine::createPeerConnection(factory, 0, {});

@@ -14,6 +14,7 @@ using namespace quol_test;
 // The first test of its program: the warm-up is still running when the factories are asked for,
 // from several threads at once, as the program's and the viewer's threads may.
 TEST(RtcFactory, FactoriesAskedForWhileTheWarmUpRunsWaitForItAndConnect) {
+    EnginePeerPair::useTestSettings();
     quol::RtcEngine::init();
     std::array<Handle, 3> factories{};
     {
@@ -38,6 +39,7 @@ TEST(RtcFactory, FactoriesAskedForWhileTheWarmUpRunsWaitForItAndConnect) {
 // A factory made without init (the library's own tests, a program that skips it) starts the
 // warm-up itself and waits for it.
 TEST(RtcFactory, AFactoryWithoutInitStillConnects) {
+    EnginePeerPair::useTestSettings();
     const Handle factory = quol::RtcEngine::createFactory();
     ASSERT_NE(factory, 0u);
     EXPECT_TRUE(EnginePeerPair::runSession(factory));
