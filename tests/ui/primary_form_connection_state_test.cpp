@@ -7,6 +7,7 @@
 #include "foundation/deployment_endpoints.h"
 #include "foundation/global_vars.h"
 #include "server/network_settings.h"
+#include "tests/support/fake_network_online_state.h"
 #include "tests/support/fake_rtc_library.h"
 #include "tests/support/qt_pump_until.h"
 #include "tests/support/program_log_capture.h"
@@ -67,6 +68,10 @@ protected:
     }
 
     QString HostAndPort() const { return QStringLiteral("127.0.0.1: ") + QString::number(Service.port()); }
+
+    // A dropped link counts as a lost connection to the internet, with no new try, on a machine
+    // without a network beyond loopback: these cases are about a machine that is on line.
+    FakeNetworkOnlineState Online{true};
 };
 
 TEST_F(PrimaryFormConnectionState, TheLabelFollowsLoginDropAndReconnectionOnAnotherHost) {
