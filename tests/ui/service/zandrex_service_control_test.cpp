@@ -318,10 +318,15 @@ TEST_F(ZandrexServiceControlTest, RemovalGoesOnAfterFifteenSecondsWithoutAnAnswe
     control.StoppaDisinstallaServizio(true);
     clock.advanceWhenSleeping({});
 
-    {
+    // The line was written before the wait began; the pipe's own thread hands it over when it
+    // next runs, which on a loaded machine may come after the hurried wait has ended.
+    const auto joined = [&] {
         QMutexLocker lock(&linesLock);
-        EXPECT_TRUE(lines.join(QString()).contains(QStringLiteral(R"("command":"CLOSEAREMOTE")"))) << lines.join('\n').toStdString();
-    }
+        return lines.join(QString());
+    };
+    EXPECT_TRUE(PollUntil([&] { return joined().contains(QStringLiteral(R"("command":"CLOSEAREMOTE")")); },
+                          [] { std::this_thread::sleep_for(20ms); }, 30s))
+        << joined().toStdString();
     const int waited = WaitedForTheService(Log.text());
     EXPECT_GE(waited, 15000);
     EXPECT_LT(waited, 20000) << "the removal's limit, not the 20 s of a plain close";
