@@ -45,6 +45,8 @@ public:
 
     bool started() const { return FPort != 0; }
     quint16 port() const { return FPort; }
+    // The address the programs reach it by.
+    QString host() const { return FHost; }
     QString sconfFile() const;
     QString caFile() const;
 

@@ -6,9 +6,11 @@
 // 200 ms and writes each line of a new answer to the page's bridge object. Addresses the program
 // opens reach an "xdg-open" of the test's, which writes them down.
 
+#include "platform/network_online_state.h"
 #include "tests/endtoend/installation.h"
 #include "tests/endtoend/local_service_program.h"
 #include "tests/endtoend/two_installations.h"
+#include "tests/support/network_namespaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +53,25 @@ protected:
         GTEST_SKIP() << "the program was built without its browser engine (ZR_WEB_POPUP off)";
 #endif
         const QString bin = qEnvironmentVariable("ZR_BUILD_BIN");
-        Service = std::make_unique<LocalServiceProgram>(bin);
-        ASSERT_TRUE(Service->started());
-        Program = std::make_unique<Installation>(bin, *Service, QStringLiteral("promoted"));
+        // The program asks for promotions only on a machine that is on line: a network beyond
+        // loopback. On one without (a build machine cut off from every network) the service and
+        // the program go on two machines of the test's own network namespaces, linked to each
+        // other.
+        if (NetworkOnlineState::isConnected()) {
+            Service = std::make_unique<LocalServiceProgram>(bin);
+            ASSERT_TRUE(Service->started());
+            Program = std::make_unique<Installation>(bin, *Service, QStringLiteral("promoted"));
+        } else {
+            if (const std::optional<std::string> why = NetworkNamespaces::unavailable())
+                GTEST_SKIP() << "this machine is off line and cannot make network namespaces: " << *why;
+            using Machine = NetworkNamespaces::Machine;
+            Machines = std::make_unique<NetworkNamespaces>(NetworkNamespaces::Layout::Bridge);
+            ASSERT_EQ(Machines->problem(), "");
+            Service = std::make_unique<LocalServiceProgram>(
+                bin, DeployedServer{Machines->runIn(Machine::Server), Machines->address(Machine::Server)});
+            ASSERT_TRUE(Service->started());
+            Program = std::make_unique<Installation>(bin, *Service, QStringLiteral("promoted"), Machines->runIn(Machine::A));
+        }
         ASSERT_TRUE(Program->ready());
         ASSERT_TRUE(Tools.isValid());
         WriteOpener();
@@ -82,9 +100,10 @@ protected:
             std::printf("program log:\n%s\n", qPrintable(Program->programLog().right(12000)));
         Program.reset();
         Service.reset();
+        Machines.reset();
     }
 
-    QString Site() const { return QStringLiteral("https://127.0.0.1:%1/").arg(Service->port()); }
+    QString Site() const { return QStringLiteral("https://%1:%2/").arg(Service->host()).arg(Service->port()); }
     QString OpenedFile() const { return Tools.filePath(QStringLiteral("opened.txt")); }
 
     // The desktop's opener as the bridge and the program start it: it writes down what it opens.
@@ -180,6 +199,7 @@ protected:
         return false;
     }
 
+    std::unique_ptr<NetworkNamespaces> Machines;
     std::unique_ptr<LocalServiceProgram> Service;
     std::unique_ptr<Installation> Program;
     QTemporaryDir Tools;

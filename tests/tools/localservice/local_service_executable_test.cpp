@@ -278,6 +278,7 @@ TEST(LocalServiceProgram, ADeployedServerKeepsItsIdentityAndWritesTheClientConfi
         EXPECT_EQ(sconf.ReadInteger("ServerWebSocket", "port", 0), server.port());
         EXPECT_EQ(sconf.ReadString("RestAPI", "URL", ""), "https://127.0.0.1");
         EXPECT_EQ(sconf.ReadString("TLS", "CAFile", ""), "zandrex-ca.pem") << "beside the program, wherever it is";
+        EXPECT_EQ(sconf.ReadString("ContentSite", "URL", ""), "") << "the maker's own site, without the test hooks";
         authority = FileBytes(caFile);
         EXPECT_EQ(authority, FileBytes(QDir(data).filePath("ca.pem")));
 
@@ -305,6 +306,18 @@ TEST(LocalServiceProgram, ADeployedServerKeepsItsIdentityAndWritesTheClientConfi
     EXPECT_EQ(FileBytes(QDir(data).filePath("ca.pem")), authority);
     EXPECT_NE(FileBytes(QDir(data).filePath("server.pem")), serverCertificate) << "made again for the new name";
     EXPECT_EQ(GetByName("other.test", renamed.port(), caFile).status, 200) << "the installations' CA file still vouches";
+}
+
+// With the test hooks, the pages of the programs' pop-ups come from the deployed server itself, at
+// the name the installations reach it by.
+TEST(LocalServiceProgram, ADeployedServerWithTestHooksIsTheContentSite) {
+    QTemporaryDir root;
+    const QString client = root.filePath("client");
+    const ServiceProgram server({"--listen", "127.0.0.1:0", "--data", root.filePath("data"), "--name", "zr-server.test",
+                                 "--write-client-config", client});
+    ASSERT_NE(server.port(), 0);
+    IniFile sconf(QDir(client).filePath("SConf.ini"));
+    EXPECT_EQ(sconf.ReadString("ContentSite", "URL", ""), QStringLiteral("https://zr-server.test:%1/").arg(server.port()));
 }
 
 TEST(LocalServiceProgram, RefusesAListenAddressItCannotRead) {

@@ -101,19 +101,22 @@ QString ClientHost(const LocalServiceOptions& options) {
 
 // "SConf.ini" and the CA file beside it, named by a path relative to the program's folder, so
 // that the folder's content can be copied beside any installation's program.
-bool WriteClientConfig(const QString& folder, const LocalServiceOptions& options, const LocalServiceCore& core) {
+// With the test hooks on, the content site is this service, at the host the programs reach it
+// by: the pages the pop-ups show are its overridden answers.
+QString TestContentSite(const QString& host, const LocalServiceCore& core) {
+    return QStringLiteral("https://%1:%2/").arg(host).arg(core.port());
+}
+
+bool WriteClientConfig(const QString& folder, const LocalServiceOptions& options, const LocalServiceCore& core,
+                       bool testHooks) {
     const QString caName = QStringLiteral("zandrex-ca.pem");
     const QString caPath = QDir(folder).filePath(caName);
     QFile::remove(caPath);
+    const QString host = ClientHost(options);
     return QDir().mkpath(folder) && QFile::copy(core.caFilePath(), caPath) &&
            QFile::setPermissions(caPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
-           WriteSConf(folder, {ClientHost(options), core.port(), options.signallingPath, caName});
-}
-
-// With the test hooks on, the content site is this service: the pages the pop-ups show are its
-// overridden answers, on loopback.
-QString TestContentSite(const LocalServiceCore& core) {
-    return QStringLiteral("https://127.0.0.1:%1/").arg(core.port());
+           WriteSConf(folder, {host, core.port(), options.signallingPath, caName,
+                               testHooks ? TestContentSite(host, core) : QString()});
 }
 
 }  // namespace
@@ -254,10 +257,10 @@ int main(int argc, char** argv) {
         } else if (parser.isSet(sconf) &&
                    !WriteSConf(parser.value(sconf), {.port = core.port(), .signallingPath = options.signallingPath,
                                                      .caFilePath = core.caFilePath(),
-                                                     .contentSiteUrl = parser.isSet(hooks) ? TestContentSite(core) : QString()})) {
+                                                     .contentSiteUrl = parser.isSet(hooks) ? TestContentSite(QStringLiteral("127.0.0.1"), core) : QString()})) {
             std::fprintf(stderr, "cannot write SConf.ini\n");
             exitCode = 1;
-        } else if (parser.isSet(clientConfig) && !WriteClientConfig(parser.value(clientConfig), options, core)) {
+        } else if (parser.isSet(clientConfig) && !WriteClientConfig(parser.value(clientConfig), options, core, parser.isSet(hooks))) {
             std::fprintf(stderr, "cannot write the client configuration into %s\n",
                          qPrintable(parser.value(clientConfig)));
             exitCode = 1;
