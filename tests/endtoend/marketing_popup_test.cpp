@@ -138,7 +138,11 @@ protected:
                                    {"PATH", Tools.path().toStdString() + ":" + qgetenv("PATH").toStdString()}});
     }
 
+    // This run has logged in once its log, which keeps the earlier runs' lines, shows one login
+    // more than before it started; the computer's id is the one that came on line with the first.
     std::string StartAndAwaitLogin(const std::map<std::string, std::string>& environment) {
+        const auto logins = [&] { return Program->programLog().count(QStringLiteral("[updateAppState]: Connected")); };
+        const qsizetype loginsBefore = logins();
         QSet<QString> before;
         for (const DeployedComputer& computer : Service->computers())
             if (computer.online)
@@ -147,10 +151,11 @@ protected:
             return "the program did not start";
         const bool online = TwoInstallations::waitUntil(
             [&] {
-                for (const DeployedComputer& computer : Service->computers())
-                    if (computer.online && !before.contains(computer.id))
-                        Id = computer.id;
-                return !Id.isEmpty() || !Program->running();
+                if (Id.isEmpty())
+                    for (const DeployedComputer& computer : Service->computers())
+                        if (computer.online && !before.contains(computer.id))
+                            Id = computer.id;
+                return (!Id.isEmpty() && logins() > loginsBefore) || !Program->running();
             },
             120s);
         return online && Program->running() ? std::string() : "the program did not log in at the service";
