@@ -128,7 +128,7 @@ void TZRTCWinViewer::StartWatchdog() {
     if (FWatchdog && FWatchdog->IsOwnThread())
         return;  // its loop is ending; the next Connect starts a new one
     FWatchdog.reset();
-    _closing = false;
+    FSession.SetClosing(false);
     FWatchdog = std::make_unique<TTHControlConnection>(this);
 }
 
@@ -144,7 +144,7 @@ void TZRTCWinViewer::StopWatchdog() {
 }
 
 bool TZRTCWinViewer::ControlConnectionStatus() {
-    if (_closing || !_D2DPanel)
+    if (FSession.Closing() || !_D2DPanel)
         return true;
     try {
         switch (Status()) {
@@ -189,7 +189,7 @@ bool TZRTCWinViewer::ControlConnectionStatus() {
             break;
         default: break;  // WinLocked, ChangingScreen, DisconnectedToChangeIDUser, ConnectionFailed
         }
-        return _closing;
+        return FSession.Closing();
     } catch (...) {
         WriteLog(kWatch + QStringLiteral("EX: ") + CurrentExceptionText(), true, false);
         return true;
@@ -241,7 +241,7 @@ void TZRTCWinViewer::WatchFrames() {
         _TimeStartWithoutFrame.Start();
         WriteLog(kWatch + QStringLiteral("start without frame "), false, false);
     }
-    const std::shared_ptr<TPeer> peer = FPeer;
+    const std::shared_ptr<TPeer> peer = FSession.Peer();
     const bool session0 = peer && peer->Info().IsSession0;
     const bool pc = GetHostPC()._device == QLatin1String("PC");
     const int64_t elapsed = _TimeStartWithoutFrame.ElapsedMilliseconds();
@@ -281,7 +281,7 @@ void TZRTCWinViewer::WatchMinimized() {
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
-    const std::shared_ptr<TPeer> peer = FPeer;
+    const std::shared_ptr<TPeer> peer = FSession.Peer();
     if (!peer)
         return;
     const TPeerConnectionStatus state = peer->GetConnectionStatus();
@@ -352,7 +352,7 @@ void TZRTCWinViewer::WatchReconnection() {
     WriteLog(kWatch + QStringLiteral("SecStartReconnectAttempt:") + QString::number(_SecStartReconnectAttempt), false,
              false);
     if (!GetPeer()) {
-        FLastContact = Clock::currentDateTime();
+        SetLastContact(Clock::currentDateTime());
         if (const std::shared_ptr<IDesktopControl> control = DesktopControl())
             control->ResetCalltoReconnect(GetID(), false);
     }
@@ -365,7 +365,7 @@ void TZRTCWinViewer::TryToReconnetHost(int64_t SecondsPassed) {
     WriteLog(QStringLiteral("[TryToReconnetHost] Tentativo ") + QString::number(attempt) +
                  QStringLiteral(" di riconnessione con ") + GetID() + QStringLiteral(" Sec.") +
                  QString::number(SecondsPassed) + QStringLiteral(" <") +
-                 FLastContact.get().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char('>'),
+                 LastContact().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char('>'),
              false, false);
     Connect(GetID(), ViewerStatus::TryToReconnect);
     if (const auto handler = Events().OnReconnection)

@@ -38,7 +38,7 @@ bool TZRTCWinViewer::StartRecording() {
         FRecordingProblem = tr("no picture of the host has arrived yet");
         return false;
     }
-    const QString folder = RecordingFolder(recordingPath, FIdRemoteHost, Clock::currentDateTime());
+    const QString folder = RecordingFolder(recordingPath, FSession.HostId(), Clock::currentDateTime());
     QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir()) {
         WriteLog(QStringLiteral("[StartRecording] :setted recording path error ") + folder, true, false);
@@ -51,9 +51,9 @@ bool TZRTCWinViewer::StartRecording() {
         return FIsRecording = true;
     _pathLastRecording = folder;
     auto thread = std::make_unique<TTHRecordVideo>([this](const QString& Text) { WriteLog(Text, false, false); });
-    thread->SetLogPath(FLogPath);
-    thread->SetLogActive(FLogActive);
-    thread->SetIdRemoteHost(FIdRemoteHost);
+    thread->SetLogPath(FSession.LogPath());
+    thread->SetLogActive(FSession.LogActive());
+    thread->SetIdRemoteHost(FSession.HostId());
     thread->SetRecordingPath(recordingPath);
     if (!thread->StartRecording(DesktopHostWidth(), DesktopHostHeight(), FSettedFPS, FSettedBitrate)) {
         thread->StopRecording();

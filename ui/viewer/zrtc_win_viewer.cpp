@@ -32,7 +32,6 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
     viewport()->setPalette(black);
     viewport()->setAutoFillBackground(true);
     FVersion = PF_GetVersionString(QCoreApplication::applicationFilePath());
-    FLastContact = Clock::currentDateTime();
     const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(VQ_Medium);
     FSettedFPS = preset.MaxFramerate;
     FSettedBitrate = preset.MaxBitRate;
@@ -46,9 +45,9 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
 TZRTCWinViewer::~TZRTCWinViewer() {
     try {
         // The watchdog calls the viewer and its panel: it has left its tick before either goes.
-        _closing = true;
+        FSession.SetClosing(true);
         StopWatchdog();
-        FPeer = nullptr;
+        FSession.SetPeer(nullptr);
         // The recording reads frames the panel was given: it ends first, and its file is whole.
         if (IsRecording())
             StopRecording();
@@ -65,21 +64,10 @@ TZRTCWinViewer::~TZRTCWinViewer() {
 
 QString TZRTCWinViewer::GetID() {
     try {
-        return FIdRemoteHost;
+        return FSession.HostId();
     } catch (...) {
         return {};
     }
-}
-
-void TZRTCWinViewer::SetPeer(std::shared_ptr<TPeer> Value) {
-    FPeer = std::move(Value);
-    RunningAutoUpdate = false;
-}
-
-bool TZRTCWinViewer::IsPeerConnected() {
-    const std::shared_ptr<TPeer> peer = FPeer;
-    // The answering side's agent may go from checking straight to completed: that is connected too.
-    return peer && (peer->GetConnectionStatus() == pcCONNECTED || peer->GetConnectionStatus() == pcCOMPLETED);
 }
 
 void TZRTCWinViewer::SetEvents(TWinViewerEvents Value) {
@@ -93,7 +81,7 @@ void TZRTCWinViewer::SetEvents(TWinViewerEvents Value) {
 ViewerStatus TZRTCWinViewer::Status() { return _D2DPanel ? _D2DPanel->Status() : ViewerStatus::Unknow; }
 
 void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
-    FIdRemoteHost = IdRemote;
+    FSession.SetHostId(IdRemote);
     if (!_D2DPanel)
         return;
     SetStatus(NewStatus);
@@ -101,7 +89,7 @@ void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
 }
 
 void TZRTCWinViewer::Disconnect() {
-    _closing = true;
+    FSession.SetClosing(true);
     FActive = false;
     _TimeOfConnection.Reset();
 }
@@ -213,12 +201,6 @@ void TZRTCWinViewer::resizeEvent(QResizeEvent* Event) {
 
 // --- Display options ---------------------------------------------------------------------------
 
-void TZRTCWinViewer::SetActiveMonitor(int32_t Value) {
-    FActiveMonitor = Value;
-    if (const std::shared_ptr<TPeer> peer = FPeer)
-        peer->UpdateInfo([Value](TPeerInfo& info) { info.ActiveMonitor = Value; });
-}
-
 void TZRTCWinViewer::SetCapsLockActive(bool Value) {
     if (FCapsLockActive.exchange(Value) != Value)
         FStatusCapsLockChanged = true;
@@ -247,7 +229,7 @@ void TZRTCWinViewer::SetCanvasOption(const TZRTC2D2Canvas_Options& Value) {
 }
 
 void TZRTCWinViewer::SetDebugOn(bool Value) {
-    FDebugOn = Value;
+    FSession.SetDebugOn(Value);
     if (_D2DPanel)
         _D2DPanel->SetDebugOn(Value);
 }
@@ -268,7 +250,7 @@ void TZRTCWinViewer::setAttemptMSG(int32_t number) {
 }
 
 void TZRTCWinViewer::SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) {
-    FScreenSettings = SCRSettings;
+    Report(&TViewerHostReports::ScreenSettings, SCRSettings);
     if (const auto handler = Events().OnReceiveMonitorResolution)
         handler(this, SCRSettings);
 }
@@ -312,7 +294,7 @@ void TZRTCWinViewer::SetFileList(const QStringList& Value) {
             return;
         QStringList entries = Value;
         const QString directory = entries.takeFirst();
-        FFileList = entries;
+        Report(&TViewerHostReports::FileList, entries);
         FFileExplorer->UpdateFileList(directory, entries);
     } catch (...) {
         WriteLog(QStringLiteral("[SetFileList] EX: ") + CurrentExceptionText(), true, false);
@@ -341,20 +323,6 @@ void TZRTCWinViewer::SendPathToForm(const QString& path) {
         handler(path);
 }
 
-bool TZRTCWinViewer::SendLogonInfoStatusMessage(const QString& Value) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
-    return control && control->SendLogonInfoStatusMessage(GetID(), Value);
-}
-
-bool TZRTCWinViewer::SendSimulateInput(const QString& value) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
-    if (!control)
-        return false;
-    QString layout;
-    GetKeyboardLayoutDisplayName(layout);
-    return control->SendSimulateInput(GetID(), value, layout);
-}
-
 // --- Measured values ---------------------------------------------------------------------------
 
 int32_t TZRTCWinViewer::FPS() { return _D2DPanel ? _D2DPanel->FPS() : 0; }
@@ -365,30 +333,14 @@ QPoint TZRTCWinViewer::GetMouseCoord() { return _D2DPanel ? _D2DPanel->LastMouse
 // --- Log ---------------------------------------------------------------------------------------
 
 void TZRTCWinViewer::SetLogPath(const QString& Value) {
-    FLogPath = Value;
+    FSession.SetLogPath(Value);
     if (_D2DPanel)
         _D2DPanel->SetLogPath(Value);
 }
 
 void TZRTCWinViewer::SetLogActive(bool Value) {
-    if (Value) {
-        std::lock_guard lock(FLogLock);
-        if (!FLogControl) {
-            FLogControl = std::make_unique<ZRTC::TTxtFileLog>(FLogPath.get() + QStringLiteral("ZRTC_WView"),
-                                                              QStringLiteral(".log"), true);
-            FLog = FLogControl.get();
-            if (_D2DPanel) {
-                _D2DPanel->SetLogPath(FLogPath);
-                _D2DPanel->SetLogActive(true);
-            }
-        }
+    if (FSession.SetLogActive(Value) && _D2DPanel) {
+        _D2DPanel->SetLogPath(FSession.LogPath());
+        _D2DPanel->SetLogActive(true);
     }
-    FLogActive = Value;
-}
-
-void TZRTCWinViewer::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
-    ZRTC::TTxtFileLog* log = FLog;
-    if (!FLogActive || !log || !(Error || FDebugOn || WriteHovewer))
-        return;
-    log->Log(msg);
 }

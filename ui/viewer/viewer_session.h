@@ -1,0 +1,191 @@
+#pragma once
+// The controller's session with one host, apart from the window that shows it: the peer and the
+// session component it came from, what the host reported about itself, the log "ZRTC_WView" and
+// every send to the host. The window paints and translates the user's events; it asks this object
+// to send and reads its values, and holds no lock of its own.
+//
+// Threads: input leaves on the session's one worker (the input queue), in the order it was
+// posted; the window never waits for the peer there. Requests and clipboard sends go out on the
+// calling thread through the guarded send, as the session component sends its own. The values
+// below are written from the session component's threads and read from any: each is a guarded
+// snapshot or an atomic, and no lock is held across a call out.
+
+#include "desktopcontrol/desktop_control_types.h"
+#include "desktopcontrol/desktop_control_interface.h"
+#include "foundation/guarded_value.h"
+#include "foundation/host_pc.h"
+#include "foundation/video_quality.h"
+#include "foundation/zrtc_txt_file_log.h"
+#include "transport/protocol/peer_input_messages.h"
+#include "transport/transfer_session.h"
+#include "ui/viewer/viewer_input_queue.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TPeer;
+
+using TZRTCScreenResolutions = std::vector<TZRTCScreenResolution>;
+
+// The plain values the owner writes and reads; the viewer computes nothing from them.
+struct TViewerStatistics {
+    int32_t StatsFrameWidth = 0;
+    int32_t StatsFrameHeight = 0;
+    bool ReadingStats = false;
+    QString LocalCandidateType, LocalCandidateProtocol, LocalCandidateIP;
+    QString RemoteCandidateType, RemoteCandidateProtocol, RemoteCandidateIP;
+};
+
+// What the host's text commands told the viewer about the host; one snapshot, so that a reader
+// never sees half of a report.
+struct TViewerHostReports {
+    int32_t ResolutionWidth = 0;
+    int32_t ResolutionHeigth = 0;
+    int32_t ActiveMonitor = 0;
+    bool MonitorChanged = false;
+    bool RDPSession = false;
+    bool FileSharing = true;
+    bool PrivateMode = false;
+    bool AltKeyboard = false;
+    QString AccountId;
+    QDateTime LastContact;
+    TZRTCScreenResolutions ScreenSettings;
+    // The entries of the remote folder listed last, without the folder itself.
+    QStringList FileList;
+};
+
+class ViewerSession {
+public:
+    ViewerSession();
+    // Ends the input worker once its current send returns; input still waiting is dropped.
+    ~ViewerSession();
+    ViewerSession(const ViewerSession&) = delete;
+    ViewerSession& operator=(const ViewerSession&) = delete;
+
+    // --- The host and the links to it (any thread) ---------------------------------------------
+    QString HostId() const { return FHostId; }
+    void SetHostId(const QString& Value) { FHostId = Value; }
+    std::shared_ptr<TPeer> Peer() const { return FPeer; }
+    // Also clears RunningAutoUpdate: a new peer is a host that came back.
+    void SetPeer(std::shared_ptr<TPeer> Value);
+    // The peer's connection has come up (the answering side's agent may go from checking
+    // straight to completed: that is connected too).
+    bool IsPeerConnected() const;
+    std::shared_ptr<IDesktopControl> DesktopControl() const { return FDesktopControl.get().lock(); }
+    void SetDesktopControl(std::weak_ptr<IDesktopControl> Value) { FDesktopControl = std::move(Value); }
+    THostPC HostPC() const { return FHostPC; }
+    void SetHostPC(const THostPC& Value) { FHostPC = Value; }
+    void UpdateHostPC(const std::function<void(THostPC&)>& Change) { FHostPC.update(Change); }
+    // Set while the viewer closes: the input worker's retries then end, as does the watchdog.
+    bool Closing() const { return FClosing; }
+    void SetClosing(bool Value) { FClosing = Value; }
+    bool RunningAutoUpdate() const { return FRunningAutoUpdate; }
+    void SetRunningAutoUpdate(bool Value) { FRunningAutoUpdate = Value; }
+
+    TViewerHostReports Reports() const { return FReports; }
+    void UpdateReports(const std::function<void(TViewerHostReports&)>& Change) { FReports.update(Change); }
+    // Also tells the peer, whose frames are then read as the new monitor's.
+    void SetActiveMonitor(int32_t Value);
+    TViewerStatistics Statistics() const { return FStatistics; }
+    void SetStatistics(const TViewerStatistics& Value) { FStatistics = Value; }
+    void UpdateStatistics(const std::function<void(TViewerStatistics&)>& Change) { FStatistics.update(Change); }
+
+    // --- Log ------------------------------------------------------------------------------------
+    QString LogPath() const { return FLogPath; }
+    void SetLogPath(const QString& Value) { FLogPath = Value; }
+    // True when this call made the log file (the first activation).
+    bool SetLogActive(bool Value);
+    bool LogActive() const { return FLogActive; }
+    void SetDebugOn(bool Value) { FDebugOn = Value; }
+    // Written when the log is active and the line is an error, debugging is on or WriteHovewer.
+    void WriteLog(const QString& msg, bool Error, bool WriteHovewer = false);
+
+    // --- Input (the session's worker) -----------------------------------------------------------
+    // The event's bytes for the peer's desktop-event channel; nothing without a peer, or without
+    // a connected one when NeedsConnection. Operation names the sender in the exception line.
+    void SendInput(const char* Operation, const PeerInputEvent& Event, bool NeedsConnection = true);
+    // The bytes queued for the desktop-event channel, where the guarded send retries them every
+    // 50 ms for up to 3 s while the connection is neither closed, disconnected nor failed; the
+    // bytes are emptied. False without a peer or when the queue is full. Returns at once.
+    bool SendDesktopEvent(QByteArray& pack);
+    // Waits until the input queued so far has gone to the peer or was given up; false when
+    // Within passed first.
+    bool FlushInput(std::chrono::milliseconds Within) { return FInput.Flush(Within); }
+
+    // --- Requests (the calling thread) ----------------------------------------------------------
+    // The secured path: PkT_TXT (or a byte kind) through the guarded send, retried for 3000 ms.
+    bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
+    void SendDirect(const char* Operation, const QString& Text);
+    void SendSecured(const char* Operation, const QString& Text, const QString& FailureLine = {});
+    // A direct request after which the host goes away for a while (update, restarts).
+    void SendHostRestart(const char* Operation, const QString& Text);
+    void SendAutoUpdate();
+    void SendRebootRemote();
+    void SendRebootPC();
+    void SendReadClipbrdSignal();
+    void SendYouAreFreezed();
+    void SendDoPaste();
+    void GetClipBoard();
+    // Asks the host for its desktop state ("|QGUIS|") and for its display modes ("|RMonRes|").
+    void QueryGUIStatus();
+    void RequestMonitorResolutions();
+    void RequestInfoMonitor();
+    void RequestHostInfo();
+    void RequestControlRights();
+    void ChangeScreenResolution(const TZRTCScreenResolution& SCRSettings);
+    void RequestChangetActiveMonitor(int32_t Requested);
+    void SendChangeVideoQuality(TZRTCVideoQualty VQuality);
+    void SetPrivacyMode(bool Activate, const QString& MsgToShow, const QString& WindowTitle);
+    void GetPrivacyModeStatus();
+    // Asks the host to connect back to this installation within the hour.
+    void SendRevConnection();
+    void SendChatMessage(const QString& msg);
+    // Through the session component for this host (the second with the active keyboard layout's
+    // identifier); false without one.
+    bool SendLogonInfoStatusMessage(const QString& Value);
+    bool SendSimulateInput(const QString& value);
+    // The commands an Android host takes, through the session component; nothing for another.
+    void SendToAndroid(void (IDesktopControl::*Send)(const IDesktopControl::TPeerRef&));
+
+    // --- Clipboard (the calling thread) ---------------------------------------------------------
+    // Text as the main window sends copied text: its encoding and packet form by the peer's
+    // version. Blocks up to 3000 ms (per piece).
+    void SendClipboardText(const QString& Text);
+    // A file list as UTF-16 NUL-separated wire paths; the host may then fetch these files.
+    void SendClipboardFiles(const QStringList& FileNames);
+    // A copy of local files described as the program's peers get it: `LocalFiles` are offered to
+    // the host's fetch first, then the description goes as a file list, UTF-16LE.
+    void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles);
+
+private:
+    // The input queue's send, on its worker.
+    bool SendQueuedDesktopEvent(const QByteArray& Pack);
+
+    GuardedValue<QString> FHostId;
+    GuardedValue<std::weak_ptr<IDesktopControl>> FDesktopControl;
+    GuardedValue<std::shared_ptr<TPeer>> FPeer;
+    GuardedValue<THostPC> FHostPC;
+    GuardedValue<TViewerHostReports> FReports;
+    GuardedValue<TViewerStatistics> FStatistics;
+    std::atomic<bool> FClosing{false};
+    std::atomic<bool> FRunningAutoUpdate{false};
+
+    std::atomic<bool> FLogActive{false};
+    std::atomic<bool> FDebugOn{false};
+    GuardedValue<QString> FLogPath;
+    std::mutex FLogLock;  // guards the creation of FLogControl
+    std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
+    std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+
+    // Last: stopped before the members its worker reads go; its sends end once FClosing is set.
+    TViewerInputQueue FInput{[this](const QByteArray& Pack) { return SendQueuedDesktopEvent(Pack); },
+                             [this](const QString& Line) { WriteLog(Line, true); }};
+};
