@@ -1,6 +1,7 @@
 #include "ui/viewer/viewer_session.h"
 
 #include "desktopcontrol/secure_pack_send.h"
+#include "desktopcontrol/viewer_watchdog.h"
 #include "foundation/date_time_utils.h"
 #include "foundation/exception_text.h"
 #include "foundation/keyboard_layout_name.h"
@@ -19,17 +20,32 @@ namespace {
 
 constexpr double kInvitationDays = 1.0 / 24.0;  // an invitation token expires after an hour
 
+const QString kWatch = QStringLiteral("[ControlConnectionStatus] ");
+
 QString OperationLine(const char* Operation) {
     return QLatin1Char('[') + QLatin1String(Operation) + QLatin1Char(']');
 }
 
+void ResetIfRunning(TStopwatch& Watch) {
+    if (Watch.IsRunning())
+        Watch.Reset();
+}
+
+void StopIfRunning(TStopwatch& Watch) {
+    if (Watch.IsRunning())
+        Watch.Stop();
+}
+
 }  // namespace
 
-ViewerSession::ViewerSession() {
+ViewerSession::ViewerSession(IViewerSessionView* View) : FView(View) {
     FReports.update([](TViewerHostReports& reports) { reports.LastContact = Clock::currentDateTime(); });
 }
 
-ViewerSession::~ViewerSession() { FClosing = true; }
+ViewerSession::~ViewerSession() {
+    FClosing = true;
+    StopWatchdog();
+}
 
 // --- The host and the links to it --------------------------------------------------------------
 
@@ -341,4 +357,287 @@ void ViewerSession::SendClipboardDescription(const QString& Description, const Q
     const QByteArray bytes = encode(Description);
     SecureSend(PkT_ClipFile, {}, bytes);
     WriteLog(QStringLiteral("[TZRTCWinViewer.SendClipBoard] files sent to ") + peer->GetIdPeer(), false);
+}
+
+// --- Connection state and its watchdog ---------------------------------------------------------
+
+void ViewerSession::NoteStatus(ViewerStatus Value) {
+    switch (Value) {
+    case ViewerStatus::Connected:
+        ReconnectAttempt = 0;
+        _TimerSecPassedFromReconnectAttempt.Reset();
+        if (_reconnecting.exchange(false)) {
+            try {
+                RequestMonitorResolutions();
+                WriteLog(QStringLiteral("[SetStatus]: Connected - Reconnectiong sending info"), false);
+                if (FView)
+                    FView->Reconnected();
+            } catch (...) {
+                WriteLog(QStringLiteral("[SetStatus]: Connected - EX ") + CurrentExceptionText(), true);
+            }
+        }
+        break;
+    case ViewerStatus::TryToReconnect:
+        _reconnecting = true;
+        _TimerSecPassedFromReconnectAttempt.Reset();
+        break;
+    case ViewerStatus::DisconnectedToUpdate:
+    case ViewerStatus::DisconnectedToRestart:
+    case ViewerStatus::AutoConnectionFailed:
+    case ViewerStatus::DisconnectedToInstallService:
+    case ViewerStatus::DisconnectedToChangeDisplaySettings:
+    case ViewerStatus::DisconnectedToRestartSystem: _TimerSecPassedFromReconnectAttempt.Reset(); break;
+    default: break;
+    }
+}
+
+void ViewerSession::StartWatchdog(IWinViewer* Ticked) {
+    std::lock_guard lock(FWatchdogLock);
+    if (FWatchdog && !FWatchdog->Finished())
+        return;
+    if (FWatchdog && FWatchdog->IsOwnThread())
+        return;  // its loop is ending; the next Connect starts a new one
+    FWatchdog.reset();
+    FClosing = false;
+    FWatchdog = std::make_unique<TTHControlConnection>(Ticked);
+}
+
+void ViewerSession::StopWatchdog() {
+    std::unique_ptr<TTHControlConnection> watchdog;
+    {
+        std::lock_guard lock(FWatchdogLock);
+        watchdog = std::move(FWatchdog);
+    }
+    if (watchdog)
+        watchdog->StopExecution();
+    watchdog.reset();  // waits until its tick is left
+}
+
+bool ViewerSession::ControlConnectionStatus() {
+    if (FClosing || !FView)
+        return true;
+    try {
+        switch (FView->Status()) {
+        case ViewerStatus::Disconnected: WatchDisconnected(); break;
+        case ViewerStatus::Connecting: WatchConnecting(); break;
+        case ViewerStatus::Connected:
+            ResetIfRunning(_TimeStartConnecting);
+            ResetIfRunning(_TimerSecPassedFromReconnectAttempt);
+            WatchFrames();
+            break;
+        case ViewerStatus::Disconnecting: WriteLog(kWatch + QStringLiteral("Disconnecting "), false); return true;
+        case ViewerStatus::Freezed: WatchFreezed(); break;
+        case ViewerStatus::Unknow:
+            WriteLog(kWatch + QStringLiteral("Unknow "), false);
+            FView->CalculateAndRepaintPanel();
+            break;
+        case ViewerStatus::DisconnectedByHost:
+            WriteLog(kWatch + QStringLiteral("DisconnectedByHost "), false);
+            _TimeOfConnection.Stop();
+            return true;
+        case ViewerStatus::RDPMinimized: WatchMinimized(); break;
+        case ViewerStatus::DisconnectedToUpdate:
+            WatchTimedWait(HostPC()._service_installed ? 60000 : 30000,
+                           kWatch + QStringLiteral("DisconnectedToUpdate: Tentativo di ri-connessione per update "));
+            break;
+        case ViewerStatus::TryToReconnect: WatchReconnection(); break;
+        case ViewerStatus::DisconnectedToRestart:
+            WatchTimedWait(15000, kWatch + QStringLiteral("DisconnectedToRestart: Tentativo di ri-connessione per riavvio "));
+            break;
+        case ViewerStatus::AutoConnectionFailed:
+            WriteLog(kWatch + QStringLiteral("AutoConnectionFailed "), false);
+            _TimeOfConnection.Stop();
+            return true;
+        case ViewerStatus::DisconnectedToInstallService:
+            WatchTimedWait(30000, kWatch + QStringLiteral("DisconnectedToInstallService: Tentativo di ri-connessione per "
+                                                          "disinstallazione servizio "));
+            break;
+        case ViewerStatus::DisconnectedToChangeDisplaySettings: WatchDisplayChange(); break;
+        case ViewerStatus::DisconnectedToRestartSystem:
+            WatchTimedWait(60000, kWatch + QStringLiteral("DisconnectedToRestartSystem: Tentativo di ri-connessione per "
+                                                          "disinstallazione servizio "));
+            break;
+        default: break;  // WinLocked, ChangingScreen, DisconnectedToChangeIDUser, ConnectionFailed
+        }
+        return FClosing;
+    } catch (...) {
+        WriteLog(kWatch + QStringLiteral("EX: ") + CurrentExceptionText(), true);
+        return true;
+    }
+}
+
+void ViewerSession::WatchDisconnected() {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control)
+        return;
+    StopIfRunning(_TimeOfConnection);
+    if (!_TimerDownReconnect.IsRunning()) {
+        control->ResetCalltoReconnect(HostId(), false);
+        _TimerDownReconnect.Start();
+    }
+    if (ReconnectAttempt <= 3 && _TimerDownReconnect.ElapsedMilliseconds() > 4000) {
+        _TimerDownReconnect.Reset();
+        WriteLog(kWatch + QStringLiteral("Disconnected : ResetCalltoReconnect "), false);
+        _SecStartReconnectAttempt = 0;
+        FView->SetStatus(ViewerStatus::TryToReconnect);
+    }
+}
+
+void ViewerSession::WatchConnecting() {
+    if (!_TimeStartConnecting.IsRunning())
+        _TimeStartConnecting.Start();
+    const int64_t elapsed = _TimeStartConnecting.ElapsedMilliseconds();
+    if (elapsed > 120000) {
+        _TimeStartConnecting.Reset();
+        FView->SetStatus(ViewerStatus::Disconnected);
+    } else if (elapsed > 3000) {
+        QueryGUIStatus();
+    }
+}
+
+void ViewerSession::WatchFrames() {
+    if (!FView->isRDPGUI()) {
+        FView->SetStatus(ViewerStatus::RDPMinimized);
+        WriteLog(kWatch + QStringLiteral("RDPMinimized "), false);
+        FView->CalculateAndRepaintPanel();
+        ResetIfRunning(_TimeStartWithoutFrame);
+        return;
+    }
+    if (FView->FPS() > 0 || !FView->Active()) {
+        ResetIfRunning(_TimeStartWithoutFrame);
+        return;
+    }
+    if (!_TimeStartWithoutFrame.IsRunning()) {
+        _TimeStartWithoutFrame.Start();
+        WriteLog(kWatch + QStringLiteral("start without frame "), false);
+    }
+    const std::shared_ptr<TPeer> peer = FPeer.get();
+    const bool session0 = peer && peer->Info().IsSession0;
+    const bool pc = HostPC()._device == QLatin1String("PC");
+    const int64_t elapsed = _TimeStartWithoutFrame.ElapsedMilliseconds();
+    WriteLog(QStringLiteral("[ControlConnectionStatus]: ") + HostId() + QStringLiteral("  Sec passed without frame :") +
+                 QString::number(elapsed / 1000),
+             false, false);
+    if (!pc && !session0)
+        return;
+    // A still host repeats its last frame more than once a second: six seconds without any
+    // frame is a stream that stopped, not a screen nobody touches.
+    if (elapsed > 6000) {
+        _TimeStartWithoutFrame.Reset();
+        FView->SetStatus(ViewerStatus::Freezed);
+    } else if (elapsed > 1000 && pc) {
+        WriteLog(kWatch + QStringLiteral("QueryGUIStatus "), false);
+        QueryGUIStatus();
+    }
+}
+
+void ViewerSession::WatchFreezed() {
+    const int32_t checks = ++CFreezeCheck;
+    WriteLog(kWatch + QStringLiteral("Feeze check ") + QString::number(checks), false);
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control || checks < 1)
+        return;
+    WriteLog(kWatch + QStringLiteral("Freezed: ResetCalltoReconnect "), false);
+    control->ResetCalltoReconnect(HostId(), false);
+    _SecStartReconnectAttempt = 0;
+    FView->SetStatus(ViewerStatus::TryToReconnect);
+}
+
+void ViewerSession::WatchMinimized() {
+    if (FView->isRDPGUI()) {
+        FView->SetStatus(ViewerStatus::Connected);
+        WriteLog(kWatch + QStringLiteral("RDPMinimized -> Connected "), false);
+        FView->CalculateAndRepaintPanel();
+        ResetIfRunning(_TimeStartWithoutFrame);
+        return;
+    }
+    const std::shared_ptr<TPeer> peer = FPeer.get();
+    if (!peer)
+        return;
+    const TPeerConnectionStatus state = peer->GetConnectionStatus();
+    if (state != pcCLOSED && state != pcDISCONNECTED && state != pcFAILED)
+        return;
+    WriteLog(kWatch + QStringLiteral("ResetCalltoReconnect "), false);
+    if (const std::shared_ptr<IDesktopControl> control = DesktopControl())
+        control->ResetCalltoReconnect(HostId(), false);
+    _SecStartReconnectAttempt = 0;
+    FView->SetStatus(ViewerStatus::TryToReconnect);
+}
+
+void ViewerSession::WatchTimedWait(int64_t TimeoutMs, const QString& Line) {
+    StopIfRunning(_TimeOfConnection);
+    if (!_TimerDownReconnect.IsRunning()) {
+        if (const std::shared_ptr<IDesktopControl> control = DesktopControl())
+            control->ResetCalltoReconnect(HostId(), false);
+        _TimerDownReconnect.Start();
+    }
+    const int64_t elapsed = _TimerDownReconnect.ElapsedMilliseconds();
+    if (elapsed > TimeoutMs) {
+        _TimerDownReconnect.Reset();
+        _SecStartReconnectAttempt = 0;
+        WriteLog(Line + QString::number(elapsed), false);
+        FView->SetStatus(ViewerStatus::TryToReconnect);
+        return;
+    }
+    FView->setCountDown(QString::number((TimeoutMs - elapsed) / 1000));
+}
+
+void ViewerSession::WatchDisplayChange() {
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control)
+        return;
+    StopIfRunning(_TimeOfConnection);
+    control->ResetCalltoReconnect(HostId(), false);
+    _SecStartReconnectAttempt = 0;
+    WriteLog(kWatch + QStringLiteral("DisconnectedToChangeDisplaySettings: Tentativo di ri-connessione per cambio display "),
+             false, false);
+    FView->SetStatus(ViewerStatus::TryToReconnect);
+}
+
+void ViewerSession::WatchReconnection() {
+    _TimerDownReconnect.Reset();
+    StopIfRunning(_TimeOfConnection);
+    ResetIfRunning(_TimeStartConnecting);
+    bool due = false;
+    int64_t passed = 0;
+    if (_SecStartReconnectAttempt == 0) {
+        WriteLog(kWatch + QStringLiteral("SecStartReconnectAttempt:0"), false);
+        due = true;
+    } else if (_TimerSecPassedFromReconnectAttempt.IsRunning() &&
+               _TimerSecPassedFromReconnectAttempt.ElapsedMilliseconds() > _SecStartReconnectAttempt * 1000) {
+        passed = _TimerSecPassedFromReconnectAttempt.ElapsedMilliseconds();
+        WriteLog(kWatch + QStringLiteral("passed ") + QString::number(passed) +
+                     QStringLiteral(" ms  and restart connection  "),
+                 false, false);
+        _TimerSecPassedFromReconnectAttempt.Reset();
+        due = true;
+    } else if (!_TimerSecPassedFromReconnectAttempt.IsRunning()) {
+        _TimerSecPassedFromReconnectAttempt.Start();
+        WriteLog(kWatch + QStringLiteral("start timer "), false);
+    }
+    if (!due)
+        return;
+    _SecStartReconnectAttempt = HostPC()._device == QLatin1String("MAC") ? 30 : 20;
+    _TimerSecPassedFromReconnectAttempt.Start();
+    WriteLog(kWatch + QStringLiteral("SecStartReconnectAttempt:") + QString::number(_SecStartReconnectAttempt), false,
+             false);
+    if (!FPeer.get()) {
+        FReports.update([](TViewerHostReports& reports) { reports.LastContact = Clock::currentDateTime(); });
+        if (const std::shared_ptr<IDesktopControl> control = DesktopControl())
+            control->ResetCalltoReconnect(HostId(), false);
+    }
+    TryToReconnetHost(passed);
+}
+
+void ViewerSession::TryToReconnetHost(int64_t SecondsPassed) {
+    if (!FView)
+        return;
+    const int32_t attempt = ++ReconnectAttempt;
+    FView->setAttemptMSG(attempt);
+    WriteLog(QStringLiteral("[TryToReconnetHost] Tentativo ") + QString::number(attempt) +
+                 QStringLiteral(" di riconnessione con ") + HostId() + QStringLiteral(" Sec.") +
+                 QString::number(SecondsPassed) + QStringLiteral(" <") +
+                 Reports().LastContact.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char('>'),
+             false, false);
+    FView->Reconnect(attempt);
 }

@@ -4,20 +4,27 @@
 // every send to the host. The window paints and translates the user's events; it asks this object
 // to send and reads its values, and holds no lock of its own.
 //
+// The session also keeps the connection's state: the stopwatches and counters of the watchdog,
+// which once a second acts on the window's status (time-outs, frozen pictures, waits for a
+// restarting host, reconnection attempts), and the reconnection it then asks of the window.
+//
 // Threads: input leaves on the session's one worker (the input queue), in the order it was
 // posted; the window never waits for the peer there. Requests and clipboard sends go out on the
-// calling thread through the guarded send, as the session component sends its own. The values
-// below are written from the session component's threads and read from any: each is a guarded
-// snapshot or an atomic, and no lock is held across a call out.
+// calling thread through the guarded send, as the session component sends its own. The
+// watchdog's rules run on its thread. The values below are written from the session component's
+// threads and read from any: each is a guarded snapshot or an atomic (the stopwatches lock
+// themselves), and no lock is held across a call out.
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/desktop_control_interface.h"
+#include "desktopcontrol/viewer_status.h"
 #include "foundation/guarded_value.h"
 #include "foundation/host_pc.h"
 #include "foundation/video_quality.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "transport/protocol/peer_input_messages.h"
 #include "transport/transfer_session.h"
+#include "ui/viewer/stopwatch.h"
 #include "ui/viewer/viewer_input_queue.h"
 
 #include <QByteArray>
@@ -31,7 +38,9 @@
 #include <mutex>
 #include <vector>
 
+class IWinViewer;
 class TPeer;
+class TTHControlConnection;
 
 using TZRTCScreenResolutions = std::vector<TZRTCScreenResolution>;
 
@@ -62,10 +71,34 @@ struct TViewerHostReports {
     QStringList FileList;
 };
 
+// What the session asks of the window that shows it. Called on the watchdog's thread and the
+// session component's: the window queues its own widget work to the main thread.
+class IViewerSessionView {
+public:
+    virtual ~IViewerSessionView() = default;
+    // The status the window shows; Unknow without a panel.
+    virtual ViewerStatus Status() = 0;
+    // The window's status change (its owner may refuse it); the window first has the session
+    // note it (NoteStatus).
+    virtual void SetStatus(ViewerStatus Value) = 0;
+    virtual int32_t FPS() = 0;
+    virtual bool Active() const = 0;
+    virtual bool isRDPGUI() const = 0;
+    virtual void CalculateAndRepaintPanel() = 0;
+    virtual void setCountDown(const QString& val) = 0;
+    virtual void setAttemptMSG(int32_t number) = 0;
+    // A reconnection attempt is due: the window connects again and tells its owner.
+    virtual void Reconnect(int32_t Attempt) = 0;
+    // The first status Connected after a reconnection.
+    virtual void Reconnected() = 0;
+};
+
 class ViewerSession {
 public:
-    ViewerSession();
-    // Ends the input worker once its current send returns; input still waiting is dropped.
+    // Without a view the watchdog's rules do nothing.
+    explicit ViewerSession(IViewerSessionView* View = nullptr);
+    // Ends the watchdog and the input worker once their current work returns; input still
+    // waiting is dropped.
     ~ViewerSession();
     ViewerSession(const ViewerSession&) = delete;
     ViewerSession& operator=(const ViewerSession&) = delete;
@@ -155,6 +188,40 @@ public:
     // The commands an Android host takes, through the session component; nothing for another.
     void SendToAndroid(void (IDesktopControl::*Send)(const IDesktopControl::TPeerRef&));
 
+    // --- Connection state and its watchdog ------------------------------------------------------
+    // The session's part of a status change: the reconnection's bookkeeping, done even when the
+    // window's owner then refuses the change.
+    void NoteStatus(ViewerStatus Value);
+    // Starts the watchdog that ticks Ticked (the window, which hands the ticks here) once a second
+    // unless one runs; from the watchdog's own thread a new one is left to the next connection.
+    void StartWatchdog(IWinViewer* Ticked);
+    // Ends the watchdog and waits until it has left its tick.
+    void StopWatchdog();
+    // One tick of the watchdog: what the current status calls for; true when the watchdog is to
+    // end (the viewer closes, or the host ended the session).
+    bool ControlConnectionStatus();
+    // The next reconnection attempt: counted, shown, logged, then asked of the window.
+    void TryToReconnetHost(int64_t SecondsPassed);
+    // A frame arrived: the connection is alive, nothing is frozen or being retried.
+    void FrameArrived() {
+        CFreezeCheck = 0;
+        ReconnectAttempt = 0;
+    }
+
+    // Watchdog ticks spent in Freezed; the session component zeroes it on each frame.
+    std::atomic<int32_t> CFreezeCheck{0};
+    // Seconds to wait before the next reconnection attempt; 0 means at once.
+    std::atomic<int64_t> _SecStartReconnectAttempt{0};
+    std::atomic<bool> _reconnecting{false};
+    std::atomic<int32_t> ReconnectAttempt{0};
+    std::atomic<bool> ConnectedToHost{false};
+    std::atomic<bool> ChangingScreen{false};
+    TStopwatch _TimeStartConnecting;
+    TStopwatch _TimerDownReconnect;
+    TStopwatch _TimerSecPassedFromReconnectAttempt;
+    TStopwatch _TimeOfConnection;
+    TStopwatch _TimeStartWithoutFrame;
+
     // --- Clipboard (the calling thread) ---------------------------------------------------------
     // Text as the main window sends copied text: its encoding and packet form by the peer's
     // version. Blocks up to 3000 ms (per piece).
@@ -168,6 +235,17 @@ public:
 private:
     // The input queue's send, on its worker.
     bool SendQueuedDesktopEvent(const QByteArray& Pack);
+    // The watchdog's rules, one per status.
+    void WatchDisconnected();
+    void WatchConnecting();
+    void WatchFrames();
+    void WatchFreezed();
+    void WatchMinimized();
+    void WatchTimedWait(int64_t TimeoutMs, const QString& Line);
+    void WatchDisplayChange();
+    void WatchReconnection();
+
+    IViewerSessionView* const FView;
 
     GuardedValue<QString> FHostId;
     GuardedValue<std::weak_ptr<IDesktopControl>> FDesktopControl;
@@ -184,6 +262,9 @@ private:
     std::mutex FLogLock;  // guards the creation of FLogControl
     std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
     std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+
+    std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
+    std::unique_ptr<TTHControlConnection> FWatchdog;
 
     // Last: stopped before the members its worker reads go; its sends end once FClosing is set.
     TViewerInputQueue FInput{[this](const QByteArray& Pack) { return SendQueuedDesktopEvent(Pack); },

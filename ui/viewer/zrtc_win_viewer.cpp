@@ -1,7 +1,6 @@
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include "desktopcontrol/desktop_control_interface.h"
-#include "desktopcontrol/viewer_watchdog.h"
 #include "foundation/exception_text.h"
 #include "foundation/exe_version.h"
 #include "foundation/keyboard_layout_name.h"
@@ -85,13 +84,13 @@ void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
     if (!_D2DPanel)
         return;
     SetStatus(NewStatus);
-    StartWatchdog();
+    FSession.StartWatchdog(this);
 }
 
 void TZRTCWinViewer::Disconnect() {
     FSession.SetClosing(true);
     FActive = false;
-    _TimeOfConnection.Reset();
+    FSession._TimeOfConnection.Reset();
 }
 
 void TZRTCWinViewer::SetDesktopLocked() { SetStatus(ViewerStatus::WinLocked); }
@@ -103,9 +102,9 @@ void TZRTCWinViewer::SetActive(bool Value) {
         return;
     if (!_FirstRender) {
         if (Value && Status() == ViewerStatus::Connected)
-            _TimeOfConnection.Start();
+            FSession._TimeOfConnection.Start();
         else if (!Value)
-            _TimeOfConnection.Stop();
+            FSession._TimeOfConnection.Stop();
     }
     _D2DPanel->SetActive(Value);
     if (Value)
@@ -149,17 +148,17 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
     ViewerStatus status = ViewerStatus::Unknow;
     if (_D2DPanel) {
         status = _D2DPanel->Status();
-        firstFrame = status != ViewerStatus::Connected && status != ViewerStatus::RDPMinimized && !ChangingScreen;
+        firstFrame = status != ViewerStatus::Connected && status != ViewerStatus::RDPMinimized && !FSession.ChangingScreen;
         if (firstFrame)
             WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + SizeText(DesktopHostWidth(), DesktopHostHeight()),
                      false, false);
     }
-    if (_TimeStartWithoutFrame.IsRunning())
-        _TimeStartWithoutFrame.Reset();
-    _TimeOfConnection.Start();
+    if (FSession._TimeStartWithoutFrame.IsRunning())
+        FSession._TimeStartWithoutFrame.Reset();
+    FSession._TimeOfConnection.Start();
     if (!_D2DPanel || (status != ViewerStatus::Connected && !firstFrame))
         return;
-    ConnectedToHost = true;
+    FSession.ConnectedToHost = true;
     _D2DPanel->SetActive(true);
     if (firstFrame)
         SetStatus(ViewerStatus::Connected);
@@ -187,7 +186,7 @@ void TZRTCWinViewer::FitPanelToViewer() {
         return;
     const ViewerStatus status = Status();
     const QSize viewerSize = size();
-    const QSize fit = SizeToFit(viewerSize, QSize(DesktopHostWidth(), DesktopHostHeight()), status, ChangingScreen);
+    const QSize fit = SizeToFit(viewerSize, QSize(DesktopHostWidth(), DesktopHostHeight()), status, FSession.ChangingScreen);
     const QRect place = FitPanelRect(viewerSize, fit, status == ViewerStatus::Connected && FLock1To1MAX);
     if (place.isNull() || place == _D2DPanel->geometry())
         return;

@@ -65,7 +65,7 @@ struct TWinViewerEvents {
     std::function<void(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TMouseClick Click)> OnMouseClick;
 };
 
-class TZRTCWinViewer : public QScrollArea, public IWinViewer {
+class TZRTCWinViewer : public QScrollArea, public IWinViewer, private IViewerSessionView {
     Q_OBJECT
 public:
     // WithPanel false leaves the viewer as it is when its panel could not be made: every
@@ -92,7 +92,7 @@ public:
     bool GetReadingStats() override { return FSession.Statistics().ReadingStats; }
     THostPC GetHostPC() override { return FSession.HostPC(); }
     QImage getImage() override;
-    bool ISChanghingScreen() override { return ChangingScreen; }
+    bool ISChanghingScreen() override { return FSession.ChangingScreen; }
     void SetPeer(std::shared_ptr<TPeer> Value) override { FSession.SetPeer(std::move(Value)); }
     std::shared_ptr<TPeer> GetPeer() override { return FSession.Peer(); }
     void SetDesktopUnlocked() override;
@@ -105,15 +105,15 @@ public:
     void SendMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void SendDoubleClick() override;
     int64_t GetRecordingTime() override;
-    int32_t GetConnectionAttempt() override { return ReconnectAttempt; }
+    int32_t GetConnectionAttempt() override { return FSession.ReconnectAttempt; }
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override {
         FSession.WriteLog(msg, Error, WriteHovewer);
     }
-    void TryToReconnetHost(int64_t SecondsPassed) override;
-    bool ControlConnectionStatus() override;
+    void TryToReconnetHost(int64_t SecondsPassed) override { FSession.TryToReconnetHost(SecondsPassed); }
+    bool ControlConnectionStatus() override { return FSession.ControlConnectionStatus(); }
     // Ends the watchdog and waits until it has left its tick (a later connection starts a new
     // one). Tests that call the watchdog's rules themselves end it so that theirs are the only calls.
-    void StopWatchdog();
+    void StopWatchdog() { FSession.StopWatchdog(); }
     bool ClosingConnection() override { return FSession.Closing(); }
     void SetFileList(const QStringList& Value) override;
     QStringList FileList() override { return FSession.Reports().FileList; }
@@ -123,7 +123,7 @@ public:
 
     // --- Owner operations ----------------------------------------------------------------------
     // The status held by the panel; Unknow without one. Any thread.
-    ViewerStatus Status();
+    ViewerStatus Status() override;
     // Sets the host id; with a panel, the status. Main thread.
     void Connect(const QString& IdRemote, ViewerStatus NewStatus);
     void Disconnect();
@@ -133,9 +133,9 @@ public:
     void SetFrame(QImage Frame);
     void ResetDesktop() override { SetDesktop(0, 0); }
     // Fits the panel into the viewer and repaints it; queued to the main thread from elsewhere.
-    void CalculateAndRepaintPanel();
+    void CalculateAndRepaintPanel() override;
 
-    bool Active() const { return FActive; }
+    bool Active() const override { return FActive; }
     void SetActive(bool Value);
     void SetIdRemoteHost(const QString& Value) { FSession.SetHostId(Value); }
     QString Version() const { return FVersion; }
@@ -161,8 +161,8 @@ public:
     void SetAlpahScreenCursor(bool Value) override;
     void SetCanvasOption(const TZRTC2D2Canvas_Options& Value);
     void SetDebugOn(bool Value);
-    void setCountDown(const QString& val);
-    void setAttemptMSG(int32_t number);
+    void setCountDown(const QString& val) override;
+    void setAttemptMSG(int32_t number) override;
     void SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) override;
     TZRTCScreenResolutions ScreenSettings() const { return FSession.Reports().ScreenSettings; }
     void SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged, QPoint Position,
@@ -180,7 +180,7 @@ public:
     bool SendSimulateInput(const QString& value) { return FSession.SendSimulateInput(value); }
 
     // --- What the host's text commands tell the viewer (viewer_host_reports.cpp) ----------------
-    void SetChangingScreen(bool Value) override { ChangingScreen = Value; }
+    void SetChangingScreen(bool Value) override { FSession.ChangingScreen = Value; }
     bool MonitorChanged() override { return FSession.Reports().MonitorChanged; }
     void SetMonitorChanged(bool Value) override { Report(&TViewerHostReports::MonitorChanged, Value); }
     bool isRDPSession() const { return FSession.Reports().RDPSession; }
@@ -204,24 +204,13 @@ public:
     void SetHostOffBook() override;
     void SetHostMonitorCount(int32_t Count) override;
     bool IsActive() override { return FActive; }
-    void FrameArrived() override {
-        CFreezeCheck = 0;
-        ReconnectAttempt = 0;
-    }
+    void FrameArrived() override { FSession.FrameArrived(); }
     void RequestInfoMonitor() override { FSession.RequestInfoMonitor(); }
 
-    // --- Connection states and their watchdog (viewer_connection_states.cpp) ---------------------
+    // --- Connection states (viewer_connection_states.cpp; the watchdog's rules are the session's)
     // Asks the host for its desktop state ("|QGUIS|") and for its display modes ("|RMonRes|").
     void QueryGUIStatus() { FSession.QueryGUIStatus(); }
     void RequestMonitorResolutions() { FSession.RequestMonitorResolutions(); }
-    // Watchdog ticks spent in Freezed; the session component zeroes it on each frame.
-    std::atomic<int32_t> CFreezeCheck{0};
-    // Seconds to wait before the next reconnection attempt; 0 means at once.
-    std::atomic<int64_t> _SecStartReconnectAttempt{0};
-    std::atomic<bool> _reconnecting{false};
-    TStopwatch _TimeStartConnecting;
-    TStopwatch _TimerDownReconnect;
-    TStopwatch _TimerSecPassedFromReconnectAttempt;
 
     // --- Keyboard, mouse and special keys (viewer_input.cpp) ------------------------------------
     // Each sends nothing while OnlyViewing is set or without a connected peer; main thread. The
@@ -342,20 +331,15 @@ public:
     bool LogActive() const { return FSession.LogActive(); }
 
     // Measured by the panel: frames in the last second, connected seconds, mouse activity.
-    int32_t FPS();
+    int32_t FPS() override;
     int64_t ConnectionTime();
     bool MouseMoving();
-    int64_t EffetciveConnectionTime() const { return _TimeOfConnection.ElapsedMilliseconds() / 1000; }
+    int64_t EffetciveConnectionTime() const { return FSession._TimeOfConnection.ElapsedMilliseconds() / 1000; }
     QPoint GetMouseCoord();
 
     TFD2DPaintPanel* Panel() const { return _D2DPanel; }
-
-    // Connection values the watchdog and the session component share with the viewer.
-    std::atomic<bool> ConnectedToHost{false};
-    std::atomic<bool> ChangingScreen{false};
-    std::atomic<int32_t> ReconnectAttempt{0};
-    TStopwatch _TimeOfConnection;
-    TStopwatch _TimeStartWithoutFrame;
+    // The session with the host: everything of the viewer that is not painting.
+    ViewerSession& Session() { return FSession; }
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -367,9 +351,6 @@ protected:
     // key-ups go to whichever window has it then.
     void focusOutEvent(QFocusEvent* Event) override;
     void changeEvent(QEvent* Event) override;
-
-    // The session with the host: everything here that is not painting.
-    ViewerSession& Session() { return FSession; }
 
 private:
     bool IsPeerConnected() { return FSession.IsPeerConnected(); }
@@ -386,22 +367,15 @@ private:
     void SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction);
     void SendKey(uint16_t VirtualKey, const QString& Character, const QString& LayoutCharacter, TKeyDirection Direction);
     void ReleaseKeysSentDown();
-    void StartWatchdog();
-    // The watchdog's rules, one per status (viewer_connection_states.cpp).
-    void WatchDisconnected();
-    void WatchConnecting();
-    void WatchFrames();
-    void WatchFreezed();
-    void WatchMinimized();
-    void WatchTimedWait(int64_t TimeoutMs, const QString& Line);
-    void WatchDisplayChange();
-    void WatchReconnection();
+    // --- IViewerSessionView: what the session asks of the window ----------------------------------
+    void Reconnect(int32_t Attempt) override;
+    void Reconnected() override;
     void HandFrameToRecording(const QImage& Frame);
     void FitPanelToViewer();
     TWinViewerEvents Events() const { return FEvents; }
 
     // First: made before, and released after, everything of the viewer that sends through it.
-    ViewerSession FSession;
+    ViewerSession FSession{this};
     TFD2DPaintPanel* _D2DPanel = nullptr;  // a child: Qt releases it, after the viewer's own steps
     QString FVersion;
     IFilesExplorerControl* FFileExplorer = nullptr;  // main thread; not owned
@@ -426,8 +400,6 @@ private:
     QString _pathLastRecording;
     std::unique_ptr<TTHRecordVideo> _THRecordVideo;
 
-    std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
-    std::unique_ptr<TTHControlConnection> FWatchdog;
 
     // Main thread only, like the key operations that change them; read by any thread.
     std::atomic<bool> FShiftDown{false};
