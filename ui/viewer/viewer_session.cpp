@@ -11,7 +11,11 @@
 #include "transport/peer.h"
 #include "transport/protocol/peer_codec.h"
 #include "ui/viewer/clipboard_payloads.h"
+#include "ui/viewer/record_video_thread.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 using namespace peer_message;
@@ -21,6 +25,9 @@ namespace {
 constexpr double kInvitationDays = 1.0 / 24.0;  // an invitation token expires after an hour
 
 const QString kWatch = QStringLiteral("[ControlConnectionStatus] ");
+
+// The user reads why a recording could not start in the viewer's words (its translations).
+QString RecordingText(const char* Text) { return QCoreApplication::translate("TZRTCWinViewer", Text); }
 
 QString OperationLine(const char* Operation) {
     return QLatin1Char('[') + QLatin1String(Operation) + QLatin1Char(']');
@@ -39,6 +46,9 @@ void StopIfRunning(TStopwatch& Watch) {
 }  // namespace
 
 ViewerSession::ViewerSession(IViewerSessionView* View) : FView(View) {
+    const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(VQ_Medium);
+    FSettedFPS = preset.MaxFramerate;
+    FSettedBitrate = preset.MaxBitRate;
     FReports.update([](TViewerHostReports& reports) { reports.LastContact = Clock::currentDateTime(); });
 }
 
@@ -640,4 +650,97 @@ void ViewerSession::TryToReconnetHost(int64_t SecondsPassed) {
                  Reports().LastContact.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char('>'),
              false, false);
     FView->Reconnect(attempt);
+}
+
+// --- Recording ---------------------------------------------------------------------------------
+
+void ViewerSession::SetVideoQuality(TZRTCVideoQualty Value) {
+    FVideoQuality = Value;
+    const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(Value);
+    FSettedFPS = preset.MaxFramerate;
+    FSettedBitrate = preset.MaxBitRate;
+}
+
+bool ViewerSession::StartRecording(int32_t HostWidth, int32_t HostHeight) {
+    const QString recordingPath = FRecordingPath;
+    if (recordingPath.isEmpty()) {
+        WriteLog(QStringLiteral("[StartRecording] :recordin path not setted"), true);
+        FRecordingProblem = RecordingText("no folder is set for recordings");
+        return false;
+    }
+    const std::shared_ptr<IDesktopControl> control = DesktopControl();
+    if (!control || !control->VideRecorderDLL_Loaded()) {
+        WriteLog(QStringLiteral("[StartRecording] :VideRecorderDLL_Loaded not loaded "), true);
+        FRecordingProblem = RecordingText("the recorder library is not loaded");
+        return false;
+    }
+    if (HostWidth <= 0 || HostHeight <= 0) {
+        WriteLog(QStringLiteral("[StartRecording] :no picture of the host yet"), true);
+        FRecordingProblem = RecordingText("no picture of the host has arrived yet");
+        return false;
+    }
+    const QString folder = RecordingFolder(recordingPath, HostId(), Clock::currentDateTime());
+    QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir()) {
+        WriteLog(QStringLiteral("[StartRecording] :setted recording path error ") + folder, true);
+        FRecordingProblem = RecordingText("the folder %1 cannot be made").arg(folder);
+        return false;
+    }
+    std::lock_guard guard(FRecordingLock);
+    // A recording already running goes on: the caller is told it records.
+    if (_THRecordVideo)
+        return FIsRecording = true;
+    _pathLastRecording = folder;
+    auto thread = std::make_unique<TTHRecordVideo>([this](const QString& Text) { WriteLog(Text, false); });
+    thread->SetLogPath(FLogPath.get());
+    thread->SetLogActive(FLogActive);
+    thread->SetIdRemoteHost(HostId());
+    thread->SetRecordingPath(recordingPath);
+    if (!thread->StartRecording(HostWidth, HostHeight, FSettedFPS, FSettedBitrate)) {
+        thread->StopRecording();
+        FRecordingProblem = RecordingText("the recorder refused to start in %1").arg(folder);
+        return FIsRecording = false;
+    }
+    thread->Start();
+    _THRecordVideo = std::move(thread);
+    FRecordingProblem = QString();
+    return FIsRecording = true;
+}
+
+QString ViewerSession::StopRecording() {
+    if (!FIsRecording) {
+        WriteLog(QStringLiteral("[StopRecording] WinViewer not in recording mode"), false);
+        return {};
+    }
+    std::unique_ptr<TTHRecordVideo> thread;
+    {
+        std::lock_guard guard(FRecordingLock);
+        WriteLog(QStringLiteral("[StopRecording] ") + _pathLastRecording, false);
+        FAutoStartRecording = false;
+        FIsRecording = false;
+        thread = std::move(_THRecordVideo);
+    }
+    QString result;
+    if (thread) {
+        result = thread->StopRecording();
+        try {
+            thread.reset();
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+int64_t ViewerSession::RecordingTime() {
+    std::lock_guard guard(FRecordingLock);
+    return _THRecordVideo ? _THRecordVideo->RecordingTime() / 1000 : 0;
+}
+
+bool ViewerSession::AppendFrameToRecording(const QImage& Frame) {
+    if (!FIsRecording)
+        return false;
+    std::lock_guard guard(FRecordingLock);
+    if (_THRecordVideo)
+        _THRecordVideo->AppendFrame(Frame);
+    return true;
 }

@@ -6,14 +6,16 @@
 //
 // The session also keeps the connection's state: the stopwatches and counters of the watchdog,
 // which once a second acts on the window's status (time-outs, frozen pictures, waits for a
-// restarting host, reconnection attempts), and the reconnection it then asks of the window.
+// restarting host, reconnection attempts), and the reconnection it then asks of the window; and
+// the recording of the host's screen.
 //
-// Threads: input leaves on the session's one worker (the input queue), in the order it was
-// posted; the window never waits for the peer there. Requests and clipboard sends go out on the
-// calling thread through the guarded send, as the session component sends its own. The
-// watchdog's rules run on its thread. The values below are written from the session component's
-// threads and read from any: each is a guarded snapshot or an atomic (the stopwatches lock
-// themselves), and no lock is held across a call out.
+// Threads: input leaves on the input queue's worker, in the order it was posted; the window never
+// waits for the peer there. Requests and clipboard sends go out on the calling thread through the
+// guarded send, as the session component sends its own. The watchdog's rules run on the
+// watchdog's thread, frames are recorded on the recorder's. The values below are written from the
+// session component's threads and read from any: each is a guarded snapshot or an atomic (the
+// stopwatches lock themselves), and no lock is held across a call out. The session ends its
+// threads before its members go.
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/desktop_control_interface.h"
@@ -41,6 +43,8 @@
 class IWinViewer;
 class TPeer;
 class TTHControlConnection;
+class TTHRecordVideo;
+class QImage;
 
 using TZRTCScreenResolutions = std::vector<TZRTCScreenResolution>;
 
@@ -222,6 +226,30 @@ public:
     TStopwatch _TimeOfConnection;
     TStopwatch _TimeStartWithoutFrame;
 
+    // --- Recording ------------------------------------------------------------------------------
+    // The folder recordings go under (ending with a separator); the owner sets it.
+    void SetRecordingPath(const QString& Value) { FRecordingPath = Value; }
+    QString RecordingPath() const { return FRecordingPath; }
+    bool IsRecording() const { return FIsRecording; }
+    bool AutoStartRecording() const { return FAutoStartRecording; }
+    void SetAutoStartRecording(bool Value) { FAutoStartRecording = Value; }
+    // The preset whose maximum frame rate and bit rate the next recording uses.
+    TZRTCVideoQualty VideoQuality() const { return FVideoQuality; }
+    void SetVideoQuality(TZRTCVideoQualty Value);
+    int32_t SettedFPS() const { return FSettedFPS; }
+    int32_t SettedBitrate() const { return FSettedBitrate; }
+    // Starts recording into RecordingPath/<host id>/yyyy-mm/dd-hh_nn_ss.wmv at the host's desktop
+    // size; true while recording (also when it already was). Any thread.
+    bool StartRecording(int32_t HostWidth, int32_t HostHeight);
+    // Finishes the file; its folder, or empty when not recording. Any thread.
+    QString StopRecording();
+    // Why the last StartRecording could not record, in words for the user; empty after a start.
+    QString RecordingProblem() const { return FRecordingProblem; }
+    // Seconds recorded; 0 when not recording.
+    int64_t RecordingTime();
+    // True when recording: the frame then went to the recording.
+    bool AppendFrameToRecording(const QImage& Frame);
+
     // --- Clipboard (the calling thread) ---------------------------------------------------------
     // Text as the main window sends copied text: its encoding and packet form by the peer's
     // version. Blocks up to 3000 ms (per piece).
@@ -262,6 +290,17 @@ private:
     std::mutex FLogLock;  // guards the creation of FLogControl
     std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
     std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+
+    std::atomic<TZRTCVideoQualty> FVideoQuality{VQ_Medium};
+    std::atomic<int32_t> FSettedFPS{0};
+    std::atomic<int32_t> FSettedBitrate{0};
+    GuardedValue<QString> FRecordingPath;
+    GuardedValue<QString> FRecordingProblem;
+    std::atomic<bool> FIsRecording{false};
+    std::atomic<bool> FAutoStartRecording{false};
+    std::mutex FRecordingLock;  // guards the two below; never held across a call out
+    QString _pathLastRecording;
+    std::unique_ptr<TTHRecordVideo> _THRecordVideo;
 
     std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
     std::unique_ptr<TTHControlConnection> FWatchdog;

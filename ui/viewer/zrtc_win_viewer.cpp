@@ -9,7 +9,6 @@
 #include "ui/viewer/files_explorer_control.h"
 #include "ui/viewer/frame_image.h"
 #include "ui/viewer/paint_panel.h"
-#include "ui/viewer/record_video_thread.h"
 #include "ui/viewer/viewer_fit.h"
 
 #include <QCoreApplication>
@@ -31,9 +30,6 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
     viewport()->setPalette(black);
     viewport()->setAutoFillBackground(true);
     FVersion = PF_GetVersionString(QCoreApplication::applicationFilePath());
-    const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(VQ_Medium);
-    FSettedFPS = preset.MaxFramerate;
-    FSettedBitrate = preset.MaxBitRate;
     if (WithPanel) {
         // Not placed by a layout: CalculateAndRepaintPanel gives it its rectangle.
         _D2DPanel = new TFD2DPaintPanel(viewport(), this, IniPath);
@@ -165,6 +161,20 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
     if (!Frame.isNull())
         HandFrameToRecording(Frame);
     _D2DPanel->SetFrame(std::move(Frame));
+}
+
+void TZRTCWinViewer::HandFrameToRecording(const QImage& Frame) {
+    if (FSession.AppendFrameToRecording(Frame))
+        return;
+    if (!AutoStartRecording() || DesktopHostWidth() <= 0 || DesktopHostHeight() <= 0)
+        return;
+    bool autoStart = true;
+    if (const auto handler = Events().OnAutoStartRecording)
+        handler(this, autoStart);
+    SetAutoStartRecording(false);
+    WriteLog(QStringLiteral("[SetFrame] autostart recording "), false, false);
+    if (!IsRecording())
+        StartRecording();
 }
 
 void TZRTCWinViewer::CalculateAndRepaintPanel() {

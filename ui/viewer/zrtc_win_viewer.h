@@ -1,14 +1,15 @@
 #pragma once
 // The viewer of one remote host: a scrolling container holding the drawing panel, fitted to the
 // host's desktop. Its session with the host (the peer, what the host reported, the log
-// "ZRTC_WView" and every send) is a plain object the viewer holds (viewer_session.h); the viewer
-// paints, translates the user's events and posts them there. The session component reaches it
+// "ZRTC_WView", every send, the connection's watchdog and reconnection, the recording) is a plain
+// object the viewer holds (viewer_session.h); the viewer paints, translates the user's events and
+// posts them there, and shows what the session asks it to. The session component reaches it
 // through IWinViewer; its owner creates it, sets the session component, the log and the events,
 // and calls Connect.
 //
 // Threads: frames, statuses and host commands arrive on worker threads; the geometry and every
 // widget call run on the main thread, where the viewer queues them (CalculateAndRepaintPanel,
-// SetDesktop). The viewer holds no lock across a call out.
+// SetDesktop). The viewer has no lock of its own.
 
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/desktop_control_types.h"
@@ -17,7 +18,6 @@
 #include "foundation/guarded_value.h"
 #include "foundation/screen_info_icon.h"
 #include "foundation/video_quality.h"
-#include "foundation/zrtc_txt_file_log.h"
 #include "transport/thread_event_queue.h"
 #include "ui/viewer/input_events.h"
 #include "ui/viewer/stopwatch.h"
@@ -30,12 +30,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class TFD2DPaintPanel;
-class TTHControlConnection;
-class TTHRecordVideo;
 class IFilesExplorerControl;
 
 enum class TMouseClick : uint8_t { MC_Down, MC_Up };
@@ -104,7 +101,7 @@ public:
     void SendMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void SendMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void SendDoubleClick() override;
-    int64_t GetRecordingTime() override;
+    int64_t GetRecordingTime() override { return FSession.RecordingTime(); }
     int32_t GetConnectionAttempt() override { return FSession.ReconnectAttempt; }
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override {
         FSession.WriteLog(msg, Error, WriteHovewer);
@@ -306,25 +303,20 @@ public:
     void SendSettingsToDevice() { FSession.SendToAndroid(&IDesktopControl::SendSettingsToDevice); }
     void SendHomeToDevice() { FSession.SendToAndroid(&IDesktopControl::SendHomeToDevice); }
 
-    // --- Recording (viewer_recording.cpp) -------------------------------------------------------
-    // The folder recordings go under (ending with a separator); the owner sets it.
-    void SetRecordingPath(const QString& Value) { FRecordingPath = Value; }
-    QString RecordingPath() const { return FRecordingPath; }
-    bool IsRecording() const { return FIsRecording; }
-    bool AutoStartRecording() const { return FAutoStartRecording; }
-    void SetAutoStartRecording(bool Value) { FAutoStartRecording = Value; }
-    // The preset whose maximum frame rate and bit rate the next recording uses.
-    TZRTCVideoQualty VideoQuality() const { return FVideoQuality; }
-    void SetVideoQuality(TZRTCVideoQualty Value);
-    int32_t SettedFPS() const { return FSettedFPS; }
-    int32_t SettedBitrate() const { return FSettedBitrate; }
-    // Starts recording into RecordingPath/<host id>/yyyy-mm/dd-hh_nn_ss.wmv at the host's size;
-    // true while recording (also when it already was). Any thread.
-    bool StartRecording();
-    // Finishes the file; its folder, or empty when not recording. Any thread.
-    QString StopRecording();
-    // Why the last StartRecording could not record, in words for the user; empty after a start.
-    QString RecordingProblem() const { return FRecordingProblem; }
+    // --- Recording (the session's, at the size of the host's desktop the panel shows) ------------
+    void SetRecordingPath(const QString& Value) { FSession.SetRecordingPath(Value); }
+    QString RecordingPath() const { return FSession.RecordingPath(); }
+    bool IsRecording() const { return FSession.IsRecording(); }
+    bool AutoStartRecording() const { return FSession.AutoStartRecording(); }
+    void SetAutoStartRecording(bool Value) { FSession.SetAutoStartRecording(Value); }
+    TZRTCVideoQualty VideoQuality() const { return FSession.VideoQuality(); }
+    void SetVideoQuality(TZRTCVideoQualty Value) { FSession.SetVideoQuality(Value); }
+    int32_t SettedFPS() const { return FSession.SettedFPS(); }
+    int32_t SettedBitrate() const { return FSession.SettedBitrate(); }
+    // Any thread.
+    bool StartRecording() { return FSession.StartRecording(DesktopHostWidth(), DesktopHostHeight()); }
+    QString StopRecording() { return FSession.StopRecording(); }
+    QString RecordingProblem() const { return FSession.RecordingProblem(); }
 
     void SetLogPath(const QString& Value);
     void SetLogActive(bool Value);
@@ -388,17 +380,7 @@ private:
     std::atomic<bool> FStatusCapsLockChanged{false};
     std::atomic<bool> FLock1To1MAX{false};
     std::atomic<bool> FPrivateModeStatus{false};
-    std::atomic<TZRTCVideoQualty> FVideoQuality{VQ_Medium};
-    std::atomic<int32_t> FSettedFPS{0};
-    std::atomic<int32_t> FSettedBitrate{0};
 
-    GuardedValue<QString> FRecordingPath;
-    GuardedValue<QString> FRecordingProblem;
-    std::atomic<bool> FIsRecording{false};
-    std::atomic<bool> FAutoStartRecording{false};
-    std::mutex FRecordingLock;  // guards the two below; never held across a call to the owner
-    QString _pathLastRecording;
-    std::unique_ptr<TTHRecordVideo> _THRecordVideo;
 
 
     // Main thread only, like the key operations that change them; read by any thread.
