@@ -1,7 +1,6 @@
 #include "ui/viewer/viewer_session.h"
 
 #include "desktopcontrol/secure_pack_send.h"
-#include "desktopcontrol/viewer_watchdog.h"
 #include "foundation/date_time_utils.h"
 #include "foundation/exception_text.h"
 #include "foundation/keyboard_layout_name.h"
@@ -12,6 +11,7 @@
 #include "transport/protocol/peer_codec.h"
 #include "ui/viewer/clipboard_payloads.h"
 #include "ui/viewer/record_video_thread.h"
+#include "ui/viewer/viewer_watchdog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -401,7 +401,7 @@ void ViewerSession::NoteStatus(ViewerStatus Value) {
     }
 }
 
-void ViewerSession::StartWatchdog(IWinViewer* Ticked) {
+void ViewerSession::StartWatchdog() {
     std::lock_guard lock(FWatchdogLock);
     if (FWatchdog && !FWatchdog->Finished())
         return;
@@ -409,7 +409,7 @@ void ViewerSession::StartWatchdog(IWinViewer* Ticked) {
         return;  // its loop is ending; the next Connect starts a new one
     FWatchdog.reset();
     FClosing = false;
-    FWatchdog = std::make_unique<TTHControlConnection>(Ticked);
+    FWatchdog = std::make_unique<TTHControlConnection>(*this);
 }
 
 void ViewerSession::StopWatchdog() {

@@ -40,7 +40,6 @@
 #include <mutex>
 #include <vector>
 
-class IWinViewer;
 class TPeer;
 class TTHControlConnection;
 class TTHRecordVideo;
@@ -196,9 +195,9 @@ public:
     // The session's part of a status change: the reconnection's bookkeeping, done even when the
     // window's owner then refuses the change.
     void NoteStatus(ViewerStatus Value);
-    // Starts the watchdog that ticks Ticked (the window, which hands the ticks here) once a second
-    // unless one runs; from the watchdog's own thread a new one is left to the next connection.
-    void StartWatchdog(IWinViewer* Ticked);
+    // Starts the watchdog that ticks this session once a second unless one runs; from the
+    // watchdog's own thread a new one is left to the next connection.
+    void StartWatchdog();
     // Ends the watchdog and waits until it has left its tick.
     void StopWatchdog();
     // One tick of the watchdog: what the current status calls for; true when the watchdog is to

@@ -80,7 +80,7 @@ void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
     if (!_D2DPanel)
         return;
     SetStatus(NewStatus);
-    FSession.StartWatchdog(this);
+    FSession.StartWatchdog();
 }
 
 void TZRTCWinViewer::Disconnect() {

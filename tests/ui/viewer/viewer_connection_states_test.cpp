@@ -3,7 +3,6 @@
 // on a loaded machine. The viewer is real (offscreen, with its panel), its peer a real client's
 // over the fake library, its session component a stand-in that counts the calls reset.
 
-#include "desktopcontrol/viewer_watchdog.h"
 #include "tests/support/fake_rtc_client_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/null_desktop_control.h"
