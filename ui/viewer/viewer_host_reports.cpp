@@ -8,8 +8,10 @@ void TZRTCWinViewer::ReceiveMonitorsInfo(int32_t Count, int32_t Active, int32_t 
 }
 
 void TZRTCWinViewer::SetHostResolution(int32_t Width, int32_t Height) {
-    FResolutionWidth = Width;
-    FResolutionHeigth = Height;
+    FSession.UpdateReports([&](TViewerHostReports& reports) {
+        reports.ResolutionWidth = Width;
+        reports.ResolutionHeigth = Height;
+    });
 }
 
 void TZRTCWinViewer::ChangeMonitorResolution(int32_t Width, int32_t Height) {
@@ -23,9 +25,9 @@ void TZRTCWinViewer::ChangeVideoQuality(TZRTCVideoQualty Quality) {
 }
 
 void TZRTCWinViewer::SetHostOffBook() {
-    FHostPC.update([](THostPC& host) { host._is_onBook = false; });
+    FSession.UpdateHostPC([](THostPC& host) { host._is_onBook = false; });
 }
 
 void TZRTCWinViewer::SetHostMonitorCount(int32_t Count) {
-    FHostPC.update([Count](THostPC& host) { host._num_monitor = Count; });
+    FSession.UpdateHostPC([Count](THostPC& host) { host._num_monitor = Count; });
 }

@@ -23,44 +23,9 @@ TViewerKeyboardLayout TZRTCWinViewer::KeyboardLayout() const {
     return layout;
 }
 
-bool TZRTCWinViewer::SendDesktopEvent(QByteArray& pack) {
-    bool posted = false;
-    try {
-        // A copy of its own: the worker frees it, with no count shared with the caller's bytes.
-        posted = FPeer.get() && FInput.Post(QByteArray(pack.constData(), pack.size()));
-    } catch (...) {
-        WriteLog(QStringLiteral("[SendDesktopEvent]: EX") + CurrentExceptionText(), false, false);
-    }
-    pack.clear();
-    return posted;
-}
-
-bool TZRTCWinViewer::FlushInput(std::chrono::milliseconds Within) { return FInput.Flush(Within); }
-
-bool TZRTCWinViewer::SendQueuedDesktopEvent(const QByteArray& Pack) {
-    // The peer is looked up for every attempt: none once the viewer closes, so that a retry ends.
-    const TSecureSendLink link{[this](const QString&) -> std::shared_ptr<IPeer> {
-                                   return _closing ? nullptr : std::shared_ptr<IPeer>(FPeer.get());
-                               },
-                               [this](const QString& Line, bool Error) { WriteLog(Line, Error, false); }};
-    uint64_t channel = 0;
-    return SecureSendPack(link, TSecurePack{.SendType = PkT_DesktopEvent, .msg_data = Pack},
-                          channel);
-}
-
 void TZRTCWinViewer::SendInput(const char* Operation, const PeerInputEvent& Event, bool NeedsConnection) {
-    try {
-        if (OnlyViewing() || (NeedsConnection ? !IsPeerConnected() : !FPeer.get()))
-            return;
-        const QString text = EncodePeerInput(Event);
-        if (text.isEmpty())
-            return;
-        QByteArray pack = text.toUtf8();
-        SendDesktopEvent(pack);
-    } catch (...) {
-        WriteLog(QLatin1Char('[') + QLatin1String(Operation) + QStringLiteral("]: EX") + CurrentExceptionText(), false,
-                 false);
-    }
+    if (!OnlyViewing())
+        FSession.SendInput(Operation, Event, NeedsConnection);
 }
 
 // --- Keyboard ----------------------------------------------------------------------------------
@@ -247,8 +212,7 @@ void TZRTCWinViewer::TrapMouseClickPath(QPoint pt) {
     const QString text = EncodePeerInput(peer_input::MouseTrap{pt.x(), pt.y()});
     WriteLog(QStringLiteral("[TrapMouseClickPath] DRAGDROP 4 ") + text, false, false);
     try {
-        const std::shared_ptr<TPeer> peer = FPeer;
-        if (!peer || OnlyViewing())
+        if (!FSession.Peer() || OnlyViewing())
             return;
         QByteArray pack = text.toUtf8();
         if (!SendDesktopEvent(pack))

@@ -1,7 +1,6 @@
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include "desktopcontrol/desktop_control_interface.h"
-#include "desktopcontrol/viewer_watchdog.h"
 #include "foundation/exception_text.h"
 #include "foundation/exe_version.h"
 #include "foundation/keyboard_layout_name.h"
@@ -10,7 +9,6 @@
 #include "ui/viewer/files_explorer_control.h"
 #include "ui/viewer/frame_image.h"
 #include "ui/viewer/paint_panel.h"
-#include "ui/viewer/record_video_thread.h"
 #include "ui/viewer/viewer_fit.h"
 
 #include <QCoreApplication>
@@ -32,10 +30,6 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
     viewport()->setPalette(black);
     viewport()->setAutoFillBackground(true);
     FVersion = PF_GetVersionString(QCoreApplication::applicationFilePath());
-    FLastContact = Clock::currentDateTime();
-    const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(VQ_Medium);
-    FSettedFPS = preset.MaxFramerate;
-    FSettedBitrate = preset.MaxBitRate;
     if (WithPanel) {
         // Not placed by a layout: CalculateAndRepaintPanel gives it its rectangle.
         _D2DPanel = new TFD2DPaintPanel(viewport(), this, IniPath);
@@ -46,9 +40,9 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
 TZRTCWinViewer::~TZRTCWinViewer() {
     try {
         // The watchdog calls the viewer and its panel: it has left its tick before either goes.
-        _closing = true;
+        FSession.SetClosing(true);
         StopWatchdog();
-        FPeer = nullptr;
+        FSession.SetPeer(nullptr);
         // The recording reads frames the panel was given: it ends first, and its file is whole.
         if (IsRecording())
             StopRecording();
@@ -65,21 +59,10 @@ TZRTCWinViewer::~TZRTCWinViewer() {
 
 QString TZRTCWinViewer::GetID() {
     try {
-        return FIdRemoteHost;
+        return FSession.HostId();
     } catch (...) {
         return {};
     }
-}
-
-void TZRTCWinViewer::SetPeer(std::shared_ptr<TPeer> Value) {
-    FPeer = std::move(Value);
-    RunningAutoUpdate = false;
-}
-
-bool TZRTCWinViewer::IsPeerConnected() {
-    const std::shared_ptr<TPeer> peer = FPeer;
-    // The answering side's agent may go from checking straight to completed: that is connected too.
-    return peer && (peer->GetConnectionStatus() == pcCONNECTED || peer->GetConnectionStatus() == pcCOMPLETED);
 }
 
 void TZRTCWinViewer::SetEvents(TWinViewerEvents Value) {
@@ -93,17 +76,17 @@ void TZRTCWinViewer::SetEvents(TWinViewerEvents Value) {
 ViewerStatus TZRTCWinViewer::Status() { return _D2DPanel ? _D2DPanel->Status() : ViewerStatus::Unknow; }
 
 void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
-    FIdRemoteHost = IdRemote;
+    FSession.SetHostId(IdRemote);
     if (!_D2DPanel)
         return;
     SetStatus(NewStatus);
-    StartWatchdog();
+    FSession.StartWatchdog();
 }
 
 void TZRTCWinViewer::Disconnect() {
-    _closing = true;
+    FSession.SetClosing(true);
     FActive = false;
-    _TimeOfConnection.Reset();
+    FSession._TimeOfConnection.Reset();
 }
 
 void TZRTCWinViewer::SetDesktopLocked() { SetStatus(ViewerStatus::WinLocked); }
@@ -115,9 +98,9 @@ void TZRTCWinViewer::SetActive(bool Value) {
         return;
     if (!_FirstRender) {
         if (Value && Status() == ViewerStatus::Connected)
-            _TimeOfConnection.Start();
+            FSession._TimeOfConnection.Start();
         else if (!Value)
-            _TimeOfConnection.Stop();
+            FSession._TimeOfConnection.Stop();
     }
     _D2DPanel->SetActive(Value);
     if (Value)
@@ -161,23 +144,37 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
     ViewerStatus status = ViewerStatus::Unknow;
     if (_D2DPanel) {
         status = _D2DPanel->Status();
-        firstFrame = status != ViewerStatus::Connected && status != ViewerStatus::RDPMinimized && !ChangingScreen;
+        firstFrame = status != ViewerStatus::Connected && status != ViewerStatus::RDPMinimized && !FSession.ChangingScreen;
         if (firstFrame)
             WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + SizeText(DesktopHostWidth(), DesktopHostHeight()),
                      false, false);
     }
-    if (_TimeStartWithoutFrame.IsRunning())
-        _TimeStartWithoutFrame.Reset();
-    _TimeOfConnection.Start();
+    if (FSession._TimeStartWithoutFrame.IsRunning())
+        FSession._TimeStartWithoutFrame.Reset();
+    FSession._TimeOfConnection.Start();
     if (!_D2DPanel || (status != ViewerStatus::Connected && !firstFrame))
         return;
-    ConnectedToHost = true;
+    FSession.ConnectedToHost = true;
     _D2DPanel->SetActive(true);
     if (firstFrame)
         SetStatus(ViewerStatus::Connected);
     if (!Frame.isNull())
         HandFrameToRecording(Frame);
     _D2DPanel->SetFrame(std::move(Frame));
+}
+
+void TZRTCWinViewer::HandFrameToRecording(const QImage& Frame) {
+    if (FSession.AppendFrameToRecording(Frame))
+        return;
+    if (!AutoStartRecording() || DesktopHostWidth() <= 0 || DesktopHostHeight() <= 0)
+        return;
+    bool autoStart = true;
+    if (const auto handler = Events().OnAutoStartRecording)
+        handler(this, autoStart);
+    SetAutoStartRecording(false);
+    WriteLog(QStringLiteral("[SetFrame] autostart recording "), false, false);
+    if (!IsRecording())
+        StartRecording();
 }
 
 void TZRTCWinViewer::CalculateAndRepaintPanel() {
@@ -199,7 +196,7 @@ void TZRTCWinViewer::FitPanelToViewer() {
         return;
     const ViewerStatus status = Status();
     const QSize viewerSize = size();
-    const QSize fit = SizeToFit(viewerSize, QSize(DesktopHostWidth(), DesktopHostHeight()), status, ChangingScreen);
+    const QSize fit = SizeToFit(viewerSize, QSize(DesktopHostWidth(), DesktopHostHeight()), status, FSession.ChangingScreen);
     const QRect place = FitPanelRect(viewerSize, fit, status == ViewerStatus::Connected && FLock1To1MAX);
     if (place.isNull() || place == _D2DPanel->geometry())
         return;
@@ -212,12 +209,6 @@ void TZRTCWinViewer::resizeEvent(QResizeEvent* Event) {
 }
 
 // --- Display options ---------------------------------------------------------------------------
-
-void TZRTCWinViewer::SetActiveMonitor(int32_t Value) {
-    FActiveMonitor = Value;
-    if (const std::shared_ptr<TPeer> peer = FPeer)
-        peer->UpdateInfo([Value](TPeerInfo& info) { info.ActiveMonitor = Value; });
-}
 
 void TZRTCWinViewer::SetCapsLockActive(bool Value) {
     if (FCapsLockActive.exchange(Value) != Value)
@@ -247,7 +238,7 @@ void TZRTCWinViewer::SetCanvasOption(const TZRTC2D2Canvas_Options& Value) {
 }
 
 void TZRTCWinViewer::SetDebugOn(bool Value) {
-    FDebugOn = Value;
+    FSession.SetDebugOn(Value);
     if (_D2DPanel)
         _D2DPanel->SetDebugOn(Value);
 }
@@ -268,7 +259,7 @@ void TZRTCWinViewer::setAttemptMSG(int32_t number) {
 }
 
 void TZRTCWinViewer::SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) {
-    FScreenSettings = SCRSettings;
+    Report(&TViewerHostReports::ScreenSettings, SCRSettings);
     if (const auto handler = Events().OnReceiveMonitorResolution)
         handler(this, SCRSettings);
 }
@@ -312,7 +303,7 @@ void TZRTCWinViewer::SetFileList(const QStringList& Value) {
             return;
         QStringList entries = Value;
         const QString directory = entries.takeFirst();
-        FFileList = entries;
+        Report(&TViewerHostReports::FileList, entries);
         FFileExplorer->UpdateFileList(directory, entries);
     } catch (...) {
         WriteLog(QStringLiteral("[SetFileList] EX: ") + CurrentExceptionText(), true, false);
@@ -341,20 +332,6 @@ void TZRTCWinViewer::SendPathToForm(const QString& path) {
         handler(path);
 }
 
-bool TZRTCWinViewer::SendLogonInfoStatusMessage(const QString& Value) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
-    return control && control->SendLogonInfoStatusMessage(GetID(), Value);
-}
-
-bool TZRTCWinViewer::SendSimulateInput(const QString& value) {
-    const std::shared_ptr<IDesktopControl> control = DesktopControl();
-    if (!control)
-        return false;
-    QString layout;
-    GetKeyboardLayoutDisplayName(layout);
-    return control->SendSimulateInput(GetID(), value, layout);
-}
-
 // --- Measured values ---------------------------------------------------------------------------
 
 int32_t TZRTCWinViewer::FPS() { return _D2DPanel ? _D2DPanel->FPS() : 0; }
@@ -365,30 +342,14 @@ QPoint TZRTCWinViewer::GetMouseCoord() { return _D2DPanel ? _D2DPanel->LastMouse
 // --- Log ---------------------------------------------------------------------------------------
 
 void TZRTCWinViewer::SetLogPath(const QString& Value) {
-    FLogPath = Value;
+    FSession.SetLogPath(Value);
     if (_D2DPanel)
         _D2DPanel->SetLogPath(Value);
 }
 
 void TZRTCWinViewer::SetLogActive(bool Value) {
-    if (Value) {
-        std::lock_guard lock(FLogLock);
-        if (!FLogControl) {
-            FLogControl = std::make_unique<ZRTC::TTxtFileLog>(FLogPath.get() + QStringLiteral("ZRTC_WView"),
-                                                              QStringLiteral(".log"), true);
-            FLog = FLogControl.get();
-            if (_D2DPanel) {
-                _D2DPanel->SetLogPath(FLogPath);
-                _D2DPanel->SetLogActive(true);
-            }
-        }
+    if (FSession.SetLogActive(Value) && _D2DPanel) {
+        _D2DPanel->SetLogPath(FSession.LogPath());
+        _D2DPanel->SetLogActive(true);
     }
-    FLogActive = Value;
-}
-
-void TZRTCWinViewer::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
-    ZRTC::TTxtFileLog* log = FLog;
-    if (!FLogActive || !log || !(Error || FDebugOn || WriteHovewer))
-        return;
-    log->Log(msg);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The viewer of one remote host: a scrolling container holding the drawing panel, fitted to the
-// host's desktop, with the host's description, its connection values and its log "ZRTC_WView".
-// The session component reaches it through IWinViewer; its owner creates it, sets the session
-// component, the log and the events, and calls Connect.
+// host's desktop. Its session with the host (the peer, what the host reported, the log
+// "ZRTC_WView", every send, the connection's watchdog and reconnection, the recording) is a plain
+// object the viewer holds (viewer_session.h); the viewer paints, translates the user's events and
+// posts them there, and shows what the session asks it to. The session component reaches it
+// through IWinViewer; its owner creates it, sets the session component, the log and the events,
+// and calls Connect.
 //
 // Threads: frames, statuses and host commands arrive on worker threads; the geometry and every
 // widget call run on the main thread, where the viewer queues them (CalculateAndRepaintPanel,
-// SetDesktop). Values several threads touch are atomics or guarded snapshots; the viewer holds no
-// lock across a call out.
+// SetDesktop). The viewer has no lock of its own.
 
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/desktop_control_types.h"
@@ -16,11 +18,10 @@
 #include "foundation/guarded_value.h"
 #include "foundation/screen_info_icon.h"
 #include "foundation/video_quality.h"
-#include "foundation/zrtc_txt_file_log.h"
 #include "transport/thread_event_queue.h"
 #include "ui/viewer/input_events.h"
 #include "ui/viewer/stopwatch.h"
-#include "ui/viewer/viewer_input_queue.h"
+#include "ui/viewer/viewer_session.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -29,15 +30,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class TFD2DPaintPanel;
-class TTHControlConnection;
-class TTHRecordVideo;
 class IFilesExplorerControl;
-
-using TZRTCScreenResolutions = std::vector<TZRTCScreenResolution>;
 
 enum class TMouseClick : uint8_t { MC_Down, MC_Up };
 
@@ -66,16 +62,7 @@ struct TWinViewerEvents {
     std::function<void(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TMouseClick Click)> OnMouseClick;
 };
 
-// The plain values the owner writes and reads; the viewer computes nothing from them.
-struct TViewerStatistics {
-    int32_t StatsFrameWidth = 0;
-    int32_t StatsFrameHeight = 0;
-    bool ReadingStats = false;
-    QString LocalCandidateType, LocalCandidateProtocol, LocalCandidateIP;
-    QString RemoteCandidateType, RemoteCandidateProtocol, RemoteCandidateIP;
-};
-
-class TZRTCWinViewer : public QScrollArea, public IWinViewer {
+class TZRTCWinViewer : public QScrollArea, public IWinViewer, private IViewerSessionView {
     Q_OBJECT
 public:
     // WithPanel false leaves the viewer as it is when its panel could not be made: every
@@ -88,23 +75,23 @@ public:
     QString GetID() override;
     int32_t DesktopHostHeight() override;
     int32_t DesktopHostWidth() override;
-    int32_t GetStatsFrameWidth() override { return FStatistics.get().StatsFrameWidth; }
-    int32_t GetStatsFrameHeight() override { return FStatistics.get().StatsFrameHeight; }
+    int32_t GetStatsFrameWidth() override { return FSession.Statistics().StatsFrameWidth; }
+    int32_t GetStatsFrameHeight() override { return FSession.Statistics().StatsFrameHeight; }
     void SetStatsFrameWidth(int32_t Value) override {
-        FStatistics.update([&](TViewerStatistics& s) { s.StatsFrameWidth = Value; });
+        FSession.UpdateStatistics([&](TViewerStatistics& s) { s.StatsFrameWidth = Value; });
     }
     void SetStatsFrameHeight(int32_t Value) override {
-        FStatistics.update([&](TViewerStatistics& s) { s.StatsFrameHeight = Value; });
+        FSession.UpdateStatistics([&](TViewerStatistics& s) { s.StatsFrameHeight = Value; });
     }
     void SetReadingStats(bool Value) override {
-        FStatistics.update([&](TViewerStatistics& s) { s.ReadingStats = Value; });
+        FSession.UpdateStatistics([&](TViewerStatistics& s) { s.ReadingStats = Value; });
     }
-    bool GetReadingStats() override { return FStatistics.get().ReadingStats; }
-    THostPC GetHostPC() override { return FHostPC; }
+    bool GetReadingStats() override { return FSession.Statistics().ReadingStats; }
+    THostPC GetHostPC() override { return FSession.HostPC(); }
     QImage getImage() override;
-    bool ISChanghingScreen() override { return ChangingScreen; }
-    void SetPeer(std::shared_ptr<TPeer> Value) override;
-    std::shared_ptr<TPeer> GetPeer() override { return FPeer; }
+    bool ISChanghingScreen() override { return FSession.ChangingScreen; }
+    void SetPeer(std::shared_ptr<TPeer> Value) override { FSession.SetPeer(std::move(Value)); }
+    std::shared_ptr<TPeer> GetPeer() override { return FSession.Peer(); }
     void SetDesktopUnlocked() override;
     void DisconnectedByTheHost(TReasonsToDisconnect Reason) override;
     bool SetDesktop(int32_t IMGWidth, int32_t IMGHeight) override;
@@ -114,24 +101,26 @@ public:
     void SendMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void SendMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void SendDoubleClick() override;
-    int64_t GetRecordingTime() override;
-    int32_t GetConnectionAttempt() override { return ReconnectAttempt; }
-    void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
-    void TryToReconnetHost(int64_t SecondsPassed) override;
-    bool ControlConnectionStatus() override;
+    int64_t GetRecordingTime() override { return FSession.RecordingTime(); }
+    int32_t GetConnectionAttempt() override { return FSession.ReconnectAttempt; }
+    void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override {
+        FSession.WriteLog(msg, Error, WriteHovewer);
+    }
+    void TryToReconnetHost(int64_t SecondsPassed) override { FSession.TryToReconnetHost(SecondsPassed); }
+    bool ControlConnectionStatus() override { return FSession.ControlConnectionStatus(); }
     // Ends the watchdog and waits until it has left its tick (a later connection starts a new
     // one). Tests that call the watchdog's rules themselves end it so that theirs are the only calls.
-    void StopWatchdog();
-    bool ClosingConnection() override { return _closing; }
+    void StopWatchdog() { FSession.StopWatchdog(); }
+    bool ClosingConnection() override { return FSession.Closing(); }
     void SetFileList(const QStringList& Value) override;
-    QStringList FileList() override { return FFileList; }
+    QStringList FileList() override { return FSession.Reports().FileList; }
     void RemovedFiles(const QStringList& FilesDeleted) override;
-    std::shared_ptr<IDesktopControl> DesktopControl() override { return FDesktopControl.get().lock(); }
+    std::shared_ptr<IDesktopControl> DesktopControl() override { return FSession.DesktopControl(); }
     void SetFrame(const TFrameBuffer& Frame) override;
 
     // --- Owner operations ----------------------------------------------------------------------
     // The status held by the panel; Unknow without one. Any thread.
-    ViewerStatus Status();
+    ViewerStatus Status() override;
     // Sets the host id; with a panel, the status. Main thread.
     void Connect(const QString& IdRemote, ViewerStatus NewStatus);
     void Disconnect();
@@ -141,22 +130,22 @@ public:
     void SetFrame(QImage Frame);
     void ResetDesktop() override { SetDesktop(0, 0); }
     // Fits the panel into the viewer and repaints it; queued to the main thread from elsewhere.
-    void CalculateAndRepaintPanel();
+    void CalculateAndRepaintPanel() override;
 
-    bool Active() const { return FActive; }
+    bool Active() const override { return FActive; }
     void SetActive(bool Value);
-    void SetIdRemoteHost(const QString& Value) { FIdRemoteHost = Value; }
+    void SetIdRemoteHost(const QString& Value) { FSession.SetHostId(Value); }
     QString Version() const { return FVersion; }
-    void SetDesktopControl(std::weak_ptr<IDesktopControl> Value) { FDesktopControl = std::move(Value); }
-    void SetHostPC(const THostPC& Value) { FHostPC = Value; }
+    void SetDesktopControl(std::weak_ptr<IDesktopControl> Value) { FSession.SetDesktopControl(std::move(Value)); }
+    void SetHostPC(const THostPC& Value) { FSession.SetHostPC(Value); }
     void SetFileExplorer(IFilesExplorerControl* Value) { FFileExplorer = Value; }
     // Main thread, before the viewer runs; the handlers are then called from any thread.
     void SetEvents(TWinViewerEvents Events);
-    TViewerStatistics Statistics() const { return FStatistics; }
-    void SetStatistics(const TViewerStatistics& Value) { FStatistics = Value; }
+    TViewerStatistics Statistics() const { return FSession.Statistics(); }
+    void SetStatistics(const TViewerStatistics& Value) { FSession.SetStatistics(Value); }
 
-    int32_t ActiveMonitor() const { return FActiveMonitor; }
-    void SetActiveMonitor(int32_t Value) override;
+    int32_t ActiveMonitor() const { return FSession.Reports().ActiveMonitor; }
+    void SetActiveMonitor(int32_t Value) override { FSession.SetActiveMonitor(Value); }
     bool isRDPGUI() const override { return FisRDPGUI; }
     void SetisRDPGUI(bool Value) override;
     bool CapsLockActive() const { return FCapsLockActive; }
@@ -169,10 +158,10 @@ public:
     void SetAlpahScreenCursor(bool Value) override;
     void SetCanvasOption(const TZRTC2D2Canvas_Options& Value);
     void SetDebugOn(bool Value);
-    void setCountDown(const QString& val);
-    void setAttemptMSG(int32_t number);
+    void setCountDown(const QString& val) override;
+    void setAttemptMSG(int32_t number) override;
     void SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) override;
-    TZRTCScreenResolutions ScreenSettings() const { return FScreenSettings; }
+    TZRTCScreenResolutions ScreenSettings() const { return FSession.Reports().ScreenSettings; }
     void SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged, QPoint Position,
                             bool fIcon, uint32_t xHotspot, uint32_t yHotspot);
     TScreenInfoIcon ScreeCursroInfo();
@@ -184,52 +173,41 @@ public:
     void SendPathToForm(const QString& path) override;
     // Forwarded to the session component for this host (the second with the active keyboard
     // layout's identifier); false without one.
-    bool SendLogonInfoStatusMessage(const QString& Value);
-    bool SendSimulateInput(const QString& value);
+    bool SendLogonInfoStatusMessage(const QString& Value) { return FSession.SendLogonInfoStatusMessage(Value); }
+    bool SendSimulateInput(const QString& value) { return FSession.SendSimulateInput(value); }
 
     // --- What the host's text commands tell the viewer (viewer_host_reports.cpp) ----------------
-    void SetChangingScreen(bool Value) override { ChangingScreen = Value; }
-    bool MonitorChanged() override { return FMonitorChanged; }
-    void SetMonitorChanged(bool Value) override { FMonitorChanged = Value; }
-    bool isRDPSession() const { return FisRDPSession; }
-    void SetisRDPSession(bool Value) override { FisRDPSession = Value; }
+    void SetChangingScreen(bool Value) override { FSession.ChangingScreen = Value; }
+    bool MonitorChanged() override { return FSession.Reports().MonitorChanged; }
+    void SetMonitorChanged(bool Value) override { Report(&TViewerHostReports::MonitorChanged, Value); }
+    bool isRDPSession() const { return FSession.Reports().RDPSession; }
+    void SetisRDPSession(bool Value) override { Report(&TViewerHostReports::RDPSession, Value); }
     void ReceiveMonitorsInfo(int32_t Count, int32_t Active, int32_t Width, int32_t Height) override;
-    int32_t ResolutionWidth() const { return FResolutionWidth; }
-    int32_t ResolutionHeigth() const { return FResolutionHeigth; }
+    int32_t ResolutionWidth() const { return FSession.Reports().ResolutionWidth; }
+    int32_t ResolutionHeigth() const { return FSession.Reports().ResolutionHeigth; }
     void SetHostResolution(int32_t Width, int32_t Height) override;
     void ChangeMonitorResolution(int32_t Width, int32_t Height) override;
-    QDateTime LastContact() const { return FLastContact; }
-    void SetLastContact(const QDateTime& Value) override { FLastContact = Value; }
-    bool FileSharing() const { return FFileSharing; }
-    void SetFileSharing(bool Value) override { FFileSharing = Value; }
-    bool PrivateMode() const { return FPrivateMode; }
-    void SetPrivateMode(bool Value) override { FPrivateMode = Value; }
-    bool AltKeyboard() const { return FAltKeyboard; }
-    void SetAltKeyboard(bool Value) override { FAltKeyboard = Value; }
+    QDateTime LastContact() const { return FSession.Reports().LastContact; }
+    void SetLastContact(const QDateTime& Value) override { Report(&TViewerHostReports::LastContact, Value); }
+    bool FileSharing() const { return FSession.Reports().FileSharing; }
+    void SetFileSharing(bool Value) override { Report(&TViewerHostReports::FileSharing, Value); }
+    bool PrivateMode() const { return FSession.Reports().PrivateMode; }
+    void SetPrivateMode(bool Value) override { Report(&TViewerHostReports::PrivateMode, Value); }
+    bool AltKeyboard() const { return FSession.Reports().AltKeyboard; }
+    void SetAltKeyboard(bool Value) override { Report(&TViewerHostReports::AltKeyboard, Value); }
     void ChangeVideoQuality(TZRTCVideoQualty Quality) override;
-    QString AccountId() override { return FAccountId; }
-    void SetAccountId(const QString& Value) { FAccountId = Value; }
+    QString AccountId() override { return FSession.Reports().AccountId; }
+    void SetAccountId(const QString& Value) { Report(&TViewerHostReports::AccountId, Value); }
     void SetHostOffBook() override;
     void SetHostMonitorCount(int32_t Count) override;
     bool IsActive() override { return FActive; }
-    void FrameArrived() override {
-        CFreezeCheck = 0;
-        ReconnectAttempt = 0;
-    }
-    void RequestInfoMonitor() override;
+    void FrameArrived() override { FSession.FrameArrived(); }
+    void RequestInfoMonitor() override { FSession.RequestInfoMonitor(); }
 
-    // --- Connection states and their watchdog (viewer_connection_states.cpp) ---------------------
+    // --- Connection states (viewer_connection_states.cpp; the watchdog's rules are the session's)
     // Asks the host for its desktop state ("|QGUIS|") and for its display modes ("|RMonRes|").
-    void QueryGUIStatus();
-    void RequestMonitorResolutions();
-    // Watchdog ticks spent in Freezed; the session component zeroes it on each frame.
-    std::atomic<int32_t> CFreezeCheck{0};
-    // Seconds to wait before the next reconnection attempt; 0 means at once.
-    std::atomic<int64_t> _SecStartReconnectAttempt{0};
-    std::atomic<bool> _reconnecting{false};
-    TStopwatch _TimeStartConnecting;
-    TStopwatch _TimerDownReconnect;
-    TStopwatch _TimerSecPassedFromReconnectAttempt;
+    void QueryGUIStatus() { FSession.QueryGUIStatus(); }
+    void RequestMonitorResolutions() { FSession.RequestMonitorResolutions(); }
 
     // --- Keyboard, mouse and special keys (viewer_input.cpp) ------------------------------------
     // Each sends nothing while OnlyViewing is set or without a connected peer; main thread. The
@@ -276,89 +254,84 @@ public:
     // guarded send retries them every 50 ms for up to 3 s while the connection is neither closed,
     // disconnected nor failed; the bytes are emptied. False without a peer or when the queue is
     // full. Returns at once.
-    bool SendDesktopEvent(QByteArray& pack);
+    bool SendDesktopEvent(QByteArray& pack) { return FSession.SendDesktopEvent(pack); }
     // Waits until the input queued so far has gone to the peer or was given up; false when Within
     // passed first.
-    bool FlushInput(std::chrono::milliseconds Within);
+    bool FlushInput(std::chrono::milliseconds Within) { return FSession.FlushInput(Within); }
 
     // --- Commands, clipboard and chat (viewer_commands.cpp, viewer_clipboard.cpp) ----------------
-    void SendAutoUpdate();
-    void SendRebootRemote();
-    void SendRebootPC();
-    void SendReadClipbrdSignal();
-    void SendYouAreFreezed();
+    void SendAutoUpdate() { FSession.SendAutoUpdate(); }
+    void SendRebootRemote() { FSession.SendRebootRemote(); }
+    void SendRebootPC() { FSession.SendRebootPC(); }
+    void SendReadClipbrdSignal() { FSession.SendReadClipbrdSignal(); }
+    void SendYouAreFreezed() { FSession.SendYouAreFreezed(); }
+    // Nothing while view-only.
     void SendDoPaste();
-    void GetClipBoard();
-    void ChangeScreenResolution(const TZRTCScreenResolution& SCRSettings);
-    void RequestChangetActiveMonitor(int32_t ActiveMonitor);
-    void RequestHostInfo();
-    void RequestControlRights();
-    void SendChangeVideoQuality(TZRTCVideoQualty VQuality);
-    void SetPrivacyMode(bool Activate, const QString& MsgToShow, const QString& WindowTitle);
-    void GetPrivacyModeStatus();
+    void GetClipBoard() { FSession.GetClipBoard(); }
+    void ChangeScreenResolution(const TZRTCScreenResolution& SCRSettings) { FSession.ChangeScreenResolution(SCRSettings); }
+    void RequestChangetActiveMonitor(int32_t Requested) { FSession.RequestChangetActiveMonitor(Requested); }
+    void RequestHostInfo() { FSession.RequestHostInfo(); }
+    void RequestControlRights() { FSession.RequestControlRights(); }
+    void SendChangeVideoQuality(TZRTCVideoQualty VQuality) { FSession.SendChangeVideoQuality(VQuality); }
+    void SetPrivacyMode(bool Activate, const QString& MsgToShow, const QString& WindowTitle) {
+        FSession.SetPrivacyMode(Activate, MsgToShow, WindowTitle);
+    }
+    void GetPrivacyModeStatus() { FSession.GetPrivacyModeStatus(); }
     // Asks the host to connect back to this installation within the hour.
-    void SendRevConnection();
-    void SendChatMessage(const QString& msg);
+    void SendRevConnection() { FSession.SendRevConnection(); }
+    void SendChatMessage(const QString& msg) { FSession.SendChatMessage(msg); }
     // The local clipboard's text and file list (text first).
     void SendClipBoard();
     void SendClipBoard(const QStringList& FileNames);
     // A text copied on this side, sent as the local clipboard's text is. Blocks up to 3000 ms (per
     // piece).
-    void SendClipboardText(const QString& Text);
+    void SendClipboardText(const QString& Text) { FSession.SendClipboardText(Text); }
     // A copy of local files described as the program's peers get it (the copied-files
     // description): `LocalFiles` are offered to the host's fetch first, then the description goes
     // as a file list, UTF-16LE. Blocks up to 3000 ms.
-    void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles);
-    void SendRotateScreenToDevice();
-    void SendLockToDevice();
-    void SendBackToDevice();
-    void SendRecentsToDevice();
-    void SendVolumeUpToDevice();
-    void SendVolumeDownToDevice();
-    void SendPowerToDevice();
-    void SendSettingsToDevice();
-    void SendHomeToDevice();
+    void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles) {
+        FSession.SendClipboardDescription(Description, LocalFiles);
+    }
+    // Sent to an Android host only.
+    void SendRotateScreenToDevice() { FSession.SendToAndroid(&IDesktopControl::SendRotateScreen); }
+    void SendLockToDevice() { FSession.SendToAndroid(&IDesktopControl::SendLockToDevice); }
+    void SendBackToDevice() { FSession.SendToAndroid(&IDesktopControl::SendBackToDevice); }
+    void SendRecentsToDevice() { FSession.SendToAndroid(&IDesktopControl::SendRecentsToDevice); }
+    void SendVolumeUpToDevice() { FSession.SendToAndroid(&IDesktopControl::SendVolumeUpToDevice); }
+    void SendVolumeDownToDevice() { FSession.SendToAndroid(&IDesktopControl::SendVolumeDownToDevice); }
+    void SendPowerToDevice() { FSession.SendToAndroid(&IDesktopControl::SendPowerToDevice); }
+    void SendSettingsToDevice() { FSession.SendToAndroid(&IDesktopControl::SendSettingsToDevice); }
+    void SendHomeToDevice() { FSession.SendToAndroid(&IDesktopControl::SendHomeToDevice); }
 
-    // --- Recording (viewer_recording.cpp) -------------------------------------------------------
-    // The folder recordings go under (ending with a separator); the owner sets it.
-    void SetRecordingPath(const QString& Value) { FRecordingPath = Value; }
-    QString RecordingPath() const { return FRecordingPath; }
-    bool IsRecording() const { return FIsRecording; }
-    bool AutoStartRecording() const { return FAutoStartRecording; }
-    void SetAutoStartRecording(bool Value) { FAutoStartRecording = Value; }
-    // The preset whose maximum frame rate and bit rate the next recording uses.
-    TZRTCVideoQualty VideoQuality() const { return FVideoQuality; }
-    void SetVideoQuality(TZRTCVideoQualty Value);
-    int32_t SettedFPS() const { return FSettedFPS; }
-    int32_t SettedBitrate() const { return FSettedBitrate; }
-    // Starts recording into RecordingPath/<host id>/yyyy-mm/dd-hh_nn_ss.wmv at the host's size;
-    // true while recording (also when it already was). Any thread.
-    bool StartRecording();
-    // Finishes the file; its folder, or empty when not recording. Any thread.
-    QString StopRecording();
-    // Why the last StartRecording could not record, in words for the user; empty after a start.
-    QString RecordingProblem() const { return FRecordingProblem; }
+    // --- Recording (the session's, at the size of the host's desktop the panel shows) ------------
+    void SetRecordingPath(const QString& Value) { FSession.SetRecordingPath(Value); }
+    QString RecordingPath() const { return FSession.RecordingPath(); }
+    bool IsRecording() const { return FSession.IsRecording(); }
+    bool AutoStartRecording() const { return FSession.AutoStartRecording(); }
+    void SetAutoStartRecording(bool Value) { FSession.SetAutoStartRecording(Value); }
+    TZRTCVideoQualty VideoQuality() const { return FSession.VideoQuality(); }
+    void SetVideoQuality(TZRTCVideoQualty Value) { FSession.SetVideoQuality(Value); }
+    int32_t SettedFPS() const { return FSession.SettedFPS(); }
+    int32_t SettedBitrate() const { return FSession.SettedBitrate(); }
+    // Any thread.
+    bool StartRecording() { return FSession.StartRecording(DesktopHostWidth(), DesktopHostHeight()); }
+    QString StopRecording() { return FSession.StopRecording(); }
+    QString RecordingProblem() const { return FSession.RecordingProblem(); }
 
     void SetLogPath(const QString& Value);
     void SetLogActive(bool Value);
-    bool LogActive() const { return FLogActive; }
+    bool LogActive() const { return FSession.LogActive(); }
 
     // Measured by the panel: frames in the last second, connected seconds, mouse activity.
-    int32_t FPS();
+    int32_t FPS() override;
     int64_t ConnectionTime();
     bool MouseMoving();
-    int64_t EffetciveConnectionTime() const { return _TimeOfConnection.ElapsedMilliseconds() / 1000; }
+    int64_t EffetciveConnectionTime() const { return FSession._TimeOfConnection.ElapsedMilliseconds() / 1000; }
     QPoint GetMouseCoord();
 
     TFD2DPaintPanel* Panel() const { return _D2DPanel; }
-
-    // Connection values the watchdog and the session component share with the viewer.
-    std::atomic<bool> ConnectedToHost{false};
-    std::atomic<bool> ChangingScreen{false};
-    std::atomic<bool> RunningAutoUpdate{false};
-    std::atomic<int32_t> ReconnectAttempt{0};
-    TStopwatch _TimeOfConnection;
-    TStopwatch _TimeStartWithoutFrame;
+    // The session with the host: everything of the viewer that is not painting.
+    ViewerSession& Session() { return FSession; }
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -372,90 +345,43 @@ protected:
     void changeEvent(QEvent* Event) override;
 
 private:
-    bool IsPeerConnected();
+    bool IsPeerConnected() { return FSession.IsPeerConnected(); }
+    template <typename T, typename V>
+    void Report(T TViewerHostReports::*Field, const V& Value) {
+        FSession.UpdateReports([&](TViewerHostReports& reports) { reports.*Field = Value; });
+    }
     TViewerModifiers HeldModifiers() const {
         return {.Win = FWINDown, .Alt = FALTDown, .Ctrl = FCTRLDown, .Shift = FShiftDown};
     }
     TMouseAt MouseAt(int32_t X, int32_t Y);
-    // The input writers' condition (not view-only, peer connected), then the desktop-event send;
-    // Operation names the sender in the exception line.
+    // Nothing while view-only; otherwise the session's input send (its connection condition).
     void SendInput(const char* Operation, const PeerInputEvent& Event, bool NeedsConnection = true);
-    // The secured path: PkT_TXT (or a byte kind) through the guarded send, retried for 3000 ms.
-    bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
-    void SendDirect(const char* Operation, const QString& Text);
-    // A direct request after which the host goes away for a while (update, restarts).
-    void SendHostRestart(const char* Operation, const QString& Text);
-    void SendSecured(const char* Operation, const QString& Text, const QString& FailureLine = {});
-    void SendToAndroid(void (IDesktopControl::*Send)(const IDesktopControl::TPeerRef&));
-    void SendClipboardFiles(const QStringList& FileNames);
     void SendKeyEvent(QKeyEvent* Event, TKeyDirection Direction);
     void SendKey(uint16_t VirtualKey, const QString& Character, const QString& LayoutCharacter, TKeyDirection Direction);
     void ReleaseKeysSentDown();
-    void StartWatchdog();
-    // The watchdog's rules, one per status (viewer_connection_states.cpp).
-    void WatchDisconnected();
-    void WatchConnecting();
-    void WatchFrames();
-    void WatchFreezed();
-    void WatchMinimized();
-    void WatchTimedWait(int64_t TimeoutMs, const QString& Line);
-    void WatchDisplayChange();
-    void WatchReconnection();
+    // --- IViewerSessionView: what the session asks of the window ----------------------------------
+    void Reconnect(int32_t Attempt) override;
+    void Reconnected() override;
     void HandFrameToRecording(const QImage& Frame);
     void FitPanelToViewer();
     TWinViewerEvents Events() const { return FEvents; }
 
+    // First: made before, and released after, everything of the viewer that sends through it.
+    ViewerSession FSession{this};
     TFD2DPaintPanel* _D2DPanel = nullptr;  // a child: Qt releases it, after the viewer's own steps
-    GuardedValue<QString> FIdRemoteHost;
     QString FVersion;
-    GuardedValue<std::weak_ptr<IDesktopControl>> FDesktopControl;
-    GuardedValue<std::shared_ptr<TPeer>> FPeer;
-    GuardedValue<THostPC> FHostPC;
-    GuardedValue<QStringList> FFileList;
     IFilesExplorerControl* FFileExplorer = nullptr;  // main thread; not owned
     GuardedValue<TWinViewerEvents> FEvents;
-    GuardedValue<TViewerStatistics> FStatistics;
-    GuardedValue<TZRTCScreenResolutions> FScreenSettings;
-    GuardedValue<QDateTime> FLastContact;
 
     std::atomic<bool> FActive{true};
     std::atomic<bool> _FirstRender{true};
-    std::atomic<bool> _closing{false};
     std::atomic<bool> FisRDPGUI{true};
     std::atomic<bool> FCapsLockActive{false};
     std::atomic<bool> FStatusCapsLockChanged{false};
     std::atomic<bool> FLock1To1MAX{false};
     std::atomic<bool> FPrivateModeStatus{false};
-    std::atomic<bool> FFileSharing{true};
-    std::atomic<bool> FMonitorChanged{false};
-    std::atomic<bool> FisRDPSession{false};
-    std::atomic<bool> FPrivateMode{false};
-    std::atomic<bool> FAltKeyboard{false};
-    std::atomic<int32_t> FResolutionWidth{0};
-    std::atomic<int32_t> FResolutionHeigth{0};
-    GuardedValue<QString> FAccountId;
-    std::atomic<int32_t> FActiveMonitor{0};
-    std::atomic<TZRTCVideoQualty> FVideoQuality{VQ_Medium};
-    std::atomic<int32_t> FSettedFPS{0};
-    std::atomic<int32_t> FSettedBitrate{0};
 
-    GuardedValue<QString> FRecordingPath;
-    GuardedValue<QString> FRecordingProblem;
-    std::atomic<bool> FIsRecording{false};
-    std::atomic<bool> FAutoStartRecording{false};
-    std::mutex FRecordingLock;  // guards the two below; never held across a call to the owner
-    QString _pathLastRecording;
-    std::unique_ptr<TTHRecordVideo> _THRecordVideo;
 
-    std::atomic<bool> FLogActive{false};
-    std::atomic<bool> FDebugOn{false};
-    GuardedValue<QString> FLogPath;
-    std::mutex FLogLock;  // guards the creation of FLogControl
-    std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
-    std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
-
-    std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
-    std::unique_ptr<TTHControlConnection> FWatchdog;
 
     // Main thread only, like the key operations that change them; read by any thread.
     std::atomic<bool> FShiftDown{false};
@@ -472,12 +398,6 @@ private:
     };
     std::map<uint16_t, TKeySentDown> FKeysSentDown;
     std::function<TViewerKeyboardLayout()> FLayoutSource;  // main thread
-
-    // The input queue's send, on its worker.
-    bool SendQueuedDesktopEvent(const QByteArray& Pack);
-    // Stopped before the members its worker reads go; its worker's sends end once _closing is set.
-    TViewerInputQueue FInput{[this](const QByteArray& Pack) { return SendQueuedDesktopEvent(Pack); },
-                             [this](const QString& Line) { WriteLog(Line, true, false); }};
 
     ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first
 };

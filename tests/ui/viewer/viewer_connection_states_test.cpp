@@ -3,7 +3,6 @@
 // on a loaded machine. The viewer is real (offscreen, with its panel), its peer a real client's
 // over the fake library, its session component a stand-in that counts the calls reset.
 
-#include "desktopcontrol/viewer_watchdog.h"
 #include "tests/support/fake_rtc_client_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/null_desktop_control.h"
@@ -93,15 +92,15 @@ TEST_F(ViewerStatesTest, ConnectingAsksForTheDesktopAfterThreeSecondsAndGivesUpA
 
 TEST_F(ViewerStatesTest, DisconnectedRetriesAfterFourSecondsOnlyWhileFewAttemptsWereMade) {
     Viewer->SetStatus(ViewerStatus::Disconnected);
-    Viewer->ReconnectAttempt = 4;
+    Viewer->Session().ReconnectAttempt = 4;
     for (int i = 0; i < 10; ++i)
         Tick();
     EXPECT_EQ(Viewer->Status(), ViewerStatus::Disconnected);
     EXPECT_EQ(Control->Resets, 1);
     EXPECT_TRUE(Attempts.empty());
 
-    Viewer->ReconnectAttempt = 3;
-    Viewer->_TimerDownReconnect.Reset();
+    Viewer->Session().ReconnectAttempt = 3;
+    Viewer->Session()._TimerDownReconnect.Reset();
     Tick();  // resets the call, starts the wait
     for (int i = 0; i < 4; ++i)
         Tick();
@@ -140,7 +139,7 @@ TEST_F(ViewerStatesTest, TheTimedWaitsCountDownAndThenReconnect) {
         EXPECT_FALSE(Tick());
         EXPECT_EQ(Viewer->Status(), ViewerStatus::TryToReconnect);
         EXPECT_EQ(Control->Resets, resets + 1);
-        EXPECT_EQ(Viewer->_SecStartReconnectAttempt, 0);
+        EXPECT_EQ(Viewer->Session()._SecStartReconnectAttempt, 0);
     }
 }
 
@@ -161,11 +160,11 @@ TEST_F(ViewerStatesTest, ADisplayChangeReconnectsAtTheNextTickAndTheHostsCloseEn
 
 TEST_F(ViewerStatesTest, AttemptsComeAtOnceThenEveryTwentySecondsWithTheirMessages) {
     Viewer->SetStatus(ViewerStatus::TryToReconnect);
-    EXPECT_EQ(Viewer->_SecStartReconnectAttempt, 0);
+    EXPECT_EQ(Viewer->Session()._SecStartReconnectAttempt, 0);
     Tick();
     EXPECT_EQ(Attempts, std::vector<int32_t>{1});
     EXPECT_EQ(Viewer->Panel()->AttemptMSG(), QStringLiteral("First attempt"));
-    EXPECT_EQ(Viewer->_SecStartReconnectAttempt, 20);
+    EXPECT_EQ(Viewer->Session()._SecStartReconnectAttempt, 20);
     std::vector<int> ticksOfAttempts;
     for (int tick = 2; tick <= 70; ++tick) {
         const size_t before = Attempts.size();
@@ -188,11 +187,29 @@ TEST_F(ViewerStatesTest, AttemptsComeAtOnceThenEveryTwentySecondsWithTheirMessag
     EXPECT_EQ(Viewer->GetConnectionAttempt(), 0);
 }
 
+// A host whose peer is gone by the time of an attempt is called anew through the session
+// component, and the attempt is its last contact; a peer still held is left to its own call.
+TEST_F(ViewerStatesTest, AnAttemptWithoutAPeerCallsAnewAndMarksTheContact) {
+    for (const bool peerGone : {true, false}) {
+        SCOPED_TRACE(peerGone ? "peer gone" : "peer held");
+        Viewer->SetPeer(peerGone ? nullptr : Peer);
+        Viewer->SetLastContact(QDateTime());
+        const int resets = Control->Resets;
+        const size_t attempts = Attempts.size();
+        Viewer->SetStatus(ViewerStatus::TryToReconnect);
+        Viewer->Session()._SecStartReconnectAttempt = 0;
+        Tick();
+        EXPECT_EQ(Attempts.size(), attempts + 1);
+        EXPECT_EQ(Control->Resets, resets + (peerGone ? 1 : 0));
+        EXPECT_EQ(Viewer->LastContact(), peerGone ? Clock.currentDateTime() : QDateTime());
+    }
+}
+
 TEST_F(ViewerStatesTest, AMacHostIsRetriedEveryThirtySeconds) {
     Viewer->SetHostPC(THostPC{._device = QStringLiteral("MAC")});
     Viewer->SetStatus(ViewerStatus::TryToReconnect);
     Tick();
-    EXPECT_EQ(Viewer->_SecStartReconnectAttempt, 30);
+    EXPECT_EQ(Viewer->Session()._SecStartReconnectAttempt, 30);
     for (int tick = 2; tick <= 33; ++tick)
         Tick();
     EXPECT_EQ(Attempts, (std::vector<int32_t>{1, 2}));
@@ -216,7 +233,7 @@ TEST_F(ViewerStatesTest, ConnectedWithoutFramesFreezesOnlyAnActivePcHostOrASessi
         Viewer->SetHostPC(THostPC{._device = QString::fromLatin1(row.device)});
         Viewer->SetActive(row.active);
         Peer->UpdateInfo([&](TPeerInfo& info) { info.IsSession0 = row.session0; });
-        Viewer->_TimeStartWithoutFrame.Reset();
+        Viewer->Session()._TimeStartWithoutFrame.Reset();
         Viewer->SetStatus(ViewerStatus::Connected);
         const int queries = Queries();
         for (int tick = 0; tick < 10 && Viewer->Status() == ViewerStatus::Connected; ++tick)
@@ -235,15 +252,15 @@ TEST_F(ViewerStatesTest, ConnectedWithoutFramesFreezesOnlyAnActivePcHostOrASessi
 
 TEST_F(ViewerStatesTest, ARefusedChangeKeepsTheStatusButTheBookkeepingIsDone) {
     Viewer->SetStatus(ViewerStatus::Connected);
-    Viewer->ReconnectAttempt = 2;
+    Viewer->Session().ReconnectAttempt = 2;
     Refused = ViewerStatus::TryToReconnect;
     Viewer->SetStatus(ViewerStatus::TryToReconnect);
     EXPECT_EQ(Viewer->Status(), ViewerStatus::Connected);
-    EXPECT_TRUE(Viewer->_reconnecting);
+    EXPECT_TRUE(Viewer->Session()._reconnecting);
     Refused = ViewerStatus::Connected;
     Viewer->SetStatus(ViewerStatus::Connected);
     EXPECT_EQ(Viewer->GetConnectionAttempt(), 0);
-    EXPECT_FALSE(Viewer->_reconnecting);
+    EXPECT_FALSE(Viewer->Session()._reconnecting);
 }
 
 TEST_F(ViewerStatesTest, WithoutASessionComponentTheWaitsStillCountDown) {

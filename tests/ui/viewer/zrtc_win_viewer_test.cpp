@@ -84,11 +84,11 @@ TEST_F(WinViewerTest, ResizingTheViewerRefitsThePanel) {
 TEST_F(WinViewerTest, AFirstFrameWhileReconnectingConnectsAndStartsTheConnectedTime) {
     auto viewer = MakeViewer({960, 540});
     viewer->Connect(QStringLiteral("123456789"), ViewerStatus::TryToReconnect);
-    EXPECT_FALSE(viewer->_TimeOfConnection.IsRunning());
+    EXPECT_FALSE(viewer->Session()._TimeOfConnection.IsRunning());
     FirstFrameFromAnotherThread(*viewer, {1920, 1080});
     EXPECT_EQ(viewer->Status(), ViewerStatus::Connected);
-    EXPECT_TRUE(viewer->ConnectedToHost);
-    EXPECT_TRUE(viewer->_TimeOfConnection.IsRunning());
+    EXPECT_TRUE(viewer->Session().ConnectedToHost);
+    EXPECT_TRUE(viewer->Session()._TimeOfConnection.IsRunning());
     EXPECT_EQ(viewer->Panel()->geometry(), QRect(0, 0, 960, 540));
     EXPECT_EQ(viewer->getImage().size(), QSize(1920, 1080));
     // Further frames only hand the picture on.
@@ -104,7 +104,7 @@ TEST_F(WinViewerTest, AFrameWhileInactiveChangesNothing) {
     viewer->SetFrame(QuadrantFrame(1920, 1080));
     EXPECT_EQ(viewer->Status(), ViewerStatus::Connecting);
     EXPECT_TRUE(viewer->getImage().isNull());
-    EXPECT_FALSE(viewer->_TimeOfConnection.IsRunning());
+    EXPECT_FALSE(viewer->Session()._TimeOfConnection.IsRunning());
 }
 
 TEST_F(WinViewerTest, SetDesktopOffTheMainThreadReturnsAtOnceAndAppliesLater) {

@@ -1,21 +1,21 @@
 #pragma once
-// The watchdog of one viewer: once a second it asks the viewer to act on its connection status
-// (ControlConnectionStatus), until the viewer closes, the answer says to end, or it is stopped.
-// A second is made of 20 ms looks at the viewer's closing flag, on the replaceable clock, so that
-// a closing viewer is left at once and tests move time by hand.
+// The watchdog of one viewer's session: once a second it asks the session to act on the
+// connection's status (ControlConnectionStatus), until the session closes, the answer says to
+// end, or it is stopped. A second is made of 20 ms looks at the session's closing flag, on the
+// replaceable clock, so that a closing viewer is left at once and tests move time by hand.
 //
-// The viewer owns its watchdog and outlives it: the destructor stops the loop and waits until it
-// has left its current tick, so no tick ever runs on a viewer being released.
+// The session owns its watchdog and outlives it: the destructor stops the loop and waits until it
+// has left its current tick, so no tick ever runs on a session being released.
 
 #include <atomic>
 #include <thread>
 
-class IWinViewer;
+class ViewerSession;
 
 class TTHControlConnection {
 public:
     // Starts the thread at once.
-    explicit TTHControlConnection(IWinViewer* WinView);
+    explicit TTHControlConnection(ViewerSession& Session);
     ~TTHControlConnection();
     TTHControlConnection(const TTHControlConnection&) = delete;
     TTHControlConnection& operator=(const TTHControlConnection&) = delete;
@@ -31,7 +31,7 @@ private:
     void Execute();
     bool WaitOneTick();
 
-    IWinViewer* _WinView;
+    ViewerSession& FSession;
     std::atomic<bool> _Stop{false};
     std::atomic<bool> FFinished{false};
     std::thread FThread;  // last: starts once the fields above are made

@@ -1,8 +1,8 @@
-#include "desktopcontrol/viewer_watchdog.h"
+#include "ui/viewer/viewer_watchdog.h"
 
-#include "desktopcontrol/win_viewer_interface.h"
 #include "foundation/exception_text.h"
 #include "platform/clock.h"
+#include "ui/viewer/viewer_session.h"
 
 #include <chrono>
 
@@ -13,8 +13,8 @@ constexpr std::chrono::milliseconds kLook{20};
 
 }  // namespace
 
-TTHControlConnection::TTHControlConnection(IWinViewer* WinView)
-    : _WinView(WinView), FThread([this] { Execute(); }) {}
+TTHControlConnection::TTHControlConnection(ViewerSession& Session)
+    : FSession(Session), FThread([this] { Execute(); }) {}
 
 TTHControlConnection::~TTHControlConnection() {
     _Stop = true;
@@ -29,7 +29,7 @@ TTHControlConnection::~TTHControlConnection() {
 bool TTHControlConnection::WaitOneTick() {
     const auto started = Clock::now();
     while (!_Stop) {
-        if (_WinView->ClosingConnection())
+        if (FSession.Closing())
             return false;
         if (Clock::now() - started >= kTick)
             return true;
@@ -40,17 +40,17 @@ bool TTHControlConnection::WaitOneTick() {
 
 void TTHControlConnection::Execute() {
     try {
-        _WinView->WriteLog(QStringLiteral("[TTHControlConnection]: ") + _WinView->GetID() + QStringLiteral("  Started"),
-                           false, false);
+        FSession.WriteLog(QStringLiteral("[TTHControlConnection]: ") + FSession.HostId() + QStringLiteral("  Started"),
+                          false);
         while (WaitOneTick()) {
-            if (_Stop || _WinView->ClosingConnection() || _WinView->ControlConnectionStatus())
+            if (_Stop || FSession.Closing() || FSession.ControlConnectionStatus())
                 break;
         }
     } catch (...) {
-        // The viewer logs its own failures; the loop only ends.
+        // The session logs its own failures; the loop only ends.
     }
     try {
-        _WinView->WriteLog(QStringLiteral("[TTHControlConnection] Exit "), false, false);
+        FSession.WriteLog(QStringLiteral("[TTHControlConnection] Exit "), false);
     } catch (...) {
     }
     FFinished = true;
