@@ -26,10 +26,10 @@ GuardedValue<DropTargetAnswer>& LastDropTargetAnswer() {
 
 CompanionMessage ToBridge(const char* sender) { return {.target = TCT_CLIPIPE, .sender = sender, .logForm = BuildLogForm::ExColon}; }
 
-// Polls `answered` from the moment the message was queued until it holds or `limit` has passed.
+// Polls `answered` until it holds or `limit` has passed since `queued`, read before the message
+// was queued: the answer may come, and the clock move on, before the sender reads the clock again.
 template <class Answered>
-bool WaitForAnswer(std::chrono::milliseconds limit, Answered answered) {
-    const auto queued = Clock::now();
+bool WaitForAnswer(IClock::TimePoint queued, std::chrono::milliseconds limit, Answered answered) {
     while (!answered()) {
         if (Clock::now() - queued >= limit)
             return false;
@@ -46,9 +46,10 @@ bool GF_GetProxyInfo(QString& host, int32_t& port) {
     if (line.isEmpty() || !server)
         return false;
     server->ProxyFound = -1;
+    const auto queued = Clock::now();
     if (!server->SendMSgToClient(TCT_CLIPIPE, line))
         return false;
-    WaitForAnswer(kProxyWait, [server] { return server->ProxyFound.load() != -1; });
+    WaitForAnswer(queued, kProxyWait, [server] { return server->ProxyFound.load() != -1; });
     if (server->ProxyFound.load() != 1)
         return false;
     host = server->ProxyHost.get();
@@ -67,10 +68,11 @@ bool GF_GetMouseTrap(const QString& peer, QString& DropFolder) {
         return false;
     server->DropPath = QString();
     LastDropTargetAnswer() = DropTargetAnswer{};
+    const auto queued = Clock::now();
     if (!server->SendMSgToClient(TCT_CLIPIPE, line))
         return false;
     QString folder;
-    const bool answered = WaitForAnswer(kDropTargetWait, [&] {
+    const bool answered = WaitForAnswer(queued, kDropTargetWait, [&] {
         const DropTargetAnswer answer = LastDropTargetAnswer().get();
         folder = answer.dropPath;
         return answer.peer == peer && !folder.isEmpty();

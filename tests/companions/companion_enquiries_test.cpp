@@ -29,8 +29,18 @@ TEST_F(CompanionEnquiriesTest, ProxyFoundReturnsHostAndPortAtOnce) {
     const CompanionProcess& bridge = startBridge({}, {QStringLiteral("http_proxy=http://proxy.test:3128/")});
     QString host;
     int32_t port = 0;
+    // Only an answer ends the wait while the clock stands still: a lost one moves the clock past
+    // it after a real while, so that the test fails instead of hanging.
+    std::atomic<bool> returned{false};
+    std::thread lost([&] {
+        if (!waitUntil([&] { return returned.load(); }))
+            FClock.advance(1000ms);
+    });
     const auto start = Clock::now();
-    ASSERT_TRUE(GF_GetProxyInfo(host, port));
+    const bool found = GF_GetProxyInfo(host, port);
+    returned = true;
+    lost.join();
+    ASSERT_TRUE(found);
     EXPECT_EQ(elapsedSince(start), 0ms);
     EXPECT_EQ(host, QStringLiteral("proxy.test"));
     EXPECT_EQ(port, 3128);

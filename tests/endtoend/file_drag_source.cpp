@@ -5,8 +5,13 @@
 //
 //   zr_file_drag_source <x> <y> <file>...
 //
-// Prints "shown" once the window is mapped, then one line per drag once it ended: "dropped" or
-// "ignored", as the target's toolkit reported it (the effect is what a test reads).
+// Prints "shown" once the window is on the screen (its first paint: a press before it would find
+// no window there). For each drag: "dragging" once the drag has begun
+// (the pointer is the drag's from then on, and a move before it is no part of it); "accepted" or
+// "refused" each time the window under the pointer says whether it takes the files there; and once
+// the drag ended, "dropped" or "ignored", as the target's toolkit reported it (the effect is what a
+// test reads). A test that moves on only after each of these lines drags the same way however
+// slowly the two programs run.
 
 #include <QApplication>
 #include <QDrag>
@@ -16,6 +21,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -28,6 +34,11 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        if (!std::exchange(FShown, true))
+            Say("shown");
+    }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
             return;
@@ -35,13 +46,23 @@ protected:
         data->setUrls(FFiles);
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
+        QObject::connect(drag, &QDrag::actionChanged, drag, [](Qt::DropAction action) {
+            Say(action == Qt::IgnoreAction ? "refused" : "accepted");
+        });
+        // Runs inside the drag's own loop, so once the drag holds the pointer.
+        QTimer::singleShot(0, drag, [] { Say("dragging"); });
         const Qt::DropAction done = drag->exec(Qt::CopyAction);
-        std::printf("%s\n", done == Qt::IgnoreAction ? "ignored" : "dropped");
-        std::fflush(stdout);
+        Say(done == Qt::IgnoreAction ? "ignored" : "dropped");
     }
 
 private:
+    static void Say(const char* line) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+
     QList<QUrl> FFiles;
+    bool FShown = false;
 };
 
 }  // namespace
@@ -58,9 +79,5 @@ int main(int argc, char** argv) {
     source.setGeometry(arguments[1].toInt(), arguments[2].toInt(), 80, 80);
     source.show();
     source.raise();
-    QTimer::singleShot(0, &source, [] {
-        std::printf("shown\n");
-        std::fflush(stdout);
-    });
     return app.exec();
 }

@@ -17,9 +17,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <map>
 
 namespace {
@@ -114,14 +114,18 @@ protected:
         }
         return DropAt(*picture, files);
     }
-    // The same drag let go at `target` on the controller's screen.
+    // The same drag let go at `target` on the controller's screen. Each step waits for what the
+    // next one needs, as a hand waits for what it sees: the press for the source's window, the
+    // moves for the drag to have begun, the release for the viewer to take the files under the
+    // pointer. X's drag protocol cancels a release the target has not yet answered: on a loaded
+    // machine a drag let go after a fixed time was lost so. A drag the viewer never answered, or
+    // that the source's toolkit ended before the release (the viewer saw no drop), is made again.
     bool DropAt(QPoint target, const QStringList& files) {
         Installation& user = Pair->controller();
         // The drag starts in the screen's bottom-right corner, below and beside the viewer's window.
         const QSize screen = user.screen().size();
-        const int kDragSourceX = screen.width() - 100;
-        const int kDragSourceY = screen.height() - 100;
-        std::vector<std::string> command{ZR_FILE_DRAG_SOURCE, std::to_string(kDragSourceX), std::to_string(kDragSourceY)};
+        const QPoint grip(screen.width() - 60, screen.height() - 60);
+        std::vector<std::string> command{ZR_FILE_DRAG_SOURCE, std::to_string(grip.x() - 40), std::to_string(grip.y() - 40)};
         for (const QString& file : files)
             command.push_back(file.toStdString());
         LineChildProcess source(command, {{"DISPLAY", user.display().toStdString()}, {"QT_QPA_PLATFORM", "xcb"}});
@@ -130,29 +134,73 @@ protected:
             ADD_FAILURE() << "the drag source did not show";
             return false;
         }
-        const auto at = [](int x, int y) { return std::vector<std::string>{"mousemove", std::to_string(x), std::to_string(y)}; };
-        std::vector<std::string> drag{"xdotool"};
-        const auto add = [&](const std::vector<std::string>& words) { drag.insert(drag.end(), words.begin(), words.end()); };
-        add(at(kDragSourceX + 40, kDragSourceY + 40));
-        add({"sleep", "0.3", "mousedown", "1", "sleep", "0.3"});
-        // Several steps, each given time: the drag protocol's messages go back and forth on each.
-        for (int step = 1; step <= 6; ++step)
-            add(at(kDragSourceX + 40 + (target.x() - kDragSourceX - 40) * step / 6,
-                   kDragSourceY + 40 + (target.y() - kDragSourceY - 40) * step / 6));
-        add({"sleep", "0.5"});
-        add(at(target.x() + 3, target.y() + 3));
-        add({"sleep", "0.8", "mouseup", "1"});
-        const FinishedChild run =
-            RunChildToEnd(drag, {.environment = {{"DISPLAY", user.display().toStdString()}}, .timeout = 60s});
-        if (run.exitCode != 0) {
-            ADD_FAILURE() << "xdotool: " << run.errors;
-            return false;
+        const auto xdotool = [&](std::vector<std::string> words) {
+            words.insert(words.begin(), "xdotool");
+            return RunChildToEnd(words, {.environment = {{"DISPLAY", user.display().toStdString()}}, .timeout = 60s}).exitCode == 0;
+        };
+        const auto moveTo = [&](QPoint at) { return xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y())}); };
+        const auto release = [&] { return xdotool({"mouseup", "1"}); };
+        // The last line since the drag began that is one of `words`; empty when there is none.
+        const auto last = [&](std::initializer_list<const char*> words) {
+            std::string found;
+            const std::vector<std::string> lines = source.lines();
+            for (std::size_t i = from; i < lines.size(); ++i)
+                for (const char* word : words)
+                    if (lines[i] == word)
+                        found = lines[i];
+            return found;
+        };
+        const auto ended = [&] { return last({"dropped", "ignored"}); };
+        const auto said = [&] { return " (the drag source said: " + Joined(source.lines()) + ")"; };
+        std::string end;
+        bool accepted = false;
+        for (int drag = 0; drag < 3 && end != "dropped" && !accepted; ++drag) {
+            if (drag > 0)
+                std::printf("the drag ended untaken%s; dragged again\n", said().c_str());
+            // A press the source's window did not take is made again.
+            bool began = false;
+            for (int press = 0; press < 3 && !began; ++press) {
+                if (!moveTo(grip) || !xdotool({"mousedown", "1"})) {
+                    ADD_FAILURE() << "xdotool could not press on the drag source";
+                    return false;
+                }
+                began = !source.waitLine("dragging", from, 30s).empty();
+                if (!began)
+                    release();
+            }
+            if (!began) {
+                ADD_FAILURE() << "the drag did not begin" << said();
+                return false;
+            }
+            // Several steps: the drag protocol's messages go back and forth on each.
+            for (int step = 1; step <= 6; ++step)
+                moveTo(grip + (target - grip) * step / 6);
+            // Nudged by a pixel now and then, as a hand does, the drag asks the viewer again.
+            int nudge = 0;
+            TwoInstallations::waitUntil(
+                [&] {
+                    if (!ended().empty() || last({"accepted", "refused"}) == "accepted")
+                        return true;
+                    if (++nudge % 5 == 0)
+                        moveTo(target + QPoint(nudge % 3, 0));
+                    return false;
+                },
+                30s);
+            accepted = last({"accepted", "refused"}) == "accepted";
+            // Let go (also of a drag that ended by itself, the button still down): a drag the
+            // viewer took drops there; one it never answered ends untaken, unless its word came
+            // meanwhile.
+            release();
+            TwoInstallations::waitUntil([&] { return !(end = ended()).empty(); }, 60s);
         }
-        // The drag ends once released (X's protocol leaves the action the source hears of to the
-        // target's toolkit: what the viewer did is read off the host's files).
-        const std::string answer = source.waitLine("", from, 60s);
-        EXPECT_FALSE(answer.empty()) << "the drag did not end";
-        return !answer.empty();
+        EXPECT_EQ(end, "dropped") << "the viewer did not take the files at " << target.x() << "," << target.y() << said();
+        return end == "dropped";
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : " ") + line;
+        return text;
     }
 
     // The row of the controller's file-transfer window for `name`, its cells (name, peer,
@@ -228,20 +276,11 @@ protected:
     }
 
     // Drops `name` (made with `content` here) and answers the question about it with `button`.
-    // A drag the viewer never saw (the host was never asked where the drop went: seen on a loaded
-    // machine, where the drag source had not begun its drag before the pointer moved on) is made
-    // again once.
     void DropAndAnswer(const QString& name, const QByteArray& content, const QString& button) {
         ASSERT_TRUE(Write(ControllerFile(name), content));
-        const auto asked = [&] {
-            return TwoInstallations::waitUntil([&] { return Pair->controller().shownWidget(button).has_value(); }, 45s);
-        };
         ASSERT_TRUE(DropOnHostScreen({ControllerFile(name)}));
-        if (!asked()) {
-            std::cerr << "the viewer showed no question after the drag of " << name.toStdString() << "; dragged again\n";
-            ASSERT_TRUE(DropOnHostScreen({ControllerFile(name)}));
-            ASSERT_TRUE(asked()) << "no question about " << name.toStdString();
-        }
+        ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controller().shownWidget(button).has_value(); }, 45s))
+            << "no question about " << name.toStdString();
         ASSERT_TRUE(Pair->controller().clickWidget(button)) << "no question about " << name.toStdString();
     }
 

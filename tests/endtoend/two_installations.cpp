@@ -4,6 +4,8 @@
 #include "tests/support/sanitizer_slowdown.h"
 #include "tests/support/x_screen_painter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +165,14 @@ bool TwoInstallations::stopHost() {
 void TwoInstallations::reportFailure(const QString& prefix) const {
     FController->screen().save(QStringLiteral("%1_controller_%2.png").arg(prefix).arg(::getpid()));
     FHost->screen().save(QStringLiteral("%1_host_%2.png").arg(prefix).arg(::getpid()));
-    std::printf("controller log:\n%s\n", qPrintable(FController->programLog().right(8000)));
-    std::printf("host log:\n%s\n", qPrintable(FHost->programLog().right(8000)));
+    // Every log of the installation: a drop or a file goes through the desktop viewer, the
+    // file-transfer engine and the session, each with a log of its own.
+    for (const auto& [side, name] : {std::pair{FController.get(), "controller"}, std::pair{FHost.get(), "host"}}) {
+        const QDir logs(QDir(side->dataRoot()).filePath(QStringLiteral("machine/Logs")));
+        for (const QString& file : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+            QFile log(logs.filePath(file));
+            if (log.open(QIODevice::ReadOnly))
+                std::printf("%s %s:\n%s\n", name, qPrintable(file), log.readAll().right(8000).constData());
+        }
+    }
 }

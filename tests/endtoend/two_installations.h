@@ -85,7 +85,7 @@ public:
     static bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
     // What a failed case leaves for a look: both screens as "<prefix>_controller_<pid>.png" and
-    // "<prefix>_host_<pid>.png" in the working folder, the end of each program's log printed.
+    // "<prefix>_host_<pid>.png" in the working folder, the end of every log of both printed.
     void reportFailure(const QString& prefix) const;
 
     Installation& host() { return *FHost; }
