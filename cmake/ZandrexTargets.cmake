@@ -489,28 +489,63 @@ function(zr_add_test_again name test)
   add_test(NAME ${name} COMMAND $<TARGET_FILE:$<TARGET_PROPERTY:${test},ZR_TEST_PROGRAM>> --zr_source=${source} ${ARGN})
 endfunction()
 
-# Sets <out> to TRUE when <target> has compile definitions, options or include folders beyond its
-# folder's.
-function(zr_target_differs_from_folder target out)
-  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+# Sets <out> to the compile definitions <target> has beyond its folder's, or to "#own" when it has
+# compile options or include folders of its own, or a definition other than a string constant
+# NAME="...", which could be a switch that changes what the other files of a batch compile.
+function(zr_test_own_definitions target out)
+  foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES)
     get_target_property(own ${target} ${property})
     get_directory_property(folder ${property})
     if(NOT own)
       set(own "")
     endif()
     if(NOT "${own}" STREQUAL "${folder}")
-      set(${out} TRUE PARENT_SCOPE)
+      set(${out} "#own" PARENT_SCOPE)
       return()
     endif()
   endforeach()
-  set(${out} FALSE PARENT_SCOPE)
+  get_target_property(own ${target} COMPILE_DEFINITIONS)
+  get_directory_property(folder COMPILE_DEFINITIONS)
+  if(NOT own)
+    set(own "")
+  endif()
+  if(own AND folder)
+    list(REMOVE_ITEM own ${folder})
+  endif()
+  foreach(definition ${own})
+    if(NOT definition MATCHES "^[A-Za-z_][A-Za-z_0-9]*=\".*\"$")
+      set(${out} "#own" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} ${own} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the text of the conditional lines (#if, #ifdef, #ifndef, #elif) of <files> and of
+# the headers of ours they include.
+function(zr_conditional_lines files out)
+  set(result "")
+  foreach(file ${files})
+    zr_quoted_includes(${file} headers)
+    foreach(read ${file} ${headers})
+      file(STRINGS ${read} lines REGEX "^[ \t]*#[ \t]*(if|elif)")
+      string(APPEND result " ${lines}")
+    endforeach()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 # With ZR_UNITY_TESTS, the test files of a folder's program that its CMakeLists left as made (no
-# definitions, options or include folders of their own) are compiled in batches, in one object
-# library of the program (zr_unity_build); their own object libraries are then left out of the
-# build. Each test keeps its file name (a batch includes the files), so --zr_source still selects
-# its tests. Sets <out> to what the program links instead of <members>.
+# options or include folders of their own) are compiled in batches, in one object library of the
+# program (zr_unity_build); their own object libraries are then left out of the build. Each test
+# keeps its file name (a batch includes the files), so --zr_source still selects its tests.
+# Sets <out> to what the program links instead of <members>.
+#
+# A test given string constants of its own (the paths of its second processes: NAME="...") is
+# batched too, and the batches are compiled with every such definition of the folder: a file that
+# never names one is compiled as without it. Kept apart: a test whose definition names a macro that
+# another test of the folder defines to another value, or that a file of the folder (or a header
+# of ours it includes) tests with #if/#ifdef, whose meaning the definition would change.
 function(zr_batch_folder_tests program members out)
   if(NOT ZR_UNITY_TESTS)
     set(${out} ${members} PARENT_SCOPE)
@@ -521,12 +556,33 @@ function(zr_batch_folder_tests program members out)
   set(links "")
   set(dependencies "")
   set(automoc OFF)
+  set(definitions "")
+  set(folder_sources "")
   foreach(test IN LISTS members)
-    zr_target_differs_from_folder(${test} own_flags)
+    get_target_property(test_sources ${test} SOURCES)
+    get_target_property(test_source_dir ${test} SOURCE_DIR)
+    list(TRANSFORM test_sources PREPEND ${test_source_dir}/ REGEX "^[^/]")
+    list(APPEND folder_sources ${test_sources})
+  endforeach()
+  zr_conditional_lines("${folder_sources}" conditions)
+  foreach(test IN LISTS members)
+    zr_test_own_definitions(${test} own_definitions)
+    set(own_flags FALSE)
+    foreach(definition ${own_definitions})
+      string(REGEX REPLACE "=.*" "" name "${definition}")
+      set(same_name ${definitions})
+      list(FILTER same_name INCLUDE REGEX "^${name}=")
+      if(definition STREQUAL "#own" OR conditions MATCHES "[^A-Za-z_0-9]${name}([^A-Za-z_0-9]|$)"
+         OR (same_name AND NOT definition IN_LIST same_name))
+        set(own_flags TRUE)
+        break()
+      endif()
+    endforeach()
     if(own_flags)
       list(APPEND kept ${test})
       continue()
     endif()
+    list(APPEND definitions ${own_definitions})
     get_target_property(test_sources ${test} SOURCES)
     get_target_property(test_source_dir ${test} SOURCE_DIR)
     foreach(source ${test_sources})
@@ -556,6 +612,10 @@ function(zr_batch_folder_tests program members out)
   set(batched ${program}_batched)
   add_library(${batched} OBJECT ${sources})
   target_link_libraries(${batched} PRIVATE ${links})
+  if(definitions)
+    list(REMOVE_DUPLICATES definitions)
+    target_compile_definitions(${batched} PRIVATE ${definitions})
+  endif()
   set_target_properties(${batched} PROPERTIES AUTOMOC ${automoc})
   set_target_properties(${batched} PROPERTIES ZR_BATCHED_TEST_FILES ON)
   # A test's fixture lives in its file's anonymous namespace; included into a batch, the file is no
