@@ -192,10 +192,21 @@ function(zr_file_scope_names file out)
     # qualifier), they kept every file opening the literals apart from every other. Only the test
     # files' batches read them so (REPEATABLE_USING): the libraries' batches, chosen the old way,
     # are the ones their build has been checked with.
-    if(ARGV2 STREQUAL "REPEATABLE_USING" AND line MATCHES "^using (namespace [A-Za-z_:]+ *;|[A-Za-z_][A-Za-z_0-9:]*::([A-Za-z_][A-Za-z_0-9]*) *;)")
-      if(CMAKE_MATCH_2)
-        list(APPEND names ${CMAKE_MATCH_2})
+    #
+    # Those batches also take a using-declaration or an alias that another file of the batch
+    # repeats word for word (`using nlohmann::ordered_json;`, `using Fake = FakeDisplayConfiguration;`):
+    # the language allows a name to be declared again at namespace scope as the same thing, so
+    # they are read as NAME=WHAT, which clashes only with a NAME that is something else
+    # (zr_assign_target_batches).
+    if(ARGV2 STREQUAL "REPEATABLE_USING" AND line MATCHES "^using (namespace [A-Za-z_:]+ *;|(([A-Za-z_][A-Za-z_0-9:]*)::([A-Za-z_][A-Za-z_0-9]*)) *;)")
+      if(CMAKE_MATCH_4)
+        list(APPEND names "${CMAKE_MATCH_4}=${CMAKE_MATCH_2}")
       endif()
+      continue()
+    endif()
+    if(ARGV2 STREQUAL "REPEATABLE_USING" AND line MATCHES "^using ([A-Za-z_][A-Za-z_0-9]*) *= *([^][;]*);")
+      string(REPLACE " " "" what "${CMAKE_MATCH_2}")
+      list(APPEND names "${CMAKE_MATCH_1}=${what}")
       continue()
     endif()
     if(line MATCHES "^(struct|class|enum class|enum|union|using|namespace) ([A-Za-z_][A-Za-z_0-9]*)")
@@ -289,7 +300,14 @@ function(zr_assign_target_batches target)
     if(names STREQUAL "#alone")
       continue()
     endif()
-    zr_reaches_ties(${source} kind)
+    # A folder's test files are linked into its program all together, whichever batch they are
+    # in, so what they reach does not part them (it parts a library's sources: a program takes a
+    # whole batch of a library for one of them).
+    if(test_files)
+      set(kind "")
+    else()
+      zr_reaches_ties(${source} kind)
+    endif()
     string(APPEND kind "/${names_directives}")
     set(chosen "")
     foreach(batch RANGE ${batch_count})
@@ -302,7 +320,9 @@ function(zr_assign_target_batches target)
       endif()
       set(clash FALSE)
       foreach(name ${names})
-        if(name IN_LIST batch_${batch}_names)
+        string(REGEX REPLACE "=.*" "" base "${name}")
+        if(base IN_LIST batch_${batch}_names OR
+           (base IN_LIST batch_${batch}_declared AND NOT name IN_LIST batch_${batch}_declarations))
           set(clash TRUE)
           break()
         endif()
@@ -318,7 +338,15 @@ function(zr_assign_target_batches target)
       math(EXPR batch_count "${batch_count} + 1")
     endif()
     list(APPEND batch_${chosen}_files ${source})
-    list(APPEND batch_${chosen}_names ${names})
+    # Plain names, and the repeatable declarations (NAME=WHAT) with the names they declare.
+    foreach(name ${names})
+      if(name MATCHES "^([^=]*)=")
+        list(APPEND batch_${chosen}_declarations "${name}")
+        list(APPEND batch_${chosen}_declared ${CMAKE_MATCH_1})
+      else()
+        list(APPEND batch_${chosen}_names ${name})
+      endif()
+    endforeach()
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${chosen}")
   endforeach()
 endfunction()
