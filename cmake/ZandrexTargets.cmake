@@ -713,8 +713,13 @@ endfunction()
 
 # Tests that stream video or move a gigabyte at full speed keep several cores busy each; they run
 # one at a time, so that a rate one of them expects is not starved by another.
+# One after another they are the longest stretch of the suite (on two cores 573 s of its 729), so
+# CTest starts them before every other test (a higher COST runs first; the timings a build folder
+# keeps of earlier runs do not override it): the others then run beside them, instead of the chain
+# running alone at the end, as it did when it came in the order the tests are defined.
 function(zr_test_takes_media_cores test)
   set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK media_cores)
+  set_property(TEST ${test} PROPERTY COST 1000)
 endfunction()
 
 # Tests that run the program itself up to its window: a started program asks other running
