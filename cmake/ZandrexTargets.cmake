@@ -157,32 +157,9 @@ function(zr_reaches_ties file out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Sets <out> to the names <file> defines at file scope (lines that start in the first column:
-# constants, functions, types, aliases), or to "#alone" when the file must be compiled alone.
-# Sets <out>_directives to the file's using-directives of our own namespaces (REPEATABLE_USING).
-function(zr_file_scope_names file out)
-  zr_reaches_macro_headers(${file} reaches)
-  file(STRINGS ${file} defines REGEX "^#[ \t]*define")
-  # A using-directive of our own namespaces stays in force in the files after it in a batch, where
-  # its names meet theirs (the standard library's literal namespaces add nothing that could).
-  # Test files that open the same fixture namespaces (quol_test, accounts_test...) bring in the
-  # same names themselves, so the test files' batches take them together
-  # (zr_assign_target_batches); a file with other directives, or none, joins none of their batches.
-  file(STRINGS ${file} directives REGEX "^[ \t]*using namespace ")
-  list(FILTER directives EXCLUDE REGEX "using namespace std(::[a-z_]*literals)?;")
-  string(REGEX MATCHALL "using namespace [A-Za-z_:]+" opened "${directives}")
-  list(TRANSFORM opened REPLACE "^using namespace " "")
-  list(SORT opened)
-  list(REMOVE_DUPLICATES opened)
-  list(JOIN opened "," opened)
-  set(${out}_directives "${opened}" PARENT_SCOPE)
-  if(directives AND ARGV2 STREQUAL "REPEATABLE_USING")
-    set(directives "")
-  endif()
-  if(reaches OR defines OR directives)
-    set(${out} "#alone" PARENT_SCOPE)
-    return()
-  endif()
+# Sets <out> to the names <file> defines at file scope (zr_file_scope_names, which also decides
+# whether the file can share a batch at all).
+function(zr_scan_file_scope_names file out)
   set(names "")
   file(STRINGS ${file} lines REGEX "^[A-Za-z]")
   foreach(line ${lines})
@@ -217,6 +194,78 @@ function(zr_file_scope_names file out)
       list(APPEND names ${CMAKE_MATCH_1})
     endif()
   endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the names that the headers under tests/ that <file> includes (at any depth) define
+# at file scope, each as NAME=#<header> (a repeatable declaration: one header is read once).
+function(zr_test_header_names file out)
+  set(result "")
+  set(seen "")
+  zr_quoted_includes(${file} pending)
+  while(pending)
+    list(POP_FRONT pending header)
+    if(header IN_LIST seen OR NOT header MATCHES "^${CMAKE_SOURCE_DIR}/tests/.*\\.h$")
+      continue()
+    endif()
+    list(APPEND seen ${header})
+    get_property(known GLOBAL PROPERTY "zr_header_names_${header}" SET)
+    if(NOT known)
+      zr_scan_file_scope_names(${header} scanned REPEATABLE_USING)
+      set(header_names "")
+      foreach(name ${scanned})
+        if(NOT name MATCHES "=")
+          set(name "${name}=#${header}")
+        endif()
+        list(APPEND header_names "${name}")
+      endforeach()
+      set_property(GLOBAL PROPERTY "zr_header_names_${header}" "${header_names}")
+    endif()
+    get_property(header_names GLOBAL PROPERTY "zr_header_names_${header}")
+    list(APPEND result ${header_names})
+    zr_quoted_includes(${header} more)
+    list(APPEND pending ${more})
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the names <file> defines at file scope (lines that start in the first column:
+# constants, functions, types, aliases), or to "#alone" when the file must be compiled alone.
+# Sets <out>_directives to the file's using-directives of our own namespaces (REPEATABLE_USING).
+function(zr_file_scope_names file out)
+  zr_reaches_macro_headers(${file} reaches)
+  file(STRINGS ${file} defines REGEX "^#[ \t]*define")
+  # A using-directive of our own namespaces stays in force in the files after it in a batch, where
+  # its names meet theirs (the standard library's literal namespaces add nothing that could).
+  # Test files that open the same fixture namespaces (quol_test, accounts_test...) bring in the
+  # same names themselves, so the test files' batches take them together
+  # (zr_assign_target_batches); a file with other directives, or none, joins none of their batches.
+  file(STRINGS ${file} directives REGEX "^[ \t]*using namespace ")
+  list(FILTER directives EXCLUDE REGEX "using namespace std(::[a-z_]*literals)?;")
+  string(REGEX MATCHALL "using namespace [A-Za-z_:]+" opened "${directives}")
+  list(TRANSFORM opened REPLACE "^using namespace " "")
+  list(SORT opened)
+  list(REMOVE_DUPLICATES opened)
+  list(JOIN opened "," opened)
+  set(${out}_directives "${opened}" PARENT_SCOPE)
+  if(directives AND ARGV2 STREQUAL "REPEATABLE_USING")
+    set(directives "")
+  endif()
+  if(reaches OR defines OR directives)
+    set(${out} "#alone" PARENT_SCOPE)
+    return()
+  endif()
+  zr_scan_file_scope_names(${file} names ${ARGV2})
+  # A test file's batch also meets the names that the test headers it includes (its folder's
+  # fixtures, tests/support/) define at file scope, at any depth: read as NAME=#<header>, they part
+  # it from a file that defines NAME itself, not from another file that includes the same header.
+  # (The program's headers are not read: their names, mostly in namespaces of their own, kept
+  # apart a tenth of the files that share batches; a test's own name that meets one of them in a
+  # batch shows as a compile error, and the test renames its helper.)
+  if(ARGV2 STREQUAL "REPEATABLE_USING")
+    zr_test_header_names(${file} header_names)
+    list(APPEND names ${header_names})
+  endif()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
