@@ -157,6 +157,78 @@ function(zr_reaches_ties file out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to the names <file> defines at file scope (zr_file_scope_names, which also decides
+# whether the file can share a batch at all).
+function(zr_scan_file_scope_names file out)
+  set(names "")
+  file(STRINGS ${file} lines REGEX "^[A-Za-z]")
+  foreach(line ${lines})
+    # A using-directive declares no name, and the same one (the standard library's literals; one
+    # of our namespaces keeps the file alone) may stand in two files of a batch; a
+    # using-declaration declares the name it brings in. Read as names ("namespace", the
+    # qualifier), they kept every file opening the literals apart from every other. Only the test
+    # files' batches read them so (REPEATABLE_USING): the libraries' batches, chosen the old way,
+    # are the ones their build has been checked with.
+    #
+    # Those batches also take a using-declaration or an alias that another file of the batch
+    # repeats word for word (`using nlohmann::ordered_json;`, `using Fake = FakeDisplayConfiguration;`):
+    # the language allows a name to be declared again at namespace scope as the same thing, so
+    # they are read as NAME=WHAT, which clashes only with a NAME that is something else
+    # (zr_assign_target_batches).
+    if(ARGV2 STREQUAL "REPEATABLE_USING" AND line MATCHES "^using (namespace [A-Za-z_:]+ *;|(([A-Za-z_][A-Za-z_0-9:]*)::([A-Za-z_][A-Za-z_0-9]*)) *;)")
+      if(CMAKE_MATCH_4)
+        list(APPEND names "${CMAKE_MATCH_4}=${CMAKE_MATCH_2}")
+      endif()
+      continue()
+    endif()
+    if(ARGV2 STREQUAL "REPEATABLE_USING" AND line MATCHES "^using ([A-Za-z_][A-Za-z_0-9]*) *= *([^][;]*);")
+      string(REPLACE " " "" what "${CMAKE_MATCH_2}")
+      list(APPEND names "${CMAKE_MATCH_1}=${what}")
+      continue()
+    endif()
+    if(line MATCHES "^(struct|class|enum class|enum|union|using|namespace) ([A-Za-z_][A-Za-z_0-9]*)")
+      if(NOT CMAKE_MATCH_1 STREQUAL "namespace")
+        list(APPEND names ${CMAKE_MATCH_2})
+      endif()
+    elseif(line MATCHES "^[A-Za-z_][^=({;]*[ *&]([A-Za-z_][A-Za-z_0-9]*) *(=|\\(|\\{|;|\\[)")
+      list(APPEND names ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the names that the headers under tests/ that <file> includes (at any depth) define
+# at file scope, each as NAME=#<header> (a repeatable declaration: one header is read once).
+function(zr_test_header_names file out)
+  set(result "")
+  set(seen "")
+  zr_quoted_includes(${file} pending)
+  while(pending)
+    list(POP_FRONT pending header)
+    if(header IN_LIST seen OR NOT header MATCHES "^${CMAKE_SOURCE_DIR}/tests/.*\\.h$")
+      continue()
+    endif()
+    list(APPEND seen ${header})
+    get_property(known GLOBAL PROPERTY "zr_header_names_${header}" SET)
+    if(NOT known)
+      zr_scan_file_scope_names(${header} scanned REPEATABLE_USING)
+      set(header_names "")
+      foreach(name ${scanned})
+        if(NOT name MATCHES "=")
+          set(name "${name}=#${header}")
+        endif()
+        list(APPEND header_names "${name}")
+      endforeach()
+      set_property(GLOBAL PROPERTY "zr_header_names_${header}" "${header_names}")
+    endif()
+    get_property(header_names GLOBAL PROPERTY "zr_header_names_${header}")
+    list(APPEND result ${header_names})
+    zr_quoted_includes(${header} more)
+    list(APPEND pending ${more})
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # Sets <out> to the names <file> defines at file scope (lines that start in the first column:
 # constants, functions, types, aliases), or to "#alone" when the file must be compiled alone.
 # Sets <out>_directives to the file's using-directives of our own namespaces (REPEATABLE_USING).
@@ -183,29 +255,17 @@ function(zr_file_scope_names file out)
     set(${out} "#alone" PARENT_SCOPE)
     return()
   endif()
-  set(names "")
-  file(STRINGS ${file} lines REGEX "^[A-Za-z]")
-  foreach(line ${lines})
-    # A using-directive declares no name, and the same one (the standard library's literals; one
-    # of our namespaces keeps the file alone) may stand in two files of a batch; a
-    # using-declaration declares the name it brings in. Read as names ("namespace", the
-    # qualifier), they kept every file opening the literals apart from every other. Only the test
-    # files' batches read them so (REPEATABLE_USING): the libraries' batches, chosen the old way,
-    # are the ones their build has been checked with.
-    if(ARGV2 STREQUAL "REPEATABLE_USING" AND line MATCHES "^using (namespace [A-Za-z_:]+ *;|[A-Za-z_][A-Za-z_0-9:]*::([A-Za-z_][A-Za-z_0-9]*) *;)")
-      if(CMAKE_MATCH_2)
-        list(APPEND names ${CMAKE_MATCH_2})
-      endif()
-      continue()
-    endif()
-    if(line MATCHES "^(struct|class|enum class|enum|union|using|namespace) ([A-Za-z_][A-Za-z_0-9]*)")
-      if(NOT CMAKE_MATCH_1 STREQUAL "namespace")
-        list(APPEND names ${CMAKE_MATCH_2})
-      endif()
-    elseif(line MATCHES "^[A-Za-z_][^=({;]*[ *&]([A-Za-z_][A-Za-z_0-9]*) *(=|\\(|\\{|;|\\[)")
-      list(APPEND names ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
+  zr_scan_file_scope_names(${file} names ${ARGV2})
+  # A test file's batch also meets the names that the test headers it includes (its folder's
+  # fixtures, tests/support/) define at file scope, at any depth: read as NAME=#<header>, they part
+  # it from a file that defines NAME itself, not from another file that includes the same header.
+  # (The program's headers are not read: their names, mostly in namespaces of their own, kept
+  # apart a tenth of the files that share batches; a test's own name that meets one of them in a
+  # batch shows as a compile error, and the test renames its helper.)
+  if(ARGV2 STREQUAL "REPEATABLE_USING")
+    zr_test_header_names(${file} header_names)
+    list(APPEND names ${header_names})
+  endif()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
@@ -289,7 +349,14 @@ function(zr_assign_target_batches target)
     if(names STREQUAL "#alone")
       continue()
     endif()
-    zr_reaches_ties(${source} kind)
+    # A folder's test files are linked into its program all together, whichever batch they are
+    # in, so what they reach does not part them (it parts a library's sources: a program takes a
+    # whole batch of a library for one of them).
+    if(test_files)
+      set(kind "")
+    else()
+      zr_reaches_ties(${source} kind)
+    endif()
     string(APPEND kind "/${names_directives}")
     set(chosen "")
     foreach(batch RANGE ${batch_count})
@@ -302,7 +369,9 @@ function(zr_assign_target_batches target)
       endif()
       set(clash FALSE)
       foreach(name ${names})
-        if(name IN_LIST batch_${batch}_names)
+        string(REGEX REPLACE "=.*" "" base "${name}")
+        if(base IN_LIST batch_${batch}_names OR
+           (base IN_LIST batch_${batch}_declared AND NOT name IN_LIST batch_${batch}_declarations))
           set(clash TRUE)
           break()
         endif()
@@ -318,7 +387,15 @@ function(zr_assign_target_batches target)
       math(EXPR batch_count "${batch_count} + 1")
     endif()
     list(APPEND batch_${chosen}_files ${source})
-    list(APPEND batch_${chosen}_names ${names})
+    # Plain names, and the repeatable declarations (NAME=WHAT) with the names they declare.
+    foreach(name ${names})
+      if(name MATCHES "^([^=]*)=")
+        list(APPEND batch_${chosen}_declarations "${name}")
+        list(APPEND batch_${chosen}_declared ${CMAKE_MATCH_1})
+      else()
+        list(APPEND batch_${chosen}_names ${name})
+      endif()
+    endforeach()
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${chosen}")
   endforeach()
 endfunction()
@@ -489,28 +566,63 @@ function(zr_add_test_again name test)
   add_test(NAME ${name} COMMAND $<TARGET_FILE:$<TARGET_PROPERTY:${test},ZR_TEST_PROGRAM>> --zr_source=${source} ${ARGN})
 endfunction()
 
-# Sets <out> to TRUE when <target> has compile definitions, options or include folders beyond its
-# folder's.
-function(zr_target_differs_from_folder target out)
-  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+# Sets <out> to the compile definitions <target> has beyond its folder's, or to "#own" when it has
+# compile options or include folders of its own, or a definition other than a string constant
+# NAME="...", which could be a switch that changes what the other files of a batch compile.
+function(zr_test_own_definitions target out)
+  foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES)
     get_target_property(own ${target} ${property})
     get_directory_property(folder ${property})
     if(NOT own)
       set(own "")
     endif()
     if(NOT "${own}" STREQUAL "${folder}")
-      set(${out} TRUE PARENT_SCOPE)
+      set(${out} "#own" PARENT_SCOPE)
       return()
     endif()
   endforeach()
-  set(${out} FALSE PARENT_SCOPE)
+  get_target_property(own ${target} COMPILE_DEFINITIONS)
+  get_directory_property(folder COMPILE_DEFINITIONS)
+  if(NOT own)
+    set(own "")
+  endif()
+  if(own AND folder)
+    list(REMOVE_ITEM own ${folder})
+  endif()
+  foreach(definition ${own})
+    if(NOT definition MATCHES "^[A-Za-z_][A-Za-z_0-9]*=\".*\"$")
+      set(${out} "#own" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} ${own} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the text of the conditional lines (#if, #ifdef, #ifndef, #elif) of <files> and of
+# the headers of ours they include.
+function(zr_conditional_lines files out)
+  set(result "")
+  foreach(file ${files})
+    zr_quoted_includes(${file} headers)
+    foreach(read ${file} ${headers})
+      file(STRINGS ${read} lines REGEX "^[ \t]*#[ \t]*(if|elif)")
+      string(APPEND result " ${lines}")
+    endforeach()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 # With ZR_UNITY_TESTS, the test files of a folder's program that its CMakeLists left as made (no
-# definitions, options or include folders of their own) are compiled in batches, in one object
-# library of the program (zr_unity_build); their own object libraries are then left out of the
-# build. Each test keeps its file name (a batch includes the files), so --zr_source still selects
-# its tests. Sets <out> to what the program links instead of <members>.
+# options or include folders of their own) are compiled in batches, in one object library of the
+# program (zr_unity_build); their own object libraries are then left out of the build. Each test
+# keeps its file name (a batch includes the files), so --zr_source still selects its tests.
+# Sets <out> to what the program links instead of <members>.
+#
+# A test given string constants of its own (the paths of its second processes: NAME="...") is
+# batched too, and the batches are compiled with every such definition of the folder: a file that
+# never names one is compiled as without it. Kept apart: a test whose definition names a macro that
+# another test of the folder defines to another value, or that a file of the folder (or a header
+# of ours it includes) tests with #if/#ifdef, whose meaning the definition would change.
 function(zr_batch_folder_tests program members out)
   if(NOT ZR_UNITY_TESTS)
     set(${out} ${members} PARENT_SCOPE)
@@ -521,12 +633,33 @@ function(zr_batch_folder_tests program members out)
   set(links "")
   set(dependencies "")
   set(automoc OFF)
+  set(definitions "")
+  set(folder_sources "")
   foreach(test IN LISTS members)
-    zr_target_differs_from_folder(${test} own_flags)
+    get_target_property(test_sources ${test} SOURCES)
+    get_target_property(test_source_dir ${test} SOURCE_DIR)
+    list(TRANSFORM test_sources PREPEND ${test_source_dir}/ REGEX "^[^/]")
+    list(APPEND folder_sources ${test_sources})
+  endforeach()
+  zr_conditional_lines("${folder_sources}" conditions)
+  foreach(test IN LISTS members)
+    zr_test_own_definitions(${test} own_definitions)
+    set(own_flags FALSE)
+    foreach(definition ${own_definitions})
+      string(REGEX REPLACE "=.*" "" name "${definition}")
+      set(same_name ${definitions})
+      list(FILTER same_name INCLUDE REGEX "^${name}=")
+      if(definition STREQUAL "#own" OR conditions MATCHES "[^A-Za-z_0-9]${name}([^A-Za-z_0-9]|$)"
+         OR (same_name AND NOT definition IN_LIST same_name))
+        set(own_flags TRUE)
+        break()
+      endif()
+    endforeach()
     if(own_flags)
       list(APPEND kept ${test})
       continue()
     endif()
+    list(APPEND definitions ${own_definitions})
     get_target_property(test_sources ${test} SOURCES)
     get_target_property(test_source_dir ${test} SOURCE_DIR)
     foreach(source ${test_sources})
@@ -556,6 +689,10 @@ function(zr_batch_folder_tests program members out)
   set(batched ${program}_batched)
   add_library(${batched} OBJECT ${sources})
   target_link_libraries(${batched} PRIVATE ${links})
+  if(definitions)
+    list(REMOVE_DUPLICATES definitions)
+    target_compile_definitions(${batched} PRIVATE ${definitions})
+  endif()
   set_target_properties(${batched} PROPERTIES AUTOMOC ${automoc})
   set_target_properties(${batched} PROPERTIES ZR_BATCHED_TEST_FILES ON)
   # A test's fixture lives in its file's anonymous namespace; included into a batch, the file is no
@@ -625,8 +762,13 @@ endfunction()
 
 # Tests that stream video or move a gigabyte at full speed keep several cores busy each; they run
 # one at a time, so that a rate one of them expects is not starved by another.
+# One after another they are the longest stretch of the suite (on two cores 573 s of its 729), so
+# CTest starts them before every other test (a higher COST runs first; the timings a build folder
+# keeps of earlier runs do not override it): the others then run beside them, instead of the chain
+# running alone at the end, as it did when it came in the order the tests are defined.
 function(zr_test_takes_media_cores test)
   set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK media_cores)
+  set_property(TEST ${test} PROPERTY COST 1000)
 endfunction()
 
 # Tests that run the program itself up to its window: a started program asks other running

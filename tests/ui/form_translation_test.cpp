@@ -69,7 +69,7 @@ const QString kTestLanguage = QStringLiteral(
     "btnConnect=Connetti\r\n");
 
 // The kit's toggle switch until ui/ has one: a widget with both captions as properties.
-QWidget* ToggleSwitch(QWidget* parent, const QString& name) {
+QWidget* FindToggleSwitch(QWidget* parent, const QString& name) {
     auto* toggle = new QWidget(parent);
     toggle->setObjectName(name);
     toggle->setProperty("captionOn", QStringLiteral("On"));
@@ -93,7 +93,7 @@ struct SampleForm {
     QRadioButton* radio = Named<QRadioButton>(&form, QStringLiteral("rbOne"));
     QCheckBox* check = Named<QCheckBox>(&form, QStringLiteral("chkTwo"));
     QPushButton* button = Named<QPushButton>(&form, QStringLiteral("btnGo"));
-    QWidget* toggle = ToggleSwitch(&form, QStringLiteral("swAuto"));
+    QWidget* toggle = FindToggleSwitch(&form, QStringLiteral("swAuto"));
     QTreeWidget* list = Named<QTreeWidget>(&form, QStringLiteral("lvHistory"));
     QLabel* label = Named<QLabel>(&form, QStringLiteral("lblTitle"));
     QLabel* hinted = Named<QLabel>(&form, QStringLiteral("lblHinted"));
