@@ -34,12 +34,18 @@ build: deps configure
 	$(STAGE) build cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # After the suite, each libFuzzer harness of fuzz/ runs a few seconds (clang, its own folder).
-# The folder is configured once and kept: a later run rebuilds only what changed.
+# The folder is configured once and kept: a later run rebuilds only what changed. The harnesses
+# compile while the suite runs, at the lowest priority: most tests wait on sockets, child programs
+# and displays, and the compiler gets only the time they leave (on two cores this took the fuzz
+# build's ~4 minutes off the run). Its output is shown when it fails.
 FUZZ_DIR ?= build-fuzz
 test: build
-	$(STAGE) test sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)'
 	$(MAKE) --no-print-directory $(FUZZ_DIR)/build.ninja
-	$(STAGE) fuzz-build cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@nice -n 19 $(STAGE) fuzz-build cmake --build $(FUZZ_DIR) -j $(JOBS) >$(FUZZ_DIR)/fuzz-build.log 2>&1 & fuzz=$$!; \
+	$(STAGE) test sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)'; tests=$$?; \
+	wait $$fuzz; built=$$?; \
+	if [ $$built -ne 0 ]; then tail -n 60 $(FUZZ_DIR)/fuzz-build.log; echo "the fuzz harnesses did not build"; fi; \
+	[ $$tests -eq 0 ] && [ $$built -eq 0 ]
 	$(STAGE) fuzz-test sh -c 'cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)'
 
 $(FUZZ_DIR)/build.ninja:
