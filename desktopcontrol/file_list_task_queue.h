@@ -8,7 +8,7 @@
 // The tasks run on the owner's task group; the queue's state is shared with them, so that a task
 // in which the owner ends (its last reference dropped there) touches nothing of the owner after.
 
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 
 #include <QHash>
 #include <QString>

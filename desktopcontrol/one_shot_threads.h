@@ -10,7 +10,7 @@
 // runs on a thread nobody joins and ends through its weak reference (StartOneShot without one).
 
 #include "desktopcontrol/desktop_control_ref.h"
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>

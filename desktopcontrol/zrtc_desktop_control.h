@@ -30,7 +30,7 @@
 #include "desktopcontrol/receive_data_bytes_event.h"
 #include "foundation/exception_text.h"
 #include "foundation/guarded_value.h"
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "platform/x_monitor_list.h"
 #include "transport/protocol/peer_messages.h"

@@ -5,19 +5,16 @@
 #include "foundation/program_log.h"
 #include "platform/clock.h"
 
-TTHClearOldSqlLiteDbData::TTHClearOldSqlLiteDbData()
-    : FThread([this](std::stop_token stop) { Execute(stop); }) {}
+TTHClearOldSqlLiteDbData::TTHClearOldSqlLiteDbData() {
+    FThread.Launch([this](const std::stop_token& stop) { Execute(stop); });
+}
 
 TTHClearOldSqlLiteDbData::~TTHClearOldSqlLiteDbData() {
     Stop();
-    if (FThread.joinable())
-        FThread.join();
+    FThread.StopAndWait();
 }
 
-void TTHClearOldSqlLiteDbData::Stop() {
-    _TerminateThread = true;
-    FThread.request_stop();
-}
+void TTHClearOldSqlLiteDbData::Stop() { _TerminateThread = true; }
 
 bool TTHClearOldSqlLiteDbData::WaitFor(std::chrono::milliseconds limit) {
     std::unique_lock lock(FFinishedLock);

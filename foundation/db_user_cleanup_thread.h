@@ -7,13 +7,14 @@
 // The owner (the main window) stops and destroys it on every exit path: a thread left running
 // into the program's teardown would use freed program state.
 
+#include "platform/task_group.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 
 class TDBUser;
 
@@ -55,6 +56,8 @@ private:
     mutable std::mutex FFinishedLock;
     std::condition_variable FFinishedChanged;
     bool FFinished = false;  // guarded by FFinishedLock
-    // Last: it starts once every other member exists, and is joined before they go.
-    std::jthread FThread;
+    // Last: it starts once every other member exists, and is waited for before they go. Once
+    // ended it holds no thread to join, so an owner that the program's _exit never destroys
+    // leaves nothing unjoined.
+    TaskGroup FThread;
 };

@@ -14,7 +14,7 @@
 // to the main thread.
 
 #include "foundation/db_user.h"
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 #include "server/invitation_window.h"
 #include "server/main_thread_mailbox.h"
 #include "server/peer_message_reader.h"

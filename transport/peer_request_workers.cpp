@@ -1,41 +1,24 @@
 #include "transport/peer_request_workers.h"
 
-
 void PeerRequestWorkers::Add(const QString& idPeer, Step request) {
-    std::vector<std::jthread> finished;
-    {
-        std::lock_guard lock(FLock);
-        if (FClosed)
-            return;
-        // Threads of peers with nothing left are collected here, so that peers come and go
-        // without their threads piling up.
-        for (auto it = FWorkers.begin(); it != FWorkers.end();) {
-            if (!it.value()->running && it.key() != idPeer) {
-                if (it.value()->thread.joinable())
-                    finished.push_back(std::move(it.value()->thread));
-                it = FWorkers.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        std::shared_ptr<Worker>& worker = FWorkers[idPeer];
-        if (!worker)
-            worker = std::make_shared<Worker>();
-        worker->requests.push_back(std::move(request));
-        worker->wake.notify_all();
-        if (!worker->running) {
-            worker->running = true;
-            if (worker->thread.joinable())
-                finished.push_back(std::move(worker->thread));
-            worker->thread = std::jthread([this, worker](std::stop_token stop) { Run(*worker, stop); });
-        }
-    }
-    // A finished thread has only its return left; never joined from itself (a step that adds).
-    for (std::jthread& thread : finished) {
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
+    std::lock_guard lock(FLock);
+    if (FClosed)
+        return;
+    // Peers with nothing left are forgotten here, so that peers come and go without piling up.
+    for (auto it = FWorkers.begin(); it != FWorkers.end();) {
+        if (!it.value()->running && it.key() != idPeer)
+            it = FWorkers.erase(it);
         else
-            thread.join();
+            ++it;
+    }
+    std::shared_ptr<Worker>& worker = FWorkers[idPeer];
+    if (!worker)
+        worker = std::make_shared<Worker>();
+    worker->requests.push_back(std::move(request));
+    worker->wake.notify_all();
+    if (!worker->running) {
+        worker->running = true;
+        FThreads.Launch([this, worker](std::stop_token stop) { Run(*worker, stop); });
     }
 }
 
@@ -69,18 +52,13 @@ void PeerRequestWorkers::Run(Worker& worker, const std::stop_token& stop) {
 }
 
 void PeerRequestWorkers::StopAndWait() {
-    QHash<QString, std::shared_ptr<Worker>> workers;
     {
         std::lock_guard lock(FLock);
         FClosed = true;
-        workers.swap(FWorkers);
     }
-    for (const auto& worker : workers)
-        worker->thread.request_stop();
-    for (const auto& worker : workers) {
-        if (worker->thread.joinable() && worker->thread.get_id() != std::this_thread::get_id())
-            worker->thread.join();
-    }
+    FThreads.StopAndWait();
+    std::lock_guard lock(FLock);
+    FWorkers.clear();
 }
 
 int PeerRequestWorkers::Threads() const {

@@ -6,6 +6,8 @@
 // left, and the next request starts it again. The pass time is real time: the steps themselves
 // read the replaceable clock for their deadlines.
 
+#include "platform/task_group.h"
+
 #include <QHash>
 #include <QString>
 #include <chrono>
@@ -14,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 #include <vector>
 
 class PeerRequestWorkers {
@@ -38,9 +39,8 @@ public:
 
 private:
     struct Worker {
-        std::jthread thread;
         std::vector<Step> requests;  // waiting for the next pass
-        bool running = false;
+        bool running = false;  // its task has not yet seen an empty queue
         std::condition_variable_any wake;  // a request was added (waits with FLock)
     };
     void Run(Worker& worker, const std::stop_token& stop);
@@ -49,4 +49,7 @@ private:
     mutable std::mutex FLock;  // guards FWorkers (each worker's requests and running flag) and FClosed
     QHash<QString, std::shared_ptr<Worker>> FWorkers;
     bool FClosed = false;
+    // The peers' threads: one ended is forgotten by the next start, so that none waits for a
+    // join (the program ends through _exit, which joins nothing).
+    TaskGroup FThreads;
 };

@@ -23,7 +23,7 @@
 // all belong to the engine: its destruction stops and waits for them all. Events reach the thread that created
 // the engine (the main thread) queued through its event loop.
 
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 #include "transport/chunk_table_budget.h"
 #include "transport/transfer_session.h"
 #include "transport/file_transfer_interface.h"

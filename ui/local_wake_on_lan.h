@@ -4,7 +4,7 @@
 // installations queue up instead of each starting a thread of its own; the end of a list given
 // with messages is handed to the main thread.
 
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 #include "transport/thread_event_queue.h"
 
 #include <QString>

@@ -64,7 +64,7 @@ DesktopViewerLinks::~DesktopViewerLinks() {
             EndViewerProcess(prepared.link->pid());
     FPrepared.clear();
     FRelayServers = {};
-    FUntaken.clear();
+    FRelayRequests.StopAndWait();
     FThumbnails.waitAll();
 }
 
@@ -144,29 +144,31 @@ void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
 }
 
 void DesktopViewerLinks::FetchRelayServers(const QString& hostId) {
-    if (FRelayServers.valid())
-        FUntaken.push_back(std::move(FRelayServers));
-    // Those that answered are let go here; one still asking would hold the main thread.
-    std::erase_if(FUntaken, [](const RelayServers& request) {
-        return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
     FRelayServersHost = hostId;
     FRelayServers = StartRelayServersRequest();
 }
 
 // On a worker of its own: the web call runs a local event loop that must not be the main thread's,
-// and the main thread goes on to the where-is-host call and the progress dialog.
-DesktopViewerLinks::RelayServers DesktopViewerLinks::StartRelayServersRequest() const {
+// and the main thread goes on to the where-is-host call and the progress dialog. The answer is
+// kept by whoever holds the future; the worker is the links' own, and forgotten once it ended.
+DesktopViewerLinks::RelayServers DesktopViewerLinks::StartRelayServersRequest() {
     const std::function<IceServerMap()> fromWebApi = FParts.requestIceServers ? FParts.requestIceServers
                                                                                : RequestIceServersToServer;
+    auto answer = std::make_shared<std::promise<IceServerMap>>();
+    RelayServers servers = answer->get_future().share();
     try {
-        return std::async(std::launch::async, [folder = FParts.programFolder, fromWebApi] {
-                   return LoadViewerRelayServers(folder, fromWebApi);
-               }).share();
+        FRelayRequests.Launch([folder = FParts.programFolder, fromWebApi, answer](std::stop_token) {
+            try {
+                answer->set_value(LoadViewerRelayServers(folder, fromWebApi));
+            } catch (...) {
+                answer->set_exception(std::current_exception());
+            }
+        });
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.InitConnection] EX ") + QString::fromUtf8(e.what()), true);
         return {};  // the greeting takes the servers known without the web API
     }
+    return servers;
 }
 
 DesktopViewerLinks::RelayServers DesktopViewerLinks::TakeRelayServersRequest(const QString& hostId) {

@@ -21,6 +21,7 @@
 // arrive on their reader threads; the removal is queued to the main thread.
 
 #include "mainform/main_form_interface.h"
+#include "platform/task_group.h"
 #include "server/client_rtc_activation.h"
 #include "server/viewer_links.h"
 #include "viewerlink/viewer_list.h"
@@ -96,7 +97,7 @@ private:
         bool startedHere = false;
     };
 
-    RelayServers StartRelayServersRequest() const;
+    RelayServers StartRelayServersRequest();
     // The request asked for this host at the press, else a new one.
     RelayServers TakeRelayServersRequest(const QString& hostId);
     TViewerList::Link OpenLink(const ViewerLine& line, const QString& where);
@@ -118,10 +119,10 @@ private:
     std::shared_ptr<TViewerList> FList = std::make_shared<TViewerList>();
     std::map<QString, PreparedViewer> FPrepared;  // main thread
     // The relay servers asked for at the last press of CONNECT, until a prepared viewer takes
-    // them (main thread); requests nobody took wait in FUntaken until they answer, or until the
-    // links go (a request's future holds its thread).
+    // them (main thread).
     QString FRelayServersHost;
     RelayServers FRelayServers;
-    std::vector<RelayServers> FUntaken;
+    // The requests' workers: waited for when the links go.
+    TaskGroup FRelayRequests;
     ThumbnailWorkers FThumbnails;  // waited for once the links are closed
 };

@@ -80,59 +80,47 @@ bool StoreSessionThumbnail(const ThumbnailReport& report, const QString& databas
 }
 
 void ThumbnailWorkers::start(std::function<bool()> work, std::function<void()> followUp) {
-    std::unique_lock lock(FLock);
-    joinEnded(lock);
-    FEnded.wait(lock, [this] { return FRunning < kMaxRunning; });
-    auto done = std::make_shared<bool>(false);
-    ++FRunning;
-    FWorkers.push_back({std::thread([this, done, work = std::move(work), followUp = std::move(followUp)] {
-                            const auto guarded = [](const std::function<bool()>& step) {
-                                try {
-                                    return step();
-                                } catch (const std::exception& e) {
-                                    GF_WriteLog(kWhere + QStringLiteral("EX ") + QString::fromUtf8(e.what()), true);
-                                    return false;
-                                }
-                            };
-                            const bool worked = guarded(work);
-                            {
-                                std::lock_guard counted(FLock);
-                                --FRunning;
-                                FEnded.notify_all();
-                            }
-                            if (worked && followUp)
-                                guarded([&] {
-                                    followUp();
-                                    return true;
-                                });
-                            std::lock_guard ended(FLock);
-                            *done = true;
-                        }),
-                        done});
-}
-
-void ThumbnailWorkers::joinEnded(std::unique_lock<std::mutex>& lock) {
-    std::vector<std::thread> ended;
-    for (auto it = FWorkers.begin(); it != FWorkers.end();) {
-        if (*it->done) {
-            ended.push_back(std::move(it->thread));
-            it = FWorkers.erase(it);
-        } else {
-            ++it;
-        }
+    {
+        std::unique_lock lock(FLock);
+        FEnded.wait(lock, [this] { return FRunning < kMaxRunning || FClosed; });
+        if (FClosed)
+            return;
+        ++FRunning;
     }
-    lock.unlock();
-    for (std::thread& thread : ended)
-        thread.join();
-    lock.lock();
+    const auto ended = [this] {
+        std::lock_guard counted(FLock);
+        --FRunning;
+        FEnded.notify_all();
+    };
+    try {
+        FThreads.Launch([ended, work = std::move(work), followUp = std::move(followUp)](std::stop_token) {
+            const auto guarded = [](const std::function<bool()>& step) {
+                try {
+                    return step();
+                } catch (const std::exception& e) {
+                    GF_WriteLog(kWhere + QStringLiteral("EX ") + QString::fromUtf8(e.what()), true);
+                    return false;
+                }
+            };
+            const bool worked = guarded(work);
+            ended();
+            if (worked && followUp)
+                guarded([&] {
+                    followUp();
+                    return true;
+                });
+        });
+    } catch (...) {
+        ended();  // no thread: the caller learns it from the exception
+        throw;
+    }
 }
 
 void ThumbnailWorkers::waitAll() {
-    std::vector<Worker> workers;
     {
         std::lock_guard lock(FLock);
-        workers.swap(FWorkers);
+        FClosed = true;
+        FEnded.notify_all();
     }
-    for (Worker& worker : workers)
-        worker.thread.join();
+    FThreads.StopAndWait();
 }

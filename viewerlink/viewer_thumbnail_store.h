@@ -6,6 +6,7 @@
 // The viewer's own word on its section's size is not trusted: the pixels are read only when the
 // section really holds "buff_size" bytes and those hold the whole thumbnail.
 
+#include "platform/task_group.h"
 #include "viewerlink/viewer_request_ports.h"
 
 #include <QString>
@@ -14,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 // The most a viewer's thumbnail may announce (a thumbnail is 164 x 110 pixels; a viewer naming a
 // huge one must not make the program copy gigabytes).
@@ -48,17 +47,15 @@ public:
     ThumbnailWorkers& operator=(const ThumbnailWorkers&) = delete;
 
     void start(std::function<bool()> work, std::function<void()> followUp);
+    // Waits for every work and follow-up started; nothing starts after it.
     void waitAll();
 
 private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<bool> done;  // written under FLock
-    };
-    void joinEnded(std::unique_lock<std::mutex>& lock);
-
     std::mutex FLock;
     std::condition_variable FEnded;
-    std::vector<Worker> FWorkers;
-    int FRunning = 0;
+    int FRunning = 0;      // guarded by FLock
+    bool FClosed = false;  // guarded by FLock
+    // Last: waited for before the members above go. An ended worker is forgotten by the next
+    // start and never waits for a join (the program ends through _exit, which joins nothing).
+    TaskGroup FThreads;
 };

@@ -13,7 +13,7 @@
 #include "apps/desktopviewer/viewer_request_lines.h"
 #include "foundation/video_quality.h"
 #include "foundation/custom_types.h"
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 #include "transport/file_to_print.h"
 #include "transport/webrtc_types.h"
 

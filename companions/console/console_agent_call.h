@@ -4,7 +4,7 @@
 // the single parameter zandrex_call = "PostRemote". The answer is only logged; nothing waits for
 // the agent and nothing is retried.
 
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,10 +1,10 @@
 #include "platform/linux/pipe_stream.h"
 #include "platform/pipe_client.h"
+#include "platform/task_group.h"
 
 #include <cerrno>
 #include <mutex>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -51,8 +51,9 @@ struct PipeClient::Impl {
     // Belong to the reading side: the reader thread, or the caller of doEvents().
     PipeLineSplitter splitter;
     // Ends when its stream ends or is no longer the client's (disconnect() shuts the socket down,
-    // which wakes it).
-    std::jthread reader;
+    // which wakes it). One that ended with its stream holds no thread to join: a client left
+    // connected-then-closed when the program ends through _exit leaves nothing unjoined.
+    std::unique_ptr<TaskGroup> reader;
 };
 
 int PipeClient::Impl::connectSocket(const QString& pipeName, std::chrono::milliseconds timeout) {
@@ -151,8 +152,7 @@ void PipeClient::Impl::readUntilClosed(const std::shared_ptr<PipeStream>& mine) 
 }
 
 void PipeClient::Impl::joinReader() {
-    if (reader.joinable() && reader.get_id() != std::this_thread::get_id())
-        reader.join();
+    reader.reset();  // waits for it, unless this is the reader itself, which then ends alone
 }
 
 PipeClient::PipeClient(PipeClientOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
@@ -177,8 +177,10 @@ bool PipeClient::connect(const QString& pipeName, std::chrono::milliseconds time
         d->stream = stream;
         d->error.clear();
     }
-    if (d->options.delivery == PipeDelivery::ReaderThread)
-        d->reader = std::jthread([impl = d.get(), stream] { impl->readUntilClosed(stream); });
+    if (d->options.delivery == PipeDelivery::ReaderThread) {
+        d->reader = std::make_unique<TaskGroup>();
+        d->reader->Launch([impl = d.get(), stream](std::stop_token) { impl->readUntilClosed(stream); });
+    }
     PipeSocket::raiseGuarded(d->options.log, "PipeClient.Connected", [&] {
         if (d->options.events.connected)
             d->options.events.connected();

@@ -1,14 +1,18 @@
 #include "tests/support/file_helpers.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/pid_ini.h"
+#include "tests/support/poll_until.h"
 
 #include <QDate>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <csignal>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,21 +33,16 @@ TEST(ZandrexRemoteProgram, StartAndEndLinesAreOnDiskWhenTheProgramEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QTemporaryDir root;
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZANDREX_DATA_ROOT"), root.path());
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ZR_PROGRAM), c.arguments);
-        ASSERT_TRUE(program.waitForStarted(10000));
-        const qint64 pid = program.processId();
-        const QDeadlineTimer running(60000);
-        while (!RecordedInPidIni(root.path(), pid) && !running.hasExpired() && program.state() == QProcess::Running)
-            program.waitForFinished(100);
+        std::vector<std::string> command{ZR_PROGRAM};
+        for (const QString& argument : c.arguments)
+            command.push_back(argument.toStdString());
+        LineChildProcess program(command, {{"ZANDREX_DATA_ROOT", root.path().toStdString()}});
+        const qint64 pid = program.pid();
+        ASSERT_GT(pid, 0);
+        PollUntil([&] { return RecordedInPidIni(root.path(), pid) || program.exited(); },
+                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, std::chrono::seconds(60));
         ASSERT_TRUE(RecordedInPidIni(root.path(), pid));
-        ::kill(pid_t(pid), SIGTERM);
-        ASSERT_TRUE(program.waitForFinished(30000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(program.terminate(std::chrono::seconds(30)), std::optional<int>(0));  // SIGTERM: the end of the session
 
         const QString logs = root.filePath(QStringLiteral("machine/Logs"));
         // The program's own log; the session component keeps one of its own beside it.

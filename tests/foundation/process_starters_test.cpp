@@ -5,12 +5,12 @@
 #include "platform/process_job.h"
 #include "platform/process_list.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/test_programs.h"
 #include "tests/support/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -134,18 +134,21 @@ TEST_F(ProcessStarters, ACommandOutlivingTheTimeOutIsStillActive) {
 // The harness starts a sleeper in a job, then is killed with SIGKILL: the sleeper dies with it.
 TEST_F(ProcessStarters, ChildrenOfEitherJobDieWithTheProgramThatStartedThem) {
     for (const QString& job : {QString::fromLatin1(kCompanionJobName), QStringLiteral("zr_instance_probe")}) {
-        QProcess harness;
-        harness.start(TestProgram("zr_instance_probe"), {QStringLiteral("start-in-job"), job, sleeper, QStringLiteral("60")});
-        ASSERT_TRUE(harness.waitForReadyRead(20000)) << job.toStdString();
-        const uint32_t child = harness.readLine().trimmed().toUInt();
+        LineChildProcess harness({TestProgram("zr_instance_probe").toStdString(), "start-in-job", job.toStdString(),
+                                  sleeper.toStdString(), "60"},
+                                 {});
+        std::size_t from = 0;
+        const std::string line = harness.waitLine("", from, 20s);
+        ASSERT_FALSE(line.empty()) << job.toStdString();
+        const uint32_t child = QString::fromStdString(line).trimmed().toUInt();
         ASSERT_NE(child, 0u);
         const std::optional<ProcessEntry> running = ReadProcess(child);
         ASSERT_TRUE(running && !running->zombie);
         // Another program's child is none of ours.
         EXPECT_FALSE(PF_IsChildProcess(child));
 
-        ::kill(pid_t(harness.processId()), SIGKILL);
-        harness.waitForFinished(10000);
+        harness.kill();  // SIGKILL
+        harness.waitForExit(10s);
         EXPECT_TRUE(WaitUntilEnded(child)) << job.toStdString();
     }
 }

@@ -1,8 +1,8 @@
 #include "foundation/session_desktop_tests.h"
 #include "tests/support/qt_gtest_printers.h"
+#include "tests/support/spawned_child.h"
 #include "tests/support/xvfb_display.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,12 +41,12 @@ TEST(SessionDesktopTests, ADesktopWithoutShellIsActiveButHasNoExplorer) {
     EXPECT_TRUE(IsInteractiveDesktopActive(explorerRunning));
     EXPECT_FALSE(explorerRunning);
 
-    QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});  // inherits DISPLAY
-    ASSERT_TRUE(sleeper.waitForStarted());
-    EXPECT_TRUE(IsProcessRunningInSession(QStringLiteral("sleep"), uint32_t(display.number()) + 1));
-    sleeper.kill();
-    sleeper.waitForFinished();
+    {
+        SpawnedChild sleeper(QStringLiteral("/usr/bin/sleep"), {QStringLiteral("60")},
+                             display.name().toLocal8Bit());  // killed when it goes
+        ASSERT_TRUE(sleeper.started());
+        EXPECT_TRUE(IsProcessRunningInSession(QStringLiteral("sleep"), uint32_t(display.number()) + 1));
+    }
     qputenv("DISPLAY", previous);
 }
 

@@ -4,14 +4,18 @@
 #include "foundation/txt_file_log.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/line_child_process.h"
 #include "tests/support/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -178,14 +182,11 @@ namespace {
 
 constexpr int kLinesPerWriter = 1500;
 
-QProcess* StartChild(const QString& mode, const QString& base) {
-    auto* child = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZR_LOG_CHILD"), mode);
-    env.insert(QStringLiteral("ZR_LOG_BASE"), base);
-    child->setProcessEnvironment(env);
-    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogChild.Run")});
-    return child;
+// This test program again, running only LogChild.Run in `mode`.
+std::unique_ptr<LineChildProcess> StartChild(const QString& mode, const QString& base) {
+    return std::make_unique<LineChildProcess>(
+        std::vector<std::string>{QCoreApplication::applicationFilePath().toStdString(), "--gtest_filter=LogChild.Run"},
+        std::map<std::string, std::string>{{"ZR_LOG_CHILD", mode.toStdString()}, {"ZR_LOG_BASE", base.toStdString()}});
 }
 
 }  // namespace
@@ -210,10 +211,10 @@ TEST(LogChild, Run) {
 TEST(TwoProcesses, AppendingToOneFileLosesNoLine) {
     QTemporaryDir folder;
     const QString base = folder.filePath(QStringLiteral("shared"));
-    std::unique_ptr<QProcess> first(StartChild(QStringLiteral("writer"), base));
-    std::unique_ptr<QProcess> second(StartChild(QStringLiteral("writer"), base));
-    ASSERT_TRUE(first->waitForFinished(60000));
-    ASSERT_TRUE(second->waitForFinished(60000));
+    const auto first = StartChild(QStringLiteral("writer"), base);
+    const auto second = StartChild(QStringLiteral("writer"), base);
+    ASSERT_EQ(first->waitForExit(60s), std::optional<int>(0));
+    ASSERT_EQ(second->waitForExit(60s), std::optional<int>(0));
     const QByteArray text = ReadWholeFile(base + QStringLiteral(".log"));
     ASSERT_TRUE(text.startsWith(kBom));
     EXPECT_EQ(text.count(kBom), 1);
@@ -228,8 +229,7 @@ TEST(TwoProcesses, AppendingToOneFileLosesNoLine) {
 TEST(TwoProcesses, TheLastLineBeforeAnExitIsOnDisk) {
     QTemporaryDir folder;
     const QString base = folder.filePath(QStringLiteral("exit"));
-    std::unique_ptr<QProcess> child(StartChild(QStringLiteral("exit"), base));
-    ASSERT_TRUE(child->waitForFinished(30000));
-    EXPECT_EQ(child->exitCode(), 3);
+    const auto child = StartChild(QStringLiteral("exit"), base);
+    EXPECT_EQ(child->waitForExit(30s), std::optional<int>(3));
     EXPECT_TRUE(ReadWholeFile(base + QStringLiteral(".log")).contains("[Crash] the last line before exit\r\n"));
 }

@@ -2,6 +2,7 @@
 #include "foundation/zip_extraction.h"
 #include "platform/clock.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/finished_child_process.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/qt_gtest_printers.h"
 
@@ -11,8 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,11 +50,11 @@ bool writeWithPython(const QString& path, const std::vector<Entry>& entries) {
     for (const Entry& entry : entries)
         list.append(QJsonObject{{"name", entry.Name}, {"data", entry.Data}, {"kind", entry.Kind},
                                 {"repeat", entry.Repeat}, {"zip64", entry.Zip64}});
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(kWriter), path,
-                  QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
-    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return RunChildToEnd(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral("-c"), QString::fromUtf8(kWriter), path,
+                          QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))},
+                         {.timeout = std::chrono::seconds(60)})
+               .exitCode == 0;
 }
 
 QStringList filesIn(const QString& folder) {

@@ -1,10 +1,10 @@
 #include "platform/desktop_session.h"
+#include "tests/support/spawned_child.h"
 #include "tests/support/x_command.h"
 #include "tests/support/xvfb_display.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 // Xlib last: its macros clash with Qt's names.
@@ -54,20 +54,14 @@ TEST_F(DesktopSessionTest, FindsAProcessInItsSession) {
     const QString name = QStringLiteral("session_probe_%1").arg(QCoreApplication::applicationPid());
     const QString program = folder.filePath(name);
     ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/sleep"), program));
-    QProcess sleeper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    sleeper.setProcessEnvironment(environment);
-    sleeper.start(program, {QStringLiteral("60")});
-    ASSERT_TRUE(sleeper.waitForStarted());
+    SpawnedChild sleeper(program, {QStringLiteral("60")}, display.name().toLocal8Bit());  // killed when it goes
+    ASSERT_TRUE(sleeper.started());
     const uint32_t sessionId = uint32_t(display.number()) + 1;
     const auto session = IDesktopSession::create(display.name());
     EXPECT_TRUE(session->isProcessRunningInSession(name.toUpper(), sessionId));
     EXPECT_TRUE(session->isProcessRunningInSession(program, sessionId));
     EXPECT_FALSE(session->isProcessRunningInSession(name, sessionId + 1));
     EXPECT_FALSE(session->isProcessRunningInSession(QStringLiteral("no-such-program"), sessionId));
-    sleeper.kill();
-    sleeper.waitForFinished();
 }
 
 TEST_F(DesktopSessionTest, ListsTheMonitorsInXRandROrder) {

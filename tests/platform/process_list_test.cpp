@@ -1,14 +1,16 @@
 #include "platform/process_list.h"
 
 #include "tests/support/file_helpers.h"
+#include "tests/support/spawned_child.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -132,24 +134,18 @@ TEST(ProcessList, FindsOwnChildrenWithTheirSessions) {
     // kernel's " (deleted)" mark.
     const QString program = folder.filePath(QStringLiteral("list_probe_%1").arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/sleep"), program));
-    const auto start = [&](const QString& display) {
-        auto child = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        if (!display.isEmpty())
-            environment.insert(QStringLiteral("DISPLAY"), display);
-        child->setProcessEnvironment(environment);
-        child->start(program, {QStringLiteral("60")});
-        EXPECT_TRUE(child->waitForStarted());
+    const auto start = [&](const std::optional<QByteArray>& display) {
+        auto child = std::make_unique<SpawnedChild>(program, QStringList{QStringLiteral("60")}, display);
+        EXPECT_TRUE(child->started());
         return child;
     };
-    const auto withDisplay = start(QStringLiteral(":41"));
-    const auto withoutDisplay = start({});
+    auto withDisplay = start(QByteArray(":41"));
+    auto withoutDisplay = start(std::nullopt);
     ASSERT_TRUE(QFile::remove(program));
 
     const QList<ProcessEntry> processes = ListProcesses();
-    const ProcessEntry* first = find(processes, uint32_t(withDisplay->processId()));
-    const ProcessEntry* second = find(processes, uint32_t(withoutDisplay->processId()));
+    const ProcessEntry* first = find(processes, withDisplay->id());
+    const ProcessEntry* second = find(processes, withoutDisplay->id());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->parentId, uint32_t(::getpid()));
@@ -162,10 +158,8 @@ TEST(ProcessList, FindsOwnChildrenWithTheirSessions) {
     EXPECT_NE(find(processes, uint32_t(::getpid())), nullptr);
 
     const uint32_t endedId = first->processId;
-    for (QProcess* child : {withDisplay.get(), withoutDisplay.get()}) {
-        child->kill();
-        child->waitForFinished();
-    }
+    withDisplay.reset();  // killed and collected
+    withoutDisplay.reset();
     EXPECT_FALSE(ReadProcess(endedId).has_value());
 }
 

@@ -1,17 +1,14 @@
 #include "tests/support/xvfb_display.h"
 
-#include <QProcess>
+#include "tests/support/finished_child_process.h"
+
 #include <gtest/gtest.h>
 
 TEST(XvfbDisplay, StartsAPrivateDisplayThatAcceptsClients) {
     XvfbDisplay display(800, 600);
     ASSERT_TRUE(display.started());
-    QProcess xrandr;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    xrandr.setProcessEnvironment(env);
-    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("--current")});
-    ASSERT_TRUE(xrandr.waitForFinished(10000));
-    EXPECT_EQ(xrandr.exitCode(), 0);
-    EXPECT_TRUE(xrandr.readAllStandardOutput().contains("800 x 600"));
+    const FinishedChild xrandr = RunChildToEnd(QStringLiteral("xrandr"), {QStringLiteral("--current")},
+                                               {.environment = {{"DISPLAY", display.name().toStdString()}}});
+    EXPECT_EQ(xrandr.exitCode, 0) << xrandr.errors;
+    EXPECT_NE(xrandr.output.find("800 x 600"), std::string::npos) << xrandr.output;
 }

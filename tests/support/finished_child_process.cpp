@@ -100,8 +100,11 @@ bool Exchange(int& input, int& output, int& errors, const ChildRunOptions& optio
         if (left.count() <= 0)
             return false;
         pollfd watched[3] = {{input, POLLOUT, 0}, {output, POLLIN, 0}, {errors, POLLIN, 0}};
-        if (poll(watched, 3, int(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR)
+        const long long step = options.whileRunning ? 20 : 1000;
+        if (poll(watched, 3, int(std::min<long long>(left.count(), step))) < 0 && errno != EINTR)
             return false;
+        if (options.whileRunning)
+            options.whileRunning();
         if (input >= 0 && (watched[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t count = WriteWithoutSigpipe(input, options.input.data() + written, options.input.size() - written);
             if (count > 0)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct ChildRunOptions {
     std::string input{};  // written to its standard input, which is then closed
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     bool mergeErrors = false;  // standard error goes into `output` as well
+    // Called about every 20 ms while the child runs, on the calling thread: for a child that waits
+    // for the test's own event loop (an X selection the test's process serves).
+    std::function<void()> whileRunning{};
 };
 
 // `command`: the program (a path, or a name looked up in PATH), then its arguments.

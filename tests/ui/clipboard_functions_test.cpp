@@ -4,13 +4,16 @@
 
 #include "ui/clipboard_functions.h"
 
+#include "tests/support/spawned_child.h"
 #include "tests/support/xclip_run.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/clipboard_qt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,13 +34,21 @@ TEST(ClipboardFunctions, AnotherProgramReadsTheTextWritten) {
 
 TEST(ClipboardFunctions, TextAnotherProgramPutIsRead) {
     ASSERT_TRUE(TestDisplay->started());
-    // xclip keeps the selection while it runs in the foreground (-quiet); ended by its pid.
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
-                                          QStringLiteral("clipboard")});
-    ASSERT_TRUE(xclip.waitForStarted(10000));
-    xclip.write("from another program");
-    xclip.closeWriteChannel();
+    // xclip keeps the selection while it runs in the foreground (-quiet); it reads the text from a
+    // file, and is ended by its pid when the child object goes.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile text(folder.filePath(QStringLiteral("text")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    ASSERT_EQ(text.write("from another program"), 20);
+    text.close();
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    ASSERT_FALSE(program.isEmpty());
+    SpawnedChild xclip(program,
+                       {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
+                        QStringLiteral("clipboard"), text.fileName()},
+                       TestDisplay->name().toLocal8Bit());
+    ASSERT_TRUE(xclip.started());
     const std::shared_ptr<IClipboard> clipboard = GF_ProgramClipboard();
     // Until xclip has taken the selection, the program's own earlier text is read.
     const QString expected = QStringLiteral("from another program");
@@ -50,8 +61,6 @@ TEST(ClipboardFunctions, TextAnotherProgramPutIsRead) {
         read = clipboard->Text();
         clipboard->Close();
     }
-    xclip.kill();
-    xclip.waitForFinished(5000);
     EXPECT_EQ(read, expected);
 }
 

@@ -1,8 +1,9 @@
 #include "ui/addressbook/address_book_loader_thread.h"
 
 AddressBookLoaderThread::AddressBookLoaderThread(RunOnMain RunOnMainAndWait, std::function<void()> Load)
-    : FRunOnMain(std::move(RunOnMainAndWait)), FLoad(std::move(Load)),
-      FThread([this](const std::stop_token& stop) { Execute(stop); }) {}
+    : FRunOnMain(std::move(RunOnMainAndWait)), FLoad(std::move(Load)) {
+    FThread.Launch([this](const std::stop_token&) { Execute(FStop.get_token()); });
+}
 
 AddressBookLoaderThread::~AddressBookLoaderThread() { Stop(); }
 
@@ -12,7 +13,7 @@ void AddressBookLoaderThread::Request() {
 }
 
 void AddressBookLoaderThread::Stop() {
-    FThread.request_stop();
+    FStop.request_stop();
     FWake.notify_all();
 }
 

@@ -7,13 +7,14 @@
 //
 // Threads: made, requested and stopped on the main thread; the poll on its own thread.
 
+#include "platform/task_group.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 
 class AddressBookLoaderThread {
 public:
@@ -46,5 +47,9 @@ private:
     std::atomic<bool> FEnded{false};
     std::mutex FLock;  // guards nothing but the wait below
     std::condition_variable_any FWake;
-    std::jthread FThread;  // last: joined before the members above go
+    // Stop asks without waiting (a replaced loader may be waiting for the main thread that stops it).
+    std::stop_source FStop;
+    // Last: waited for before the members above go. An ended loader kept by its owner holds no
+    // thread to join, so none is left unjoined when the program ends through _exit.
+    TaskGroup FThread;
 };

@@ -4,7 +4,7 @@
 
 #include "transport/protocol/peer_router.h"
 
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 
 #include <gtest/gtest.h>
 

@@ -10,13 +10,13 @@
 #include "platform/clipboard.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/qt_pump_until.h"
+#include "tests/support/xclip_run.h"
 #include "ui/clipboard_qt.h"
 #include "ui/hostsession/clipboard_relay.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -262,21 +262,11 @@ TEST(ClipboardRelayXClipboard, AnOlderControllersTextIsOnTheXClipboardWithThePro
     component.join();
 
     // Another X client reads it while this process answers the selection requests.
-    const auto readWithXclip = [](const QStringList& arguments) {
-        QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), arguments);
-        PumpQtUntil([&] { return xclip.state() == QProcess::NotRunning; }, 20s);
-        if (xclip.state() != QProcess::NotRunning) {
-            xclip.kill();
-            xclip.waitForFinished();
-        }
-        return QString::fromUtf8(xclip.readAllStandardOutput());
-    };
-    EXPECT_EQ(readWithXclip({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}),
+    EXPECT_EQ(QString::fromUtf8(RunXclip({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})),
               QStringLiteral("from the controller"));
-    const QString targets = readWithXclip(
+    const QString targets = QString::fromUtf8(RunXclip(
         {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"), QStringLiteral("-t"),
-         QStringLiteral("TARGETS")});
+         QStringLiteral("TARGETS")}));
     EXPECT_TRUE(targets.contains(QLatin1String(GV_CF_DataObject))) << targets.toStdString();
 }
 

@@ -1,4 +1,4 @@
-#include "foundation/task_group.h"
+#include "platform/task_group.h"
 
 void TaskGroup::Launch(Task task) {
     std::lock_guard lock(FLock);

@@ -1,0 +1,48 @@
+#pragma once
+// One-shot worker threads that belong to an owner: each task runs on a thread of its own, and the
+// owner's destruction asks every task still running to stop and waits for it, so no task outlives
+// what it works on. The threads are detached and waited for through their state: programs end
+// through _exit(), which joins nothing, and a finished thread kept for joining would be left
+// unjoined there (the thread sanitizer reports each as a leak). Finished tasks are forgotten when
+// the next task starts.
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+class TaskGroup {
+public:
+    using Task = std::function<void(std::stop_token)>;
+
+    TaskGroup() = default;
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+    ~TaskGroup() { StopAndWait(); }
+
+    // Starts the task at once on a new thread; after StopAndWait nothing starts. Any thread,
+    // including a task of this group.
+    void Launch(Task task);
+    // Asks every task to stop (its stop token) and waits for all of them. From one of the group's
+    // own tasks (the owner's last reference dropped there), that task is not waited for: it is let
+    // go and touches nothing of the group once its work has returned.
+    void StopAndWait();
+    // Tasks started and not yet finished. Any thread.
+    int Running() const;
+
+private:
+    struct Entry {
+        std::stop_source stop;
+        std::thread::id id;
+        // The thread's only hold on the group's state, so that it may outlive the group.
+        std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    };
+    void Reap();
+
+    mutable std::mutex FLock;  // guards FEntries and FClosed
+    std::list<Entry> FEntries;
+    bool FClosed = false;
+};
