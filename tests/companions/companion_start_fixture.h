@@ -93,6 +93,8 @@ protected:
         return id;
     }
 
+    const QString& recordsFolder() const { return FRecords; }
+
     // The argument vector the companion recorded, without its program path; empty until written.
     QStringList recordedArguments(const QString& word, uint32_t id) const {
         QFile file(FRecords + QStringLiteral("/%1-%2.args").arg(word).arg(id));

@@ -120,11 +120,26 @@ TEST_F(CompanionStartTest, EachCompanionIsStartedWithItsExactArguments) {
         EXPECT_TRUE(registered(type)) << int(type);
 }
 
+// The preview asks for its file once it has found the pipe, which may be before or after the
+// start returns: the file waits in the queue until then and goes to that preview.
 TEST_F(CompanionStartTest, PrintPreviewFindsItsFileQueued) {
+    // A file an earlier case queued for a preview that did not ask for it would be handed out first.
+    while (GV_PipeServer()->takePendingPrintFile()) {
+    }
     const QString file = QStringLiteral("/tmp/zr-print-%1.pdf").arg(::getpid());
-    remember(GF_StartVUDaridudAdurova(file, false));
-    EXPECT_TRUE(GV_PipeServer()->pendingPrintFiles().contains(file));
+    const uint32_t preview = remember(GF_StartVUDaridudAdurova(file, false));
+    ASSERT_GT(preview, 1u);
     EXPECT_EQ(GV_FileToPrint.get(), file);
+    QFile given(recordsFolder() + QStringLiteral("/ZRPRPRW-%1.jsonl").arg(preview));
+    const auto handedOver = [&] {
+        if (!given.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray lines = given.readAll();
+        given.close();
+        return lines.contains(R"("command":"PRTHIFI")") && lines.contains(file.toUtf8());
+    };
+    EXPECT_TRUE(PollUntil(handedOver, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(GV_PipeServer()->pendingPrintFiles().contains(file));
 }
 
 TEST_F(CompanionStartTest, FileViewerRunByHandIsNeitherWrittenNorStarted) {

@@ -33,6 +33,8 @@ void ManualClock::sleepFor(std::chrono::milliseconds duration) {
     }
     const TimePoint deadline = FNow + duration;
     ++FSleepers;
+    ++FSleepsBegun;
+    FMoved.notify_all();
     FMoved.wait_for(lock, std::chrono::milliseconds(2), [&] { return FNow >= deadline; });
     if (--FSleepers == 0)
         FMoved.notify_all();
@@ -55,4 +57,10 @@ void ManualClock::setDateTime(const QDateTime& dateTime) {
 void ManualClock::advanceWhenSleeping(std::thread::id sleeper) {
     std::lock_guard lock(FLock);
     FAdvancingSleeper = sleeper;
+}
+
+bool ManualClock::waitForASleep(std::chrono::milliseconds realLimit) {
+    std::unique_lock lock(FLock);
+    const unsigned long before = FSleepsBegun;
+    return FMoved.wait_for(lock, realLimit, [&] { return FSleepsBegun != before; });
 }

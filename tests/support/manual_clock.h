@@ -27,6 +27,10 @@ public:
     // whole course without real waiting, and the same way every run. Other threads' sleeps are
     // unchanged. A default id ends it.
     void advanceWhenSleeping(std::thread::id sleeper);
+    // Waits (in real time, up to the limit) until some thread begins a sleep after this call: a
+    // thread that reads its deadline before sleeping has read it by then, so an advance that
+    // follows counts against that deadline.
+    bool waitForASleep(std::chrono::milliseconds realLimit = std::chrono::seconds(30));
 
 private:
     mutable std::mutex FLock;
@@ -35,4 +39,5 @@ private:
     QDateTime FDateTime;
     std::thread::id FAdvancingSleeper;
     int FSleepers = 0;  // threads inside sleepFor; the destructor waits for none
+    unsigned long FSleepsBegun = 0;
 };

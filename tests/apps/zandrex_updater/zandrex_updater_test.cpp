@@ -127,6 +127,12 @@ TEST_F(ZandrexUpdater, TheNewProgramStartsAsTheUserAndInTheEnvironmentOfTheOldOn
     old.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i", "MARK=from the session",
                           "HOME=/", ProgramFolder() + "/prog", "120"});
     ASSERT_TRUE(old.waitForStarted());
+    // setpriv and env replace themselves with the program: the updater looks for it by its file,
+    // so it runs the update only once the process is the program.
+    const QString oldExe = QStringLiteral("/proc/%1/exe").arg(old.processId());
+    for (int i = 0; i < 1200 && QFileInfo(oldExe).symLinkTarget() != ProgramFolder() + "/prog"; ++i)
+        QThread::msleep(25);
+    ASSERT_EQ(QFileInfo(oldExe).symLinkTarget(), ProgramFolder() + "/prog");
     EXPECT_EQ(RunUpdater(), 0) << ReadWholeFile(PackageFolder() + "/updater.log").toStdString();
     EXPECT_EQ(StartedMark(), "65534 from the session") << ReadWholeFile(PackageFolder() + "/updater.log").toStdString();
     EXPECT_TRUE(old.waitForFinished(5000));  // ended by the updater
