@@ -84,12 +84,15 @@ TEST_F(PipeServerTest, AClientInAnotherProcessIsHeardPieceByPiece) {
     startServer({.events = withAcks});
 
     ASSERT_EQ(runPeer("pieces", ownPipeName()), 0);
+    // The peer may have gone before the server's thread took its connection.
+    ASSERT_TRUE(events.waitForConnection(0));
     const int id = events.connectionId();
     ASSERT_TRUE(events.waitForDisconnect(id));
     using Pieces = std::vector<std::pair<QString, bool>>;
     EXPECT_EQ(piecesOf(events.dataOf(id)), (Pieces{{"abc", false}, {"def", false}, {"ghi", true}}));
 
     ASSERT_EQ(runPeer("endings", ownPipeName()), 0);
+    ASSERT_TRUE(events.waitForConnection(1));
     const int second = events.connectionId(1);
     ASSERT_TRUE(events.waitForDisconnect(second));
     EXPECT_GT(second, id);
@@ -97,6 +100,7 @@ TEST_F(PipeServerTest, AClientInAnotherProcessIsHeardPieceByPiece) {
         << "CR LF and a bare LF end lines, an empty line is delivered, an unterminated tail comes without eol";
 
     ASSERT_EQ(runPeer("big", ownPipeName()), 0);
+    ASSERT_TRUE(events.waitForConnection(2));
     const int third = events.connectionId(2);
     ASSERT_TRUE(events.waitForDisconnect(third));
     const QStringList lines = events.lines(third);
