@@ -6,6 +6,7 @@
 // side already sends, and two components of one process hold both roles of the same job. So every
 // step of the relay looks up a job by id, role and peer, and removes the very job it found.
 
+#include "platform/sanitizer_slowdown.h"
 #include "transport/file_to_print.h"
 
 #include <QChar>
@@ -28,14 +29,14 @@ inline constexpr int32_t kMaxPrintChunks = 999;
 // job, and a peer must not grow the list without bound.
 inline constexpr int32_t kMaxPrintOffersPerPeer = 32;
 // How long a requested chunk may take to arrive verified.
-inline constexpr std::chrono::milliseconds kPrintChunkWait{1500};
+inline constexpr std::chrono::milliseconds kPrintChunkWait = std::chrono::milliseconds{1500} * kSanitizerSlowdown;
 // Chunk requests a fetch keeps out at a time: asked for one by one, each chunk waited for the
 // round trip while the channel stood idle, and the relay ran at a third of the channel.
 inline constexpr int32_t kPrintChunksAhead = 8;
 // The receiver takes only the next chunk, so a sender that answered two requests out of order
 // would have one of them dropped: a chunk that has not come this long after the one before, while
 // later ones are asked for, is asked for again, and the fetch asks one at a time from then on.
-inline constexpr std::chrono::milliseconds kPrintChunkAskAgain{500};
+inline constexpr std::chrono::milliseconds kPrintChunkAskAgain = std::chrono::milliseconds{500} * kSanitizerSlowdown;
 
 // A sending job reads a spooled file; a receiving job has none.
 TPrintRole RoleOf(const TTFileToPrint& Job);

@@ -7,13 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#if defined(__SANITIZE_THREAD__)
-inline constexpr int kSanitizerSlowdown = 10;
-#elif defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSanitizerSlowdown = 4;
-#else
-inline constexpr int kSanitizerSlowdown = 1;
-#endif
+#include "platform/sanitizer_slowdown.h"
 
 // The wait a test gives in the normal build, stretched in a sanitizer build.
 constexpr std::chrono::milliseconds SanitizerScaled(std::chrono::milliseconds wait) { return wait * kSanitizerSlowdown; }
