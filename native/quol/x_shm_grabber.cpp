@@ -10,6 +10,23 @@
 
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateNewMemory(const char* file, int line, const volatile void* memory, size_t size);
+#endif
+
+namespace {
+
+// The thread sanitizer does not follow shmat: a segment attached where a finished thread's stack
+// lay keeps that stack's shadow, and every read of the X server's pixels would be reported as a
+// race with the old thread. Declaring the range new clears it; elsewhere this does nothing.
+void DeclareAttachedSegment([[maybe_unused]] const void* memory, [[maybe_unused]] size_t size) {
+#if defined(__SANITIZE_THREAD__)
+    AnnotateNewMemory(__FILE__, __LINE__, memory, size);
+#endif
+}
+
+}  // namespace
+
 namespace quol {
 
 struct XShmGrabber::Native {
@@ -58,6 +75,7 @@ bool XShmGrabber::makeImage(int width, int height) {
         releaseImageLocked();
         return false;
     }
+    DeclareAttachedSegment(FNative->shm.shmaddr, static_cast<size_t>(image->bytes_per_line) * image->height);
     XSync(connection, False);
     return true;
 }

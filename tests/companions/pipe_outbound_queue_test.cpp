@@ -38,8 +38,17 @@ public:
         std::lock_guard lock(FLock);
         FRefusals[connectionId] = {times, answer};
     }
+    // Sends wait while held: a test queues several lines before the sender thread sees any.
+    void holdSends(bool held) {
+        {
+            std::lock_guard lock(FLock);
+            FHeld = held;
+        }
+        FHeldChanged.notify_all();
+    }
     PipeSendResult send(int connectionId, const QString& line) {
-        std::lock_guard lock(FLock);
+        std::unique_lock lock(FLock);
+        FHeldChanged.wait(lock, [this] { return !FHeld; });
         if (!FClockTaken) {
             FClock.advanceWhenSleeping(std::this_thread::get_id());
             FClockTaken = true;
@@ -66,6 +75,8 @@ public:
 private:
     ManualClock& FClock;
     mutable std::mutex FLock;
+    std::condition_variable FHeldChanged;
+    bool FHeld = false;
     bool FClockTaken = false;
     std::map<int, std::pair<int, PipeSendResult>> FRefusals;
     std::vector<Attempt> FAttempts;
@@ -127,11 +138,13 @@ TEST(PipeOutboundQueueTest, OrderHoldsPerConnectionDuringRetries) {
     ManualClock clock;
     ScriptedPipe pipe(clock);
     pipe.refuse(1, 20);
+    pipe.holdSends(true);
     PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); });
     queue.enqueue(1, QStringLiteral("TRANSFERING 40%"));
     queue.enqueue(2, QStringLiteral("B1"));
     queue.enqueue(1, QStringLiteral("COMPLETED"));
     queue.enqueue(2, QStringLiteral("B2"));
+    pipe.holdSends(false);
     ASSERT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
 
     EXPECT_EQ(pipe.delivered(1), QStringList({"TRANSFERING 40%", "COMPLETED"}));
