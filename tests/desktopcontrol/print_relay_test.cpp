@@ -236,7 +236,7 @@ TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
     EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + sent->ID() + QStringLiteral(" not check ")));
     ASSERT_NE(ReceivingJob(sent->ID()), nullptr);
     EXPECT_EQ(ReceivingJob(sent->ID())->GetPosition(), 0);
-    clock.advance(std::chrono::milliseconds(1600));
+    clock.advance(kPrintChunkWait + std::chrono::milliseconds(100));
     // The receiver answers 'E'; the sender, stopped or not, drops the job and its spool file.
     EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCReceiveData]: Error ") + sent->ID()));
     EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
@@ -320,7 +320,7 @@ TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {
     ASSERT_TRUE(Wait([&] { const auto job = ReceivingJob(idFile); return job && job->GetPosition() == 1; }));
     // A sender that then goes quiet does not keep the document in memory.
     ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|2|")));
-    clock.advance(std::chrono::milliseconds(1600));
+    clock.advance(kPrintChunkWait + std::chrono::milliseconds(100));
     EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
 }
 
@@ -462,7 +462,7 @@ TEST_F(PrintRelay, ASecondOfferWaitsForTheFetchAndIsFetchedAfterIt) {
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(queued.front().idFile, second->ID());
     }
-    clock.advance(std::chrono::milliseconds(1600));
+    clock.advance(kPrintChunkWait + std::chrono::milliseconds(100));
     ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Sending).back().idFile, second->ID());
