@@ -1,11 +1,14 @@
 #include "platform/data_roots.h"
+#include "platform/linux/pipe_stream.h"
 #include "platform/pipe_client.h"
 #include "platform/pipe_server.h"
 #include "tests/support/pipe_event_recorder.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -135,4 +138,54 @@ TEST_F(PipeClientTest, AHandlerMayDisconnectAndAnOverlongLineEndsTheConnection) 
     ASSERT_TRUE(events.waitFor([](const auto& all) { return PipeEventRecorder::countOf(all, Kind::Disconnected, -1) == 1; }));
     EXPECT_EQ(events.lines(0), (QStringList{"bye", QString(999, QChar('k'))}));
     EXPECT_TRUE(log.text().contains("[PipeClient.DataIn] the server sent more than 1000 bytes")) << log.text().toStdString();
+}
+
+// A server that reads nothing until told, so that a client's connection fills up: a sender that
+// meets WouldBlock waits on the connection, and goes on as soon as the server has read.
+TEST(PipeClientWrites, AFullConnectionIsWaitedOnUntilTheServerReadsOrTheLimit) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    const QString name = QStringLiteral("silentpipe%1").arg(::getpid());
+    const auto address = PipeSocket::address(name);
+    ASSERT_TRUE(address);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    PipeClient client;
+    ASSERT_TRUE(client.connect(name, 10s)) << client.errorText().toStdString();
+    const int server = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(server, 0);
+    // Short lines go out whole or not at all, so filling never leaves a line half sent.
+    const QString line(100, QChar('w'));
+    PipeSendResult result;
+    for (int sent = 0; sent < 1'000'000 && (result = client.sendLine(line)).ok(); ++sent) {
+    }
+    ASSERT_EQ(result.status, PipeSendStatus::WouldBlock);
+
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.waitWritable(300ms)) << "nobody read: the wait ends at its limit";
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 300ms);
+
+    std::thread reader([server] {
+        std::this_thread::sleep_for(200ms);  // lets the client start waiting first
+        ::fcntl(server, F_SETFL, O_NONBLOCK);
+        char buffer[65536];
+        while (::read(server, buffer, sizeof buffer) > 0) {
+        }
+    });
+    const auto waiting = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.waitWritable(120s));
+    EXPECT_LT(std::chrono::steady_clock::now() - waiting, 60s);
+    reader.join();
+    EXPECT_TRUE(client.sendLine(line).ok());
+
+    client.disconnect();
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.waitWritable(120s)) << "nothing to wait on";
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, 60s);
+    ::close(server);
+    ::close(listener);
+    DataRoots::setDataRoot(QString());
 }
