@@ -1,14 +1,12 @@
 #include "platform/data_roots.h"
-#include "platform/linux/pipe_stream.h"
 #include "platform/pipe_client.h"
 #include "platform/pipe_server.h"
 #include "tests/support/pipe_event_recorder.h"
+#include "tests/support/silent_pipe_server.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -146,17 +144,11 @@ TEST(PipeClientWrites, AFullConnectionIsWaitedOnUntilTheServerReadsOrTheLimit) {
     QTemporaryDir root;
     DataRoots::setDataRoot(root.path());
     const QString name = QStringLiteral("silentpipe%1").arg(::getpid());
-    const auto address = PipeSocket::address(name);
-    ASSERT_TRUE(address);
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-
+    SilentPipeServer server(name);
+    ASSERT_TRUE(server.listening());
     PipeClient client;
     ASSERT_TRUE(client.connect(name, 10s)) << client.errorText().toStdString();
-    const int server = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    ASSERT_GE(server, 0);
+    ASSERT_TRUE(server.accept());
     // Short lines go out whole or not at all, so filling never leaves a line half sent.
     const QString line(100, QChar('w'));
     PipeSendResult result;
@@ -168,12 +160,9 @@ TEST(PipeClientWrites, AFullConnectionIsWaitedOnUntilTheServerReadsOrTheLimit) {
     EXPECT_FALSE(client.waitWritable(300ms)) << "nobody read: the wait ends at its limit";
     EXPECT_GE(std::chrono::steady_clock::now() - began, 300ms);
 
-    std::thread reader([server] {
+    std::thread reader([&server] {
         std::this_thread::sleep_for(200ms);  // lets the client start waiting first
-        ::fcntl(server, F_SETFL, O_NONBLOCK);
-        char buffer[65536];
-        while (::read(server, buffer, sizeof buffer) > 0) {
-        }
+        server.readAll();
     });
     const auto waiting = std::chrono::steady_clock::now();
     EXPECT_TRUE(client.waitWritable(120s));
@@ -185,7 +174,5 @@ TEST(PipeClientWrites, AFullConnectionIsWaitedOnUntilTheServerReadsOrTheLimit) {
     const auto closed = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.waitWritable(120s)) << "nothing to wait on";
     EXPECT_LT(std::chrono::steady_clock::now() - closed, 60s);
-    ::close(server);
-    ::close(listener);
     DataRoots::setDataRoot(QString());
 }
