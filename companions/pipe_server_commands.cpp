@@ -33,7 +33,7 @@ Slot HookOrLog(const PipeCommand& c, Slot PipeServerHooks::*slot) {
 
 void Terminate(const PipeCommand&) {
     GF_WriteLog(QStringLiteral("[PipeServerOnDataIn] TERMINATE RECEIVED "), true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the command's own pause: paces, waits for nothing
     AppExit(0);
 }
 

@@ -7,6 +7,7 @@
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
+#include "foundation/exception_text.h"
 #include "foundation/main_thread_call.h"
 #include "platform/clock.h"
 #include "transport/peer_interface.h"
@@ -30,6 +31,7 @@ public:
         try {
             FEvents->Raise(control_event::OnAddControl{FControl});
         } catch (...) {
+            LogCaughtException(QStringLiteral("TTHAddControlEvent.Execute"));
         }
     }
 
@@ -281,6 +283,8 @@ std::shared_ptr<IWinViewer> TZRTCDesktopControl::CloseViewerCall(const QString& 
                 if (!client->CloseCall(id, false))
                     WriteLog(QStringLiteral("[CloseCall]: not done ") + id, false, false);
             } catch (...) {
+                // The peer is removed from the list below all the same.
+                WriteLog(QStringLiteral("[CloseCall] close ") + id + QStringLiteral(" EX: ") + CurrentExceptionText(), true, false);
             }
         } else {
             WriteLog(QStringLiteral("[CloseCall]: Perr ") + id + QStringLiteral(" not found"), false, false);
@@ -304,6 +308,8 @@ bool TZRTCDesktopControl::ResetCalltoReconnect(const QString& id, bool SendClosi
                     peer->SendDataToPeer(kCloseCallCommand);
                 client->CloseCall(id, false);
             } catch (...) {
+                WriteLog(QStringLiteral("[ResetCalltoReconnect] close ") + id + QStringLiteral(" EX: ") + CurrentExceptionText(),
+                         true, false);
             }
         } else {
             WriteLog(QStringLiteral("[ResetCalltoReconnect]: Perr ") + id + QStringLiteral(" not found"), false, false);

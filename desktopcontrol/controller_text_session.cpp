@@ -3,6 +3,7 @@
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
+#include "foundation/exception_text.h"
 #include "platform/clock.h"
 #include "transport/peer.h"
 #include "transport/protocol/peer_codec.h"
@@ -78,7 +79,9 @@ void ControllerHeartBeat(const peer_message::HeartBeat& Message, const THostText
             viewer->SetLastContact(Clock::currentDateTime());
         held->SendDataToPeer(EncodePeerMessage(peer_message::HeartBeatAnswer{}));
     } catch (...) {
-        // A heartbeat's failure is no failure of the connection: the next one comes.
+        // A heartbeat's failure is no failure of the connection: the next one comes. Heartbeats
+        // repeat, so each kind of failure is written once.
+        LogCaughtExceptionOnce(QStringLiteral("ControllerHeartBeat"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "desktopcontrol/desktop_event_interpreter.h"
 
 #include "desktopcontrol/zrtc_desktop_events.h"
+#include "foundation/exception_text.h"
 #include "foundation/pack_conversions.h"
 
 namespace {
@@ -160,11 +161,12 @@ void TDesktopEventInterpreter::On(const peer_input::AltCodePress& E, const QStri
     Events().DE_PressAltCode(E.Characters);
 }
 
-// A press that fails is dropped without a line, as it always was.
+// A press that fails is dropped; a peer types on, so each kind of failure is written once.
 void TDesktopEventInterpreter::On(const peer_input::CharacterPress& E, const QString&) {
     try {
         Events().DE_PressChar(E.Character, PressModifiersOf(E.Held));
     } catch (...) {
+        LogCaughtExceptionOnce(QStringLiteral("TDesktopEventInterpreter.CharacterPress"));
     }
 }
 
@@ -172,6 +174,7 @@ void TDesktopEventInterpreter::On(const peer_input::ScanCodePress& E, const QStr
     try {
         Events().DE_PressKeyCode(E.ScanCode, PressModifiersOf(E.Held));
     } catch (...) {
+        LogCaughtExceptionOnce(QStringLiteral("TDesktopEventInterpreter.ScanCodePress"));
     }
 }
 

@@ -81,7 +81,9 @@ void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
     try {
         Control.Events()->Raise(control_event::OnPeerEvent{Id, TPerrEvent::TPE_Msg});
     } catch (...) {
-        // The program's liveness note failed; nothing for the peer to learn of it.
+        // The program's liveness note failed; nothing for the peer to learn of it. Raised per
+        // message, so each kind of failure is written once.
+        LogCaughtExceptionOnce(QStringLiteral("RaiseContact"));
     }
 }
 

@@ -95,7 +95,7 @@ void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop)
         try {
             document = job->FileW();
         } catch (...) {
-            Log(Control, QStringLiteral(": Error to read data "), true);
+            Log(Control, QStringLiteral(": Error to read data ") + CurrentExceptionText(), true);
         }
         Control.DoOnReceiveFileToPrint(idPeer, FIdFile, job->Title(), TFileToPrintStatus::Complete, document);
         Control.SendEndFileToPrint(FIdFile, FPeer, QLatin1Char('O'));

@@ -47,7 +47,8 @@ void DeleteFile(IDesktopControl& Control, const TReceivedFileList& List, const Q
             if (outcome.Removed)
                 removed.append(outcome.Name);
         } catch (...) {
-            Control.WriteLog(prefix + QStringLiteral(" delete EX :") + item, true, false);
+            Control.WriteLog(prefix + QStringLiteral(" delete EX :") + item + QStringLiteral(" ") + CurrentExceptionText(), true,
+                             false);
         }
     }
     // A PC peer is answered always, another only when something went.

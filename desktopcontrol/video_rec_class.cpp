@@ -1,5 +1,6 @@
 #include "desktopcontrol/video_rec_class.h"
 
+#include "foundation/exception_text.h"
 #include "foundation/trusted_library_file.h"
 #include "native/videorec/videorec.h"
 #include "platform/process_info.h"
@@ -117,6 +118,7 @@ void TVideoRecClass::FinalizeWrapper() {
             binding.Api = Entries{};
         }
     } catch (...) {
+        LogCaughtException(QStringLiteral("TVideoRecClass.FinalizeWrapper"));
     }
 }
 

@@ -298,7 +298,9 @@ void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHov
     try {
         log->Log(msg);
     } catch (...) {
-        // a log that cannot write loses the line, never the caller
+        // A log that cannot write loses the line, never the caller; the program log hears of it,
+        // once per kind, since every later line would fail the same way.
+        LogCaughtExceptionOnce(QStringLiteral("TZRTCDesktopControl.WriteLog"));
     }
 }
 

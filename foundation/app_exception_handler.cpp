@@ -33,6 +33,7 @@ QString SenderText(QObject* sender) {
                 name = sender->objectName();
         } catch (...) {
             // A name that cannot be read leaves the default: the fault itself is what matters.
+            LogCaughtException(QStringLiteral("AppExceptionHandler.SenderText"));
         }
     }
     return className + QLatin1Char(' ') + name;

@@ -1,5 +1,7 @@
 #include "foundation/thread_pool.h"
 
+#include "foundation/exception_text.h"
+
 TThreadPool::TThreadPool(TThreadPoolEvent HandlePoolEvent, int MaxThreads, TDiscardEvent DiscardEvent)
     : FHandlePoolEvent(std::move(HandlePoolEvent)), FDiscardEvent(std::move(DiscardEvent)) {
     for (int i = 0; i < MaxThreads; ++i)
@@ -31,7 +33,9 @@ void TThreadPool::WorkerLoop(TSimpleThread& Thread) {
         try {
             FHandlePoolEvent(data, Thread);
         } catch (...) {
-            // A handler's failure is its own business; the worker goes on with the next item.
+            // A handler's failure is its own business; the worker goes on with the next item. A
+            // pool may run per packet, or be the log's own writer: each kind is written once.
+            LogCaughtExceptionOnce(QStringLiteral("TThreadPool.WorkerLoop"));
         }
     }
 }

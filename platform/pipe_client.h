@@ -65,6 +65,10 @@ public:
     // Sends text + the line end under the same rule as PipeServer::SendLine: WouldBlock only when
     // nothing went out, a started line completed or the connection closed. Any thread.
     PipeSendResult sendLine(const QString& text);
+    // After a WouldBlock: waits until the server has read enough for the connection to take more,
+    // at most `limit`; true then, or when the connection broke meanwhile (the next send tells
+    // which); false at the limit or when not connected. Any thread.
+    bool waitWritable(std::chrono::milliseconds limit);
 
     // CallingThread delivery: waits up to `wait` for data, then raises the events of what has
     // arrived. Does nothing with ReaderThread delivery or when not connected.

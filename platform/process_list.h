@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -45,3 +46,8 @@ std::optional<ProcessEntry> FindProcess(const QString& exeName, std::optional<ui
 // reason left as the thread's last error (2 when the process does not exist, 5 when it may not be
 // read). Any thread.
 QString ReadProcessImagePath(uint32_t processId, const QString& procFolder = QStringLiteral("/proc"));
+
+// Waits until the process has ended (a zombie not yet reaped counts as ended), at most `limit`;
+// true when it has, false when it still runs at the limit. Waits on the process itself, not on
+// a clock: it returns as soon as the process ends. Any thread.
+bool WaitForProcessEnd(uint32_t processId, std::chrono::milliseconds limit);

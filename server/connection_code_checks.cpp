@@ -1,6 +1,7 @@
 #include "server/connection_code_checks.h"
 
 #include "foundation/date_time_utils.h"
+#include "foundation/exception_text.h"
 #include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
 #include "server/connection_codes.h"
@@ -69,6 +70,7 @@ bool GF_IsValidConnectionString(const QString& Text) {
         const CodePlaintext plain = SplitCodePlaintext(DecodeCode(text, CodeCoding::XorHex));
         return ReadCodeExpiry(plain.expiry).isValid() && IsNineDigitCodeId(plain.id);
     } catch (...) {
+        LogCaughtException(QStringLiteral("UN_GlobalFunctions.GF_IsValidConnectionString"));
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "server/rtc_client_event_handlers.h"
 
+#include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 #include "platform/workstation_lock.h"
@@ -72,7 +73,8 @@ void RtcClientEventHandlers::rtcClientGetStats(const QString& peerId, const QStr
         if (route && FParts.setRemoteCandidateType)
             FParts.setRemoteCandidateType(peerId, *route);
     } catch (...) {
-        // A report that cannot be walked changes nothing.
+        // A report that cannot be walked changes nothing. Reports repeat: each kind is written once.
+        LogCaughtExceptionOnce(QStringLiteral("rtcClientGetStats"));
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <exception>
-#include <thread>
 #include <utility>
 
 ServerHub::ServerHub(ServerHubParts parts)
@@ -210,12 +209,10 @@ bool ServerHub::DisconnectFromGateway(CT_TReasonsToDisconnect reason) {
 
 void ServerHub::ReconnectToSocketServer() {
     if (FLink->isConnected()) {
+        const auto began = std::chrono::steady_clock::now();
         FLink->stop();
-        std::chrono::milliseconds waited{0};
-        while (FLink->isConnected() && waited < kReconnectWaitLimit) {
-            std::this_thread::sleep_for(kReconnectWaitStep);
-            waited += kReconnectWaitStep;
-        }
+        FLink->waitUntilClosed(kReconnectWaitLimit);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
         GF_WriteLog(QStringLiteral("[TTHConnectToSocektServer.Execute]: Disconnect from server in %1").arg(waited.count()),
                     false);
     }

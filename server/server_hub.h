@@ -45,7 +45,6 @@ public:
     // No user input for this long makes the heartbeat nudge the pointer (with PreventSystemSleep).
     static constexpr int32_t kIdleSecondsBeforeNudge = 50;
     static constexpr std::chrono::milliseconds kReconnectWaitLimit{2000};
-    static constexpr std::chrono::milliseconds kReconnectWaitStep{20};
 
     explicit ServerHub(ServerHubParts parts);
     ~ServerHub() override;

@@ -257,7 +257,7 @@ void ServerMessages::ExecuteServerCommand(const ServerFrame& frame) {
     } else if (verb == QLatin1String("terminate")) {
         if (FParts.hub)
             FParts.hub->DisconnectFromGateway(CT_TReasonsToDisconnect::toDisconnect);
-        std::this_thread::sleep_for(kTerminateCloseWait);
+        std::this_thread::sleep_for(kTerminateCloseWait);  // the command's own pause: paces, waits for no state
         GF_ClosePipe();
         if (FParts.exitProcess)
             FParts.exitProcess(0);

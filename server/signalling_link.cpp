@@ -90,7 +90,7 @@ public:
             delete FSocket;
             FSocket = nullptr;
         }
-        FLink.FConnected = false;
+        FLink.FConnected.Set(false);
     }
 
 private:
@@ -158,7 +158,7 @@ private:
 
     void onConnected() {
         FPhase = Phase::Open;
-        FLink.FConnected = true;
+        FLink.FConnected.Set(true);
         FPingDeadline.reset();
         FNextHeartbeat = Clock::now() + SignallingLink::kHeartbeatInterval;
         trace(u"connected");
@@ -213,7 +213,7 @@ private:
 
     void discardSocket() {
         FPhase = Phase::Idle;
-        FLink.FConnected = false;
+        FLink.FConnected.Set(false);
         FPingDeadline.reset();
         FNextFrameDeadline.reset();
         if (!FSocket)

@@ -19,6 +19,7 @@
 // travel in queues of ours under a standard mutex (ThreadEventQueue), so the thread sanitizer
 // sees every hand-over.
 
+#include "foundation/awaitable_flag.h"
 #include "server/network_settings.h"
 #include "server/reconnect_backoff.h"
 #include "transport/thread_event_queue.h"
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -105,7 +107,10 @@ public:
     void setTrafficLog(const QString& path);
 
     // The socket is open (handshake done, not yet lost or stopped). Any thread.
-    bool isConnected() const { return FConnected.load(); }
+    bool isConnected() const { return FConnected.Get(); }
+    // Waits until the socket is no longer open (as after stop()), at most `limit`; false when it
+    // still is at the limit. Any thread but the link's own.
+    bool waitUntilClosed(std::chrono::milliseconds limit) const { return FConnected.WaitFor(false, limit); }
     SignallingLinkCounters counters() const;
 
 private:
@@ -118,7 +123,7 @@ private:
     QThread FThread;
     ThreadEventQueue FCommands;  // lives on FThread; carries every call to the worker
     SignallingLinkWorker* FWorker = nullptr;
-    std::atomic<bool> FConnected{false};
+    AwaitableFlag FConnected;
     Counters FCounters;
     // Taken by the link's thread as its very last step and by the destructor after the thread
     // ended: the end of the thread becomes visible to the thread sanitizer, which cannot see

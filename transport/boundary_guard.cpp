@@ -1,6 +1,9 @@
 #include "transport/boundary_guard.h"
 
+#include "foundation/exception_text.h"
+
 #include <QSet>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -27,6 +30,7 @@ void LogBoundaryFailure(const std::function<void(const QString&)>& Log, const ch
         if (Log)
             Log(line);
     } catch (...) {
-        // The log itself failed: there is nowhere left to report it.
+        // The log itself failed: standard error is the one place left to say so.
+        std::fprintf(stderr, "%s; the log failed as well: %s\n", qPrintable(line), qPrintable(CurrentExceptionText()));
     }
 }

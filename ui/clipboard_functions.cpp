@@ -32,6 +32,8 @@ bool GF_TryOpenClipboard(int Attempts, int Milliseconds) {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         if (clipboard->Open())
             return true;
+        // The caller's pause between attempts: another program may hold the clipboard, and nothing
+        // says when it lets go.
         if (attempt + 1 < Attempts)
             std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
     }

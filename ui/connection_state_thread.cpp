@@ -53,6 +53,7 @@ void TTHUdateLabelConnectionState::Execute() {
 
 void TTHUdateLabelConnectionState::Pause() {
     const auto began = std::chrono::steady_clock::now();
+    // Paces the passes; the short steps only let a stop end it soon.
     while (!_Stop && std::chrono::steady_clock::now() - began <= kPass)
         std::this_thread::sleep_for(kStep);
 }

@@ -2,6 +2,7 @@
 
 #include "companions/file_viewer_messages.h"
 #include "companions/tray_messages.h"
+#include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
@@ -19,6 +20,7 @@ void UpdateConnectedControlsState(const QString& identifier, const ControllerLef
             Parts.removeFromList(identifier);
     } catch (...) {
         // A list that could not be updated must not keep the wallpaper hidden or the balloon back.
+        LogCaughtException(QStringLiteral("UpdateConnectedControlsState"));
     }
     const int32_t remaining = Parts.controllersConnected ? Parts.controllersConnected() : 0;
     int32_t icon = BalloonIcon::Plain;

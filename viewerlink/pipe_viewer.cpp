@@ -4,14 +4,10 @@
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
 
+#include <chrono>
 #include <exception>
-#include <thread>
 
 namespace {
-
-// A viewer that takes nothing for this long is stuck: waiting longer would hold the sender
-// (often the main thread) for nothing.
-constexpr auto kFullBufferRetry = std::chrono::milliseconds(20);
 
 std::atomic<uint64_t> LastSerial{0};
 
@@ -60,6 +56,8 @@ bool TPipeViewer::SendLine(const QString& text) {
                     true);
         return false;
     }
+    // A viewer that takes nothing for kPipeTimeout is stuck: waiting longer would hold the sender
+    // (often the main thread) for nothing.
     const auto deadline = std::chrono::steady_clock::now() + kPipeTimeout;
     for (;;) {
         const PipeSendResult result = FPipe.sendLine(text);
@@ -69,7 +67,7 @@ bool TPipeViewer::SendLine(const QString& text) {
             GF_WriteLog(QStringLiteral("[TPipeViewer.SendLine] ") + _IDHost + QStringLiteral(" ") + result.errorText, true);
             return false;
         }
-        std::this_thread::sleep_for(kFullBufferRetry);
+        FPipe.waitWritable(std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     }
 }
 

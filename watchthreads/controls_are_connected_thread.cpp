@@ -40,7 +40,7 @@ ControlsWatchTarget DesktopControlWatchTarget(const std::weak_ptr<TZRTCDesktopCo
 TTHControlsAreConnected::TTHControlsAreConnected(ControlsWatchTarget target, bool Suspended)
     : FTarget(std::move(target)) {
     if (Suspended)
-        FEnded = true;
+        FEnded.Set(true);
     else
         FThread = std::jthread([this](std::stop_token stop) { Execute(stop); });
 }
@@ -57,12 +57,8 @@ void TTHControlsAreConnected::Stop() {
 }
 
 bool TTHControlsAreConnected::Join(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!FEnded.load()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    if (!FEnded.WaitFor(true, limit))
+        return false;
     if (FThread.joinable())
         FThread.join();
     return true;
@@ -77,7 +73,7 @@ void TTHControlsAreConnected::Execute(const std::stop_token& stop) {
         WaitUnlessStopped(kRound, stopped);
     }
     GF_WriteLog(QStringLiteral("[TTHControlsAreConnected.Execute] END "), false);
-    FEnded = true;
+    FEnded.Set(true);
 }
 
 void TTHControlsAreConnected::Round() {

@@ -8,6 +8,7 @@
 // counter whenever a controller speaks.
 
 #include "desktopcontrol/control_pc.h"
+#include "foundation/awaitable_flag.h"
 
 #include <QString>
 #include <atomic>
@@ -59,7 +60,7 @@ private:
     const ControlsWatchTarget FTarget;
     std::atomic<bool> _terminate{false};
     std::atomic<int> FRounds{0};
-    std::atomic<bool> FEnded{false};
+    AwaitableFlag FEnded;
     // Last: it starts once every other member exists, and is joined before they go.
     std::jthread FThread;
 };

@@ -73,6 +73,7 @@ int CompanionRunner::startViewerEnd() {
         return 0;
     }
     const auto listenAt = FStarted + std::chrono::milliseconds(FScript.delayListenMs);
+    // The script's delay before listening: paces the script, waits for nothing.
     while (Clock::now() < listenAt && !stopRequested)
         std::this_thread::sleep_for(20ms);
     return startServer(QStringLiteral("desktopviewerpipe%1").arg(::getpid())) ? 0 : 5;
@@ -109,6 +110,7 @@ bool CompanionRunner::connectMainPipe() {
             FRecords.log(QStringLiteral("[companion] cannot connect to ") + pipeName + QStringLiteral(": ") + FClient->errorText());
             return false;
         }
+        // Nothing to wait on: the main program's pipe does not exist yet.
         std::this_thread::sleep_for(100ms);
     }
     FRecords.log(QStringLiteral("[companion] connected to ") + pipeName);
@@ -191,7 +193,7 @@ void CompanionRunner::pump(std::chrono::milliseconds wait) {
     if (FClient && FClient->isConnected() && !(FScript.neverRead && FScriptStarted))
         FClient->doEvents(wait);
     else
-        std::this_thread::sleep_for(wait);
+        std::this_thread::sleep_for(wait);  // no pipe to read: the step only paces the timers below
     drainServerEvents();
     runDueTimers();
 }

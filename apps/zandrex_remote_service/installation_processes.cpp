@@ -8,13 +8,11 @@
 #include <QFileInfo>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 namespace {
 
 constexpr std::chrono::milliseconds kGraceTime{3000};
 constexpr std::chrono::milliseconds kKillWait{5000};
-constexpr std::chrono::milliseconds kPollStep{20};
 
 QString DataRootOf(uint32_t processId) {
     QFile file(QStringLiteral("/proc/%1/environ").arg(processId));
@@ -33,15 +31,6 @@ bool Gone(uint32_t processId) {
     return !process || process->zombie;
 }
 
-bool WaitUntilGone(uint32_t processId, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!Gone(processId)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(kPollStep);
-    }
-    return true;
-}
 
 // A bare file name: the file is a text anyone with the data folder could have written.
 QString RebrandedProgramName() {
@@ -88,8 +77,8 @@ bool MayEndForRequester(uint32_t ProcessId, uint32_t RequesterUid, const Install
 bool EndProcess(uint32_t ProcessId) {
     if (ProcessId == 0 || ::kill(pid_t(ProcessId), SIGTERM) != 0)
         return Gone(ProcessId);
-    if (WaitUntilGone(ProcessId, kGraceTime))
+    if (WaitForProcessEnd(ProcessId, kGraceTime))
         return true;
     ::kill(pid_t(ProcessId), SIGKILL);
-    return WaitUntilGone(ProcessId, kKillWait);
+    return WaitForProcessEnd(ProcessId, kKillWait);
 }

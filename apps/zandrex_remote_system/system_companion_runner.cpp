@@ -8,7 +8,6 @@
 #include <QProcessEnvironment>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 namespace {
 
@@ -17,17 +16,6 @@ constexpr std::chrono::seconds kEndWait{10};
 bool SameFile(const QString& a, const QString& b) {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
-}
-
-bool WaitUntilGone(uint32_t processId) {
-    const auto deadline = std::chrono::steady_clock::now() + kEndWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::optional<ProcessEntry> process = ReadProcess(processId);
-        if (!process || process->zombie)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
 }
 
 void EndOldCopy(const SystemCompanionRequest& request, QStringList& report) {
@@ -40,7 +28,7 @@ void EndOldCopy(const SystemCompanionRequest& request, QStringList& report) {
         return;
     }
     ::kill(pid_t(processId), SIGKILL);
-    report << (WaitUntilGone(processId) ? QStringLiteral("ended process %1").arg(processId)
+    report << (WaitForProcessEnd(processId, kEndWait) ? QStringLiteral("ended process %1").arg(processId)
                                         : QStringLiteral("process %1 did not end").arg(processId));
 }
 

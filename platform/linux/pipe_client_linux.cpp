@@ -1,3 +1,4 @@
+#include "platform/linux/descriptor_wait.h"
 #include "platform/linux/pipe_stream.h"
 #include "platform/pipe_client.h"
 #include "platform/task_group.h"
@@ -208,6 +209,11 @@ PipeSendResult PipeClient::sendLine(const QString& text) {
     if (!stream)
         return {PipeSendStatus::Failed, QStringLiteral("not connected")};
     return stream->sendWhole((text + d->options.lineEnd).toUtf8(), d->options.sendCompletionLimit);
+}
+
+bool PipeClient::waitWritable(std::chrono::milliseconds limit) {
+    const auto stream = d->current();
+    return stream && WaitForDescriptor(stream->fd(), POLLOUT, limit);
 }
 
 void PipeClient::doEvents(std::chrono::milliseconds wait) {

@@ -1,6 +1,7 @@
 #include "platform/process_list.h"
 
 #include "platform/last_error.h"
+#include "platform/linux/descriptor_wait.h"
 #include "platform/session_directory.h"
 
 #include <QFileInfo>
@@ -9,6 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -166,4 +170,34 @@ QString ReadProcessImagePath(uint32_t processId, const QString& procFolder) {
     if (text.endsWith(DeletedSuffix))
         text.chop(DeletedSuffix.size());
     return text;
+}
+
+namespace {
+
+bool ProcessHasEnded(uint32_t processId) {
+    const std::optional<ProcessEntry> process = ReadProcess(processId);
+    return !process || process->zombie;
+}
+
+}  // namespace
+
+bool WaitForProcessEnd(uint32_t processId, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const int descriptor = int(::syscall(SYS_pidfd_open, pid_t(processId), 0));
+    if (descriptor < 0) {
+        if (errno == ESRCH)
+            return true;
+        // No process descriptor on this kernel: the process is looked at on a short cadence.
+        for (;;) {
+            if (ProcessHasEnded(processId))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // The descriptor turns readable when the process ends, zombie or reaped.
+    const bool ended = WaitForDescriptor(descriptor, POLLIN, limit);
+    ::close(descriptor);
+    return ended || ProcessHasEnded(processId);
 }

@@ -178,7 +178,7 @@ private:
             const int timeout = FUnwatched.empty() ? -1 : int(kUnwatchedCadence.count());
             if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
                 PlatformLog::write(QStringLiteral("[ProcessSpawner.run] poll failed: ") + QString::number(errno), true);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a failing poll is not retried at full speed
                 continue;
             }
             for (size_t i = 1; i < watched.size(); ++i) {

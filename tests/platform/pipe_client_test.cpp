@@ -2,6 +2,7 @@
 #include "platform/pipe_client.h"
 #include "platform/pipe_server.h"
 #include "tests/support/pipe_event_recorder.h"
+#include "tests/support/silent_pipe_server.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -135,4 +136,43 @@ TEST_F(PipeClientTest, AHandlerMayDisconnectAndAnOverlongLineEndsTheConnection) 
     ASSERT_TRUE(events.waitFor([](const auto& all) { return PipeEventRecorder::countOf(all, Kind::Disconnected, -1) == 1; }));
     EXPECT_EQ(events.lines(0), (QStringList{"bye", QString(999, QChar('k'))}));
     EXPECT_TRUE(log.text().contains("[PipeClient.DataIn] the server sent more than 1000 bytes")) << log.text().toStdString();
+}
+
+// A server that reads nothing until told, so that a client's connection fills up: a sender that
+// meets WouldBlock waits on the connection, and goes on as soon as the server has read.
+TEST(PipeClientWrites, AFullConnectionIsWaitedOnUntilTheServerReadsOrTheLimit) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    const QString name = QStringLiteral("silentpipe%1").arg(::getpid());
+    SilentPipeServer server(name);
+    ASSERT_TRUE(server.listening());
+    PipeClient client;
+    ASSERT_TRUE(client.connect(name, 10s)) << client.errorText().toStdString();
+    ASSERT_TRUE(server.accept());
+    // Short lines go out whole or not at all, so filling never leaves a line half sent.
+    const QString line(100, QChar('w'));
+    PipeSendResult result;
+    for (int sent = 0; sent < 1'000'000 && (result = client.sendLine(line)).ok(); ++sent) {
+    }
+    ASSERT_EQ(result.status, PipeSendStatus::WouldBlock);
+
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.waitWritable(300ms)) << "nobody read: the wait ends at its limit";
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 300ms);
+
+    std::thread reader([&server] {
+        std::this_thread::sleep_for(200ms);  // lets the client start waiting first
+        server.readAll();
+    });
+    const auto waiting = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.waitWritable(120s));
+    EXPECT_LT(std::chrono::steady_clock::now() - waiting, 60s);
+    reader.join();
+    EXPECT_TRUE(client.sendLine(line).ok());
+
+    client.disconnect();
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.waitWritable(120s)) << "nothing to wait on";
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, 60s);
+    DataRoots::setDataRoot(QString());
 }

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -161,6 +163,48 @@ TEST(ProcessList, FindsOwnChildrenWithTheirSessions) {
     withDisplay.reset();  // killed and collected
     withoutDisplay.reset();
     EXPECT_FALSE(ReadProcess(endedId).has_value());
+}
+
+// The wait ends when the process does, long before its limit, in every way a process can end;
+// one that goes on running holds the waiter until the limit, then no longer.
+TEST(ProcessList, WaitingForAProcessEndsWithItOrAtTheLimit) {
+    using namespace std::chrono_literals;
+    constexpr auto kLongLimit = 120s;
+    const auto sleeper = [] {
+        auto child = std::make_unique<SpawnedChild>(QStringLiteral("/usr/bin/sleep"), QStringList{QStringLiteral("600")}, std::nullopt);
+        EXPECT_TRUE(child->started());
+        return child;
+    };
+    const auto timed = [](uint32_t id, std::chrono::milliseconds limit) {
+        const auto began = std::chrono::steady_clock::now();
+        const bool ended = WaitForProcessEnd(id, limit);
+        return std::pair{ended, std::chrono::steady_clock::now() - began};
+    };
+
+    auto running = sleeper();
+    const auto [endedAtLimit, heldFor] = timed(running->id(), 300ms);
+    EXPECT_FALSE(endedAtLimit);
+    EXPECT_GE(heldFor, 300ms);
+
+    // Killed while the waiter waits: left a zombie, as a parent that has not collected it yet.
+    auto killedLater = sleeper();
+    std::thread killer([&] {
+        std::this_thread::sleep_for(200ms);  // lets the waiter start waiting first
+        killedLater->killAndLeaveUncollected();
+    });
+    const auto [endedWhileWaiting, waited] = timed(killedLater->id(), kLongLimit);
+    killer.join();
+    EXPECT_TRUE(endedWhileWaiting);
+    EXPECT_LT(waited, kLongLimit / 2);
+
+    auto zombie = sleeper();
+    zombie->killAndLeaveUncollected();
+    EXPECT_TRUE(timed(zombie->id(), kLongLimit).first);
+
+    auto collected = sleeper();
+    const uint32_t goneId = collected->id();
+    collected.reset();
+    EXPECT_TRUE(timed(goneId, kLongLimit).first);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tests/support/sanitizer_slowdown.h"
 
 #include <QNetworkProxyFactory>
+#include <QRegularExpression>
 
 namespace {
 
@@ -430,7 +431,11 @@ TEST_F(SignallingHubTest, ReconnectingAClosedLinkStartsAtOnceAndAnOpenOneAfterIt
     ASSERT_TRUE(PumpUntil([&] { return Hub->isConnected(); }));
     before = Service.journal().lastSequence();
     Hub->ReconnectToSocketServer();
-    EXPECT_TRUE(log.text().contains(QStringLiteral("[TTHConnectToSocektServer.Execute]: Disconnect from server in ")));
+    // The wait ended when the link closed, not at its limit.
+    const QRegularExpressionMatch waited =
+        QRegularExpression(QStringLiteral(R"(\[TTHConnectToSocektServer\.Execute\]: Disconnect from server in (\d+))")).match(log.text());
+    ASSERT_TRUE(waited.hasMatch()) << log.text().toStdString();
+    EXPECT_LT(waited.captured(1).toInt(), int(ServerHub::kReconnectWaitLimit.count()));
     EXPECT_TRUE(AwaitLogin(before));
 }
 

@@ -154,6 +154,17 @@ TEST_F(ControlsAreConnectedThreadTest, StopDuringTheWaitEndsWithoutTheClockMovin
     EXPECT_EQ(watch.RoundsDone(), 1);
 }
 
+TEST_F(ControlsAreConnectedThreadTest, JoinGivesUpAtItsLimitWhileTheWatchRuns) {
+    TTHControlsAreConnected watch(Component.target());
+    ASSERT_TRUE(PollUntil([&] { return watch.RoundsDone() >= 1; }, [] { std::this_thread::sleep_for(1ms); }, 10s));
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(watch.Join(300ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 300ms);
+
+    watch.Stop();
+    EXPECT_TRUE(watch.Join(10s));
+}
+
 TEST_F(ControlsAreConnectedThreadTest, SuspendedWatchNeverRuns) {
     Component.add("silent", 40703004);
     {

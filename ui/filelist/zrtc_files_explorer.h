@@ -9,6 +9,7 @@
 // main thread.
 
 #include "desktopcontrol/desktop_control_interface.h"
+#include "foundation/awaitable_flag.h"
 #include "foundation/guarded_value.h"
 #include "foundation/zrtc_txt_file_log.h"
 #include "transport/thread_event_queue.h"
@@ -127,7 +128,7 @@ private:
     TFileListIcons FIcons;
     TFilesExplorerEvents FEvents;
     bool FDeleting = false;
-    std::atomic<bool> _deletingFile{false};
+    AwaitableFlag _deletingFile;  // a removal posted to the main thread is under way
     // Raised by every rebuild: a rebuild that let events run and finds it changed stops.
     uint64_t FRefreshGeneration = 0;
 

@@ -8,12 +8,10 @@
 #include <QLineEdit>
 #include <QThread>
 #include <chrono>
-#include <thread>
 
 namespace {
 
-constexpr std::chrono::milliseconds kRemoveWaitStep{50};
-constexpr int kRemoveWaitSteps = 40;  // 2000 ms
+constexpr std::chrono::milliseconds kRemoveWait{2000};
 
 QString WithoutLeadingDot(const QString& Name) {
     return Name.startsWith(QLatin1Char('.')) ? Name.mid(1) : Name;
@@ -157,9 +155,9 @@ void TZRTCFilesExplorer::RemoveFile(const QString& filename) {
     const bool onMainThread = QThread::currentThread() == thread();
     // Another removal in progress is waited for, at most 2 s; never on the main thread, where the
     // one in progress could only finish after this call.
-    for (int step = 0; !onMainThread && _deletingFile && step < kRemoveWaitSteps; ++step)
-        std::this_thread::sleep_for(kRemoveWaitStep);
-    _deletingFile = true;
+    if (!onMainThread)
+        _deletingFile.WaitFor(false, kRemoveWait);
+    _deletingFile.Set(true);
     FMainThread.Post([this, filename] {
         try {
             if (FolderPart(filename, TCKindDevice::PC) == FDirectory) {
@@ -169,7 +167,7 @@ void TZRTCFilesExplorer::RemoveFile(const QString& filename) {
         } catch (...) {
             WriteLog(QStringLiteral("[RemoveFile] Ex: ") + CurrentExceptionText(), true);
         }
-        _deletingFile = false;
+        _deletingFile.Set(false);
     });
 }
 

@@ -405,6 +405,7 @@ void ConnectionHistory::scGPToggleSwitch_ListCronoChangeState() {
     try {
         scGPCharGlyphButton_UpdateHistoryClick();
     } catch (...) {
+        LogCaughtException(QStringLiteral("TPrimaryForm.scGPToggleSwitch_ListCronoChangeState"));
     }
 }
 
@@ -452,6 +453,7 @@ void ConnectionHistory::AskAlias(const QString& HostId, const QString& CurrentAl
         delete shown.data();
         Store(alias);
     } catch (...) {
+        LogCaughtException(QStringLiteral("TPrimaryForm.AskAlias"));
     }
 }
 

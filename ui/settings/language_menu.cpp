@@ -6,6 +6,7 @@
 #include "companions/pipe_bridge_messages.h"
 #include "foundation/db_user.h"
 #include "foundation/dialog_captions.h"
+#include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "ui/form_translation.h"
 
@@ -86,6 +87,7 @@ void LanguageMenu::CreateLangMenu() {
                 break;
             }
     } catch (...) {
+        LogCaughtException(QStringLiteral("TPrimaryForm.CreateLangMenu"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/app_exit.h"
 #include "foundation/companion_hooks.h"
 #include "foundation/db_user.h"
+#include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/process_service_queries.h"
 #include "foundation/session_desktop_tests.h"
@@ -48,6 +49,7 @@ void ModeSwitches::scGPToggleSwitch_MultiUserChangeState() {
         else
             SwitchOff();
     } catch (...) {
+        LogCaughtException(QStringLiteral("TPrimaryForm.scGPToggleSwitch_MultiUserChangeState"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "companions/companion_enquiries.h"
 #include "foundation/command_line_switches.h"
 #include "foundation/db_user.h"
+#include "foundation/exception_text.h"
 #include "foundation/global_vars.h"
 #include "foundation/operator_logged_in.h"
 #include "foundation/pack_globals.h"
@@ -257,7 +258,9 @@ void SetAllSettingsFields(const SettingsWidgets& Widgets, SettingsChangeFlags& F
         PageLoad(Widgets, Seams).run();
     } catch (...) {
         if (GV_DebugMode)
-            GF_WriteLog(QStringLiteral("[SetAllSettingsFields] ") + Caller + QStringLiteral(": load ended early"), false);
+            GF_WriteLog(QStringLiteral("[SetAllSettingsFields] ") + Caller + QStringLiteral(": load ended early EX ") +
+                            CurrentExceptionText(),
+                        false);
     }
     Flags.clearChanges();
     GV_LoadingSettings = false;

@@ -34,6 +34,7 @@ TTHRecordVideo::~TTHRecordVideo() {
     try {
         _HVideoRec.reset();
     } catch (...) {
+        FLog(QStringLiteral("[TTHRecordVideo.Destroy] EX ") + CurrentExceptionText());
     }
 }
 

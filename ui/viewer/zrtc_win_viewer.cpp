@@ -61,6 +61,7 @@ QString TZRTCWinViewer::GetID() {
     try {
         return FSession.HostId();
     } catch (...) {
+        WriteLog(QStringLiteral("[GetID] EX: ") + CurrentExceptionText(), true, false);
         return {};
     }
 }

@@ -2,6 +2,7 @@
 // that records the requests the list makes.
 
 #include "tests/support/null_desktop_control.h"
+#include "tests/support/poll_until.h"
 #include "ui/filelist/zrtc_files_explorer.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -273,6 +276,28 @@ TEST_F(FilesExplorerTest, TheHostsReportsUpdateTheItems) {
     EXPECT_EQ(TZRTCFilesExplorer::RowOf(Item("Made"))->SubItems[siFullPath], QStringLiteral("C:\\Docs\\Made\\"));
     EXPECT_TRUE(List.FileIsInActualFolder(QStringLiteral("Zeta")));
     EXPECT_FALSE(List.FileIsInActualFolder(QStringLiteral("..")));
+}
+
+// A second removal from another thread waits for the first, which the main thread carries out,
+// and goes on as soon as that one has ended: well before the 2 s its wait may last.
+TEST_F(FilesExplorerTest, ASecondRemovalGoesOnOnceTheFirstHasEnded) {
+    using namespace std::chrono_literals;
+    Show(QStringLiteral("C:\\Docs\\"), kDocuments);
+    std::atomic<bool> done{false};
+    std::chrono::steady_clock::duration took{};
+    std::thread remover([&] {
+        const auto began = std::chrono::steady_clock::now();
+        List.RemoveFile(QStringLiteral("C:\\Docs\\b.txt"));
+        List.RemoveFile(QStringLiteral("C:\\Docs\\README"));
+        took = std::chrono::steady_clock::now() - began;
+        done = true;
+    });
+    const bool ended = PollUntil([&] { return done.load(); }, [] { QApplication::processEvents(); }, 60s);
+    remover.join();
+    QApplication::processEvents();
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, 2s);
+    EXPECT_EQ(Captions(), (QStringList{"..", "alpha", "Zeta", "A.PDF"}));
 }
 
 }  // namespace
