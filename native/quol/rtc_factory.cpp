@@ -1,6 +1,7 @@
 #include "native/quol/rtc_factory.h"
 
 #include "native/quol/quol_log.h"
+#include "native/quol/video_codecs.h"
 
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
@@ -142,6 +143,15 @@ void RtcFactory::warmUp() {
     for (const char* name : {"sctpenc", "sctpdec", "nicesrc", "nicesink", "dtlssrtpenc", "dtlssrtpdec"})
         if (GstElement* element = gst_element_factory_make(name, nullptr))
             gst_object_unref(element);
+    // The coding elements too: their plugins (libav, libvpx, x264) loaded on the streaming
+    // thread of the first packets held the jitter buffer past its latency, the first frames
+    // counted as lost there and the receiver asked for a key frame once more.
+    for (const VideoCodec& codec : VideoCodecs::all()) {
+        if (GstElement* decoder = VideoCodecs::makeDecoder(codec))
+            gst_object_unref(decoder);
+        if (GstElement* encoder = VideoCodecs::makeEncoder(codec, 96, 1000000))
+            gst_object_unref(encoder);
+    }
     if (channel)
         g_object_unref(channel);
     gst_element_set_state(pipeline, GST_STATE_NULL);

@@ -4,6 +4,7 @@
 
 #include "tests/native/engine_peer_pair.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -42,6 +43,18 @@ TEST(RtcFactory, AFactoryWithoutInitStillConnects) {
     EnginePeerPair::useTestSettings();
     const Handle factory = quol::RtcEngine::createFactory();
     ASSERT_NE(factory, 0u);
+    // The warm-up loaded the video coders' plugins: the first received stream's decoder is made
+    // on the streaming thread that holds its first packets, and the first key frame is due from
+    // the sender the moment DTLS is up.
+    for (const char* name : {"vp8dec", "vp9dec", "rtpvp8depay", "rtph264depay", "h264parse", "vp8enc", "rtpvp8pay"}) {
+        GstPluginFeature* feature = gst_registry_find_feature(gst_registry_get(), name, GST_TYPE_ELEMENT_FACTORY);
+        ASSERT_TRUE(feature) << name << " is not installed";
+        GstPlugin* plugin = gst_plugin_feature_get_plugin(feature);
+        EXPECT_TRUE(plugin && gst_plugin_is_loaded(plugin)) << name;
+        if (plugin)
+            gst_object_unref(plugin);
+        gst_object_unref(feature);
+    }
     EXPECT_TRUE(EnginePeerPair::runSession(factory));
     EXPECT_EQ(quol::RtcEngine::destroyFactory(factory), 0);
 }
