@@ -12,7 +12,8 @@
 //   connection      the answer to the viewer's controlconnecthost request, which it makes once
 //                   its peer is connected (ICE, DTLS, the data channels)
 //   first frame     that request to the host's colour filling a tenth of the controller's screen
-//                   (read by polling the screen: about 20-60 ms of resolution)
+//                   (read by polling the screen: about 20-60 ms of resolution); negative when the
+//                   picture came first
 //
 // The service stamps its journal on the machine's monotonic clock, the one this process reads.
 // The press is stamped just before the click on CONNECT goes out (the typing of the ID and the
@@ -30,10 +31,16 @@
 #include "tests/support/two_client_harness.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -59,7 +66,39 @@ double Percentile(std::vector<double> values, double share) {
     return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
 }
 
+// The local wall-clock time of a moment on this process's clock, as the logs stamp their lines.
+std::string WallClockText(Clock::time_point at) {
+    const auto wall = std::chrono::system_clock::now() -
+                      std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - at);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                  int(std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count() % 1000));
+    return text;
+}
+
 QString Text(const QJsonObject& object, const char* key) { return object.value(QLatin1String(key)).toString(); }
+
+// With CONNECT_BENCH_LOGS naming a folder, the logs of both installations (the programs' and
+// their viewers') are copied there after each run, before their data roots go.
+void KeepLogs(TwoInstallations& pair) {
+    const QString into = qEnvironmentVariable("CONNECT_BENCH_LOGS");
+    if (into.isEmpty())
+        return;
+    static int run = 0;
+    ++run;
+    for (auto [side, installation] : {std::pair{"host", &pair.host()}, std::pair{"controller", &pair.controller()}}) {
+        const QString target = QStringLiteral("%1/run%2_%3").arg(into).arg(run).arg(QLatin1String(side));
+        QDir().mkpath(target);
+        QDirIterator files(installation->dataRoot(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QFile::copy(file, target + QLatin1Char('/') + QFileInfo(file).fileName());
+        }
+    }
+}
 
 // When the first journal entry `matches` accepts was added, on this process's clock.
 std::optional<Clock::time_point> FirstStamp(const QJsonArray& journal,
@@ -98,25 +137,35 @@ std::vector<double> MeasureOneConnection(const QString& bin, const LocalServiceP
         std::fprintf(stderr, "  the host's screen did not appear on the controller's display\n");
         return {};
     }
+    // On the wall clock too, to read beside the programs' logs (ZRQUOL_LOG_FILE, inherited).
+    std::printf("  pressed at %s, seen at %s\n", WallClockText(pressed).c_str(), WallClockText(seen).c_str());
+    KeepLogs(pair);
 
-    const QJsonArray journal = service.journal(before);
+    // The picture may come before the viewer's controlconnecthost request reaches the service:
+    // its journal is read again until every step is in it.
     const QString host = pair.hostId(), controller = pair.controllerId();
-    const auto whereIsHost = FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
-        return Text(entry, "path") == QLatin1String("/api/computers/whereisthehost") && Text(body, "id_remote") == host;
-    });
-    const auto signal = [&](const QString& from, const QString& to, const char* type) {
-        return FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
-            return Text(entry, "kind") == QLatin1String("in") && Text(entry, "peer") == from && Text(body, "to") == to &&
-                   Text(body, "type") == QLatin1String(type);
+    std::optional<Clock::time_point> whereIsHost, init, offer, answer, connected;
+    for (const Clock::time_point end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+        const QJsonArray journal = service.journal(before);
+        whereIsHost = FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
+            return Text(entry, "path") == QLatin1String("/api/computers/whereisthehost") && Text(body, "id_remote") == host;
         });
-    };
-    const auto init = signal(controller, host, "init");
-    const auto offer = signal(host, controller, "offer");
-    const auto answer = signal(controller, host, "answer");
-    const auto connected = FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
-        return Text(entry, "path") == QLatin1String("/api/computers/controlconnecthost") &&
-               Text(body, "target_host_id") == host;
-    });
+        const auto signal = [&](const QString& from, const QString& to, const char* type) {
+            return FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
+                return Text(entry, "kind") == QLatin1String("in") && Text(entry, "peer") == from && Text(body, "to") == to &&
+                       Text(body, "type") == QLatin1String(type);
+            });
+        };
+        init = signal(controller, host, "init");
+        offer = signal(host, controller, "offer");
+        answer = signal(controller, host, "answer");
+        connected = FirstStamp(journal, [&](const QJsonObject& entry, const QJsonObject& body) {
+            return Text(entry, "path") == QLatin1String("/api/computers/controlconnecthost") &&
+                   Text(body, "target_host_id") == host;
+        });
+        if (whereIsHost && init && offer && answer && connected)
+            break;
+    }
     if (!whereIsHost || !init || !offer || !answer || !connected) {
         std::fprintf(stderr, "  a step is missing from the service's journal\n");
         return {};

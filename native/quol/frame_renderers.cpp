@@ -42,8 +42,23 @@ FrameRenderers::~FrameRenderers() {
 }
 
 void FrameRenderers::add(VideoRenderer renderer) {
-    std::lock_guard guard(FLock);
-    FRenderers.push_back(std::move(renderer));
+    {
+        std::lock_guard guard(FLock);
+        FRenderers.push_back(std::move(renderer));
+        // The new renderer learns the size with its first frame.
+        FWidth = FHeight = 0;
+        if (!FPending || FPosted)
+            return;
+        FPosted = true;
+    }
+    postRender();
+}
+
+void FrameRenderers::postRender() {
+    FPoster([weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->renderPending();
+    });
 }
 
 bool FrameRenderers::empty() const {
@@ -54,19 +69,16 @@ bool FrameRenderers::empty() const {
 void FrameRenderers::offer(GstSample* sample) {
     {
         std::lock_guard guard(FLock);
-        if (FRenderers.empty())
-            return;
         if (FPending)
             gst_sample_unref(FPending);
         FPending = gst_sample_ref(sample);
-        if (FPosted)
+        // Without a renderer yet the frame waits for the first one: a still screen's first
+        // picture may be the only frame for a long while.
+        if (FPosted || FRenderers.empty())
             return;
         FPosted = true;
     }
-    FPoster([weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->renderPending();
-    });
+    postRender();
 }
 
 void FrameRenderers::renderPending() {

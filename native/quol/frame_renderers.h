@@ -26,13 +26,16 @@ public:
     explicit FrameRenderers(Poster poster);
     ~FrameRenderers();
 
+    // The newest frame offered before (if any) goes to every renderer then.
     void add(VideoRenderer renderer);
     bool empty() const;
     // Any thread: keeps a reference to a sample of 4-byte packed video (BGRA or BGRx) or of
-    // planar I420 until it is rendered or replaced by a newer one.
+    // planar I420 until it is rendered or replaced by a newer one; with no renderer yet, until
+    // the first is added.
     void offer(GstSample* sample);
 
 private:
+    void postRender();
     void renderPending();
 
     const Poster FPoster;

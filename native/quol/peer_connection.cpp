@@ -874,6 +874,8 @@ void PeerConnection::onSctpTransportState(GObject* transport, GParamSpec*, gpoin
         GstWebRTCSCTPTransportState state = GST_WEBRTC_SCTP_TRANSPORT_STATE_NEW;
         g_object_get(transport, "state", &state, nullptr);
         logDebug("[PeerConnection.onSctpTransportState] SCTP state " + std::to_string(static_cast<int>(state)));
+        if (state == GST_WEBRTC_SCTP_TRANSPORT_STATE_CONNECTED && self->FVideo)
+            self->FVideo->receiverReady();
         if (state == GST_WEBRTC_SCTP_TRANSPORT_STATE_CLOSED)
             self->peerEnded("ended the SCTP association");
     });

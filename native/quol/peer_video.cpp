@@ -71,17 +71,23 @@ void PeerVideo::setConnectionLimits(const BitrateLimits& limits) {
         sender->setConnectionLimits(limits);
 }
 
-void PeerVideo::negotiated(const std::string& answer) {
+std::vector<std::shared_ptr<VideoSender>> PeerVideo::openSenders() {
+    std::lock_guard guard(FLock);
     std::vector<std::shared_ptr<VideoSender>> senders;
-    {
-        std::lock_guard guard(FLock);
-        if (FClosed)
-            return;
+    if (!FClosed)
         for (const auto& [track, sender] : FSenders)
             senders.push_back(sender);
-    }
-    for (const auto& sender : senders)
+    return senders;
+}
+
+void PeerVideo::negotiated(const std::string& answer) {
+    for (const auto& sender : openSenders())
         sender->negotiated(answer);
+}
+
+void PeerVideo::receiverReady() {
+    for (const auto& sender : openSenders())
+        sender->receiverReady();
 }
 
 void PeerVideo::padAdded(GstPad* pad) {

@@ -31,12 +31,17 @@ public:
     void setConnectionLimits(const BitrateLimits& limits);
     // An answer is in force: the senders choose their codecs. Library worker thread.
     void negotiated(const std::string& answer);
+    // The other side answered on the association that runs over DTLS: it has its keys, and
+    // the senders' last frames go again (VideoSender::receiverReady). Any thread.
+    void receiverReady();
     // A source pad of webrtcbin appeared (its streaming thread): decode it for the renderers.
     void padAdded(GstPad* pad);
     // No frame and no handle remains once it returns. Returns true when video was ever used.
     bool close();
 
 private:
+    // The senders, taken out of the lock: each takes its own. None once closed.
+    std::vector<std::shared_ptr<VideoSender>> openSenders();
     bool receive(GstPad* pad, const VideoCodec& codec);
     void announce(const std::shared_ptr<FrameRenderers>& renderers);
 

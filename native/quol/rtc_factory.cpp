@@ -1,6 +1,7 @@
 #include "native/quol/rtc_factory.h"
 
 #include "native/quol/quol_log.h"
+#include "native/quol/video_codecs.h"
 
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
@@ -21,9 +22,11 @@ namespace {
 // instead, so neither leaves it running.
 struct WarmUpRun {
     std::shared_future<void> ended;
+    std::shared_future<void> codersLoaded;  // after `ended`: no factory waits for it
     ~WarmUpRun() {
-        if (ended.valid())
-            ended.wait();
+        for (const auto& part : {ended, codersLoaded})
+            if (part.valid())
+                part.wait();
     }
 };
 
@@ -88,19 +91,22 @@ std::shared_ptr<RtcFactory> RtcFactory::create() {
 
 void RtcFactory::startWarmUp() {
     std::call_once(warmUpStarted(), [] {
-        const auto run = [] {
-            if (initGStreamer() && webrtcbinInstalled())
-                warmUp();
-        };
+        const auto run = [] { return initGStreamer() && webrtcbinInstalled() && (warmUp(), true); };
         try {
             std::promise<void> ended;
+            std::promise<void> codersLoaded;
             warmUpRun().ended = ended.get_future().share();
-            std::thread([run, ended = std::move(ended)]() mutable {
-                run();
+            warmUpRun().codersLoaded = codersLoaded.get_future().share();
+            std::thread([run, ended = std::move(ended), codersLoaded = std::move(codersLoaded)]() mutable {
+                const bool ready = run();
                 ended.set_value();
+                if (ready)
+                    loadVideoCoders();
+                codersLoaded.set_value();
             }).detach();
         } catch (const std::system_error& e) {
-            // No thread to spare: the first factory pays for it as before.
+            // No thread to spare: the first factory pays for it as before; the coders load
+            // with the first stream that needs them.
             logWarning(std::string("[RtcFactory.startWarmUp] EX ") + e.what());
             std::promise<void> done;
             run();
@@ -150,6 +156,19 @@ void RtcFactory::warmUp() {
     gst_bus_set_flushing(bus, TRUE);
     gst_object_unref(bus);
     gst_object_unref(pipeline);
+}
+
+// Their plugins (libav, libvpx, x264) loaded on the streaming thread of the first received
+// packets held the jitter buffer past its latency: the first frames counted as lost there and the
+// receiver asked for a key frame once more. After the rest of the warm-up, which the first
+// factory waits for: a viewer started for a host that answers at once needs its factory first.
+void RtcFactory::loadVideoCoders() {
+    for (const VideoCodec& codec : VideoCodecs::all()) {
+        if (GstElement* decoder = VideoCodecs::makeDecoder(codec))
+            gst_object_unref(decoder);
+        if (GstElement* encoder = VideoCodecs::makeEncoder(codec, 96, 1000000))
+            gst_object_unref(encoder);
+    }
 }
 
 }  // namespace quol

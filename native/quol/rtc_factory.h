@@ -30,6 +30,7 @@ public:
 private:
     explicit RtcFactory(QuolSettings settings) : FSettings(std::move(settings)) {}
     static void warmUp();
+    static void loadVideoCoders();
     static void waitForWarmUp();
 
     const QuolSettings FSettings;

@@ -1,5 +1,6 @@
 #include "native/quol/video_sender.h"
 
+#include "native/quol/library_worker.h"
 #include "native/quol/quol_log.h"
 
 #include <gst/app/gstappsrc.h>
@@ -183,13 +184,18 @@ void VideoSender::watchKeyFrameRequests(GstElement* encoder) {
         pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
             GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-            if (event && gst_video_event_is_force_key_unit(event))
-                if (auto sender = static_cast<WeakSender*>(data)->lock()) {
-                    // A key frame of a desktop is a large frame: how often one is asked for shows.
-                    logInfo("[VideoSender.keyFrame] a key frame is asked for");
-                    sender->repeatLastFrame();
-                }
-            return GST_PAD_PROBE_OK;
+            if (!event || !gst_video_event_is_force_key_unit(event))
+                return GST_PAD_PROBE_OK;
+            const auto sender = static_cast<WeakSender*>(data)->lock();
+            if (!sender)
+                return GST_PAD_PROBE_OK;
+            // A key frame of a desktop is a large frame: how often one is asked for shows.
+            logInfo("[VideoSender.keyFrame] a key frame is asked for");
+            // Answered by the last frame again, marked as a key frame in the stream ahead of it.
+            // Passed on, the request would reach the encoder after that frame (it may be
+            // encoding it already) and make a key frame of the next one: on a still screen the
+            // next repeat, up to most of a second later. Without a frame to repeat it goes on.
+            return sender->repeatSoon(FrameKind::Key) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
         },
         new WeakSender(weak_from_this()), [](gpointer data) { delete static_cast<WeakSender*>(data); });
     gst_object_unref(pad);
@@ -230,35 +236,51 @@ void VideoSender::watchTransport() {
     gst_object_unref(rtpSender);
     if (!transport)
         return;
-    // Frames pushed before DTLS is up are dropped on the way out; on a still screen no other
-    // frame would follow until the source repeats its last one. (The receiver may still be
-    // finishing its own handshake: the repeat remains the fallback.)
+    // Frames pushed before DTLS is up are dropped on the way out, the key frame the encoder
+    // started with among them: the receiver can decode nothing before the next key frame, so the
+    // last frame goes again as one. (The receiver may still be installing its own keys and drop
+    // it: receiverReady() covers that.)
     g_signal_connect_data(
         transport, "notify::state", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer data) {
             GstWebRTCDTLSTransportState state = GST_WEBRTC_DTLS_TRANSPORT_STATE_NEW;
             g_object_get(object, "state", &state, nullptr);
             if (state == GST_WEBRTC_DTLS_TRANSPORT_STATE_CONNECTED)
                 if (auto sender = static_cast<WeakSender*>(data)->lock())
-                    sender->repeatLastFrame();
+                    sender->repeatSoon(FrameKind::Key);
         }),
         new WeakSender(weak_from_this()), [](gpointer data, GClosure*) { delete static_cast<WeakSender*>(data); },
         static_cast<GConnectFlags>(0));
     gst_object_unref(transport);
 }
 
-void VideoSender::repeatLastFrame() {
+bool VideoSender::repeatSoon(FrameKind kind) {
+    {
+        std::lock_guard guard(FLock);
+        if (!FSource || !FKeptFrame || FDetached)
+            return false;
+    }
+    LibraryWorker::instance().post([weak = weak_from_this(), kind] {
+        if (const auto sender = weak.lock())
+            sender->repeatLastFrame(kind);
+    });
+    return true;
+}
+
+void VideoSender::repeatLastFrame(FrameKind kind) {
     GstElement* source;
     {
         std::lock_guard guard(FLock);
-        if (!FSource)
+        if (!FSource || !FKeptFrame || FDetached)
             return;
+        if (kind == FrameKind::Key)
+            FKeyFrameDue = true;
         source = static_cast<GstElement*>(gst_object_ref(FSource));
     }
-    // The frame goes through the source's queue and the conversion before it reaches the
-    // encoder: by then the request, handled on this thread after this returns, is in place.
     pushLastFrame(source);
     gst_object_unref(source);
 }
+
+void VideoSender::receiverReady() { repeatSoon(FrameKind::Delta); }
 
 void VideoSender::pushLastFrame(GstElement* source) {
     GstPad* keyFrameAt = nullptr;

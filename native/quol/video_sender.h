@@ -64,6 +64,11 @@ public:
         int lastKeyFrameBitrate = 0;
     };
     EncodedFrames encodedFrames() const;
+    // The other side has its own keys now (its SCTP association answered): what went out before
+    // may have been dropped there, the first key frame among it. The last frame goes again, a
+    // few bytes on a still screen; a receiver that still has no key frame asks for one at once.
+    // Any thread.
+    void receiverReady();
 
     void pushFrame(GstSample* sample) override;
 
@@ -76,10 +81,15 @@ private:
     void watchKeyFrameRequests(GstElement* encoder);
     // Counts the encoded frames leaving `pad` (the encoder's source pad).
     void countEncodedFrames(GstPad* pad);
-    // Once DTLS is up, the last frame goes again.
+    // Once DTLS is up, the last frame goes again as a key frame.
     void watchTransport();
-    // Streaming thread of the RTP session: the receiver asked for a key frame.
-    void repeatLastFrame();
+    enum class FrameKind { Delta, Key };
+    // The last frame goes to the encoder again, as a key frame when `kind` says so, from the
+    // library's worker: the threads that call this (the RTP session's, the DTLS connection's)
+    // may hold locks that the streaming thread needs while a key frame's mark waits for it.
+    // False when there is nothing to repeat (not negotiated, nothing captured, detached).
+    bool repeatSoon(FrameKind kind);
+    void repeatLastFrame(FrameKind kind);
     // Gives the encoder's source (`source`) the last frame, and its caps when they changed.
     void pushLastFrame(GstElement* source);
 

@@ -95,7 +95,10 @@ void VideoSource::deliver(GstSample* sample, GstSample* shown) {
     }
     for (const auto& sink : sinks)
         sink->pushFrame(sample);
-    FRenderers->offer(shown);
+    // The capture itself is shown only to renderers there are: a frame offered without one
+    // would wait for the first, which gets its own picture (packed) from the next repeat.
+    if (!FRenderers->empty())
+        FRenderers->offer(shown);
     FDelivered = true;
 }
 

@@ -114,6 +114,9 @@ protected:
         ASSERT_TRUE(Pair->connectFromController(Pair->hostId(), Pair->hostPassword()));
         ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsViewer(); }, 60s));
         ASSERT_TRUE(TwoInstallations::waitUntil([&] { return Pair->controllerShowsHostColour(); }, 60s));
+        // The picture may show before the viewer's controlconnecthost request reaches the service.
+        ASSERT_TRUE(TwoInstallations::waitUntil(
+            [&] { return !Service->requests(QStringLiteral("/controlconnecthost"), JournalStart).isEmpty(); }, 30s));
     }
 
     static LocalServiceProgram* Service;

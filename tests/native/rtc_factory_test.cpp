@@ -4,6 +4,7 @@
 
 #include "tests/native/engine_peer_pair.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -42,6 +43,26 @@ TEST(RtcFactory, AFactoryWithoutInitStillConnects) {
     EnginePeerPair::useTestSettings();
     const Handle factory = quol::RtcEngine::createFactory();
     ASSERT_NE(factory, 0u);
+    // The warm-up goes on to load the video coders' plugins, with no stream asking for them:
+    // the first received stream's decoder is made on the streaming thread that holds its first
+    // packets, and the first key frame is due from the sender the moment DTLS is up.
+    const auto loaded = [](const char* name) {
+        GstPluginFeature* feature = gst_registry_find_feature(gst_registry_get(), name, GST_TYPE_ELEMENT_FACTORY);
+        GstPlugin* plugin = feature ? gst_plugin_feature_get_plugin(feature) : nullptr;
+        const bool isLoaded = plugin && gst_plugin_is_loaded(plugin);
+        if (plugin)
+            gst_object_unref(plugin);
+        if (feature)
+            gst_object_unref(feature);
+        return isLoaded;
+    };
+    for (const char* name : {"vp8dec", "vp9dec", "rtpvp8depay", "rtph264depay", "h264parse", "vp8enc", "rtpvp8pay"}) {
+        bool isLoaded = loaded(name);
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !isLoaded && std::chrono::steady_clock::now() < end; isLoaded = loaded(name))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(isLoaded) << name;
+    }
     EXPECT_TRUE(EnginePeerPair::runSession(factory));
     EXPECT_EQ(quol::RtcEngine::destroyFactory(factory), 0);
 }

@@ -104,6 +104,12 @@ struct NoiseCapture {
     }
 };
 
+// A codec preference the host's client orders its offer by, and the codec it must lead to.
+struct CodecCase {
+    TVideoCodecPreference preference;
+    const char* codec;
+};
+
 class VideoEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -150,6 +156,20 @@ protected:
         pair->answerInTransit = reorder;
         pair->start();
         ASSERT_TRUE(pair->waitConnected());
+    }
+    // The previous case's frames may still be rendered while the next one starts.
+    void forgetRemoteFrames() {
+        std::lock_guard guard(remote.lock);
+        remote.frames = 0;
+        remote.centre = Colour{-1, -1, -1};
+    }
+    // Whether the answerer's renderer comes to show `colour` (what it shows instead, when not).
+    ::testing::AssertionResult remoteComesToShow(Colour colour) {
+        if (remote.waitFor([&] { return remote.frames > 0 && remote.shows(colour); }))
+            return ::testing::AssertionSuccess();
+        std::lock_guard guard(remote.lock);
+        return ::testing::AssertionFailure() << "centre " << remote.centre.red << "," << remote.centre.green << ","
+                                             << remote.centre.blue;
     }
     // The answerer's renderer on the stream it was sent, once the stream is announced.
     void receive() {
@@ -225,11 +245,7 @@ TEST_F(VideoEngineTest, TheControllerRendersTheHostsMonitorAsBgraAndFollowsAMoni
 
 
 TEST_F(VideoEngineTest, EachCodecIsChosenByTheHostsPreferenceAndCarriesThePicture) {
-    struct Case {
-        TVideoCodecPreference preference;
-        const char* codec;
-    };
-    const Case cases[] = {
+    const CodecCase cases[] = {
         {{"VP8", "H264", "VP9", "AV1"}, "VP8"},
         {VP9CodecPreference, "VP9"},
         {H264CodecPreference, "H264"},
@@ -240,15 +256,9 @@ TEST_F(VideoEngineTest, EachCodecIsChosenByTheHostsPreferenceAndCarriesThePictur
     ASSERT_NE(source, 0u);
     for (const auto& item : cases) {
         SCOPED_TRACE(item.codec);
-        {
-            // The previous case's frames may still be rendered while this one starts.
-            std::lock_guard guard(remote.lock);
-            remote.frames = 0;
-            remote.centre = Colour{-1, -1, -1};
-        }
+        forgetRemoteFrames();
         connect(source, item.preference);
-        EXPECT_TRUE(remote.waitFor([&] { return remote.frames > 0 && remote.shows(green); }))
-            << "centre " << remote.centre.red << "," << remote.centre.green << "," << remote.centre.blue;
+        EXPECT_TRUE(remoteComesToShow(green));
         EXPECT_EQ(VideoEngine::senderCodec(sender), item.codec);
         std::lock_guard guard(remote.lock);
         EXPECT_EQ(remote.width, ScreenWidth);
@@ -287,13 +297,42 @@ TEST_F(VideoEngineTest, AStillScreenSendsNothingWhileAChangeAndAKeyFrameRequestA
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(remote.framesSince(std::chrono::steady_clock::now() - 1500ms), 0);
 
-    // The receiver asks for a key frame: it is made from the last frame, without a change.
+    // The receiver asks for a key frame: it is made from the last frame, without a change, and
+    // that very frame is the key frame (not the next one, which a still screen never makes).
     const auto rtpSender = quol::HandleTable::instance().find<quol::RtpSender>(sender, quol::HandleKind::RtpSender);
     ASSERT_TRUE(rtpSender);
     const auto videoSender = rtpSender->sender.lock();
     ASSERT_TRUE(videoSender);
+    const auto encodedBefore = videoSender->encodedFrames();
     videoSender->requestKeyFrame();
     EXPECT_TRUE(remote.waitFor([&] { return remote.frames > afterChange && remote.shows(red); }));
+    const auto encodedAfter = videoSender->encodedFrames();
+    EXPECT_EQ(encodedAfter.frames, encodedBefore.frames + 1);
+    EXPECT_EQ(encodedAfter.lastKeyFrame, encodedBefore.frames + 1);
+}
+
+TEST_F(VideoEngineTest, AStillScreenIsShownOnceConnectedWithoutAChangeOrARepeat) {
+    // Nothing but the connection itself may make the picture go: no repeat, no change. The
+    // encoder's first frame is made before DTLS is up and never arrives. The receiver's renderer
+    // comes late, as a program's does (its stream is announced on another thread first): the
+    // picture decoded before it waits for it.
+    const ScopedEnvironment noRepeat("ZRQUOL_STILL_REPEAT_MS", "600000");
+    const CodecCase cases[] = {{{"VP8", "H264", "VP9", "AV1"}, "VP8"}, {H264CodecPreference, "H264"}};
+    const Colour teal{20, 160, 150};
+    painter.fill(0, 0, ScreenWidth, ScreenHeight, teal.red, teal.green, teal.blue);
+    source = VideoEngine::createScreenSource(30);
+    ASSERT_NE(source, 0u);
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.codec);
+        forgetRemoteFrames();
+        connectPeers(source, item.preference);
+        Recorder& record = pair->answerer.record;
+        ASSERT_TRUE(record.waitFor([&] { return !record.streams.empty(); }));
+        std::this_thread::sleep_for(500ms);  // a late renderer, not a wait for something
+        receive();
+        EXPECT_TRUE(remoteComesToShow(teal));
+        EXPECT_EQ(VideoEngine::senderCodec(sender), item.codec);
+    }
 }
 
 namespace {
