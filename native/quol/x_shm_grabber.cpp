@@ -6,23 +6,29 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <mutex>
 
-#if defined(__SANITIZE_THREAD__)
-extern "C" void AnnotateNewMemory(const char* file, int line, const volatile void* memory, size_t size);
-#endif
-
 namespace {
 
-// The thread sanitizer does not follow shmat: a segment attached where a finished thread's stack
-// lay keeps that stack's shadow, and every read of the X server's pixels would be reported as a
-// race with the old thread. Declaring the range new clears it; elsewhere this does nothing.
-void DeclareAttachedSegment([[maybe_unused]] const void* memory, [[maybe_unused]] size_t size) {
+// Attaches the segment where this process chose. Under the thread sanitizer the place is first
+// mapped the ordinary way: the sanitizer does not follow shmat, and a segment attached where a
+// finished thread's stack lay would keep that stack's shadow, so that every read of the X server's
+// pixels were reported as a race with the old thread; a fresh mapping clears the shadow, and the
+// segment then replaces it at the same address.
+char* AttachSegment(int shmid, [[maybe_unused]] size_t size) {
 #if defined(__SANITIZE_THREAD__)
-    AnnotateNewMemory(__FILE__, __LINE__, memory, size);
+    void* place = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (place != MAP_FAILED) {
+        void* attached = shmat(shmid, place, SHM_REMAP);
+        if (attached != reinterpret_cast<void*>(-1))
+            return static_cast<char*>(attached);
+        munmap(place, size);
+    }
 #endif
+    return static_cast<char*>(shmat(shmid, nullptr, 0));
 }
 
 }  // namespace
@@ -62,12 +68,13 @@ bool XShmGrabber::makeImage(int width, int height) {
         releaseImageLocked();
         return false;
     }
-    FNative->shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    const size_t size = static_cast<size_t>(image->bytes_per_line) * image->height;
+    FNative->shm.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (FNative->shm.shmid < 0) {
         releaseImageLocked();
         return false;
     }
-    FNative->shm.shmaddr = image->data = static_cast<char*>(shmat(FNative->shm.shmid, nullptr, 0));
+    FNative->shm.shmaddr = image->data = AttachSegment(FNative->shm.shmid, size);
     // Marked for removal now: the segment goes with the last detach, even if we crash.
     shmctl(FNative->shm.shmid, IPC_RMID, nullptr);
     FNative->shm.readOnly = False;
@@ -75,7 +82,6 @@ bool XShmGrabber::makeImage(int width, int height) {
         releaseImageLocked();
         return false;
     }
-    DeclareAttachedSegment(FNative->shm.shmaddr, static_cast<size_t>(image->bytes_per_line) * image->height);
     XSync(connection, False);
     return true;
 }
