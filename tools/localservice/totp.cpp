@@ -78,7 +78,12 @@ QString CurrentTotpCode(const QString& base32Secret) {
     return TotpCode(*secret, Clock::currentDateTime().toSecsSinceEpoch());
 }
 
+// A code read in the last seconds of its step arrives in the next one: the step before still
+// counts, as authenticators' users expect; a code of a later step never does.
 bool TotpCodeMatches(const QString& base32Secret, const QString& code) {
-    const QString expected = CurrentTotpCode(base32Secret);
-    return !expected.isEmpty() && code == expected;
+    const std::optional<QByteArray> secret = DecodeBase32(base32Secret);
+    if (!secret || code.isEmpty())
+        return false;
+    const int64_t now = Clock::currentDateTime().toSecsSinceEpoch();
+    return code == TotpCode(*secret, now) || code == TotpCode(*secret, now - kStepSeconds);
 }

@@ -24,5 +24,6 @@ QString TotpCode(const QByteArray& secret, int64_t unixSeconds);
 // not base32.
 QString CurrentTotpCode(const QString& base32Secret);
 
-// Whether `code` is the current code of the base32 secret.
+// Whether `code` is the base32 secret's code of the current step or of the step before (a code
+// typed as its step turned).
 bool TotpCodeMatches(const QString& base32Secret, const QString& code);
