@@ -102,11 +102,15 @@ bool AsyncLogWriter::Drain(std::chrono::milliseconds limit) {
 }
 
 void AsyncLogWriter::WriteOne(void* data) {
-    std::unique_ptr<TLogRequest> request(static_cast<TLogRequest*>(data));
+    // Counted as finished however the write ends, after the request is freed: a line whose
+    // writing threw must not hold every drain for its whole limit.
+    struct FinishedOnLeave {
+        AsyncLogWriter& writer;
+        ~FinishedOnLeave() { writer.Finished(); }
+    } const finished{*this};
+    const std::unique_ptr<TLogRequest> request(static_cast<TLogRequest*>(data));
     // The date in the name is the date of writing, not of queuing.
     AppendLogLine(LogFilePath(*request, Clock::currentDateTime().date()), request->LogText);
-    request.reset();
-    Finished();
 }
 
 void AsyncLogWriter::Finished() {
