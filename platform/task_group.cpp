@@ -57,3 +57,8 @@ int TaskGroup::Running() const {
         running += entry.done->load() ? 0 : 1;
     return running;
 }
+
+TaskGroup& ProcessTasks() {
+    static TaskGroup group;
+    return group;
+}

@@ -46,3 +46,8 @@ private:
     std::list<Entry> FEntries;
     bool FClosed = false;
 };
+
+// The owner of the work that no object of the program can own and wait for: calls that may wait
+// for the main thread, which therefore must never wait for them. It lives until the process ends
+// and is stopped and waited for at an ordinary end (AppExit ends the process without joining).
+TaskGroup& ProcessTasks();
