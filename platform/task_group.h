@@ -1,7 +1,8 @@
 #pragma once
 // One-shot worker threads that belong to an owner: each task runs on a thread of its own, and the
 // owner's destruction asks every task still running to stop and waits for it, so no task outlives
-// what it works on. The threads are detached and waited for through their state: programs end
+// what it works on. A wait for a task covers its thread's end, the thread-local objects it made
+// included. The threads are detached and waited for through their state: programs end
 // through _exit(), which joins nothing, and a finished thread kept for joining would be left
 // unjoined there (the thread sanitizer reports each as a leak). Finished tasks are forgotten when
 // the next task starts.
