@@ -27,13 +27,15 @@ struct SequencedExecutor::Core {
 
     const QString name;
     std::atomic<std::thread::id> threadId;
-    mutable std::mutex queueLock;  // guards ready, timers and closed
-    std::condition_variable wake;
+    mutable std::mutex queueLock;  // guards ready, timers, closed and running
+    std::condition_variable wake;      // the thread: a job, a timer or the close
+    std::condition_variable jobEnded;  // close(): the running job is done
     std::deque<Job> ready;
     // Keyed by due time; jobs with equal keys keep the order they were inserted in.
     std::multimap<IClock::TimePoint, Job> timers;
     bool closed = false;
-    std::mutex runLock;  // held while a job runs, so that close() can wait for it
+    // Taken with the job under the lock, so that a close() seeing it clear knows no job will run.
+    bool running = false;
 
     void run() {
         threadId.store(std::this_thread::get_id());
@@ -54,19 +56,13 @@ struct SequencedExecutor::Core {
             }
             Job job = std::move(ready.front());
             ready.pop_front();
+            running = true;
             lock.unlock();
-            {
-                std::lock_guard running(runLock);
-                bool isClosed;
-                {
-                    std::lock_guard guard(queueLock);
-                    isClosed = closed;
-                }
-                if (!isClosed)
-                    runGuarded(job);
-            }
+            runGuarded(job);
             job = nullptr;  // what the job holds goes outside every lock
             lock.lock();
+            running = false;
+            jobEnded.notify_all();
         }
     }
 
@@ -118,18 +114,16 @@ void SequencedExecutor::close() {
     std::deque<Job> dropped;
     std::multimap<IClock::TimePoint, Job> droppedTimers;
     {
-        // From here on the thread starts no job: it checks under this lock, holding the run lock.
-        std::lock_guard guard(FCore->queueLock);
+        // From here on the thread takes no job: it takes one only under this lock, while open.
+        std::unique_lock lock(FCore->queueLock);
         FCore->closed = true;
         dropped.swap(FCore->ready);
         droppedTimers.swap(FCore->timers);
+        FCore->wake.notify_all();
+        if (!onThisThread())
+            FCore->jobEnded.wait(lock, [this] { return !FCore->running; });
     }
-    FCore->wake.notify_all();
-    if (!onThisThread()) {
-        FCore->runLock.lock();
-        FCore->runLock.unlock();
-    }
-    // The dropped jobs release what they captured here, outside both locks.
+    // The dropped jobs release what they captured here, outside the lock.
 }
 
 bool SequencedExecutor::isClosed() const {
