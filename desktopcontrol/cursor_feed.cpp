@@ -9,10 +9,9 @@
 #include "foundation/session_desktop_tests.h"
 #include "platform/clock.h"
 #include "platform/desktop_attachment.h"
+#include "platform/task_group.h"
 #include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
-
-#include <thread>
 
 namespace {
 
@@ -27,16 +26,30 @@ void Log(IDesktopControl& Control, const QString& Text, bool Error = false) {
 
 }  // namespace
 
+// Marks the feed terminated as the last thing its thread lets go. Made first on that thread, it
+// goes after every thread-local object made later, the pointer reading's X connection among them.
+class TTHSendMouseCursorInfo::TTerminatedAtThreadEnd {
+public:
+    void Watch(std::shared_ptr<TTHSendMouseCursorInfo> Feed) { FFeed = std::move(Feed); }
+    ~TTerminatedAtThreadEnd() {
+        if (FFeed)
+            FFeed->FTerminated.store(true);
+    }
+
+private:
+    std::shared_ptr<TTHSendMouseCursorInfo> FFeed;
+};
+
 std::shared_ptr<TTHSendMouseCursorInfo> TTHSendMouseCursorInfo::Create(TDesktopControlRef DesktopControl) {
     std::shared_ptr<TTHSendMouseCursorInfo> feed(new TTHSendMouseCursorInfo(std::move(DesktopControl)));
     // Terminated means the thread's X connections are closed too: the pointer reading keeps one
-    // per thread, closed only when that thread ends, so the passes run on an inner thread that
-    // the outer one (which nobody joins) waits for.
-    std::thread([feed] {
-        std::thread passes([feed] { feed->Execute(); });
-        passes.join();
-        feed->FTerminated.store(true);
-    }).detach();
+    // per thread, closed only when that thread ends. A pass may wait for the main thread, so the
+    // process's task group runs the feed, which the component never waits for.
+    ProcessTasks().Launch([feed](std::stop_token) {
+        thread_local TTerminatedAtThreadEnd end;
+        end.Watch(feed);
+        feed->Execute();
+    });
     return feed;
 }
 

@@ -6,8 +6,8 @@
 // more than 5000 ms after their creation, and those a message failed to reach.
 //
 // The thread holds the component only weakly, for one pass at a time, and ends by itself; the
-// component keeps a shared reference to ask it to end (killthread) and never joins it: a pass
-// may wait for the main thread (OnDeleteControl).
+// component keeps a shared reference to ask it to end (killthread) and never waits for it: a pass
+// may wait for the main thread (OnDeleteControl). The process's task group owns the thread.
 //
 // How it ends decides what it leaves behind. Asked to (killthread, the component's stop flag, the
 // component gone, the session's X server lost): the registry and the stream stay as they are, so
@@ -43,6 +43,7 @@ public:
 
 private:
     enum class TPassEnd { Go, Empty, Asked };
+    class TTerminatedAtThreadEnd;
     explicit TTHSendMouseCursorInfo(TDesktopControlRef DesktopControl);
     void Execute();
     bool AskedToEnd(IDesktopControl& Control) const;
@@ -67,7 +68,7 @@ private:
     std::atomic<bool> FTerminated{false};
     TScreenInfoIcon FRecord;
     bool FLastGUI = false;
-    bool FCapsSent = false;  // the Caps Lock state the controllers were last told  // the desktop state the last message told
+    bool FCapsSent = false;  // the Caps Lock state the controllers were last told
 };
 
 using TCursorFeedPtr = std::shared_ptr<TTHSendMouseCursorInfo>;

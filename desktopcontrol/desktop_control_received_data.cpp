@@ -19,8 +19,6 @@
 #include "transport/peer_interface.h"
 #include "transport/zrtc_file_transfer.h"
 
-#include <thread>
-
 namespace {
 
 using TPeerRef = std::shared_ptr<IPeer>;
@@ -48,7 +46,8 @@ bool TZRTCDesktopControl::WithFileTransferDispatcher(const std::function<void(Fi
 void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) {
     if (!Sender)
         return;
-    // Handed on to a thread nobody joins: a command may wait for the main thread (a call closed).
+    // Handed on to the process's task group, which the component never waits for: a command may
+    // wait for the main thread (a call closed).
     if (IsMainThread()) {
         StartOneShot(TTHReceiveDataThreadOLD(weak_from_this(), Sender, Data));
         return;
@@ -153,11 +152,13 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
                                                          int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
                                                          const QByteArray& data) {
     if (IsMainThread()) {
-        // The job's end may wait for the main thread: nobody joins this thread.
-        std::thread([weak = weak_from_this(), Sender, idfile, chunk, numchunk, ChunkSize, Checksum, data] {
+        // The job's end may wait for the main thread: the process's task group runs it, which
+        // the component (destroyed on the main thread) never waits for.
+        ProcessTasks().Launch([weak = weak_from_this(), Sender, idfile, chunk, numchunk, ChunkSize, Checksum,
+                               data](std::stop_token) {
             if (const auto control = weak.lock())
                 control->ClientWebRTCReceiveFileToPrint(Sender, idfile, chunk, numchunk, ChunkSize, Checksum, data);
-        }).detach();
+        });
         return;
     }
     if (Sender)

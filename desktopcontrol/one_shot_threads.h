@@ -7,7 +7,8 @@
 // Which thread runs them: work that never waits for the main thread may run on the component's
 // task group, whose destruction waits for it (StartOneShot with the group). Work that may wait for
 // the main thread (a call closed through OnDeleteControl) must never be waited for from there: it
-// runs on a thread nobody joins and ends through its weak reference (StartOneShot without one).
+// runs on the process's task group (ProcessTasks), which no component waits for, and ends through
+// its weak reference (StartOneShot without a group).
 
 #include "desktopcontrol/desktop_control_ref.h"
 #include "platform/task_group.h"
@@ -90,10 +91,11 @@ private:
     QString _Msg;
 };
 
-// Runs the thread's call once on a new thread that nobody waits for. Any thread.
+// Runs the thread's call once on a new thread of the process's task group, which no component
+// waits for. Any thread.
 template <class TThread>
 void StartOneShot(TThread Thread) {
-    std::thread([thread = std::move(Thread)] { thread.Execute(); }).detach();
+    ProcessTasks().Launch([thread = std::move(Thread)](std::stop_token) { thread.Execute(); });
 }
 
 // Runs the thread's call once on a new thread of Group, whose destruction waits for it: only for

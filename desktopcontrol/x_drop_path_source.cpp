@@ -1,5 +1,8 @@
 #include "desktopcontrol/x_drop_path_source.h"
 
+#include "foundation/exception_text.h"
+#include "foundation/program_log.h"
+#include "platform/clock.h"
 #include "platform/x_guarded_display.h"
 
 #include <X11/Xatom.h>
@@ -7,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -61,7 +63,7 @@ void XDropPathSource::SetOnData(TOnData OnData) {
 }
 
 void XDropPathSource::MouseTrapCB() {
-    std::thread([self = shared_from_this()] { self->Detect(); }).detach();
+    FDetections.post([this] { Detect(); });
 }
 
 QStringList XDropPathSource::LastPaths() const {
@@ -95,14 +97,13 @@ XDropPathSource::TTarget XDropPathSource::ClassifyTargetUnderCursor() const {
 }
 
 void XDropPathSource::Detect() {
-    std::lock_guard detection(FDetection);
     try {
         const TTarget target = ClassifyTargetUnderCursor();
         {
             std::lock_guard guard(FLock);
             FPath.clear();
         }
-        std::this_thread::sleep_for(SettleTime);
+        Clock::sleepFor(SettleTime);
         QStringList found;
         TOnData onData;
         {
@@ -116,6 +117,7 @@ void XDropPathSource::Detect() {
         if (onData && !found.isEmpty())
             onData(found);
     } catch (...) {
-        // Every step ends with what it has; the detection's messages are not kept.
+        // The detection ends with what it has; the next one starts afresh.
+        GF_WriteLog(QStringLiteral("[XDropPathSource.Detect] EX ") + CurrentExceptionText(), true);
     }
 }

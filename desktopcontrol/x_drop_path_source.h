@@ -6,17 +6,19 @@
 // desktop: the detection finds the desktop folder. Any other window is a file-manager target
 // whose folder cannot be read: nothing is found and the handler is not called.
 //
-// Each detection runs on a short thread of its own and opens its own guarded X connection (a lost
-// server ends that detection, never the process); detections run one after the other.
+// Detections run one after the other on the source's own executor, whose destruction waits for
+// the one that runs; each opens its own guarded X connection (a lost server ends that detection,
+// never the process).
 
 #include "desktopcontrol/drop_path_source.h"
+#include "platform/sequenced_executor.h"
 
 #include <QStringList>
 #include <memory>
 #include <mutex>
 #include <string>
 
-class XDropPathSource final : public IDropPathSource, public std::enable_shared_from_this<XDropPathSource> {
+class XDropPathSource final : public IDropPathSource {
 public:
     enum TTarget { NoTarget = 0, QueryIsDesktop = 1, QueryIsExplorer = 2 };
 
@@ -37,9 +39,9 @@ private:
     void Detect();
 
     const std::string FDisplayName;
-    std::mutex FDetection;  // held by the running detection: the next one waits for it
     mutable std::mutex FLock;  // guards the three below
     QString FDesktopPath;
     TOnData FOnData;
     QStringList FPath;
+    SequencedExecutor FDetections{QStringLiteral("XDropPathSource")};  // last: ends before the members above go
 };

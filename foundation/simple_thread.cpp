@@ -13,15 +13,18 @@ TSimpleThread::~TSimpleThread() {
 
 void TSimpleThread::Start() {
     std::call_once(FStarted, [this] {
-        FThread = std::thread([this] { Execute(); });
-        if (FFreeOnTerminate)
-            FThread.detach();
+        // A thread that frees itself cannot belong to the object it frees.
+        TaskGroup& owner = FFreeOnTerminate ? ProcessTasks() : FThread;
+        owner.Launch([this](std::stop_token) { Execute(); });
+        FLaunched.store(true);
     });
 }
 
 void TSimpleThread::WaitFor() {
-    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
-        FThread.join();
+    // The stop token is not the terminate flag: the callback only ever polls Terminated().
+    // A thread not started yet may still be started afterwards: nothing to wait for now.
+    if (!FFreeOnTerminate && FLaunched.load())
+        FThread.StopAndWait();
 }
 
 void TSimpleThread::Execute() {

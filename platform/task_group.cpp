@@ -1,5 +1,20 @@
 #include "platform/task_group.h"
 
+namespace {
+
+// Marks a task done when its thread ends.
+struct DoneAtThreadEnd {
+    std::shared_ptr<std::atomic<bool>> done;
+    ~DoneAtThreadEnd() {
+        if (!done)
+            return;
+        done->store(true);
+        done->notify_all();
+    }
+};
+
+}  // namespace
+
 void TaskGroup::Launch(Task task) {
     std::lock_guard lock(FLock);
     if (FClosed)
@@ -9,12 +24,13 @@ void TaskGroup::Launch(Task task) {
     std::thread thread;
     try {
         thread = std::thread([done = entry.done, stop = entry.stop.get_token(), task = std::move(task)]() mutable {
-            {
-                const Task body = std::move(task);  // released before `done`: nothing of it outlives the group
-                body(stop);
-            }
-            done->store(true);
-            done->notify_all();
+            // Made first on the thread, so it goes last: after every thread-local object the task
+            // made (the X connections kept per thread among them), which a wait for the task
+            // therefore covers as a join would.
+            thread_local DoneAtThreadEnd doneAtEnd;
+            doneAtEnd.done = std::move(done);
+            const Task body = std::move(task);  // released before `done`: nothing of it outlives the group
+            body(stop);
         });
     } catch (...) {
         FEntries.pop_back();  // never started: nothing to wait for
@@ -56,4 +72,9 @@ int TaskGroup::Running() const {
     for (const auto& entry : FEntries)
         running += entry.done->load() ? 0 : 1;
     return running;
+}
+
+TaskGroup& ProcessTasks() {
+    static TaskGroup group;
+    return group;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One-shot worker threads that belong to an owner: each task runs on a thread of its own, and the
 // owner's destruction asks every task still running to stop and waits for it, so no task outlives
-// what it works on. The threads are detached and waited for through their state: programs end
+// what it works on. A wait for a task covers its thread's end, the thread-local objects it made
+// included. The threads are detached and waited for through their state: programs end
 // through _exit(), which joins nothing, and a finished thread kept for joining would be left
 // unjoined there (the thread sanitizer reports each as a leak). Finished tasks are forgotten when
 // the next task starts.
@@ -46,3 +47,8 @@ private:
     std::list<Entry> FEntries;
     bool FClosed = false;
 };
+
+// The owner of the work that no object of the program can own and wait for: calls that may wait
+// for the main thread, which therefore must never wait for them. It lives until the process ends
+// and is stopped and waited for at an ordinary end (AppExit ends the process without joining).
+TaskGroup& ProcessTasks();

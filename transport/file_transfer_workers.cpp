@@ -9,9 +9,10 @@ void FileTransferWorkers::Launch(Task task) {
         return;
     FState->Tasks.push_back(std::move(task));
     // A new thread only when every thread is busy with a task of its own.
-    if (FState->Idle < int(FState->Tasks.size()) && int(FThreads.size()) < FMaxThreads)
-        FThreads.emplace_back([state = FState](std::stop_token stop) { Run(state, stop); });
-    else
+    if (FState->Idle < int(FState->Tasks.size()) && FStarted < FMaxThreads) {
+        ++FStarted;
+        FThreads.Launch([state = FState](std::stop_token stop) { Run(state, stop); });
+    } else
         FState->Wake.notify_one();
 }
 
@@ -35,21 +36,16 @@ void FileTransferWorkers::Run(const std::shared_ptr<State>& state, std::stop_tok
 }
 
 void FileTransferWorkers::StopAndWait() {
-    std::vector<std::jthread> threads;
+    std::deque<Task> dropped;
     {
         std::lock_guard threadsLock(FThreadsLock);
         std::lock_guard lock(FState->Lock);
         FState->Closed = true;
-        FState->Tasks.clear();
-        threads.swap(FThreads);
+        dropped.swap(FState->Tasks);
     }
-    for (std::jthread& thread : threads)
-        thread.request_stop();
-    for (std::jthread& thread : threads)
-        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
-            thread.join();
-        else if (thread.joinable())
-            thread.detach();
+    // The dropped tasks release what they hold here, outside the locks.
+    dropped.clear();
+    FThreads.StopAndWait();
 }
 
 int FileTransferWorkers::Pending() const {
@@ -59,5 +55,5 @@ int FileTransferWorkers::Pending() const {
 
 int FileTransferWorkers::Threads() const {
     std::lock_guard lock(FThreadsLock);
-    return int(FThreads.size());
+    return FStarted;
 }

@@ -5,14 +5,14 @@
 // come, up to the bound, and stay until the owner stops them; the stop asks running tasks to end
 // (their stop token), drops those still queued and waits for the threads.
 
+#include "platform/task_group.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
-#include <thread>
-#include <vector>
 
 class FileTransferWorkers {
 public:
@@ -49,6 +49,8 @@ private:
 
     const int FMaxThreads;
     const std::shared_ptr<State> FState = std::make_shared<State>();
-    mutable std::mutex FThreadsLock;  // guards FThreads; taken before FState->Lock when both are
-    std::vector<std::jthread> FThreads;
+    mutable std::mutex FThreadsLock;  // guards FStarted; taken before FState->Lock when both are
+    int FStarted = 0;
+    // Its stop asks the threads to end, and it waits for them, except for the calling one.
+    TaskGroup FThreads;
 };

@@ -7,8 +7,9 @@
 
 #include <memory>
 
-// Queues `held` to be let go on the release thread, started on first use and kept for the life of
-// the process. Never blocks on what is let go; any thread, the release thread included.
+// Queues `held` to be let go on the release thread (a sequenced executor started on first use and
+// kept for the life of the process). Never blocks on what is let go; any thread, the release
+// thread included.
 void ReleaseOffThread(std::shared_ptr<const void> held);
 
 // Waits until everything queued before the call was let go. Not from the release thread (tests

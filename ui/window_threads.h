@@ -6,9 +6,10 @@
 //
 // Threads: main thread.
 
+#include "platform/task_group.h"
+
 #include <array>
 #include <memory>
-#include <thread>
 
 // What the table needs of a thread: a stop request that does not wait.
 class IWindowThread {
@@ -38,15 +39,17 @@ private:
 };
 
 // A thread of another part that has only a stop flag (SetStop/GetStop) and ends by itself once
-// it is set. Its object is freed on a thread of its own, so that neither the table nor the window
-// ever waits for it to leave a call under way.
+// it is set. Its object is freed on the process's task group (ProcessTasks), so that neither the
+// table nor the window ever waits for it to leave a call under way.
 template <class Thread>
 class StopFlagWindowThread final : public IWindowThread {
 public:
     explicit StopFlagWindowThread(std::unique_ptr<Thread> Held) : FThread(std::move(Held)) {}
     ~StopFlagWindowThread() override {
         FThread->SetStop(true);
-        std::thread([thread = std::move(FThread)]() mutable { thread.reset(); }).detach();
+        ProcessTasks().Launch([thread = std::shared_ptr<Thread>(std::move(FThread))](std::stop_token) mutable {
+            thread.reset();
+        });
     }
     StopFlagWindowThread(const StopFlagWindowThread&) = delete;
     StopFlagWindowThread& operator=(const StopFlagWindowThread&) = delete;

@@ -2,12 +2,14 @@
 
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
+#include "platform/task_group.h"
 #include "server/login_frames.h"
 #include "server/model_functions.h"
 #include "server/rest_thread.h"
 
 #include <exception>
-#include <thread>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -74,11 +76,18 @@ ControlledHost HostOf(const TRestThread& worker) {
 }  // namespace
 
 IceServerMap RequestIceServersHoldingTheThread() {
-    // Its wait runs a local event loop, which then belongs to the helper thread: nothing queued
-    // for the caller's thread runs meanwhile.
-    IceServerMap servers;
-    std::thread([&servers] { servers = RequestIceServersToServer(); }).join();
-    return servers;
+    // Its wait runs a local event loop, which then belongs to a task of the process's group: the
+    // caller waits for the answer alone, and nothing queued for its thread runs meanwhile.
+    auto answer = std::make_shared<std::promise<IceServerMap>>();
+    std::future<IceServerMap> servers = answer->get_future();
+    ProcessTasks().Launch([answer](std::stop_token) { answer->set_value(RequestIceServersToServer()); });
+    try {
+        return servers.get();
+    } catch (const std::future_error& e) {
+        // The process is ending: its group starts no task, and the request was dropped unmade.
+        GF_WriteLog(QStringLiteral("[RequestIceServersHoldingTheThread] EX ") + QString::fromUtf8(e.what()), true);
+        return {};
+    }
 }
 
 void DoCloseConnectionStats(const QString& IdStats) {

@@ -11,7 +11,7 @@
 #include <QString>
 #include <optional>
 
-// RequestIceServersToServer on a thread of its own, the caller held until it ends (its log lines
+// RequestIceServersToServer on a thread of the process's task group, the caller held until it ends (its log lines
 // and its empty answer on failure unchanged). Any thread.
 IceServerMap RequestIceServersHoldingTheThread();
 

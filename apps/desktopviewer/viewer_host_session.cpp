@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 
 namespace {
 
@@ -47,12 +46,10 @@ ViewerHostSession::~ViewerHostSession() {
     if (FControl) {
         FControl->EditEvents([](TZRTCDesktopControlEvents& events) { events = {}; });
         FControl->SetClientWebRTC(nullptr);
-    }
-    // The component goes on this (the main) thread once no worker holds it any more: a last
-    // reference dropped on a worker would leave its end to a thread nobody waits for.
-    for (int i = 0; FControl && FControl.use_count() > 1 && i < 2000; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
+        // The window belongs to this (the main) thread: the component lets go of it here. A worker
+        // may still hold the component a moment; its last reference then goes to the process's
+        // owners of such ends (desktop_control_ref.h, off_thread_release.h), never to the window.
+        FControl->RemoveViewer(FParts.hostId);
     }
     FControl.reset();
     FViewer.reset();

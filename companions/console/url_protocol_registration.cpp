@@ -122,14 +122,15 @@ void SetRegistryKeyForHookExecution(const UrlProtocolRegistration& Registration)
     }
 }
 
-TTHSetRegistryKeyForHookExecution::TTHSetRegistryKeyForHookExecution(UrlProtocolRegistration Registration)
-    : FState(std::make_shared<State>()), FEnded(FState->ended.get_future()) {
-    std::thread([state = FState, registration = std::move(Registration)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!state->stop)
+TTHSetRegistryKeyForHookExecution::TTHSetRegistryKeyForHookExecution(UrlProtocolRegistration Registration) {
+    // Held by the job alone: a job dropped unrun breaks the promise, which ends the wait too.
+    auto ended = std::make_shared<std::promise<void>>();
+    FEnded = ended->get_future();
+    FWork.postAfter(std::chrono::milliseconds(50), [stop = FStop, ended, registration = std::move(Registration)] {
+        if (!stop->load())
             SetRegistryKeyForHookExecution(registration);
-        state->ended.set_value();
-    }).detach();
+        ended->set_value();
+    });
 }
 
 TTHSetRegistryKeyForHookExecution::~TTHSetRegistryKeyForHookExecution() { FEnded.wait(); }

@@ -6,12 +6,13 @@
 // administrator (else nothing is written and nothing logged). A failure is logged and left until
 // a later start.
 
+#include "platform/sequenced_executor.h"
+
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
-#include <thread>
 
 inline constexpr char kUrlProtocolScheme[] = "zandrexremote";
 inline constexpr char kUrlProtocolDesktopEntry[] = "zandrexremote.desktop";
@@ -34,9 +35,8 @@ void SetRegistryKeyForHookExecution(const UrlProtocolRegistration& Registration)
 // The desktop entry's text for a program path.
 QString UrlProtocolDesktopEntry(const QString& ProgramPath);
 
-// The once-per-start thread of the main window: after 50 ms it registers once and ends. The
-// thread is detached and shares its state with this object: the program ends through _exit(),
-// destroying nothing, so a thread kept for joining would never be joined.
+// The once-per-start thread of the main window: 50 ms after it is made (a timer on the program's
+// clock) it registers once and ends.
 class TTHSetRegistryKeyForHookExecution {
 public:
     explicit TTHSetRegistryKeyForHookExecution(UrlProtocolRegistration Registration);
@@ -44,13 +44,10 @@ public:
     TTHSetRegistryKeyForHookExecution(const TTHSetRegistryKeyForHookExecution&) = delete;
     TTHSetRegistryKeyForHookExecution& operator=(const TTHSetRegistryKeyForHookExecution&) = delete;
     // A registration not begun yet is skipped. Any thread.
-    void Stop() { FState->stop = true; }
+    void Stop() { FStop->store(true); }
 
 private:
-    struct State {
-        std::atomic<bool> stop{false};
-        std::promise<void> ended;
-    };
-    std::shared_ptr<State> FState;
-    std::future<void> FEnded;
+    const std::shared_ptr<std::atomic<bool>> FStop = std::make_shared<std::atomic<bool>>(false);
+    std::future<void> FEnded;  // ready once the registration ran, was skipped or was dropped
+    SequencedExecutor FWork{QStringLiteral("TTHSetRegistryKeyForHookExecution")};
 };

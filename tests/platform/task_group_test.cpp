@@ -45,6 +45,29 @@ TEST(TaskGroup, FinishedTasksAreReapedAndNothingStartsAfterTheStop) {
     EXPECT_EQ(runs.load(), 2);
 }
 
+// What a task's thread keeps per thread (an X connection, a keyboard map lent out) goes when the
+// thread ends; a wait for the task must cover that, as a join would.
+TEST(TaskGroup, AWaitCoversTheThreadLocalObjectsOfTheTask) {
+    struct KeptPerThread {
+        std::atomic<bool>* released = nullptr;
+        ~KeptPerThread() {
+            std::this_thread::sleep_for(50ms);  // a slow clean-up: the wait must not end before it
+            if (released)
+                *released = true;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<bool> released{false};
+        TaskGroup group;
+        group.Launch([&](std::stop_token) {
+            thread_local KeptPerThread kept;
+            kept.released = &released;
+        });
+        group.StopAndWait();
+        EXPECT_TRUE(released.load()) << round;
+    }
+}
+
 // An owner whose last reference goes inside one of its own tasks is destroyed on that task's
 // thread: the group stops and waits for the others, lets the calling one go, and nothing aborts.
 TEST(TaskGroup, AnOwnerEndingInItsOwnTaskWaitsForTheOthersOnly) {

@@ -1,7 +1,6 @@
 #include "ui/viewer/viewer_watchdog.h"
 
 #include "foundation/exception_text.h"
-#include "platform/clock.h"
 #include "ui/viewer/viewer_session.h"
 
 #include <chrono>
@@ -9,49 +8,45 @@
 namespace {
 
 constexpr std::chrono::milliseconds kTick{1000};
-constexpr std::chrono::milliseconds kLook{20};
 
 }  // namespace
 
-TTHControlConnection::TTHControlConnection(ViewerSession& Session)
-    : FSession(Session), FThread([this] { Execute(); }) {}
+TTHControlConnection::TTHControlConnection(ViewerSession& Session) : FState(std::make_shared<TState>(Session)) {
+    FTicks.post([state = FState] {
+        state->Session.WriteLog(QStringLiteral("[TTHControlConnection]: ") + state->Session.HostId() +
+                                    QStringLiteral("  Started"),
+                                false);
+    });
+    PostTick();
+}
 
 TTHControlConnection::~TTHControlConnection() {
-    _Stop = true;
-    if (FThread.joinable()) {
-        if (IsOwnThread())
-            FThread.detach();  // released from its own tick: the loop has nothing left to touch
-        else
-            FThread.join();
-    }
+    FState->Stop = true;
+    // Waits for a tick under way; from inside that tick, the tick sees the stop and ends itself.
+    FTicks.close();
+    if (!FTicks.onThisThread())
+        Finish(*FState);
 }
 
-bool TTHControlConnection::WaitOneTick() {
-    const auto started = Clock::now();
-    while (!_Stop) {
-        if (FSession.Closing())
-            return false;
-        if (Clock::now() - started >= kTick)
-            return true;
-        Clock::sleepFor(kLook);
-    }
-    return false;
+void TTHControlConnection::PostTick() {
+    FTicks.postAfter(kTick, [this, state = FState] { Tick(state); });
 }
 
-void TTHControlConnection::Execute() {
+void TTHControlConnection::Tick(const std::shared_ptr<TState>& State) {
     try {
-        FSession.WriteLog(QStringLiteral("[TTHControlConnection]: ") + FSession.HostId() + QStringLiteral("  Started"),
-                          false);
-        while (WaitOneTick()) {
-            if (_Stop || FSession.Closing() || FSession.ControlConnectionStatus())
-                break;
-        }
+        // The answer may let the watchdog go: from there on only State is safe to touch, until
+        // the stop flag says the watchdog is still there.
+        if (State->Stop || State->Session.Closing() || State->Session.ControlConnectionStatus() || State->Stop)
+            return Finish(*State);
     } catch (...) {
-        // The session logs its own failures; the loop only ends.
+        State->Session.WriteLog(QStringLiteral("[TTHControlConnection] EX ") + CurrentExceptionText(), true);
+        return Finish(*State);
     }
-    try {
-        FSession.WriteLog(QStringLiteral("[TTHControlConnection] Exit "), false);
-    } catch (...) {
-    }
-    FFinished = true;
+    PostTick();
+}
+
+void TTHControlConnection::Finish(TState& State) {
+    if (State.Finished.exchange(true))
+        return;
+    State.Session.WriteLog(QStringLiteral("[TTHControlConnection] Exit "), false);
 }
