@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -25,7 +27,16 @@ public:
         if (wake)
             QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
         lock.lock();
-        FRan.wait(lock, [&call] { return call.ran; });
+        // Once the application object goes, the main thread runs no more calls: a caller still
+        // waiting then would hold the program's end (which waits for the process's tasks) for
+        // ever. A call no drain has taken yet is withdrawn unrun; one being run is waited for.
+        while (!FRan.wait_for(lock, kClosingDownLook, [&call] { return call.ran; })) {
+            if (QCoreApplication::closingDown() && Withdraw(&call)) {
+                lock.unlock();
+                GF_WriteLog(QStringLiteral("[RunOnMainThreadAndWait] the application has ended: the call was not run"), true);
+                return;
+            }
+        }
     }
 
 private:
@@ -33,6 +44,17 @@ private:
         const std::function<void()>* work;
         bool ran = false;
     };
+
+    static constexpr std::chrono::milliseconds kClosingDownLook{100};
+
+    // Takes a call out of the waiting list; false when a drain has taken it already. FLock held.
+    bool Withdraw(Call* call) {
+        const auto found = std::find(FWaiting.begin(), FWaiting.end(), call);
+        if (found == FWaiting.end())
+            return false;
+        FWaiting.erase(found);
+        return true;
+    }
 
     Q_INVOKABLE void Drain() {
         std::deque<Call*> batch;

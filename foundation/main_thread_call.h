@@ -9,5 +9,6 @@
 // On the main thread, or before the application object exists, Work runs at once (the first such
 // call on the main thread also prepares the hand-over; the start-up's own call does). From any
 // other thread it runs on the main thread and this returns after it; the main thread must run its
-// event loop meanwhile: never call this from a thread the main thread waits for. Any thread.
+// event loop meanwhile: never call this from a thread the main thread waits for. A call still
+// waiting when the application object goes is not run: the caller goes on. Any thread.
 void RunOnMainThreadAndWait(const std::function<void()>& Work);
