@@ -490,24 +490,32 @@ bool PeerConnection::addCandidate(const IceCandidate& candidate) {
         logWarning("[PeerConnection.addCandidate] negative m-line index");
         return false;
     }
-    g_signal_emit_by_name(FWebrtc, "add-ice-candidate", static_cast<guint>(candidate.mlineIndex), text.c_str());
+    const WebrtcRef webrtc = openWebrtc();
+    if (!webrtc)
+        return false;
+    g_signal_emit_by_name(webrtc.get(), "add-ice-candidate", static_cast<guint>(candidate.mlineIndex), text.c_str());
     return true;
+}
+
+PeerConnection::WebrtcRef PeerConnection::openWebrtc() const {
+    std::lock_guard guard(FLock);
+    if (FClosed || !FWebrtc)
+        return nullptr;
+    return WebrtcRef(GST_ELEMENT(gst_object_ref(FWebrtc)));
 }
 
 std::shared_ptr<DataChannel> PeerConnection::createDataChannel(const std::string& label, MessageObserver observer,
                                                                bool ordered, int priority) {
-    {
-        std::lock_guard guard(FLock);
-        if (FClosed)
-            return nullptr;
-    }
+    const WebrtcRef webrtc = openWebrtc();
+    if (!webrtc)
+        return nullptr;
     if (priority < 0 || priority > 3)
         logInfo("[PeerConnection.createDataChannel] priority " + std::to_string(priority) + " taken as the nearest of 0-3");
     GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, ordered ? TRUE : FALSE, "priority",
                                               GST_TYPE_WEBRTC_PRIORITY_TYPE, priorityType(std::max(0, priority)),
                                               nullptr);
     GstWebRTCDataChannel* gstChannel = nullptr;
-    g_signal_emit_by_name(FWebrtc, "create-data-channel", label.c_str(), options, &gstChannel);
+    g_signal_emit_by_name(webrtc.get(), "create-data-channel", label.c_str(), options, &gstChannel);
     gst_structure_free(options);
     if (!gstChannel) {
         logWarning("[PeerConnection.createDataChannel] webrtcbin made no channel \"" + label + "\"");
@@ -526,12 +534,15 @@ std::shared_ptr<DataChannel> PeerConnection::createDataChannel(const std::string
 void PeerConnection::createKeepAliveChannel() {
     {
         std::lock_guard guard(FLock);
-        if (FKeepAlive || FClosed)
+        if (FKeepAlive)
             return;
     }
+    const WebrtcRef webrtc = openWebrtc();
+    if (!webrtc)
+        return;
     GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, TRUE, nullptr);
     GstWebRTCDataChannel* gstChannel = nullptr;
-    g_signal_emit_by_name(FWebrtc, "create-data-channel", KeepAliveLabel, options, &gstChannel);
+    g_signal_emit_by_name(webrtc.get(), "create-data-channel", KeepAliveLabel, options, &gstChannel);
     gst_structure_free(options);
     if (!gstChannel) {
         logWarning("[PeerConnection.createKeepAliveChannel] webrtcbin made no keep-alive channel");
@@ -548,6 +559,9 @@ void PeerConnection::createKeepAliveChannel() {
 }
 
 void PeerConnection::getStats(StatsObserver observer) {
+    const WebrtcRef webrtc = openWebrtc();
+    if (!webrtc)
+        return;  // as for a request made just before the close: its answer is dropped with the peer
     // The relay servers go with the request: the peer itself is not held on webrtcbin's thread,
     // where its last release would tear webrtcbin down from inside.
     auto* context = new StatsContext{weak_from_this(), std::move(observer), FRelayServers};
@@ -574,7 +588,7 @@ void PeerConnection::getStats(StatsObserver observer) {
             });
         },
         context, [](gpointer data) { delete static_cast<StatsContext*>(data); });
-    g_signal_emit_by_name(FWebrtc, "get-stats", nullptr, promise);
+    g_signal_emit_by_name(webrtc.get(), "get-stats", nullptr, promise);
     gst_promise_unref(promise);
 }
 
@@ -706,6 +720,7 @@ void PeerConnection::teardown() {
         gst_object_unref(bus);
         gst_object_unref(FPipeline);
         FPipeline = nullptr;
+        std::lock_guard guard(FLock);
         FWebrtc = nullptr;
     }
     // A GStreamer thread already inside a handler when the signals were disconnected may still

@@ -75,6 +75,10 @@ public:
     void channelClosed(const std::shared_ptr<DataChannel>& channel) override;
 
 private:
+    using WebrtcRef = std::unique_ptr<GstElement, GObjectUnref>;
+    // webrtcbin with a reference of the caller's while the connection is open, else nothing: a
+    // call from another thread may meet the close, whose teardown lets webrtcbin go.
+    WebrtcRef openWebrtc() const;
     enum class Verification { Pending, Passed, Failed };
     enum class Silence { None, Disconnected, Failed };
 
@@ -114,7 +118,7 @@ private:
     std::mutex FDispatchLock;  // guards FDispatch (the pointer) against posts racing the teardown
     std::unique_ptr<DispatchThread> FDispatch;
     GstElement* FPipeline = nullptr;
-    GstElement* FWebrtc = nullptr;
+    GstElement* FWebrtc = nullptr;  // cleared under FLock by the teardown; see openWebrtc
     GObject* FIceAgent = nullptr;     // GstWebRTCICE
     GObject* FNiceAgent = nullptr;    // NiceAgent
     // The relay servers in use, as statistics report them; written while the peer is built,
