@@ -10,6 +10,7 @@
 // Every other command goes to the helper's own handler. A helper whose work waits for the main
 // thread (the session component's does) reads its commands with RunCommandsOnMainThread.
 
+#include "foundation/main_thread_call.h"
 #include "transport/webrtc_client_vcl.h"
 
 #include <QByteArray>
@@ -17,7 +18,6 @@
 #include <QString>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -107,17 +107,18 @@ inline bool RunCommand(TWebRtcClientVcl& client, const std::string& line, QStrin
 // Reads standard input on a thread of its own and runs each line on the main thread, whose event
 // loop runs meanwhile; returns when `run` answered false (quit) or the input ended.
 inline void RunCommandsOnMainThread(QCoreApplication& app, const std::function<bool(const std::string& line)>& run) {
+    RunOnMainThreadAndWait([] {});  // the hand-over to this thread, prepared here
     std::thread reader([&] {
+        // Each line goes to the main thread through the program's own hand-over, which the thread
+        // sanitizer sees (a functor in Qt's queue is made on this thread and read on the main
+        // thread under Qt's locks, which it cannot see).
         for (std::string line; std::getline(std::cin, line);) {
-            // The answer comes back through a promise, whose hand-over the thread sanitizer sees
-            // (Qt's blocking connection waits on a semaphore of its own it cannot see).
-            std::promise<bool> more;
-            QMetaObject::invokeMethod(
-                &app, [&, line] { more.set_value(run(line)); }, Qt::QueuedConnection);
-            if (!more.get_future().get())
+            bool more = false;
+            RunOnMainThreadAndWait([&] { more = run(line); });
+            if (!more)
                 break;
         }
-        QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
+        RunOnMainThreadAndWait([&] { app.quit(); });
     });
     app.exec();
     reader.join();
