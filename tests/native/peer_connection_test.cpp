@@ -4,6 +4,7 @@
 #include "tests/native/engine_peer_pair.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -50,14 +51,18 @@ std::string withoutLine(std::string text, const std::string& start) {
     return text;
 }
 
-// The whole log written so far, read from the file the library appends to.
+// The whole log written so far, read from the file the library appends to: a file of this
+// process's own, as another run of these tests may be capturing beside it.
 class LogCapture {
 public:
-    LogCapture() : FPath(std::string(::testing::TempDir()) + "zrquol_peer_test.log") {
+    LogCapture() : FPath(std::string(::testing::TempDir()) + "zrquol_peer_test_" + std::to_string(getpid()) + ".log") {
         std::remove(FPath.c_str());
         setenv("ZRQUOL_LOG_FILE", FPath.c_str(), 1);
     }
-    ~LogCapture() { unsetenv("ZRQUOL_LOG_FILE"); }
+    ~LogCapture() {
+        unsetenv("ZRQUOL_LOG_FILE");
+        std::remove(FPath.c_str());
+    }
     std::string text() const {
         std::ifstream file(FPath);
         return std::string(std::istreambuf_iterator<char>(file), {});
