@@ -1,9 +1,11 @@
 #include "foundation/session_desktop_tests.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/spawned_child.h"
 #include "tests/support/xvfb_display.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +47,9 @@ TEST(SessionDesktopTests, ADesktopWithoutShellIsActiveButHasNoExplorer) {
         SpawnedChild sleeper(QStringLiteral("/usr/bin/sleep"), {QStringLiteral("60")},
                              display.name().toLocal8Bit());  // killed when it goes
         ASSERT_TRUE(sleeper.started());
-        EXPECT_TRUE(IsProcessRunningInSession(QStringLiteral("sleep"), uint32_t(display.number()) + 1));
+        // Started means forked: the child is "sleep" with that display once it has executed it.
+        EXPECT_TRUE(PollUntil([&] { return IsProcessRunningInSession(QStringLiteral("sleep"), uint32_t(display.number()) + 1); },
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, std::chrono::seconds(30)));
     }
     qputenv("DISPLAY", previous);
 }
