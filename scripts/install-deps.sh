@@ -96,7 +96,10 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   $SUDO "${APT[@]}" install nodejs npm >/dev/null
 fi
 peer_dir="$(cd "$(dirname "$0")/.." && pwd)/tests/native/standard_peer"
-if [ ! -d "$peer_dir/node_modules" ] || [ "$peer_dir/package-lock.json" -nt "$peer_dir/node_modules" ]; then
+# The mark is written only when npm has finished: an install that was stopped half-way leaves a
+# node_modules folder without it, and the next run installs again instead of taking it as done.
+peer_mark="$peer_dir/node_modules/.zr-installed"
+if [ ! -f "$peer_mark" ] || [ "$peer_dir/package-lock.json" -nt "$peer_mark" ]; then
   echo "install-deps: installing the standard peer's Node packages"
-  (cd "$peer_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  (cd "$peer_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null && touch "$peer_mark")
 fi
