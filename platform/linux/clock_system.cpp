@@ -19,9 +19,17 @@ public:
 SystemClock systemClock;
 std::atomic<IClock*> activeClock{&systemClock};
 
-// Held while a replacement is announced, so that a watch being destroyed waits for its call.
-std::mutex watchesLock;
-std::vector<const std::function<void()>*> watches;
+// The watches of replacements. Never destroyed: a watch may go on a thread let go at the
+// program's end, after the static objects.
+struct Watches {
+    std::mutex lock;  // held while a replacement is announced, so that a watch going waits for its call
+    std::vector<const std::function<void()>*> replaced;
+};
+
+Watches& watches() {
+    static auto* const all = new Watches;
+    return *all;
+}
 
 }  // namespace
 
@@ -32,18 +40,21 @@ QDateTime currentDateTime() { return current().currentDateTime(); }
 void sleepFor(std::chrono::milliseconds duration) { current().sleepFor(duration); }
 void setClock(IClock* clock) {
     activeClock.store(clock ? clock : &systemClock, std::memory_order_release);
-    std::lock_guard guard(watchesLock);
-    for (const std::function<void()>* replaced : watches)
+    Watches& all = watches();
+    std::lock_guard guard(all.lock);
+    for (const std::function<void()>* replaced : all.replaced)
         (*replaced)();
 }
 
 ReplacementWatch::ReplacementWatch(std::function<void()> Replaced) : FReplaced(std::move(Replaced)) {
-    std::lock_guard guard(watchesLock);
-    watches.push_back(&FReplaced);
+    Watches& all = watches();
+    std::lock_guard guard(all.lock);
+    all.replaced.push_back(&FReplaced);
 }
 
 ReplacementWatch::~ReplacementWatch() {
-    std::lock_guard guard(watchesLock);
-    watches.erase(std::find(watches.begin(), watches.end(), &FReplaced));
+    Watches& all = watches();
+    std::lock_guard guard(all.lock);
+    all.replaced.erase(std::find(all.replaced.begin(), all.replaced.end(), &FReplaced));
 }
 }  // namespace Clock
