@@ -4,6 +4,7 @@
 #include "companions/companion_starts.h"
 #include "foundation/global_vars.h"
 #include "foundation/process_functions.h"
+#include "foundation/program_functions.h"
 #include "foundation/program_log.h"
 
 namespace {
@@ -14,25 +15,13 @@ bool running(uint32_t processId) { return processId != 0 && PF_IsChildAppRunning
 
 }  // namespace
 
-TTHControlIfModulesIsActive::TTHControlIfModulesIsActive() = default;
-
-TTHControlIfModulesIsActive::~TTHControlIfModulesIsActive() {
-    Stop();
-    if (FThread.joinable())
-        FThread.join();
-}
-
-void TTHControlIfModulesIsActive::Start() {
-    if (!FThread.joinable())
-        FThread = std::thread([this] { Execute(); });
-}
-
-void TTHControlIfModulesIsActive::Execute() {
-    GF_WriteLog(QStringLiteral("[TTHControlIfPipeProgramIsACtive.Begin] "), false);
-    CompanionCheckLoop{.interval = std::chrono::milliseconds(1000), .guiActive = FGuiActive, .check = [this] { Check(); }}
-        .run(_terminateThread);
-    GF_WriteLog(QStringLiteral("[TTHControlIfPipeProgramIsACtive.End] "), false);
-}
+TTHControlIfModulesIsActive::TTHControlIfModulesIsActive()
+    : FLoop(QStringLiteral("TTHControlIfModulesIsActive"),
+            {.interval = std::chrono::milliseconds(1000),
+             .guiActive = [this] { return FGuiActive ? FGuiActive() : GF_IsGuiActive(); },
+             .check = [this] { Check(); },
+             .beginLine = QStringLiteral("[TTHControlIfPipeProgramIsACtive.Begin] "),
+             .endLine = QStringLiteral("[TTHControlIfPipeProgramIsACtive.End] ")}) {}
 
 void TTHControlIfModulesIsActive::Check() {
     const uint32_t bridge = GV_PID_PipeBridge.load();

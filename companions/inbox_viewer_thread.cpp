@@ -5,33 +5,23 @@
 #include "companions/inbox_requests.h"
 #include "foundation/global_vars.h"
 #include "foundation/process_functions.h"
+#include "foundation/program_functions.h"
 #include "foundation/program_log.h"
 
 namespace {
 const QString kExecute = QStringLiteral("[TTHStartInboxViewerProgramAndSincronizeInvite.Execute]");
 }
 
-TTHStartInboxViewerProgramAndSincronizeInvite::TTHStartInboxViewerProgramAndSincronizeInvite(bool CreateSuspended) {
+TTHStartInboxViewerProgramAndSincronizeInvite::TTHStartInboxViewerProgramAndSincronizeInvite(bool CreateSuspended)
+    : FLoop(QStringLiteral("TTHStartInboxViewerProgramAndSincronizeInvite"),
+            {.interval = std::chrono::milliseconds(250),
+             .guiActive = [this] { return FGuiActive ? FGuiActive() : GF_IsGuiActive(); },
+             .check = [this] { Check(); },
+             .beginLine = QStringLiteral("[TTHStartInboxViewerProgramAndSincronizeInvite.Begin] "),
+             .endLine = QStringLiteral("[TTHStartInboxViewerProgramAndSincronizeInvite.End] "),
+             .beginForced = true}) {
     if (!CreateSuspended)
         Start();
-}
-
-TTHStartInboxViewerProgramAndSincronizeInvite::~TTHStartInboxViewerProgramAndSincronizeInvite() {
-    Stop();
-    if (FThread.joinable())
-        FThread.join();
-}
-
-void TTHStartInboxViewerProgramAndSincronizeInvite::Start() {
-    if (!FThread.joinable())
-        FThread = std::thread([this] { Execute(); });
-}
-
-void TTHStartInboxViewerProgramAndSincronizeInvite::Execute() {
-    GF_WriteLog(QStringLiteral("[TTHStartInboxViewerProgramAndSincronizeInvite.Begin] "), true);
-    CompanionCheckLoop{.interval = std::chrono::milliseconds(250), .guiActive = FGuiActive, .check = [this] { Check(); }}
-        .run(_terminate);
-    GF_WriteLog(QStringLiteral("[TTHStartInboxViewerProgramAndSincronizeInvite.End] "), false);
 }
 
 void TTHStartInboxViewerProgramAndSincronizeInvite::Check() {

@@ -3,6 +3,7 @@
 #include "foundation/program_log.h"
 
 #include <QSet>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 
@@ -52,18 +53,26 @@ QString CurrentExceptionText() { return DescribeException(std::current_exception
 void LogCaughtException(const QString& Where, bool Forced) { GF_WriteLog(CaughtExceptionLine(Where, CurrentExceptionText()), Forced); }
 
 void LogCaughtExceptionOnce(const QString& Where) {
+    LogCaughtExceptionOnce(Where, [](const QString& line) { GF_WriteLog(line, true); });
+}
+
+void LogCaughtExceptionOnce(const QString& Where, const std::function<void(const QString& Line)>& Log) {
     static std::mutex lock;
     static QSet<QString> written;  // guarded by lock
     const QString line = CaughtExceptionLine(Where, CurrentExceptionText());
+    QString toWrite = line;
     {
         std::lock_guard guard(lock);
         if (written.contains(line) || written.size() > kMaxOnceFailureKinds)
             return;
         written.insert(line);
-        if (written.size() > kMaxOnceFailureKinds) {
-            GF_WriteLog(QStringLiteral("[LogCaughtExceptionOnce] too many kinds of failure; the rest are not written"), true);
-            return;
-        }
+        if (written.size() > kMaxOnceFailureKinds)
+            toWrite = QStringLiteral("[LogCaughtExceptionOnce] too many kinds of failure; the rest are not written");
     }
-    GF_WriteLog(line, true);
+    try {
+        if (Log)
+            Log(toWrite);
+    } catch (...) {
+        std::fprintf(stderr, "%s; the log failed as well: %s\n", qPrintable(toWrite), qPrintable(CurrentExceptionText()));
+    }
 }

@@ -3,6 +3,7 @@
 // catch (...) of the program writes before it carries on.
 
 #include <QString>
+#include <functional>
 
 // The message of the exception being handled: a std::exception's what(), followed by the
 // messages of the exceptions nested in it (std::throw_with_nested), each after ": ";
@@ -19,3 +20,8 @@ void LogCaughtException(const QString& Where, bool Forced = true);
 // kinds the rest go unwritten, with one line saying so, so that a peer varying its failures
 // cannot grow the list without end. Any thread.
 void LogCaughtExceptionOnce(const QString& Where);
+
+// As LogCaughtExceptionOnce (one memory of the kinds written for both), but the line goes to Log,
+// a component's own log, instead of the program log. A Log that throws is reported on standard
+// error, the one place left. Any thread.
+void LogCaughtExceptionOnce(const QString& Where, const std::function<void(const QString& Line)>& Log);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <chrono>
+#include <functional>
 
 class IClock {
 public:
@@ -16,6 +17,11 @@ public:
     // Blocks the calling thread for about `duration` of this clock's time; a replaced clock may
     // return earlier, so callers sleep in short steps and re-check their deadline and stop flag.
     virtual void sleepFor(std::chrono::milliseconds duration) = 0;
+    // True when now() moves only as real time goes, in one steady stream: a wait for a time of it
+    // may then sleep until that time in one piece. A replaced clock (a test's, a shifted or scaled
+    // one) jumps when its owner moves it, so whoever waits for one of its times looks again in
+    // short steps. Any thread.
+    virtual bool movesOnlyWithRealTime() const { return false; }
 };
 
 namespace Clock {
@@ -26,4 +32,18 @@ void sleepFor(std::chrono::milliseconds duration);
 // and must restore the system clock before destroying its own.
 void setClock(IClock* clock);
 IClock& current();
+
+// While it exists, Replaced runs after every setClock, once the new clock is in place, so that a
+// wait measured on the clock before can look at the new one. Replaced runs on the thread that
+// calls setClock and must not call setClock or make or destroy a watch itself.
+class ReplacementWatch {
+public:
+    explicit ReplacementWatch(std::function<void()> Replaced);
+    ~ReplacementWatch();
+    ReplacementWatch(const ReplacementWatch&) = delete;
+    ReplacementWatch& operator=(const ReplacementWatch&) = delete;
+
+private:
+    const std::function<void()> FReplaced;
+};
 }  // namespace Clock

@@ -5,12 +5,13 @@
 // row (the screen size, then the CRTC); they are told once, after the display has been quiet for
 // a moment. A lost X server ends the watch with one log line; the process goes on.
 
+#include "platform/task_group.h"
+
 #include <QString>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class XDisplayConnection;
 
@@ -47,5 +48,5 @@ private:
     int FWakeWrite = -1;
     std::unique_ptr<XDisplayConnection> FConnection;  // used by the thread once it runs
     int FEventBase = -1;
-    std::thread FThread;
+    TaskGroup FThread;  // the one watching thread: it blocks in poll() on the display and the wake-up pipe
 };

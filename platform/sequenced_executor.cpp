@@ -14,8 +14,10 @@
 
 namespace {
 
-// A replaced clock moves on without telling anyone: a thread waiting for a timer looks at it
-// again at least this often, so a test's advance is seen within this much real time.
+// A replaced clock moves on without telling anyone: a thread waiting for a timer of it looks at it
+// again at least this often, so a test's advance is seen within this much real time. With the
+// system clock the thread sleeps until the first timer is due, and a replacement of the clock
+// wakes it to look at the new one.
 constexpr auto kTimerLook = std::chrono::milliseconds(20);
 
 }  // namespace
@@ -36,6 +38,12 @@ struct SequencedExecutor::Core {
     bool closed = false;
     // Taken with the job under the lock, so that a close() seeing it clear knows no job will run.
     bool running = false;
+    // The thread reads the clock and starts its wait under queueLock: taking that lock before the
+    // wake-up means a replacement is never missed between the two.
+    const Clock::ReplacementWatch clockReplaced{[this] {
+        { std::lock_guard guard(queueLock); }
+        wake.notify_all();
+    }};
 
     void run() {
         threadId.store(std::this_thread::get_id());
@@ -49,6 +57,8 @@ struct SequencedExecutor::Core {
             if (ready.empty()) {
                 if (timers.empty())
                     wake.wait(lock);
+                else if (Clock::current().movesOnlyWithRealTime())
+                    wake.wait_until(lock, IClock::TimePoint(timers.begin()->first));  // a copy: the map may change while it waits
                 else
                     wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(timers.begin()->first - now,
                                                                                        kTimerLook));

@@ -6,6 +6,9 @@
 // through _exit(), which joins nothing, and a finished thread kept for joining would be left
 // unjoined there (the thread sanitizer reports each as a leak). Finished tasks are forgotten when
 // the next task starts.
+//
+// Defined in this header, so that the real-time library, which links nothing of the program's,
+// has its threads owned the same way.
 
 #include <atomic>
 #include <functional>
@@ -41,12 +44,81 @@ private:
         // The thread's only hold on the group's state, so that it may outlive the group.
         std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     };
+    // Marks a task done when its thread ends.
+    struct DoneAtThreadEnd {
+        std::shared_ptr<std::atomic<bool>> done;
+        ~DoneAtThreadEnd() {
+            if (!done)
+                return;
+            done->store(true);
+            done->notify_all();
+        }
+    };
     void Reap();
 
     mutable std::mutex FLock;  // guards FEntries and FClosed
     std::list<Entry> FEntries;
     bool FClosed = false;
 };
+
+inline void TaskGroup::Launch(Task task) {
+    std::lock_guard lock(FLock);
+    if (FClosed)
+        return;
+    Reap();
+    auto& entry = FEntries.emplace_back();
+    std::thread thread;
+    try {
+        thread = std::thread([done = entry.done, stop = entry.stop.get_token(), task = std::move(task)]() mutable {
+            // Made first on the thread, so it goes last: after every thread-local object the task
+            // made (the X connections kept per thread among them), which a wait for the task
+            // therefore covers as a join would.
+            thread_local DoneAtThreadEnd doneAtEnd;
+            doneAtEnd.done = std::move(done);
+            const Task body = std::move(task);  // released before `done`: nothing of it outlives the group
+            body(stop);
+        });
+    } catch (...) {
+        FEntries.pop_back();  // never started: nothing to wait for
+        throw;
+    }
+    entry.id = thread.get_id();
+    thread.detach();
+}
+
+// Forgets tasks that have returned; called with FLock held.
+inline void TaskGroup::Reap() {
+    for (auto it = FEntries.begin(); it != FEntries.end();) {
+        if (it->done->load())
+            it = FEntries.erase(it);
+        else
+            ++it;
+    }
+}
+
+inline void TaskGroup::StopAndWait() {
+    std::list<Entry> entries;
+    {
+        std::lock_guard lock(FLock);
+        FClosed = true;
+        entries.splice(entries.end(), FEntries);
+    }
+    for (auto& entry : entries)
+        entry.stop.request_stop();
+    for (auto& entry : entries) {
+        // A thread cannot wait for itself: the calling task goes on alone and ends by itself.
+        if (entry.id != std::this_thread::get_id())
+            entry.done->wait(false);
+    }
+}
+
+inline int TaskGroup::Running() const {
+    std::lock_guard lock(FLock);
+    int running = 0;
+    for (const auto& entry : FEntries)
+        running += entry.done->load() ? 0 : 1;
+    return running;
+}
 
 // The owner of the work that no object of the program can own and wait for: calls that may wait
 // for the main thread, which therefore must never wait for them. It lives until the process ends

@@ -8,13 +8,13 @@
 TTHBringToFront::TTHBringToFront(MainFormHandle<IPipeServicesRole> MainF, BridgeRegistered Registered)
     : FMainF(std::move(MainF)),
       FRegistered(std::move(Registered)),
-      FDeadline(Clock::now() + kGiveUp),
-      FThread([this] { Execute(); }) {}
+      FDeadline(Clock::now() + kGiveUp) {
+    FLooks.post([this] { Look(); });
+}
 
 TTHBringToFront::~TTHBringToFront() {
     Stop();
-    if (FThread.joinable())
-        FThread.join();
+    FLooks.close();
 }
 
 bool TTHBringToFront::Registered() const {
@@ -24,12 +24,10 @@ bool TTHBringToFront::Registered() const {
     return GV_PipeBridgeStarted.load() != 0 && server && server->GetIdClientType(TCT_CLIPIPE) >= 0;
 }
 
-void TTHBringToFront::Execute() {
-    while (!FStop && !Registered() && Clock::now() < FDeadline) {
-        // Short sleeps, so that a stop is seen at once and a replaced clock is followed.
-        const auto next = Clock::now() + kPoll;
-        while (!FStop && Clock::now() < next)
-            Clock::sleepFor(std::chrono::milliseconds(20));
+void TTHBringToFront::Look() {
+    if (!FStop && !Registered() && Clock::now() < FDeadline) {
+        FLooks.postAfter(kPoll, [this] { Look(); });
+        return;
     }
     if (!FStop) {
         GF_WriteLog(QStringLiteral("[TTHBringToFront] BringAppToFront"), false);

@@ -2,16 +2,17 @@
 // The thread that brings the program to the front once after the first show (TTHBringToFront):
 // every 200 ms it looks whether the pipe bridge has registered on the local pipe, gives up after
 // 10 s of the program's clock, and then, either way, calls BringAppToFront with FirstExecution
-// true through its handle to the window.
+// true through its handle to the window. The looks are timers of its own executor on the
+// program's clock.
 
 #include "mainform/main_form_lifetime.h"
 #include "mainform/pipe_services_role.h"
 #include "platform/clock.h"
+#include "platform/sequenced_executor.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 class TTHBringToFront {
 public:
@@ -23,7 +24,7 @@ public:
 
     // Starts at once.
     explicit TTHBringToFront(MainFormHandle<IPipeServicesRole> MainF, BridgeRegistered Registered = {});
-    // Stops and waits for the thread.
+    // Stops and waits for a look under way.
     ~TTHBringToFront();
     TTHBringToFront(const TTHBringToFront&) = delete;
     TTHBringToFront& operator=(const TTHBringToFront&) = delete;
@@ -32,7 +33,7 @@ public:
     bool Finished() const { return FFinished; }
 
 private:
-    void Execute();
+    void Look();
     bool Registered() const;
 
     MainFormHandle<IPipeServicesRole> FMainF;
@@ -41,5 +42,5 @@ private:
     std::atomic<bool> FFinished{false};
     // Counted from the creation.
     std::chrono::steady_clock::time_point FDeadline;
-    std::thread FThread;
+    SequencedExecutor FLooks{QStringLiteral("TTHBringToFront")};  // last: its jobs read the members above
 };

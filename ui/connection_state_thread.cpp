@@ -11,7 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kPass = 100ms;
-constexpr auto kStep = 50ms;
 
 void DebugLog(const QString& text) { GF_WriteLog(text, false); }
 
@@ -23,13 +22,21 @@ TTHUdateLabelConnectionState::TTHUdateLabelConnectionState(MainFormHandle<IStatu
     : _PrimaryForm(std::move(PrimaryForm)),
       _ApplicationExeName(std::move(ApplicationExeName)),
       FReady(std::move(Ready)),
-      FConsoleAgent(std::move(ConsoleAgent)),
-      FThread([this] { Execute(); }) {}
+      FConsoleAgent(std::move(ConsoleAgent)) {
+    FThread.Launch([this](std::stop_token) { Execute(); });
+}
 
 TTHUdateLabelConnectionState::~TTHUdateLabelConnectionState() {
     Stop();
-    if (FThread.joinable())
-        FThread.join();
+    FThread.StopAndWait();
+}
+
+void TTHUdateLabelConnectionState::Stop() {
+    {
+        std::lock_guard guard(FPauseLock);
+        _Stop = true;
+    }
+    FStopped.notify_all();
 }
 
 bool TTHUdateLabelConnectionState::Ready() const { return FReady ? FReady() : GV_UserInfoSet.load(); }
@@ -51,11 +58,11 @@ void TTHUdateLabelConnectionState::Execute() {
     _DBConn.Close();
 }
 
+// Paces the passes in real time (the window's refresh, not a long wait a test would move on);
+// a stop ends the pause at once.
 void TTHUdateLabelConnectionState::Pause() {
-    const auto began = std::chrono::steady_clock::now();
-    // Paces the passes; the short steps only let a stop end it soon.
-    while (!_Stop && std::chrono::steady_clock::now() - began <= kPass)
-        std::this_thread::sleep_for(kStep);
+    std::unique_lock lock(FPauseLock);
+    FStopped.wait_for(lock, kPass, [this] { return _Stop.load(); });
 }
 
 void TTHUdateLabelConnectionState::UpdateState() {

@@ -12,10 +12,13 @@
 #include "mainform/status_role.h"
 #include "watchthreads/thread_user_database.h"
 
+#include "platform/task_group.h"
+
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
-#include <thread>
+#include <mutex>
 
 class TTHUdateLabelConnectionState {
 public:
@@ -30,8 +33,9 @@ public:
     TTHUdateLabelConnectionState(const TTHUdateLabelConnectionState&) = delete;
     TTHUdateLabelConnectionState& operator=(const TTHUdateLabelConnectionState&) = delete;
 
-    // The thread ends within 50 ms (or when a call to the window it is making returns). Any thread.
-    void Stop() { _Stop = true; }
+    // The thread ends at once (or when a call to the window it is making returns). Waits for
+    // nothing. Any thread.
+    void Stop();
     bool IsTerminated() const { return _Stop; }
 
 private:
@@ -42,10 +46,12 @@ private:
     void Pause();
 
     std::atomic<bool> _Stop{false};
+    std::mutex FPauseLock;  // taken around the stop's wake-up, so that a pause never misses it
+    std::condition_variable FStopped;
     MainFormHandle<IStatusRole> _PrimaryForm;
     QString _ApplicationExeName;
     ReadyTest FReady;
     ConsoleAgentParts FConsoleAgent;
     ThreadUserDatabase _DBConn;  // the thread's own; opened on first use, closed as the thread ends
-    std::thread FThread;
+    TaskGroup FThread;  // last: the thread starts once everything it reads exists
 };

@@ -47,6 +47,7 @@ TTHControlsAreConnected::TTHControlsAreConnected(ControlsWatchTarget target, boo
 
 TTHControlsAreConnected::~TTHControlsAreConnected() {
     Stop();
+    std::lock_guard guard(FJoinLock);
     if (FThread.joinable())
         FThread.join();
 }
@@ -59,9 +60,15 @@ void TTHControlsAreConnected::Stop() {
 bool TTHControlsAreConnected::Join(std::chrono::milliseconds limit) {
     if (!FEnded.WaitFor(true, limit))
         return false;
+    std::lock_guard guard(FJoinLock);
     if (FThread.joinable())
         FThread.join();
     return true;
+}
+
+std::thread::id TTHControlsAreConnected::ThreadId() const {
+    std::lock_guard guard(FJoinLock);
+    return FThread.get_id();
 }
 
 void TTHControlsAreConnected::Execute(const std::stop_token& stop) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -47,9 +48,11 @@ public:
 
     // Ends the thread at the next step of its wait. Any thread.
     void Stop();
-    // Waits for the thread's end; false when it is still running after `limit`. Any thread but its own.
+    // Waits for the thread's end; false when it is still running after `limit`. Any thread but its
+    // own, several at once included: the first to see the end joins, the others find it joined.
     bool Join(std::chrono::milliseconds limit);
-    std::thread::id ThreadId() const { return FThread.get_id(); }
+    // The watch's thread; a default id once it has been joined. Any thread.
+    std::thread::id ThreadId() const;
     int RoundsDone() const { return FRounds.load(); }
 
 private:
@@ -61,6 +64,7 @@ private:
     std::atomic<bool> _terminate{false};
     std::atomic<int> FRounds{0};
     AwaitableFlag FEnded;
+    mutable std::mutex FJoinLock;  // guards the join of FThread and the reading of its id
     // Last: it starts once every other member exists, and is joined before they go.
     std::jthread FThread;
 };

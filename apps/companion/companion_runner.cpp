@@ -110,7 +110,8 @@ bool CompanionRunner::connectMainPipe() {
             FRecords.log(QStringLiteral("[companion] cannot connect to ") + pipeName + QStringLiteral(": ") + FClient->errorText());
             return false;
         }
-        // Nothing to wait on: the main program's pipe does not exist yet.
+        // Nothing to wait on: the main program's pipe does not exist yet, and a pipe is a socket in
+        // the abstract namespace, with no file whose creation a watch of a folder could see.
         std::this_thread::sleep_for(100ms);
     }
     FRecords.log(QStringLiteral("[companion] connected to ") + pipeName);

@@ -52,7 +52,8 @@ bool MainPipeLink::connect(qint64 mainPid, std::chrono::milliseconds wait) {
                         true);
             return false;
         }
-        // Nothing to wait on: the main program's pipe does not exist yet.
+        // Nothing to wait on: the main program's pipe does not exist yet, and a pipe is a socket in
+        // the abstract namespace, with no file whose creation a watch of a folder could see.
         std::this_thread::sleep_for(100ms);
     }
     return true;

@@ -110,8 +110,7 @@ DesktopViewerProgram::DesktopViewerProgram(DesktopViewerCommandLine commandLine,
 }
 
 DesktopViewerProgram::~DesktopViewerProgram() {
-    if (FRightsRequest.joinable())
-        FRightsRequest.join();
+    FRightsRequests.close();  // waits for a request under way; those queued behind it are dropped
     if (FViewer)
         FViewer->Disconnect();  // its watchdog leaves at its next look
     FSession.reset();
@@ -381,11 +380,10 @@ void DesktopViewerProgram::HostConnected() {
     FSessionIdDue = Send(ViewerRequestLines::controlConnectToHost(FLine.idHost));
     AskRoute(kRouteAttempts);
     // The host tells its rights on request ("|CORIGHTS|", reported as "RIGHTS"); the secured send
-    // waits for its channel, so it goes from a thread of its own.
-    if (FRightsRequest.joinable())
-        FRightsRequest.join();
+    // waits for its channel, so it goes from an executor of its own, each connection's requests
+    // after the last one's.
     // The menus list the host's monitors and their modes, and tick the host's privacy state.
-    FRightsRequest = std::thread([viewer = FViewer] {
+    FRightsRequests.post([viewer = FViewer] {
         viewer->RequestControlRights();
         viewer->RequestInfoMonitor();
         viewer->RequestMonitorResolutions();

@@ -14,6 +14,7 @@
 #include "apps/desktopviewer/viewer_hello_settings.h"
 #include "apps/desktopviewer/viewer_pipe_end.h"
 #include "platform/opened_folder.h"
+#include "platform/sequenced_executor.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -22,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 class PipeJsonReader;
 class TWebRtcClientVcl;
@@ -100,7 +100,8 @@ private:
     QElapsedTimer FEndingFor;     // from the start of the end on
     QString FTempPath;
     OpenedFolder FTempFolder;
-    std::thread FRightsRequest;   // the last request for the host's state (rights, monitors, privacy)
+    // The requests for the host's state (rights, monitors, privacy), one connection's after another's.
+    SequencedExecutor FRightsRequests{QStringLiteral("DesktopViewer.RightsRequest")};
     bool FGaveUp = false;         // the reconnection attempts ended
     std::atomic<bool> FGaveUpFlag{false};  // the same, for the viewer's threads
     bool FMainProgramGone = false;

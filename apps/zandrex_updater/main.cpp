@@ -15,16 +15,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr auto kWaitForExit = std::chrono::seconds(30);
 constexpr auto kWaitAfterTerm = std::chrono::seconds(10);
-constexpr int kPollMs = 100;
+constexpr int kUnwatchedLookMs = 100;
 const QString kLogName = QStringLiteral("updater.log");
 
 QString logPath() { return QDir(QCoreApplication::applicationDirPath()).filePath(kLogName); }
@@ -51,14 +56,34 @@ QList<pid_t> processesOf(const QString& program) {
     return found;
 }
 
+// Waits until every process running the program has ended, at most `limit`: each is waited on
+// through a process descriptor, which turns readable as it ends. One that cannot be opened
+// (an old kernel) is looked at again every tenth of a second instead.
 bool waitUntilGone(const QString& program, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!processesOf(program).isEmpty()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+    for (;;) {
+        const QList<pid_t> running = processesOf(program);
+        if (running.isEmpty())
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero())
             return false;
-        QThread::msleep(kPollMs);
+        std::vector<pollfd> ends;
+        bool unwatched = false;
+        for (const pid_t pid : running) {
+            const int descriptor = int(::syscall(SYS_pidfd_open, pid, 0));
+            if (descriptor >= 0)
+                ends.push_back({descriptor, POLLIN, 0});
+            else if (errno != ESRCH)
+                unwatched = true;
+        }
+        // Every process the list named: the wait ends as the first of them does, and the list is read again.
+        const int timeout = unwatched ? std::min<int>(kUnwatchedLookMs, int(left.count())) : int(left.count());
+        if (!ends.empty() || unwatched)
+            ::poll(ends.data(), nfds_t(ends.size()), timeout);
+        for (const pollfd& end : ends)
+            ::close(end.fd);
     }
-    return true;
 }
 
 // The program ends on its own on the console's road; the main window's road leaves it running

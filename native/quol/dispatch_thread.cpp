@@ -2,9 +2,11 @@
 
 #include "native/quol/quol_log.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace quol {
 
@@ -14,6 +16,7 @@ struct DispatchThread::Core {
     explicit Core(std::string name) : name(std::move(name)) {}
 
     const std::string name;
+    std::atomic<std::thread::id> threadId;
     std::mutex queueLock;  // guards jobs, closed
     std::condition_variable_any wake;
     std::deque<std::function<void()>> jobs;
@@ -21,6 +24,7 @@ struct DispatchThread::Core {
     std::mutex runLock;  // held while a job runs, so close() can wait for it
 
     void run(std::stop_token stop) {
+        threadId.store(std::this_thread::get_id());
         while (true) {
             std::function<void()> job;
             {
@@ -57,18 +61,13 @@ struct DispatchThread::Core {
 };
 
 DispatchThread::DispatchThread(std::string name) : FCore(std::make_shared<Core>(std::move(name))) {
-    std::shared_ptr<Core> core = FCore;
-    FThread = std::jthread([core](std::stop_token stop) { core->run(stop); });
+    FThread.Launch([core = FCore](std::stop_token stop) { core->run(stop); });
 }
 
 DispatchThread::~DispatchThread() {
     close();
-    FThread.request_stop();
-    FCore->wake.notify_all();
-    if (onThisThread())
-        FThread.detach();
-    else
-        FThread.join();
+    // The stop wakes the thread's wait; the group lets the thread go when this is one of its jobs.
+    FThread.StopAndWait();
 }
 
 void DispatchThread::post(std::function<void()> job) {
@@ -102,6 +101,6 @@ bool DispatchThread::isClosed() const {
     return FCore->closed;
 }
 
-bool DispatchThread::onThisThread() const { return std::this_thread::get_id() == FThread.get_id(); }
+bool DispatchThread::onThisThread() const { return std::this_thread::get_id() == FCore->threadId.load(); }
 
 }  // namespace quol

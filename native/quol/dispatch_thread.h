@@ -4,19 +4,20 @@
 // re-enters the library from its callbacks (it opens a channel from inside a message), and doing
 // that inside webrtcbin's signal handlers deadlocks.
 
+#include "platform/task_group.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace quol {
 
 class DispatchThread {
 public:
     explicit DispatchThread(std::string name);
-    // Closes and stops the thread; joins it unless called from a job on it (the last reference
-    // to a peer may go away inside one of its own jobs), in which case the thread ends by itself
-    // once that job returns.
+    // Closes and stops the thread; waits for its end unless called from a job on it (the last
+    // reference to a peer may go away inside one of its own jobs), in which case the thread ends
+    // by itself once that job returns.
     ~DispatchThread();
     DispatchThread(const DispatchThread&) = delete;
     DispatchThread& operator=(const DispatchThread&) = delete;
@@ -32,7 +33,7 @@ public:
 private:
     struct Core;
     std::shared_ptr<Core> FCore;
-    std::jthread FThread;
+    TaskGroup FThread;  // last: the thread starts once the core exists
 };
 
 }  // namespace quol

@@ -1,66 +1,48 @@
 #include "native/quol/joined_task_pool.h"
 
-#include <atomic>
+#include "platform/task_group.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// One task's thread. `finished` is set as the task's function returns (shared with the thread,
-// which may outlive the entry only when let go).
-struct PoolThread {
-    std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread;
-};
-
-void JoinPoolThread(std::unique_ptr<PoolThread> entry) {
-    // A task joined from its own thread (GStreamer refuses that before it gets here) could only
-    // be let go.
-    if (entry->thread.get_id() == std::this_thread::get_id())
-        entry->thread.detach();
-    else if (entry->thread.joinable())
-        entry->thread.join();
-}
-
-// Every thread the pool made and nobody joined yet, by a handle never given twice. GstTask
+// Every thread the pool made and nobody joined yet, by a handle never given twice. Each thread is
+// in a task group of its own, so that a join waits for that thread alone (a join from the task's
+// own thread, which GStreamer refuses before it gets here, lets it go instead). GstTask
 // forgets a thread's handle when it is started again after stopping without a join; such threads
 // are found finished here and joined at the next start, and a later join of their handle finds
 // nothing (a reused address as handle would have joined another task's running thread).
 class PoolThreads {
 public:
     std::uintptr_t start(GstTaskPoolFunction function, gpointer data) {
-        std::vector<std::unique_ptr<PoolThread>> finished;
+        std::vector<std::unique_ptr<TaskGroup>> finished;
         std::uintptr_t handle = 0;
         {
             std::lock_guard guard(FLock);
             for (auto entry = FThreads.begin(); entry != FThreads.end();) {
-                if (*entry->second->finished) {
+                if (entry->second->Running() == 0) {
                     finished.push_back(std::move(entry->second));
                     entry = FThreads.erase(entry);
                 } else {
                     ++entry;
                 }
             }
-            auto entry = std::make_unique<PoolThread>();
-            entry->thread = std::thread([function, data, finished = entry->finished] {
-                function(data);
-                *finished = true;
-            });
+            auto entry = std::make_unique<TaskGroup>();
+            entry->Launch([function, data](std::stop_token) { function(data); });
             handle = ++FLastHandle;
             FThreads.emplace(handle, std::move(entry));
         }
-        for (auto& entry : finished)
-            JoinPoolThread(std::move(entry));
+        finished.clear();  // each group waits for its thread, which has ended already
         return handle;
     }
 
     void join(std::uintptr_t handle) {
-        std::unique_ptr<PoolThread> entry;
+        std::unique_ptr<TaskGroup> entry;
         {
             std::lock_guard guard(FLock);
             const auto found = FThreads.find(handle);
@@ -69,12 +51,12 @@ public:
             entry = std::move(found->second);
             FThreads.erase(found);
         }
-        JoinPoolThread(std::move(entry));
+        entry.reset();  // waits for the thread, unless this is that thread
     }
 
 private:
     std::mutex FLock;  // guards FThreads, FLastHandle
-    std::map<std::uintptr_t, std::unique_ptr<PoolThread>> FThreads;
+    std::map<std::uintptr_t, std::unique_ptr<TaskGroup>> FThreads;
     std::uintptr_t FLastHandle = 0;
 };
 

@@ -6,7 +6,7 @@ namespace quol {
 
 RowBands::RowBands(int threads) : FBands(static_cast<std::size_t>(std::max(1, threads))) {
     for (int index = 1; index < static_cast<int>(FBands.size()); ++index)
-        FThreads.emplace_back([this, index] { work(index); });
+        FThreads.Launch([this, index](std::stop_token) { work(index); });
 }
 
 RowBands::~RowBands() {
@@ -15,8 +15,7 @@ RowBands::~RowBands() {
         FStopping = true;
     }
     FWake.notify_all();
-    for (auto& thread : FThreads)
-        thread.join();
+    FThreads.StopAndWait();
 }
 
 void RowBands::run(int rows, int step, const std::function<void(int, int)>& band) {

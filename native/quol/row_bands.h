@@ -3,10 +3,11 @@
 // first band: a frame's conversion finishes in a fraction of the time one core takes. The
 // threads live as long as the object and sleep between jobs.
 
+#include "platform/task_group.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace quol {
@@ -26,7 +27,7 @@ public:
 private:
     void work(int index);
 
-    std::mutex FLock;  // guards everything below
+    std::mutex FLock;  // guards everything below but FThreads
     std::condition_variable FWake;
     std::condition_variable FDone;
     const std::function<void(int, int)>* FBand = nullptr;
@@ -34,7 +35,7 @@ private:
     int FGeneration = 0;
     int FPending = 0;
     bool FStopping = false;
-    std::vector<std::thread> FThreads;
+    TaskGroup FThreads;  // last: the workers start once everything they read exists
 };
 
 }  // namespace quol

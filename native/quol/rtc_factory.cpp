@@ -2,6 +2,7 @@
 
 #include "native/quol/quol_log.h"
 #include "native/quol/video_codecs.h"
+#include "platform/task_group.h"
 
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
@@ -11,23 +12,17 @@
 #include <future>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace quol {
 namespace {
 
-// The warm-up's run. Its thread is detached: programs end through _exit(), which joins nothing,
-// so a thread kept for joining would be left unjoined at the end of every program that ended
-// before its first factory. Unloading the library or a normal exit waits for the run here
-// instead, so neither leaves it running.
+// The warm-up's run, on a task group's thread: programs end through _exit(), which joins nothing,
+// and the group keeps no finished thread for joining. Unloading the library or a normal exit waits
+// for the run here, so neither leaves it running.
 struct WarmUpRun {
     std::shared_future<void> ended;
     std::shared_future<void> codersLoaded;  // after `ended`: no factory waits for it
-    ~WarmUpRun() {
-        for (const auto& part : {ended, codersLoaded})
-            if (part.valid())
-                part.wait();
-    }
+    TaskGroup thread;  // its destruction waits for the run
 };
 
 // The warm-up makes the DTLS certificate, so its thread may still be inside libcrypto when the
@@ -97,13 +92,15 @@ void RtcFactory::startWarmUp() {
             std::promise<void> codersLoaded;
             warmUpRun().ended = ended.get_future().share();
             warmUpRun().codersLoaded = codersLoaded.get_future().share();
-            std::thread([run, ended = std::move(ended), codersLoaded = std::move(codersLoaded)]() mutable {
+            warmUpRun().thread.Launch([run, ended = std::make_shared<std::promise<void>>(std::move(ended)),
+                                       codersLoaded = std::make_shared<std::promise<void>>(std::move(codersLoaded))](
+                                          std::stop_token) {
                 const bool ready = run();
-                ended.set_value();
+                ended->set_value();
                 if (ready)
                     loadVideoCoders();
-                codersLoaded.set_value();
-            }).detach();
+                codersLoaded->set_value();
+            });
         } catch (const std::system_error& e) {
             // No thread to spare: the first factory pays for it as before; the coders load
             // with the first stream that needs them.

@@ -63,7 +63,7 @@ DisplayChangeWatch::DisplayChangeWatch(const QString& displayName, Handler onCha
         return;
     }
     FWatching.store(true);
-    FThread = std::thread([this] { run(); });
+    FThread.Launch([this](std::stop_token) { run(); });
 }
 
 bool DisplayChangeWatch::open() {
@@ -78,8 +78,7 @@ DisplayChangeWatch::~DisplayChangeWatch() {
         const char wake = 1;
         [[maybe_unused]] const ssize_t written = ::write(FWakeWrite, &wake, 1);
     }
-    if (FThread.joinable())
-        FThread.join();
+    FThread.StopAndWait();
     FConnection.reset();
     for (const int end : {FWakeRead, FWakeWrite})
         if (end >= 0)

@@ -296,6 +296,9 @@ private:
     static constexpr std::chrono::milliseconds kUnwatchedCadence{100};
 
     int FWake = -1;
+    // An operating-system thread of its own, outside every task group: a child's parent-death
+    // signal follows the thread that forked it, so this thread must live exactly as long as the
+    // process; a group would stop and wait for it at the program's end and kill the children early.
     std::thread FThread;
     std::map<pid_t, int> FRunning;  // the spawner thread's own: child -> process descriptor
     std::vector<pid_t> FUnwatched;  // the spawner thread's own: children without a descriptor

@@ -2,6 +2,8 @@
 
 #include "tests/support/program_log_capture.h"
 
+#include <QStringList>
+
 #include <exception>
 #include <functional>
 #include <gtest/gtest.h>
@@ -102,6 +104,30 @@ TEST(ExceptionText, AFailureOnAHotPathIsWrittenOncePerKind) {
     EXPECT_EQ(text.count(QStringLiteral("[THotPath.Frame] EX bad frame")), 1) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("[THotPath.Frame] EX short frame")), 1) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("[THotPath.Packet] EX bad frame")), 1) << text.toStdString();
+}
+
+// A component with a log of its own gets the line there, once per kind as well; a log that fails
+// in turn stops nothing, and the program log is left alone.
+TEST(ExceptionText, AFailureWrittenToAComponentsLogIsWrittenOncePerKindThere) {
+    ProgramLogCapture log;
+    QStringList component;
+    const auto failAt = [](const std::function<void(const QString&)>& sink) {
+        try {
+            throw std::runtime_error("decoder gone");
+        } catch (...) {
+            LogCaughtExceptionOnce(QStringLiteral("TComponent.Frame"), sink);
+        }
+    };
+    for (int frame = 0; frame < 50; ++frame)
+        failAt([&](const QString& line) { component << line; });
+    EXPECT_EQ(component, QStringList{QStringLiteral("[TComponent.Frame] EX decoder gone")});
+    EXPECT_FALSE(log.text().contains(QStringLiteral("decoder gone"))) << log.text().toStdString();
+    try {
+        throw std::runtime_error("other");
+    } catch (...) {
+        EXPECT_NO_THROW(LogCaughtExceptionOnce(QStringLiteral("TComponent.Frame"),
+                                               [](const QString&) { throw std::runtime_error("log full"); }));
+    }
 }
 
 // A peer whose every failure reads differently cannot make the remembered kinds grow without end:

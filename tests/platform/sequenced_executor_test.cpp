@@ -135,6 +135,67 @@ TEST(SequencedExecutor, TimersRunWhenTheClockReachesThemInDueThenPostedOrder) {
     EXPECT_EQ(journal.entries(), (std::vector<int>{-1, 0, 1, 2, 4, 3}));
 }
 
+// A clock that moves with real time, as the system's does, and counts how often it is read.
+class CountingRealClock final : public IClock {
+public:
+    CountingRealClock() { Clock::setClock(this); }
+    ~CountingRealClock() override { Clock::setClock(nullptr); }
+    TimePoint now() const override {
+        ++reads;
+        return std::chrono::steady_clock::now();
+    }
+    QDateTime currentDateTime() const override { return QDateTime::currentDateTime(); }
+    void sleepFor(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+    bool movesOnlyWithRealTime() const override { return true; }
+    mutable std::atomic<int> reads{0};
+};
+
+// On a clock that moves only with real time the thread sleeps until the timer is due: it neither
+// runs the job early nor reads the clock over and over while it waits.
+TEST(SequencedExecutor, OnARealTimeClockATimerIsWaitedForInOnePiece) {
+    CountingRealClock clock;
+    SequencedExecutor executor(QStringLiteral("real time"));
+    ASSERT_TRUE(Drain(executor));
+    std::promise<std::chrono::steady_clock::time_point> ran;
+    std::future<std::chrono::steady_clock::time_point> ranAt = ran.get_future();
+    const int readsBefore = clock.reads.load();
+    const auto posted = std::chrono::steady_clock::now();
+    executor.postAfter(400ms, [&] { ran.set_value(std::chrono::steady_clock::now()); });
+    ASSERT_EQ(ranAt.wait_for(kLimit), std::future_status::ready);
+    EXPECT_GE(ranAt.get() - posted, 400ms);
+    // The post and each wake-up read it once or twice; a look every few milliseconds would be dozens.
+    EXPECT_LE(clock.reads.load() - readsBefore, 8);
+}
+
+// A close while the thread sleeps until a timer of the system clock takes that timer from under
+// the wait: it is released without running, and the thread's wait reads nothing of it after.
+TEST(SequencedExecutor, ACloseDuringAWaitForARealTimeTimerReleasesIt) {
+    std::atomic<int> released{0};
+    std::atomic<bool> ran{false};
+    {
+        SequencedExecutor executor(QStringLiteral("closed while waiting"));
+        executor.postAfter(1h, [&ran, held = std::make_shared<Held>(released)] { ran = true; });
+        ASSERT_TRUE(Drain(executor));
+        executor.close();
+        EXPECT_EQ(released.load(), 1);
+    }
+    EXPECT_FALSE(ran.load());
+}
+
+// A thread asleep until a timer of the system clock looks again when a test installs its own
+// clock: the timer then falls due as that clock moves, not an hour of real time later.
+TEST(SequencedExecutor, ReplacingTheClockWakesAThreadWaitingForATimer) {
+    SequencedExecutor executor(QStringLiteral("replaced"));
+    std::promise<void> ran;
+    std::future<void> done = ran.get_future();
+    executor.postAfter(1h, [&] { ran.set_value(); });
+    ASSERT_TRUE(Drain(executor));
+    ManualClock clock;  // starts at the system clock's time
+    clock.advance(1h + 1s);
+    EXPECT_EQ(done.wait_for(kLimit), std::future_status::ready);
+    executor.close();
+}
+
 // close() from another thread waits for the job that runs; what was queued or waiting for its
 // time is released without running, and nothing posted afterwards runs.
 TEST(SequencedExecutor, CloseWaitsForTheRunningJobAndReleasesTheQueuedOnes) {

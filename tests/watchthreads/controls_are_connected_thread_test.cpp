@@ -165,6 +165,20 @@ TEST_F(ControlsAreConnectedThreadTest, JoinGivesUpAtItsLimitWhileTheWatchRuns) {
     EXPECT_TRUE(watch.Join(10s));
 }
 
+// Two owners waiting for the end at once: one joins, the other finds the thread joined, and
+// neither joins it a second time.
+TEST_F(ControlsAreConnectedThreadTest, TwoThreadsJoiningAtOnceBothSeeTheEnd) {
+    TTHControlsAreConnected watch(Component.target());
+    ASSERT_TRUE(PollUntil([&] { return watch.RoundsDone() >= 1; }, [] { std::this_thread::sleep_for(1ms); }, 10s));
+    std::atomic<int> joined{0};
+    std::thread other([&] { joined += watch.Join(10s) ? 1 : 0; });
+    watch.Stop();
+    joined += watch.Join(10s) ? 1 : 0;
+    other.join();
+    EXPECT_EQ(joined.load(), 2);
+    EXPECT_EQ(watch.ThreadId(), std::thread::id());
+}
+
 TEST_F(ControlsAreConnectedThreadTest, SuspendedWatchNeverRuns) {
     Component.add("silent", 40703004);
     {

@@ -7,12 +7,6 @@
 #include <QFile>
 #include <chrono>
 
-namespace {
-
-constexpr auto LoopPause = std::chrono::milliseconds(5);
-
-}  // namespace
-
 QString RecordingFolder(const QString& RecordingPath, const QString& HostId, const QDateTime& At) {
     return RecordingPath + HostId + QLatin1Char('/') + At.toString(QStringLiteral("yyyy-MM")) + QLatin1Char('/');
 }
@@ -29,8 +23,7 @@ TTHRecordVideo::~TTHRecordVideo() {
         _stop = true;
     }
     FWake.notify_all();
-    if (FThread.joinable())
-        FThread.join();
+    FThread.StopAndWait();
     try {
         _HVideoRec.reset();
     } catch (...) {
@@ -72,13 +65,16 @@ bool TTHRecordVideo::StartRecording(int32_t DesktopHostWidth, int32_t DesktopHos
 }
 
 void TTHRecordVideo::Start() {
-    if (!FThread.joinable())
-        FThread = std::thread([this] { Execute(); });
+    if (!FStarted.exchange(true))
+        FThread.Launch([this](std::stop_token) { Execute(); });
 }
 
 void TTHRecordVideo::AppendFrame(QImage Frame) {
-    std::lock_guard guard(FLock);
-    _frame = std::move(Frame);
+    {
+        std::lock_guard guard(FLock);
+        _frame = std::move(Frame);
+    }
+    FWake.notify_one();
 }
 
 void TTHRecordVideo::Execute() {
@@ -86,12 +82,10 @@ void TTHRecordVideo::Execute() {
         QImage frame;
         {
             std::unique_lock lock(FLock);
+            // The recorder is made before the loop starts; a stopped recording takes no frame again.
+            FWake.wait(lock, [this] { return _stop || (!_stopRecording && !_frame.isNull() && _HVideoRec); });
             if (_stop)
                 return;
-            if (_stopRecording || _frame.isNull() || !_HVideoRec) {
-                FWake.wait_for(lock, LoopPause);
-                continue;
-            }
             frame = std::move(_frame);
             _frame = QImage();
         }

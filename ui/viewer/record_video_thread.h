@@ -1,12 +1,14 @@
 #pragma once
 // The recording of one viewer: hands the latest received frame to a recorder of the recorder
-// library every 5 ms, on a thread of its own.
+// library as soon as it arrives, on a thread of its own that sleeps until a frame or the stop
+// wakes it.
 //
 // Frames are the viewer's immutable frame images, so the recording never reads pixels the panel
 // has let go. A frame of another size than the recording's (the host changed its resolution) is
 // scaled to the recording's size. Only the latest frame is held: frames that arrive faster than
 // the loop turns are not appended.
 
+#include "platform/task_group.h"
 #include "ui/viewer/stopwatch.h"
 
 #include <QDateTime>
@@ -17,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class TVideoRecClass;
 
@@ -66,10 +67,11 @@ private:
     TStopwatch _TimerRecording;
 
     std::atomic<bool> _stopRecording{false};
+    std::atomic<bool> FStarted{false};
     std::mutex FLock;  // guards the two below
-    std::condition_variable FWake;
+    std::condition_variable FWake;  // a frame or the stop
     bool _stop = false;
     QImage _frame;  // null when nothing new arrived since the last append
     std::mutex FRecorderLock;  // held while the recorder is called from the loop or the stop
-    std::thread FThread;
+    TaskGroup FThread;  // last: the loop starts once everything it reads exists
 };
