@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <future>
 
 using namespace peer_message;
 
@@ -380,8 +381,7 @@ void ViewerSession::NoteStatus(ViewerStatus Value) {
             try {
                 RequestMonitorResolutions();
                 WriteLog(QStringLiteral("[SetStatus]: Connected - Reconnectiong sending info"), false);
-                if (FView)
-                    FView->Reconnected();
+                TellView([](IViewerSessionView& View) { View.Reconnected(); });
             } catch (...) {
                 WriteLog(QStringLiteral("[SetStatus]: Connected - EX ") + CurrentExceptionText(), true);
             }
@@ -402,25 +402,46 @@ void ViewerSession::NoteStatus(ViewerStatus Value) {
 }
 
 void ViewerSession::StartWatchdog() {
-    std::lock_guard lock(FWatchdogLock);
-    if (FWatchdog && !FWatchdog->Finished())
-        return;
-    if (FWatchdog && FWatchdog->IsOwnThread())
-        return;  // its loop is ending; the next Connect starts a new one
-    FWatchdog.reset();
-    FClosing = false;
-    FWatchdog = std::make_unique<TTHControlConnection>(*this);
+    FExecutor.post([this] {
+        if (FWatchdog && !FWatchdog->Finished())
+            return;
+        FWatchdog.reset();
+        FClosing = false;
+        FWatchdog = std::make_unique<TTHControlConnection>(*this, FExecutor);
+    });
 }
 
 void ViewerSession::StopWatchdog() {
-    std::unique_ptr<TTHControlConnection> watchdog;
-    {
-        std::lock_guard lock(FWatchdogLock);
-        watchdog = std::move(FWatchdog);
+    if (FExecutor.onThisThread()) {
+        FWatchdog.reset();
+        return;
     }
-    if (watchdog)
-        watchdog->StopExecution();
-    watchdog.reset();  // waits until its tick is left
+    FExecutor.post([this] { FWatchdog.reset(); });
+    Settle();
+}
+
+void ViewerSession::Settle() {
+    if (FExecutor.onThisThread())
+        return;
+    // Set when the job goes: after it ran, or unrun when the executor closed first.
+    struct TSignal {
+        ~TSignal() { Done.set_value(); }
+        std::promise<void> Done;
+    };
+    auto signal = std::make_shared<TSignal>();
+    std::future<void> settled = signal->Done.get_future();
+    FExecutor.post([signal = std::move(signal)] {});
+    settled.wait();
+}
+
+void ViewerSession::TellView(std::function<void(IViewerSessionView& View)> Call) {
+    if (!FView)
+        return;
+    FViewThread.Post([View = FView, Call = std::move(Call)] { Call(*View); });
+}
+
+void ViewerSession::ShowStatus(ViewerStatus Value) {
+    TellView([Value](IViewerSessionView& View) { View.SetStatus(Value); });
 }
 
 bool ViewerSession::ControlConnectionStatus() {
@@ -439,7 +460,7 @@ bool ViewerSession::ControlConnectionStatus() {
         case ViewerStatus::Freezed: WatchFreezed(); break;
         case ViewerStatus::Unknow:
             WriteLog(kWatch + QStringLiteral("Unknow "), false);
-            FView->CalculateAndRepaintPanel();
+            TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });
             break;
         case ViewerStatus::DisconnectedByHost:
             WriteLog(kWatch + QStringLiteral("DisconnectedByHost "), false);
@@ -489,7 +510,7 @@ void ViewerSession::WatchDisconnected() {
         _TimerDownReconnect.Reset();
         WriteLog(kWatch + QStringLiteral("Disconnected : ResetCalltoReconnect "), false);
         _SecStartReconnectAttempt = 0;
-        FView->SetStatus(ViewerStatus::TryToReconnect);
+        ShowStatus(ViewerStatus::TryToReconnect);
     }
 }
 
@@ -499,7 +520,7 @@ void ViewerSession::WatchConnecting() {
     const int64_t elapsed = _TimeStartConnecting.ElapsedMilliseconds();
     if (elapsed > 120000) {
         _TimeStartConnecting.Reset();
-        FView->SetStatus(ViewerStatus::Disconnected);
+        ShowStatus(ViewerStatus::Disconnected);
     } else if (elapsed > 3000) {
         QueryGUIStatus();
     }
@@ -507,9 +528,9 @@ void ViewerSession::WatchConnecting() {
 
 void ViewerSession::WatchFrames() {
     if (!FView->isRDPGUI()) {
-        FView->SetStatus(ViewerStatus::RDPMinimized);
+        ShowStatus(ViewerStatus::RDPMinimized);
         WriteLog(kWatch + QStringLiteral("RDPMinimized "), false);
-        FView->CalculateAndRepaintPanel();
+        TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
@@ -534,7 +555,7 @@ void ViewerSession::WatchFrames() {
     // frame is a stream that stopped, not a screen nobody touches.
     if (elapsed > 6000) {
         _TimeStartWithoutFrame.Reset();
-        FView->SetStatus(ViewerStatus::Freezed);
+        ShowStatus(ViewerStatus::Freezed);
     } else if (elapsed > 1000 && pc) {
         WriteLog(kWatch + QStringLiteral("QueryGUIStatus "), false);
         QueryGUIStatus();
@@ -550,14 +571,14 @@ void ViewerSession::WatchFreezed() {
     WriteLog(kWatch + QStringLiteral("Freezed: ResetCalltoReconnect "), false);
     control->ResetCalltoReconnect(HostId(), false);
     _SecStartReconnectAttempt = 0;
-    FView->SetStatus(ViewerStatus::TryToReconnect);
+    ShowStatus(ViewerStatus::TryToReconnect);
 }
 
 void ViewerSession::WatchMinimized() {
     if (FView->isRDPGUI()) {
-        FView->SetStatus(ViewerStatus::Connected);
+        ShowStatus(ViewerStatus::Connected);
         WriteLog(kWatch + QStringLiteral("RDPMinimized -> Connected "), false);
-        FView->CalculateAndRepaintPanel();
+        TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
@@ -571,7 +592,7 @@ void ViewerSession::WatchMinimized() {
     if (const std::shared_ptr<IDesktopControl> control = DesktopControl())
         control->ResetCalltoReconnect(HostId(), false);
     _SecStartReconnectAttempt = 0;
-    FView->SetStatus(ViewerStatus::TryToReconnect);
+    ShowStatus(ViewerStatus::TryToReconnect);
 }
 
 void ViewerSession::WatchTimedWait(int64_t TimeoutMs, const QString& Line) {
@@ -586,10 +607,10 @@ void ViewerSession::WatchTimedWait(int64_t TimeoutMs, const QString& Line) {
         _TimerDownReconnect.Reset();
         _SecStartReconnectAttempt = 0;
         WriteLog(Line + QString::number(elapsed), false);
-        FView->SetStatus(ViewerStatus::TryToReconnect);
+        ShowStatus(ViewerStatus::TryToReconnect);
         return;
     }
-    FView->setCountDown(QString::number((TimeoutMs - elapsed) / 1000));
+    TellView([text = QString::number((TimeoutMs - elapsed) / 1000)](IViewerSessionView& View) { View.setCountDown(text); });
 }
 
 void ViewerSession::WatchDisplayChange() {
@@ -601,7 +622,7 @@ void ViewerSession::WatchDisplayChange() {
     _SecStartReconnectAttempt = 0;
     WriteLog(kWatch + QStringLiteral("DisconnectedToChangeDisplaySettings: Tentativo di ri-connessione per cambio display "),
              false, false);
-    FView->SetStatus(ViewerStatus::TryToReconnect);
+    ShowStatus(ViewerStatus::TryToReconnect);
 }
 
 void ViewerSession::WatchReconnection() {
@@ -643,13 +664,15 @@ void ViewerSession::TryToReconnetHost(int64_t SecondsPassed) {
     if (!FView)
         return;
     const int32_t attempt = ++ReconnectAttempt;
-    FView->setAttemptMSG(attempt);
     WriteLog(QStringLiteral("[TryToReconnetHost] Tentativo ") + QString::number(attempt) +
                  QStringLiteral(" di riconnessione con ") + HostId() + QStringLiteral(" Sec.") +
                  QString::number(SecondsPassed) + QStringLiteral(" <") +
                  Reports().LastContact.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char('>'),
              false, false);
-    FView->Reconnect(attempt);
+    TellView([attempt](IViewerSessionView& View) {
+        View.setAttemptMSG(attempt);
+        View.Reconnect(attempt);
+    });
 }
 
 // --- Recording ---------------------------------------------------------------------------------

@@ -9,13 +9,15 @@
 // restarting host, reconnection attempts), and the reconnection it then asks of the window; and
 // the recording of the host's screen.
 //
-// Threads: input leaves on the input queue's worker, in the order it was posted; the window never
-// waits for the peer there. Requests and clipboard sends go out on the calling thread through the
-// guarded send, as the session component sends its own. The watchdog's rules run on the
-// watchdog's thread, frames are recorded on the recorder's. The values below are written from the
-// session component's threads and read from any: each is a guarded snapshot or an atomic (the
-// stopwatches lock themselves), and no lock is held across a call out. The session ends its
-// threads before its members go.
+// Threads: the session's own work, the watchdog's ticks on the program's clock, runs on one
+// sequenced executor the session owns; what it asks of the window is handed to the window's thread
+// (the thread that made the session), where it runs in the order asked. Input leaves on the input
+// queue's worker, in the order it was posted, so that a send waiting for the channel holds back
+// neither the window nor the watchdog. Requests and clipboard sends go out on the calling thread
+// through the guarded send, as the session component sends its own. Frames are recorded on the
+// recorder's thread. The values below are written from the session component's threads and read
+// from any: each is a guarded snapshot or an atomic (the stopwatches lock themselves), and no lock
+// is held across a call out. The session closes its executor before its members go.
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/desktop_control_interface.h"
@@ -24,6 +26,8 @@
 #include "foundation/host_pc.h"
 #include "foundation/video_quality.h"
 #include "foundation/zrtc_txt_file_log.h"
+#include "platform/sequenced_executor.h"
+#include "transport/thread_event_queue.h"
 #include "transport/protocol/peer_input_messages.h"
 #include "transport/transfer_session.h"
 #include "ui/viewer/stopwatch.h"
@@ -74,16 +78,18 @@ struct TViewerHostReports {
     QStringList FileList;
 };
 
-// What the session asks of the window that shows it. Called on the watchdog's thread and the
-// session component's: the window queues its own widget work to the main thread.
+// What the session asks of the window that shows it. The calls that change the window come on the
+// window's thread; the reads (status, frames per second, active, minimized) come from the
+// session's executor too.
 class IViewerSessionView {
 public:
     virtual ~IViewerSessionView() = default;
-    // The status the window shows; Unknow without a panel.
+    // The status the window shows; Unknow without a panel. Any thread.
     virtual ViewerStatus Status() = 0;
     // The window's status change (its owner may refuse it); the window first has the session
     // note it (NoteStatus).
     virtual void SetStatus(ViewerStatus Value) = 0;
+    // Any thread, as the two below.
     virtual int32_t FPS() = 0;
     virtual bool Active() const = 0;
     virtual bool isRDPGUI() const = 0;
@@ -195,10 +201,10 @@ public:
     // The session's part of a status change: the reconnection's bookkeeping, done even when the
     // window's owner then refuses the change.
     void NoteStatus(ViewerStatus Value);
-    // Starts the watchdog that ticks this session once a second unless one runs; from the
-    // watchdog's own thread a new one is left to the next connection.
+    // Starts the watchdog that ticks this session once a second on the session's executor,
+    // unless one runs. Returns at once.
     void StartWatchdog();
-    // Ends the watchdog and waits until it has left its tick.
+    // Ends the watchdog; off the executor, also waits until a tick under way has ended.
     void StopWatchdog();
     // One tick of the watchdog: what the current status calls for; true when the watchdog is to
     // end (the viewer closes, or the host ended the session).
@@ -260,6 +266,11 @@ public:
     void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles);
 
 private:
+    // Returns once the jobs posted to the executor before the call have run; at once on it.
+    void Settle();
+    // The window is told on its own thread: at once there, queued from elsewhere, in order.
+    void TellView(std::function<void(IViewerSessionView& View)> Call);
+    void ShowStatus(ViewerStatus Value);
     // The input queue's send, on its worker.
     bool SendQueuedDesktopEvent(const QByteArray& Pack);
     // The watchdog's rules, one per status.
@@ -301,10 +312,14 @@ private:
     QString _pathLastRecording;
     std::unique_ptr<TTHRecordVideo> _THRecordVideo;
 
-    std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
-    std::unique_ptr<TTHControlConnection> FWatchdog;
+    std::unique_ptr<TTHControlConnection> FWatchdog;  // the executor's only
 
-    // Last: stopped before the members its worker reads go; its sends end once FClosing is set.
+    // Made on the window's thread with the session; what is still queued for the window when the
+    // session goes is dropped.
+    ThreadEventQueue FViewThread;
+    // Stopped before the members its worker reads go; its sends end once FClosing is set.
     TViewerInputQueue FInput{[this](const QByteArray& Pack) { return SendQueuedDesktopEvent(Pack); },
                              [this](const QString& Line) { WriteLog(Line, true); }};
+    // Last: closed, and a job under way waited for, before anything a job reads goes.
+    SequencedExecutor FExecutor{QStringLiteral("ViewerSession")};
 };
