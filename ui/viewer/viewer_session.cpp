@@ -527,14 +527,14 @@ void ViewerSession::WatchConnecting() {
 }
 
 void ViewerSession::WatchFrames() {
-    if (!FView->isRDPGUI()) {
+    if (!RDPGUI) {
         ShowStatus(ViewerStatus::RDPMinimized);
         WriteLog(kWatch + QStringLiteral("RDPMinimized "), false);
         TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
-    if (FView->FPS() > 0 || !FView->Active()) {
+    if (FView->FPS() > 0 || !Active) {
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
@@ -575,7 +575,7 @@ void ViewerSession::WatchFreezed() {
 }
 
 void ViewerSession::WatchMinimized() {
-    if (FView->isRDPGUI()) {
+    if (RDPGUI) {
         ShowStatus(ViewerStatus::Connected);
         WriteLog(kWatch + QStringLiteral("RDPMinimized -> Connected "), false);
         TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });

@@ -71,6 +71,9 @@ struct TViewerHostReports {
     bool FileSharing = true;
     bool PrivateMode = false;
     bool AltKeyboard = false;
+    bool CapsLockActive = false;
+    // Set by the first change of CapsLockActive.
+    bool CapsLockChanged = false;
     QString AccountId;
     QDateTime LastContact;
     TZRTCScreenResolutions ScreenSettings;
@@ -79,8 +82,7 @@ struct TViewerHostReports {
 };
 
 // What the session asks of the window that shows it. The calls that change the window come on the
-// window's thread; the reads (status, frames per second, active, minimized) come from the
-// session's executor too.
+// window's thread; the two reads (status, frames per second) come from the session's executor too.
 class IViewerSessionView {
 public:
     virtual ~IViewerSessionView() = default;
@@ -89,10 +91,8 @@ public:
     // The window's status change (its owner may refuse it); the window first has the session
     // note it (NoteStatus).
     virtual void SetStatus(ViewerStatus Value) = 0;
-    // Any thread, as the two below.
+    // Frames painted in the last second. Any thread.
     virtual int32_t FPS() = 0;
-    virtual bool Active() const = 0;
-    virtual bool isRDPGUI() const = 0;
     virtual void CalculateAndRepaintPanel() = 0;
     virtual void setCountDown(const QString& val) = 0;
     virtual void setAttemptMSG(int32_t number) = 0;
@@ -225,6 +225,12 @@ public:
     std::atomic<int32_t> ReconnectAttempt{0};
     std::atomic<bool> ConnectedToHost{false};
     std::atomic<bool> ChangingScreen{false};
+    // The window shows its host, and takes frames; the owner sets it.
+    std::atomic<bool> Active{true};
+    // No frame has arrived yet.
+    std::atomic<bool> FirstRender{true};
+    // The host's remote-desktop window is shown (not minimized), as the host reported.
+    std::atomic<bool> RDPGUI{true};
     TStopwatch _TimeStartConnecting;
     TStopwatch _TimerDownReconnect;
     TStopwatch _TimerSecPassedFromReconnectAttempt;

@@ -86,7 +86,7 @@ void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
 
 void TZRTCWinViewer::Disconnect() {
     FSession.SetClosing(true);
-    FActive = false;
+    FSession.Active = false;
     FSession._TimeOfConnection.Reset();
 }
 
@@ -94,10 +94,10 @@ void TZRTCWinViewer::SetDesktopLocked() { SetStatus(ViewerStatus::WinLocked); }
 void TZRTCWinViewer::SetDesktopUnlocked() { SetStatus(ViewerStatus::Connected); }
 
 void TZRTCWinViewer::SetActive(bool Value) {
-    FActive = Value;
+    FSession.Active = Value;
     if (!_D2DPanel)
         return;
-    if (!_FirstRender) {
+    if (!FSession.FirstRender) {
         if (Value && Status() == ViewerStatus::Connected)
             FSession._TimeOfConnection.Start();
         else if (!Value)
@@ -109,7 +109,7 @@ void TZRTCWinViewer::SetActive(bool Value) {
 }
 
 void TZRTCWinViewer::SetisRDPGUI(bool Value) {
-    FisRDPGUI = Value;
+    FSession.RDPGUI = Value;
     const ViewerStatus target = Value ? ViewerStatus::Connected : ViewerStatus::RDPMinimized;
     if (Status() != target)
         SetStatus(target);
@@ -138,14 +138,14 @@ bool TZRTCWinViewer::SetDesktop(int32_t IMGWidth, int32_t IMGHeight) {
 void TZRTCWinViewer::SetFrame(const TFrameBuffer& Frame) { SetFrame(FrameImageFromBuffer(Frame)); }
 
 void TZRTCWinViewer::SetFrame(QImage Frame) {
-    if (!FActive)
+    if (!FSession.Active)
         return;
-    _FirstRender = false;
+    FSession.FirstRender = false;
     bool firstFrame = false;
     ViewerStatus status = ViewerStatus::Unknow;
     if (_D2DPanel) {
         status = _D2DPanel->Status();
-        firstFrame = status != ViewerStatus::Connected && status != ViewerStatus::RDPMinimized && !FSession.ChangingScreen;
+        firstFrame = AwaitsFirstFrame(status);
         if (firstFrame)
             WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + SizeText(DesktopHostWidth(), DesktopHostHeight()),
                      false, false);
@@ -157,11 +157,20 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
         return;
     FSession.ConnectedToHost = true;
     _D2DPanel->SetActive(true);
+    // On the main thread: frames that come before it gets there find the status unchanged, and
+    // the first of them to arrive there connects.
     if (firstFrame)
-        SetStatus(ViewerStatus::Connected);
+        FMainThread.Post([this] {
+            if (_D2DPanel && AwaitsFirstFrame(_D2DPanel->Status()))
+                SetStatus(ViewerStatus::Connected);
+        });
     if (!Frame.isNull())
         HandFrameToRecording(Frame);
     _D2DPanel->SetFrame(std::move(Frame));
+}
+
+bool TZRTCWinViewer::AwaitsFirstFrame(ViewerStatus Status) const {
+    return Status != ViewerStatus::Connected && Status != ViewerStatus::RDPMinimized && !FSession.ChangingScreen;
 }
 
 void TZRTCWinViewer::HandFrameToRecording(const QImage& Frame) {
@@ -169,6 +178,13 @@ void TZRTCWinViewer::HandFrameToRecording(const QImage& Frame) {
         return;
     if (!AutoStartRecording() || DesktopHostWidth() <= 0 || DesktopHostHeight() <= 0)
         return;
+    // The owner is asked on the main thread; the frames until then are not recorded.
+    FMainThread.Post([this] { StartRecordingByItself(); });
+}
+
+void TZRTCWinViewer::StartRecordingByItself() {
+    if (!AutoStartRecording())
+        return;  // an earlier frame's start came first
     bool autoStart = true;
     if (const auto handler = Events().OnAutoStartRecording)
         handler(this, autoStart);
@@ -212,8 +228,11 @@ void TZRTCWinViewer::resizeEvent(QResizeEvent* Event) {
 // --- Display options ---------------------------------------------------------------------------
 
 void TZRTCWinViewer::SetCapsLockActive(bool Value) {
-    if (FCapsLockActive.exchange(Value) != Value)
-        FStatusCapsLockChanged = true;
+    FSession.UpdateReports([Value](TViewerHostReports& reports) {
+        if (reports.CapsLockActive != Value)
+            reports.CapsLockChanged = true;
+        reports.CapsLockActive = Value;
+    });
 }
 
 void TZRTCWinViewer::SetLock1To1MAX(bool Value) {
@@ -261,8 +280,10 @@ void TZRTCWinViewer::setAttemptMSG(int32_t number) {
 
 void TZRTCWinViewer::SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) {
     Report(&TViewerHostReports::ScreenSettings, SCRSettings);
-    if (const auto handler = Events().OnReceiveMonitorResolution)
-        handler(this, SCRSettings);
+    FMainThread.Post([this, SCRSettings] {
+        if (const auto handler = Events().OnReceiveMonitorResolution)
+            handler(this, SCRSettings);
+    });
 }
 
 void TZRTCWinViewer::SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged,
@@ -287,50 +308,64 @@ void TZRTCWinViewer::SetScreeCursroInfo(const TScreenInfoIcon& Value) {
 }
 
 void TZRTCWinViewer::PrivateModeEvent(bool Active) {
-    if (_D2DPanel)
-        _D2DPanel->SetPrivacyMode(Active);
-    FPrivateModeStatus = Active;
-    if (const auto handler = Events().OnPrivateModeEvent)
-        handler(this, Active);
-    if (_D2DPanel)
-        _D2DPanel->SafeInvalidate();
+    FMainThread.Post([this, Active] {
+        if (_D2DPanel)
+            _D2DPanel->SetPrivacyMode(Active);
+        FPrivateModeStatus = Active;
+        if (const auto handler = Events().OnPrivateModeEvent)
+            handler(this, Active);
+        if (_D2DPanel)
+            _D2DPanel->SafeInvalidate();
+    });
 }
 
 // --- Remote files and paths --------------------------------------------------------------------
 
+// The file-list control is the main thread's: what the host sends is handed there.
+
 void TZRTCWinViewer::SetFileList(const QStringList& Value) {
-    try {
-        if (!FFileExplorer || Value.isEmpty())
-            return;
-        QStringList entries = Value;
-        const QString directory = entries.takeFirst();
-        Report(&TViewerHostReports::FileList, entries);
-        FFileExplorer->UpdateFileList(directory, entries);
-    } catch (...) {
-        WriteLog(QStringLiteral("[SetFileList] EX: ") + CurrentExceptionText(), true, false);
-    }
+    FMainThread.Post([this, Value] {
+        try {
+            if (!FFileExplorer || Value.isEmpty())
+                return;
+            QStringList entries = Value;
+            const QString directory = entries.takeFirst();
+            Report(&TViewerHostReports::FileList, entries);
+            FFileExplorer->UpdateFileList(directory, entries);
+        } catch (...) {
+            WriteLog(QStringLiteral("[SetFileList] EX: ") + CurrentExceptionText(), true, false);
+        }
+    });
 }
 
 void TZRTCWinViewer::RemovedFiles(const QStringList& FilesDeleted) {
-    if (FFileExplorer)
-        FFileExplorer->RemoveFiles(FilesDeleted);
+    FMainThread.Post([this, FilesDeleted] {
+        if (FFileExplorer)
+            FFileExplorer->RemoveFiles(FilesDeleted);
+    });
 }
 
 void TZRTCWinViewer::RemovedFile(const QString& nf) {
-    if (FFileExplorer)
-        FFileExplorer->RemoveFile(nf);
+    FMainThread.Post([this, nf] {
+        if (FFileExplorer)
+            FFileExplorer->RemoveFile(nf);
+    });
 }
 
 void TZRTCWinViewer::AddDirectoryToFileBrowser(const QString& nDir) {
-    if (FFileExplorer)
-        FFileExplorer->AddDirToFileBrowser(nDir);
+    FMainThread.Post([this, nDir] {
+        if (FFileExplorer)
+            FFileExplorer->AddDirToFileBrowser(nDir);
+    });
 }
 
 void TZRTCWinViewer::SendPathToForm(const QString& path) {
     if (OnlyViewing() || !IsPeerConnected())
         return;
-    if (const auto handler = Events().OnMouseTrap)
-        handler(path);
+    FMainThread.Post([this, path] {
+        if (const auto handler = Events().OnMouseTrap)
+            handler(path);
+    });
 }
 
 // --- Measured values ---------------------------------------------------------------------------
