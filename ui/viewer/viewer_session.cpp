@@ -73,6 +73,35 @@ bool ViewerSession::IsPeerConnected() const {
     return state == pcCONNECTED || state == pcCOMPLETED;
 }
 
+void ViewerSession::Disconnect() {
+    FClosing = true;
+    Active = false;
+    _TimeOfConnection.Reset();
+}
+
+void ViewerSession::Close() {
+    FClosing = true;
+    StopWatchdog();
+    SetPeer(nullptr);
+    if (IsRecording())
+        StopRecording();
+}
+
+void ViewerSession::SetActive(bool Value, bool Connected) {
+    Active = Value;
+    if (FirstRender)
+        return;
+    if (Value && Connected)
+        _TimeOfConnection.Start();
+    else if (!Value)
+        _TimeOfConnection.Stop();
+}
+
+void ViewerSession::FrameReceived() {
+    ResetIfRunning(_TimeStartWithoutFrame);
+    _TimeOfConnection.Start();
+}
+
 void ViewerSession::SetActiveMonitor(int32_t Value) {
     FReports.update([Value](TViewerHostReports& reports) { reports.ActiveMonitor = Value; });
     if (const std::shared_ptr<TPeer> peer = FPeer)

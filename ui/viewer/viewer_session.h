@@ -126,6 +126,12 @@ public:
     THostPC HostPC() const { return FHostPC; }
     void SetHostPC(const THostPC& Value) { FHostPC = Value; }
     void UpdateHostPC(const std::function<void(THostPC&)>& Change) { FHostPC.update(Change); }
+    // The owner ends the session: its retries and its watchdog end, the window takes no frame, and
+    // the connected time is zeroed.
+    void Disconnect();
+    // Ends what the session runs: the watchdog (waiting for a tick under way), the link to the
+    // peer and the recording, whose file is then whole. Before the window's panel goes.
+    void Close();
     // Set while the viewer closes: the input worker's retries then end, as does the watchdog.
     bool Closing() const { return FClosing; }
     void SetClosing(bool Value) { FClosing = Value; }
@@ -227,6 +233,10 @@ public:
     std::atomic<bool> ChangingScreen{false};
     // The window shows its host, and takes frames; the owner sets it.
     std::atomic<bool> Active{true};
+    // Shown or hidden: once a frame came, the connected time counts only while shown and Connected.
+    void SetActive(bool Value, bool Connected);
+    // A frame arrived for the window: the stream is alive and the connected time counts.
+    void FrameReceived();
     // No frame has arrived yet.
     std::atomic<bool> FirstRender{true};
     // The host's remote-desktop window is shown (not minimized), as the host reported.

@@ -39,13 +39,9 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
 
 TZRTCWinViewer::~TZRTCWinViewer() {
     try {
-        // The watchdog calls the viewer and its panel: it has left its tick before either goes.
-        FSession.SetClosing(true);
-        StopWatchdog();
-        FSession.SetPeer(nullptr);
-        // The recording reads frames the panel was given: it ends first, and its file is whole.
-        if (IsRecording())
-            StopRecording();
+        // The watchdog reads the viewer and its panel, and the recording frames the panel was given:
+        // both end before either goes.
+        FSession.Close();
         // The panel calls the viewer while it paints and takes the mouse: it goes while the
         // viewer is still whole.
         delete _D2DPanel;
@@ -85,24 +81,18 @@ void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
 }
 
 void TZRTCWinViewer::Disconnect() {
-    FSession.SetClosing(true);
-    FSession.Active = false;
-    FSession._TimeOfConnection.Reset();
+    FSession.Disconnect();
 }
 
 void TZRTCWinViewer::SetDesktopLocked() { SetStatus(ViewerStatus::WinLocked); }
 void TZRTCWinViewer::SetDesktopUnlocked() { SetStatus(ViewerStatus::Connected); }
 
 void TZRTCWinViewer::SetActive(bool Value) {
-    FSession.Active = Value;
-    if (!_D2DPanel)
+    if (!_D2DPanel) {
+        FSession.Active = Value;
         return;
-    if (!FSession.FirstRender) {
-        if (Value && Status() == ViewerStatus::Connected)
-            FSession._TimeOfConnection.Start();
-        else if (!Value)
-            FSession._TimeOfConnection.Stop();
     }
+    FSession.SetActive(Value, Status() == ViewerStatus::Connected);
     _D2DPanel->SetActive(Value);
     if (Value)
         CalculateAndRepaintPanel();
@@ -150,9 +140,7 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
             WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + SizeText(DesktopHostWidth(), DesktopHostHeight()),
                      false, false);
     }
-    if (FSession._TimeStartWithoutFrame.IsRunning())
-        FSession._TimeStartWithoutFrame.Reset();
-    FSession._TimeOfConnection.Start();
+    FSession.FrameReceived();
     if (!_D2DPanel || (status != ViewerStatus::Connected && !firstFrame))
         return;
     FSession.ConnectedToHost = true;
