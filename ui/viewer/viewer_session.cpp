@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
-#include <future>
 
 using namespace peer_message;
 
@@ -176,9 +175,10 @@ bool ViewerSession::SecureSend(TPackType Kind, const QString& Text, const QByteA
     const std::shared_ptr<TPeer> held = FPeer;
     if (!held)
         return false;
+    // The peer is looked up for every attempt: none once the session closes, so that a retry ends.
     const TSecureSendLink link{
         [this](const QString& id) -> std::shared_ptr<IPeer> {
-            const std::shared_ptr<TPeer> peer = FPeer;
+            const std::shared_ptr<TPeer> peer = FClosing ? nullptr : FPeer.get();
             return peer && peer->GetIdPeer() == id ? peer : nullptr;
         },
         [this](const QString& Line, bool Error) { WriteLog(Line, Error); }};
@@ -190,25 +190,31 @@ bool ViewerSession::SecureSend(TPackType Kind, const QString& Text, const QByteA
 void ViewerSession::SendDirect(const char* Operation, const QString& Text) {
     if (Text.isEmpty())
         return;  // a message the codec could not write (logged there)
-    try {
-        if (const std::shared_ptr<TPeer> peer = FPeer)
-            peer->SendDataToPeer(Text);
-    } catch (...) {
-        WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
-    }
+    // Behind the requests asked before it, which may still wait for the channel.
+    FExecutor.post([this, Operation, Text] {
+        try {
+            if (const std::shared_ptr<TPeer> peer = FPeer)
+                peer->SendDataToPeer(Text);
+        } catch (...) {
+            WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
+        }
+    });
 }
 
 void ViewerSession::SendSecured(const char* Operation, const QString& Text, const QString& FailureLine) {
-    if (Text.isEmpty())
-        return;  // a message the codec could not write (logged there)
-    try {
-        if (!FPeer.get())
-            return;
-        if (!SecureSend(PkT_TXT, Text) && !FailureLine.isEmpty())
-            WriteLog(FailureLine, true);
-    } catch (...) {
-        WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
-    }
+    if (Text.isEmpty() || !FPeer.get())
+        return;  // empty: a message the codec could not write (logged there)
+    // The retry waits on the session's executor, never on the asking thread.
+    FExecutor.post([this, Operation, Text, FailureLine] {
+        try {
+            if (FClosing)
+                return;
+            if (!SecureSend(PkT_TXT, Text) && !FailureLine.isEmpty())
+                WriteLog(FailureLine, true);
+        } catch (...) {
+            WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
+        }
+    });
 }
 
 void ViewerSession::SendHostRestart(const char* Operation, const QString& Text) {
@@ -449,18 +455,25 @@ void ViewerSession::StopWatchdog() {
     Settle();
 }
 
-void ViewerSession::Settle() {
-    if (FExecutor.onThisThread())
-        return;
+std::future<void> ViewerSession::Barrier() {
     // Set when the job goes: after it ran, or unrun when the executor closed first.
     struct TSignal {
         ~TSignal() { Done.set_value(); }
         std::promise<void> Done;
     };
     auto signal = std::make_shared<TSignal>();
-    std::future<void> settled = signal->Done.get_future();
+    std::future<void> passed = signal->Done.get_future();
     FExecutor.post([signal = std::move(signal)] {});
-    settled.wait();
+    return passed;
+}
+
+void ViewerSession::Settle() {
+    if (!FExecutor.onThisThread())
+        Barrier().wait();
+}
+
+bool ViewerSession::FlushRequests(std::chrono::milliseconds Within) {
+    return FExecutor.onThisThread() || Barrier().wait_for(Within) == std::future_status::ready;
 }
 
 void ViewerSession::TellView(std::function<void(IViewerSessionView& View)> Call) {

@@ -11,10 +11,12 @@
 //
 // Threads: the session's own work, the watchdog's ticks on the program's clock, runs on one
 // sequenced executor the session owns; what it asks of the window is handed to the window's thread
-// (the thread that made the session), where it runs in the order asked. Input leaves on the input
-// queue's worker, in the order it was posted, so that a send waiting for the channel holds back
-// neither the window nor the watchdog. Requests and clipboard sends go out on the calling thread
-// through the guarded send, as the session component sends its own. Frames are recorded on the
+// (the thread that made the session), where it runs in the order asked. The requests to the host
+// go out on the executor too, in the order asked, so the asking thread (the window's) never waits
+// for the channel. Input leaves on the input queue's worker, in the order it was posted, so that a
+// send waiting for the channel holds back neither the window nor the watchdog. Clipboard sends go
+// out on the calling thread through the guarded send, as the session component sends its own (the
+// owner calls them off the window's thread). Frames are recorded on the
 // recorder's thread. The values below are written from the session component's threads and read
 // from any: each is a guarded snapshot or an atomic (the stopwatches lock themselves), and no lock
 // is held across a call out. The session closes its executor before its members go.
@@ -40,6 +42,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -168,11 +171,18 @@ public:
     // Within passed first.
     bool FlushInput(std::chrono::milliseconds Within) { return FInput.Flush(Within); }
 
-    // --- Requests (the calling thread) ----------------------------------------------------------
-    // The secured path: PkT_TXT (or a byte kind) through the guarded send, retried for 3000 ms.
+    // --- Requests (the session's executor) ------------------------------------------------------
+    // Each request returns at once and goes out on the session's executor, in the order asked:
+    // a secured one may wait there for the channel, never on the asking thread.
+    // The secured path on the calling thread: PkT_TXT (or a byte kind) through the guarded send,
+    // retried for 3000 ms while the session is not closing.
     bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
     void SendDirect(const char* Operation, const QString& Text);
+    // Through SecureSend; FailureLine is logged when it gives up. Nothing once the session closes.
     void SendSecured(const char* Operation, const QString& Text, const QString& FailureLine = {});
+    // Waits until the requests asked so far have gone to the peer or were given up; false when
+    // Within passed first.
+    bool FlushRequests(std::chrono::milliseconds Within);
     // A direct request after which the host goes away for a while (update, restarts).
     void SendHostRestart(const char* Operation, const QString& Text);
     void SendAutoUpdate();
@@ -282,6 +292,8 @@ public:
     void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles);
 
 private:
+    // Ready once the jobs posted to the executor before the call have run (or were dropped).
+    std::future<void> Barrier();
     // Returns once the jobs posted to the executor before the call have run; at once on it.
     void Settle();
     // The window is told on its own thread: at once there, queued from elsewhere, in order.

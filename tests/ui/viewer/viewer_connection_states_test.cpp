@@ -66,6 +66,7 @@ protected:
         return ends;
     }
     int Queries() {
+        EXPECT_TRUE(Viewer->Session().FlushRequests(std::chrono::seconds(20)));
         int count = 0;
         for (const FakeRtcSent& sent : Rtc->SentMessages())
             count += sent.Data == "0|QGUIS|";
@@ -186,6 +187,7 @@ TEST_F(ViewerStatesTest, AttemptsComeAtOnceThenEveryTwentySecondsWithTheirMessag
     // The first frame ends it: attempts cleared, the host asked for its modes once.
     int modeRequests = 0;
     Viewer->SetStatus(ViewerStatus::Connected);
+    ASSERT_TRUE(Viewer->Session().FlushRequests(std::chrono::seconds(20)));
     for (const FakeRtcSent& sent : Rtc->SentMessages())
         modeRequests += sent.Data == "0|RMonRes|";
     EXPECT_EQ(modeRequests, 1);
