@@ -391,6 +391,17 @@ void ViewerSession::SendClipboardFiles(const QStringList& FileNames) {
     SecureSend(PkT_ClipFile, {}, ClipboardFileListBytes(FileNames));
 }
 
+void ViewerSession::QueueClipboard(const QString& Text, const QStringList& FileNames) {
+    FExecutor.post([this, Text, FileNames] {
+        try {
+            SendClipboardText(Text);
+            SendClipboardFiles(FileNames);
+        } catch (...) {
+            WriteLog(QStringLiteral("[QueueClipboard] EX ") + CurrentExceptionText(), false);
+        }
+    });
+}
+
 void ViewerSession::SendClipboardDescription(const QString& Description, const QStringList& LocalFiles) {
     const std::shared_ptr<TPeer> peer = FPeer;
     if (Description.isEmpty() || !peer)

@@ -290,6 +290,9 @@ public:
     // A copy of local files described as the program's peers get it: `LocalFiles` are offered to
     // the host's fetch first, then the description goes as a file list, UTF-16LE.
     void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles);
+    // The text (when not empty), then the file list (when not empty), on the session's executor,
+    // behind the requests asked before. Returns at once.
+    void QueueClipboard(const QString& Text, const QStringList& FileNames);
 
 private:
     // Ready once the jobs posted to the executor before the call have run (or were dropped).
