@@ -13,13 +13,13 @@
 // sequenced executor the session owns; what it asks of the window is handed to the window's thread
 // (the thread that made the session), where it runs in the order asked. The requests to the host
 // go out on the executor too, in the order asked, so the asking thread (the window's) never waits
-// for the channel. Input leaves on the input queue's worker, in the order it was posted, so that a
-// send waiting for the channel holds back neither the window nor the watchdog. Clipboard sends go
-// out on the calling thread through the guarded send, as the session component sends its own (the
-// owner calls them off the window's thread). Frames are recorded on the
-// recorder's thread. The values below are written from the session component's threads and read
-// from any: each is a guarded snapshot or an atomic (the stopwatches lock themselves), and no lock
-// is held across a call out. The session closes its executor before its members go.
+// for the channel; so does the window's clipboard. Input leaves on the input queue's worker, in the
+// order it was posted, so that a send waiting for the channel holds back neither the window nor
+// the watchdog. The owner's clipboard sends go out on the calling thread through the guarded send
+// (the owner makes them off the window's thread). Frames are recorded on the recorder's thread.
+// The values below are written from the session component's threads and read from any: each is a
+// guarded snapshot or an atomic (the stopwatches lock themselves), and no lock is held across a
+// call out. The session closes its executor before its members go.
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/desktop_control_interface.h"
@@ -174,8 +174,9 @@ public:
     // --- Requests (the session's executor) ------------------------------------------------------
     // Each request returns at once and goes out on the session's executor, in the order asked:
     // a secured one may wait there for the channel, never on the asking thread.
-    // The secured path on the calling thread: PkT_TXT (or a byte kind) through the guarded send,
-    // retried for 3000 ms while the session is not closing.
+    //
+    // The guarded send itself, on the calling thread: PkT_TXT (or a byte kind), retried for
+    // 3000 ms while the session is not closing.
     bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
     void SendDirect(const char* Operation, const QString& Text);
     // Through SecureSend; FailureLine is logged when it gives up. Nothing once the session closes.
@@ -233,6 +234,11 @@ public:
         ReconnectAttempt = 0;
     }
 
+    // Shown or hidden: once a frame came, the connected time counts only while shown and Connected.
+    void SetActive(bool Value, bool Connected);
+    // A frame arrived for the window: the stream is alive and the connected time counts.
+    void FrameReceived();
+
     // Watchdog ticks spent in Freezed; the session component zeroes it on each frame.
     std::atomic<int32_t> CFreezeCheck{0};
     // Seconds to wait before the next reconnection attempt; 0 means at once.
@@ -243,10 +249,6 @@ public:
     std::atomic<bool> ChangingScreen{false};
     // The window shows its host, and takes frames; the owner sets it.
     std::atomic<bool> Active{true};
-    // Shown or hidden: once a frame came, the connected time counts only while shown and Connected.
-    void SetActive(bool Value, bool Connected);
-    // A frame arrived for the window: the stream is alive and the connected time counts.
-    void FrameReceived();
     // No frame has arrived yet.
     std::atomic<bool> FirstRender{true};
     // The host's remote-desktop window is shown (not minimized), as the host reported.

@@ -37,7 +37,7 @@ class IFilesExplorerControl;
 
 enum class TMouseClick : uint8_t { MC_Down, MC_Up };
 
-// The owner's handlers; each optional. Sender is the viewer.
+// The owner's handlers; each optional, each called on the main thread. Sender is the viewer.
 struct TWinViewerEvents {
     std::function<void(IWinViewer* Sender, ViewerStatus PreviousStatus, ViewerStatus NewStatus, bool& CanChange)>
         OnStatusChanging;
@@ -54,7 +54,7 @@ struct TWinViewerEvents {
     std::function<void(IWinViewer* Sender, int32_t Width, int32_t Height)> OnChangeMonitorResolution;
     // The host applied a quality another controller asked for.
     std::function<void(IWinViewer* Sender, TZRTCVideoQualty Quality)> OnChangeVideoQuality;
-    // A reconnection attempt is due: the owner re-establishes the call (the watchdog's thread).
+    // A reconnection attempt is due: the owner re-establishes the call.
     std::function<void(IWinViewer* Sender, int32_t Attempt)> OnReconnection;
     // The first frame after a reconnection arrived.
     std::function<void(IWinViewer* Sender)> OnReconnectedToHost;
