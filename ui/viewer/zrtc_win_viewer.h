@@ -142,6 +142,7 @@ public:
     // Main thread; the handlers are called there.
     void SetEvents(TWinViewerEvents Events);
     TViewerStatistics Statistics() const { return FSession.Statistics(); }
+    void SetStatistics(const TViewerStatistics& Value) { FSession.SetStatistics(Value); }
 
     int32_t ActiveMonitor() const { return FSession.Reports().ActiveMonitor; }
     void SetActiveMonitor(int32_t Value) override { FSession.SetActiveMonitor(Value); }
@@ -179,6 +180,7 @@ public:
     void SetChangingScreen(bool Value) override { FSession.ChangingScreen = Value; }
     bool MonitorChanged() override { return FSession.Reports().MonitorChanged; }
     void SetMonitorChanged(bool Value) override { Report(&TViewerHostReports::MonitorChanged, Value); }
+    bool isRDPSession() const { return FSession.Reports().RDPSession; }
     void SetisRDPSession(bool Value) override { Report(&TViewerHostReports::RDPSession, Value); }
     void ReceiveMonitorsInfo(int32_t Count, int32_t Active, int32_t Width, int32_t Height) override;
     int32_t ResolutionWidth() const { return FSession.Reports().ResolutionWidth; }
@@ -195,6 +197,7 @@ public:
     void SetAltKeyboard(bool Value) override { Report(&TViewerHostReports::AltKeyboard, Value); }
     void ChangeVideoQuality(TZRTCVideoQualty Quality) override;
     QString AccountId() override { return FSession.Reports().AccountId; }
+    void SetAccountId(const QString& Value) { Report(&TViewerHostReports::AccountId, Value); }
     void SetHostOffBook() override;
     void SetHostMonitorCount(int32_t Count) override;
     bool IsActive() override { return FSession.Active; }
@@ -202,7 +205,8 @@ public:
     void RequestInfoMonitor() override { FSession.RequestInfoMonitor(); }
 
     // --- Connection states (viewer_connection_states.cpp; the watchdog's rules are the session's)
-    // Asks the host for its display modes ("|RMonRes|").
+    // Asks the host for its desktop state ("|QGUIS|") and for its display modes ("|RMonRes|").
+    void QueryGUIStatus() { FSession.QueryGUIStatus(); }
     void RequestMonitorResolutions() { FSession.RequestMonitorResolutions(); }
 
     // --- Keyboard, mouse and special keys (viewer_input.cpp) ------------------------------------
@@ -251,21 +255,30 @@ public:
     // disconnected nor failed; the bytes are emptied. False without a peer or when the queue is
     // full. Returns at once.
     bool SendDesktopEvent(QByteArray& pack) { return FSession.SendDesktopEvent(pack); }
+    // Waits until the input queued so far has gone to the peer or was given up; false when Within
+    // passed first.
+    bool FlushInput(std::chrono::milliseconds Within) { return FSession.FlushInput(Within); }
 
-    // --- Commands, clipboard and chat (the session's; viewer_clipboard.cpp) -----------------------
-    // The window forwards those its owner calls on it; the rest are the session's alone (Session()).
+    // --- Commands, clipboard and chat (viewer_commands.cpp, viewer_clipboard.cpp) ----------------
+    void SendAutoUpdate() { FSession.SendAutoUpdate(); }
+    void SendRebootRemote() { FSession.SendRebootRemote(); }
+    void SendRebootPC() { FSession.SendRebootPC(); }
     void SendReadClipbrdSignal() { FSession.SendReadClipbrdSignal(); }
+    void SendYouAreFreezed() { FSession.SendYouAreFreezed(); }
     // Nothing while view-only.
     void SendDoPaste();
     void GetClipBoard() { FSession.GetClipBoard(); }
     void ChangeScreenResolution(const TZRTCScreenResolution& SCRSettings) { FSession.ChangeScreenResolution(SCRSettings); }
     void RequestChangetActiveMonitor(int32_t Requested) { FSession.RequestChangetActiveMonitor(Requested); }
+    void RequestHostInfo() { FSession.RequestHostInfo(); }
     void RequestControlRights() { FSession.RequestControlRights(); }
     void SendChangeVideoQuality(TZRTCVideoQualty VQuality) { FSession.SendChangeVideoQuality(VQuality); }
     void SetPrivacyMode(bool Activate, const QString& MsgToShow, const QString& WindowTitle) {
         FSession.SetPrivacyMode(Activate, MsgToShow, WindowTitle);
     }
     void GetPrivacyModeStatus() { FSession.GetPrivacyModeStatus(); }
+    // Asks the host to connect back to this installation within the hour.
+    void SendRevConnection() { FSession.SendRevConnection(); }
     void SendChatMessage(const QString& msg) { FSession.SendChatMessage(msg); }
     // The local clipboard's text and file list (text first).
     void SendClipBoard();
@@ -280,6 +293,7 @@ public:
         FSession.SendClipboardDescription(Description, LocalFiles);
     }
     // Sent to an Android host only.
+    void SendRotateScreenToDevice() { FSession.SendToAndroid(&IDesktopControl::SendRotateScreen); }
     void SendLockToDevice() { FSession.SendToAndroid(&IDesktopControl::SendLockToDevice); }
     void SendBackToDevice() { FSession.SendToAndroid(&IDesktopControl::SendBackToDevice); }
     void SendRecentsToDevice() { FSession.SendToAndroid(&IDesktopControl::SendRecentsToDevice); }
@@ -297,6 +311,8 @@ public:
     void SetAutoStartRecording(bool Value) { FSession.SetAutoStartRecording(Value); }
     TZRTCVideoQualty VideoQuality() const { return FSession.VideoQuality(); }
     void SetVideoQuality(TZRTCVideoQualty Value) { FSession.SetVideoQuality(Value); }
+    int32_t SettedFPS() const { return FSession.SettedFPS(); }
+    int32_t SettedBitrate() const { return FSession.SettedBitrate(); }
     // Any thread.
     bool StartRecording() { return FSession.StartRecording(DesktopHostWidth(), DesktopHostHeight()); }
     QString StopRecording() { return FSession.StopRecording(); }
@@ -310,6 +326,7 @@ public:
     int32_t FPS() override;
     int64_t ConnectionTime();
     bool MouseMoving();
+    int64_t EffetciveConnectionTime() const { return FSession._TimeOfConnection.ElapsedMilliseconds() / 1000; }
     QPoint GetMouseCoord();
 
     TFD2DPaintPanel* Panel() const { return _D2DPanel; }

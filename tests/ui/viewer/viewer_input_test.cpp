@@ -64,7 +64,7 @@ protected:
     // Everything sent since the last call, each message as its text (tag first), once the input
     // and the requests asked so far have left.
     std::vector<std::string> Sent() {
-        EXPECT_TRUE(Viewer->Session().FlushInput(std::chrono::seconds(20)));
+        EXPECT_TRUE(Viewer->FlushInput(std::chrono::seconds(20)));
         EXPECT_TRUE(Viewer->Session().FlushRequests(std::chrono::seconds(20)));
         std::vector<std::string> messages;
         for (const FakeRtcSent& sent : Rtc->SentMessages())
@@ -153,20 +153,20 @@ std::vector<WriterRow> WriterRows() {
         {"resolution",
          [](TZRTCWinViewer& v) { v.ChangeScreenResolution({QStringLiteral("7"), QStringLiteral("1280x720")}); },
          "|CHSRes|7|1280x720|0|", '0', false},
-        {"reboot", [](TZRTCWinViewer& v) { v.Session().SendRebootPC(); }, "|Exec|CRebPC|", '0', false},
+        {"reboot", [](TZRTCWinViewer& v) { v.SendRebootPC(); }, "|Exec|CRebPC|", '0', false},
         {"clipboard request", [](TZRTCWinViewer& v) { v.GetClipBoard(); }, "|GetClip|", '0', false},
-        {"host info", [](TZRTCWinViewer& v) { v.Session().RequestHostInfo(); }, "|RHostInfo|", '0', false},
+        {"host info", [](TZRTCWinViewer& v) { v.RequestHostInfo(); }, "|RHostInfo|", '0', false},
         {"paste", [](TZRTCWinViewer& v) { v.SendDoPaste(); }, "|DOSPEPASTE|", '0', true},
         {"right button up", [=](TZRTCWinViewer& v) { v.SendMouseUp(TMouseButton::Right, none, 5, 6); },
          "|Mouse|Up|5|6|Right|1920|1080|0|0|0"},
         {"mouse trap", [](TZRTCWinViewer& v) { v.TrapMouseClickPath(QPoint(3, -4)); }, "|MouseTrap|3|-4|"},
         {"Win Tab", [](TZRTCWinViewer& v) { v.SendWinTab(); }, "|SpecialKey|WINTAB|"},
         {"lock desktop", [](TZRTCWinViewer& v) { v.SendLockDesktop(); }, "|SpecialKey|Lock|"},
-        {"update", [](TZRTCWinViewer& v) { v.Session().SendAutoUpdate(); }, "|Exec|CAutoUpdate|", '0', false},
-        {"restart", [](TZRTCWinViewer& v) { v.Session().SendRebootRemote(); }, "|Exec|CReboot|", '0', false},
+        {"update", [](TZRTCWinViewer& v) { v.SendAutoUpdate(); }, "|Exec|CAutoUpdate|", '0', false},
+        {"restart", [](TZRTCWinViewer& v) { v.SendRebootRemote(); }, "|Exec|CReboot|", '0', false},
         {"clipboard read", [](TZRTCWinViewer& v) { v.SendReadClipbrdSignal(); }, "|RECBR|", '0', false},
-        {"freeze", [](TZRTCWinViewer& v) { v.Session().SendYouAreFreezed(); }, "|UAreFreezed|", '0', false},
-        {"desktop state", [](TZRTCWinViewer& v) { v.Session().QueryGUIStatus(); }, "|QGUIS|", '0', false},
+        {"freeze", [](TZRTCWinViewer& v) { v.SendYouAreFreezed(); }, "|UAreFreezed|", '0', false},
+        {"desktop state", [](TZRTCWinViewer& v) { v.QueryGUIStatus(); }, "|QGUIS|", '0', false},
         {"monitor modes", [](TZRTCWinViewer& v) { v.RequestMonitorResolutions(); }, "|RMonRes|", '0', false},
         {"screen info", [](TZRTCWinViewer& v) { v.RequestInfoMonitor(); }, "|Req|Screen|", '0', false},
         {"rights", [](TZRTCWinViewer& v) { v.RequestControlRights(); }, "|RERIGHTS|", '0', false},
@@ -267,7 +267,7 @@ TEST_F(ViewerInputTest, TheCurrentMonitorAndANoneQualitySendNothing) {
 
 TEST_F(ViewerInputTest, TheInvitationTokenHoldsTheExpiryTheOwnIdAndPassword) {
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(3600);
-    Viewer->Session().SendRevConnection();
+    Viewer->SendRevConnection();
     const std::vector<std::string> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     const QString prefix = QStringLiteral("0|Exec|CInvCon|");
@@ -283,10 +283,10 @@ TEST_F(ViewerInputTest, TheInvitationTokenHoldsTheExpiryTheOwnIdAndPassword) {
 }
 
 TEST_F(ViewerInputTest, AndroidCommandsReachTheComponentOnlyForAnAndroidHost) {
-    Viewer->Session().SendToAndroid(&IDesktopControl::SendRotateScreen);
+    Viewer->SendRotateScreenToDevice();
     EXPECT_TRUE(Control->Calls.isEmpty());
     Viewer->SetHostPC(THostPC{._device = QStringLiteral("ADR")});
-    Viewer->Session().SendToAndroid(&IDesktopControl::SendRotateScreen);
+    Viewer->SendRotateScreenToDevice();
     Viewer->SendHomeToDevice();
     EXPECT_EQ(Control->Calls, (QStringList{QStringLiteral("rotate"), QStringLiteral("home")}));
 }

@@ -132,8 +132,8 @@ TEST_F(ViewerRecordingTest, TheQualityChoosesTheNextRecordingsRateAndBitRate) {
     for (TZRTCVideoQualty quality : {VQ_Lower, VQ_Medium, VQ_Ultra}) {
         Viewer->SetVideoQuality(quality);
         const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(quality);
-        EXPECT_EQ(Viewer->Session().SettedFPS(), preset.MaxFramerate);
-        EXPECT_EQ(Viewer->Session().SettedBitrate(), preset.MaxBitRate);
+        EXPECT_EQ(Viewer->SettedFPS(), preset.MaxFramerate);
+        EXPECT_EQ(Viewer->SettedBitrate(), preset.MaxBitRate);
     }
 }
 
