@@ -259,7 +259,8 @@ public:
     // passed first.
     bool FlushInput(std::chrono::milliseconds Within) { return FSession.FlushInput(Within); }
 
-    // --- Commands, clipboard and chat (viewer_commands.cpp, viewer_clipboard.cpp) ----------------
+    // --- Commands, clipboard and chat (the session's; viewer_clipboard.cpp) -----------------------
+    // The requests return at once: the session sends them on its executor, in the order asked.
     void SendAutoUpdate() { FSession.SendAutoUpdate(); }
     void SendRebootRemote() { FSession.SendRebootRemote(); }
     void SendRebootPC() { FSession.SendRebootPC(); }
