@@ -1,5 +1,5 @@
 // The viewer reads the local clipboard and hands its text and file list to the session, which
-// sends them to the host (text first).
+// sends them to the host (text first) on its executor: the window does not wait for the channel.
 #include "ui/viewer/zrtc_win_viewer.h"
 
 #include "foundation/exception_text.h"
@@ -38,8 +38,7 @@ void TZRTCWinViewer::SendClipBoard() {
         // Read both before sending: the sends may wait, and the clipboard may change meanwhile.
         const QString text = data->hasText() ? data->text() : QString();
         const QStringList files = LocalFilesOf(data);
-        FSession.SendClipboardText(text);
-        FSession.SendClipboardFiles(files);
+        FSession.QueueClipboard(text, files);
     } catch (...) {
         WriteLog(QStringLiteral("[TZRTCWinViewer.SendClipBoard] EX ") + CurrentExceptionText(), false, false);
     }
@@ -48,7 +47,7 @@ void TZRTCWinViewer::SendClipBoard() {
 void TZRTCWinViewer::SendClipBoard(const QStringList& FileNames) {
     try {
         WriteLog(QStringLiteral("[TZRTCWinViewer.SendClipBoard] data ") + ClipboardFileListText(FileNames), false, false);
-        FSession.SendClipboardFiles(FileNames);
+        FSession.QueueClipboard({}, FileNames);
     } catch (...) {
         WriteLog(QStringLiteral("[TZRTCWinViewer.SendClipBoard] EX ") + CurrentExceptionText(), false, false);
     }

@@ -1,11 +1,13 @@
 // The viewer's connection status: the session notes each change (its reconnection bookkeeping and
 // the watchdog's rules are the session's, viewer_session.cpp), the owner may refuse it, and the
-// panel shows it. The watchdog thread, the session component's threads and the main thread all
-// move the status.
+// panel shows it. The session component's threads and the session's executor ask for changes; each
+// is made on the main thread, in the order asked.
 #include "desktopcontrol/desktop_control_interface.h"
 #include "foundation/exception_text.h"
 #include "ui/viewer/paint_panel.h"
 #include "ui/viewer/zrtc_win_viewer.h"
+
+#include <QThread>
 
 namespace {
 
@@ -51,6 +53,10 @@ ViewerStatus StatusOfReason(TReasonsToDisconnect Reason) {
 // --- Status ------------------------------------------------------------------------------------
 
 void TZRTCWinViewer::SetStatus(ViewerStatus Value) {
+    if (QThread::currentThread() != thread()) {
+        FMainThread.Post([this, Value] { SetStatus(Value); });
+        return;
+    }
     if (!_D2DPanel) {
         WriteLog(QStringLiteral("[SetStatus] :_D2DPanel nil "), false, false);
         return;

@@ -72,6 +72,35 @@ bool ViewerSession::IsPeerConnected() const {
     return state == pcCONNECTED || state == pcCOMPLETED;
 }
 
+void ViewerSession::Disconnect() {
+    FClosing = true;
+    Active = false;
+    _TimeOfConnection.Reset();
+}
+
+void ViewerSession::Close() {
+    FClosing = true;
+    StopWatchdog();
+    SetPeer(nullptr);
+    if (IsRecording())
+        StopRecording();
+}
+
+void ViewerSession::SetActive(bool Value, bool Connected) {
+    Active = Value;
+    if (FirstRender)
+        return;
+    if (Value && Connected)
+        _TimeOfConnection.Start();
+    else if (!Value)
+        _TimeOfConnection.Stop();
+}
+
+void ViewerSession::FrameReceived() {
+    ResetIfRunning(_TimeStartWithoutFrame);
+    _TimeOfConnection.Start();
+}
+
 void ViewerSession::SetActiveMonitor(int32_t Value) {
     FReports.update([Value](TViewerHostReports& reports) { reports.ActiveMonitor = Value; });
     if (const std::shared_ptr<TPeer> peer = FPeer)
@@ -146,9 +175,10 @@ bool ViewerSession::SecureSend(TPackType Kind, const QString& Text, const QByteA
     const std::shared_ptr<TPeer> held = FPeer;
     if (!held)
         return false;
+    // The peer is looked up for every attempt: none once the session closes, so that a retry ends.
     const TSecureSendLink link{
         [this](const QString& id) -> std::shared_ptr<IPeer> {
-            const std::shared_ptr<TPeer> peer = FPeer;
+            const std::shared_ptr<TPeer> peer = FClosing ? nullptr : FPeer.get();
             return peer && peer->GetIdPeer() == id ? peer : nullptr;
         },
         [this](const QString& Line, bool Error) { WriteLog(Line, Error); }};
@@ -160,25 +190,31 @@ bool ViewerSession::SecureSend(TPackType Kind, const QString& Text, const QByteA
 void ViewerSession::SendDirect(const char* Operation, const QString& Text) {
     if (Text.isEmpty())
         return;  // a message the codec could not write (logged there)
-    try {
-        if (const std::shared_ptr<TPeer> peer = FPeer)
-            peer->SendDataToPeer(Text);
-    } catch (...) {
-        WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
-    }
+    // Behind the requests asked before it, which may still wait for the channel.
+    FExecutor.post([this, Operation, Text] {
+        try {
+            if (const std::shared_ptr<TPeer> peer = FPeer)
+                peer->SendDataToPeer(Text);
+        } catch (...) {
+            WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
+        }
+    });
 }
 
 void ViewerSession::SendSecured(const char* Operation, const QString& Text, const QString& FailureLine) {
-    if (Text.isEmpty())
-        return;  // a message the codec could not write (logged there)
-    try {
-        if (!FPeer.get())
-            return;
-        if (!SecureSend(PkT_TXT, Text) && !FailureLine.isEmpty())
-            WriteLog(FailureLine, true);
-    } catch (...) {
-        WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
-    }
+    if (Text.isEmpty() || !FPeer.get())
+        return;  // empty: a message the codec could not write (logged there)
+    // The retry waits on the session's executor, never on the asking thread.
+    FExecutor.post([this, Operation, Text, FailureLine] {
+        try {
+            if (FClosing)
+                return;
+            if (!SecureSend(PkT_TXT, Text) && !FailureLine.isEmpty())
+                WriteLog(FailureLine, true);
+        } catch (...) {
+            WriteLog(OperationLine(Operation) + QStringLiteral(" EX ") + CurrentExceptionText(), false);
+        }
+    });
 }
 
 void ViewerSession::SendHostRestart(const char* Operation, const QString& Text) {
@@ -355,6 +391,17 @@ void ViewerSession::SendClipboardFiles(const QStringList& FileNames) {
     SecureSend(PkT_ClipFile, {}, ClipboardFileListBytes(FileNames));
 }
 
+void ViewerSession::QueueClipboard(const QString& Text, const QStringList& FileNames) {
+    FExecutor.post([this, Text, FileNames] {
+        try {
+            SendClipboardText(Text);
+            SendClipboardFiles(FileNames);
+        } catch (...) {
+            WriteLog(QStringLiteral("[QueueClipboard] EX ") + CurrentExceptionText(), false);
+        }
+    });
+}
+
 void ViewerSession::SendClipboardDescription(const QString& Description, const QStringList& LocalFiles) {
     const std::shared_ptr<TPeer> peer = FPeer;
     if (Description.isEmpty() || !peer)
@@ -380,8 +427,7 @@ void ViewerSession::NoteStatus(ViewerStatus Value) {
             try {
                 RequestMonitorResolutions();
                 WriteLog(QStringLiteral("[SetStatus]: Connected - Reconnectiong sending info"), false);
-                if (FView)
-                    FView->Reconnected();
+                TellView([](IViewerSessionView& View) { View.Reconnected(); });
             } catch (...) {
                 WriteLog(QStringLiteral("[SetStatus]: Connected - EX ") + CurrentExceptionText(), true);
             }
@@ -402,25 +448,53 @@ void ViewerSession::NoteStatus(ViewerStatus Value) {
 }
 
 void ViewerSession::StartWatchdog() {
-    std::lock_guard lock(FWatchdogLock);
-    if (FWatchdog && !FWatchdog->Finished())
-        return;
-    if (FWatchdog && FWatchdog->IsOwnThread())
-        return;  // its loop is ending; the next Connect starts a new one
-    FWatchdog.reset();
-    FClosing = false;
-    FWatchdog = std::make_unique<TTHControlConnection>(*this);
+    FExecutor.post([this] {
+        if (FWatchdog && !FWatchdog->Finished())
+            return;
+        FWatchdog.reset();
+        FClosing = false;
+        FWatchdog = std::make_unique<TTHControlConnection>(*this, FExecutor);
+    });
 }
 
 void ViewerSession::StopWatchdog() {
-    std::unique_ptr<TTHControlConnection> watchdog;
-    {
-        std::lock_guard lock(FWatchdogLock);
-        watchdog = std::move(FWatchdog);
+    if (FExecutor.onThisThread()) {
+        FWatchdog.reset();
+        return;
     }
-    if (watchdog)
-        watchdog->StopExecution();
-    watchdog.reset();  // waits until its tick is left
+    FExecutor.post([this] { FWatchdog.reset(); });
+    Settle();
+}
+
+std::future<void> ViewerSession::Barrier() {
+    // Set when the job goes: after it ran, or unrun when the executor closed first.
+    struct TSignal {
+        ~TSignal() { Done.set_value(); }
+        std::promise<void> Done;
+    };
+    auto signal = std::make_shared<TSignal>();
+    std::future<void> passed = signal->Done.get_future();
+    FExecutor.post([signal = std::move(signal)] {});
+    return passed;
+}
+
+void ViewerSession::Settle() {
+    if (!FExecutor.onThisThread())
+        Barrier().wait();
+}
+
+bool ViewerSession::FlushRequests(std::chrono::milliseconds Within) {
+    return FExecutor.onThisThread() || Barrier().wait_for(Within) == std::future_status::ready;
+}
+
+void ViewerSession::TellView(std::function<void(IViewerSessionView& View)> Call) {
+    if (!FView)
+        return;
+    FViewThread.Post([View = FView, Call = std::move(Call)] { Call(*View); });
+}
+
+void ViewerSession::ShowStatus(ViewerStatus Value) {
+    TellView([Value](IViewerSessionView& View) { View.SetStatus(Value); });
 }
 
 bool ViewerSession::ControlConnectionStatus() {
@@ -439,7 +513,7 @@ bool ViewerSession::ControlConnectionStatus() {
         case ViewerStatus::Freezed: WatchFreezed(); break;
         case ViewerStatus::Unknow:
             WriteLog(kWatch + QStringLiteral("Unknow "), false);
-            FView->CalculateAndRepaintPanel();
+            TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });
             break;
         case ViewerStatus::DisconnectedByHost:
             WriteLog(kWatch + QStringLiteral("DisconnectedByHost "), false);
@@ -489,7 +563,7 @@ void ViewerSession::WatchDisconnected() {
         _TimerDownReconnect.Reset();
         WriteLog(kWatch + QStringLiteral("Disconnected : ResetCalltoReconnect "), false);
         _SecStartReconnectAttempt = 0;
-        FView->SetStatus(ViewerStatus::TryToReconnect);
+        ShowStatus(ViewerStatus::TryToReconnect);
     }
 }
 
@@ -499,21 +573,21 @@ void ViewerSession::WatchConnecting() {
     const int64_t elapsed = _TimeStartConnecting.ElapsedMilliseconds();
     if (elapsed > 120000) {
         _TimeStartConnecting.Reset();
-        FView->SetStatus(ViewerStatus::Disconnected);
+        ShowStatus(ViewerStatus::Disconnected);
     } else if (elapsed > 3000) {
         QueryGUIStatus();
     }
 }
 
 void ViewerSession::WatchFrames() {
-    if (!FView->isRDPGUI()) {
-        FView->SetStatus(ViewerStatus::RDPMinimized);
+    if (!RDPGUI) {
+        ShowStatus(ViewerStatus::RDPMinimized);
         WriteLog(kWatch + QStringLiteral("RDPMinimized "), false);
-        FView->CalculateAndRepaintPanel();
+        TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
-    if (FView->FPS() > 0 || !FView->Active()) {
+    if (FView->FPS() > 0 || !Active) {
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
@@ -534,7 +608,7 @@ void ViewerSession::WatchFrames() {
     // frame is a stream that stopped, not a screen nobody touches.
     if (elapsed > 6000) {
         _TimeStartWithoutFrame.Reset();
-        FView->SetStatus(ViewerStatus::Freezed);
+        ShowStatus(ViewerStatus::Freezed);
     } else if (elapsed > 1000 && pc) {
         WriteLog(kWatch + QStringLiteral("QueryGUIStatus "), false);
         QueryGUIStatus();
@@ -550,14 +624,14 @@ void ViewerSession::WatchFreezed() {
     WriteLog(kWatch + QStringLiteral("Freezed: ResetCalltoReconnect "), false);
     control->ResetCalltoReconnect(HostId(), false);
     _SecStartReconnectAttempt = 0;
-    FView->SetStatus(ViewerStatus::TryToReconnect);
+    ShowStatus(ViewerStatus::TryToReconnect);
 }
 
 void ViewerSession::WatchMinimized() {
-    if (FView->isRDPGUI()) {
-        FView->SetStatus(ViewerStatus::Connected);
+    if (RDPGUI) {
+        ShowStatus(ViewerStatus::Connected);
         WriteLog(kWatch + QStringLiteral("RDPMinimized -> Connected "), false);
-        FView->CalculateAndRepaintPanel();
+        TellView([](IViewerSessionView& View) { View.CalculateAndRepaintPanel(); });
         ResetIfRunning(_TimeStartWithoutFrame);
         return;
     }
@@ -571,7 +645,7 @@ void ViewerSession::WatchMinimized() {
     if (const std::shared_ptr<IDesktopControl> control = DesktopControl())
         control->ResetCalltoReconnect(HostId(), false);
     _SecStartReconnectAttempt = 0;
-    FView->SetStatus(ViewerStatus::TryToReconnect);
+    ShowStatus(ViewerStatus::TryToReconnect);
 }
 
 void ViewerSession::WatchTimedWait(int64_t TimeoutMs, const QString& Line) {
@@ -586,10 +660,10 @@ void ViewerSession::WatchTimedWait(int64_t TimeoutMs, const QString& Line) {
         _TimerDownReconnect.Reset();
         _SecStartReconnectAttempt = 0;
         WriteLog(Line + QString::number(elapsed), false);
-        FView->SetStatus(ViewerStatus::TryToReconnect);
+        ShowStatus(ViewerStatus::TryToReconnect);
         return;
     }
-    FView->setCountDown(QString::number((TimeoutMs - elapsed) / 1000));
+    TellView([text = QString::number((TimeoutMs - elapsed) / 1000)](IViewerSessionView& View) { View.setCountDown(text); });
 }
 
 void ViewerSession::WatchDisplayChange() {
@@ -601,7 +675,7 @@ void ViewerSession::WatchDisplayChange() {
     _SecStartReconnectAttempt = 0;
     WriteLog(kWatch + QStringLiteral("DisconnectedToChangeDisplaySettings: Tentativo di ri-connessione per cambio display "),
              false, false);
-    FView->SetStatus(ViewerStatus::TryToReconnect);
+    ShowStatus(ViewerStatus::TryToReconnect);
 }
 
 void ViewerSession::WatchReconnection() {
@@ -643,13 +717,15 @@ void ViewerSession::TryToReconnetHost(int64_t SecondsPassed) {
     if (!FView)
         return;
     const int32_t attempt = ++ReconnectAttempt;
-    FView->setAttemptMSG(attempt);
     WriteLog(QStringLiteral("[TryToReconnetHost] Tentativo ") + QString::number(attempt) +
                  QStringLiteral(" di riconnessione con ") + HostId() + QStringLiteral(" Sec.") +
                  QString::number(SecondsPassed) + QStringLiteral(" <") +
                  Reports().LastContact.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char('>'),
              false, false);
-    FView->Reconnect(attempt);
+    TellView([attempt](IViewerSessionView& View) {
+        View.setAttemptMSG(attempt);
+        View.Reconnect(attempt);
+    });
 }
 
 // --- Recording ---------------------------------------------------------------------------------

@@ -9,13 +9,17 @@
 // restarting host, reconnection attempts), and the reconnection it then asks of the window; and
 // the recording of the host's screen.
 //
-// Threads: input leaves on the input queue's worker, in the order it was posted; the window never
-// waits for the peer there. Requests and clipboard sends go out on the calling thread through the
-// guarded send, as the session component sends its own. The watchdog's rules run on the
-// watchdog's thread, frames are recorded on the recorder's. The values below are written from the
-// session component's threads and read from any: each is a guarded snapshot or an atomic (the
-// stopwatches lock themselves), and no lock is held across a call out. The session ends its
-// threads before its members go.
+// Threads: the session's own work, the watchdog's ticks on the program's clock, runs on one
+// sequenced executor the session owns; what it asks of the window is handed to the window's thread
+// (the thread that made the session), where it runs in the order asked. The requests to the host
+// go out on the executor too, in the order asked, so the asking thread (the window's) never waits
+// for the channel; so does the window's clipboard. Input leaves on the input queue's worker, in the
+// order it was posted, so that a send waiting for the channel holds back neither the window nor
+// the watchdog. The owner's clipboard sends go out on the calling thread through the guarded send
+// (the owner makes them off the window's thread). Frames are recorded on the recorder's thread.
+// The values below are written from the session component's threads and read from any: each is a
+// guarded snapshot or an atomic (the stopwatches lock themselves), and no lock is held across a
+// call out. The session closes its executor before its members go.
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/desktop_control_interface.h"
@@ -24,6 +28,8 @@
 #include "foundation/host_pc.h"
 #include "foundation/video_quality.h"
 #include "foundation/zrtc_txt_file_log.h"
+#include "platform/sequenced_executor.h"
+#include "transport/thread_event_queue.h"
 #include "transport/protocol/peer_input_messages.h"
 #include "transport/transfer_session.h"
 #include "ui/viewer/stopwatch.h"
@@ -36,6 +42,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -67,6 +74,9 @@ struct TViewerHostReports {
     bool FileSharing = true;
     bool PrivateMode = false;
     bool AltKeyboard = false;
+    bool CapsLockActive = false;
+    // Set by the first change of CapsLockActive.
+    bool CapsLockChanged = false;
     QString AccountId;
     QDateTime LastContact;
     TZRTCScreenResolutions ScreenSettings;
@@ -74,19 +84,18 @@ struct TViewerHostReports {
     QStringList FileList;
 };
 
-// What the session asks of the window that shows it. Called on the watchdog's thread and the
-// session component's: the window queues its own widget work to the main thread.
+// What the session asks of the window that shows it. The calls that change the window come on the
+// window's thread; the two reads (status, frames per second) come from the session's executor too.
 class IViewerSessionView {
 public:
     virtual ~IViewerSessionView() = default;
-    // The status the window shows; Unknow without a panel.
+    // The status the window shows; Unknow without a panel. Any thread.
     virtual ViewerStatus Status() = 0;
     // The window's status change (its owner may refuse it); the window first has the session
     // note it (NoteStatus).
     virtual void SetStatus(ViewerStatus Value) = 0;
+    // Frames painted in the last second. Any thread.
     virtual int32_t FPS() = 0;
-    virtual bool Active() const = 0;
-    virtual bool isRDPGUI() const = 0;
     virtual void CalculateAndRepaintPanel() = 0;
     virtual void setCountDown(const QString& val) = 0;
     virtual void setAttemptMSG(int32_t number) = 0;
@@ -120,6 +129,12 @@ public:
     THostPC HostPC() const { return FHostPC; }
     void SetHostPC(const THostPC& Value) { FHostPC = Value; }
     void UpdateHostPC(const std::function<void(THostPC&)>& Change) { FHostPC.update(Change); }
+    // The owner ends the session: its retries and its watchdog end, the window takes no frame, and
+    // the connected time is zeroed.
+    void Disconnect();
+    // Ends what the session runs: the watchdog (waiting for a tick under way), the link to the
+    // peer and the recording, whose file is then whole. Before the window's panel goes.
+    void Close();
     // Set while the viewer closes: the input worker's retries then end, as does the watchdog.
     bool Closing() const { return FClosing; }
     void SetClosing(bool Value) { FClosing = Value; }
@@ -156,11 +171,19 @@ public:
     // Within passed first.
     bool FlushInput(std::chrono::milliseconds Within) { return FInput.Flush(Within); }
 
-    // --- Requests (the calling thread) ----------------------------------------------------------
-    // The secured path: PkT_TXT (or a byte kind) through the guarded send, retried for 3000 ms.
+    // --- Requests (the session's executor) ------------------------------------------------------
+    // Each request returns at once and goes out on the session's executor, in the order asked:
+    // a secured one may wait there for the channel, never on the asking thread.
+    //
+    // The guarded send itself, on the calling thread: PkT_TXT (or a byte kind), retried for
+    // 3000 ms while the session is not closing.
     bool SecureSend(TPackType Kind, const QString& Text, const QByteArray& Bytes = {});
     void SendDirect(const char* Operation, const QString& Text);
+    // Through SecureSend; FailureLine is logged when it gives up. Nothing once the session closes.
     void SendSecured(const char* Operation, const QString& Text, const QString& FailureLine = {});
+    // Waits until the requests asked so far have gone to the peer or were given up; false when
+    // Within passed first.
+    bool FlushRequests(std::chrono::milliseconds Within);
     // A direct request after which the host goes away for a while (update, restarts).
     void SendHostRestart(const char* Operation, const QString& Text);
     void SendAutoUpdate();
@@ -195,10 +218,10 @@ public:
     // The session's part of a status change: the reconnection's bookkeeping, done even when the
     // window's owner then refuses the change.
     void NoteStatus(ViewerStatus Value);
-    // Starts the watchdog that ticks this session once a second unless one runs; from the
-    // watchdog's own thread a new one is left to the next connection.
+    // Starts the watchdog that ticks this session once a second on the session's executor,
+    // unless one runs. Returns at once.
     void StartWatchdog();
-    // Ends the watchdog and waits until it has left its tick.
+    // Ends the watchdog; off the executor, also waits until a tick under way has ended.
     void StopWatchdog();
     // One tick of the watchdog: what the current status calls for; true when the watchdog is to
     // end (the viewer closes, or the host ended the session).
@@ -211,6 +234,11 @@ public:
         ReconnectAttempt = 0;
     }
 
+    // Shown or hidden: once a frame came, the connected time counts only while shown and Connected.
+    void SetActive(bool Value, bool Connected);
+    // A frame arrived for the window: the stream is alive and the connected time counts.
+    void FrameReceived();
+
     // Watchdog ticks spent in Freezed; the session component zeroes it on each frame.
     std::atomic<int32_t> CFreezeCheck{0};
     // Seconds to wait before the next reconnection attempt; 0 means at once.
@@ -219,6 +247,12 @@ public:
     std::atomic<int32_t> ReconnectAttempt{0};
     std::atomic<bool> ConnectedToHost{false};
     std::atomic<bool> ChangingScreen{false};
+    // The window shows its host, and takes frames; the owner sets it.
+    std::atomic<bool> Active{true};
+    // No frame has arrived yet.
+    std::atomic<bool> FirstRender{true};
+    // The host's remote-desktop window is shown (not minimized), as the host reported.
+    std::atomic<bool> RDPGUI{true};
     TStopwatch _TimeStartConnecting;
     TStopwatch _TimerDownReconnect;
     TStopwatch _TimerSecPassedFromReconnectAttempt;
@@ -258,8 +292,18 @@ public:
     // A copy of local files described as the program's peers get it: `LocalFiles` are offered to
     // the host's fetch first, then the description goes as a file list, UTF-16LE.
     void SendClipboardDescription(const QString& Description, const QStringList& LocalFiles);
+    // The text (when not empty), then the file list (when not empty), on the session's executor,
+    // behind the requests asked before. Returns at once.
+    void QueueClipboard(const QString& Text, const QStringList& FileNames);
 
 private:
+    // Ready once the jobs posted to the executor before the call have run (or were dropped).
+    std::future<void> Barrier();
+    // Returns once the jobs posted to the executor before the call have run; at once on it.
+    void Settle();
+    // The window is told on its own thread: at once there, queued from elsewhere, in order.
+    void TellView(std::function<void(IViewerSessionView& View)> Call);
+    void ShowStatus(ViewerStatus Value);
     // The input queue's send, on its worker.
     bool SendQueuedDesktopEvent(const QByteArray& Pack);
     // The watchdog's rules, one per status.
@@ -301,10 +345,14 @@ private:
     QString _pathLastRecording;
     std::unique_ptr<TTHRecordVideo> _THRecordVideo;
 
-    std::mutex FWatchdogLock;  // guards FWatchdog; never held across a tick
-    std::unique_ptr<TTHControlConnection> FWatchdog;
+    std::unique_ptr<TTHControlConnection> FWatchdog;  // the executor's only
 
-    // Last: stopped before the members its worker reads go; its sends end once FClosing is set.
+    // Made on the window's thread with the session; what is still queued for the window when the
+    // session goes is dropped.
+    ThreadEventQueue FViewThread;
+    // Stopped before the members its worker reads go; its sends end once FClosing is set.
     TViewerInputQueue FInput{[this](const QByteArray& Pack) { return SendQueuedDesktopEvent(Pack); },
                              [this](const QString& Line) { WriteLog(Line, true); }};
+    // Last: closed, and a job under way waited for, before anything a job reads goes.
+    SequencedExecutor FExecutor{QStringLiteral("ViewerSession")};
 };

@@ -1,47 +1,43 @@
 #pragma once
 // The watchdog of one viewer's session: once a second it asks the session to act on the
 // connection's status (ControlConnectionStatus), until the session closes, the answer says to
-// end, or it is stopped. Each second is a timer on the replaceable clock, so tests move time by
-// hand; a closing session lets its watchdog go, which drops the timer at once.
+// end, or it is released. Each second is a timer on the session's executor, whose clock tests
+// replace and move by hand.
 //
-// The session owns its watchdog and outlives it: the destructor stops the ticks and waits until
-// the one under way has ended, so no tick ever runs on a session being released. Destroyed from
-// its own tick (the session let it go there), that tick touches nothing of the watchdog after.
+// Made, used and released only on that executor, so nothing of it is shared with another thread.
+// A tick not yet due when the watchdog goes finds it stopped and does nothing; the session owns
+// the executor and closes it before anything a tick reads goes.
 
-#include "platform/sequenced_executor.h"
-
-#include <atomic>
 #include <memory>
 
+class SequencedExecutor;
 class ViewerSession;
 
 class TTHControlConnection {
 public:
-    // Starts at once; the first tick comes a second later.
-    explicit TTHControlConnection(ViewerSession& Session);
+    // Starts at once; the first tick comes a second later. On Executor.
+    TTHControlConnection(ViewerSession& Session, SequencedExecutor& Executor);
+    // Stops the ticks; the exit is logged unless they had ended already. On the executor, a tick
+    // of this watchdog included.
     ~TTHControlConnection();
     TTHControlConnection(const TTHControlConnection&) = delete;
     TTHControlConnection& operator=(const TTHControlConnection&) = delete;
 
-    // Asks the ticks to end; stays in force. Any thread.
-    void StopExecution() { FState->Stop = true; }
-    // The ticks have ended.
+    // The ticks have ended (the session closed, or the answer said to end).
     bool Finished() const { return FState->Finished; }
-    // The calling code is one of the watchdog's own ticks.
-    bool IsOwnThread() const { return FTicks.onThisThread(); }
 
 private:
-    // What a tick touches once the session's answer is in: the watchdog itself may be gone then.
+    // What a pending tick holds: the watchdog itself may be gone when it falls due.
     struct TState {
-        explicit TState(ViewerSession& Session) : Session(Session) {}
+        TState(ViewerSession& Session, SequencedExecutor& Executor) : Session(Session), Executor(Executor) {}
         ViewerSession& Session;
-        std::atomic<bool> Stop{false};
-        std::atomic<bool> Finished{false};
+        SequencedExecutor& Executor;
+        bool Stop = false;
+        bool Finished = false;
     };
-    void Tick(const std::shared_ptr<TState>& State);
-    void PostTick();
+    static void PostTick(const std::shared_ptr<TState>& State);
+    static void Tick(const std::shared_ptr<TState>& State);
     static void Finish(TState& State);
 
     const std::shared_ptr<TState> FState;
-    SequencedExecutor FTicks{QStringLiteral("TTHControlConnection")};  // last: starts once FState exists
 };

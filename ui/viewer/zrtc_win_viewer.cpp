@@ -39,13 +39,9 @@ TZRTCWinViewer::TZRTCWinViewer(QWidget* Parent, bool WithPanel, const QString& I
 
 TZRTCWinViewer::~TZRTCWinViewer() {
     try {
-        // The watchdog calls the viewer and its panel: it has left its tick before either goes.
-        FSession.SetClosing(true);
-        StopWatchdog();
-        FSession.SetPeer(nullptr);
-        // The recording reads frames the panel was given: it ends first, and its file is whole.
-        if (IsRecording())
-            StopRecording();
+        // The watchdog reads the viewer and its panel, and the recording frames the panel was given:
+        // both end before either goes.
+        FSession.Close();
         // The panel calls the viewer while it paints and takes the mouse: it goes while the
         // viewer is still whole.
         delete _D2DPanel;
@@ -85,31 +81,25 @@ void TZRTCWinViewer::Connect(const QString& IdRemote, ViewerStatus NewStatus) {
 }
 
 void TZRTCWinViewer::Disconnect() {
-    FSession.SetClosing(true);
-    FActive = false;
-    FSession._TimeOfConnection.Reset();
+    FSession.Disconnect();
 }
 
 void TZRTCWinViewer::SetDesktopLocked() { SetStatus(ViewerStatus::WinLocked); }
 void TZRTCWinViewer::SetDesktopUnlocked() { SetStatus(ViewerStatus::Connected); }
 
 void TZRTCWinViewer::SetActive(bool Value) {
-    FActive = Value;
-    if (!_D2DPanel)
+    if (!_D2DPanel) {
+        FSession.Active = Value;
         return;
-    if (!_FirstRender) {
-        if (Value && Status() == ViewerStatus::Connected)
-            FSession._TimeOfConnection.Start();
-        else if (!Value)
-            FSession._TimeOfConnection.Stop();
     }
+    FSession.SetActive(Value, Status() == ViewerStatus::Connected);
     _D2DPanel->SetActive(Value);
     if (Value)
         CalculateAndRepaintPanel();
 }
 
 void TZRTCWinViewer::SetisRDPGUI(bool Value) {
-    FisRDPGUI = Value;
+    FSession.RDPGUI = Value;
     const ViewerStatus target = Value ? ViewerStatus::Connected : ViewerStatus::RDPMinimized;
     if (Status() != target)
         SetStatus(target);
@@ -138,30 +128,37 @@ bool TZRTCWinViewer::SetDesktop(int32_t IMGWidth, int32_t IMGHeight) {
 void TZRTCWinViewer::SetFrame(const TFrameBuffer& Frame) { SetFrame(FrameImageFromBuffer(Frame)); }
 
 void TZRTCWinViewer::SetFrame(QImage Frame) {
-    if (!FActive)
+    if (!FSession.Active)
         return;
-    _FirstRender = false;
+    FSession.FirstRender = false;
     bool firstFrame = false;
     ViewerStatus status = ViewerStatus::Unknow;
     if (_D2DPanel) {
         status = _D2DPanel->Status();
-        firstFrame = status != ViewerStatus::Connected && status != ViewerStatus::RDPMinimized && !FSession.ChangingScreen;
+        firstFrame = AwaitsFirstFrame(status);
         if (firstFrame)
             WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + SizeText(DesktopHostWidth(), DesktopHostHeight()),
                      false, false);
     }
-    if (FSession._TimeStartWithoutFrame.IsRunning())
-        FSession._TimeStartWithoutFrame.Reset();
-    FSession._TimeOfConnection.Start();
+    FSession.FrameReceived();
     if (!_D2DPanel || (status != ViewerStatus::Connected && !firstFrame))
         return;
     FSession.ConnectedToHost = true;
     _D2DPanel->SetActive(true);
+    // On the main thread: frames that come before it gets there find the status unchanged, and
+    // the first of them to arrive there connects.
     if (firstFrame)
-        SetStatus(ViewerStatus::Connected);
+        FMainThread.Post([this] {
+            if (_D2DPanel && AwaitsFirstFrame(_D2DPanel->Status()))
+                SetStatus(ViewerStatus::Connected);
+        });
     if (!Frame.isNull())
         HandFrameToRecording(Frame);
     _D2DPanel->SetFrame(std::move(Frame));
+}
+
+bool TZRTCWinViewer::AwaitsFirstFrame(ViewerStatus Status) const {
+    return Status != ViewerStatus::Connected && Status != ViewerStatus::RDPMinimized && !FSession.ChangingScreen;
 }
 
 void TZRTCWinViewer::HandFrameToRecording(const QImage& Frame) {
@@ -169,6 +166,13 @@ void TZRTCWinViewer::HandFrameToRecording(const QImage& Frame) {
         return;
     if (!AutoStartRecording() || DesktopHostWidth() <= 0 || DesktopHostHeight() <= 0)
         return;
+    // The owner is asked on the main thread; the frames until then are not recorded.
+    FMainThread.Post([this] { StartRecordingByItself(); });
+}
+
+void TZRTCWinViewer::StartRecordingByItself() {
+    if (!AutoStartRecording())
+        return;  // an earlier frame's start came first
     bool autoStart = true;
     if (const auto handler = Events().OnAutoStartRecording)
         handler(this, autoStart);
@@ -212,8 +216,11 @@ void TZRTCWinViewer::resizeEvent(QResizeEvent* Event) {
 // --- Display options ---------------------------------------------------------------------------
 
 void TZRTCWinViewer::SetCapsLockActive(bool Value) {
-    if (FCapsLockActive.exchange(Value) != Value)
-        FStatusCapsLockChanged = true;
+    FSession.UpdateReports([Value](TViewerHostReports& reports) {
+        if (reports.CapsLockActive != Value)
+            reports.CapsLockChanged = true;
+        reports.CapsLockActive = Value;
+    });
 }
 
 void TZRTCWinViewer::SetLock1To1MAX(bool Value) {
@@ -261,8 +268,10 @@ void TZRTCWinViewer::setAttemptMSG(int32_t number) {
 
 void TZRTCWinViewer::SetScreenResolutions(const TZRTCScreenResolutions& SCRSettings) {
     Report(&TViewerHostReports::ScreenSettings, SCRSettings);
-    if (const auto handler = Events().OnReceiveMonitorResolution)
-        handler(this, SCRSettings);
+    FMainThread.Post([this, SCRSettings] {
+        if (const auto handler = Events().OnReceiveMonitorResolution)
+            handler(this, SCRSettings);
+    });
 }
 
 void TZRTCWinViewer::SetScreeCursroInfo(const QString& Name, bool Custom, bool Changed, bool IconChanged,
@@ -287,50 +296,64 @@ void TZRTCWinViewer::SetScreeCursroInfo(const TScreenInfoIcon& Value) {
 }
 
 void TZRTCWinViewer::PrivateModeEvent(bool Active) {
-    if (_D2DPanel)
-        _D2DPanel->SetPrivacyMode(Active);
-    FPrivateModeStatus = Active;
-    if (const auto handler = Events().OnPrivateModeEvent)
-        handler(this, Active);
-    if (_D2DPanel)
-        _D2DPanel->SafeInvalidate();
+    FMainThread.Post([this, Active] {
+        if (_D2DPanel)
+            _D2DPanel->SetPrivacyMode(Active);
+        FPrivateModeStatus = Active;
+        if (const auto handler = Events().OnPrivateModeEvent)
+            handler(this, Active);
+        if (_D2DPanel)
+            _D2DPanel->SafeInvalidate();
+    });
 }
 
 // --- Remote files and paths --------------------------------------------------------------------
 
+// The file-list control is the main thread's: what the host sends is handed there.
+
 void TZRTCWinViewer::SetFileList(const QStringList& Value) {
-    try {
-        if (!FFileExplorer || Value.isEmpty())
-            return;
-        QStringList entries = Value;
-        const QString directory = entries.takeFirst();
-        Report(&TViewerHostReports::FileList, entries);
-        FFileExplorer->UpdateFileList(directory, entries);
-    } catch (...) {
-        WriteLog(QStringLiteral("[SetFileList] EX: ") + CurrentExceptionText(), true, false);
-    }
+    FMainThread.Post([this, Value] {
+        try {
+            if (!FFileExplorer || Value.isEmpty())
+                return;
+            QStringList entries = Value;
+            const QString directory = entries.takeFirst();
+            Report(&TViewerHostReports::FileList, entries);
+            FFileExplorer->UpdateFileList(directory, entries);
+        } catch (...) {
+            WriteLog(QStringLiteral("[SetFileList] EX: ") + CurrentExceptionText(), true, false);
+        }
+    });
 }
 
 void TZRTCWinViewer::RemovedFiles(const QStringList& FilesDeleted) {
-    if (FFileExplorer)
-        FFileExplorer->RemoveFiles(FilesDeleted);
+    FMainThread.Post([this, FilesDeleted] {
+        if (FFileExplorer)
+            FFileExplorer->RemoveFiles(FilesDeleted);
+    });
 }
 
 void TZRTCWinViewer::RemovedFile(const QString& nf) {
-    if (FFileExplorer)
-        FFileExplorer->RemoveFile(nf);
+    FMainThread.Post([this, nf] {
+        if (FFileExplorer)
+            FFileExplorer->RemoveFile(nf);
+    });
 }
 
 void TZRTCWinViewer::AddDirectoryToFileBrowser(const QString& nDir) {
-    if (FFileExplorer)
-        FFileExplorer->AddDirToFileBrowser(nDir);
+    FMainThread.Post([this, nDir] {
+        if (FFileExplorer)
+            FFileExplorer->AddDirToFileBrowser(nDir);
+    });
 }
 
 void TZRTCWinViewer::SendPathToForm(const QString& path) {
     if (OnlyViewing() || !IsPeerConnected())
         return;
-    if (const auto handler = Events().OnMouseTrap)
-        handler(path);
+    FMainThread.Post([this, path] {
+        if (const auto handler = Events().OnMouseTrap)
+            handler(path);
+    });
 }
 
 // --- Measured values ---------------------------------------------------------------------------

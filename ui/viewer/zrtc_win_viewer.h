@@ -7,15 +7,16 @@
 // through IWinViewer; its owner creates it, sets the session component, the log and the events,
 // and calls Connect.
 //
-// Threads: frames, statuses and host commands arrive on worker threads; the geometry and every
-// widget call run on the main thread, where the viewer queues them (CalculateAndRepaintPanel,
-// SetDesktop). The viewer has no lock of its own.
+// Threads: frames, statuses and host commands arrive on worker threads. The viewer keeps only what
+// its main thread reads and writes; whatever another thread tells it that changes the window or
+// reaches the owner's handlers (statuses, the host's reports, file lists, the automatic recording)
+// is handed to the main thread and done there in the order told. The values other threads read
+// are the session's. The viewer has no lock and no atomic of its own.
 
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "foundation/canvas_options.h"
-#include "foundation/guarded_value.h"
 #include "foundation/screen_info_icon.h"
 #include "foundation/video_quality.h"
 #include "transport/thread_event_queue.h"
@@ -26,7 +27,6 @@
 #include <QDateTime>
 #include <QImage>
 #include <QScrollArea>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,7 +37,7 @@ class IFilesExplorerControl;
 
 enum class TMouseClick : uint8_t { MC_Down, MC_Up };
 
-// The owner's handlers; each optional. Sender is the viewer.
+// The owner's handlers; each optional, each called on the main thread. Sender is the viewer.
 struct TWinViewerEvents {
     std::function<void(IWinViewer* Sender, ViewerStatus PreviousStatus, ViewerStatus NewStatus, bool& CanChange)>
         OnStatusChanging;
@@ -54,7 +54,7 @@ struct TWinViewerEvents {
     std::function<void(IWinViewer* Sender, int32_t Width, int32_t Height)> OnChangeMonitorResolution;
     // The host applied a quality another controller asked for.
     std::function<void(IWinViewer* Sender, TZRTCVideoQualty Quality)> OnChangeVideoQuality;
-    // A reconnection attempt is due: the owner re-establishes the call (the watchdog's thread).
+    // A reconnection attempt is due: the owner re-establishes the call.
     std::function<void(IWinViewer* Sender, int32_t Attempt)> OnReconnection;
     // The first frame after a reconnection arrived.
     std::function<void(IWinViewer* Sender)> OnReconnectedToHost;
@@ -132,24 +132,24 @@ public:
     // Fits the panel into the viewer and repaints it; queued to the main thread from elsewhere.
     void CalculateAndRepaintPanel() override;
 
-    bool Active() const override { return FActive; }
+    bool Active() const { return FSession.Active; }
     void SetActive(bool Value);
     void SetIdRemoteHost(const QString& Value) { FSession.SetHostId(Value); }
     QString Version() const { return FVersion; }
     void SetDesktopControl(std::weak_ptr<IDesktopControl> Value) { FSession.SetDesktopControl(std::move(Value)); }
     void SetHostPC(const THostPC& Value) { FSession.SetHostPC(Value); }
     void SetFileExplorer(IFilesExplorerControl* Value) { FFileExplorer = Value; }
-    // Main thread, before the viewer runs; the handlers are then called from any thread.
+    // Main thread; the handlers are called there.
     void SetEvents(TWinViewerEvents Events);
     TViewerStatistics Statistics() const { return FSession.Statistics(); }
     void SetStatistics(const TViewerStatistics& Value) { FSession.SetStatistics(Value); }
 
     int32_t ActiveMonitor() const { return FSession.Reports().ActiveMonitor; }
     void SetActiveMonitor(int32_t Value) override { FSession.SetActiveMonitor(Value); }
-    bool isRDPGUI() const override { return FisRDPGUI; }
+    bool isRDPGUI() const override { return FSession.RDPGUI; }
     void SetisRDPGUI(bool Value) override;
-    bool CapsLockActive() const { return FCapsLockActive; }
-    bool StatusCapsLockChanged() const { return FStatusCapsLockChanged; }
+    bool CapsLockActive() const { return FSession.Reports().CapsLockActive; }
+    bool StatusCapsLockChanged() const { return FSession.Reports().CapsLockChanged; }
     void SetCapsLockActive(bool Value) override;
     bool Lock1To1MAX() const { return FLock1To1MAX; }
     void SetLock1To1MAX(bool Value);
@@ -200,7 +200,7 @@ public:
     void SetAccountId(const QString& Value) { Report(&TViewerHostReports::AccountId, Value); }
     void SetHostOffBook() override;
     void SetHostMonitorCount(int32_t Count) override;
-    bool IsActive() override { return FActive; }
+    bool IsActive() override { return FSession.Active; }
     void FrameArrived() override { FSession.FrameArrived(); }
     void RequestInfoMonitor() override { FSession.RequestInfoMonitor(); }
 
@@ -259,7 +259,8 @@ public:
     // passed first.
     bool FlushInput(std::chrono::milliseconds Within) { return FSession.FlushInput(Within); }
 
-    // --- Commands, clipboard and chat (viewer_commands.cpp, viewer_clipboard.cpp) ----------------
+    // --- Commands, clipboard and chat (the session's; viewer_clipboard.cpp) -----------------------
+    // The requests return at once: the session sends them on its executor, in the order asked.
     void SendAutoUpdate() { FSession.SendAutoUpdate(); }
     void SendRebootRemote() { FSession.SendRebootRemote(); }
     void SendRebootPC() { FSession.SendRebootPC(); }
@@ -364,40 +365,35 @@ private:
     void Reconnected() override;
     void HandFrameToRecording(const QImage& Frame);
     void FitPanelToViewer();
-    TWinViewerEvents Events() const { return FEvents; }
+    const TWinViewerEvents& Events() const { return FEvents; }
+    // The host's first frame, or the first after a change of screen, connects the viewer.
+    bool AwaitsFirstFrame(ViewerStatus Status) const;
+    void StartRecordingByItself();
 
     // First: made before, and released after, everything of the viewer that sends through it.
     ViewerSession FSession{this};
     TFD2DPaintPanel* _D2DPanel = nullptr;  // a child: Qt releases it, after the viewer's own steps
     QString FVersion;
     IFilesExplorerControl* FFileExplorer = nullptr;  // main thread; not owned
-    GuardedValue<TWinViewerEvents> FEvents;
-
-    std::atomic<bool> FActive{true};
-    std::atomic<bool> _FirstRender{true};
-    std::atomic<bool> FisRDPGUI{true};
-    std::atomic<bool> FCapsLockActive{false};
-    std::atomic<bool> FStatusCapsLockChanged{false};
-    std::atomic<bool> FLock1To1MAX{false};
-    std::atomic<bool> FPrivateModeStatus{false};
-
-
-
-    // Main thread only, like the key operations that change them; read by any thread.
-    std::atomic<bool> FShiftDown{false};
-    std::atomic<bool> FALTDown{false};
-    std::atomic<bool> FCTRLDown{false};
-    std::atomic<bool> FWINDown{false};
-    std::atomic<bool> FMapKeys{false};
-    QString KeysPressedWithAlt;  // main thread
+    // Main thread only, like everything below.
+    TWinViewerEvents FEvents;
+    bool FLock1To1MAX = false;
+    bool FPrivateModeStatus = false;
+    bool FShiftDown = false;
+    bool FALTDown = false;
+    bool FCTRLDown = false;
+    bool FWINDown = false;
+    bool FMapKeys = false;
+    QString KeysPressedWithAlt;
     // Keys sent down and not up yet, with the characters their key-down carried: the key-up
-    // carries the same, though AltGr or Shift may have gone up in between. Main thread.
+    // carries the same, though AltGr or Shift may have gone up in between.
     struct TKeySentDown {
         QString Character;
         QString LayoutCharacter;
     };
     std::map<uint16_t, TKeySentDown> FKeysSentDown;
-    std::function<TViewerKeyboardLayout()> FLayoutSource;  // main thread
+    std::function<TViewerKeyboardLayout()> FLayoutSource;
 
-    ThreadEventQueue FMainThread;  // made on the main thread with the viewer; goes first
+    // Made on the main thread with the viewer; goes first, with what is still queued.
+    ThreadEventQueue FMainThread;
 };

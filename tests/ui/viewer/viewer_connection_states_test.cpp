@@ -42,9 +42,13 @@ protected:
         Viewer->SetPeer(Peer);
         Viewer->SetDesktopControl(Control);
         TWinViewerEvents events;
-        events.OnReconnection = [this](IWinViewer*, int32_t attempt) { Attempts.push_back(attempt); };
+        events.OnReconnection = [this](IWinViewer*, int32_t attempt) {
+            Attempts.push_back(attempt);
+            HandlerThreads.push_back(std::this_thread::get_id());
+        };
         events.OnStatusChanging = [this](IWinViewer*, ViewerStatus, ViewerStatus next, bool& canChange) {
             canChange = next != Refused;
+            HandlerThreads.push_back(std::this_thread::get_id());
         };
         Viewer->SetEvents(events);
     }
@@ -62,6 +66,7 @@ protected:
         return ends;
     }
     int Queries() {
+        EXPECT_TRUE(Viewer->Session().FlushRequests(std::chrono::seconds(20)));
         int count = 0;
         for (const FakeRtcSent& sent : Rtc->SentMessages())
             count += sent.Data == "0|QGUIS|";
@@ -74,6 +79,7 @@ protected:
     std::unique_ptr<TZRTCWinViewer> Viewer;
     std::shared_ptr<TPeer> Peer;
     std::vector<int32_t> Attempts;
+    std::vector<std::thread::id> HandlerThreads;  // where the owner's handlers ran
     ViewerStatus Refused = ViewerStatus::Unknow;
 };
 
@@ -181,6 +187,7 @@ TEST_F(ViewerStatesTest, AttemptsComeAtOnceThenEveryTwentySecondsWithTheirMessag
     // The first frame ends it: attempts cleared, the host asked for its modes once.
     int modeRequests = 0;
     Viewer->SetStatus(ViewerStatus::Connected);
+    ASSERT_TRUE(Viewer->Session().FlushRequests(std::chrono::seconds(20)));
     for (const FakeRtcSent& sent : Rtc->SentMessages())
         modeRequests += sent.Data == "0|RMonRes|";
     EXPECT_EQ(modeRequests, 1);
@@ -275,8 +282,9 @@ TEST_F(ViewerStatesTest, WithoutASessionComponentTheWaitsStillCountDown) {
     EXPECT_EQ(Control->Resets, 0);
 }
 
-// The watchdog's own thread: it ticks on the clock, and a viewer released meanwhile waits until
-// the tick is left.
+// The watchdog ticks on the session's executor, on the clock; what it asks of the window (the
+// status, the attempts) reaches the window and its owner on the window's thread; a viewer released
+// meanwhile waits until the tick is left.
 TEST_F(ViewerStatesTest, TheWatchdogTicksOnTheClockAndEndsWithItsViewer) {
     Viewer->Connect(kHost, ViewerStatus::TryToReconnect);
     // The first tick needs a second of the clock: without it nothing happens.
@@ -289,7 +297,10 @@ TEST_F(ViewerStatesTest, TheWatchdogTicksOnTheClockAndEndsWithItsViewer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    EXPECT_TRUE(dialog_test::waitPumping([&] { return Viewer->GetConnectionAttempt() >= 2; }));
+    EXPECT_TRUE(dialog_test::waitPumping([&] { return Attempts.size() >= 2; }));
+    EXPECT_GE(HandlerThreads.size(), 2u);
+    for (const std::thread::id thread : HandlerThreads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
     Viewer.reset();  // while the watchdog ticks
     moving = false;
     mover.join();

@@ -62,9 +62,10 @@ protected:
         Peer->UpdateInfo([Version](TPeerInfo& info) { info.FullversionRemote = Version; });
     }
     // Everything sent since the last call, each message as its text (tag first), once the input
-    // queued so far has left.
+    // and the requests asked so far have left.
     std::vector<std::string> Sent() {
         EXPECT_TRUE(Viewer->FlushInput(std::chrono::seconds(20)));
+        EXPECT_TRUE(Viewer->Session().FlushRequests(std::chrono::seconds(20)));
         std::vector<std::string> messages;
         for (const FakeRtcSent& sent : Rtc->SentMessages())
             messages.push_back(sent.Data);

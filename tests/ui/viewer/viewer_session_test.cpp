@@ -75,9 +75,25 @@ TEST_F(ViewerSessionTest, APeerThatVanishesEndsTheRetryAndTheNextPeerGetsOnlyWha
 TEST_F(ViewerSessionTest, ASessionClosedWhileItsSendRetriesGoesAtOnceAndSendsNothing) {
     AcceptSends(false);
     Post("|Mouse|DBLClick|");
+    Session->RequestHostInfo();
     EXPECT_FALSE(Session->FlushInput(200ms));
-    Session.reset();  // would wait for the clock that never moves if closing did not end the retry
+    EXPECT_FALSE(Session->FlushRequests(200ms));
+    Session.reset();  // would wait for the clock that never moves if closing did not end the retries
     EXPECT_TRUE(Sent().empty());
+}
+
+// A request the channel does not take yet waits on the session's executor: the asking thread goes
+// on at once (the clock stands, so a wait there would never end), and what is asked later follows
+// it once the channel takes it.
+TEST_F(ViewerSessionTest, ARequestWaitingForTheChannelHoldsBackOnlyTheRequestsAfterIt) {
+    AcceptSends(false);
+    Session->RequestHostInfo();
+    Session->QueryGUIStatus();
+    EXPECT_FALSE(Session->FlushRequests(200ms));
+    EXPECT_TRUE(Sent().empty());
+    AcceptSends(true);
+    ASSERT_TRUE(Session->FlushRequests(20s));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"0|RHostInfo|", "0|QGUIS|"}));
 }
 
 }  // namespace
