@@ -299,6 +299,11 @@ void BM_MotionToStandardEngine(benchmark::State& state) {
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        if (shown.empty()) {
+            peers.tell();
+            state.SkipWithError("no change seen at the other engine");
+            break;
+        }
         const std::vector<double> delays = screen_changes::changeToShown(shown, flipper);
         const auto complete = screen_changes::firstShown(peers.framesBetween(start, Clock::now(), true), flipper, Width, Height);
         const std::vector<double> arrivals = screen_changes::changeToShown(complete, flipper);
