@@ -6,7 +6,7 @@
 //
 // The rate is a ceiling. A source that can tell when it changes (the screen, through X DAMAGE)
 // has its capture thread sleep until it does, or until the source wants a frame anyway, and
-// capture at once unless the last frame was less than one period ago (a look that handed no
+// capture at once unless that would go over the rate (frame_pacing.h; a look that handed no
 // frame on does not count): a change reaches the encoder without waiting for a tick, and a still
 // screen costs no capture work at all.
 
