@@ -2,6 +2,7 @@
 
 #include "native/quol/frame_pacing.h"
 #include "native/quol/gobject_glue.h"
+#include "native/quol/library_worker.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,13 +76,19 @@ void VideoSource::stop() {
     if (thread.joinable()) {
         thread.request_stop();
         wakeCapture();
-        // A thread cannot join itself: called from the capture thread, it ends once this returns.
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
-        else
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // A thread cannot join itself: it ends once the current frame returns.
+            LibraryWorker::instance().post([ending = std::make_shared<std::jthread>(std::move(thread))] { ending->join(); });
+        } else {
             thread.join();
+        }
     }
     FRenderThread.close();
+}
+
+bool VideoSource::onCaptureThread() const {
+    std::lock_guard guard(FLock);
+    return FThread.get_id() == std::this_thread::get_id();
 }
 
 void VideoSource::deliver(GstSample* sample, GstSample* shown) {
