@@ -29,6 +29,7 @@
 // ZR_VIDEO_BENCH_HELPER names another build of the helper (with its library beside it), to
 // measure an older library in the same run.
 
+#include "bench/native/helper_figures.h"
 #include "native/quol/privacy_screen.h"
 #include "native/quol/x_composed_grabber.h"
 #include "native/quol/x_shm_grabber.h"
@@ -271,25 +272,9 @@ public:
                 std::fprintf(stderr, "%s %s\n", side == sender.get() ? "sender:  " : "receiver:", line.substr(0, 120).c_str());
     }
 
-    static double cpuSeconds(HelperProcess& side) {
-        std::size_t from = side.lines().size();
-        side.send("cpu");
-        const std::string line = side.waitLine("cpu ", from);
-        return line.empty() ? 0 : std::stod(line.substr(4));
-    }
-
+    static double cpuSeconds(HelperProcess& side) { return helper_figures::cpuSeconds(side); }
     // RTP bytes the host has sent.
-    std::uint64_t bytesSent() {
-        const std::string label = "b" + std::to_string(++FStatsAsked);
-        std::size_t from = sender->lines().size();
-        sender->send("stats " + label);
-        if (sender->waitLine("stats-done " + label, from).empty())
-            return 0;
-        std::uint64_t total = 0;
-        for (const auto& line : sender->linesStarting("stat " + label + " outbound-rtp bytesSent "))
-            total += std::strtoull(line.substr(line.rfind(' ') + 1).c_str(), nullptr, 10);
-        return total;
-    }
+    std::uint64_t bytesSent() { return helper_figures::bytesSent(*sender, "b" + std::to_string(++FStatsAsked)); }
 
     std::unique_ptr<HelperProcess> sender;
     std::unique_ptr<HelperProcess> receiver;

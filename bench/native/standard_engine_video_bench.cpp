@@ -33,6 +33,7 @@
 // ZR_VIDEO_BENCH_HELPER names another build of the helper (with its library beside it), to
 // measure an older library on the same machine.
 
+#include "bench/native/helper_figures.h"
 #include "tests/native/helper_process.h"
 #include "tests/native/network_namespace.h"
 #include "tests/support/x_screen_painter.h"
@@ -131,24 +132,8 @@ public:
         return within;
     }
 
-    double cpuSeconds() {
-        std::size_t from = ours->lines().size();
-        ours->send("cpu");
-        const std::string line = ours->waitLine("cpu ", from);
-        return line.empty() ? 0 : std::stod(line.substr(4));
-    }
-
-    std::uint64_t bytesSent() {
-        const std::string label = "s" + std::to_string(++FStatsAsked);
-        std::size_t from = ours->lines().size();
-        ours->send("stats " + label);
-        if (ours->waitLine("stats-done " + label, from).empty())
-            return 0;
-        std::uint64_t total = 0;
-        for (const auto& line : ours->linesStarting("stat " + label + " outbound-rtp bytesSent "))
-            total += std::strtoull(line.substr(line.rfind(' ') + 1).c_str(), nullptr, 10);
-        return total;
-    }
+    double cpuSeconds() { return helper_figures::cpuSeconds(*ours); }
+    std::uint64_t bytesSent() { return helper_figures::bytesSent(*ours, "s" + std::to_string(++FStatsAsked)); }
 
     void tell() {
         for (HelperProcess* side : {ours.get(), theirs.get()})
