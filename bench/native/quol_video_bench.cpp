@@ -29,6 +29,7 @@
 // ZR_VIDEO_BENCH_HELPER names another build of the helper (with its library beside it), to
 // measure an older library in the same run.
 
+#include "bench/native/helper_figures.h"
 #include "native/quol/privacy_screen.h"
 #include "native/quol/x_composed_grabber.h"
 #include "native/quol/x_shm_grabber.h"
@@ -39,6 +40,9 @@
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
+
+// Xlib after Qt: its macros (Status, Bool) break Qt's headers.
+#include "bench/native/screen_changes.h"
 
 #include <X11/Xlib.h>
 
@@ -58,7 +62,10 @@
 #include <vector>
 
 using namespace quol_test;
-using Clock = std::chrono::steady_clock;
+using screen_changes::Clock;
+using screen_changes::FrameSeen;
+using screen_changes::percentile;
+using screen_changes::ScreenFlipper;
 
 namespace {
 
@@ -115,13 +122,6 @@ double serverCpuSeconds() {
         return 0;
     // utime and stime, the 14th and 15th fields of the line.
     return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * (values.size() - 1))];
 }
 
 // The limit: XShmGetImage of the whole desktop, alone, and with the copy out of the shared image
@@ -199,63 +199,7 @@ void BM_CaptureWithPrivacy(benchmark::State& state) {
     XCloseDisplay(painter);
 }
 
-// A patch of the screen (an override-redirect window) that takes the next of eight colours at
-// each change; each change is stamped when it is issued. Eight colours let a watcher tell which
-// change a frame shows even when frames lag a few changes behind.
-class ScreenFlipper {
-public:
-    struct Colour {
-        int red, green, blue;
-    };
-    static constexpr int ColourCount = 8;
-    static constexpr Colour Colours[ColourCount] = {{220, 40, 30}, {30, 50, 210}, {40, 200, 60}, {230, 220, 40},
-                                                     {200, 40, 200}, {40, 210, 220}, {120, 120, 120}, {250, 140, 30}};
-
-    ScreenFlipper(int x, int y, int width, int height)
-        : centreX(x + width / 2), centreY(y + height / 2), FDisplay(XOpenDisplay(display().name().toLocal8Bit().constData())) {
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixel = pixel(0);
-        FWindow = XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), x, y, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                CWOverrideRedirect | CWBackPixel, &attributes);
-        XMapRaised(FDisplay, FWindow);
-        XSync(FDisplay, False);
-    }
-    ~ScreenFlipper() {
-        XDestroyWindow(FDisplay, FWindow);
-        XCloseDisplay(FDisplay);
-    }
-    void flip() {
-        issuedAt.push_back(Clock::now());
-        const int change = static_cast<int>(issuedAt.size());
-        XSetWindowBackground(FDisplay, FWindow, pixel(change % ColourCount));
-        XClearWindow(FDisplay, FWindow);
-        XSync(FDisplay, False);
-    }
-    int changes() const { return static_cast<int>(issuedAt.size()); }
-    static bool shows(int change, int red, int green, int blue) {
-        const Colour& colour = Colours[change % ColourCount];
-        return std::abs(red - colour.red) < 40 && std::abs(green - colour.green) < 40 && std::abs(blue - colour.blue) < 40;
-    }
-
-    const int centreX, centreY;
-    std::vector<Clock::time_point> issuedAt;  // change n (from 1) at [n - 1]
-
-private:
-    static unsigned long pixel(int index) {
-        return (Colours[index].red << 16) | (Colours[index].green << 8) | Colours[index].blue;
-    }
-    Display* FDisplay;
-    Window FWindow = 0;
-};
-
 // A frame a helper reported: "local|frame <monotonic us> <width> <height> <red> <green> <blue>".
-struct FrameSeen {
-    Clock::time_point at;
-    int width = 0, height = 0, red = 0, green = 0, blue = 0;
-};
-
 std::vector<FrameSeen> framesReported(HelperProcess& helper, const std::string& kind) {
     std::vector<FrameSeen> frames;
     for (const auto& line : helper.linesStarting(kind + " ")) {
@@ -270,24 +214,8 @@ std::vector<FrameSeen> framesReported(HelperProcess& helper, const std::string& 
     return frames;
 }
 
-// When each change was first shown in `frames`: a frame shows the newest change issued before it
-// arrived whose colour it has, among the last eight, if that one is newer than the last shown.
 std::map<int, Clock::time_point> firstShown(const std::vector<FrameSeen>& frames, const ScreenFlipper& flipper) {
-    std::map<int, Clock::time_point> shown;
-    int seen = 0;
-    for (const auto& frame : frames) {
-        if (frame.width != Width || frame.height != Height)
-            continue;
-        const int latest = static_cast<int>(std::upper_bound(flipper.issuedAt.begin(), flipper.issuedAt.end(), frame.at) -
-                                            flipper.issuedAt.begin());
-        for (int change = latest; change > latest - ScreenFlipper::ColourCount && change > seen; --change)
-            if (ScreenFlipper::shows(change, frame.red, frame.green, frame.blue)) {
-                seen = change;
-                shown[change] = frame.at;
-                break;
-            }
-    }
-    return shown;
+    return screen_changes::firstShown(frames, flipper, Width, Height);
 }
 
 // Host and controller, each a helper process of its own, introduced through this process the way
@@ -344,25 +272,9 @@ public:
                 std::fprintf(stderr, "%s %s\n", side == sender.get() ? "sender:  " : "receiver:", line.substr(0, 120).c_str());
     }
 
-    static double cpuSeconds(HelperProcess& side) {
-        std::size_t from = side.lines().size();
-        side.send("cpu");
-        const std::string line = side.waitLine("cpu ", from);
-        return line.empty() ? 0 : std::stod(line.substr(4));
-    }
-
+    static double cpuSeconds(HelperProcess& side) { return helper_figures::cpuSeconds(side); }
     // RTP bytes the host has sent.
-    std::uint64_t bytesSent() {
-        const std::string label = "b" + std::to_string(++FStatsAsked);
-        std::size_t from = sender->lines().size();
-        sender->send("stats " + label);
-        if (sender->waitLine("stats-done " + label, from).empty())
-            return 0;
-        std::uint64_t total = 0;
-        for (const auto& line : sender->linesStarting("stat " + label + " outbound-rtp bytesSent "))
-            total += std::strtoull(line.substr(line.rfind(' ') + 1).c_str(), nullptr, 10);
-        return total;
-    }
+    std::uint64_t bytesSent() { return helper_figures::bytesSent(*sender, "b" + std::to_string(++FStatsAsked)); }
 
     std::unique_ptr<HelperProcess> sender;
     std::unique_ptr<HelperProcess> receiver;
@@ -406,8 +318,8 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
     const std::string key = codec + "/" + scene.name;
     for (auto _ : state) {
         // A still desktop behind the patch.
-        ScreenFlipper background(0, 0, Width, Height);
-        ScreenFlipper flipper(scene.x, scene.y, scene.width, scene.height);
+        ScreenFlipper background(display().name().toStdString(), 0, 0, Width, Height);
+        ScreenFlipper flipper(display().name().toStdString(), scene.x, scene.y, scene.width, scene.height);
         VideoPeers peers(codec);
         if (!peers.connect(30, flipper)) {
             peers.tell();
@@ -447,13 +359,10 @@ void BM_ScreenToRemoteRenderer(benchmark::State& state) {
         }
         const auto local = firstShown(framesReported(*peers.sender, "local"), flipper);
         std::vector<double> captureToRender;
-        std::vector<double> changeToRender;
+        const std::vector<double> changeToRender = screen_changes::changeToShown(remote, flipper);
         for (const auto& [change, at] : remote) {
             if (const auto captured = local.find(change); captured != local.end())
                 captureToRender.push_back(std::chrono::duration<double, std::milli>(at - captured->second).count());
-            if (change >= 1 && change <= flipper.changes())
-                changeToRender.push_back(
-                    std::chrono::duration<double, std::milli>(at - flipper.issuedAt[static_cast<std::size_t>(change - 1)]).count());
         }
         const auto received = framesReported(*peers.receiver, "frame");
         const auto frames = std::count_if(received.begin(), received.end(),

@@ -1,5 +1,6 @@
 #include "native/quol/video_engine.h"
 
+#include "native/quol/library_worker.h"
 #include "native/quol/media_stream.h"
 #include "native/quol/peer_connection.h"
 #include "native/quol/quol_log.h"
@@ -68,10 +69,17 @@ Handle VideoEngine::createVirtualSource(int width, int height, int fps, CaptureC
 void VideoEngine::destroySource(Handle source) {
     // A track may keep the source object alive: its privacy screen goes now, so a stopped stream
     // never leaves the host's screen black with nothing left to switch it off through.
-    if (const auto found = table().take<VideoSource>(source, HandleKind::VideoSource)) {
-        found->deactivatePrivacy();
+    const auto found = table().take<VideoSource>(source, HandleKind::VideoSource);
+    if (!found)
+        return;
+    found->deactivatePrivacy();
+    // From inside the source's own capture (the program's capture callback ends it): the capture
+    // returns to the source first, so the stop, and the source's end with the last reference,
+    // happen on the library's worker.
+    if (found->onCaptureThread())
+        LibraryWorker::instance().post([found] { found->stop(); });
+    else
         found->stop();
-    }
 }
 
 bool VideoEngine::activatePrivacy(Handle source, std::string message, std::string title) {

@@ -1,6 +1,8 @@
 #include "native/quol/video_source.h"
 
+#include "native/quol/frame_pacing.h"
 #include "native/quol/gobject_glue.h"
+#include "native/quol/library_worker.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,13 +76,19 @@ void VideoSource::stop() {
     if (thread.joinable()) {
         thread.request_stop();
         wakeCapture();
-        // A thread cannot join itself: called from the capture thread, it ends once this returns.
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
-        else
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // A thread cannot join itself: it ends once the current frame returns.
+            LibraryWorker::instance().post([ending = std::make_shared<std::jthread>(std::move(thread))] { ending->join(); });
+        } else {
             thread.join();
+        }
     }
     FRenderThread.close();
+}
+
+bool VideoSource::onCaptureThread() const {
+    std::lock_guard guard(FLock);
+    return FThread.get_id() == std::this_thread::get_id();
 }
 
 void VideoSource::deliver(GstSample* sample, GstSample* shown) {
@@ -146,44 +154,35 @@ void VideoSource::run(std::stop_token stop) {
     shielded("VideoSource.run", [&] { ready = beginCapture(); });
     if (!ready)
         return;
-    // At most one frame per period; a slow frame delays the next one instead of making them
-    // come in a burst. The pause ends at the period's end or at a stop, nothing in between; then
-    // the source's own wait for a change, if it has one. A look that found nothing to hand on is
-    // no frame: the change that follows it goes at once, not at the period's end (the looks of
-    // a still screen, its repeats and checks, would otherwise hold a change back by up to a
-    // period each time).
+    // At most one frame per period on average (frame_pacing.h). The pause ends at its end or at a
+    // stop, nothing in between; then the source's own wait for a change, if it has one. A look
+    // that found nothing to hand on is no frame: the change that follows it goes at once, not at
+    // the frame's slot (the looks of a still screen, its repeats and checks, would otherwise hold
+    // a change back by up to a period each time).
     using Clock = std::chrono::steady_clock;
     std::mutex lock;
     std::condition_variable_any stopped;
-    auto next = Clock::now();
+    FramePacing pacing;
     bool changeDriven = false;  // the last wait was for a change
     while (!stop.stop_requested()) {
         const auto lookedAt = Clock::now();
         FDelivered = false;
         shielded("VideoSource.run", [&] { captureFrame(); });
-        const auto now = Clock::now();
-        if (FDelivered || !changeDriven) {
-            next += std::chrono::microseconds(1000000 / std::max(1, FFps.load()));
-            if (next < now)
-                next = now;
-        } else {
-            // A short pause all the same: a descriptor that stayed readable with nothing to
-            // capture must not turn the loop into a spin.
-            next = std::max(next, lookedAt + EmptyLookPause);
-        }
+        const auto period = std::chrono::microseconds(1000000 / std::max(1, FFps.load()));
+        // A short pause after an empty look all the same: a descriptor that stayed readable with
+        // nothing to capture must not turn the loop into a spin.
+        const auto pauseEnd = FDelivered || !changeDriven ? pacing.framed(lookedAt, period)
+                                                          : std::max(pacing.earliest(), lookedAt + EmptyLookPause);
         {
             std::unique_lock guard(lock);
-            if (stopped.wait_until(guard, stop, next, [] { return false; }) || stop.stop_requested())
+            if (stopped.wait_until(guard, stop, pauseEnd, [] { return false; }) || stop.stop_requested())
                 break;
         }
         std::optional<ChangeWait> wait;
         shielded("VideoSource.run", [&] { wait = changeWait(); });
         changeDriven = wait.has_value();
-        if (wait) {
+        if (wait)
             waitForChange(*wait);
-            // A long wait leaves the period behind: the change is captured at once.
-            next = std::max(next, Clock::now());
-        }
     }
     shielded("VideoSource.run", [&] { endCapture(); });
     dropPools();

@@ -6,7 +6,7 @@
 //
 // The rate is a ceiling. A source that can tell when it changes (the screen, through X DAMAGE)
 // has its capture thread sleep until it does, or until the source wants a frame anyway, and
-// capture at once unless the last frame was less than one period ago (a look that handed no
+// capture at once unless that would go over the rate (frame_pacing.h; a look that handed no
 // frame on does not count): a change reaches the encoder without waiting for a tick, and a still
 // screen costs no capture work at all.
 
@@ -59,8 +59,12 @@ public:
     // Any thread. Local frames reach the renderer on the source's render thread.
     void addRenderer(VideoRenderer renderer);
     // Stops the capture; no frame and no renderer call follows once it returns. Any thread;
-    // a derived class calls it first in its destructor.
+    // a derived class calls it first in its destructor. On the capture thread itself it returns
+    // at once: the thread ends when the current frame returns, and the library's worker joins it
+    // (the source must outlive that frame).
     void stop();
+    // True on the source's capture thread (inside the program's capture callback).
+    bool onCaptureThread() const;
 
 protected:
     // What the capture thread waits for after the rate's pause: `descriptor` turns readable when
@@ -114,7 +118,7 @@ private:
     const int FWakeDescriptor;  // an eventfd: wakeCapture() counts up, the capture thread reads it
     DispatchThread FRenderThread;
     std::shared_ptr<FrameRenderers> FRenderers;
-    std::mutex FLock;  // guards FSinks, FStopped and FThread
+    mutable std::mutex FLock;  // guards FSinks, FStopped and FThread
     std::vector<std::weak_ptr<IFrameSink>> FSinks;
     bool FStopped = false;
     std::jthread FThread;

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <cstdlib>
 #include <thread>
@@ -586,6 +589,45 @@ TEST(VideoEngine, HandlesAreCheckedAndTheWrongKindFindsNothing) {
     EXPECT_FALSE(VideoEngine::destroyStream(source));
     VideoEngine::destroySource(source);
     EXPECT_FALSE(VideoEngine::setFps(source, 10));
+}
+
+// The program's capture callback ends its own source: the frame it is writing returns to a source
+// that is still there, and the capture then ends as any other does, through the program's stop.
+TEST(VideoEngine, ACaptureThatEndsItsOwnSourceEndsCleanly) {
+    struct Ended {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool stopped = false;
+        int framesAfterEnd = 0;
+    };
+    const auto ended = std::make_shared<Ended>();
+    const auto handle = std::make_shared<std::atomic<quol::Handle>>(0);
+    const auto destroyed = std::make_shared<std::atomic<bool>>(false);
+    quol::CaptureCallbacks callbacks;
+    callbacks.getFrame = [handle, destroyed, ended](std::uint8_t* frame, int width, int height) {
+        if (destroyed->load()) {
+            std::lock_guard guard(ended->lock);
+            ++ended->framesAfterEnd;
+        } else if (const quol::Handle own = handle->load()) {
+            destroyed->store(true);
+            VideoEngine::destroySource(own);
+        }
+        std::fill(frame, frame + static_cast<std::size_t>(width) * height * 4, std::uint8_t{0x80});
+        return 1;
+    };
+    callbacks.stop = [ended] {
+        std::lock_guard guard(ended->lock);
+        ended->stopped = true;
+        ended->changed.notify_all();
+    };
+    handle->store(VideoEngine::createVirtualSource(64, 64, 30, callbacks));
+    ASSERT_NE(handle->load(), 0u);
+    std::unique_lock guard(ended->lock);
+    ASSERT_TRUE(ended->changed.wait_for(guard, 20s, [&] { return ended->stopped; })) << "the program's stop";
+    EXPECT_EQ(ended->framesAfterEnd, 0);
+    guard.unlock();
+    quol::LibraryWorker::instance().drain();
+    EXPECT_FALSE(VideoEngine::setFps(handle->load(), 10)) << "the handle is gone";
 }
 
 TEST_F(VideoEngineTest, VideoSessionsLeaveNoThreadsFilesHandlesOrMemoryBehind) {

@@ -8,13 +8,20 @@
 # It also receives video, which peer.js does not decode: "probe <x> <y>..." names points of the
 # picture, and each decoded frame is reported as "frame <width> <height> <r,g,b>...", the colour
 # at each point as the engine's own decoder and its converter to RGB (BT.601) give it.
+#
+# aiortc hands a video frame to its decoder only when the first packet of the next frame arrives,
+# a whole frame interval after the frame itself was complete. "prompt" makes it hand each frame on
+# at its last packet (the RTP marker), as browsers' engines do, for measuring what a viewer waits;
+# each frame report then follows "arrived <monotonic microseconds>", when the frame was complete.
 
 import asyncio
 import base64
 import sys
+import time
 
 import aioice.ice
 from aiortc import RTCConfiguration, RTCPeerConnection, RTCSessionDescription
+from aiortc.jitterbuffer import JitterBuffer, JitterFrame
 from aiortc.sdp import candidate_from_sdp
 
 aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
@@ -23,6 +30,7 @@ LABELS = ["DataChannel_", "DataChannelDE_", "DataChannelFB_"]
 peer = None
 own_channels = []
 probes = []
+arrivals = {}  # a frame's time stamp (counted from the first frame's) -> when it was complete
 
 
 def report(line):
@@ -79,13 +87,48 @@ async def watch_video(track):
             return
         picture = frame.reformat(format="rgb24")
         plane = picture.planes[0]
-        pixels = bytes(plane)
+        pixels = memoryview(plane)  # no copy of the whole picture: a few points are read
         colours = []
         for x, y in probes:
             if x < picture.width and y < picture.height:
                 at = y * plane.line_size + x * 3
                 colours.append("%d,%d,%d" % (pixels[at], pixels[at + 1], pixels[at + 2]))
+        arrived = arrivals.pop(frame.pts, None)
+        for older in [stamp for stamp in arrivals if stamp < (frame.pts or 0)]:
+            del arrivals[older]  # frames the decoder dropped
+        if arrived is not None:
+            report("arrived %d" % arrived)
         report("frame %d %d %s" % (picture.width, picture.height, " ".join(colours)))
+
+
+def hand_on_at_marker():
+    held_rule = JitterBuffer._remove_frame
+    first_timestamp = []
+
+    def completed_frame(buffer):
+        packets = []
+        for count in range(buffer.capacity):
+            packet = buffer._packets[(buffer._origin + count) % buffer.capacity]
+            if packet is None or (packets and packet.timestamp != packets[0].timestamp):
+                return None
+            packets.append(packet)
+            if packet.marker:
+                buffer.remove(count + 1)
+                return JitterFrame(data=b"".join(x._data for x in packets), timestamp=packets[0].timestamp)
+        return None
+
+    def remove_frame(self, sequence_number):
+        if not self._is_video:
+            return held_rule(self, sequence_number)
+        frame = completed_frame(self) or held_rule(self, sequence_number)
+        if frame is not None:
+            # The receiver counts time stamps from its first frame's.
+            if not first_timestamp:
+                first_timestamp.append(frame.timestamp)
+            arrivals[(frame.timestamp - first_timestamp[0]) & 0xFFFFFFFF] = time.monotonic_ns() // 1000
+        return frame
+
+    JitterBuffer._remove_frame = remove_frame
 
 
 def start(remote_id):
@@ -148,6 +191,9 @@ async def handle(words):
     elif command == "probe":
         numbers = [int(word) for word in words[1:]]
         probes[:] = list(zip(numbers[0::2], numbers[1::2]))
+    elif command == "prompt":
+        hand_on_at_marker()
+        report("prompt 1")
     elif command == "close":
         await peer.close()
         report("closed")
