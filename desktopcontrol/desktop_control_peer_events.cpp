@@ -31,18 +31,12 @@ void Logged(TZRTCDesktopControl& Control, const QString& Prefix, bool Error, Bod
 
 }  // namespace
 
-void TZRTCDesktopControl::LogReceived(const char* Handler, const TPeerRef& Sender, qsizetype Size) {
-    if (DebugOn())
-        WriteLog(QStringLiteral("[%1] %2 %3 bytes").arg(QLatin1String(Handler), Sender->GetIdPeer()).arg(Size), false,
-                 false);
-}
-
 // --- Input, clipboard and chat -----------------------------------------------------------------
 
 void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
     if (!Sender || Data.isEmpty())
         return;
-    LogReceived("ClientWebRTCReceiveDesktopEvent", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveDesktopEvent", Sender, Data.size());
     const QString id = Sender->GetIdPeer();
     // Only a controller this side hosts, and one that may act, drives this desktop: a host's
     // events, and a view-only controller's, go nowhere; the contact still counts.
@@ -65,7 +59,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender
 void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
     if (!Sender)
         return;
-    LogReceived("ClientWebRTCReceiveCliBoard", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveCliBoard", Sender, Data.size());
     Logged(*this, QStringLiteral("[ClientWebRTCReceiveClipBoard] EX"), false, [&] {
         const auto events = Events();
         if (!events->Handles<control_event::OnReceiveClipboard>())
@@ -79,19 +73,14 @@ void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, co
 void TZRTCDesktopControl::ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
     if (!Sender)
         return;
-    LogReceived("ClientWebRTCReceiveCliBoardHDROP", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveCliBoardHDROP", Sender, Data.size());
     Guarded("ClientWebRTCReceiveClipboardHDROP", [&] {
         Events()->Raise(control_event::OnReceiveClipboard{Sender, QStringLiteral("CLIPFILE"), DecodeUtf16Le(Data)});
     });
 }
 
 void TZRTCDesktopControl::ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    LogReceived("ClientWebRTCReceiveChatMessage", Sender, Data.size());
-    Guarded("ClientWebRTCReceiveChatMessage", [&] {
-        Events()->Raise(control_event::OnReceiveChatMessage{Sender->GetIdPeer(), QString::fromUtf8(Data)});
-    });
+    FChat.Received(Sender, Data);
 }
 
 // --- Connection states ---------------------------------------------------------------------------
@@ -148,7 +137,7 @@ void TZRTCDesktopControl::ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcSta
 void TZRTCDesktopControl::ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data) {
     if (!Sender)
         return;
-    LogReceived("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size());
     // The pointer of a host shown in this side's viewer: a controller of this computer that
     // carries the host's id draws nothing there.
     const std::shared_ptr<IWinViewer> viewer = IViewer(Sender->GetIdPeer());

@@ -52,7 +52,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const 
         StartOneShot(TTHReceiveDataThreadOLD(weak_from_this(), Sender, Data));
         return;
     }
-    LogReceived("ClientWebRTCReceiveData", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveData", Sender, Data.size());
     Guarded("ClientWebRTCReceiveData", [&] {
         // A kind of the peer protocol is read once, by its codec, and never tried as a transfer
         // command or as JSON.
@@ -66,7 +66,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const 
             return;
         // A JSON object of no command this side takes: nothing, not even the contact event.
         if (decoded.Json) {
-            LogReceived("ClientWebRTCReceiveDataJSON", Sender, Data.size());
+            FLog.Received("ClientWebRTCReceiveDataJSON", Sender, Data.size());
             return;
         }
         DispatchPeerText(Sender, Data);
@@ -82,7 +82,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, co
     }
     Guarded("ClientWebRTCReceiveDataJSON", [&] {
         const QString text = DocumentText(JSON);
-        LogReceived("ClientWebRTCReceiveDataJSON", Sender, text.size());
+        FLog.Received("ClientWebRTCReceiveDataJSON", Sender, text.size());
         if (DispatchPeerMessage(*this, Sender, text))
             return;
         // A file-transfer command handed here directly.
@@ -111,7 +111,7 @@ void TZRTCDesktopControl::DispatchPeerText(const TPeerRef& Sender, const QString
 void TZRTCDesktopControl::ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) {
     if (!Sender)
         return;
-    LogReceived("ClientWebRTCReceiveDataByte", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveDataByte", Sender, Data.size());
     Guarded("ClientWebRTCReceiveDataByte", [&] {
         const bool newer = Sender->Info().FullversionRemote > kLastOldByteProcedureVersion &&
                            Sender->GetDevice() == QLatin1String("PC");
@@ -162,7 +162,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
         return;
     }
     if (Sender)
-        LogReceived("ClientWebRTCReceiveFileToPrint", Sender, data.size());
+        FLog.Received("ClientWebRTCReceiveFileToPrint", Sender, data.size());
     Guarded("ClientWebRTCReceiveFileToPrint", [&] {
         // Only the job's own sender feeds it, and only with the chunk asked for next.
         const std::shared_ptr<TTFileToPrint> job =

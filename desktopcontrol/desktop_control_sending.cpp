@@ -3,17 +3,11 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/main_thread_check.h"
-#include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/secure_pack_send.h"
 #include "foundation/main_thread_call.h"
 #include "platform/clipboard.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
-
-TSecureSendLink TZRTCDesktopControl::SendLink() {
-    return TSecureSendLink{[this](const QString& idPeer) { return GetPeer(idPeer); },
-                           [this](const QString& Line, bool Error) { WriteLog(Line, Error, false); }};
-}
 
 bool TZRTCDesktopControl::SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt,
                                                uint64_t& datachannel, bool CreateDataChannel,
@@ -24,11 +18,11 @@ bool TZRTCDesktopControl::SecureSendPackToPeer(const QString& idPeer, TPackType 
                            .CreateDataChannel = CreateDataChannel,
                            .msg_data = msg_data,
                            .MSTimeOut = MSTimeOut};
-    return SecureSendPack(SendLink(), pack, datachannel);
+    return SecureSendPack(FBound.SendLink(), pack, datachannel);
 }
 
 bool TZRTCDesktopControl::SecureSendClipboardToPeer(const QString& idPeer, const QByteArray& data, int MSTimeOut) {
-    return SecureSendClipboard(SendLink(), idPeer, data, MSTimeOut);
+    return SecureSendClipboard(FBound.SendLink(), idPeer, data, MSTimeOut);
 }
 
 bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) {
@@ -62,12 +56,7 @@ void TZRTCDesktopControl::SendLoginCMD(const QString& idHost, const QString& Use
     SendText("SendLoginCMD", idHost, EncodePeerMessage(peer_message::LoginRequest{Username, Passwrod}), true);
 }
 
-void TZRTCDesktopControl::SendChatMessage(const QString& idDest, const QString& Msg) {
-    if (!GetClientWebRTC())
-        return;
-    // Only sends, never waits for the main thread: the component's destruction may wait for it.
-    StartOneShot(FOneShotTasks, TTHSendChatMessage(weak_from_this(), idDest, Msg));
-}
+void TZRTCDesktopControl::SendChatMessage(const QString& idDest, const QString& Msg) { FChat.Send(idDest, Msg); }
 
 bool TZRTCDesktopControl::PeerAcceptJSON(const QString& idPeer) {
     const TPeerRef peer = GetPeer(idPeer);

@@ -76,19 +76,11 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.
     FOneShotTasks.StopAndWait();
+    FChat.Close();
     _TReceiveDataBytesEvent.reset();
     FDesktopEvent.reset();
     // From here on no handler of this component does anything, whichever table raised it.
-    FBinding.store(0);
-    std::shared_ptr<TWebRtcClientVcl> client;
-    std::shared_ptr<TZRTCFileTransfer> engine;
-    {
-        std::lock_guard lock(FBindingLock);
-        client = FClient.lock();
-        engine = FFileTransfer.lock();
-        FClient.reset();
-        FFileTransfer.reset();
-    }
+    const auto [client, engine] = FBound.Release();
     try {
         if (engine)
             engine->SetDesktopControl({});
@@ -105,33 +97,17 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     if (FVideRecorderDLLLoaded.load())
         TVideoRecClass::FinalizeWrapper();
     FDropPathSource->SetOnData({});
-    std::shared_ptr<ZRTC::TTxtFileLog> log;
-    {
-        std::lock_guard lock(FLogLock);
-        log = std::move(FLogControl);
-    }
-    if (log)
-        log->Drain(std::chrono::milliseconds(2000));
+    FLog.Close(std::chrono::milliseconds(2000));
 }
 
 // --- Events ----------------------------------------------------------------------------------
 
-TZRTCDesktopControlEventsPtr TZRTCDesktopControl::Events() const {
-    std::lock_guard lock(FEventsLock);
-    return FEvents;
-}
+TZRTCDesktopControlEventsPtr TZRTCDesktopControl::Events() const { return FEventTable.Current(); }
 
-void TZRTCDesktopControl::SetEvents(const TZRTCDesktopControlEvents& Events) {
-    auto table = std::make_shared<const TZRTCDesktopControlEvents>(Events);
-    std::lock_guard lock(FEventsLock);
-    FEvents = std::move(table);
-}
+void TZRTCDesktopControl::SetEvents(const TZRTCDesktopControlEvents& Events) { FEventTable.Set(Events); }
 
 void TZRTCDesktopControl::EditEvents(const std::function<void(TZRTCDesktopControlEvents&)>& Edit) {
-    std::lock_guard edit(FEventsEditLock);
-    TZRTCDesktopControlEvents table = *Events();
-    Edit(table);
-    SetEvents(table);
+    FEventTable.Edit(Edit);
 }
 
 // --- Binding the engine ----------------------------------------------------------------------
@@ -140,30 +116,18 @@ void TZRTCDesktopControl::SetFileTransfer(const std::shared_ptr<TZRTCFileTransfe
     if (!Value)
         return;
     Guarded("SetFileTransfer", [&] {
-        {
-            std::lock_guard lock(FBindingLock);
-            FFileTransfer = Value;
-        }
+        FBound.SetEngine(Value);
         Value->SetDesktopControl(std::weak_ptr<ITransferSession>(weak_from_this()));
     });
 }
 
-std::shared_ptr<TZRTCFileTransfer> TZRTCDesktopControl::FileTransfer() const {
-    std::lock_guard lock(FBindingLock);
-    return FFileTransfer.lock();
-}
+std::shared_ptr<TZRTCFileTransfer> TZRTCDesktopControl::FileTransfer() const { return FBound.Engine(); }
 
 void TZRTCDesktopControl::UseFileTransferCalls(const std::shared_ptr<IFileTransfer>& Calls) {
-    std::lock_guard lock(FBindingLock);
-    FFileTransferCalls = Calls;
+    FBound.UseEngineCalls(Calls);
 }
 
-std::shared_ptr<IFileTransfer> TZRTCDesktopControl::getFileTransfer() {
-    std::lock_guard lock(FBindingLock);
-    if (std::shared_ptr<IFileTransfer> calls = FFileTransferCalls.lock())
-        return calls;
-    return FFileTransfer.lock();
-}
+std::shared_ptr<IFileTransfer> TZRTCDesktopControl::getFileTransfer() { return FBound.EngineCalls(); }
 
 // --- Session state ---------------------------------------------------------------------------
 
@@ -211,19 +175,9 @@ void TZRTCDesktopControl::GetStats(const QString& id) {
     });
 }
 
-IDesktopControl::TPeerRef TZRTCDesktopControl::GetPeer(const QString& id) {
-    TPeerRef peer;
-    Guarded("GetPeer", [&] {
-        if (const auto client = GetClientWebRTC(); !client || !client->GetPeer(id, peer))
-            peer = nullptr;
-    });
-    return peer;
-}
+IDesktopControl::TPeerRef TZRTCDesktopControl::GetPeer(const QString& id) { return FBound.Peer(id); }
 
-std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() {
-    std::lock_guard lock(FBindingLock);
-    return FClient.lock();
-}
+std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() { return FBound.Client(); }
 
 int32_t TZRTCDesktopControl::GetActiveMonitor() { return TDesktopControlUnitState::Instance().ActiveMonitor.load(); }
 
@@ -255,53 +209,24 @@ void TZRTCDesktopControl::SetDesktopPath(const QString& Value) {
 }
 
 void TZRTCDesktopControl::SetLogActive(bool Value) {
-    FLogActive.store(Value);
-    const QString path = FLogPath;
-    if (!path.isEmpty()) {
-        std::lock_guard lock(FLogLock);
-        if (!FLogControl)
-            FLogControl = std::make_shared<ZRTC::TTxtFileLog>(path + QStringLiteral("ZRTC_DControl"),
-                                                               QStringLiteral(".log"), true);
-    }
+    FLog.SetActive(Value);
     ApplyLogSettingsToEngine();
 }
 
 void TZRTCDesktopControl::ApplyLogSettingsToEngine() {
     Guarded("SetLogActive", [&] {
         if (const std::shared_ptr<TZRTCFileTransfer> engine = FileTransfer()) {
-            engine->SetLogPath(FLogPath);
-            engine->SetLogActive(FLogActive.load());
-            engine->SetDebugOn(FDebugOn.load());
+            engine->SetLogPath(FLog.Folder());
+            engine->SetLogActive(FLog.Active());
+            engine->SetDebugOn(FLog.DebugOn());
         }
     });
 }
 
-bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) {
-    std::shared_ptr<ZRTC::TTxtFileLog> log;
-    {
-        std::lock_guard lock(FLogLock);
-        log = FLogControl;
-    }
-    return !log || log->Drain(limit);
-}
+bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) { return FLog.Drain(limit); }
 
 void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
-    if (!FLogActive.load() || !(FDebugOn.load() || Error || WriteHovewer))
-        return;
-    std::shared_ptr<ZRTC::TTxtFileLog> log;
-    {
-        std::lock_guard lock(FLogLock);
-        log = FLogControl;
-    }
-    if (!log)
-        return;
-    try {
-        log->Log(msg);
-    } catch (...) {
-        // A log that cannot write loses the line, never the caller; the program log hears of it,
-        // once per kind, since every later line would fail the same way.
-        LogCaughtExceptionOnce(QStringLiteral("TZRTCDesktopControl.WriteLog"));
-    }
+    FLog.Write(msg, Error, WriteHovewer);
 }
 
 // --- Controllers -----------------------------------------------------------------------------

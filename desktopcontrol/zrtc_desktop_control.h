@@ -20,6 +20,7 @@
 // thread: a handler that finds itself there hands its call to a one-shot thread
 // (one_shot_threads.h), which calls it again through the weak interface.
 
+#include "desktopcontrol/chat/chat_service.h"
 #include "desktopcontrol/controls.h"
 #include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_events.h"
@@ -28,6 +29,9 @@
 #include "desktopcontrol/file_list_task_queue.h"
 #include "desktopcontrol/input_injector.h"
 #include "desktopcontrol/receive_data_bytes_event.h"
+#include "desktopcontrol/session/session_binding.h"
+#include "desktopcontrol/session/session_event_table.h"
+#include "desktopcontrol/session/session_log.h"
 #include "foundation/exception_text.h"
 #include "foundation/guarded_value.h"
 #include "platform/task_group.h"
@@ -134,12 +138,12 @@ public:
     void TypeOnDesktop(const QString& Text);
     // Whether this side's session is locked (the lock-screen question's answer).
     bool SessionLocked() const;
-    bool DebugOn() const { return FDebugOn.load(); }
-    void SetDebugOn(bool Value) { FDebugOn.store(Value); }
+    bool DebugOn() const { return FLog.DebugOn(); }
+    void SetDebugOn(bool Value) { FLog.SetDebugOn(Value); }
     // Folder of the log file, with its trailing separator.
-    QString LogPath() const { return FLogPath; }
-    void SetLogPath(const QString& Value) { FLogPath = Value; }
-    bool LogActive() const { return FLogActive.load(); }
+    QString LogPath() const { return FLog.Folder(); }
+    void SetLogPath(const QString& Value) { FLog.SetFolder(Value); }
+    bool LogActive() const { return FLog.Active(); }
     // Switching on with a LogPath creates the log LogPath + "ZRTC_DControl_yyyymmdd.log" once;
     // switching off keeps it and writes nothing. A bound engine gets LogPath, the value and
     // DebugOn.
@@ -412,8 +416,6 @@ private:
     void MarkAllControlsDisconnected();
     void RaiseDeleteControl(const IControlPCPtr& ControlRemoved);
     void RemoveAllViewers(bool Free);
-    // What the guarded sends use of the component: its peer lookup and its log.
-    TSecureSendLink SendLink();
     // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
     bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
     QByteArray ReadClipboardText(IClipboard& Clipboard);
@@ -425,8 +427,6 @@ private:
     void SendToEveryControl(const char* Operation, const QString& Text,
                             const std::function<bool(const QString&)>& Accept = {});
     // --- Peer traffic (desktop_control_received_data.cpp, desktop_control_peer_events.cpp) -----
-    // What arrived, for following a session in the log (debug only): the handler, the peer, the size.
-    void LogReceived(const char* Handler, const TPeerRef& Sender, qsizetype Size);
     // The engine's dispatcher for one message: false (nothing done) without a bound engine.
     bool WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use);
     // The text commands beyond the file transfer and the JSON commands (the host's and the
@@ -457,19 +457,11 @@ private:
     const bool FRemoteDesktopSession;
     const QString FVersion;
 
-    mutable std::mutex FEventsLock;  // guards FEvents (the pointer; a table never changes once set)
-    TZRTCDesktopControlEventsPtr FEvents = std::make_shared<const TZRTCDesktopControlEvents>();
-    std::mutex FEventsEditLock;      // serialises EditEvents
-
-    mutable std::mutex FBindingLock;  // guards the three bindings below
-    std::weak_ptr<TWebRtcClientVcl> FClient;
-    std::weak_ptr<TZRTCFileTransfer> FFileTransfer;
-    std::weak_ptr<IFileTransfer> FFileTransferCalls;
-    // Which binding of the client is current; a handler of another one does nothing. 0 = none.
-    std::atomic<uint64_t> FBinding{0};
-
-    std::mutex FLogLock;  // guards FLogControl
-    std::shared_ptr<ZRTC::TTxtFileLog> FLogControl;
+    // The parts every service shares; they outlive the services (declared before them).
+    SessionLog FLog;
+    SessionEventTable FEventTable;
+    SessionBinding FBound{FLog};
+    SessionParts Parts() { return SessionParts{FLog, FEventTable, FBound}; }
 
     TControls FControls;
     std::mutex FViewersLock;  // guards FDesktopViewers
@@ -483,11 +475,8 @@ private:
     GuardedValue<QString> FDesktopPath;
     GuardedValue<QString> FWinUserName;
     GuardedValue<QString> FClipboardOnLogon;
-    GuardedValue<QString> FLogPath;
     GuardedValue<QString> FIDControlLastAction;
     std::atomic<bool> FConnected{false};
-    std::atomic<bool> FDebugOn{false};
-    std::atomic<bool> FLogActive{false};
     std::atomic<bool> FAllowChangeResolution{true};
     std::atomic<bool> FLockLocalInput{false};
     std::atomic<bool> FStopSendFileControlPrinter{false};
@@ -509,6 +498,9 @@ private:
     std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
     // The controllers' input, carried out one event at a time (desktop_event_thread.h).
     std::unique_ptr<TTDesktopEvent> FDesktopEvent;
+
+    // --- The services, each with its own state and executor -------------------------------------
+    ChatService FChat{Parts()};
 };
 
 template <class Body>
