@@ -52,8 +52,12 @@ void TZRTCDesktopControl::HookClient(TWebRtcClientVcl& Client, uint64_t Binding)
             c.ClientWebRTCReceiveFilesListFOO(s, m.ListType, m.Data);
         }))
         .on<received::DesktopEvent>(bytes(&C::ClientWebRTCReceiveDesktopEvent))
-        .on<received::Clipboard>(bytes(&C::ClientWebRTCReceiveCliBoard))
-        .on<received::ClipboardFiles>(bytes(&C::ClientWebRTCReceiveCliBoardHDROP))
+        .on<received::Clipboard>(bind([](C& c, const TPeerRef& s, const received::Clipboard& m) {
+            c.FClipboard.ReceivedText(s, m.Data);
+        }))
+        .on<received::ClipboardFiles>(bind([](C& c, const TPeerRef& s, const received::ClipboardFiles& m) {
+            c.FClipboard.ReceivedFiles(s, m.Data);
+        }))
         .on<received::Chat>(bind([](C& c, const TPeerRef& s, const received::Chat& m) { c.FChat.Received(s, m.Data); }))
         .on<received::PointerIcon>(bytes(&C::ClientWebRTCReceiveCustomScreenIcon))
         .on<received::PrintChunk>(bind([](C& c, const TPeerRef& s, const received::PrintChunk& m) {

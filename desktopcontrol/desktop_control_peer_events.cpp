@@ -56,29 +56,6 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender
     });
 }
 
-void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    FLog.Received("ClientWebRTCReceiveCliBoard", Sender, Data.size());
-    Logged(*this, QStringLiteral("[ClientWebRTCReceiveClipBoard] EX"), false, [&] {
-        const auto events = Events();
-        if (!events->Handles<control_event::OnReceiveClipboard>())
-            return;
-        const QString text = DecodeClipboardText(Data, Sender->Info().FullversionRemote);
-        if (!text.isEmpty())
-            events->Raise(control_event::OnReceiveClipboard{Sender, QStringLiteral("CLIPTXT"), text});
-    });
-}
-
-void TZRTCDesktopControl::ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    FLog.Received("ClientWebRTCReceiveCliBoardHDROP", Sender, Data.size());
-    Guarded("ClientWebRTCReceiveClipboardHDROP", [&] {
-        Events()->Raise(control_event::OnReceiveClipboard{Sender, QStringLiteral("CLIPFILE"), DecodeUtf16Le(Data)});
-    });
-}
-
 void TZRTCDesktopControl::ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data) {
     FChat.Received(Sender, Data);
 }

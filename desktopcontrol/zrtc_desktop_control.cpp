@@ -24,25 +24,17 @@ QString VersionText() {
     return QStringLiteral("%1.%2.%3.%4").arg(version.Major).arg(version.Minor).arg(version.Release).arg(version.Build);
 }
 
-// The drop detector's paths as the text of a string list: each path ended by CR LF.
-QString PathLines(const QStringList& Paths) {
-    QString text;
-    for (const QString& path : Paths)
-        text += path + QStringLiteral("\r\n");
-    return text;
-}
-
 }  // namespace
 
 TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
     : FInputInjector(Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault()),
-      FDropPathSource(Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
       FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
       FSessionLockState(Services.SessionLockState
                             ? Services.SessionLockState
                             : [](QString& Reason) { return ZRTCWinLogon::GetSessionLockState(Reason); }),
       FRemoteDesktopSession(Services.RemoteSession ? Services.RemoteSession() : IsRemoteSession()),
-      FVersion(VersionText()) {
+      FVersion(VersionText()),
+      FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);
     unit.FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
@@ -57,11 +49,6 @@ std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Servi
 void TZRTCDesktopControl::Start() {
     _TReceiveDataBytesEvent = std::make_unique<TTReceiveDataBytesEvent>(weak_from_this());
     FDesktopEvent = std::make_unique<TTDesktopEvent>(std::weak_ptr<IDesktopControl>(weak_from_this()));
-    FDropPathSource->SetDesktopPath(FDesktopPath);
-    FDropPathSource->SetOnData([weak = weak_from_this()](const QStringList& Paths) {
-        if (const auto control = weak.lock())
-            control->SetLastClipPath(PathLines(Paths));
-    });
 }
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
@@ -96,7 +83,6 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     ReleasePrintFetch();
     if (FVideRecorderDLLLoaded.load())
         TVideoRecClass::FinalizeWrapper();
-    FDropPathSource->SetOnData({});
     FLog.Close(std::chrono::milliseconds(2000));
 }
 
@@ -205,7 +191,7 @@ bool TZRTCDesktopControl::GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& M
 
 void TZRTCDesktopControl::SetDesktopPath(const QString& Value) {
     FDesktopPath = Value;
-    FDropPathSource->SetDesktopPath(Value);
+    FClipboard.SetDesktopFolder(Value);
 }
 
 void TZRTCDesktopControl::SetLogActive(bool Value) {
@@ -243,16 +229,6 @@ void TZRTCDesktopControl::SetControlAlive(const QString& idPeer) {
 
 void TZRTCDesktopControl::DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) {
     Guarded("DoOnReceiveCMDAppMessage", [&] { Events()->Raise(control_event::OnReceiveCMDAppMessage{idPeer, MSG}); });
-}
-
-void TZRTCDesktopControl::DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) {
-    Guarded("DoOnReceiveClipboard", [&] {
-        const auto events = Events();
-        if (!events->Handles<control_event::OnReceiveClipboard>())
-            return;
-        if (const TPeerRef peer = GetPeer(idPeer))
-            events->Raise(control_event::OnReceiveClipboard{peer, ClipboardFormat, QString()});
-    });
 }
 
 void TZRTCDesktopControl::DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) {

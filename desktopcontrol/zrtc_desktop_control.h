@@ -21,6 +21,7 @@
 // (one_shot_threads.h), which calls it again through the weak interface.
 
 #include "desktopcontrol/chat/chat_service.h"
+#include "desktopcontrol/clipboard/clipboard_service.h"
 #include "desktopcontrol/controls.h"
 #include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_events.h"
@@ -45,7 +46,6 @@
 #include <memory>
 #include <mutex>
 
-class IClipboard;
 class IDisplayConfiguration;
 class TZRTCFileTransfer;
 class TTDesktopEvent;
@@ -122,18 +122,18 @@ public:
     void SetPassword(const QString& Value) { FPassword = Value; }
     QString TemporaryPath() const { return FTemporaryPath; }
     void SetTemporaryPath(const QString& Value) { FTemporaryPath = Value; }
-    QString TemporaryClipPath() const { return FTemporaryClipPath; }
-    void SetTemporaryClipPath(const QString& Value) { FTemporaryClipPath = Value; }
+    QString TemporaryClipPath() const { return FClipboard.TemporaryPath(); }
+    void SetTemporaryClipPath(const QString& Value) { FClipboard.SetTemporaryPath(Value); }
     // The paths the drop detector found last, one per line.
-    QString LastClipPath() const { return FLastClipPath; }
-    void SetLastClipPath(const QString& Value) { FLastClipPath = Value; }
+    QString LastClipPath() const { return FClipboard.LastDropPaths(); }
+    void SetLastClipPath(const QString& Value) { FClipboard.SetLastDropPaths(Value); }
     QString DesktopPath() const { return FDesktopPath; }
     // Also the drop detector's desktop folder.
     void SetDesktopPath(const QString& Value);
     QString WinUserName() const { return FWinUserName; }
     void SetWinUserName(const QString& Value) { FWinUserName = Value; }
-    QString ClipboardOnLogon() const { return FClipboardOnLogon; }
-    void SetClipboardOnLogon(const QString& Value) { FClipboardOnLogon = Value; }
+    QString ClipboardOnLogon() const { return FClipboard.TextOnLogon(); }
+    void SetClipboardOnLogon(const QString& Value) { FClipboard.SetTextOnLogon(Value); }
     // A controller's text typed on this desktop, queued behind its input events. Any thread.
     void TypeOnDesktop(const QString& Text);
     // Whether this side's session is locked (the lock-screen question's answer).
@@ -202,6 +202,9 @@ public:
     void SendLockStateToControls() {}
     void SendUnLockStateToControls() {}
 
+    // --- The services ---------------------------------------------------------------------------
+    ClipboardService& Clipboard() { return FClipboard; }
+
     // --- Recorder library --------------------------------------------------------------------
     void SetVideoRecorderDLLPath(const QString& path);
 
@@ -234,8 +237,12 @@ public:
 
     // --- The client's events (hooked by SetClientWebRTC) -----------------------------------------
     void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
+        FClipboard.ReceivedText(Sender, Data);
+    }
+    void ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
+        FClipboard.ReceivedFiles(Sender, Data);
+    }
     void ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data);
     void ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data);
     void ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State);
@@ -249,12 +256,14 @@ public:
 
     // --- Sending (every sender blocks its caller for up to its time-out) -----------------------
     // The clipboard text in 63000-byte pieces (secure_pack_send.h); true when every piece went.
-    bool SecureSendClipboardToPeer(const QString& idPeer, const QByteArray& data, int MSTimeOut);
+    bool SecureSendClipboardToPeer(const QString& idPeer, const QByteArray& data, int MSTimeOut) {
+        return FClipboard.SendText(idPeer, data, MSTimeOut);
+    }
     // The liveness probe to a controller ("|ARUAL|") and its answer to a host ("|IAMAL|").
     bool SendContactToControl(const QString& idControl);
     bool ResponceContactToHost(const QString& idHost);
     // "|ACSPEPASTE|" to the peer; nothing for none.
-    void SendActiveSpecialPaste(const TPeerRef& Peer);
+    void SendActiveSpecialPaste(const TPeerRef& Peer) { FClipboard.SendSpecialPaste(Peer); }
     // "|CLogin|" + user + "|" + password + "|" to a host the bound client holds.
     void SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod);
     // The chat text as UTF-8 from a thread of its own; returns at once, the result is not told.
@@ -361,16 +370,18 @@ public:
     void DoSendFile(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
     void DoSetFileTrasferProgres(const TFileTransferProgress& Progress) override;
     void DoSendPathToForm(const QString& idPeer, const QString& DropPath) override;
-    void DoSendClipboard(const QString& idPeer) override;
+    void DoSendClipboard(const QString& idPeer) override { FClipboard.SendLocalText(idPeer); }
     // Raises OnReceiveClipboard with the client's peer of that id, the format and no value; nothing
     // for a peer the client does not hold.
-    void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override;
+    void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override {
+        FClipboard.RaiseFormat(idPeer, ClipboardFormat);
+    }
     void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override;
     bool IsNewProcedure() override { return FNewProcedure.load(); }
     // The local clipboard's plain text as UTF-8; empty when it holds none or cannot be read
     // (logged "[GetClibBoard] EX1: " or "EX2: "). Read on the main thread: a caller on another
     // thread waits for it there, so the main thread must not be waiting for that caller.
-    QByteArray GetClibBoard() override;
+    QByteArray GetClibBoard() override { return FClipboard.LocalText(); }
     // The peer's own rule (device "PC", full version above 40704005); false for an unknown peer.
     bool PeerAcceptJSON(const QString& idPeer) override;
     // "LogonActive" with Text = Value, only to a peer that takes JSON (else false, nothing sent).
@@ -418,7 +429,6 @@ private:
     void RemoveAllViewers(bool Free);
     // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
     bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
-    QByteArray ReadClipboardText(IClipboard& Clipboard);
     // The modes of the streamed monitor to idPeer; VoidLine is logged when there is no monitor.
     void SendActiveMonitorModes(const QString& idPeer, const QString& VoidLine);
     // The mode of the chosen monitor's own list with the size of its mode idSetting, applied.
@@ -451,7 +461,6 @@ private:
     void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
 
     const std::shared_ptr<IInputInjector> FInputInjector;
-    const std::shared_ptr<IDropPathSource> FDropPathSource;
     const std::shared_ptr<IDisplayConfiguration> FDisplays;
     const std::function<bool(QString& Reason)> FSessionLockState;
     const bool FRemoteDesktopSession;
@@ -470,11 +479,8 @@ private:
     GuardedValue<QString> FID;
     GuardedValue<QString> FPassword;
     GuardedValue<QString> FTemporaryPath;
-    GuardedValue<QString> FTemporaryClipPath;
-    GuardedValue<QString> FLastClipPath;
     GuardedValue<QString> FDesktopPath;
     GuardedValue<QString> FWinUserName;
-    GuardedValue<QString> FClipboardOnLogon;
     GuardedValue<QString> FIDControlLastAction;
     std::atomic<bool> FConnected{false};
     std::atomic<bool> FAllowChangeResolution{true};
@@ -501,6 +507,7 @@ private:
 
     // --- The services, each with its own state and executor -------------------------------------
     ChatService FChat{Parts()};
+    ClipboardService FClipboard;
 };
 
 template <class Body>
