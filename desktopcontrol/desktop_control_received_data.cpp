@@ -9,7 +9,6 @@
 
 #include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/main_thread_check.h"
-#include "desktopcontrol/print_relay.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "transport/file_chunk_packet.h"
@@ -161,22 +160,10 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
         });
         return;
     }
-    if (Sender)
-        FLog.Received("ClientWebRTCReceiveFileToPrint", Sender, data.size());
-    Guarded("ClientWebRTCReceiveFileToPrint", [&] {
-        // Only the job's own sender feeds it, and only with the chunk asked for next.
-        const std::shared_ptr<TTFileToPrint> job =
-            FindPrintJob(idfile, TPrintRole::Receiving, Sender ? Sender->GetIdPeer() : QString());
-        if (!job) {
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint]  ") + idfile + QStringLiteral(" not found "), true,
-                     false);
-            return;
-        }
-        if (chunk != job->GetPosition() + 1 || !job->WriteChunk(chunk, Checksum, ChunkSize, data))
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + idfile +
-                         QStringLiteral(" not check "),
-                     true, false);
-        else
-            NotifyPrintChunkWritten();
-    });
+    FPrinting.ChunkReceived(Sender, TPrintChunk{.IdFile = idfile,
+                                                .Chunk = chunk,
+                                                .NumChunk = numchunk,
+                                                .ChunkSize = ChunkSize,
+                                                .Checksum = Checksum,
+                                                .Data = data});
 }

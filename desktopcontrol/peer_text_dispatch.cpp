@@ -2,7 +2,7 @@
 
 #include "desktopcontrol/controller_text_handlers.h"
 #include "desktopcontrol/host_text_handlers.h"
-#include "desktopcontrol/print_text_words.h"
+#include "desktopcontrol/printing/print_text_words.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"

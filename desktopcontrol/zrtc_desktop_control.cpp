@@ -3,7 +3,7 @@
 #include "desktopcontrol/desktop_event_thread.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"
@@ -64,6 +64,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     // finds it gone.
     FOneShotTasks.StopAndWait();
     FChat.Close();
+    FPrinting.Close();
     _TReceiveDataBytesEvent.reset();
     FDesktopEvent.reset();
     // From here on no handler of this component does anything, whichever table raised it.
@@ -79,7 +80,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     MarkAllControlsDisconnected();
     RemoveAllViewers(true);
     FControls.Clear();
-    TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
+    FPrinting.RemoveAll();
     ReleasePrintFetch();
     if (FVideRecorderDLLLoaded.load())
         TVideoRecClass::FinalizeWrapper();
@@ -239,6 +240,18 @@ void TZRTCDesktopControl::DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEv
         FInputInjector->DE_MouseClick(TMouseButton::Left, -1, -1);
         events->Raise(control_event::OnPeerEvent{idPerr, PeerEvent});
     });
+}
+
+// --- Printing ------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::DoAbortFilteToPrint(const QString& idPeer) {
+    // The spool files go with the sending jobs, as on a stop.
+    Guarded("DoAbortFilteToPrint", [&] { FPrinting.DropJobsOfPeer(idPeer, QStringLiteral("[DoAbortFilteToPrint] ")); });
+}
+
+void TZRTCDesktopControl::DoOnSendFileToPrint(const QString& idPeer, const QString& idFile, bool Aborted, bool Error) {
+    const QChar ending = Aborted ? QLatin1Char('A') : Error ? QLatin1Char('E') : QLatin1Char('O');
+    FPrinting.EndSent(idPeer, idFile, ending, QStringLiteral("[DoOnSendFileToPrint]: "));
 }
 
 // --- Helpers ---------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "desktopcontrol/drop_path_source.h"
 #include "desktopcontrol/file_list_task_queue.h"
 #include "desktopcontrol/input_injector.h"
+#include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/receive_data_bytes_event.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
@@ -152,7 +153,7 @@ public:
     void SetAllowChangeResolution(bool Value) { FAllowChangeResolution.store(Value); }
     bool LockLocalInput() const { return FLockLocalInput.load(); }
     void SetLockLocalInput(bool Value);
-    bool SendFileControlPrinterStopped() const { return FStopSendFileControlPrinter.load(); }
+    bool SendFileControlPrinterStopped() const { return FPrinting.Stopped(); }
     QString IDControlLastAction() const { return FIDControlLastAction; }
     // Waits at most `limit` for the log's queued lines to reach the file.
     bool DrainLog(std::chrono::milliseconds limit);
@@ -204,36 +205,22 @@ public:
 
     // --- The services ---------------------------------------------------------------------------
     ClipboardService& Clipboard() { return FClipboard; }
+    PrintingService& Printing() { return FPrinting; }
 
     // --- Recorder library --------------------------------------------------------------------
     void SetVideoRecorderDLLPath(const QString& path);
 
-    // --- Remote printing (print_relay_*.cpp) ---------------------------------------------------
-    // Offers a spooled file to a controller on a thread of its own; false when stopped, when the
-    // file does not exist or without a controller registry.
-    bool SendFileToControlPrinter(const QString& idControl, const QString& filename);
-    // Chunk numChunk of the job to the peer as one print-chunk packet; true when it went out.
-    bool SendChunkOfFileToPrint(const QString& idFile, int32_t numChunk, const QString& idPeer);
+    // --- Remote printing (printing/printing_service.h) ------------------------------------------
+    // Offers a spooled file to a controller on a thread of its own; false when stopped or when the
+    // file does not exist.
+    bool SendFileToControlPrinter(const QString& idControl, const QString& filename) {
+        return FPrinting.Offer(idControl, filename);
+    }
     // Tells every peer with a job once, removes every job of both roles and refuses new offers.
-    void StopSendFileToControlPrinter();
-    void StartSendFileToControlPrinter() { FStopSendFileControlPrinter.store(false); }
-    // Fetches the receiving job on a thread of the component's own (10 ms polls).
-    void StartRequestFilesToPrint(const TPeerRef& Peer, const QString& idFile);
-    // Fetches the receiving job from chunk on (50 ms polls); moves off the main thread.
-    void RequestChunkFileToPrint(const TPeerRef& Peer, const QString& idFile, int32_t chunk);
-    int32_t FileToPrintTotalToSend() const { return FFileToPrintTotalToSend.load(); }
-    int32_t FileToPrintActualSending() const { return FFileToPrintActualSending.load(); }
-    // The steps behind "CRMFTP" and "ERFTP" under the log texts of the caller (LogPrefix names it).
-    enum class TPrintFetch : uint8_t { Thread, InComponent };
-    void AcceptFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks,
-                           TPrintFetch Fetch, const QString& LogPrefix);
-    void EndSentFileToPrint(const QString& idPeer, const QString& idFile, QChar Ending, const QString& LogPrefix);
-    // The fetch of the receiving job idFile has ended: the next queued receiving job is fetched.
-    void FetchNextFileToPrint(TPrintFetch Fetch);
-    // The offer thread's work (print_relay_sending.cpp).
-    void OfferFileToPrint(const QString& idControl, const QString& filename);
-    // The in-component fetch's work, on a thread of the component (print_relay_receiving.cpp).
-    void FetchFileToPrintInComponent(const TPeerRef& Peer, const QString& idFile, int32_t chunk, std::stop_token Stop);
+    void StopSendFileToControlPrinter() { FPrinting.Stop(); }
+    void StartSendFileToControlPrinter() { FPrinting.Start(); }
+    int32_t FileToPrintTotalToSend() const { return FPrinting.TotalToSend(); }
+    int32_t FileToPrintActualSending() const { return FPrinting.ActualSending(); }
 
     // --- The client's events (hooked by SetClientWebRTC) -----------------------------------------
     void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data);
@@ -347,9 +334,17 @@ public:
     void CreateDirectory(const QString& idPeer, const QString& DirName) override;
     void DirIsCreated(const QString& idPeer, const QString& DirName) override;
     void DoRequestChunkFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize,
-                                   int32_t NChunks) override;
-    void DoRequestFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks) override;
-    void DoSendChunkOfFileToPrint(const QString& idPeer, const QString& idFile, int32_t ActChunk) override;
+                                   int32_t NChunks) override {
+        FPrinting.Accept(idPeer, idFile, FileSize, NChunks, PrintingService::TFetch::OneByOne,
+                         QStringLiteral("[RequestChunkFileToPrint]: "));
+    }
+    void DoRequestFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks) override {
+        FPrinting.Accept(idPeer, idFile, FileSize, NChunks, PrintingService::TFetch::Thread,
+                         QStringLiteral("[DoRequestFileToPrint]: "));
+    }
+    void DoSendChunkOfFileToPrint(const QString& idPeer, const QString& idFile, int32_t ActChunk) override {
+        FPrinting.SendChunkIfListed(idPeer, idFile, ActChunk);
+    }
     void DoAbortFilteToPrint(const QString& idPeer) override;
     void DoOnSendFileToPrint(const QString& idPeer, const QString& idFile, bool Aborted, bool Error) override;
     void DoSendFileInfo(const TSendFileInfoArgs& Args) override;
@@ -388,18 +383,28 @@ public:
     bool SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) override;
     // "SimulateInput" with Value and KeyboardLayout; false and nothing sent for an empty value.
     bool SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) override;
-    std::shared_ptr<TTFileToPrint> GetFileToPrint(const QString& idFile) override;
-    bool AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override;
-    bool EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override;
-    bool DeleteFileToPrintID(const QString& idFile, QString& FileName) override;
-    bool RemoveAllFileToPrint() override;
-    bool RemoveAllFileToPrintToPeer(const QString& idPeer) override;
-    void SendEndFileToPrint(const QString& idFile, const TPeerRef& peer, QChar Opt) override;
+    std::shared_ptr<TTFileToPrint> GetFileToPrint(const QString& idFile) override { return FPrinting.Job(idFile); }
+    bool AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override { return FPrinting.Add(FileToPrint); }
+    bool EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override {
+        return FPrinting.Replace(FileToPrint);
+    }
+    bool DeleteFileToPrintID(const QString& idFile, QString& FileName) override {
+        return FPrinting.Remove(idFile, FileName);
+    }
+    bool RemoveAllFileToPrint() override { return FPrinting.RemoveAll(); }
+    bool RemoveAllFileToPrintToPeer(const QString& idPeer) override { return FPrinting.RemoveAllOfPeer(idPeer); }
+    void SendEndFileToPrint(const QString& idFile, const TPeerRef& peer, QChar Opt) override {
+        FPrinting.SendEnd(idFile, peer, Opt);
+    }
     void DoOnReceiveFileToPrint(const QString& PeerId, const QString& IDFile, const QString& TitleDoc,
-                                TFileToPrintStatus Status, const QByteArray& Data) override;
+                                TFileToPrintStatus Status, const QByteArray& Data) override {
+        FPrinting.RaiseReceived(PeerId, IDFile, TitleDoc, Status, Data);
+    }
     void DoOnRemoveControl(const IControlPCPtr& ControlRemoved) override;
     void DoOnSendingfileToPrint(const QString& id, const QString& idFile, TFileToPrintStatus Status, int32_t Progress,
-                                int32_t ToSend, int32_t Sending) override;
+                                int32_t ToSend, int32_t Sending) override {
+        FPrinting.RaiseSending(id, idFile, Status, Progress, ToSend, Sending);
+    }
     bool GetStopAllThread() override { return FStopAllThread.load(); }
     void StopStreaming() override;
     std::shared_ptr<IWinViewer> IViewer(const QString& id) override;
@@ -485,9 +490,6 @@ private:
     std::atomic<bool> FConnected{false};
     std::atomic<bool> FAllowChangeResolution{true};
     std::atomic<bool> FLockLocalInput{false};
-    std::atomic<bool> FStopSendFileControlPrinter{false};
-    std::atomic<int32_t> FFileToPrintTotalToSend{0};
-    std::atomic<int32_t> FFileToPrintActualSending{0};
     std::atomic<bool> FStopAllThread{false};
     std::atomic<bool> FVideRecorderDLLLoaded{false};
     std::atomic<bool> FNewProcedure{false};
@@ -508,6 +510,7 @@ private:
     // --- The services, each with its own state and executor -------------------------------------
     ChatService FChat{Parts()};
     ClipboardService FClipboard;
+    PrintingService FPrinting{Parts()};
 };
 
 template <class Body>
