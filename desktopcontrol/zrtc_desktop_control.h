@@ -335,11 +335,11 @@ public:
     void DirIsCreated(const QString& idPeer, const QString& DirName) override;
     void DoRequestChunkFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize,
                                    int32_t NChunks) override {
-        FPrinting.Accept(idPeer, idFile, FileSize, NChunks, PrintingService::TFetch::OneByOne,
+        FPrinting.Accept(idPeer, {idFile, FileSize, NChunks}, PrintingService::TFetch::OneByOne,
                          QStringLiteral("[RequestChunkFileToPrint]: "));
     }
     void DoRequestFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks) override {
-        FPrinting.Accept(idPeer, idFile, FileSize, NChunks, PrintingService::TFetch::Thread,
+        FPrinting.Accept(idPeer, {idFile, FileSize, NChunks}, PrintingService::TFetch::Thread,
                          QStringLiteral("[DoRequestFileToPrint]: "));
     }
     void DoSendChunkOfFileToPrint(const QString& idPeer, const QString& idFile, int32_t ActChunk) override {
@@ -398,12 +398,12 @@ public:
     }
     void DoOnReceiveFileToPrint(const QString& PeerId, const QString& IDFile, const QString& TitleDoc,
                                 TFileToPrintStatus Status, const QByteArray& Data) override {
-        FPrinting.RaiseReceived(PeerId, IDFile, TitleDoc, Status, Data);
+        FPrinting.RaiseReceived({PeerId, IDFile, TitleDoc, Status, Data});
     }
     void DoOnRemoveControl(const IControlPCPtr& ControlRemoved) override;
     void DoOnSendingfileToPrint(const QString& id, const QString& idFile, TFileToPrintStatus Status, int32_t Progress,
                                 int32_t ToSend, int32_t Sending) override {
-        FPrinting.RaiseSending(id, idFile, Status, Progress, ToSend, Sending);
+        FPrinting.RaiseSending({id, idFile, Status, Progress, ToSend, Sending});
     }
     bool GetStopAllThread() override { return FStopAllThread.load(); }
     void StopStreaming() override;

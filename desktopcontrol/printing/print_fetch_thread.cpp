@@ -96,14 +96,14 @@ void TTHRequestFilesToPrint::Run(PrintingService& Control, std::stop_token Stop)
         } catch (...) {
             Log(Control, QStringLiteral(": Error to read data ") + CurrentExceptionText(), true);
         }
-        Control.RaiseReceived(idPeer, FIdFile, job->Title(), TFileToPrintStatus::Complete, document);
+        Control.RaiseReceived({idPeer, FIdFile, job->Title(), TFileToPrintStatus::Complete, document});
         Control.SendEnd(FIdFile, FPeer, QLatin1Char('O'));
     } else {
         Log(Control, QStringLiteral(": request ") + FIdFile + QStringLiteral(" no received chunk [%1], position %2")
                                                                .arg(job->GetPosition() + 1)
                                                                .arg(job->GetPosition()),
             true);
-        Control.RaiseReceived(idPeer, FIdFile, job->Title(), TFileToPrintStatus::Error, QByteArray());
+        Control.RaiseReceived({idPeer, FIdFile, job->Title(), TFileToPrintStatus::Error, QByteArray()});
         Control.SendEnd(FIdFile, FPeer, QLatin1Char('E'));
     }
     if (removed && !job->Filename().isEmpty() && QFileInfo::exists(job->Filename())) {

@@ -86,7 +86,7 @@ bool PrintingService::DropJobsOfPeer(const QString& IdPeer, const QString& LogPr
             DeletePrintSpoolFile(job->Filename());
         } else {
             // Whoever shows the reception's progress learns that this document will not come.
-            RaiseReceived(IdPeer, job->ID(), job->Title(), TFileToPrintStatus::Aborted, QByteArray());
+            RaiseReceived({IdPeer, job->ID(), job->Title(), TFileToPrintStatus::Aborted, QByteArray()});
         }
     return !taken.empty();
 }

@@ -30,13 +30,14 @@ QString OfferRefusal(const TTFileToPrint& Job) {
 
 }  // namespace
 
-void PrintingService::Accept(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks,
-                             TFetch Fetch, const QString& LogPrefix) {
+void PrintingService::Accept(const QString& idPeer, const peer_message::PrintOffer& Offer, TFetch Fetch,
+                             const QString& LogPrefix) {
+    const QString& idFile = Offer.IdFile;
     const TPeerRef held = idFile.isEmpty() ? nullptr : FParts.Binding.Peer(idPeer);
     const std::shared_ptr<TPeer> peer = std::dynamic_pointer_cast<TPeer>(held);
     if (!peer)
         return;
-    const TPrintJob job = TTFileToPrint::ForReceiving(peer, idFile, FileSize, NChunks);
+    const TPrintJob job = TTFileToPrint::ForReceiving(peer, idFile, Offer.Size, Offer.Chunks);
     if (const QString refusal = OfferRefusal(*job); !refusal.isEmpty()) {
         // The sender keeps its spool file until it hears the job has ended.
         Log(LogPrefix + QStringLiteral("refused file to print ") + idFile.left(40) + QStringLiteral(": ") + refusal,
@@ -172,9 +173,8 @@ void PrintingService::SendEnd(const QString& idFile, const TPeerRef& Peer, QChar
         SendText(Peer->GetIdPeer(), PrintEndCommand(idFile, Opt));
 }
 
-void PrintingService::RaiseReceived(const QString& idPeer, const QString& idFile, const QString& Title,
-                                    TFileToPrintStatus Status, const QByteArray& Data) {
-    FParts.Events.Current()->Raise(control_event::OnReceiveFileToPrint{idPeer, idFile, Title, Status, Data});
+void PrintingService::RaiseReceived(const control_event::OnReceiveFileToPrint& Event) {
+    FParts.Events.Current()->Raise(Event);
 }
 
 void PrintingService::ChunkReceived(const TPeerRef& Sender, const TPrintChunk& Chunk) {

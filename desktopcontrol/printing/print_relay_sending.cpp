@@ -90,15 +90,17 @@ void PrintingService::OfferNow(const QString& idControl, const QString& filename
         return;
     }
     const int32_t total = ++FTotalToSend;
+    const int32_t actual = FActualSending.load();
+    // Queued before the offer leaves: the peer may ask for the first chunk at once, and its
+    // progress must not reach the program ahead of the job it belongs to.
+    FParts.Events.Current()->Raise(
+        control_event::OnSendingfileToPrint{idControl, job->ID(), TFileToPrintStatus::Queded, 0, total, actual});
     const QString command = EncodePeerMessage(peer_message::PrintOffer{job->ID(), job->FileSize(), job->Chunk_tot()});
     if (!SendText(idControl, command)) {
         Log(OfferLog + QStringLiteral("ERROR Message not sended "), false);
         return;
     }
-    const int32_t actual = FActualSending.load();
     Log(OfferLog + idControl + QStringLiteral(" %1/%2 send cmd ").arg(actual).arg(total) + command, false);
-    FParts.Events.Current()->Raise(
-        control_event::OnSendingfileToPrint{idControl, job->ID(), TFileToPrintStatus::Queded, 0, total, actual});
 }
 
 bool PrintingService::SendChunk(const QString& idFile, int32_t numChunk, const QString& idPeer) {
@@ -188,10 +190,8 @@ void PrintingService::Stop() {
     }
 }
 
-void PrintingService::RaiseSending(const QString& id, const QString& idFile, TFileToPrintStatus Status,
-                                   int32_t Progress, int32_t ToSend, int32_t Sending) {
+void PrintingService::RaiseSending(const control_event::OnSendingfileToPrint& event) {
     const auto events = FParts.Events.Current();
-    const control_event::OnSendingfileToPrint event{id, idFile, Status, Progress, ToSend, Sending};
     if (!events->Handles<control_event::OnSendingfileToPrint>())
         return;
     if (IsMainThread()) {

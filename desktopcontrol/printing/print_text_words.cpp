@@ -17,8 +17,7 @@ void PrintOfferReceived(const peer_message::PrintOffer& Message, const THostText
         return;
     Call.Log(DispatchLog + QStringLiteral("Receive info file to print  ") + idFile.left(40) +
              QStringLiteral(" chuks :%1 Size: %2 File to print %3").arg(Message.Chunks).arg(Message.Size).arg(CountPrintJobs()));
-    Call.Control.Printing().Accept(Call.Id, idFile, Message.Size, Message.Chunks, PrintingService::TFetch::Thread,
-                                   DispatchLog);
+    Call.Control.Printing().Accept(Call.Id, Message, PrintingService::TFetch::Thread, DispatchLog);
 }
 
 void PrintChunkRequested(const peer_message::PrintChunkRequest& Message, const THostTextCall& Call) {

@@ -11,11 +11,13 @@
 // peer_text_dispatch.cpp), the program's calls on their own threads. It reaches the rest of the
 // session only through its parts (session_parts.h).
 
+#include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/session/session_parts.h"
 #include "platform/task_group.h"
 #include "transport/data_channel_messages.h"
 #include "transport/file_to_print.h"
+#include "transport/protocol/peer_messages.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -59,22 +61,19 @@ public:
     bool Stopped() const { return FStopped.load(); }
     int32_t TotalToSend() const { return FTotalToSend.load(); }
     int32_t ActualSending() const { return FActualSending.load(); }
-    // OnSendingfileToPrint, raised on the main thread (waited for), then 50 ms for the window.
-    void RaiseSending(const QString& id, const QString& idFile, TFileToPrintStatus Status, int32_t Progress,
-                      int32_t ToSend, int32_t Sending);
+    // Raised on the main thread (waited for), then 50 ms for the window.
+    void RaiseSending(const control_event::OnSendingfileToPrint& Event);
 
     // --- Receiving (print_relay_receiving.cpp) --------------------------------------------------
     // A peer's offer: listed and fetched, queued behind the running fetch, or refused (too many
     // of that peer's, a packet that cannot describe it) with "ERFTP" 'E' to the sender.
-    void Accept(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks, TFetch Fetch,
-                const QString& LogPrefix);
+    void Accept(const QString& idPeer, const peer_message::PrintOffer& Offer, TFetch Fetch, const QString& LogPrefix);
     // A chunk of a receiving job from its sender: written when it is the next one and checks out.
     // Never on the main thread (the session hands it off).
     void ChunkReceived(const TPeerRef& Sender, const TPrintChunk& Chunk);
     // "|ERFTP|" + id + "|" + Opt + "|" to the peer; nothing for none.
     void SendEnd(const QString& idFile, const TPeerRef& Peer, QChar Opt);
-    void RaiseReceived(const QString& idPeer, const QString& idFile, const QString& Title, TFileToPrintStatus Status,
-                       const QByteArray& Data);
+    void RaiseReceived(const control_event::OnReceiveFileToPrint& Event);
     // Every job exchanged with that peer goes, a sending one with its spool file, a receiving one
     // reported aborted; true when a job went.
     bool DropJobsOfPeer(const QString& idPeer, const QString& LogPrefix);
