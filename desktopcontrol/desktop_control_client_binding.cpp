@@ -51,7 +51,9 @@ void TZRTCDesktopControl::HookClient(TWebRtcClientVcl& Client, uint64_t Binding)
         .on<received::FilesListOO>(bind([](C& c, const TPeerRef& s, const received::FilesListOO& m) {
             c.ClientWebRTCReceiveFilesListFOO(s, m.ListType, m.Data);
         }))
-        .on<received::DesktopEvent>(bytes(&C::ClientWebRTCReceiveDesktopEvent))
+        .on<received::DesktopEvent>(bind([](C& c, const TPeerRef& s, const received::DesktopEvent& m) {
+            c.FInput.Received(s, m.Data);
+        }))
         .on<received::Clipboard>(bind([](C& c, const TPeerRef& s, const received::Clipboard& m) {
             c.FClipboard.ReceivedText(s, m.Data);
         }))

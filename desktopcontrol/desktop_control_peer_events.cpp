@@ -3,7 +3,6 @@
 // handler, which never works on the main thread.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_connection_status.h"
@@ -32,29 +31,6 @@ void Logged(TZRTCDesktopControl& Control, const QString& Prefix, bool Error, Bod
 }  // namespace
 
 // --- Input, clipboard and chat -----------------------------------------------------------------
-
-void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender || Data.isEmpty())
-        return;
-    FLog.Received("ClientWebRTCReceiveDesktopEvent", Sender, Data.size());
-    const QString id = Sender->GetIdPeer();
-    // Only a controller this side hosts, and one that may act, drives this desktop: a host's
-    // events, and a view-only controller's, go nowhere; the contact still counts.
-    if (PeerGate::Admits(Sender.get(), PeerAction::Input)) {
-        QString error;
-        const std::optional<QString> text = DecodeStrictUtf8(Data, error);
-        if (!text) {
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveDesktopEvent] Invalid UTF-8: ") + error, true, false);
-            return;
-        }
-        FIDControlLastAction = id;
-        if (FDesktopEvent)
-            FDesktopEvent->DoEvent(*text, id, false);
-    }
-    Logged(*this, QStringLiteral("[ClientWebRTCReceiveDesktopEvent] _OnPeerEvent: "), true, [&] {
-        Events()->Raise(control_event::OnPeerEvent{id, TPerrEvent::TPE_DeskEvent});
-    });
-}
 
 void TZRTCDesktopControl::ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data) {
     FChat.Received(Sender, Data);

@@ -7,7 +7,6 @@
 // which makes it again.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_text_dispatch.h"
@@ -88,11 +87,6 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, co
         WithFileTransferDispatcher(
             [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleText(Sender->GetIdPeer(), text); });
     });
-}
-
-void TZRTCDesktopControl::TypeOnDesktop(const QString& Text) {
-    if (FDesktopEvent)
-        FDesktopEvent->DoTypeText(Text, FIDControlLastAction);
 }
 
 bool TZRTCDesktopControl::SessionLocked() const {

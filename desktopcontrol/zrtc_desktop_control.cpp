@@ -1,6 +1,6 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_event_thread.h"
+#include "desktopcontrol/monitor_table.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/printing/print_relay.h"
@@ -27,13 +27,15 @@ QString VersionText() {
 }  // namespace
 
 TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
-    : FInputInjector(Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault()),
-      FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
+    : FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
       FSessionLockState(Services.SessionLockState
                             ? Services.SessionLockState
                             : [](QString& Reason) { return ZRTCWinLogon::GetSessionLockState(Reason); }),
       FRemoteDesktopSession(Services.RemoteSession ? Services.RemoteSession() : IsRemoteSession()),
       FVersion(VersionText()),
+      // The worker maps points through the screen's monitors, not through the session.
+      FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(),
+             [displays = FDisplays](int32_t X, int32_t Y) { return PointOnStreamedMonitor(*displays, X, Y); }),
       FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);
@@ -48,7 +50,7 @@ std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Servi
 
 void TZRTCDesktopControl::Start() {
     _TReceiveDataBytesEvent = std::make_unique<TTReceiveDataBytesEvent>(weak_from_this());
-    FDesktopEvent = std::make_unique<TTDesktopEvent>(std::weak_ptr<IDesktopControl>(weak_from_this()));
+    FInput.Start(weak_from_this());
 }
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
@@ -66,7 +68,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     FChat.Close();
     FPrinting.Close();
     _TReceiveDataBytesEvent.reset();
-    FDesktopEvent.reset();
+    FInput.Close();
     // From here on no handler of this component does anything, whichever table raised it.
     const auto [client, engine] = FBound.Release();
     try {
@@ -230,16 +232,6 @@ void TZRTCDesktopControl::SetControlAlive(const QString& idPeer) {
 
 void TZRTCDesktopControl::DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) {
     Guarded("DoOnReceiveCMDAppMessage", [&] { Events()->Raise(control_event::OnReceiveCMDAppMessage{idPeer, MSG}); });
-}
-
-void TZRTCDesktopControl::DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) {
-    Guarded("DoOnPeerEvent", [&] {
-        const auto events = Events();
-        if (!events->Handles<control_event::OnPeerEvent>())
-            return;
-        FInputInjector->DE_MouseClick(TMouseButton::Left, -1, -1);
-        events->Raise(control_event::OnPeerEvent{idPerr, PeerEvent});
-    });
 }
 
 // --- Printing ------------------------------------------------------------------------------

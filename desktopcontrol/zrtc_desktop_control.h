@@ -28,6 +28,7 @@
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/drop_path_source.h"
 #include "desktopcontrol/file_list_task_queue.h"
+#include "desktopcontrol/input/input_service.h"
 #include "desktopcontrol/input_injector.h"
 #include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/receive_data_bytes_event.h"
@@ -49,7 +50,6 @@
 
 class IDisplayConfiguration;
 class TZRTCFileTransfer;
-class TTDesktopEvent;
 class FileTransferDispatcher;
 struct PeerCommand;
 struct TSecureSendLink;
@@ -136,7 +136,7 @@ public:
     QString ClipboardOnLogon() const { return FClipboard.TextOnLogon(); }
     void SetClipboardOnLogon(const QString& Value) { FClipboard.SetTextOnLogon(Value); }
     // A controller's text typed on this desktop, queued behind its input events. Any thread.
-    void TypeOnDesktop(const QString& Text);
+    void TypeOnDesktop(const QString& Text) { FInput.TypeText(Text); }
     // Whether this side's session is locked (the lock-screen question's answer).
     bool SessionLocked() const;
     bool DebugOn() const { return FLog.DebugOn(); }
@@ -154,7 +154,7 @@ public:
     bool LockLocalInput() const { return FLockLocalInput.load(); }
     void SetLockLocalInput(bool Value);
     bool SendFileControlPrinterStopped() const { return FPrinting.Stopped(); }
-    QString IDControlLastAction() const { return FIDControlLastAction; }
+    QString IDControlLastAction() const { return FInput.LastActingController(); }
     // Waits at most `limit` for the log's queued lines to reach the file.
     bool DrainLog(std::chrono::milliseconds limit);
 
@@ -223,7 +223,9 @@ public:
     int32_t FileToPrintActualSending() const { return FPrinting.ActualSending(); }
 
     // --- The client's events (hooked by SetClientWebRTC) -----------------------------------------
-    void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
+        FInput.Received(Sender, Data);
+    }
     void ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
         FClipboard.ReceivedText(Sender, Data);
     }
@@ -304,7 +306,9 @@ public:
     void SendHomeToDevice(const TPeerRef& Peer) override;
     // With an OnPeerEvent handler: one left click where the pointer is (it finishes a drag of
     // files a controller dropped here), then the event. Without one: nothing at all.
-    void DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) override;
+    void DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) override {
+        FInput.RaisePeerEvent(idPerr, PeerEvent);
+    }
     // Written only while LogActive, a log exists, and DebugOn, Error or WriteHovewer holds.
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
     void ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType,
@@ -465,7 +469,6 @@ private:
     // A device command: a log line naming it, then its text to the peer; nothing for none.
     void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
 
-    const std::shared_ptr<IInputInjector> FInputInjector;
     const std::shared_ptr<IDisplayConfiguration> FDisplays;
     const std::function<bool(QString& Reason)> FSessionLockState;
     const bool FRemoteDesktopSession;
@@ -486,7 +489,6 @@ private:
     GuardedValue<QString> FTemporaryPath;
     GuardedValue<QString> FDesktopPath;
     GuardedValue<QString> FWinUserName;
-    GuardedValue<QString> FIDControlLastAction;
     std::atomic<bool> FConnected{false};
     std::atomic<bool> FAllowChangeResolution{true};
     std::atomic<bool> FLockLocalInput{false};
@@ -504,10 +506,9 @@ private:
     // The tasks of the file lists peers send, on the one-shot group, a few at a time per peer.
     FileListTaskQueue FFileListTasks{FOneShotTasks};
     std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
-    // The controllers' input, carried out one event at a time (desktop_event_thread.h).
-    std::unique_ptr<TTDesktopEvent> FDesktopEvent;
 
     // --- The services, each with its own state and executor -------------------------------------
+    InputService FInput;
     ChatService FChat{Parts()};
     ClipboardService FClipboard;
     PrintingService FPrinting{Parts()};
