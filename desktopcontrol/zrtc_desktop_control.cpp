@@ -1,6 +1,5 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/monitor_table.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/printing/print_relay.h"
@@ -33,9 +32,7 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
                             : [](QString& Reason) { return ZRTCWinLogon::GetSessionLockState(Reason); }),
       FRemoteDesktopSession(Services.RemoteSession ? Services.RemoteSession() : IsRemoteSession()),
       FVersion(VersionText()),
-      // The worker maps points through the screen's monitors, not through the session.
-      FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(),
-             [displays = FDisplays](int32_t X, int32_t Y) { return PointOnStreamedMonitor(*displays, X, Y); }),
+      FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(), FDisplays),
       FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);

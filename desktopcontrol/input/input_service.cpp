@@ -1,6 +1,7 @@
 #include "desktopcontrol/input/input_service.h"
 
 #include "desktopcontrol/desktop_event_thread.h"
+#include "desktopcontrol/monitor_table.h"
 #include "desktopcontrol/received_peer_bytes.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
@@ -9,8 +10,9 @@
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
-InputService::InputService(SessionParts Parts, std::shared_ptr<IInputInjector> Injector, TToDesktop ToDesktop)
-    : FParts(Parts), FInjector(std::move(Injector)), FToDesktop(std::move(ToDesktop)) {}
+InputService::InputService(SessionParts Parts, std::shared_ptr<IInputInjector> Injector,
+                           std::shared_ptr<IDisplayConfiguration> Displays)
+    : FParts(Parts), FInjector(std::move(Injector)), FDisplays(std::move(Displays)) {}
 
 InputService::~InputService() { Close(); }
 
@@ -18,7 +20,9 @@ void InputService::Start(std::weak_ptr<void> Owner) {
     TDesktopEventServices services = TDesktopEventServices::Default();
     services.Owner = std::move(Owner);
     services.Log = [this](const QString& Line, bool Error) { FParts.Log.Write(Line, Error); };
-    services.ToDesktop = [this](int32_t X, int32_t Y) -> std::optional<QPoint> { return FToDesktop(X, Y); };
+    services.ToDesktop = [this](int32_t X, int32_t Y) -> std::optional<QPoint> {
+        return PointOnStreamedMonitor(*FDisplays, X, Y);
+    };
     services.Peer = [this](const QString& idPeer) { return FParts.Binding.Peer(idPeer); };
     services.FilesDropped = [this](const QString& idPeer) { RaisePeerEvent(idPeer, TPerrEvent::TPE_DropPath); };
     FWorker = std::make_unique<TTDesktopEvent>(std::move(services));
