@@ -5,55 +5,19 @@
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"
+#include "tests/support/fake_drop_path_source.h"
 
 #include <gtest/gtest.h>
-#include <mutex>
 #include <thread>
 
 namespace {
-
-// A detector that keeps every handler it was given, as a detection under way holds the one it
-// took before the owner replaced it.
-class HoldingDropPathSource final : public IDropPathSource {
-public:
-    void SetDesktopPath(const QString& Path) override {
-        std::lock_guard lock(FLock);
-        FDesktopPath = Path;
-    }
-    void SetOnData(TOnData OnData) override {
-        std::lock_guard lock(FLock);
-        if (OnData)
-            FTaken = OnData;
-        FCurrent = std::move(OnData);
-    }
-    void MouseTrapCB() override {}
-    QString DesktopPath() const {
-        std::lock_guard lock(FLock);
-        return FDesktopPath;
-    }
-    bool HasHandler() const {
-        std::lock_guard lock(FLock);
-        return bool(FCurrent);
-    }
-    // The handler a detection took while the service still listened.
-    TOnData Taken() const {
-        std::lock_guard lock(FLock);
-        return FTaken;
-    }
-
-private:
-    mutable std::mutex FLock;  // guards the three below
-    QString FDesktopPath;
-    TOnData FCurrent;
-    TOnData FTaken;
-};
 
 class Clipboard : public ::testing::Test {
 protected:
     SessionLog Log;
     SessionEventTable Events;
     SessionBinding Binding{Log};
-    std::shared_ptr<HoldingDropPathSource> Detector = std::make_shared<HoldingDropPathSource>();
+    std::shared_ptr<FakeDropPathSource> Detector = std::make_shared<FakeDropPathSource>();
     std::unique_ptr<ClipboardService> Service =
         std::make_unique<ClipboardService>(SessionParts{Log, Events, Binding}, Detector);
 };
@@ -61,8 +25,8 @@ protected:
 TEST_F(Clipboard, TheDetectorsPathsAreKeptOnePerLineAndItsDesktopFolderFollowsTheSession) {
     Service->SetDesktopFolder(QStringLiteral("/home/u/Desktop"));
     EXPECT_EQ(Detector->DesktopPath(), QStringLiteral("/home/u/Desktop"));
-    std::thread detection([report = Detector->Taken()] {
-        report({QStringLiteral("/home/u/Desktop/a b.txt"), QStringLiteral("/tmp/c")});
+    std::thread detection([this] {
+        EXPECT_TRUE(Detector->Find({QStringLiteral("/home/u/Desktop/a b.txt"), QStringLiteral("/tmp/c")}));
     });
     detection.join();
     EXPECT_EQ(Service->LastDropPaths(), QStringLiteral("/home/u/Desktop/a b.txt\r\n/tmp/c\r\n"));
@@ -71,10 +35,10 @@ TEST_F(Clipboard, TheDetectorsPathsAreKeptOnePerLineAndItsDesktopFolderFollowsTh
 }
 
 TEST_F(Clipboard, AReportThatArrivesAsTheServiceGoesReachesNothing) {
-    const IDropPathSource::TOnData late = Detector->Taken();
+    const IDropPathSource::TOnData late = Detector->TakeHandler();
     ASSERT_TRUE(late);
     Service.reset();
-    EXPECT_FALSE(Detector->HasHandler());
+    EXPECT_FALSE(Detector->TakeHandler());
     late({QStringLiteral("/tmp/late")});  // the sanitizers see any use of the gone service
 }
 
