@@ -168,7 +168,7 @@ TEST_F(OneShotThreads, TheBytesQueueWritesInArrivalOrderAndSurvivesAFailedWrite)
         TTReceiveDataBytesEvent queue(Weak());
         for (const char* data : {"a", "b", "throw", "c", "d"})
             queue.DoEvent(QByteArray(data), QStringLiteral("111222333"));
-        ASSERT_TRUE(Control->WaitForCalls(4));
+        ASSERT_TRUE(Control->WaitForCalls(5));
     }
     EXPECT_EQ(Control->Calls(), (QStringList{QStringLiteral("Chunk a"), QStringLiteral("Chunk b"),
                                              QStringLiteral("Chunk throw"), QStringLiteral("Chunk c"),
