@@ -1,17 +1,21 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
-// sides of a session. On the host it keeps the registry of the controllers (controls.h); it
-// receives every peer message the client delivers and sends through one guarded routine
-// (SecureSendPackToPeer). The program has one, owned through std::shared_ptr by the main window;
-// everything that may outlive it (worker threads, the cursor feed, the file-transfer engine,
-// viewers) holds a std::weak_ptr and skips its call once that reads empty.
+// sides of a session. It is the facade of the session's services (input/, chat/, clipboard/,
+// printing/), which it owns, wires at its creation and forwards to; the services share the parts
+// of session/ (the log, the event table, the binding) and never call back into it. On the host it
+// keeps the registry of the controllers (controls.h); the messages no service takes are its own,
+// and every send goes through one guarded routine (secure_pack_send.h). The program has one,
+// owned through std::shared_ptr by the main window; everything that may outlive it (worker
+// threads, the cursor feed, the file-transfer engine, viewers) holds a std::weak_ptr and skips
+// its call once that reads empty.
 //
 // Binding: the client and the engine belong to the main window; the component refers to them
 // weakly, so a client or engine that is destroyed first simply reads as none. The client's
 // fifteen events that carry peer traffic are hooked to the component's handlers through the
-// client's handler table, replaced as a whole; a rebinding or the component's destruction
-// unhooks them, and a handler an event had already taken checks that its binding is still the
-// current one, so a late event of an old client, or of a destroyed component, reaches nothing.
+// client's handler table, replaced as a whole (a service's kinds straight to the service); a
+// rebinding or the component's destruction unhooks them, and a handler an event had already
+// taken checks that its binding is still the current one, so a late event of an old client, or
+// of a destroyed component, reaches nothing.
 //
 // Threads: the component is used from the main thread (binding, properties, signalling), from
 // the client's threads (peer messages and frames), from its workers and from the cursor feed.
