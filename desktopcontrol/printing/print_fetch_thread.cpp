@@ -16,9 +16,9 @@ namespace {
 const QString Prefix = QStringLiteral("[TTHRequestFileToPrint.Execute] ");
 }
 
-TTHRequestFilesToPrint::TTHRequestFilesToPrint(PrintingService& DeskControl, std::shared_ptr<IPeer> Peer,
+TTHRequestFilesToPrint::TTHRequestFilesToPrint(PrintingService& Printing, std::shared_ptr<IPeer> Peer,
                                                QString idFile)
-    : FDeskControl(DeskControl), FPeer(std::move(Peer)), FIdFile(std::move(idFile)) {}
+    : FPrinting(Printing), FPeer(std::move(Peer)), FIdFile(std::move(idFile)) {}
 
 void TTHRequestFilesToPrint::Log(PrintingService& Control, const QString& Line, bool Error) const {
     Control.Log(Prefix + Line, Error);
@@ -26,9 +26,9 @@ void TTHRequestFilesToPrint::Log(PrintingService& Control, const QString& Line, 
 
 void TTHRequestFilesToPrint::Execute(std::stop_token Stop) const {
     try {
-        Run(FDeskControl, Stop);
+        Run(FPrinting, Stop);
     } catch (...) {
-        Log(FDeskControl, QStringLiteral("EX : ") + CurrentExceptionText(), true);
+        Log(FPrinting, QStringLiteral("EX : ") + CurrentExceptionText(), true);
     }
 }
 
@@ -73,7 +73,7 @@ void TTHRequestFilesToPrint::Run(PrintingService& Control, std::stop_token Stop)
             wait = WaitForPrintChunk(wanted, Stop);
         }
         if (wait == TPrintChunkWait::Gone || wait == TPrintChunkWait::Stopped)
-            return;  // the offer was dropped here or the component ends: nothing to tell the sender
+            return;  // the offer was dropped here or the session ends: nothing to tell the sender
         if (wait == TPrintChunkWait::TimedOut) {
             Log(Control, QStringLiteral(":") + FIdFile + QStringLiteral(" time to receive chunk [%1] exceded").arg(n), true);
             break;

@@ -17,7 +17,7 @@ class PrintingService;
 
 class TTHRequestFilesToPrint {
 public:
-    TTHRequestFilesToPrint(PrintingService& DeskControl, std::shared_ptr<IPeer> Peer, QString idFile);
+    TTHRequestFilesToPrint(PrintingService& Printing, std::shared_ptr<IPeer> Peer, QString idFile);
     void Execute(std::stop_token Stop) const;
 
 private:
@@ -26,7 +26,7 @@ private:
     bool Ask(PrintingService& Control, const QString& IdPeer, int32_t Chunk) const;
     void Log(PrintingService& Control, const QString& Line, bool Error) const;
 
-    PrintingService& FDeskControl;
+    PrintingService& FPrinting;
     std::shared_ptr<IPeer> FPeer;
     QString FIdFile;
 };
