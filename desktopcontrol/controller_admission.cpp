@@ -185,8 +185,7 @@ void TZRTCDesktopControl::DoOnRemoveControl(const IControlPCPtr& ControlRemoved)
             WriteLog(QStringLiteral("[DoOnRemoveControl]: StopStreaming "), false, false);
             StopStreaming();
             // Keys the controllers left down would stay down for the host's user.
-            if (FDesktopEvent)
-                FDesktopEvent->ReleaseHeldKeys();
+            FInput.ReleaseHeldKeys();
         }
         if (IsMainThread()) {
             RaiseDeleteControl(ControlRemoved);

@@ -15,16 +15,8 @@ using TPeerRef = std::shared_ptr<IPeer>;
 
 void TZRTCDesktopControl::SetClientWebRTC(const std::shared_ptr<TWebRtcClientVcl>& Value) {
     Guarded("SetClientWebRTC", [&] {
-        std::lock_guard lock(FBindingLock);
-        if (const std::shared_ptr<TWebRtcClientVcl> previous = FClient.lock(); previous && previous != Value)
-            UnhookClient(*previous);
-        // A new number even for the same client: a handler of the earlier binding stays dead.
-        static std::atomic<uint64_t> lastBinding{0};
-        const uint64_t binding = Value ? ++lastBinding : 0;
-        FBinding.store(binding);
-        FClient = Value;
-        if (Value)
-            HookClient(*Value, binding);
+        FBound.BindClient(Value, &TZRTCDesktopControl::UnhookClient,
+                          [this](TWebRtcClientVcl& Client, uint64_t Binding) { HookClient(Client, Binding); });
     });
 }
 
@@ -35,7 +27,7 @@ void TZRTCDesktopControl::HookClient(TWebRtcClientVcl& Client, uint64_t Binding)
     auto bind = [&](auto handler) {
         return [weak, Binding, handler](auto&&... args) {
             const std::shared_ptr<TZRTCDesktopControl> control = weak.lock();
-            if (!control || control->FBinding.load() != Binding)
+            if (!control || !control->FBound.IsCurrent(Binding))
                 return;
             handler(*control, std::forward<decltype(args)>(args)...);
         };
@@ -59,10 +51,16 @@ void TZRTCDesktopControl::HookClient(TWebRtcClientVcl& Client, uint64_t Binding)
         .on<received::FilesListOO>(bind([](C& c, const TPeerRef& s, const received::FilesListOO& m) {
             c.ClientWebRTCReceiveFilesListFOO(s, m.ListType, m.Data);
         }))
-        .on<received::DesktopEvent>(bytes(&C::ClientWebRTCReceiveDesktopEvent))
-        .on<received::Clipboard>(bytes(&C::ClientWebRTCReceiveCliBoard))
-        .on<received::ClipboardFiles>(bytes(&C::ClientWebRTCReceiveCliBoardHDROP))
-        .on<received::Chat>(bytes(&C::ClientWebRTCReceiveChatMessage))
+        .on<received::DesktopEvent>(bind([](C& c, const TPeerRef& s, const received::DesktopEvent& m) {
+            c.FInput.Received(s, m.Data);
+        }))
+        .on<received::Clipboard>(bind([](C& c, const TPeerRef& s, const received::Clipboard& m) {
+            c.FClipboard.ReceivedText(s, m.Data);
+        }))
+        .on<received::ClipboardFiles>(bind([](C& c, const TPeerRef& s, const received::ClipboardFiles& m) {
+            c.FClipboard.ReceivedFiles(s, m.Data);
+        }))
+        .on<received::Chat>(bind([](C& c, const TPeerRef& s, const received::Chat& m) { c.FChat.Received(s, m.Data); }))
         .on<received::PointerIcon>(bytes(&C::ClientWebRTCReceiveCustomScreenIcon))
         .on<received::PrintChunk>(bind([](C& c, const TPeerRef& s, const received::PrintChunk& m) {
             const TPrintChunk& p = m.Chunk;

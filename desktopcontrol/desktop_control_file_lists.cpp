@@ -36,26 +36,26 @@ void TZRTCDesktopControl::HandFileListOn(const TPeerRef& Sender, QChar TypeList,
 
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) {
     if (Sender)
-        LogReceived("ClientWebRTCReceiveFilesList", Sender, Data.size());
+        FLog.Received("ClientWebRTCReceiveFilesList", Sender, Data.size());
     HandFileListOn(Sender, QLatin1Char('L'), QStringLiteral("PC"), Data);
 }
 
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sender, const QByteArray& Data) {
     if (Sender)
-        LogReceived("ClientWebRTCReceiveFilesToDelete", Sender, Data.size());
+        FLog.Received("ClientWebRTCReceiveFilesToDelete", Sender, Data.size());
     HandFileListOn(Sender, QLatin1Char('R'), QStringLiteral("PC"), Data);
 }
 
 // The answer to this side's "SendMeDir".
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data) {
     if (Sender)
-        LogReceived("ClientWebRTCReceiveFilesToSend", Sender, Data.size());
+        FLog.Received("ClientWebRTCReceiveFilesToSend", Sender, Data.size());
     HandFileListOn(Sender, QLatin1Char('S'), QStringLiteral("PC"), Data);
 }
 
 void TZRTCDesktopControl::ClientWebRTCReceiveFilesDeleted(const TPeerRef& Sender, const QByteArray& Data) {
     if (Sender)
-        LogReceived("ClientWebRTCReceiveFilesDeleted", Sender, Data.size());
+        FLog.Received("ClientWebRTCReceiveFilesDeleted", Sender, Data.size());
     WriteLog(QStringLiteral("[ClientWebRTCReceiveFilesDeleted] Recevive FileList "), false, false);
     HandFileListOn(Sender, QLatin1Char('D'), QStringLiteral("PC"), Data);
 }
@@ -64,7 +64,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFilesListFOO(const TPeerRef& Sender
                                                           const QByteArray& Data) {
     if (!Sender)
         return;
-    LogReceived("ClientWebRTCReceiveFilesListFOO", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveFilesListFOO", Sender, Data.size());
     const QString device = Sender->GetDevice();
     WriteLog(QStringLiteral("[ClientWebRTCReceiveFilesListFOO] Recevive FileList ") + device, false, false);
     HandFileListOn(Sender, ListType, device, Data);

@@ -170,9 +170,5 @@ void TZRTCDesktopControl::SendToEveryControl(const char* Operation, const QStrin
 }
 
 QPoint TZRTCDesktopControl::TranslateCoordinatesOnActiveMonitor(int32_t X, int32_t Y) {
-    const std::vector<MonitorArea> areas = FDisplays->areas();
-    const int32_t active = GetActiveMonitor();
-    if (!InRange(areas, active))
-        return {X, Y};
-    return {X + areas[std::size_t(active)].x, Y + areas[std::size_t(active)].y};
+    return PointOnStreamedMonitor(*FDisplays, X, Y);
 }

@@ -3,7 +3,6 @@
 // handler, which never works on the main thread.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_connection_status.h"
@@ -31,67 +30,10 @@ void Logged(TZRTCDesktopControl& Control, const QString& Prefix, bool Error, Bod
 
 }  // namespace
 
-void TZRTCDesktopControl::LogReceived(const char* Handler, const TPeerRef& Sender, qsizetype Size) {
-    if (DebugOn())
-        WriteLog(QStringLiteral("[%1] %2 %3 bytes").arg(QLatin1String(Handler), Sender->GetIdPeer()).arg(Size), false,
-                 false);
-}
-
 // --- Input, clipboard and chat -----------------------------------------------------------------
 
-void TZRTCDesktopControl::ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender || Data.isEmpty())
-        return;
-    LogReceived("ClientWebRTCReceiveDesktopEvent", Sender, Data.size());
-    const QString id = Sender->GetIdPeer();
-    // Only a controller this side hosts, and one that may act, drives this desktop: a host's
-    // events, and a view-only controller's, go nowhere; the contact still counts.
-    if (PeerGate::Admits(Sender.get(), PeerAction::Input)) {
-        QString error;
-        const std::optional<QString> text = DecodeStrictUtf8(Data, error);
-        if (!text) {
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveDesktopEvent] Invalid UTF-8: ") + error, true, false);
-            return;
-        }
-        FIDControlLastAction = id;
-        if (FDesktopEvent)
-            FDesktopEvent->DoEvent(*text, id, false);
-    }
-    Logged(*this, QStringLiteral("[ClientWebRTCReceiveDesktopEvent] _OnPeerEvent: "), true, [&] {
-        Events()->Raise(control_event::OnPeerEvent{id, TPerrEvent::TPE_DeskEvent});
-    });
-}
-
-void TZRTCDesktopControl::ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    LogReceived("ClientWebRTCReceiveCliBoard", Sender, Data.size());
-    Logged(*this, QStringLiteral("[ClientWebRTCReceiveClipBoard] EX"), false, [&] {
-        const auto events = Events();
-        if (!events->Handles<control_event::OnReceiveClipboard>())
-            return;
-        const QString text = DecodeClipboardText(Data, Sender->Info().FullversionRemote);
-        if (!text.isEmpty())
-            events->Raise(control_event::OnReceiveClipboard{Sender, QStringLiteral("CLIPTXT"), text});
-    });
-}
-
-void TZRTCDesktopControl::ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    LogReceived("ClientWebRTCReceiveCliBoardHDROP", Sender, Data.size());
-    Guarded("ClientWebRTCReceiveClipboardHDROP", [&] {
-        Events()->Raise(control_event::OnReceiveClipboard{Sender, QStringLiteral("CLIPFILE"), DecodeUtf16Le(Data)});
-    });
-}
-
 void TZRTCDesktopControl::ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    LogReceived("ClientWebRTCReceiveChatMessage", Sender, Data.size());
-    Guarded("ClientWebRTCReceiveChatMessage", [&] {
-        Events()->Raise(control_event::OnReceiveChatMessage{Sender->GetIdPeer(), QString::fromUtf8(Data)});
-    });
+    FChat.Received(Sender, Data);
 }
 
 // --- Connection states ---------------------------------------------------------------------------
@@ -148,7 +90,7 @@ void TZRTCDesktopControl::ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcSta
 void TZRTCDesktopControl::ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data) {
     if (!Sender)
         return;
-    LogReceived("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size());
     // The pointer of a host shown in this side's viewer: a controller of this computer that
     // carries the host's id draws nothing there.
     const std::shared_ptr<IWinViewer> viewer = IViewer(Sender->GetIdPeer());

@@ -7,9 +7,7 @@
 // which makes it again.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/main_thread_check.h"
-#include "desktopcontrol/print_relay.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "transport/file_chunk_packet.h"
@@ -52,7 +50,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const 
         StartOneShot(TTHReceiveDataThreadOLD(weak_from_this(), Sender, Data));
         return;
     }
-    LogReceived("ClientWebRTCReceiveData", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveData", Sender, Data.size());
     Guarded("ClientWebRTCReceiveData", [&] {
         // A kind of the peer protocol is read once, by its codec, and never tried as a transfer
         // command or as JSON.
@@ -66,7 +64,7 @@ void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const 
             return;
         // A JSON object of no command this side takes: nothing, not even the contact event.
         if (decoded.Json) {
-            LogReceived("ClientWebRTCReceiveDataJSON", Sender, Data.size());
+            FLog.Received("ClientWebRTCReceiveDataJSON", Sender, Data.size());
             return;
         }
         DispatchPeerText(Sender, Data);
@@ -82,18 +80,13 @@ void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, co
     }
     Guarded("ClientWebRTCReceiveDataJSON", [&] {
         const QString text = DocumentText(JSON);
-        LogReceived("ClientWebRTCReceiveDataJSON", Sender, text.size());
+        FLog.Received("ClientWebRTCReceiveDataJSON", Sender, text.size());
         if (DispatchPeerMessage(*this, Sender, text))
             return;
         // A file-transfer command handed here directly.
         WithFileTransferDispatcher(
             [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleText(Sender->GetIdPeer(), text); });
     });
-}
-
-void TZRTCDesktopControl::TypeOnDesktop(const QString& Text) {
-    if (FDesktopEvent)
-        FDesktopEvent->DoTypeText(Text, FIDControlLastAction);
 }
 
 bool TZRTCDesktopControl::SessionLocked() const {
@@ -111,7 +104,7 @@ void TZRTCDesktopControl::DispatchPeerText(const TPeerRef& Sender, const QString
 void TZRTCDesktopControl::ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) {
     if (!Sender)
         return;
-    LogReceived("ClientWebRTCReceiveDataByte", Sender, Data.size());
+    FLog.Received("ClientWebRTCReceiveDataByte", Sender, Data.size());
     Guarded("ClientWebRTCReceiveDataByte", [&] {
         const bool newer = Sender->Info().FullversionRemote > kLastOldByteProcedureVersion &&
                            Sender->GetDevice() == QLatin1String("PC");
@@ -161,22 +154,10 @@ void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender,
         });
         return;
     }
-    if (Sender)
-        LogReceived("ClientWebRTCReceiveFileToPrint", Sender, data.size());
-    Guarded("ClientWebRTCReceiveFileToPrint", [&] {
-        // Only the job's own sender feeds it, and only with the chunk asked for next.
-        const std::shared_ptr<TTFileToPrint> job =
-            FindPrintJob(idfile, TPrintRole::Receiving, Sender ? Sender->GetIdPeer() : QString());
-        if (!job) {
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint]  ") + idfile + QStringLiteral(" not found "), true,
-                     false);
-            return;
-        }
-        if (chunk != job->GetPosition() + 1 || !job->WriteChunk(chunk, Checksum, ChunkSize, data))
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveFileToPrint] Receive : ") + idfile +
-                         QStringLiteral(" not check "),
-                     true, false);
-        else
-            NotifyPrintChunkWritten();
-    });
+    FPrinting.ChunkReceived(Sender, TPrintChunk{.IdFile = idfile,
+                                                .Chunk = chunk,
+                                                .NumChunk = numchunk,
+                                                .ChunkSize = ChunkSize,
+                                                .Checksum = Checksum,
+                                                .Data = data});
 }

@@ -1,6 +1,6 @@
 #include "desktopcontrol/desktop_event_interpreter.h"
 
-#include "desktopcontrol/desktop_control_interface.h"
+#include "transport/peer_interface.h"
 #include "desktopcontrol/zrtc_desktop_events.h"
 #include "foundation/exception_text.h"
 #include "transport/peer_command_json.h"
@@ -31,8 +31,8 @@ TModifierKeys InterpreterMouseModifiers(const peer_input::HeldKeys& Held) {
 TDesktopEventInterpreter::TDesktopEventInterpreter(TDesktopEventServices Services) : FServices(std::move(Services)) {}
 
 void TDesktopEventInterpreter::Log(const QString& Text, bool Error) {
-    if (const auto control = FServices.DeskControl.lock())
-        control->WriteLog(Text, Error, false);
+    if (FServices.Log)
+        FServices.Log(Text, Error);
 }
 
 void TDesktopEventInterpreter::AbandonUnreadable(const QString& cmd, const QString& Reason) {
@@ -80,10 +80,9 @@ void TDesktopEventInterpreter::DoDesktopEvent(const QString& cmd, const QString&
 // --- Mouse ---------------------------------------------------------------------------------------
 
 std::optional<QPoint> TDesktopEventInterpreter::OnActiveMonitor(int32_t X, int32_t Y) {
-    const auto control = FServices.DeskControl.lock();
-    if (!control)
+    if (!FServices.ToDesktop)
         return std::nullopt;
-    return control->TranslateCoordinatesOnActiveMonitor(X, Y);
+    return FServices.ToDesktop(X, Y);
 }
 
 void TDesktopEventInterpreter::On(const peer_input::MouseMove& E, const QString&) {
@@ -115,15 +114,14 @@ void TDesktopEventInterpreter::On(const peer_input::MouseDoubleClick& E, const Q
 }
 
 void TDesktopEventInterpreter::On(const peer_input::MouseTrap&, const QString& idPeer) {
-    const auto control = FServices.DeskControl.lock();
-    if (!control)
+    if (!FServices.Peer || !FServices.FilesDropped)
         return;
-    const auto peer = control->GetPeer(idPeer);
+    const auto peer = FServices.Peer(idPeer);
     if (!peer)
         return;
     // A drop onto this desktop hands files to it: the controller needs the file right.
     if (PeerGate::Admits(peer.get(), PeerAction::FileManager))
-        control->DoOnPeerEvent(idPeer, TPerrEvent::TPE_DropPath);
+        FServices.FilesDropped(idPeer);
 }
 
 // --- Special keys and resets ---------------------------------------------------------------------

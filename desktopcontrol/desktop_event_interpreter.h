@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class IDesktopControl;
+class IPeer;
 class TZRTCDesktopEvents;
 
 // The host's current keyboard layout as the grammar compares it.
@@ -27,9 +27,20 @@ struct THostKeyboardLayout {
     QString DisplayName;  // its DOS keyboard code; empty when not listed
 };
 
-// What the interpreter reaches outside itself; tests put their own in.
+// What the interpreter reaches outside itself; tests put their own in. An empty function is a
+// session that is gone: nothing logged, no point on the desktop, no peer.
 struct TDesktopEventServices {
-    std::weak_ptr<IDesktopControl> DeskControl;
+    // Held for each event by the queue (desktop_event_thread.h): when the worker's hold is the
+    // last one, the owner goes only after the worker is done with the event.
+    std::weak_ptr<void> Owner;
+    // The session's log.
+    std::function<void(const QString& Line, bool Error)> Log;
+    // A point of the streamed picture on this desktop (the streamed monitor's offset added).
+    std::function<std::optional<QPoint>(int32_t X, int32_t Y)> ToDesktop;
+    // The session's peer of that id; null for none.
+    std::function<std::shared_ptr<IPeer>(const QString& idPeer)> Peer;
+    // A controller with the file right dropped files on this desktop.
+    std::function<void(const QString& idPeer)> FilesDropped;
     std::shared_ptr<TZRTCDesktopEvents> Events;
     // Read at the start of every keyboard verb.
     std::function<THostKeyboardLayout()> HostLayout;
@@ -37,8 +48,8 @@ struct TDesktopEventServices {
     std::function<void()> AttachToInputDesktop;
     std::function<bool()> ServiceMode;
     // The process's own: the shared injector, the active layout of the thread's display, the
-    // input-desktop attachment and the "-SERVICE" switch.
-    static TDesktopEventServices Default(std::weak_ptr<IDesktopControl> DeskControl);
+    // input-desktop attachment and the "-SERVICE" switch; the session fills in the rest.
+    static TDesktopEventServices Default();
 };
 
 class TDesktopEventInterpreter {
@@ -87,7 +98,7 @@ private:
     void On(const peer_input::ReleaseSpecialKeys& E, const QString& idPeer);
     void On(const peer_input::ReleaseModifiers& E, const QString& idPeer);
 
-    // The point on the streamed monitor; none once the component is gone.
+    // The point on the streamed monitor; none once the session is gone.
     std::optional<QPoint> OnActiveMonitor(int32_t X, int32_t Y);
     THostKeyboardLayout HostLayout() const;
     void ByKeyCode(peer_input::Direction Press, std::optional<uint16_t> Key);

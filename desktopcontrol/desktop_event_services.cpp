@@ -7,9 +7,8 @@
 #include "foundation/session_desktop_tests.h"
 #include "platform/desktop_attachment.h"
 
-TDesktopEventServices TDesktopEventServices::Default(std::weak_ptr<IDesktopControl> DeskControl) {
+TDesktopEventServices TDesktopEventServices::Default() {
     TDesktopEventServices services;
-    services.DeskControl = std::move(DeskControl);
     services.Events = TZRTCDesktopEvents::Shared();
     services.HostLayout = [] {
         THostKeyboardLayout layout;

@@ -4,11 +4,8 @@
 
 #include <QStringDecoder>
 
-TTDesktopEvent::TTDesktopEvent(std::weak_ptr<IDesktopControl> DeskControl)
-    : TTDesktopEvent(TDesktopEventServices::Default(std::move(DeskControl))) {}
-
 TTDesktopEvent::TTDesktopEvent(TDesktopEventServices Services)
-    : FDeskControl(Services.DeskControl),
+    : FOwner(Services.Owner),
       FInterpreter(std::move(Services)),
       _FThreadPool([this](std::unique_ptr<TQueued> Item) { ProcessEventRequest(std::move(Item)); }) {}
 
@@ -40,7 +37,7 @@ void TTDesktopEvent::ReleaseHeldKeys() { _FThreadPool.Add(std::make_unique<TQueu
 
 void TTDesktopEvent::ProcessEventRequest(std::unique_ptr<TQueued> Item) {
     // Released last: the owner's destruction may run here and take this object with it.
-    const std::shared_ptr<IDesktopControl> owner = FDeskControl.lock();
+    const std::shared_ptr<void> owner = FOwner.lock();
     switch (Item->Kind) {
     case TKind::ReleaseKeys:
         FInterpreter.ReleaseHeldKeys();

@@ -14,8 +14,6 @@
 #include <memory>
 #include <optional>
 
-class IDesktopControl;
-
 // One queued event; the worker frees it after interpretation, also when that fails.
 struct TEventRequest {
     QString cmd;
@@ -27,7 +25,6 @@ struct TEventRequest {
 
 class TTDesktopEvent {
 public:
-    explicit TTDesktopEvent(std::weak_ptr<IDesktopControl> DeskControl);
     explicit TTDesktopEvent(TDesktopEventServices Services);
     ~TTDesktopEvent();
     TTDesktopEvent(const TTDesktopEvent&) = delete;
@@ -60,7 +57,7 @@ private:
 
     // Held for each event, so that the owner, when the worker's hold is the last one, goes only
     // after the worker is done with this object.
-    std::weak_ptr<IDesktopControl> FDeskControl;
+    std::weak_ptr<void> FOwner;
     TDesktopEventInterpreter FInterpreter;  // touched by the worker only
     std::atomic<int64_t> FCounter{0};
     std::atomic<bool> FSpecialKeyTranslation{false};

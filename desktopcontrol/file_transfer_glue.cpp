@@ -190,14 +190,3 @@ void TZRTCDesktopControl::DoSendPathToForm(const QString& idPeer, const QString&
             viewer->SendPathToForm(DropPath);
     });
 }
-
-void TZRTCDesktopControl::DoSendClipboard(const QString& idPeer) {
-    Guarded("DoSendClipboard", [&] {
-        const TPeerRef peer = GetPeer(idPeer);
-        if (!peer)
-            return;
-        const QByteArray clipboard = GetClibBoard();
-        if (!clipboard.isEmpty())
-            peer->SendClipboard(clipboard);
-    });
-}

@@ -2,8 +2,9 @@
 // The host's handlers of the messages a controller sends (peer_messages.h), each registered on the
 // host's router (peer_text_dispatch.cpp), one file per concern: monitors and screen, the session
 // (liveness, rights, desktop state, streaming, requests to the program), the file manager, the
-// clipboard, the video quality and the privacy screen. Each runs on the dispatching thread; a
-// failure is thrown to the router, which logs it.
+// video quality and the privacy screen; the clipboard's requests go to its service
+// (clipboard/clipboard_service.h). Each runs on the dispatching thread; a failure is thrown to the
+// router, which logs it.
 
 #include "transport/protocol/peer_messages.h"
 
@@ -55,12 +56,6 @@ void HostListFolderOO(const peer_message::FolderListRequestOO& Message, const TH
 void HostRename(const peer_message::RenameRequest& Message, const THostTextCall& Call);
 void HostDelete(const peer_message::DeleteRequest& Message, const THostTextCall& Call);
 void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostTextCall& Call);
-
-// The clipboard (host_text_clipboard.cpp).
-void HostSendClipboard(const peer_message::ClipboardRequest& Message, const THostTextCall& Call);
-void HostClipboardFilesRequest(const peer_message::ClipboardFilesRequest& Message, const THostTextCall& Call);
-void HostReadClipboardRequest(const peer_message::ClipboardReadRequest& Message, const THostTextCall& Call);
-void HostSpecialPasteRequest(const peer_message::SpecialPasteRequest& Message, const THostTextCall& Call);
 
 // Typing a text on this desktop and the lock-screen question (host_text_session.cpp).
 void HostTypeText(const peer_message::TypeTextRequest& Message, const THostTextCall& Call);

@@ -1,5 +1,7 @@
 #include "desktopcontrol/monitor_table.h"
 
+#include "desktopcontrol/desktop_control_unit_state.h"
+
 #include <algorithm>
 
 namespace {
@@ -51,4 +53,12 @@ std::vector<TZRTCScreenResolution> ScreenResolutionsOf(const ZRTCMonitor& Monito
         offered.push_back({QString::number(i), QStringLiteral("%1x%2").arg(mode.Width).arg(mode.Height)});
     }
     return offered;
+}
+
+QPoint PointOnStreamedMonitor(IDisplayConfiguration& Displays, int32_t X, int32_t Y) {
+    const std::vector<MonitorArea> areas = Displays.areas();
+    const int32_t active = TDesktopControlUnitState::Instance().ActiveMonitor.load();
+    if (active < 0 || std::size_t(active) >= areas.size())
+        return {X, Y};
+    return {X + areas[std::size_t(active)].x, Y + areas[std::size_t(active)].y};
 }

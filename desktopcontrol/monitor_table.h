@@ -7,6 +7,7 @@
 #include "desktopcontrol/desktop_control_types.h"
 #include "platform/display_configuration.h"
 
+#include <QPoint>
 #include <vector>
 
 // One entry per monitor, in the enumeration's order: id = its position, the monitor's name, its
@@ -17,3 +18,7 @@ std::vector<ZRTCMonitor> BuildMonitorTable(const std::vector<MonitorModes>& Moni
 
 // The modes of a monitor as offered to a controller: index as decimal text, width "x" height.
 std::vector<TZRTCScreenResolution> ScreenResolutionsOf(const ZRTCMonitor& Monitor);
+
+// A point of the streamed picture on the desktop: the streamed monitor's offset (the process's
+// active monitor among the display's monitors) added; unchanged when that monitor is not there.
+QPoint PointOnStreamedMonitor(IDisplayConfiguration& Displays, int32_t X, int32_t Y);

@@ -44,15 +44,3 @@ void TTHCloseCall::Execute() const {
     WithDesktopControl(_DesktopControl, [&](IDesktopControl& control) { control.ReqCloseCall(_IdPeer); });
 }
 
-TTHSendChatMessage::TTHSendChatMessage(TDesktopControlRef DesktopControl, QString IdPeer, QString Msg)
-    : _DesktopControl(std::move(DesktopControl)), _IdPeer(std::move(IdPeer)), _Msg(std::move(Msg)) {}
-
-void TTHSendChatMessage::Execute() const {
-    if (_IdPeer.isEmpty() || _Msg.isEmpty())
-        return;
-    WithDesktopControl(_DesktopControl, [&](IDesktopControl& control) {
-        uint64_t channel = 0;
-        control.SecureSendPackToPeer(_IdPeer, PkT_ChatMSG, QString(), channel, false, _Msg.toUtf8(),
-                                     kSecureSendTimeoutMs);
-    });
-}

@@ -78,19 +78,6 @@ private:
     QString _IdPeer;
 };
 
-// A chat text to a peer, always sent from its own thread: the text's UTF-8 bytes as a chat packet
-// (3000 ms). Nothing for an empty id or text; the result is not reported.
-class TTHSendChatMessage {
-public:
-    TTHSendChatMessage(TDesktopControlRef DesktopControl, QString IdPeer, QString Msg);
-    void Execute() const;
-
-private:
-    TDesktopControlRef _DesktopControl;
-    QString _IdPeer;
-    QString _Msg;
-};
-
 // Runs the thread's call once on a new thread of the process's task group, which no component
 // waits for. Any thread.
 template <class TThread>

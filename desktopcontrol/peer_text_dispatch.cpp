@@ -2,7 +2,7 @@
 
 #include "desktopcontrol/controller_text_handlers.h"
 #include "desktopcontrol/host_text_handlers.h"
-#include "desktopcontrol/print_text_words.h"
+#include "desktopcontrol/printing/print_text_words.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"
@@ -53,7 +53,20 @@ struct TTextRouters {
         Host.on(HostListFolder).on(HostListFolderOO).on(HostRename).on(HostDelete).on(HostMakeFolder);
         Host.on(HostAnswerInfoRequest).on(HostImAlive).on(HostRightsRequest).on(HostGUIStateRequest);
         Host.on(HostRestartStreaming).on(HostExec);
-        Host.on(HostSendClipboard).on(HostClipboardFilesRequest).on(HostReadClipboardRequest).on(HostSpecialPasteRequest);
+        // The clipboard's requests go to its service. A viewer's paste request ("DOSPEPASTE") is
+        // reported with the same format word as the host's own "ACSPEPASTE": the program reads both alike.
+        Host.on<ClipboardRequest>([](const ClipboardRequest&, const THostTextCall& c) {
+                c.Control.Clipboard().TextRequested(c.Sender, c.Id);
+            })
+            .on<ClipboardFilesRequest>([](const ClipboardFilesRequest&, const THostTextCall& c) {
+                c.Control.Clipboard().FilesRequested(c.Id);
+            })
+            .on<ClipboardReadRequest>([](const ClipboardReadRequest&, const THostTextCall& c) {
+                c.Control.Clipboard().RaiseRequest(c.Sender, c.Id, QStringLiteral("READ"));
+            })
+            .on<SpecialPasteRequest>([](const SpecialPasteRequest&, const THostTextCall& c) {
+                c.Control.Clipboard().RaiseRequest(c.Sender, c.Id, QStringLiteral("ACSPEPASTE"));
+            });
         Host.on(HostVideoQuality).on(HostPrivacyScreen).on(HostTypeText).on(HostLogonQuestion);
         Host.on(HostChangeActiveMonitor).on(HostMonitorPower).on(HostScreenRequest).on(HostMonitorResolutions);
         Host.on(HostChangeDisplayMode);

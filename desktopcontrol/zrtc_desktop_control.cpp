@@ -1,9 +1,8 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_event_thread.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"
@@ -24,25 +23,17 @@ QString VersionText() {
     return QStringLiteral("%1.%2.%3.%4").arg(version.Major).arg(version.Minor).arg(version.Release).arg(version.Build);
 }
 
-// The drop detector's paths as the text of a string list: each path ended by CR LF.
-QString PathLines(const QStringList& Paths) {
-    QString text;
-    for (const QString& path : Paths)
-        text += path + QStringLiteral("\r\n");
-    return text;
-}
-
 }  // namespace
 
 TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
-    : FInputInjector(Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault()),
-      FDropPathSource(Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
-      FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
+    : FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
       FSessionLockState(Services.SessionLockState
                             ? Services.SessionLockState
                             : [](QString& Reason) { return ZRTCWinLogon::GetSessionLockState(Reason); }),
       FRemoteDesktopSession(Services.RemoteSession ? Services.RemoteSession() : IsRemoteSession()),
-      FVersion(VersionText()) {
+      FVersion(VersionText()),
+      FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(), FDisplays),
+      FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);
     unit.FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
@@ -56,12 +47,7 @@ std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Servi
 
 void TZRTCDesktopControl::Start() {
     _TReceiveDataBytesEvent = std::make_unique<TTReceiveDataBytesEvent>(weak_from_this());
-    FDesktopEvent = std::make_unique<TTDesktopEvent>(std::weak_ptr<IDesktopControl>(weak_from_this()));
-    FDropPathSource->SetDesktopPath(FDesktopPath);
-    FDropPathSource->SetOnData([weak = weak_from_this()](const QStringList& Paths) {
-        if (const auto control = weak.lock())
-            control->SetLastClipPath(PathLines(Paths));
-    });
+    FInput.Start(weak_from_this());
 }
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
@@ -76,19 +62,12 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.
     FOneShotTasks.StopAndWait();
+    FChat.Close();
+    FPrinting.Close();
     _TReceiveDataBytesEvent.reset();
-    FDesktopEvent.reset();
+    FInput.Close();
     // From here on no handler of this component does anything, whichever table raised it.
-    FBinding.store(0);
-    std::shared_ptr<TWebRtcClientVcl> client;
-    std::shared_ptr<TZRTCFileTransfer> engine;
-    {
-        std::lock_guard lock(FBindingLock);
-        client = FClient.lock();
-        engine = FFileTransfer.lock();
-        FClient.reset();
-        FFileTransfer.reset();
-    }
+    const auto [client, engine] = FBound.Release();
     try {
         if (engine)
             engine->SetDesktopControl({});
@@ -100,38 +79,21 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     MarkAllControlsDisconnected();
     RemoveAllViewers(true);
     FControls.Clear();
-    TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
+    FPrinting.RemoveAll();
     ReleasePrintFetch();
     if (FVideRecorderDLLLoaded.load())
         TVideoRecClass::FinalizeWrapper();
-    FDropPathSource->SetOnData({});
-    std::shared_ptr<ZRTC::TTxtFileLog> log;
-    {
-        std::lock_guard lock(FLogLock);
-        log = std::move(FLogControl);
-    }
-    if (log)
-        log->Drain(std::chrono::milliseconds(2000));
+    FLog.Close(std::chrono::milliseconds(2000));
 }
 
 // --- Events ----------------------------------------------------------------------------------
 
-TZRTCDesktopControlEventsPtr TZRTCDesktopControl::Events() const {
-    std::lock_guard lock(FEventsLock);
-    return FEvents;
-}
+TZRTCDesktopControlEventsPtr TZRTCDesktopControl::Events() const { return FEventTable.Current(); }
 
-void TZRTCDesktopControl::SetEvents(const TZRTCDesktopControlEvents& Events) {
-    auto table = std::make_shared<const TZRTCDesktopControlEvents>(Events);
-    std::lock_guard lock(FEventsLock);
-    FEvents = std::move(table);
-}
+void TZRTCDesktopControl::SetEvents(const TZRTCDesktopControlEvents& Events) { FEventTable.Set(Events); }
 
 void TZRTCDesktopControl::EditEvents(const std::function<void(TZRTCDesktopControlEvents&)>& Edit) {
-    std::lock_guard edit(FEventsEditLock);
-    TZRTCDesktopControlEvents table = *Events();
-    Edit(table);
-    SetEvents(table);
+    FEventTable.Edit(Edit);
 }
 
 // --- Binding the engine ----------------------------------------------------------------------
@@ -140,30 +102,18 @@ void TZRTCDesktopControl::SetFileTransfer(const std::shared_ptr<TZRTCFileTransfe
     if (!Value)
         return;
     Guarded("SetFileTransfer", [&] {
-        {
-            std::lock_guard lock(FBindingLock);
-            FFileTransfer = Value;
-        }
+        FBound.SetEngine(Value);
         Value->SetDesktopControl(std::weak_ptr<ITransferSession>(weak_from_this()));
     });
 }
 
-std::shared_ptr<TZRTCFileTransfer> TZRTCDesktopControl::FileTransfer() const {
-    std::lock_guard lock(FBindingLock);
-    return FFileTransfer.lock();
-}
+std::shared_ptr<TZRTCFileTransfer> TZRTCDesktopControl::FileTransfer() const { return FBound.Engine(); }
 
 void TZRTCDesktopControl::UseFileTransferCalls(const std::shared_ptr<IFileTransfer>& Calls) {
-    std::lock_guard lock(FBindingLock);
-    FFileTransferCalls = Calls;
+    FBound.UseEngineCalls(Calls);
 }
 
-std::shared_ptr<IFileTransfer> TZRTCDesktopControl::getFileTransfer() {
-    std::lock_guard lock(FBindingLock);
-    if (std::shared_ptr<IFileTransfer> calls = FFileTransferCalls.lock())
-        return calls;
-    return FFileTransfer.lock();
-}
+std::shared_ptr<IFileTransfer> TZRTCDesktopControl::getFileTransfer() { return FBound.EngineCalls(); }
 
 // --- Session state ---------------------------------------------------------------------------
 
@@ -211,19 +161,9 @@ void TZRTCDesktopControl::GetStats(const QString& id) {
     });
 }
 
-IDesktopControl::TPeerRef TZRTCDesktopControl::GetPeer(const QString& id) {
-    TPeerRef peer;
-    Guarded("GetPeer", [&] {
-        if (const auto client = GetClientWebRTC(); !client || !client->GetPeer(id, peer))
-            peer = nullptr;
-    });
-    return peer;
-}
+IDesktopControl::TPeerRef TZRTCDesktopControl::GetPeer(const QString& id) { return FBound.Peer(id); }
 
-std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() {
-    std::lock_guard lock(FBindingLock);
-    return FClient.lock();
-}
+std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() { return FBound.Client(); }
 
 int32_t TZRTCDesktopControl::GetActiveMonitor() { return TDesktopControlUnitState::Instance().ActiveMonitor.load(); }
 
@@ -251,57 +191,28 @@ bool TZRTCDesktopControl::GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& M
 
 void TZRTCDesktopControl::SetDesktopPath(const QString& Value) {
     FDesktopPath = Value;
-    FDropPathSource->SetDesktopPath(Value);
+    FClipboard.SetDesktopFolder(Value);
 }
 
 void TZRTCDesktopControl::SetLogActive(bool Value) {
-    FLogActive.store(Value);
-    const QString path = FLogPath;
-    if (!path.isEmpty()) {
-        std::lock_guard lock(FLogLock);
-        if (!FLogControl)
-            FLogControl = std::make_shared<ZRTC::TTxtFileLog>(path + QStringLiteral("ZRTC_DControl"),
-                                                               QStringLiteral(".log"), true);
-    }
+    FLog.SetActive(Value);
     ApplyLogSettingsToEngine();
 }
 
 void TZRTCDesktopControl::ApplyLogSettingsToEngine() {
     Guarded("SetLogActive", [&] {
         if (const std::shared_ptr<TZRTCFileTransfer> engine = FileTransfer()) {
-            engine->SetLogPath(FLogPath);
-            engine->SetLogActive(FLogActive.load());
-            engine->SetDebugOn(FDebugOn.load());
+            engine->SetLogPath(FLog.Folder());
+            engine->SetLogActive(FLog.Active());
+            engine->SetDebugOn(FLog.DebugOn());
         }
     });
 }
 
-bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) {
-    std::shared_ptr<ZRTC::TTxtFileLog> log;
-    {
-        std::lock_guard lock(FLogLock);
-        log = FLogControl;
-    }
-    return !log || log->Drain(limit);
-}
+bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) { return FLog.Drain(limit); }
 
 void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
-    if (!FLogActive.load() || !(FDebugOn.load() || Error || WriteHovewer))
-        return;
-    std::shared_ptr<ZRTC::TTxtFileLog> log;
-    {
-        std::lock_guard lock(FLogLock);
-        log = FLogControl;
-    }
-    if (!log)
-        return;
-    try {
-        log->Log(msg);
-    } catch (...) {
-        // A log that cannot write loses the line, never the caller; the program log hears of it,
-        // once per kind, since every later line would fail the same way.
-        LogCaughtExceptionOnce(QStringLiteral("TZRTCDesktopControl.WriteLog"));
-    }
+    FLog.Write(msg, Error, WriteHovewer);
 }
 
 // --- Controllers -----------------------------------------------------------------------------
@@ -320,24 +231,16 @@ void TZRTCDesktopControl::DoOnReceiveCMDAppMessage(const QString& idPeer, const 
     Guarded("DoOnReceiveCMDAppMessage", [&] { Events()->Raise(control_event::OnReceiveCMDAppMessage{idPeer, MSG}); });
 }
 
-void TZRTCDesktopControl::DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) {
-    Guarded("DoOnReceiveClipboard", [&] {
-        const auto events = Events();
-        if (!events->Handles<control_event::OnReceiveClipboard>())
-            return;
-        if (const TPeerRef peer = GetPeer(idPeer))
-            events->Raise(control_event::OnReceiveClipboard{peer, ClipboardFormat, QString()});
-    });
+// --- Printing ------------------------------------------------------------------------------
+
+void TZRTCDesktopControl::DoAbortFilteToPrint(const QString& idPeer) {
+    // The spool files go with the sending jobs, as on a stop.
+    Guarded("DoAbortFilteToPrint", [&] { FPrinting.DropJobsOfPeer(idPeer, QStringLiteral("[DoAbortFilteToPrint] ")); });
 }
 
-void TZRTCDesktopControl::DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) {
-    Guarded("DoOnPeerEvent", [&] {
-        const auto events = Events();
-        if (!events->Handles<control_event::OnPeerEvent>())
-            return;
-        FInputInjector->DE_MouseClick(TMouseButton::Left, -1, -1);
-        events->Raise(control_event::OnPeerEvent{idPerr, PeerEvent});
-    });
+void TZRTCDesktopControl::DoOnSendFileToPrint(const QString& idPeer, const QString& idFile, bool Aborted, bool Error) {
+    const QChar ending = Aborted ? QLatin1Char('A') : Error ? QLatin1Char('E') : QLatin1Char('O');
+    FPrinting.EndSent(idPeer, idFile, ending, QStringLiteral("[DoOnSendFileToPrint]: "));
 }
 
 // --- Helpers ---------------------------------------------------------------------------------

@@ -1,17 +1,21 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
-// sides of a session. On the host it keeps the registry of the controllers (controls.h); it
-// receives every peer message the client delivers and sends through one guarded routine
-// (SecureSendPackToPeer). The program has one, owned through std::shared_ptr by the main window;
-// everything that may outlive it (worker threads, the cursor feed, the file-transfer engine,
-// viewers) holds a std::weak_ptr and skips its call once that reads empty.
+// sides of a session. It is the facade of the session's services (input/, chat/, clipboard/,
+// printing/), which it owns, wires at its creation and forwards to; the services share the parts
+// of session/ (the log, the event table, the binding) and never call back into it. On the host it
+// keeps the registry of the controllers (controls.h); the messages no service takes are its own,
+// and every send goes through one guarded routine (secure_pack_send.h). The program has one,
+// owned through std::shared_ptr by the main window; everything that may outlive it (worker
+// threads, the cursor feed, the file-transfer engine, viewers) holds a std::weak_ptr and skips
+// its call once that reads empty.
 //
 // Binding: the client and the engine belong to the main window; the component refers to them
 // weakly, so a client or engine that is destroyed first simply reads as none. The client's
 // fifteen events that carry peer traffic are hooked to the component's handlers through the
-// client's handler table, replaced as a whole; a rebinding or the component's destruction
-// unhooks them, and a handler an event had already taken checks that its binding is still the
-// current one, so a late event of an old client, or of a destroyed component, reaches nothing.
+// client's handler table, replaced as a whole (a service's kinds straight to the service); a
+// rebinding or the component's destruction unhooks them, and a handler an event had already
+// taken checks that its binding is still the current one, so a late event of an old client, or
+// of a destroyed component, reaches nothing.
 //
 // Threads: the component is used from the main thread (binding, properties, signalling), from
 // the client's threads (peer messages and frames), from its workers and from the cursor feed.
@@ -20,14 +24,21 @@
 // thread: a handler that finds itself there hands its call to a one-shot thread
 // (one_shot_threads.h), which calls it again through the weak interface.
 
+#include "desktopcontrol/chat/chat_service.h"
+#include "desktopcontrol/clipboard/clipboard_service.h"
 #include "desktopcontrol/controls.h"
 #include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/drop_path_source.h"
 #include "desktopcontrol/file_list_task_queue.h"
+#include "desktopcontrol/input/input_service.h"
 #include "desktopcontrol/input_injector.h"
+#include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/receive_data_bytes_event.h"
+#include "desktopcontrol/session/session_binding.h"
+#include "desktopcontrol/session/session_event_table.h"
+#include "desktopcontrol/session/session_log.h"
 #include "foundation/exception_text.h"
 #include "foundation/guarded_value.h"
 #include "platform/task_group.h"
@@ -41,10 +52,8 @@
 #include <memory>
 #include <mutex>
 
-class IClipboard;
 class IDisplayConfiguration;
 class TZRTCFileTransfer;
-class TTDesktopEvent;
 class FileTransferDispatcher;
 struct PeerCommand;
 struct TSecureSendLink;
@@ -118,28 +127,28 @@ public:
     void SetPassword(const QString& Value) { FPassword = Value; }
     QString TemporaryPath() const { return FTemporaryPath; }
     void SetTemporaryPath(const QString& Value) { FTemporaryPath = Value; }
-    QString TemporaryClipPath() const { return FTemporaryClipPath; }
-    void SetTemporaryClipPath(const QString& Value) { FTemporaryClipPath = Value; }
+    QString TemporaryClipPath() const { return FClipboard.TemporaryPath(); }
+    void SetTemporaryClipPath(const QString& Value) { FClipboard.SetTemporaryPath(Value); }
     // The paths the drop detector found last, one per line.
-    QString LastClipPath() const { return FLastClipPath; }
-    void SetLastClipPath(const QString& Value) { FLastClipPath = Value; }
+    QString LastClipPath() const { return FClipboard.LastDropPaths(); }
+    void SetLastClipPath(const QString& Value) { FClipboard.SetLastDropPaths(Value); }
     QString DesktopPath() const { return FDesktopPath; }
     // Also the drop detector's desktop folder.
     void SetDesktopPath(const QString& Value);
     QString WinUserName() const { return FWinUserName; }
     void SetWinUserName(const QString& Value) { FWinUserName = Value; }
-    QString ClipboardOnLogon() const { return FClipboardOnLogon; }
-    void SetClipboardOnLogon(const QString& Value) { FClipboardOnLogon = Value; }
+    QString ClipboardOnLogon() const { return FClipboard.TextOnLogon(); }
+    void SetClipboardOnLogon(const QString& Value) { FClipboard.SetTextOnLogon(Value); }
     // A controller's text typed on this desktop, queued behind its input events. Any thread.
-    void TypeOnDesktop(const QString& Text);
+    void TypeOnDesktop(const QString& Text) { FInput.TypeText(Text); }
     // Whether this side's session is locked (the lock-screen question's answer).
     bool SessionLocked() const;
-    bool DebugOn() const { return FDebugOn.load(); }
-    void SetDebugOn(bool Value) { FDebugOn.store(Value); }
+    bool DebugOn() const { return FLog.DebugOn(); }
+    void SetDebugOn(bool Value) { FLog.SetDebugOn(Value); }
     // Folder of the log file, with its trailing separator.
-    QString LogPath() const { return FLogPath; }
-    void SetLogPath(const QString& Value) { FLogPath = Value; }
-    bool LogActive() const { return FLogActive.load(); }
+    QString LogPath() const { return FLog.Folder(); }
+    void SetLogPath(const QString& Value) { FLog.SetFolder(Value); }
+    bool LogActive() const { return FLog.Active(); }
     // Switching on with a LogPath creates the log LogPath + "ZRTC_DControl_yyyymmdd.log" once;
     // switching off keeps it and writes nothing. A bound engine gets LogPath, the value and
     // DebugOn.
@@ -148,8 +157,8 @@ public:
     void SetAllowChangeResolution(bool Value) { FAllowChangeResolution.store(Value); }
     bool LockLocalInput() const { return FLockLocalInput.load(); }
     void SetLockLocalInput(bool Value);
-    bool SendFileControlPrinterStopped() const { return FStopSendFileControlPrinter.load(); }
-    QString IDControlLastAction() const { return FIDControlLastAction; }
+    bool SendFileControlPrinterStopped() const { return FPrinting.Stopped(); }
+    QString IDControlLastAction() const { return FInput.LastActingController(); }
     // Waits at most `limit` for the log's queued lines to reach the file.
     bool DrainLog(std::chrono::milliseconds limit);
 
@@ -198,40 +207,35 @@ public:
     void SendLockStateToControls() {}
     void SendUnLockStateToControls() {}
 
+    // --- The services ---------------------------------------------------------------------------
+    ClipboardService& Clipboard() { return FClipboard; }
+    PrintingService& Printing() { return FPrinting; }
+
     // --- Recorder library --------------------------------------------------------------------
     void SetVideoRecorderDLLPath(const QString& path);
 
-    // --- Remote printing (print_relay_*.cpp) ---------------------------------------------------
-    // Offers a spooled file to a controller on a thread of its own; false when stopped, when the
-    // file does not exist or without a controller registry.
-    bool SendFileToControlPrinter(const QString& idControl, const QString& filename);
-    // Chunk numChunk of the job to the peer as one print-chunk packet; true when it went out.
-    bool SendChunkOfFileToPrint(const QString& idFile, int32_t numChunk, const QString& idPeer);
+    // --- Remote printing (printing/printing_service.h) ------------------------------------------
+    // Offers a spooled file to a controller on a thread of its own; false when stopped or when the
+    // file does not exist.
+    bool SendFileToControlPrinter(const QString& idControl, const QString& filename) {
+        return FPrinting.Offer(idControl, filename);
+    }
     // Tells every peer with a job once, removes every job of both roles and refuses new offers.
-    void StopSendFileToControlPrinter();
-    void StartSendFileToControlPrinter() { FStopSendFileControlPrinter.store(false); }
-    // Fetches the receiving job on a thread of the component's own (10 ms polls).
-    void StartRequestFilesToPrint(const TPeerRef& Peer, const QString& idFile);
-    // Fetches the receiving job from chunk on (50 ms polls); moves off the main thread.
-    void RequestChunkFileToPrint(const TPeerRef& Peer, const QString& idFile, int32_t chunk);
-    int32_t FileToPrintTotalToSend() const { return FFileToPrintTotalToSend.load(); }
-    int32_t FileToPrintActualSending() const { return FFileToPrintActualSending.load(); }
-    // The steps behind "CRMFTP" and "ERFTP" under the log texts of the caller (LogPrefix names it).
-    enum class TPrintFetch : uint8_t { Thread, InComponent };
-    void AcceptFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks,
-                           TPrintFetch Fetch, const QString& LogPrefix);
-    void EndSentFileToPrint(const QString& idPeer, const QString& idFile, QChar Ending, const QString& LogPrefix);
-    // The fetch of the receiving job idFile has ended: the next queued receiving job is fetched.
-    void FetchNextFileToPrint(TPrintFetch Fetch);
-    // The offer thread's work (print_relay_sending.cpp).
-    void OfferFileToPrint(const QString& idControl, const QString& filename);
-    // The in-component fetch's work, on a thread of the component (print_relay_receiving.cpp).
-    void FetchFileToPrintInComponent(const TPeerRef& Peer, const QString& idFile, int32_t chunk, std::stop_token Stop);
+    void StopSendFileToControlPrinter() { FPrinting.Stop(); }
+    void StartSendFileToControlPrinter() { FPrinting.Start(); }
+    int32_t FileToPrintTotalToSend() const { return FPrinting.TotalToSend(); }
+    int32_t FileToPrintActualSending() const { return FPrinting.ActualSending(); }
 
     // --- The client's events (hooked by SetClientWebRTC) -----------------------------------------
-    void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveDesktopEvent(const TPeerRef& Sender, const QByteArray& Data) {
+        FInput.Received(Sender, Data);
+    }
+    void ClientWebRTCReceiveCliBoard(const TPeerRef& Sender, const QByteArray& Data) {
+        FClipboard.ReceivedText(Sender, Data);
+    }
+    void ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
+        FClipboard.ReceivedFiles(Sender, Data);
+    }
     void ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data);
     void ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data);
     void ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State);
@@ -245,12 +249,14 @@ public:
 
     // --- Sending (every sender blocks its caller for up to its time-out) -----------------------
     // The clipboard text in 63000-byte pieces (secure_pack_send.h); true when every piece went.
-    bool SecureSendClipboardToPeer(const QString& idPeer, const QByteArray& data, int MSTimeOut);
+    bool SecureSendClipboardToPeer(const QString& idPeer, const QByteArray& data, int MSTimeOut) {
+        return FClipboard.SendText(idPeer, data, MSTimeOut);
+    }
     // The liveness probe to a controller ("|ARUAL|") and its answer to a host ("|IAMAL|").
     bool SendContactToControl(const QString& idControl);
     bool ResponceContactToHost(const QString& idHost);
     // "|ACSPEPASTE|" to the peer; nothing for none.
-    void SendActiveSpecialPaste(const TPeerRef& Peer);
+    void SendActiveSpecialPaste(const TPeerRef& Peer) { FClipboard.SendSpecialPaste(Peer); }
     // "|CLogin|" + user + "|" + password + "|" to a host the bound client holds.
     void SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod);
     // The chat text as UTF-8 from a thread of its own; returns at once, the result is not told.
@@ -304,7 +310,9 @@ public:
     void SendHomeToDevice(const TPeerRef& Peer) override;
     // With an OnPeerEvent handler: one left click where the pointer is (it finishes a drag of
     // files a controller dropped here), then the event. Without one: nothing at all.
-    void DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) override;
+    void DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) override {
+        FInput.RaisePeerEvent(idPerr, PeerEvent);
+    }
     // Written only while LogActive, a log exists, and DebugOn, Error or WriteHovewer holds.
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
     void ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType,
@@ -334,9 +342,17 @@ public:
     void CreateDirectory(const QString& idPeer, const QString& DirName) override;
     void DirIsCreated(const QString& idPeer, const QString& DirName) override;
     void DoRequestChunkFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize,
-                                   int32_t NChunks) override;
-    void DoRequestFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks) override;
-    void DoSendChunkOfFileToPrint(const QString& idPeer, const QString& idFile, int32_t ActChunk) override;
+                                   int32_t NChunks) override {
+        FPrinting.Accept(idPeer, {idFile, FileSize, NChunks}, PrintingService::TFetch::OneByOne,
+                         QStringLiteral("[RequestChunkFileToPrint]: "));
+    }
+    void DoRequestFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize, int32_t NChunks) override {
+        FPrinting.Accept(idPeer, {idFile, FileSize, NChunks}, PrintingService::TFetch::Thread,
+                         QStringLiteral("[DoRequestFileToPrint]: "));
+    }
+    void DoSendChunkOfFileToPrint(const QString& idPeer, const QString& idFile, int32_t ActChunk) override {
+        FPrinting.SendChunkIfListed(idPeer, idFile, ActChunk);
+    }
     void DoAbortFilteToPrint(const QString& idPeer) override;
     void DoOnSendFileToPrint(const QString& idPeer, const QString& idFile, bool Aborted, bool Error) override;
     void DoSendFileInfo(const TSendFileInfoArgs& Args) override;
@@ -357,34 +373,46 @@ public:
     void DoSendFile(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
     void DoSetFileTrasferProgres(const TFileTransferProgress& Progress) override;
     void DoSendPathToForm(const QString& idPeer, const QString& DropPath) override;
-    void DoSendClipboard(const QString& idPeer) override;
+    void DoSendClipboard(const QString& idPeer) override { FClipboard.SendLocalText(idPeer); }
     // Raises OnReceiveClipboard with the client's peer of that id, the format and no value; nothing
     // for a peer the client does not hold.
-    void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override;
+    void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override {
+        FClipboard.RaiseFormat(idPeer, ClipboardFormat);
+    }
     void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override;
     bool IsNewProcedure() override { return FNewProcedure.load(); }
     // The local clipboard's plain text as UTF-8; empty when it holds none or cannot be read
     // (logged "[GetClibBoard] EX1: " or "EX2: "). Read on the main thread: a caller on another
     // thread waits for it there, so the main thread must not be waiting for that caller.
-    QByteArray GetClibBoard() override;
+    QByteArray GetClibBoard() override { return FClipboard.LocalText(); }
     // The peer's own rule (device "PC", full version above 40704005); false for an unknown peer.
     bool PeerAcceptJSON(const QString& idPeer) override;
     // "LogonActive" with Text = Value, only to a peer that takes JSON (else false, nothing sent).
     bool SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) override;
     // "SimulateInput" with Value and KeyboardLayout; false and nothing sent for an empty value.
     bool SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) override;
-    std::shared_ptr<TTFileToPrint> GetFileToPrint(const QString& idFile) override;
-    bool AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override;
-    bool EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override;
-    bool DeleteFileToPrintID(const QString& idFile, QString& FileName) override;
-    bool RemoveAllFileToPrint() override;
-    bool RemoveAllFileToPrintToPeer(const QString& idPeer) override;
-    void SendEndFileToPrint(const QString& idFile, const TPeerRef& peer, QChar Opt) override;
+    std::shared_ptr<TTFileToPrint> GetFileToPrint(const QString& idFile) override { return FPrinting.Job(idFile); }
+    bool AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override { return FPrinting.Add(FileToPrint); }
+    bool EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override {
+        return FPrinting.Replace(FileToPrint);
+    }
+    bool DeleteFileToPrintID(const QString& idFile, QString& FileName) override {
+        return FPrinting.Remove(idFile, FileName);
+    }
+    bool RemoveAllFileToPrint() override { return FPrinting.RemoveAll(); }
+    bool RemoveAllFileToPrintToPeer(const QString& idPeer) override { return FPrinting.RemoveAllOfPeer(idPeer); }
+    void SendEndFileToPrint(const QString& idFile, const TPeerRef& peer, QChar Opt) override {
+        FPrinting.SendEnd(idFile, peer, Opt);
+    }
     void DoOnReceiveFileToPrint(const QString& PeerId, const QString& IDFile, const QString& TitleDoc,
-                                TFileToPrintStatus Status, const QByteArray& Data) override;
+                                TFileToPrintStatus Status, const QByteArray& Data) override {
+        FPrinting.RaiseReceived({PeerId, IDFile, TitleDoc, Status, Data});
+    }
     void DoOnRemoveControl(const IControlPCPtr& ControlRemoved) override;
     void DoOnSendingfileToPrint(const QString& id, const QString& idFile, TFileToPrintStatus Status, int32_t Progress,
-                                int32_t ToSend, int32_t Sending) override;
+                                int32_t ToSend, int32_t Sending) override {
+        FPrinting.RaiseSending({id, idFile, Status, Progress, ToSend, Sending});
+    }
     bool GetStopAllThread() override { return FStopAllThread.load(); }
     void StopStreaming() override;
     std::shared_ptr<IWinViewer> IViewer(const QString& id) override;
@@ -412,11 +440,8 @@ private:
     void MarkAllControlsDisconnected();
     void RaiseDeleteControl(const IControlPCPtr& ControlRemoved);
     void RemoveAllViewers(bool Free);
-    // What the guarded sends use of the component: its peer lookup and its log.
-    TSecureSendLink SendLink();
     // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
     bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
-    QByteArray ReadClipboardText(IClipboard& Clipboard);
     // The modes of the streamed monitor to idPeer; VoidLine is logged when there is no monitor.
     void SendActiveMonitorModes(const QString& idPeer, const QString& VoidLine);
     // The mode of the chosen monitor's own list with the size of its mode idSetting, applied.
@@ -425,8 +450,6 @@ private:
     void SendToEveryControl(const char* Operation, const QString& Text,
                             const std::function<bool(const QString&)>& Accept = {});
     // --- Peer traffic (desktop_control_received_data.cpp, desktop_control_peer_events.cpp) -----
-    // What arrived, for following a session in the log (debug only): the handler, the peer, the size.
-    void LogReceived(const char* Handler, const TPeerRef& Sender, qsizetype Size);
     // The engine's dispatcher for one message: false (nothing done) without a bound engine.
     bool WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use);
     // The text commands beyond the file transfer and the JSON commands (the host's and the
@@ -450,26 +473,16 @@ private:
     // A device command: a log line naming it, then its text to the peer; nothing for none.
     void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
 
-    const std::shared_ptr<IInputInjector> FInputInjector;
-    const std::shared_ptr<IDropPathSource> FDropPathSource;
     const std::shared_ptr<IDisplayConfiguration> FDisplays;
     const std::function<bool(QString& Reason)> FSessionLockState;
     const bool FRemoteDesktopSession;
     const QString FVersion;
 
-    mutable std::mutex FEventsLock;  // guards FEvents (the pointer; a table never changes once set)
-    TZRTCDesktopControlEventsPtr FEvents = std::make_shared<const TZRTCDesktopControlEvents>();
-    std::mutex FEventsEditLock;      // serialises EditEvents
-
-    mutable std::mutex FBindingLock;  // guards the three bindings below
-    std::weak_ptr<TWebRtcClientVcl> FClient;
-    std::weak_ptr<TZRTCFileTransfer> FFileTransfer;
-    std::weak_ptr<IFileTransfer> FFileTransferCalls;
-    // Which binding of the client is current; a handler of another one does nothing. 0 = none.
-    std::atomic<uint64_t> FBinding{0};
-
-    std::mutex FLogLock;  // guards FLogControl
-    std::shared_ptr<ZRTC::TTxtFileLog> FLogControl;
+    // The parts every service shares; they outlive the services (declared before them).
+    SessionLog FLog;
+    SessionEventTable FEventTable;
+    SessionBinding FBound{FLog};
+    SessionParts Parts() { return SessionParts{FLog, FEventTable, FBound}; }
 
     TControls FControls;
     std::mutex FViewersLock;  // guards FDesktopViewers
@@ -478,21 +491,11 @@ private:
     GuardedValue<QString> FID;
     GuardedValue<QString> FPassword;
     GuardedValue<QString> FTemporaryPath;
-    GuardedValue<QString> FTemporaryClipPath;
-    GuardedValue<QString> FLastClipPath;
     GuardedValue<QString> FDesktopPath;
     GuardedValue<QString> FWinUserName;
-    GuardedValue<QString> FClipboardOnLogon;
-    GuardedValue<QString> FLogPath;
-    GuardedValue<QString> FIDControlLastAction;
     std::atomic<bool> FConnected{false};
-    std::atomic<bool> FDebugOn{false};
-    std::atomic<bool> FLogActive{false};
     std::atomic<bool> FAllowChangeResolution{true};
     std::atomic<bool> FLockLocalInput{false};
-    std::atomic<bool> FStopSendFileControlPrinter{false};
-    std::atomic<int32_t> FFileToPrintTotalToSend{0};
-    std::atomic<int32_t> FFileToPrintActualSending{0};
     std::atomic<bool> FStopAllThread{false};
     std::atomic<bool> FVideRecorderDLLLoaded{false};
     std::atomic<bool> FNewProcedure{false};
@@ -507,8 +510,12 @@ private:
     // The tasks of the file lists peers send, on the one-shot group, a few at a time per peer.
     FileListTaskQueue FFileListTasks{FOneShotTasks};
     std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
-    // The controllers' input, carried out one event at a time (desktop_event_thread.h).
-    std::unique_ptr<TTDesktopEvent> FDesktopEvent;
+
+    // --- The services, each with its own state and executor -------------------------------------
+    InputService FInput;
+    ChatService FChat{Parts()};
+    ClipboardService FClipboard;
+    PrintingService FPrinting{Parts()};
 };
 
 template <class Body>

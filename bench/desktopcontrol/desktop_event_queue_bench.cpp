@@ -4,6 +4,7 @@
 
 #include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/zrtc_desktop_events.h"
+#include "tests/support/desktop_event_services_over_control.h"
 #include "tests/support/null_desktop_control.h"
 #include "tests/support/x_input_probe.h"
 #include "tests/support/xvfb_display.h"
@@ -29,7 +30,7 @@ struct Stage {
     Stage() {
         qputenv("DISPLAY", Xvfb.name().toLocal8Bit());
         Probe = std::make_unique<XInputProbe>(Xvfb.name(), 640, 480);
-        TDesktopEventServices services = TDesktopEventServices::Default(Control);
+        TDesktopEventServices services = OverControl(TDesktopEventServices::Default(), Control);
         services.AttachToInputDesktop = [events = services.Events] { events->EnsureThreadConnection(); };
         Queue = std::make_unique<TTDesktopEvent>(services);
         Synthesis = IInputSynthesis::create();

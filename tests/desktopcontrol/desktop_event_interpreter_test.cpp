@@ -2,6 +2,7 @@
 #include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/zrtc_desktop_events.h"
 
+#include "tests/support/desktop_event_services_over_control.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/null_desktop_control.h"
 #include "tests/support/poll_until.h"
@@ -65,12 +66,11 @@ protected:
         SetScans(*Expected);
         Control = std::make_shared<RecordingDeskControl>();
         TDesktopEventServices services;
-        services.DeskControl = Control;
         services.Events = std::make_shared<TZRTCDesktopEvents>(Synthesis);
         services.HostLayout = [] { return THostKeyboardLayout{QStringLiteral("00000409"), QStringLiteral("US")}; };
         services.AttachToInputDesktop = [this] { ++Attachments; };
         services.ServiceMode = [] { return false; };
-        Interpreter = std::make_unique<TDesktopEventInterpreter>(services);
+        Interpreter = std::make_unique<TDesktopEventInterpreter>(OverControl(services, Control));
     }
     Batch ExpectedRecords(const Calls& calls) {
         Expected->Clear();
@@ -350,11 +350,10 @@ class DesktopEventQueueTest : public DesktopEventInterpreterTest {
 protected:
     std::unique_ptr<TTDesktopEvent> MakeQueue() {
         TDesktopEventServices services;
-        services.DeskControl = Control;
         services.Events = std::make_shared<TZRTCDesktopEvents>(Synthesis);
         services.HostLayout = [] { return THostKeyboardLayout{QStringLiteral("00000409"), QStringLiteral("US")}; };
         services.AttachToInputDesktop = [] {};
-        return std::make_unique<TTDesktopEvent>(services);
+        return std::make_unique<TTDesktopEvent>(OverControl(services, Control));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "platform/desktop_attachment.h"
 #include "tests/support/fake_display_configuration.h"
+#include "tests/support/desktop_event_services_over_control.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/null_desktop_control.h"
 #include "tests/support/poll_until.h"
@@ -53,7 +54,7 @@ protected:
         ASSERT_NE(X, nullptr);
         // The process's services, but the worker stays on this test's display: the attachment
         // would keep a display an earlier test made, or pick the lowest one that answers.
-        TDesktopEventServices services = TDesktopEventServices::Default(Control);
+        TDesktopEventServices services = OverControl(TDesktopEventServices::Default(), Control);
         services.AttachToInputDesktop = [events = services.Events] { events->EnsureThreadConnection(); };
         Queue = std::make_unique<TTDesktopEvent>(services);
     }

@@ -103,7 +103,6 @@ protected:
 TEST_F(OneShotThreads, EachThreadMakesItsOneCallOffTheMainThread) {
     TaskGroup group;
     StartOneShot(TTHReceiveDataThreadOLD(Weak(), nullptr, QStringLiteral("|ImAlive|")));
-    StartOneShot(group, TTHSendChatMessage(Weak(), QStringLiteral("111222333"), QStringLiteral("ciao \u00e8")));
     StartOneShot(TTHCloseCall(Weak(), QStringLiteral("444555666")));
     StartOneShot(TZRTCRenderFrameThread(Weak(), {reinterpret_cast<TWebRtcClientVcl*>(0x1234), false, true, 90,
                                                  QStringLiteral("444555666"), 640, 480}));
@@ -111,7 +110,7 @@ TEST_F(OneShotThreads, EachThreadMakesItsOneCallOffTheMainThread) {
     const TTHReceiveDataThread json(Weak(), nullptr, QStringLiteral(R"({"Command":"LogonActive","Text":"abc"})"));
     ASSERT_TRUE(json.HasJson());
     StartOneShot(json);
-    ASSERT_TRUE(Control->WaitForCalls(5));
+    ASSERT_TRUE(Control->WaitForCalls(4));
     group.StopAndWait();
     QStringList calls = Control->Calls();
     calls.sort();
@@ -119,16 +118,13 @@ TEST_F(OneShotThreads, EachThreadMakesItsOneCallOffTheMainThread) {
                                   // A client that is not the component's own is not passed on.
                                   QStringLiteral("Frame 1 0 1 90 444555666 640x480"),
                                   QStringLiteral(R"(JSON {"Command":"LogonActive","Text":"abc"})"),
-                                  QStringLiteral("ReqCloseCall 444555666"),
-                                  QStringLiteral("Send 111222333 6 0 0 ciao \u00e8 3000")}));
+                                  QStringLiteral("ReqCloseCall 444555666")}));
     EXPECT_FALSE(Control->AnyOnMainThread());
 }
 
 TEST_F(OneShotThreads, NothingForAnEmptyIdOrTextOrAGoneComponent) {
     TaskGroup group;
     StartOneShot(group, TTHCloseCall(Weak(), QString()));
-    StartOneShot(group, TTHSendChatMessage(Weak(), QStringLiteral("111222333"), QString()));
-    StartOneShot(group, TTHSendChatMessage(Weak(), QString(), QStringLiteral("text")));
     EXPECT_FALSE(TTHReceiveDataThread(Weak(), nullptr, QStringLiteral("{not json")).HasJson());
     StartOneShot(group, TTHReceiveDataThread(Weak(), nullptr, QStringLiteral("{not json")));
     group.StopAndWait();
@@ -138,7 +134,6 @@ TEST_F(OneShotThreads, NothingForAnEmptyIdOrTextOrAGoneComponent) {
     Control.reset();
     TaskGroup late;
     StartOneShot(late, TTHCloseCall(gone, QStringLiteral("444555666")));
-    StartOneShot(late, TTHSendChatMessage(gone, QStringLiteral("111222333"), QStringLiteral("text")));
     StartOneShot(late, TTHReceiveDataThreadOLD(gone, nullptr, QStringLiteral("|ImAlive|")));
     late.StopAndWait();  // they ran, reached nothing and ended
 }

@@ -8,7 +8,7 @@
 #include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/peer_text_command.h"
 #include "desktopcontrol/peer_text_vocabulary.h"
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/session_component_pair.h"
 #include "transport/peer_command.h"

@@ -4,7 +4,7 @@
 // and peers, a sender that stops answering) are played by feeding the controller's handlers
 // directly while the host, stopped, answers nothing.
 
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/manual_clock.h"

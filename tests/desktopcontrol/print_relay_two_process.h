@@ -6,7 +6,7 @@
 // records what its OnReceiveFileToPrint is told. Neither process looks for X servers: printing
 // needs none.
 
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "platform/desktop_attachment.h"
 #include "tests/support/two_client_harness.h"

@@ -42,6 +42,12 @@ public:
         onData(Paths);
         return true;
     }
+    // The handler as a detection takes it when it starts: a detection under way still calls it
+    // after the owner has set another (or none).
+    TOnData TakeHandler() const {
+        std::lock_guard lock(FLock);
+        return FOnData;
+    }
 
 private:
     mutable std::mutex FLock;  // guards everything below

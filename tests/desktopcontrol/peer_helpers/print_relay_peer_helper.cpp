@@ -14,7 +14,7 @@
 // With ZR_HOST_LOG_FOLDER set, the component logs every line into that folder; with
 // ZR_X_SOCKET_FOLDER set, this process looks for X servers there only (an empty folder: none).
 
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
 #include "platform/desktop_attachment.h"
 #include "tests/support/peer_helpers/host_component.h"
 #include "tests/support/peer_helpers/raw_channel_send.h"

@@ -1,10 +1,10 @@
-// The process's print-job list (the unit state's), its operations of the component interface
-// and the role-aware ones of the relay. Every operation takes the list's lock once; jobs are
+// The process's print-job list (the unit state's), the service's operations on it and the
+// role-aware ones of the relay. Every operation takes the list's lock once; jobs are
 // shared, so a job found stays valid while another thread removes it.
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
-#include "desktopcontrol/zrtc_desktop_control.h"
+#include "desktopcontrol/printing/printing_service.h"
 #include "foundation/exception_text.h"
 #include "platform/clock.h"
 #include "transport/protocol/peer_codec.h"
@@ -72,7 +72,7 @@ void DeletePrintSpoolFile(const QString& Name) {
         QFile::remove(Name);
 }
 
-bool DropPrintJobsOfPeer(TZRTCDesktopControl& Control, const QString& IdPeer, const QString& LogPrefix) {
+bool PrintingService::DropJobsOfPeer(const QString& IdPeer, const QString& LogPrefix) {
     std::vector<TPrintJob> taken;
     JobList().update([&](std::vector<TPrintJob>& jobs) {
         for (auto it = jobs.rbegin(); it != jobs.rend(); ++it)
@@ -82,13 +82,11 @@ bool DropPrintJobsOfPeer(TZRTCDesktopControl& Control, const QString& IdPeer, co
     });
     for (const TPrintJob& job : taken)
         if (RoleOf(*job) == TPrintRole::Sending) {
-            Control.WriteLog(
-                LogPrefix + QStringLiteral("delete FileToPrint ") + job->ID() + QLatin1Char(' ') + job->Filename(), false,
-                false);
+            Log(LogPrefix + QStringLiteral("delete FileToPrint ") + job->ID() + QLatin1Char(' ') + job->Filename(), false);
             DeletePrintSpoolFile(job->Filename());
         } else {
             // Whoever shows the reception's progress learns that this document will not come.
-            Control.DoOnReceiveFileToPrint(IdPeer, job->ID(), job->Title(), TFileToPrintStatus::Aborted, QByteArray());
+            RaiseReceived({IdPeer, job->ID(), job->Title(), TFileToPrintStatus::Aborted, QByteArray()});
         }
     return !taken.empty();
 }
@@ -167,9 +165,9 @@ void NotifyPrintChunkWritten() {
     PrintChunkWritten.notify_all();
 }
 
-// --- The list operations of the component ----------------------------------------------------
+// --- The list as the program edits it ----------------------------------------------------
 
-std::shared_ptr<TTFileToPrint> TZRTCDesktopControl::GetFileToPrint(const QString& idFile) {
+TPrintJob PrintingService::Job(const QString& idFile) const {
     TPrintJob found;
     JobList().update([&](std::vector<TPrintJob>& jobs) {
         const auto it = std::find_if(jobs.begin(), jobs.end(), [&](const TPrintJob& job) { return job->ID() == idFile; });
@@ -179,14 +177,14 @@ std::shared_ptr<TTFileToPrint> TZRTCDesktopControl::GetFileToPrint(const QString
     return found;
 }
 
-bool TZRTCDesktopControl::AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) {
+bool PrintingService::Add(const TPrintJob& FileToPrint) {
     if (!FileToPrint)
         return false;
     JobList().update([&](std::vector<TPrintJob>& jobs) { jobs.push_back(FileToPrint); });
     return true;
 }
 
-bool TZRTCDesktopControl::EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) {
+bool PrintingService::Replace(const TPrintJob& FileToPrint) {
     bool replaced = false;
     if (!FileToPrint)
         return false;
@@ -201,7 +199,7 @@ bool TZRTCDesktopControl::EditFileToPrint(const std::shared_ptr<TTFileToPrint>& 
     return replaced;
 }
 
-bool TZRTCDesktopControl::DeleteFileToPrintID(const QString& idFile, QString& FileName) {
+bool PrintingService::Remove(const QString& idFile, QString& FileName) {
     FileName.clear();
     bool removed = false;
     JobList().update([&](std::vector<TPrintJob>& jobs) {
@@ -215,24 +213,15 @@ bool TZRTCDesktopControl::DeleteFileToPrintID(const QString& idFile, QString& Fi
     return removed;
 }
 
-bool TZRTCDesktopControl::RemoveAllFileToPrint() {
+bool PrintingService::RemoveAll() {
     JobList() = std::vector<TPrintJob>();
     return true;
 }
 
-bool TZRTCDesktopControl::RemoveAllFileToPrintToPeer(const QString& idPeer) {
+bool PrintingService::RemoveAllOfPeer(const QString& idPeer) {
     bool removed = false;
     JobList().update([&](std::vector<TPrintJob>& jobs) {
         removed = std::erase_if(jobs, [&](const TPrintJob& job) { return job->Sender() == idPeer; }) > 0;
     });
     return removed;
-}
-
-void TZRTCDesktopControl::DoAbortFilteToPrint(const QString& idPeer) {
-    try {
-        // The spool files go with the sending jobs, as on a stop.
-        DropPrintJobsOfPeer(*this, idPeer, QStringLiteral("[DoAbortFilteToPrint] "));
-    } catch (...) {
-        WriteLog(QStringLiteral("[DoAbortFilteToPrint] EX ") + CurrentExceptionText(), true, false);
-    }
 }

@@ -17,8 +17,6 @@
 #include <stop_token>
 #include <vector>
 
-class TZRTCDesktopControl;
-
 using TPrintJob = std::shared_ptr<TTFileToPrint>;
 
 enum class TPrintRole : uint8_t { Sending, Receiving };
@@ -49,10 +47,6 @@ std::vector<TPrintJob> PrintJobs();
 int CountPrintJobs();
 // Deletes a sending job's spool file, when there is one.
 void DeletePrintSpoolFile(const QString& Name);
-// Takes every job exchanged with that peer, of both roles, out of the list, from the last to the
-// first, and deletes the spool files of the sending ones, each logged with LogPrefix; true when a
-// job was taken.
-bool DropPrintJobsOfPeer(TZRTCDesktopControl& Control, const QString& IdPeer, const QString& LogPrefix);
 
 // One document is fetched at a time in the process. Appends a receiving job unless its peer has
 // kMaxPrintOffersPerPeer receiving jobs listed already (Refused, the job not listed); Fetch when

@@ -1,6 +1,7 @@
-#include "desktopcontrol/print_fetch_thread.h"
+#include "desktopcontrol/printing/print_fetch_thread.h"
 
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
+#include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/secure_pack_send.h"
 #include "foundation/exception_text.h"
 #include "platform/clock.h"
@@ -15,29 +16,27 @@ namespace {
 const QString Prefix = QStringLiteral("[TTHRequestFileToPrint.Execute] ");
 }
 
-TTHRequestFilesToPrint::TTHRequestFilesToPrint(IDesktopControl& DeskControl, std::shared_ptr<IPeer> Peer,
+TTHRequestFilesToPrint::TTHRequestFilesToPrint(PrintingService& Printing, std::shared_ptr<IPeer> Peer,
                                                QString idFile)
-    : FDeskControl(DeskControl), FPeer(std::move(Peer)), FIdFile(std::move(idFile)) {}
+    : FPrinting(Printing), FPeer(std::move(Peer)), FIdFile(std::move(idFile)) {}
 
-void TTHRequestFilesToPrint::Log(IDesktopControl& Control, const QString& Line, bool Error) const {
-    Control.WriteLog(Prefix + Line, Error, false);
+void TTHRequestFilesToPrint::Log(PrintingService& Control, const QString& Line, bool Error) const {
+    Control.Log(Prefix + Line, Error);
 }
 
 void TTHRequestFilesToPrint::Execute(std::stop_token Stop) const {
     try {
-        Run(FDeskControl, Stop);
+        Run(FPrinting, Stop);
     } catch (...) {
-        Log(FDeskControl, QStringLiteral("EX : ") + CurrentExceptionText(), true);
+        Log(FPrinting, QStringLiteral("EX : ") + CurrentExceptionText(), true);
     }
 }
 
-bool TTHRequestFilesToPrint::Ask(IDesktopControl& Control, const QString& IdPeer, int32_t Chunk) const {
-    uint64_t channel = 0;
-    return Control.SecureSendPackToPeer(IdPeer, PkT_TXT, PrintChunkRequest(FIdFile, Chunk), channel, false, QByteArray(),
-                                        kSecureSendTimeoutMs);
+bool TTHRequestFilesToPrint::Ask(PrintingService& Control, const QString& IdPeer, int32_t Chunk) const {
+    return Control.SendText(IdPeer, PrintChunkRequest(FIdFile, Chunk));
 }
 
-void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop) const {
+void TTHRequestFilesToPrint::Run(PrintingService& Control, std::stop_token Stop) const {
     if (!FPeer)
         return;
     const QString idPeer = FPeer->GetIdPeer();
@@ -74,7 +73,7 @@ void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop)
             wait = WaitForPrintChunk(wanted, Stop);
         }
         if (wait == TPrintChunkWait::Gone || wait == TPrintChunkWait::Stopped)
-            return;  // the offer was dropped here or the component ends: nothing to tell the sender
+            return;  // the offer was dropped here or the session ends: nothing to tell the sender
         if (wait == TPrintChunkWait::TimedOut) {
             Log(Control, QStringLiteral(":") + FIdFile + QStringLiteral(" time to receive chunk [%1] exceded").arg(n), true);
             break;
@@ -97,15 +96,15 @@ void TTHRequestFilesToPrint::Run(IDesktopControl& Control, std::stop_token Stop)
         } catch (...) {
             Log(Control, QStringLiteral(": Error to read data ") + CurrentExceptionText(), true);
         }
-        Control.DoOnReceiveFileToPrint(idPeer, FIdFile, job->Title(), TFileToPrintStatus::Complete, document);
-        Control.SendEndFileToPrint(FIdFile, FPeer, QLatin1Char('O'));
+        Control.RaiseReceived({idPeer, FIdFile, job->Title(), TFileToPrintStatus::Complete, document});
+        Control.SendEnd(FIdFile, FPeer, QLatin1Char('O'));
     } else {
         Log(Control, QStringLiteral(": request ") + FIdFile + QStringLiteral(" no received chunk [%1], position %2")
                                                                .arg(job->GetPosition() + 1)
                                                                .arg(job->GetPosition()),
             true);
-        Control.DoOnReceiveFileToPrint(idPeer, FIdFile, job->Title(), TFileToPrintStatus::Error, QByteArray());
-        Control.SendEndFileToPrint(FIdFile, FPeer, QLatin1Char('E'));
+        Control.RaiseReceived({idPeer, FIdFile, job->Title(), TFileToPrintStatus::Error, QByteArray()});
+        Control.SendEnd(FIdFile, FPeer, QLatin1Char('E'));
     }
     if (removed && !job->Filename().isEmpty() && QFileInfo::exists(job->Filename())) {
         Log(Control, QStringLiteral(":  delete ") + FIdFile + QLatin1Char(' ') + job->Filename(), false);

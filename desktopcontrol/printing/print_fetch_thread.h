@@ -4,30 +4,29 @@
 // trip, and waits at most 1500 ms for each after the one before (woken as it is written). A complete
 // document goes to the program with OnReceiveFileToPrint and the sender hears "ERFTP" 'O'; a
 // chunk that does not come ends the fetch with 'E'. A job that left the list (the sender aborted,
-// printing was stopped) ends it silently. It reaches the component only through its interface,
-// and runs on the component's task group, whose destruction asks it to stop and waits for it: it
-// holds no reference that would keep the component alive for the length of a document.
+// printing was stopped) ends it silently. It reaches the session only through the printing
+// service, and runs on the service's task group, whose Close() asks it to stop and waits for it.
 
-#include "desktopcontrol/desktop_control_interface.h"
 
 #include <QString>
 #include <memory>
 #include <stop_token>
 
 class IPeer;
+class PrintingService;
 
 class TTHRequestFilesToPrint {
 public:
-    TTHRequestFilesToPrint(IDesktopControl& DeskControl, std::shared_ptr<IPeer> Peer, QString idFile);
+    TTHRequestFilesToPrint(PrintingService& Printing, std::shared_ptr<IPeer> Peer, QString idFile);
     void Execute(std::stop_token Stop) const;
 
 private:
-    void Run(IDesktopControl& Control, std::stop_token Stop) const;
+    void Run(PrintingService& Control, std::stop_token Stop) const;
     // Sends the request for that chunk; false when it could not go.
-    bool Ask(IDesktopControl& Control, const QString& IdPeer, int32_t Chunk) const;
-    void Log(IDesktopControl& Control, const QString& Line, bool Error) const;
+    bool Ask(PrintingService& Control, const QString& IdPeer, int32_t Chunk) const;
+    void Log(PrintingService& Control, const QString& Line, bool Error) const;
 
-    IDesktopControl& FDeskControl;
+    PrintingService& FPrinting;
     std::shared_ptr<IPeer> FPeer;
     QString FIdFile;
 };

@@ -1,7 +1,8 @@
-#include "desktopcontrol/print_text_words.h"
+#include "desktopcontrol/printing/print_text_words.h"
 
 #include "desktopcontrol/host_text_handlers.h"
-#include "desktopcontrol/print_relay.h"
+#include "desktopcontrol/printing/print_relay.h"
+#include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 namespace {
@@ -16,20 +17,19 @@ void PrintOfferReceived(const peer_message::PrintOffer& Message, const THostText
         return;
     Call.Log(DispatchLog + QStringLiteral("Receive info file to print  ") + idFile.left(40) +
              QStringLiteral(" chuks :%1 Size: %2 File to print %3").arg(Message.Chunks).arg(Message.Size).arg(CountPrintJobs()));
-    Call.Control.AcceptFileToPrint(Call.Id, idFile, Message.Size, Message.Chunks, TZRTCDesktopControl::TPrintFetch::Thread,
-                                   DispatchLog);
+    Call.Control.Printing().Accept(Call.Id, Message, PrintingService::TFetch::Thread, DispatchLog);
 }
 
 void PrintChunkRequested(const peer_message::PrintChunkRequest& Message, const THostTextCall& Call) {
-    if (Call.HeldPeer() && !Call.Control.SendFileControlPrinterStopped())
-        Call.Control.SendChunkOfFileToPrint(Message.IdFile, Message.Chunk, Call.Id);
+    if (Call.HeldPeer() && !Call.Control.Printing().Stopped())
+        Call.Control.Printing().SendChunk(Message.IdFile, Message.Chunk, Call.Id);
 }
 
 // Every job exchanged with that peer goes, and with a sending job its spool file.
 void PrintJobsDroppedByPeer(const peer_message::PrintJobsDropped&, const THostTextCall& Call) {
-    DropPrintJobsOfPeer(Call.Control, Call.Id, DispatchLog);
+    Call.Control.Printing().DropJobsOfPeer(Call.Id, DispatchLog);
 }
 
 void PrintEndReceived(const peer_message::PrintEnd& Message, const THostTextCall& Call) {
-    Call.Control.EndSentFileToPrint(Call.Id, Message.IdFile, Message.Ending, DispatchLog);
+    Call.Control.Printing().EndSent(Call.Id, Message.IdFile, Message.Ending, DispatchLog);
 }
