@@ -138,6 +138,9 @@ WebApiReply WebApiLine::Send(const Call& call) {
         QNetworkRequest request = call.request;
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        // HTTP/1.1 like the connections Warm() opens (a connection made for one is never used
+        // for the other), and what the service speaks.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         QNetworkReply* reply = manager.sendCustomRequest(request, call.verb, call.body);
         auto tooLarge = std::make_shared<bool>(false);
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge, limit = call.maxAnswerBytes] {
@@ -160,7 +163,9 @@ WebApiReply WebApiLine::Send(const Call& call) {
 void WebApiLine::Warm(const QUrl& base, const QSslConfiguration& tls, const QNetworkProxy& proxy, int connections) {
     if (base.scheme() != QLatin1String("https") || base.host().isEmpty())
         return;
-    Post([host = base.host(), port = quint16(base.port(443)), tls, proxy, connections](QNetworkAccessManager& manager) {
+    QSslConfiguration http1 = tls;
+    http1.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+    Post([host = base.host(), port = quint16(base.port(443)), tls = http1, proxy, connections](QNetworkAccessManager& manager) {
         manager.setProxy(proxy);
         for (int i = 0; i < connections; ++i)
             manager.connectToHostEncrypted(host, port, tls);
