@@ -2,22 +2,15 @@
 
 #include "platform/clock.h"
 
-ConnectionProgressTimer::ConnectionProgressTimer(std::function<void()> refresh)
-    : FRefresh(std::move(refresh)), FThread([this] { Execute(); }) {}
-
-ConnectionProgressTimer::~ConnectionProgressTimer() {
-    CloseThread();
-    FThread.join();
+ConnectionProgressTimer::ConnectionProgressTimer(std::function<void()> refresh) : FRefresh(std::move(refresh)) {
+    FBeat.postAfter(kBeat, [this] { Beat(); });
 }
 
-void ConnectionProgressTimer::Execute() {
-    while (!FCloseThread) {
-        const auto beatEnd = Clock::now() + kBeat;
-        while (!FCloseThread && Clock::now() < beatEnd)
-            Clock::sleepFor(kStep);
-        if (!FCloseThread && FRefresh)
-            FRefresh();
-    }
+// The next beat is queued before this one's refresh, so a slow refresh does not stretch the beat.
+void ConnectionProgressTimer::Beat() {
+    FBeat.postAfter(kBeat, [this] { Beat(); });
+    if (FRefresh)
+        FRefresh();
 }
 
 ConnectionStopwatch::ConnectionStopwatch() : FStart(Clock::now()) {}

@@ -1,34 +1,34 @@
 #pragma once
-// The refresh beat of the connection progress dialog: a thread of its own that waits up to one
-// second in 30-ms steps on the program's clock and then calls `refresh`, until it is told to
-// close. `refresh` runs on that thread; the dialog hands the work to its own thread without
-// waiting for it, so closing never waits on a refresh that waits on the dialog.
+// The refresh beat of the connection progress dialog: `refresh` once a second on the program's
+// clock, on a sequenced executor of its own, until it is told to close. The dialog hands the work
+// to its own thread without waiting for it, so closing never waits on a refresh that waits on the
+// dialog.
+
+#include "platform/sequenced_executor.h"
 
 #include <QString>
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 class ConnectionProgressTimer {
 public:
     static constexpr std::chrono::milliseconds kBeat{1000};
-    static constexpr std::chrono::milliseconds kStep{30};
 
     explicit ConnectionProgressTimer(std::function<void()> refresh);
-    // Closes and waits for the thread (at most one step).
-    ~ConnectionProgressTimer();
+    // Closes and waits for a refresh that runs.
+    ~ConnectionProgressTimer() = default;
     ConnectionProgressTimer(const ConnectionProgressTimer&) = delete;
     ConnectionProgressTimer& operator=(const ConnectionProgressTimer&) = delete;
 
-    void CloseThread() { FCloseThread = true; }
+    // No refresh starts after this; one that runs is waited for, unless this is called from it.
+    void CloseThread() { FBeat.close(); }
 
 private:
-    void Execute();
+    void Beat();
 
-    std::function<void()> FRefresh;
-    std::atomic<bool> FCloseThread{false};
-    std::thread FThread;
+    const std::function<void()> FRefresh;
+    SequencedExecutor FBeat{QStringLiteral("ConnectionProgressTimer")};  // last: its jobs use the rest
 };
 
 // The dialog's stopwatch: started at creation on the program's clock.

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 
@@ -38,6 +40,35 @@ QList<QSslCertificate> readCaFile(const QString& path) {
     return certificates;
 }
 
+// The CA file's certificates, read again only when the file changed (its size or its time):
+// every web call asks, and reading and parsing it each time made a call that much slower.
+QList<QSslCertificate> caFileCertificates(const QString& path) {
+    struct Read {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QList<QSslCertificate> certificates;
+    };
+    static GuardedValue<std::optional<Read>> lastRead;
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : -1;
+    const QDateTime modified = info.lastModified();
+    if (const std::optional<Read> last = lastRead.get();
+        last && last->path == path && last->size == size && last->modified == modified)
+        return last->certificates;
+    Read read{.path = path, .size = size, .modified = modified, .certificates = readCaFile(path)};
+    QList<QSslCertificate> certificates = read.certificates;
+    lastRead = std::move(read);
+    return certificates;
+}
+
+// The system's store, read once: reading its few hundred files took tens of milliseconds, on the
+// road of every web call.
+const QList<QSslCertificate>& systemCertificates() {
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
 }  // namespace
 
 void NetworkSettings::applyTo(QNetworkRequest& request) const { request.setSslConfiguration(tls); }
@@ -48,10 +79,10 @@ NetworkSettings load(const QString& programFolder) {
     NetworkSettings settings;
     settings.tls = QSslConfiguration::defaultConfiguration();
     settings.tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> trusted = systemCertificates();
     const QString caFile = configuredCaFile(programFolder);
     if (!caFile.isEmpty())
-        trusted += readCaFile(caFile);
+        trusted += caFileCertificates(caFile);
     settings.tls.setCaCertificates(trusted);
     if (const std::optional<QNetworkProxy> proxy = configuredProxy.get())
         settings.proxy = *proxy;

@@ -21,8 +21,9 @@ struct NetworkSettings {
 };
 
 namespace SharedNetworkSettings {
-// The settings from the "SConf.ini" of `programFolder` (read anew on every call) and the
-// configured proxy. A CA file that cannot be read is logged and adds no certificate. Any thread.
+// The settings from the "SConf.ini" of `programFolder` (read anew on every call; its CA file when
+// it changed, the system's store once) and the configured proxy. A CA file that cannot be read is
+// logged and adds no certificate. Any thread.
 NetworkSettings load(const QString& programFolder);
 // load() of the program folder.
 NetworkSettings forProgram();

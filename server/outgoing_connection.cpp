@@ -13,8 +13,10 @@
 #include "server/remote_main_form.h"
 #include "server/rest_thread.h"
 #include "server/viewer_links.h"
+#include "server/web_api_line.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -29,11 +31,6 @@ void Warn(IOutgoingConnectionWindow* window, const QString& text, int closeAfter
 }  // namespace
 
 OutgoingConnection::OutgoingConnection(OutgoingConnectionParts parts) : FParts(std::move(parts)) {}
-
-OutgoingConnection::~OutgoingConnection() {
-    if (FThread.joinable())
-        FThread.join();
-}
 
 void OutgoingConnection::BT_connettiClick() {
     IOutgoingConnectionWindow* window = FParts.window;
@@ -79,6 +76,24 @@ void OutgoingConnection::BT_connettiClick() {
         return;
     }
     ConnectToHost(id, cached, QStringLiteral("1"), QString());
+}
+
+void OutgoingConnection::HostIdTyped(const QString& text) {
+    WarmWebApiConnections();
+    const QString id = NineDigitTarget(text);
+    if (id == FTypedHost || GV_ConnectionAttemptInProgress)
+        return;  // an attempt under way owns its viewer
+    if (!FTypedHost.isEmpty())
+        FParts.viewerLinks->AttemptEnded(std::exchange(FTypedHost, QString()));
+    if (id.isEmpty() || id == GV_IDRemote.get() || !FParts.signallingConnected() || FParts.viewerLinks->HasViewer(id))
+        return;
+    FTypedHost = id;
+    FParts.viewerLinks->FetchRelayServers(id);
+    FParts.viewerLinks->PrepareViewer({.hostId = id, .device = kDeviceAtPress, .videoQuality = QualitySetting()});
+}
+
+TZRTCVideoQualty OutgoingConnection::QualitySetting() const {
+    return FParts.videoQualitySetting ? FParts.videoQualitySetting() : VQ_Medium;
 }
 
 void OutgoingConnection::CheckAndGetAutomaticConnect() {
@@ -156,12 +171,14 @@ void OutgoingConnection::ConnectToHost(const QString& HostId, const QString& Pwd
     // Beside the where-is-host call rather than after it, once its request has left (a program
     // start is not quick): the viewer program starts and loads its real-time library while the
     // service answers, and its greeting carries the relay servers.
+    // A viewer the ID box prepared for this host is taken as it is, with its relay servers.
     const auto prepareViewer = [&] {
-        FParts.viewerLinks->FetchRelayServers(target);
-        FParts.viewerLinks->PrepareViewer(
-            {.hostId = target,
-             .device = kDeviceAtPress,
-             .videoQuality = FParts.videoQualitySetting ? FParts.videoQualitySetting() : VQ_Medium});
+        const QString typed = std::exchange(FTypedHost, QString());
+        if (!typed.isEmpty() && typed != target)
+            FParts.viewerLinks->AttemptEnded(typed);
+        if (typed != target)
+            FParts.viewerLinks->FetchRelayServers(target);
+        FParts.viewerLinks->PrepareViewer({.hostId = target, .device = kDeviceAtPress, .videoQuality = QualitySetting()});
     };
     InvokeWhereIsHostSocketEndpoint(target, *password, Hashed_password, QString(), prepareViewer);
     if (GV_NewConnectionParam.get().ErrorType != QLatin1String("MFA_REQUIRED") ||
@@ -311,12 +328,7 @@ void OutgoingConnection::InitConnection(const QString& id, const QString& device
     FAbort = false;
     GF_WriteLog(QStringLiteral("[TPrimaryForm.InitConnection] id: ") + id + QStringLiteral(" device: ") + device_host,
                 false);
-    const TZRTCVideoQualty setting = FParts.videoQualitySetting ? FParts.videoQualitySetting() : VQ_Medium;
-    const TZRTCVideoQualty quality = ChooseVideoQuality(device_host, setting, VersionRemote);
-    // The previous thread has shown its failure and closed its dialog by the time a new attempt
-    // may start (it clears the in-progress flag last but one).
-    if (FThread.joinable())
-        FThread.join();
+    const TZRTCVideoQualty quality = ChooseVideoQuality(device_host, QualitySetting(), VersionRemote);
     // The host answers "init" with its offer a few hundred milliseconds later: the viewer program
     // that will take it starts meanwhile instead of after it.
     FParts.viewerLinks->PrepareViewer({.hostId = id, .device = device_host, .videoQuality = quality});
@@ -326,17 +338,10 @@ void OutgoingConnection::InitConnection(const QString& id, const QString& device
         .closeProgress = [window = FParts.window] { window->CloseProgressDialog(); },
         .abort = &FAbort,
     };
-    FAttemptEnded = false;
-    FThread = std::thread([id, device_host, quality, parts, ended = &FAttemptEnded] {
-        RunConnectionAttempt(id, device_host, quality, parts);
-        *ended = true;
-    });
+    // Behind the previous attempt, whose last steps (it clears the in-progress flag last but one)
+    // may still run when a new one may start.
+    FAttempts.post([id, device_host, quality, parts] { RunConnectionAttempt(id, device_host, quality, parts); });
     FParts.window->RunProgressDialog(id);
-}
-
-void OutgoingConnection::JoinEndedAttempt() {
-    if (FAttemptEnded && FThread.joinable())
-        FThread.join();
 }
 
 void OutgoingConnection::Answer(const QString& id, TZRTCVideoQualty VQuality) {

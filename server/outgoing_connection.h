@@ -1,17 +1,18 @@
 #pragma once
 // The controller's side of a connection, from the request to connect to a host's nine-digit ID
 // until the desktop-viewer program takes over: the request checks, where-is-host with the host's
-// second factor, the evaluation, "init" with the chosen quality, and the connection thread with
-// the modal progress dialog. Main thread, except the connection thread it starts.
+// second factor, the evaluation, "init" with the chosen quality, and the connection attempt with
+// the modal progress dialog. Main thread, except the attempts, which run one after the other on
+// an executor of their own.
 
 #include "foundation/custom_types.h"
+#include "platform/sequenced_executor.h"
 #include "server/connection_attempt_thread.h"
 
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 
 class IOutgoingConnectionWindow;
 class IRemoteMainForm;
@@ -36,13 +37,18 @@ struct InviteOptions {
 class OutgoingConnection {
 public:
     explicit OutgoingConnection(OutgoingConnectionParts parts);
-    // Waits for a connection thread still running.
-    ~OutgoingConnection();
+    // Waits for an attempt still running.
+    ~OutgoingConnection() = default;
     OutgoingConnection(const OutgoingConnection&) = delete;
     OutgoingConnection& operator=(const OutgoingConnection&) = delete;
 
     // The home page's connect button (also Enter in its password box).
     void BT_connettiClick();
+    // The user edits the home page's ID box: CONNECT is coming. The web API's connections are
+    // opened now, and once the box holds a host's ID its viewer is prepared (started, its relay
+    // servers asked for), so that the press finds both ready; a viewer prepared for an ID the box
+    // no longer holds is ended. Main thread.
+    void HostIdTyped(const QString& text);
     // The automatic connection ordered by the URL command, once the signalling client is
     // connected. Main thread.
     void CheckAndGetAutomaticConnect();
@@ -57,11 +63,8 @@ public:
     // The prompt that turns older TLS protocols on exists only for two old desktop systems whose
     // product names never match here: nothing to offer, nothing changed.
     void ShowAdviceTLSforWin7() {}
-    // The progress dialog's "Abort": the connection thread ends at its next poll.
+    // The progress dialog's "Abort": the attempt ends at its next look.
     void Abort() { FAbort = true; }
-    // Joins the last attempt's thread if it has run to its end; a running one is left alone. For
-    // the program's end, which leaves without destructors.
-    void JoinEndedAttempt();
     // The home page and dialogs the connection uses; the code readers share them.
     IOutgoingConnectionWindow& Window() const { return *FParts.window; }
 
@@ -79,8 +82,10 @@ private:
     void ParseWhereIsHostResponse(const QString& target, const QString& password, const QString& hashed);
     void InitConnection(const QString& id, const QString& device_host, const QString& VersionRemote);
 
+    TZRTCVideoQualty QualitySetting() const;
+
     OutgoingConnectionParts FParts;
+    QString FTypedHost;  // the host whose viewer the ID box prepared; main thread
     std::atomic<bool> FAbort{false};
-    std::atomic<bool> FAttemptEnded{true};
-    std::thread FThread;
+    SequencedExecutor FAttempts{QStringLiteral("OutgoingConnection")};  // last: its jobs use the rest
 };

@@ -5,31 +5,25 @@
 #include "server/web_api_bases.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 GuardedValue<MarketingMessagesSnapshot> GV_MarketingMessages{std::make_shared<const std::vector<TMarketingMessages>>()};
 
-namespace {
-
-// How long the caller's loop runs before it looks at the worker again, should the worker's
-// call to leave it not arrive.
-constexpr int kWaitStepMs = 500;
-
-}  // namespace
-
 TRestThread::TRestThread(CT_TThreadOperation Operation) : _operation(Operation) {}
 
-TRestThread::~TRestThread() {
-    if (FThread.joinable())
-        FThread.join();
-}
+// The task group waits for the operation's thread (its last member).
+TRestThread::~TRestThread() = default;
 
 void TRestThread::Start() {
-    std::call_once(FStarted, [this] { FThread = std::thread([this] { Execute(); }); });
+    std::call_once(FStarted, [this] {
+        FThread.Launch([this](std::stop_token) { Execute(); });
+        FLaunched = true;
+    });
 }
 
+// The worker's end quits the loop (NotifyWaiter, under the same lock as the look here), so no
+// timer looks again. A loop left early (another quit of the thread's) loops once more.
 void TRestThread::WaitWithoutBlockingApp() {
-    if (!FThread.joinable())
+    if (!FLaunched)
         return;
     while (!Is_terminated()) {
         QEventLoop loop;
@@ -39,7 +33,6 @@ void TRestThread::WaitWithoutBlockingApp() {
                 return;
             FWaiter = &loop;
         }
-        QTimer::singleShot(kWaitStepMs, &loop, &QEventLoop::quit);
         loop.exec();
         std::lock_guard lock(FWaiterLock);
         FWaiter = nullptr;

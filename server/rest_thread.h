@@ -11,6 +11,7 @@
 #include "foundation/custom_types.h"
 #include "foundation/guarded_value.h"
 #include "foundation/server_hooks.h"
+#include "platform/task_group.h"
 #include "server/address_book_records.h"
 #include "server/rest_functions.h"
 
@@ -20,7 +21,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QEventLoop;
 
@@ -42,7 +42,7 @@ public:
     void Start() override;
     bool Is_terminated() const { return _bTerminated.load(std::memory_order_acquire); }
     // Returns once the operation has ended, running the calling thread's events meanwhile: a
-    // local event loop left by the worker's end, or after 0.5 s to look again.
+    // local event loop that the worker's end leaves. At once when the operation never started.
     void WaitWithoutBlockingApp();
     CT_TThreadOperation Operation() const { return _operation; }
 
@@ -303,7 +303,7 @@ private:
 
     const CT_TThreadOperation _operation;
     std::once_flag FStarted;
-    std::thread FThread;
+    std::atomic<bool> FLaunched{false};
     std::atomic<bool> _bTerminated{false};
     // The caller's waiting loop, told to quit when the operation ends; guarded by FWaiterLock.
     std::mutex FWaiterLock;
@@ -353,4 +353,6 @@ private:
 
     TRestFunctions2_0::StatsParams FStats;
     QString _id_stats;
+
+    TaskGroup FThread;  // last: the operation's thread ends before the fields it fills go
 };

@@ -37,7 +37,7 @@ public:
     // Hands the line to the host's viewer program: finds its pipe (GF_GetViewer), else takes the
     // debugging viewer's process id or starts the program (GF_StartZRDesktopViewer), creates the
     // pipe with the host's device, GUID and video quality (GF_CreateViewer), connects it
-    // (TryToConnect, every 200 ms for less than 10001 ms of the program's clock, without running
+    // (TryToConnect, every 20 ms for less than 10001 ms of the program's clock, without running
     // the thread's events, so that later frames wait in order) and writes the text (SendLine).
     // True only when a connected viewer got the line. A text holding a line end, a program that
     // cannot be started or a pipe that does not connect is logged and answers false; a pipe that

@@ -1,6 +1,6 @@
 #pragma once
-// One request of the web API client and its answer, sent on the calling thread and waited for in
-// a local event loop. The network access manager belongs to the thread that first sends, so an
+// One request of the web API client and its answer, sent on the program's web API line
+// (server/web_api_line.h) while the calling thread waits, so that a kept connection serves it; an
 // object that owns an exchange is used on one thread (a worker's, never the main thread's).
 // Every request carries "From: Zandrex Remote " + the own identifier, "Content-Type:
 // application/json" and the shared TLS and proxy settings; redirects are never followed; an
@@ -13,8 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
+#include <utility>
 
 struct WebApiReply {
     int status = 0;  // 0: no HTTP answer
@@ -23,6 +22,11 @@ struct WebApiReply {
     QList<QPair<QByteArray, QByteArray>> headers;
 
     bool succeeded() const { return error.isEmpty(); }
+    static WebApiReply failed(QString why) {
+        WebApiReply reply;
+        reply.error = std::move(why);
+        return reply;
+    }
 };
 
 class WebApiExchange {
@@ -44,7 +48,6 @@ public:
     WebApiReply send(const QByteArray& verb, const QUrl& url, const QByteArray& body);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> FManager;
     std::optional<QByteArray> FAuthorization;
     std::optional<QByteArray> FCookie;
     std::chrono::milliseconds FTimeout = kDefaultTransferTimeout;

@@ -28,8 +28,6 @@ void TPrimaryForm::JoinEndedHelpers() {
     accounts().EndUpdateInfo();
     if (FBringToFront && FBringToFront->Finished())
         FBringToFront.reset();
-    if (FOutgoing)
-        FOutgoing->JoinEndedAttempt();
 }
 
 // The Windows 7 TLS advice of the first execution has no counterpart here.

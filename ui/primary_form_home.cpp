@@ -36,6 +36,11 @@ void TPrimaryForm::CreateHomePage() {
         .installService = [this] { serviceControl().InstallaAvviaServizio(true, QString()); },
         .removeService = [this] { serviceControl().StoppaDisinstallaServizio(true); },
         .connectFromIdBox = [this] { ConnectToHost(QString(), QString(), QStringLiteral("0"), QString(), {}, {}, {}, {}); },
+        .hostIdTyped =
+            [this](const QString& text) {
+                if (FOutgoing)
+                    FOutgoing->HostIdTyped(text);
+            },
         .offerInvitation =
             [this] {
                 if (FPeerRelay)

@@ -123,6 +123,7 @@ void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
     if (const auto prepared = FPrepared.find(line.hostId); prepared != FPrepared.end()) {
         if (prepared->second.link->state()._device == line.device) {
             TakeLineFacts(*prepared->second.link, line);
+            ArmPreparedLimit(line.hostId, prepared->second);
             return;
         }
         // Started at the press for the device a host is taken to be; the where-is-host call said
@@ -138,9 +139,15 @@ void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
     GF_WriteLog(where + QStringLiteral(" viewer prepared for ") + OutsideTextForLog(line.hostId, 40) +
                     QStringLiteral(", pid ") + QString::number(pid),
                 false);
-    FPrepared[line.hostId] = PreparedViewer{.link = link, .startedHere = startedHere};
+    PreparedViewer& prepared = FPrepared[line.hostId] = PreparedViewer{.link = link, .startedHere = startedHere};
+    ArmPreparedLimit(line.hostId, prepared);
+}
+
+void DesktopViewerLinks::ArmPreparedLimit(const QString& hostId, PreparedViewer& prepared) {
     QTimer::singleShot(FParts.preparedViewerLimit, &FMainThread,
-                       [this, hostId = line.hostId, serial = link->serial] { DropPreparedViewer(hostId, serial); });
+                       [this, hostId, serial = prepared.link->serial, armed = ++prepared.armed] {
+                           DropPreparedViewer(hostId, serial, armed);
+                       });
 }
 
 void DesktopViewerLinks::FetchRelayServers(const QString& hostId) {
@@ -179,9 +186,9 @@ DesktopViewerLinks::RelayServers DesktopViewerLinks::TakeRelayServersRequest(con
     return StartRelayServersRequest();
 }
 
-void DesktopViewerLinks::DropPreparedViewer(const QString& hostId, uint64_t serial) {
+void DesktopViewerLinks::DropPreparedViewer(const QString& hostId, uint64_t serial, uint64_t armed) {
     const auto prepared = FPrepared.find(hostId);
-    if (prepared == FPrepared.end() || prepared->second.link->serial != serial)
+    if (prepared == FPrepared.end() || prepared->second.link->serial != serial || prepared->second.armed != armed)
         return;  // taken by its host's first line, or prepared again since
     GF_WriteLog(kWhere + QStringLiteral(" no line of ") + hostId + QStringLiteral(" came for its prepared viewer"), false);
     EndPreparedViewer(prepared);

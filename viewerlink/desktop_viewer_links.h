@@ -60,7 +60,10 @@ struct DesktopViewerLinksParts {
 
 class DesktopViewerLinks final : public IViewerLinks {
 public:
-    static constexpr std::chrono::milliseconds kConnectRetry{200};
+    // A viewer started at the press may not listen yet when its host's offer comes; a pipe offers
+    // no wait for its server to appear, and a refused try costs microseconds, so the tries are
+    // close together: the offer waits for the viewer, not for the next try.
+    static constexpr std::chrono::milliseconds kConnectRetry{20};
     static constexpr std::chrono::milliseconds kConnectLimit{10001};
     static constexpr std::chrono::milliseconds kRemovalDelay{200};
 
@@ -95,6 +98,7 @@ private:
     struct PreparedViewer {
         TViewerList::Link link;
         bool startedHere = false;
+        uint64_t armed = 0;  // its limit's timer of that number is the one that counts
     };
 
     RelayServers StartRelayServersRequest();
@@ -107,7 +111,10 @@ private:
     static void TakeLineFacts(TPipeViewer& link, const ViewerLine& line);
     bool Connect(TPipeViewer& link, const QString& where);
     QString Greeting(const TPipeViewer& link, const RelayServers& servers) const;
-    void DropPreparedViewer(const QString& hostId, uint64_t serial);
+    // (Re)starts the prepared viewer's limit: prepared again at the press, it waits its whole
+    // limit from there.
+    void ArmPreparedLimit(const QString& hostId, PreparedViewer& prepared);
+    void DropPreparedViewer(const QString& hostId, uint64_t serial, uint64_t armed);
     void EndPreparedViewer(std::map<QString, PreparedViewer>::iterator prepared);
     void LinkEnded(TPipeViewer& link);
     void HandleRequest(TPipeViewer& link, const QString& line);

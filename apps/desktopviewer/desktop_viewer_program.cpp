@@ -18,7 +18,6 @@
 #include "foundation/program_log.h"
 #include "foundation/system_folders.h"
 #include "server/peer_message_reader.h"
-#include "transport/webrtc_client_vcl.h"
 #include "ui/viewer/paint_panel.h"
 #include "ui/viewer/zrtc_win_viewer.h"
 
@@ -132,8 +131,6 @@ bool DesktopViewerProgram::Start() {
         GF_WriteLog(QStringLiteral("[DesktopViewer] cannot serve the pipe: ") + FPipe.errorText(), true);
         return false;
     }
-    // First: the library's warm-up then runs on its own thread while the window is made.
-    WarmUpRealTime();
     LoadCompanionLanguage(FLine.language);  // before the window: its texts are made in that language
     FViewer = std::make_shared<TZRTCWinViewer>(nullptr, true);
     FViewer->setObjectName(QStringLiteral("DViewer"));
@@ -148,13 +145,6 @@ bool DesktopViewerProgram::Start() {
     recordingLook->start(kRecordingLookMs);
     GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName(), false);
     return true;
-}
-
-// The main program starts this viewer before the host answers. Loading the library starts its
-// warm-up on a thread of its own: the greeting finds it done or under way, and the session's
-// factory waits only for what is left of it.
-void DesktopViewerProgram::WarmUpRealTime() {
-    FWarmClient = std::make_shared<TWebRtcClientVcl>();
 }
 
 bool DesktopViewerProgram::Send(const QString& line) { return !FMainProgramGone && FPipe.Send(line); }

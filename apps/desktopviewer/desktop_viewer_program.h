@@ -25,7 +25,6 @@
 #include <optional>
 
 class PipeJsonReader;
-class TWebRtcClientVcl;
 class TZRTCWinViewer;
 class ViewerHostSession;
 class ViewerMainWindow;
@@ -65,7 +64,6 @@ private:
     void TellHostTheControllerGoes();
     void Finish();
     bool Send(const QString& line);
-    void WarmUpRealTime();
     void HookViewerEvents();
     void HookFileDrops();
     void SendFiles(const QStringList& localFiles, const QString& hostFolder);
@@ -84,10 +82,6 @@ private:
     ViewerPipeEnd FPipe;
     std::shared_ptr<TZRTCWinViewer> FViewer;
     std::unique_ptr<ViewerMainWindow> FWindow;
-    // Made at the start, before the greeting: it keeps the real-time library loaded and starts its
-    // one-time start (GStreamer, plugins, the certificate) in the background, so the session's
-    // own client answers the host's offer without that wait. Goes after the session's client.
-    std::shared_ptr<TWebRtcClientVcl> FWarmClient;
     std::unique_ptr<ViewerHostSession> FSession;
     ViewerScreenDrops* FScreenDrops = nullptr;  // owned by the viewer's panel
     std::optional<HostFolderSends> FHostFolderSends;  // sends waiting for their folder's listing

@@ -8,6 +8,7 @@
 #include "apps/desktopviewer/scaled_clock.h"
 #include "foundation/main_thread_call.h"
 #include "foundation/program_log.h"
+#include "transport/webrtc_client_vcl.h"
 #include "ui/kit/program_style.h"
 
 #include <QApplication>
@@ -27,6 +28,11 @@ QStringList argumentVector(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The real-time library's warm-up (GStreamer, its plugins, the DTLS certificate) is the longest
+    // part of a viewer's start and needs nothing of Qt's: loading the library begins it on a thread
+    // of its own, here first, so that it runs while the application, the pipe and the window are
+    // made. The greeting's session then waits only for what is left of it.
+    auto realTime = std::make_unique<TWebRtcClientVcl>();
     QApplication application(argc, argv);
     ApplyProgramStyle(application);
     RunOnMainThreadAndWait([] {});  // prepares the session component's hand-over to this thread
@@ -42,6 +48,7 @@ int main(int argc, char** argv) {
         if (program.Start())
             code = application.exec();
     }
+    realTime.reset();
     Clock::setClock(nullptr);
     GF_DrainLogs();
     return code;

@@ -81,6 +81,36 @@ TEST_F(OutgoingConnectionServiceTest, EachFailureShowsItsTextWithTheIdInGroups) 
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
 }
 
+// While the ID box is edited: the viewer of the host it holds is prepared with its relay servers,
+// never for a part of an ID or the own one; another ID ends the first. The press takes the
+// prepared viewer as it is, its relay servers not asked for again.
+TEST_F(OutgoingConnectionServiceTest, TheIdBoxPreparesTheViewerOfTheHostItHoldsAndThePressTakesIt) {
+    const auto host = Installation();
+    const QString other = QStringLiteral("555666777");
+    for (const QString& text : {host->id().left(4), FormatIDRemote(GV_IDRemote.get()), QString()})
+        Connection->HostIdTyped(text);
+    EXPECT_TRUE(Viewers.Prepared.isEmpty());
+    Connection->HostIdTyped(FormatIDRemote(other));
+    Connection->HostIdTyped(other);
+    Connection->HostIdTyped(host->id());
+    EXPECT_EQ(Viewers.Prepared, (QStringList{other, host->id()}));
+    EXPECT_EQ(Viewers.RelayServersFetched, (QStringList{other, host->id()}));
+    EXPECT_EQ(Viewers.Ended, QStringList{other});
+
+    Window.DuringProgress = [&] { AnswerInit(*host, OwnId, QStringLiteral("offer")); };
+    Connect(host->id(), QStringLiteral("secret-1234"));
+    EXPECT_TRUE(Window.Failures().isEmpty()) << Window.Failures().join(u'|').toStdString();
+    ASSERT_FALSE(Viewers.Lines.isEmpty());
+    EXPECT_EQ(Viewers.RelayServersFetched, (QStringList{other, host->id()}));
+    EXPECT_EQ(Viewers.Prepared, (QStringList{other, host->id(), host->id(), host->id()}));
+    EXPECT_EQ(Viewers.Ended, QStringList{other});
+
+    // Edited after the press: the host's viewer belongs to its connection and is left alone.
+    Connection->HostIdTyped(other);
+    EXPECT_EQ(Viewers.Ended, QStringList{other});
+    EXPECT_EQ(Viewers.Prepared.back(), other);
+}
+
 // A viewer's reconnection ("Answer") to a host the service has offline: the service's
 // "IDNOTFOUND" reaches that viewer, which then stops trying. An "init" to a host without a viewer
 // tells no viewer.

@@ -33,9 +33,7 @@ TEST(ConnectionProgressForm, ShowsTheElapsedTimeOfTheProgramClockAndTheIdInGroup
     EXPECT_EQ(title->text(), QStringLiteral("Connection in progress..."));
     EXPECT_EQ(message->text(), QStringLiteral("00:00 - Connection in progress with 123 456 789 ..."));
 
-    // The refresh beat reads its deadline before its first sleep: on a loaded machine its thread
-    // may not have run yet, and an advance before it would be counted from after the advance.
-    ASSERT_TRUE(clock.waitForASleep());
+    // The refresh beat's first timer was set on the program's clock when the dialog was made.
     clock.advance(5s);
     EXPECT_TRUE(PumpUntil([&] { return message->text().startsWith(QLatin1String("00:05")); })) << message->text().toStdString();
     EXPECT_EQ(message->text(), QStringLiteral("00:05 - Connection in progress with 123 456 789 ..."));

@@ -372,6 +372,35 @@ TEST_F(PreparedViewerLimitTest, APreparedViewerThatNoLineTakesIsEndedAndTheNextL
     EXPECT_EQ(ViewerLines(second).last(), offer);
 }
 
+class PreparedAgainLimitTest : public ViewerRoadTest {
+protected:
+    static constexpr auto kLimit = 2s;
+    DesktopViewerLinksParts MakeParts() override {
+        DesktopViewerLinksParts parts = ViewerRoadTest::MakeParts();
+        parts.preparedViewerLimit = kLimit;
+        return parts;
+    }
+};
+
+// Prepared while its ID was typed, then again at the press: the viewer waits its whole limit from
+// the press, not from the typing.
+TEST_F(PreparedAgainLimitTest, APreparedViewerPreparedAgainWaitsItsLimitFromThere) {
+    const auto host = TargetHost();
+    const ViewerLine line{.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium};
+    Links->PrepareViewer(line);
+    ASSERT_EQ(StartedViewers().size(), 1u);
+    const uint32_t viewer = StartedViewers().front();
+    const auto typedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return std::chrono::steady_clock::now() - typedAt >= 500ms; }, 30s));
+    Links->PrepareViewer(line);
+    const auto preparedAgain = std::chrono::steady_clock::now();
+    ASSERT_EQ(StartedViewers().size(), 1u) << "the first limit passed before the second preparation";
+    ASSERT_TRUE(PumpUntil([&] { return !ProcessRuns(viewer); }, 30s));
+    // A timer of seconds may fire up to a twentieth early; the first limit would have ended it
+    // about half a second after the second preparation.
+    EXPECT_GE(std::chrono::steady_clock::now() - preparedAgain, std::chrono::milliseconds(kLimit) * 9 / 10);
+}
+
 // What the viewer sends is handed on line by line, whatever it holds; the link stays.
 class ViewerRequestsTest : public ViewerRoadTest {
 protected:

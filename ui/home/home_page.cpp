@@ -39,6 +39,8 @@ HomePage::HomePage(HomePageParts Parts) : P(std::move(Parts)), W(HomePageWidgets
                             .offerInvitation = P.offerInvitation,
                             .showHistory = [this] { P.settings->checkPendingSettings(P.main->Page_Cronologia); }},
         nullptr);
+    if (P.hostIdTyped)
+        connect(P.main->ed_IDTargetHost, &QLineEdit::textEdited, this, P.hostIdTyped);
     for (QPushButton* product : {W.scGPButton_OtherProduct1, W.scGPButton_OtherProduct2, W.scGPButton_OtherProduct3})
         connect(product, &QPushButton::clicked, this, [] { OpenMakerLink(OtherProductsUrl()); });
     connect(P.main->scGPCharGlyphButton_MakeInvite, &QToolButton::clicked, this, [this] { OpenInvitation(); });

@@ -38,6 +38,7 @@ struct HomePageParts {
     std::function<void()> installService;          // required
     std::function<void()> removeService;           // required
     std::function<void()> connectFromIdBox;        // required: ConnectToHost with nothing given
+    std::function<void(const QString&)> hostIdTyped{};  // the ID box's text, as its user edits it
     std::function<void()> offerInvitation;         // required: Ctrl+I in the ID box
 };
 
