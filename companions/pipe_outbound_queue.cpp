@@ -41,9 +41,10 @@ std::size_t PipeOutboundQueue::pending() const {
 // does not meet the sender on the lock at every line; the lines of a connection that waits for its
 // retry stay where they are, however many.
 bool PipeOutboundQueue::takeDue(std::vector<Item>& batch) {
-    const auto now = Clock::now();
     std::lock_guard lock(FLock);
     FSenderWoken = false;  // whatever woke the sender is looked at now
+    // Read after that: a retry the watcher found due before it woke the sender is due here too.
+    const auto now = Clock::now();
     for (auto connection = FLines.begin(); connection != FLines.end();) {
         std::deque<Item>& lines = connection->second;
         if (lines.front().nextTry > now) {
@@ -120,7 +121,13 @@ std::optional<PipeOutboundQueue::Retry> PipeOutboundQueue::firstRetry(IClock::Ti
     std::optional<Retry> first;
     for (const auto& [connectionId, lines] : FLines) {
         const IClock::TimePoint due = lines.front().nextTry;
-        if (due > now && (!first || due < first->due))
+        if (due == IClock::TimePoint{})
+            continue;  // no retry: it goes at the sender's next pass
+        // A retry that fell due meanwhile is the watcher's to announce unless the sender is
+        // about to look anyway: left out, it would wait for whatever woke the sender next.
+        if (due <= now && FSenderWoken)
+            continue;
+        if (!first || due < first->due)
             first = Retry{connectionId, due};
     }
     return first;

@@ -81,8 +81,8 @@ private:
     std::optional<Item> sendOne(Item item);
 
     void watchRetries(std::stop_token stop);
-    // The retry that falls due first among the lines waiting for one; nothing when none waits.
-    // Under FLock.
+    // The retry that falls due first among the lines waiting for one, including one already due
+    // that the sender has not been woken for; nothing when none waits. Under FLock.
     std::optional<Retry> firstRetry(IClock::TimePoint now) const;
     // Waits until the companion has made room for the retry or its delay is over, then wakes the
     // sender; returns early when another line began to wait for its retry, or on the stop.
