@@ -60,6 +60,7 @@ bool PipeOutboundQueue::takeDue(std::vector<Item>& batch) {
 }
 
 void PipeOutboundQueue::sendLines(std::stop_token stop) {
+    const std::stop_callback wakeOnStop(stop, [this] { wakeUnderLock(FSenderWake); });
     std::vector<Item> batch;
     while (!stop.stop_requested()) {
         while (!stop.stop_requested() && takeDue(batch)) {
@@ -67,8 +68,15 @@ void PipeOutboundQueue::sendLines(std::stop_token stop) {
             batch.clear();
         }
         std::unique_lock lock(FLock);
-        FSenderWake.wait(lock, stop, [this] { return FSenderWoken; });
+        FSenderWake.wait(lock, [&] { return FSenderWoken || stop.stop_requested(); });
     }
+}
+
+void PipeOutboundQueue::wakeUnderLock(std::condition_variable& wake) {
+    // Between a task's look at its stop and its wait it holds the lock: taken here, the
+    // notification cannot fall in between.
+    { std::lock_guard lock(FLock); }
+    wake.notify_all();
 }
 
 void PipeOutboundQueue::sendBatch(std::vector<Item>& batch, const std::stop_token& stop) {
@@ -102,14 +110,15 @@ void PipeOutboundQueue::sendBatch(std::vector<Item>& batch, const std::stop_toke
 }
 
 void PipeOutboundQueue::watchRetries(std::stop_token stop) {
+    const std::stop_callback wakeOnStop(stop, [this] { wakeUnderLock(FWatcherWake); });
     while (!stop.stop_requested()) {
         std::optional<Retry> retry;
         {
             std::unique_lock lock(FLock);
-            FWatcherWake.wait(lock, stop, [&] {
+            FWatcherWake.wait(lock, [&] {
                 FRetriesChanged = false;
                 retry = firstRetry(Clock::now());
-                return retry.has_value();
+                return retry.has_value() || stop.stop_requested();
             });
         }
         if (retry)

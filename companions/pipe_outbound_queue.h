@@ -87,14 +87,18 @@ private:
     // Waits until the companion has made room for the retry or its delay is over, then wakes the
     // sender; returns early when another line began to wait for its retry, or on the stop.
     void awaitRetry(const Retry& retry, const std::stop_token& stop);
+    // Wakes a task that waits on `wake`, a stop included.
+    void wakeUnderLock(std::condition_variable& wake);
     // Wakes the sender; the first line of the connection that has room goes at its next pass.
     void wakeSender(std::optional<int> roomFor);
 
     SendFunction FSend;
     RoomWait FWaitForRoom;
     mutable std::mutex FLock;  // guards FLines, FQueued, FInFlight, FSenderWoken and FRetriesChanged
-    std::condition_variable_any FSenderWake;
-    std::condition_variable_any FWatcherWake;
+    // Plain condition variables: a producer's notification wakes the sender without a second
+    // lock for it to take, which is most of what a line's hand-over costs.
+    std::condition_variable FSenderWake;
+    std::condition_variable FWatcherWake;
     // Each connection's lines in their order; only the first may wait for a retry, the others
     // wait behind it. A connection without lines has no entry.
     std::unordered_map<int, std::deque<Item>> FLines;
