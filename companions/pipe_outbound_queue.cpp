@@ -16,73 +16,76 @@ bool PipeOutboundQueue::isWouldBlockError(const QString& errorText) {
 
 PipeOutboundQueue::PipeOutboundQueue(SendFunction send, RoomWait waitForRoom)
     : FSend(std::move(send)), FWaitForRoom(std::move(waitForRoom)) {
-    FThread = std::thread([this] { loop(); });
+    FTasks.Launch([this](std::stop_token stop) { sendLines(std::move(stop)); });
+    FTasks.Launch([this](std::stop_token stop) { watchRetries(std::move(stop)); });
 }
 
-PipeOutboundQueue::~PipeOutboundQueue() {
-    {
-        std::lock_guard lock(FLock);
-        FStopping = true;
-        FSignalled = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-}
+PipeOutboundQueue::~PipeOutboundQueue() { FTasks.StopAndWait(); }
 
 void PipeOutboundQueue::enqueue(int connectionId, const QString& line) {
     {
         std::lock_guard lock(FLock);
-        FItems.push_back(Item{connectionId, line, 0, {}});
-        FSignalled = true;
+        FLines[connectionId].push_back(Item{connectionId, line, 0, {}});
+        ++FQueued;
+        FSenderWoken = true;
     }
-    FWake.notify_all();
+    FSenderWake.notify_one();
 }
 
 std::size_t PipeOutboundQueue::pending() const {
     std::lock_guard lock(FLock);
-    return FItems.size() + FInFlight;
+    return FQueued + FInFlight;
 }
 
-// Every item that is due and has no earlier item of its connection waiting ahead of it, in queue
-// order: an item waiting for its retry holds back its connection's later items, not other
-// connections'. One take under the lock for all the lines queued meanwhile, so that a producer
-// queueing fast does not meet the sender thread on the lock at every line.
+// One take under the lock for all the lines queued meanwhile, so that a producer queueing fast
+// does not meet the sender on the lock at every line; the lines of a connection that waits for its
+// retry stay where they are, however many.
 bool PipeOutboundQueue::takeDue(std::vector<Item>& batch) {
-    const auto now = Clock::now();
     std::lock_guard lock(FLock);
-    std::deque<Item> kept;
-    std::unordered_set<int> heldBack;
-    for (Item& item : FItems) {
-        if (item.nextTry <= now && (heldBack.empty() || !heldBack.count(item.connectionId))) {
-            batch.push_back(std::move(item));
+    FSenderWoken = false;  // whatever woke the sender is looked at now
+    // Read after that: a retry the watcher found due before it woke the sender is due here too.
+    const auto now = Clock::now();
+    for (auto connection = FLines.begin(); connection != FLines.end();) {
+        std::deque<Item>& lines = connection->second;
+        if (lines.front().nextTry > now) {
+            ++connection;
             continue;
         }
-        heldBack.insert(item.connectionId);
-        kept.push_back(std::move(item));
+        batch.insert(batch.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        FQueued -= lines.size();
+        connection = FLines.erase(connection);
     }
-    FItems.swap(kept);
     FInFlight += batch.size();
     return !batch.empty();
 }
 
-void PipeOutboundQueue::loop() {
+void PipeOutboundQueue::sendLines(std::stop_token stop) {
+    const std::stop_callback wakeOnStop(stop, [this] { wakeUnderLock(FSenderWake); });
     std::vector<Item> batch;
-    while (!FStopping) {
-        while (!FStopping && takeDue(batch)) {
-            sendBatch(batch);
+    while (!stop.stop_requested()) {
+        while (!stop.stop_requested() && takeDue(batch)) {
+            sendBatch(batch, stop);
             batch.clear();
         }
-        awaitWork();
+        std::unique_lock lock(FLock);
+        FSenderWake.wait(lock, [&] { return FSenderWoken || stop.stop_requested(); });
     }
 }
 
-void PipeOutboundQueue::sendBatch(std::vector<Item>& batch) {
+void PipeOutboundQueue::wakeUnderLock(std::condition_variable& wake) {
+    // Between a task's look at its stop and its wait it holds the lock: taken here, the
+    // notification cannot fall in between.
+    { std::lock_guard lock(FLock); }
+    wake.notify_all();
+}
+
+void PipeOutboundQueue::sendBatch(std::vector<Item>& batch, const std::stop_token& stop) {
     // A refused line goes back for its retry with the lines behind it of its connection, untried,
     // ahead of everything of that connection queued since.
     std::vector<Item> back;
     std::unordered_set<int> refused;
     for (Item& item : batch) {
-        if (FStopping)
+        if (stop.stop_requested())
             break;  // the lines still queued are dropped
         if (!refused.empty() && refused.count(item.connectionId)) {
             back.push_back(std::move(item));
@@ -93,48 +96,81 @@ void PipeOutboundQueue::sendBatch(std::vector<Item>& batch) {
             back.push_back(std::move(*again));
         }
     }
-    std::lock_guard lock(FLock);
-    FInFlight -= batch.size();
-    FItems.insert(FItems.begin(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
+    {
+        std::lock_guard lock(FLock);
+        FInFlight -= batch.size();
+        FQueued += back.size();
+        for (auto line = back.rbegin(); line != back.rend(); ++line)
+            FLines[line->connectionId].push_front(std::move(*line));
+        if (refused.empty())
+            return;
+        FRetriesChanged = true;
+    }
+    FWatcherWake.notify_one();
 }
 
-void PipeOutboundQueue::awaitWork() {
-    std::unique_lock lock(FLock);
-    if (FStopping)
-        return;
-    if (FItems.empty()) {
-        FWake.wait(lock, [this] { return FSignalled; });
-        FSignalled = false;
-        return;
-    }
-    // Only the first line of each connection can be due: the ones behind it wait for it.
-    auto earliest = FItems.front().nextTry;
-    int waiting = FItems.front().connectionId;
-    std::unordered_set<int> seen;
-    for (const Item& item : FItems)
-        if (seen.insert(item.connectionId).second && item.nextTry < earliest) {
-            earliest = item.nextTry;
-            waiting = item.connectionId;
+void PipeOutboundQueue::watchRetries(std::stop_token stop) {
+    const std::stop_callback wakeOnStop(stop, [this] { wakeUnderLock(FWatcherWake); });
+    while (!stop.stop_requested()) {
+        std::optional<Retry> retry;
+        {
+            std::unique_lock lock(FLock);
+            FWatcherWake.wait(lock, [&] {
+                FRetriesChanged = false;
+                retry = firstRetry(Clock::now());
+                return retry.has_value() || stop.stop_requested();
+            });
         }
-    lock.unlock();
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now());
-    if (wait <= std::chrono::milliseconds::zero())
-        return;
-    const auto step = std::min(wait, kRetryStep);
-    if (!FWaitForRoom) {
-        Clock::sleepFor(step);
-        return;
+        if (retry)
+            awaitRetry(*retry, stop);
     }
-    if (FWaitForRoom(waiting, step))
-        makeDue(waiting);
 }
 
-void PipeOutboundQueue::makeDue(int connectionId) {
-    std::lock_guard lock(FLock);
-    const auto first = std::find_if(FItems.begin(), FItems.end(),
-                                    [&](const Item& item) { return item.connectionId == connectionId; });
-    if (first != FItems.end())
-        first->nextTry = IClock::TimePoint{};
+std::optional<PipeOutboundQueue::Retry> PipeOutboundQueue::firstRetry(IClock::TimePoint now) const {
+    std::optional<Retry> first;
+    for (const auto& [connectionId, lines] : FLines) {
+        const IClock::TimePoint due = lines.front().nextTry;
+        if (due == IClock::TimePoint{})
+            continue;  // no retry: it goes at the sender's next pass
+        // A retry that fell due meanwhile is the watcher's to announce unless the sender is
+        // about to look anyway: left out, it would wait for whatever woke the sender next.
+        if (due <= now && FSenderWoken)
+            continue;
+        if (!first || due < first->due)
+            first = Retry{connectionId, due};
+    }
+    return first;
+}
+
+void PipeOutboundQueue::awaitRetry(const Retry& retry, const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(retry.due - Clock::now());
+        if (left <= std::chrono::milliseconds::zero()) {
+            wakeSender(std::nullopt);
+            return;
+        }
+        const auto step = std::min(left, kRoomWaitStep);
+        if (!FWaitForRoom) {
+            Clock::sleepFor(step);
+        } else if (FWaitForRoom(retry.connectionId, step)) {
+            wakeSender(retry.connectionId);
+            return;
+        }
+        std::lock_guard lock(FLock);
+        if (FRetriesChanged)
+            return;  // another line waits now, perhaps for an earlier retry
+    }
+}
+
+void PipeOutboundQueue::wakeSender(std::optional<int> roomFor) {
+    {
+        std::lock_guard lock(FLock);
+        const auto connection = roomFor ? FLines.find(*roomFor) : FLines.end();
+        if (connection != FLines.end())
+            connection->second.front().nextTry = IClock::TimePoint{};
+        FSenderWoken = true;
+    }
+    FSenderWake.notify_one();
 }
 
 std::optional<PipeOutboundQueue::Item> PipeOutboundQueue::sendOne(Item item) {

@@ -4,10 +4,29 @@
 #include "native/quol/quol_log.h"
 #include "native/quol/rtc_factory.h"
 
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace quol {
 namespace {
+
+// Every session starts and ends some fifty threads (GStreamer's streaming threads, ICE, the
+// dispatch threads), and the allocator gives each new thread an arena of its own, up to eight per
+// core. Memory freed in one of them stays with it, so over hundreds of sessions every arena grows
+// to the peak some thread once had there: a host's resident memory crept by 23 KiB a session over
+// 1,000 sessions while the memory in use stayed flat, and with four arenas it stays flat. The
+// limit holds only for arenas not made yet, so it is set at the library's start; a limit the
+// user gave the process is left as it is.
+void LimitAllocatorArenas() {
+    constexpr int kArenas = 4;
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "arena_max")))
+        return;
+    mallopt(M_ARENA_MAX, kArenas);
+}
 
 struct Constraints {
     std::mutex lock;  // guards everything below
@@ -36,8 +55,12 @@ std::shared_ptr<DataChannel> channelOf(Handle handle) { return find<DataChannel>
 }  // namespace
 
 // GStreamer's start, its plugins and the certificate come on the warm-up's own thread: the program
-// calls this at its start and goes on; a factory made before the warm-up ended waits for it.
-void RtcEngine::init() { RtcFactory::startWarmUp(); }
+// calls this at its start and goes on; a factory made before the warm-up ended waits for it. The
+// allocator's arenas are limited first, before the warm-up's thread and the sessions' threads.
+void RtcEngine::init() {
+    LimitAllocatorArenas();
+    RtcFactory::startWarmUp();
+}
 
 void RtcEngine::setDebugLevel(int level) { QuolLog::setLevel(level); }
 

@@ -27,9 +27,9 @@ struct Attempt {
     bool sent;
 };
 
-// The pipe as the sender thread sees it: each connection refuses ("would block") as many sends as
-// the test asks, then takes them. The sender thread's sleeps move the manual clock, so the back-off
-// runs its whole course at once and the same way every run.
+// The pipe as the queue sees it: each connection refuses ("would block") as many sends as the test
+// asks, then takes them, and its wait for room always waits out its limit. Those waits move the
+// manual clock, so the back-off runs its whole course at once and the same way every run.
 class ScriptedPipe {
 public:
     explicit ScriptedPipe(ManualClock& clock) : FClock(clock) {}
@@ -49,16 +49,26 @@ public:
     PipeSendResult send(int connectionId, const QString& line) {
         std::unique_lock lock(FLock);
         FHeldChanged.wait(lock, [this] { return !FHeld; });
-        if (!FClockTaken) {
-            FClock.advanceWhenSleeping(std::this_thread::get_id());
-            FClockTaken = true;
-        }
         auto& refusal = FRefusals[connectionId];
         const bool sent = refusal.first <= 0;
         if (!sent)
             --refusal.first;
         FAttempts.push_back({connectionId, line, Clock::now(), sent});
         return sent ? PipeSendResult{} : refusal.second;
+    }
+    bool waitForRoom(std::chrono::milliseconds limit) {
+        {
+            std::lock_guard lock(FLock);
+            if (!FClockTaken) {
+                FClock.advanceWhenSleeping(std::this_thread::get_id());
+                FClockTaken = true;
+            }
+        }
+        Clock::sleepFor(limit);
+        return false;
+    }
+    PipeOutboundQueue::RoomWait roomWait() {
+        return [this](int, std::chrono::milliseconds limit) { return waitForRoom(limit); };
     }
     std::vector<Attempt> attempts() const {
         std::lock_guard lock(FLock);
@@ -105,7 +115,7 @@ TEST(PipeOutboundQueueTest, RetryDelaysFollowTheTableAndThe401stFailureDrops) {
     ManualClock clock;
     ScriptedPipe pipe(clock);
     pipe.refuse(7, 1000);
-    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); });
+    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); }, pipe.roomWait());
     queue.enqueue(7, QStringLiteral("stuck"));
     ASSERT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
 
@@ -123,7 +133,7 @@ TEST(PipeOutboundQueueTest, OtherFailuresDropAtOnce) {
     ManualClock clock;
     ScriptedPipe pipe(clock);
     pipe.refuse(3, 1, {PipeSendStatus::Failed, QStringLiteral("no such connection")});
-    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); });
+    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); }, pipe.roomWait());
     queue.enqueue(3, QStringLiteral("lost"));
     queue.enqueue(3, QStringLiteral("next"));
     ASSERT_TRUE(WaitUntil([&] { return queue.pending() == 0; }));
@@ -139,7 +149,7 @@ TEST(PipeOutboundQueueTest, OrderHoldsPerConnectionDuringRetries) {
     ScriptedPipe pipe(clock);
     pipe.refuse(1, 20);
     pipe.holdSends(true);
-    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); });
+    PipeOutboundQueue queue([&](int id, const QString& line) { return pipe.send(id, line); }, pipe.roomWait());
     queue.enqueue(1, QStringLiteral("TRANSFERING 40%"));
     queue.enqueue(2, QStringLiteral("B1"));
     queue.enqueue(1, QStringLiteral("COMPLETED"));
@@ -156,6 +166,51 @@ TEST(PipeOutboundQueueTest, OrderHoldsPerConnectionDuringRetries) {
     for (const Attempt& a : attempts)
         EXPECT_FALSE(a.connectionId == 1 && a.line == QLatin1String("COMPLETED") && a.at < firstOfOne->at)
             << "a later line was tried while the first waited";
+}
+
+// A full pipe holds up its own lines only: while the queue waits for one companion to make room,
+// the lines queued for another go out. Here the first companion makes room only once the other
+// has had its lines, so a queue that sent nothing while it waited for room would never get there.
+TEST(PipeOutboundQueueTest, LinesForAnotherCompanionGoWhileTheQueueWaitsForRoom) {
+    ManualClock clock;  // never advanced: the refused line's retry never falls due
+    constexpr int kLines = 3;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool waitingForRoom = false;
+    int deliveredToTwo = 0;
+    int deliveredWhileWaiting = 0;
+    PipeOutboundQueue queue(
+        [&](int id, const QString&) {
+            if (id == 1)
+                return PipeSendResult{PipeSendStatus::WouldBlock, QStringLiteral("would block")};
+            std::lock_guard guard(lock);
+            ++deliveredToTwo;
+            deliveredWhileWaiting += waitingForRoom ? 1 : 0;
+            changed.notify_all();
+            return PipeSendResult{};
+        },
+        [&](int, std::chrono::milliseconds limit) {
+            std::unique_lock guard(lock);
+            if (deliveredToTwo == kLines) {
+                changed.wait_for(guard, limit, [] { return false; });  // it stays full
+                return false;
+            }
+            waitingForRoom = true;
+            changed.notify_all();
+            changed.wait_for(guard, 60s, [&] { return deliveredToTwo == kLines; });
+            waitingForRoom = false;
+            return false;
+        });
+    queue.enqueue(1, QStringLiteral("stuck"));
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, 60s, [&] { return waitingForRoom; }));
+    }
+    for (int line = 1; line <= kLines; ++line)
+        queue.enqueue(2, QStringLiteral("line %1").arg(line));
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, 60s, [&] { return deliveredToTwo == kLines; })) << deliveredToTwo << " lines went";
+    EXPECT_EQ(deliveredWhileWaiting, kLines);
 }
 
 // The system's time, counting every sleep any thread takes on the program's clock.
