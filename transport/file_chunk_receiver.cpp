@@ -7,43 +7,40 @@
 
 #include <cmath>
 
-void FileChunkReceiver::StartRequestChunks(const QString& idHost, const QString& idFile, int32_t TotalChunks,
-                                           const QString& Chechsum, int64_t FSize, int32_t FAttr,
-                                           const QString& sLastWrite, TransferCaller CallerType,
-                                           const QString& Compression) {
-    const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(CallerType), idFile);
+void FileChunkReceiver::StartRequestChunks(const FileDescriptionParams& p) {
+    const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(p.CallerType), p.idFile);
     if (!record) {
-        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] er ") + idFile + QStringLiteral(" not found "), false);
+        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] er ") + p.idFile + QStringLiteral(" not found "), false);
         return;
     }
     // The sender describes a file once: a second description could move the set checksums over
     // other bytes of the local copy, or grow the table after chunks were counted.
-    if (!FirstDescription(record) || FSize < 0 || TotalChunks < 0) {
-        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] ") + idFile + QStringLiteral(" description refused"),
+    if (!FirstDescription(record) || p.FSize < 0 || p.TotalChunks < 0) {
+        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] ") + p.idFile + QStringLiteral(" description refused"),
                          true);
         return;
     }
-    record->SetTotalChunks(TotalChunks);
-    record->SetSize(FSize);
+    record->SetTotalChunks(p.TotalChunks);
+    record->SetSize(p.FSize);
     QString compression;
     record->UpdateState([&](TFileTransferState& state) {
-        if (!Compression.isEmpty())
-            state.Compression = Compression;
-        state.Checksum = Chechsum;
-        state.Attribute = FAttr;
-        state.LastWriteTime = sLastWrite;
+        if (!p.Compression.isEmpty())
+            state.Compression = p.Compression;
+        state.Checksum = p.Chechsum;
+        state.Attribute = p.FAttr;
+        state.LastWriteTime = p.sLastWrite;
         compression = state.Compression;
     });
     if (!compression.isEmpty()) {
-        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestStartFileTransfer  ") + idFile +
+        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestStartFileTransfer  ") + p.idFile +
                              QLatin1Char(' ') + compression,
                          false);
-        NoteDataArrived(idFile, CallerType, idHost);
-        FEngine.SendRequestStartFileTransfer(idHost, idFile, CallerType);
+        NoteDataArrived(p.idFile, p.CallerType, p.idHost);
+        FEngine.SendRequestStartFileTransfer(p.idHost, p.idFile, p.CallerType);
         return;
     }
-    FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestChunkFile  ") + idFile, false);
-    FEngine.SendRequestChunkFile(idHost, idFile, CallerType, 1, FEngine.getChecksum10(record, 1));
+    FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestChunkFile  ") + p.idFile, false);
+    FEngine.SendRequestChunkFile(p.idHost, p.idFile, p.CallerType, 1, FEngine.getChecksum10(record, 1));
 }
 
 bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk,
@@ -117,10 +114,19 @@ void FileChunkReceiver::ReportWritten(const IFileControlPtr& record, const QStri
         FEngine.SyncOnReceiveBytes(record->Facts().Id, written, record->GetSize(), received,
                                    record->Facts().OnFileTransfer);
     else
-        FEngine.SyncOnHostEventFileTransfer(idFile, peerId, record->GetSize(), record->Facts().FileName,
-                                            record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring,
-                                            written, received, TFT_Progress, record->Facts().OnClipboard,
-                                            !record->Facts().OnClipboard && !record->Facts().OnFileTransfer);
+        FEngine.SyncOnHostEventFileTransfer(
+            {.idFile = idFile,
+             .idHost = peerId,
+             .fileSize = record->GetSize(),
+             .FileName = record->Facts().FileName,
+             .DestPath = record->Facts().DestPath,
+             .TransferType = record->Facts().TransferType,
+             .FileStatus = FTS_Transferring,
+             .BytesSended = written,
+             .TotalBytesSendedOfFile = received,
+             .Event = TFT_Progress,
+             .OnClipboard = record->Facts().OnClipboard,
+             .DragAndDropFile = !record->Facts().OnClipboard && !record->Facts().OnFileTransfer});
 }
 
 bool FileChunkReceiver::WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType,
@@ -141,9 +147,18 @@ bool FileChunkReceiver::WriteFileSetChunkFromLocal(const QString& idFile, int32_
     IsEof = record->GetReceivedChunks() == record->GetTotalChunks();
     if (CallerType != TransferCaller::Receiver || record->Facts().OnClipboard)
         FEngine.SyncOnHostEventFileTransfer(
-            idFile, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName, record->Facts().DestPath,
-            record->Facts().TransferType, FTS_Transferring, bytes, record->GetFileWritePosition(), TFT_Progress,
-            record->Facts().OnClipboard, !record->Facts().OnClipboard && !record->Facts().OnFileTransfer);
+            {.idFile = idFile,
+             .idHost = record->Facts().IdPeer,
+             .fileSize = record->GetSize(),
+             .FileName = record->Facts().FileName,
+             .DestPath = record->Facts().DestPath,
+             .TransferType = record->Facts().TransferType,
+             .FileStatus = FTS_Transferring,
+             .BytesSended = bytes,
+             .TotalBytesSendedOfFile = record->GetFileWritePosition(),
+             .Event = TFT_Progress,
+             .OnClipboard = record->Facts().OnClipboard,
+             .DragAndDropFile = !record->Facts().OnClipboard && !record->Facts().OnFileTransfer});
     else
         FEngine.SyncOnReceiveBytes(record->Facts().Id, bytes, record->GetSize(), record->GetFileWritePosition(),
                                    record->Facts().OnFileTransfer);

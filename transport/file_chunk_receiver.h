@@ -4,15 +4,16 @@
 // that gives up a pushed file whose data stopped. Part of the file-transfer engine
 // (zrtc_file_transfer.h); the engine's operations of the same names call it.
 
-#include "platform/clock.h"
-#include "transport/file_control.h"
-#include "transport/file_transfer_types.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <functional>
 #include <mutex>
+
+#include "platform/clock.h"
+#include "transport/file_control.h"
+#include "transport/file_transfer_calls.h"
+#include "transport/file_transfer_types.h"
 
 class TZRTCFileTransfer;
 
@@ -20,9 +21,7 @@ class FileChunkReceiver {
 public:
     explicit FileChunkReceiver(TZRTCFileTransfer& Engine) : FEngine(Engine) {}
 
-    void StartRequestChunks(const QString& idHost, const QString& idFile, int32_t TotalChunks, const QString& Chechsum,
-                            int64_t FSize, int32_t FAttr, const QString& sLastWrite, TransferCaller CallerType,
-                            const QString& Compression);
+    void StartRequestChunks(const FileDescriptionParams& p);
     bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
                         QString& Compression);
     bool WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType, bool& IsEof);

@@ -36,9 +36,16 @@ void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller 
     const bool clipboard = entry->GetOnClipboard();
     if (peer->GetPeerType() == TPType_Control) {
         WriteLog(QStringLiteral("[StopTransferFile] host ") + id + QStringLiteral(" SyncOnHostEventFileTransfer "), false);
-        SyncOnHostEventFileTransfer(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
-                                    entry->GetTransferType(), FTS_Cancelled, 0, 0, TFT_Complete, clipboard,
-                                    !clipboard && !entry->GetOnFileTransfer());
+        SyncOnHostEventFileTransfer({.idFile = id,
+                                     .idHost = entry->GetHost(),
+                                     .fileSize = entry->GetSize(),
+                                     .FileName = entry->GetFileName(),
+                                     .DestPath = entry->GetDestPath(),
+                                     .TransferType = entry->GetTransferType(),
+                                     .FileStatus = FTS_Cancelled,
+                                     .Event = TFT_Complete,
+                                     .OnClipboard = clipboard,
+                                     .DragAndDropFile = !clipboard && !entry->GetOnFileTransfer()});
         return;
     }
     if (entry->GetTransferType() == TTSend) {
@@ -49,11 +56,24 @@ void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller 
         _TotalBytesToReceive.fetch_sub(entry->GetSize());
     }
     if (!clipboard)
-        SyncOnFileComplete(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), 0, FTS_Cancelled, 1,
-                           entry->GetOnFileTransfer());
+        SyncOnFileComplete({.idFile = id,
+                            .idHost = entry->GetHost(),
+                            .fileSize = entry->GetSize(),
+                            .FileName = entry->GetFileName(),
+                            .FileStatus = FTS_Cancelled,
+                            .Attempt = 1,
+                            .OnFileTransfer = entry->GetOnFileTransfer()});
     else if (Caller == TransferCaller::Receiver)
-        SyncOnHostEventFileTransfer(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
-                                    entry->GetTransferType(), FTS_Cancelled, 0, 0, TFT_Complete, true, false);
+        SyncOnHostEventFileTransfer({.idFile = id,
+                                     .idHost = entry->GetHost(),
+                                     .fileSize = entry->GetSize(),
+                                     .FileName = entry->GetFileName(),
+                                     .DestPath = entry->GetDestPath(),
+                                     .TransferType = entry->GetTransferType(),
+                                     .FileStatus = FTS_Cancelled,
+                                     .Event = TFT_Complete,
+                                     .OnClipboard = true,
+                                     .DragAndDropFile = false});
 }
 
 // Both sides hear of a stop: a host that stopped a file silently would leave its peer's transfer
@@ -130,11 +150,24 @@ void TZRTCFileTransfer::StopAllQueued() {
                      QStringLiteral(" removed from sending"),
                  false);
         if (entry->GetOnClipboard())
-            SyncOnHostEventFileTransfer(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(),
-                                        entry->GetDestPath(), TTSend, FTS_Cancelled, 0, 0, TFT_Complete, true, false);
+            SyncOnHostEventFileTransfer({.idFile = entry->GetID(),
+                                         .idHost = entry->GetHost(),
+                                         .fileSize = entry->GetSize(),
+                                         .FileName = entry->GetFileName(),
+                                         .DestPath = entry->GetDestPath(),
+                                         .TransferType = TTSend,
+                                         .FileStatus = FTS_Cancelled,
+                                         .Event = TFT_Complete,
+                                         .OnClipboard = true,
+                                         .DragAndDropFile = false});
         else
-            SyncOnFileComplete(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(), 0,
-                               FTS_Cancelled, 1, entry->GetOnFileTransfer());
+            SyncOnFileComplete({.idFile = entry->GetID(),
+                                .idHost = entry->GetHost(),
+                                .fileSize = entry->GetSize(),
+                                .FileName = entry->GetFileName(),
+                                .FileStatus = FTS_Cancelled,
+                                .Attempt = 1,
+                                .OnFileTransfer = entry->GetOnFileTransfer()});
     }
     _listFiles.Clear();
     for (const IFileControlPtr& record : _FilesInQueue.ToArray()) {
@@ -148,12 +181,25 @@ void TZRTCFileTransfer::StopAllQueued() {
         stop.Command = PeerCommandType::StopTransferFile;
         stop.FileId = record->Facts().Id;
         Send(record->Facts().IdPeer, stop);
-        SyncOnFileComplete(record->Facts().Id, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName,
-                           record->State().Attribute, FTS_Cancelled, 1, record->Facts().OnFileTransfer);
+        SyncOnFileComplete({.idFile = record->Facts().Id,
+                            .idHost = record->Facts().IdPeer,
+                            .fileSize = record->GetSize(),
+                            .FileName = record->Facts().FileName,
+                            .FileAttributes = record->State().Attribute,
+                            .FileStatus = FTS_Cancelled,
+                            .Attempt = 1,
+                            .OnFileTransfer = record->Facts().OnFileTransfer});
         if (!record->Facts().OnFileTransfer)
-            SyncOnHostEventFileTransfer(record->Facts().Id, record->Facts().IdPeer, record->GetSize(),
-                                        record->Facts().FileName, record->Facts().DestPath,
-                                        record->Facts().TransferType, FTS_Cancelled, 0, 0, TFT_Complete, false, true);
+            SyncOnHostEventFileTransfer({.idFile = record->Facts().Id,
+                                         .idHost = record->Facts().IdPeer,
+                                         .fileSize = record->GetSize(),
+                                         .FileName = record->Facts().FileName,
+                                         .DestPath = record->Facts().DestPath,
+                                         .TransferType = record->Facts().TransferType,
+                                         .FileStatus = FTS_Cancelled,
+                                         .Event = TFT_Complete,
+                                         .OnClipboard = false,
+                                         .DragAndDropFile = true});
         _receiver->ForgetDataTime(record->Facts().Id);
     }
     SetNumFileInQueue(0);

@@ -80,13 +80,31 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
     const int64_t position = record->GetFileReadPosition();
     const bool clipboard = record->Facts().OnClipboard;
     if (CallerType == TransferCaller::Receiver && !clipboard) {
-        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->Facts().FileName,
-                                    record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring, served,
-                                    position, TFT_Progress, false, !record->Facts().OnFileTransfer);
+        SyncOnHostEventFileTransfer({.idFile = idFile,
+                                     .idHost = idDest,
+                                     .fileSize = record->GetSize(),
+                                     .FileName = record->Facts().FileName,
+                                     .DestPath = record->Facts().DestPath,
+                                     .TransferType = record->Facts().TransferType,
+                                     .FileStatus = FTS_Transferring,
+                                     .BytesSended = served,
+                                     .TotalBytesSendedOfFile = position,
+                                     .Event = TFT_Progress,
+                                     .OnClipboard = false,
+                                     .DragAndDropFile = !record->Facts().OnFileTransfer});
     } else if (CallerType == TransferCaller::Sender && clipboard) {
-        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->Facts().FileName,
-                                    record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring, served,
-                                    position, TFT_Progress, true, false);
+        SyncOnHostEventFileTransfer({.idFile = idFile,
+                                     .idHost = idDest,
+                                     .fileSize = record->GetSize(),
+                                     .FileName = record->Facts().FileName,
+                                     .DestPath = record->Facts().DestPath,
+                                     .TransferType = record->Facts().TransferType,
+                                     .FileStatus = FTS_Transferring,
+                                     .BytesSended = served,
+                                     .TotalBytesSendedOfFile = position,
+                                     .Event = TFT_Progress,
+                                     .OnClipboard = true,
+                                     .DragAndDropFile = false});
     } else if (CallerType == TransferCaller::Sender) {
         SyncOnSendBytes(idFile, served, record->GetSize(), position, record->Facts().OnFileTransfer, true);
     }

@@ -95,9 +95,15 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
                                  false);
         }
         // The time is in place before the sender hears of the end.
-        const bool sent =
-            FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(), type,
-                                         CallerType, FTS_Completed, record->Facts().OnFileTransfer, clipboard);
+        const bool sent = FEngine.SendFileStatusToPeer({.idPeer = record->Facts().IdPeer,
+                                                        .idFile = id,
+                                                        .FileName = record->Facts().FileName,
+                                                        .FileSize = record->GetSize(),
+                                                        .TransferType = type,
+                                                        .CallerType = CallerType,
+                                                        .Status = FTS_Completed,
+                                                        .OnFileTransfer = record->Facts().OnFileTransfer,
+                                                        .OnClipboard = clipboard});
         FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" msg to peer ") +
                              record->Facts().IdPeer +
                              (sent ? QStringLiteral(" sended.") : QStringLiteral(" not sended.")),
@@ -119,8 +125,15 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
     // use there. Either way the sender hears of it, whoever started the transfer.
     const TZRTCFileTrasnferStatus status =
         (clipboard || failure.startsWith(QLatin1String("checksum"))) ? FTS_FileError : FTS_FileInUse;
-    FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(), type,
-                                 CallerType, status, record->Facts().OnFileTransfer, clipboard);
+    FEngine.SendFileStatusToPeer({.idPeer = record->Facts().IdPeer,
+                                  .idFile = id,
+                                  .FileName = record->Facts().FileName,
+                                  .FileSize = record->GetSize(),
+                                  .TransferType = type,
+                                  .CallerType = CallerType,
+                                  .Status = status,
+                                  .OnFileTransfer = record->Facts().OnFileTransfer,
+                                  .OnClipboard = clipboard});
     record->SetFileTransferStatus(status);
     FEngine.DeleteFileFromList(id, status, ReceivingListOf(CallerType), CallerType);
 }
@@ -128,9 +141,15 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
 void FileTransferCompletion::FailReceivedFile(const IFileControlPtr& record, TransferCaller CallerType) {
     const QString id = record->Facts().Id;
     FEngine.WriteLog(QStringLiteral("[WriteFileChunk] ") + id + QStringLiteral(" chunk refused: the file fails"), true);
-    FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(),
-                                 record->Facts().TransferType, CallerType, FTS_FileError,
-                                 record->Facts().OnFileTransfer, record->Facts().OnClipboard);
+    FEngine.SendFileStatusToPeer({.idPeer = record->Facts().IdPeer,
+                                  .idFile = id,
+                                  .FileName = record->Facts().FileName,
+                                  .FileSize = record->GetSize(),
+                                  .TransferType = record->Facts().TransferType,
+                                  .CallerType = CallerType,
+                                  .Status = FTS_FileError,
+                                  .OnFileTransfer = record->Facts().OnFileTransfer,
+                                  .OnClipboard = record->Facts().OnClipboard});
     record->SetFileTransferStatus(FTS_FileError);
     FEngine.DeleteFileFromList(id, FTS_FileError, ReceivingListOf(CallerType), CallerType);
 }

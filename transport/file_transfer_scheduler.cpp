@@ -162,13 +162,27 @@ void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {
                            (entry->GetOnFileTransfer() ? QStringLiteral(" FileTrasnfer") : QString());
     if (entry->GetTransferType() == TTSend) {
         TakePlace(entry);
-        if (!FEngine.SendFile(entry->GetHost(), entry->GetFileName(), entry->GetDestPath(), entry->GetSize(),
-                              entry->GetAttempt(), entry->GetOnFileTransfer(), entry->GetOnClipboard())) {
+        if (!FEngine.SendFile({.idDest = entry->GetHost(),
+                               .FileName = entry->GetFileName(),
+                               .DestPath = entry->GetDestPath(),
+                               .FileSize = entry->GetSize(),
+                               .Attempt = entry->GetAttempt(),
+                               .OnFileTransfer = entry->GetOnFileTransfer(),
+                               .OnClipboard = entry->GetOnClipboard()})) {
             // The receiver never hears of the file, so nothing would ever free its place.
             Release(entry->GetID(), QStringLiteral("[TTHStartTransfer] ") + entry->GetID() + QStringLiteral(" not announced"));
-            FEngine.RaiseEndEvent(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(),
-                                  entry->GetDestPath(), TTSend, 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
-                                  entry->GetOnClipboard(), FTS_FileError, TransferCaller::Sender);
+            FEngine.RaiseEndEvent({.idFile = entry->GetID(),
+                                   .idPeer = entry->GetHost(),
+                                   .size = entry->GetSize(),
+                                   .fileName = entry->GetFileName(),
+                                   .destPath = entry->GetDestPath(),
+                                   .type = TTSend,
+                                   .attributes = 0,
+                                   .attempts = entry->GetAttempt(),
+                                   .onFileTransfer = entry->GetOnFileTransfer(),
+                                   .onClipboard = entry->GetOnClipboard(),
+                                   .status = FTS_FileError,
+                                   .Caller = TransferCaller::Sender});
             return;
         }
         FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (send ") +
@@ -177,10 +191,17 @@ void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {
                          false);
     } else if (entry->GetTransferType() == TTReceive) {
         TakePlace(entry);
-        FEngine.RequestFile(kFileTransferChunkLength, entry->GetHost(), entry->GetFileName(), entry->GetSize(),
-                            entry->GetDestPath(), entry->GetAttempt(), TransferCaller::Receiver,
-                            entry->GetDeviceSource(), entry->GetDeviceDest(), entry->GetOnFileTransfer(),
-                            entry->GetOnClipboard());
+        FEngine.RequestFile({.LungChunk = kFileTransferChunkLength,
+                             .idDest = entry->GetHost(),
+                             .FileName = entry->GetFileName(),
+                             .FSize = entry->GetSize(),
+                             .DestPath = entry->GetDestPath(),
+                             .Attempt = entry->GetAttempt(),
+                             .CallerType = TransferCaller::Receiver,
+                             .DeviceSource = entry->GetDeviceSource(),
+                             .DeviceDest = entry->GetDeviceDest(),
+                             .OnFileTransfer = entry->GetOnFileTransfer(),
+                             .OnClipboard = entry->GetOnClipboard()});
         FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (receive ") +
                              QString::number(FFilesInProgress.load()) + QStringLiteral(") ") + entry->GetID() +
                              QLatin1Char(' ') + entry->GetFileName() + suffix,
@@ -211,9 +232,18 @@ void FileTransferScheduler::ForgetLostFlights() {
                 continue;  // it ended meanwhile
         }
         Release(id, QStringLiteral("[TTHStartTransfer] ") + id + QStringLiteral(" never taken up, its place freed"));
-        FEngine.RaiseEndEvent(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
-                              entry->GetTransferType(), 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
-                              entry->GetOnClipboard(), FTS_FileError,
-                              entry->GetTransferType() == TTSend ? TransferCaller::Sender : TransferCaller::Receiver);
+        FEngine.RaiseEndEvent(
+            {.idFile = id,
+             .idPeer = entry->GetHost(),
+             .size = entry->GetSize(),
+             .fileName = entry->GetFileName(),
+             .destPath = entry->GetDestPath(),
+             .type = entry->GetTransferType(),
+             .attributes = 0,
+             .attempts = entry->GetAttempt(),
+             .onFileTransfer = entry->GetOnFileTransfer(),
+             .onClipboard = entry->GetOnClipboard(),
+             .status = FTS_FileError,
+             .Caller = entry->GetTransferType() == TTSend ? TransferCaller::Sender : TransferCaller::Receiver});
     }
 }

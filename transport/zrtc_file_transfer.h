@@ -23,19 +23,6 @@
 // all belong to the engine: its destruction stops and waits for them all. Events reach the thread that created
 // the engine (the main thread) queued through its event loop.
 
-#include "platform/task_group.h"
-#include "transport/chunk_table_budget.h"
-#include "transport/transfer_session.h"
-#include "transport/file_transfer_interface.h"
-#include "transport/files_control.h"
-#include "transport/file_transfer_workers.h"
-#include "transport/files_info.h"
-#include "transport/peer_command.h"
-#include "transport/peer_command_sender.h"
-#include "transport/peer_file_gate.h"
-#include "transport/peer_request_workers.h"
-#include "transport/thread_event_queue.h"
-
 #include <QHash>
 #include <QObject>
 #include <atomic>
@@ -43,6 +30,20 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "platform/task_group.h"
+#include "transport/chunk_table_budget.h"
+#include "transport/file_transfer_calls.h"
+#include "transport/file_transfer_interface.h"
+#include "transport/file_transfer_workers.h"
+#include "transport/files_control.h"
+#include "transport/files_info.h"
+#include "transport/peer_command.h"
+#include "transport/peer_command_sender.h"
+#include "transport/peer_file_gate.h"
+#include "transport/peer_request_workers.h"
+#include "transport/thread_event_queue.h"
+#include "transport/transfer_session.h"
 
 namespace ZRTC {
 class TTxtFileLog;
@@ -173,16 +174,11 @@ public:
     // --- Starting transfers -----------------------------------------------------------------
     // Sending side: announces a push with "ReceiveFile"; false when the announcement could not be
     // sent.
-    bool SendFile(const QString& idDest, const QString& FileName, const QString& DestPath, int64_t FileSize,
-                  int32_t Attempt, bool OnFileTrasfer, bool OnClipboard);
+    bool SendFile(const SendFileParams& p);
     // Receiving side: creates the record and asks for the file with "SendMeFile".
-    void RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
-                     const QString& DestPath, int32_t Attempt, TransferCaller CallerType, const QString& DeviceSource,
-                     const QString& DeviceDest, bool OnFileTransfer, bool OnClipboard);
+    void RequestFile(const RequestFileParams& p);
     // Sending side: opens the file and describes it with "InfoFile".
-    void SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName, const QString& idFile,
-                      const QString& DestPath, TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard,
-                      const QString& DeviceSource, const QString& Compression, int32_t Attempt);
+    void SendFileInfo(const SendFileInfoParams& p);
     void SendStopToReceiveClipboard(const QString& idPeer, const QString& idFile);
 
     // --- Chunk serving ----------------------------------------------------------------------
@@ -196,9 +192,7 @@ public:
     QString getChecksum10(const IFileControlPtr& record, int32_t chunk);
 
     // --- Chunk reception --------------------------------------------------------------------
-    void StartRequestChunks(const QString& idHost, const QString& idFile, int32_t TotalChunks, const QString& Chechsum,
-                            int64_t FSize, int32_t FAttr, const QString& sLastWrite, TransferCaller CallerType,
-                            const QString& Compression);
+    void StartRequestChunks(const FileDescriptionParams& p);
     bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
                         QString& Compression);
     bool WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType, bool& IsEof);
@@ -235,9 +229,7 @@ public:
     // that holds it here, with its in-use event.
     void EndReceivedFileInUse(const QString& idFile, TransferCaller CallerType);
     void SetFileInVerifingStatus(const QString& idFile, TransferList List, TransferCaller Caller);
-    bool SendFileStatusToPeer(const QString& idPeer, const QString& idFile, const QString& FileName, int64_t FileSize,
-                              TTRansferType TransferType, TransferCaller CallerType, TZRTCFileTrasnferStatus Status,
-                              bool OnFileTransfer, bool OnClipboard);
+    bool SendFileStatusToPeer(const FileStatusParams& p);
     void ResetInfo();
     void ClearFileInQueueList() { _FilesInQueue.Clear(); }
     void ClearRequestFileList() { _RequestFile.Clear(); }
@@ -252,14 +244,8 @@ public:
     // --- Event raisers: on the engine's thread at once, from any other thread queued to it ----
     void SyncOnAddFileToList(const QString& idFile, const QString& idHost, int64_t fileSize, const QString& FileName,
                              const QString& DestPath, TTRansferType TransferType, bool OnFileTransfer);
-    void SyncOnFileComplete(const QString& idFile, const QString& idHost, int64_t fileSize, const QString& FileName,
-                            int32_t FileAttributes, TZRTCFileTrasnferStatus FileStatus, int32_t Attempt,
-                            bool OnFileTransfer);
-    void SyncOnHostEventFileTransfer(const QString& idFile, const QString& idHost, int64_t fileSize,
-                                     const QString& FileName, const QString& DestPath, TTRansferType TransferType,
-                                     TZRTCFileTrasnferStatus FileStatus, int64_t BytesSended,
-                                     int64_t TotalBytesSendedOfFile, TFT_Event Event, bool OnClipboard,
-                                     bool DragAndDropFile);
+    void SyncOnFileComplete(const FileCompleteEventParams& p);
+    void SyncOnHostEventFileTransfer(const HostFileEventParams& p);
     void SyncOnReceiveBytes(const QString& idFile, int64_t BytesReceived, int64_t fileSize,
                             int64_t TotalTBytesReceivedOfFile, bool OnFileTransfer);
     // Sync false raises on the calling thread.
@@ -293,9 +279,7 @@ private:
     void PendingAdded();
     // The final event of a file, by who controls whom (nothing for an unknown peer).
     void RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status, TransferCaller Caller);
-    void RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size, const QString& fileName,
-                       const QString& destPath, TTRansferType type, int32_t attributes, int32_t attempts,
-                       bool onFileTransfer, bool onClipboard, TZRTCFileTrasnferStatus status, TransferCaller Caller);
+    void RaiseEndEvent(const TransferEndParams& p);
     void CancelPending(const IFileInfoPtr& entry, TransferCaller Caller);
     void StopRunningTransfer(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
     void StopFile(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
