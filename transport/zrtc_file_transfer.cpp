@@ -36,7 +36,28 @@ TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
     : _tempPath(DefaultTempPath()),
       _version(OwnVersionText()),
       _eventContext(std::make_unique<ThreadEventQueue>()),
-      _scheduler(std::make_unique<FileTransferScheduler>(*this)),
+      _scheduler(std::make_unique<FileTransferScheduler>(FileTransferScheduler::Needs{
+          .Pending = _listFiles,
+          .PeerTakesJson =
+              [this](const QString& idPeer) {
+                  const std::shared_ptr<ITransferSession> control = DesktopControl();
+                  return control && control->PeerAcceptJSON(idPeer);
+              },
+          .SendFile = [this](const SendFileParams& p) { return SendFile(p); },
+          .RequestFile = [this](const RequestFileParams& p) { RequestFile(p); },
+          .Listed =
+              [this](const QString& idFile) {
+                  return TryGetFileInfo(TransferList::Queue, idFile) || TryGetFileInfo(TransferList::Request, idFile);
+              },
+          .RaiseEndEvent = [this](const TransferEndParams& p) { RaiseEndEvent(p); },
+          .OnPass =
+              [this] {
+                  EndStalledPushes();
+                  EndFilesOfLostPeers();
+                  CloseEndedChannels(false);
+              },
+          .WriteLog = [this](const QString& msg, bool Error) { WriteLog(msg, Error); },
+          .TakeUpLimit = kPushStallLimit})),
       _chunkRequests(std::make_unique<FileChunkRequests>(*this)),
       _receiver(std::make_unique<FileChunkReceiver>(*this)),
       _completion(std::make_unique<FileTransferCompletion>(*this)) {

@@ -261,7 +261,6 @@ public:
 private:
     friend class FileChunkRequests;
     friend class FileChunkReceiver;
-    friend class FileTransferScheduler;
     friend class FileTransferCompletion;
 
     // The session component for one call. The hold keeps this engine too (when shared) and is let
