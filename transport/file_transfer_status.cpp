@@ -88,7 +88,7 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
     _receiver->ForgetDataTime(idFile);
     if (FileStatus == FTS_Cancelled && record->Facts().TransferType == TTReceive) {
         // A cancelled file leaves no partial copy behind.
-        _receiver->WithWritesHeld([&] {
+        _chunkWrites.WithWritesHeld([&] {
             record->ReleaseFile(true);
             record->RemoveTempFile();
         });
@@ -228,26 +228,7 @@ void TZRTCFileTransfer::SetFileInVerifingStatus(const QString& idFile, TransferL
                             .OnFileTransfer = record->Facts().OnFileTransfer});
 }
 
-bool TZRTCFileTransfer::SendFileStatusToPeer(const FileStatusParams& p) {
-    PeerCommand command;
-    command.CallerType = p.CallerType;
-    command.FileId = p.idFile;
-    if (p.Status == FTS_Completed) {
-        command.Command = PeerCommandType::FileComplete;
-        command.StatusCode = QStringLiteral("0");
-    } else if (p.Status == FTS_FileError || p.Status == FTS_FileInUse) {
-        command.Command = PeerCommandType::VerFFailed;
-        command.Fname = p.FileName;
-        command.FileSize = p.FileSize;
-        command.FileInUse = p.Status == FTS_FileInUse;
-        command.OnFileTransfer = p.OnFileTransfer;
-        command.OnClipboard = p.OnClipboard;
-        command.TransferType = TransferTypeLetter(p.TransferType);
-    } else {
-        return false;
-    }
-    return Send(p.idPeer, command);
-}
+bool TZRTCFileTransfer::SendFileStatusToPeer(const FileStatusParams& p) { return _completion->SendFileStatusToPeer(p); }
 
 // The channel of a file that ended is closed a little later, on a pass of the scheduler: closed at
 // once, its stream could be taken up by the next file's new channel while the peer is still

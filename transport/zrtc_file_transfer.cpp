@@ -56,11 +56,23 @@ TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
                   EndFilesOfLostPeers();
                   CloseEndedChannels(false);
               },
-          .WriteLog = [this](const QString& msg, bool Error) { WriteLog(msg, Error); },
+          .WriteLog = Basics().WriteLog,
           .TakeUpLimit = kPushStallLimit})),
-      _chunkRequests(std::make_unique<FileChunkRequests>(*this)),
-      _receiver(std::make_unique<FileChunkReceiver>(*this)),
-      _completion(std::make_unique<FileTransferCompletion>(*this)) {
+      _chunkRequests(std::make_unique<FileChunkRequests>(Basics())),
+      _completion(std::make_unique<FileTransferCompletion>(Basics(), _chunkWrites)),
+      _receiver(std::make_unique<FileChunkReceiver>(FileChunkReceiver::Needs{
+          .Basics = Basics(),
+          .Writes = _chunkWrites,
+          .Requests = *_chunkRequests,
+          .Completion = *_completion,
+          .BytesReceived = _BytesReceived,
+          .AskForPush = [this](const QString& idDest, const QString& idFile,
+                               TransferCaller CallerType) { SendRequestStartFileTransfer(idDest, idFile, CallerType); },
+          .RaiseReceiveBytes =
+              [this](const QString& idFile, int64_t BytesReceived, int64_t fileSize, int64_t Total,
+                     bool OnFileTransfer) { SyncOnReceiveBytes(idFile, BytesReceived, fileSize, Total, OnFileTransfer); },
+          .RaiseHostEvent = [this](const HostFileEventParams& p) { SyncOnHostEventFileTransfer(p); },
+          .PushStallLimit = kPushStallLimit})) {
     if (StartSchedulerNow)
         StartScheduler();
 }
@@ -80,6 +92,16 @@ TZRTCFileTransfer::~TZRTCFileTransfer() {
     std::lock_guard lock(_settingsLock);
     if (_logControl)
         _logControl->Drain(std::chrono::seconds(2));
+}
+
+FileTransferBasics TZRTCFileTransfer::Basics() {
+    return {.WriteLog = [this](const QString& msg, bool Error) { WriteLog(msg, Error); },
+            .TryGetFileInfo = [this](TransferList ListType,
+                                     const QString& idFile) { return TryGetFileInfo(ListType, idFile); },
+            .Send = [this](const QString& idPeer, const PeerCommand& command) { return Send(idPeer, command); },
+            .FindPeer = [this](const QString& idPeer) { return FindPeer(idPeer); },
+            .DeleteFileFromList = [this](const QString& idFile, TZRTCFileTrasnferStatus status, TransferList ListType,
+                                         TransferCaller Caller) { DeleteFileFromList(idFile, status, ListType, Caller); }};
 }
 
 void TZRTCFileTransfer::StartScheduler() { _scheduler->Start(); }

@@ -33,6 +33,8 @@
 
 #include "platform/task_group.h"
 #include "transport/chunk_table_budget.h"
+#include "transport/chunk_write_gate.h"
+#include "transport/file_transfer_basics.h"
 #include "transport/file_transfer_calls.h"
 #include "transport/file_transfer_interface.h"
 #include "transport/file_transfer_workers.h"
@@ -168,8 +170,6 @@ public:
     // What the chunk tables of the files a peer sends here hold (ChunkTableBudget): a push that
     // would take it past ChunkTableBudget::kBytesPerPeer is refused as a locked file.
     int64_t ChunkTableBytesOf(const QString& idPeer) const { return _tableBudget->drawn(idPeer); }
-    // The shortest chunk length for which a set checksum is ever computed.
-    static constexpr int32_t kMinChecksumChunkLength = 4096;
 
     // --- Starting transfers -----------------------------------------------------------------
     // Sending side: announces a push with "ReceiveFile"; false when the announcement could not be
@@ -259,10 +259,8 @@ public:
     static QString StatusWord(TZRTCFileTrasnferStatus status);
 
 private:
-    friend class FileChunkRequests;
-    friend class FileChunkReceiver;
-    friend class FileTransferCompletion;
-
+    // What the parts get of the lists, the peers and the log.
+    FileTransferBasics Basics();
     // The session component for one call. The hold keeps this engine too (when shared) and is let
     // go on the release thread (off_thread_release.h): whichever thread drops it, neither the
     // component nor the engine ends under a thread of the engine or inside one of its calls.
@@ -344,10 +342,11 @@ private:
     PeerRequestWorkers _folderWalks{std::chrono::milliseconds(20)};  // "SendMeDir" answers, one worker per peer
     // The parts; each owns its state and its lock. Stopped in the destructor in this order:
     // scheduler, chunk requests, one-shot threads.
+    ChunkWriteGate _chunkWrites;  // shared by the receiver (writes) and the completion and cancellation (releases)
     std::unique_ptr<FileTransferScheduler> _scheduler;
     std::unique_ptr<FileChunkRequests> _chunkRequests;
+    std::unique_ptr<FileTransferCompletion> _completion;  // before the receiver, which ends files through it
     std::unique_ptr<FileChunkReceiver> _receiver;
-    std::unique_ptr<FileTransferCompletion> _completion;
     // Pushes of whole files, one task per file on a few long-lived threads.
     FileTransferWorkers _pushes{kPushThreads};
     // Short per-file steps (the request that starts a push).
