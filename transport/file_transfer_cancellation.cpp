@@ -209,27 +209,24 @@ void TZRTCFileTransfer::StopAllQueued() {
 // A file whose peer is gone, or whose connection closed or failed, can never hear its end from
 // there: it ends here with an error and frees its place. A connection merely interrupted may come
 // back, so its files end only once it stayed down as long as a pushed file may go without data.
-// The scheduler looks on every pass.
+// The scheduler looks on every pass, on its executor, which alone touches _peersDownSince.
 void TZRTCFileTransfer::EndFilesOfLostPeers() {
     QHash<QString, bool> lostPeers;  // by peer: its files end now
     for (const TransferList list : {TransferList::Queue, TransferList::Request})
         for (const IFileControlPtr& record : ListFor(list)->ToArray())
             lostPeers.insert(record->Facts().IdPeer, false);
-    {
-        std::lock_guard lock(_peersDownLock);
-        const IClock::TimePoint now = Clock::now();
-        for (auto peer = lostPeers.begin(); peer != lostPeers.end(); ++peer) {
-            const std::shared_ptr<IPeer> found = FindPeer(peer.key());
-            const TPeerConnectionStatus status = found ? found->GetConnectionStatus() : pcCLOSED;
-            if (status == pcCLOSED || status == pcFAILED) {
-                peer.value() = true;
-            } else if (status == pcDISCONNECTED) {
-                const IClock::TimePoint since = _peersDownSince.value(peer.key(), now);
-                _peersDownSince.insert(peer.key(), since);
-                peer.value() = now - since > kPushStallLimit;
-            } else {
-                _peersDownSince.remove(peer.key());
-            }
+    const IClock::TimePoint now = Clock::now();
+    for (auto peer = lostPeers.begin(); peer != lostPeers.end(); ++peer) {
+        const std::shared_ptr<IPeer> found = FindPeer(peer.key());
+        const TPeerConnectionStatus status = found ? found->GetConnectionStatus() : pcCLOSED;
+        if (status == pcCLOSED || status == pcFAILED) {
+            peer.value() = true;
+        } else if (status == pcDISCONNECTED) {
+            const IClock::TimePoint since = _peersDownSince.value(peer.key(), now);
+            _peersDownSince.insert(peer.key(), since);
+            peer.value() = now - since > kPushStallLimit;
+        } else {
+            _peersDownSince.remove(peer.key());
         }
     }
     for (const TransferList list : {TransferList::Queue, TransferList::Request}) {

@@ -209,15 +209,6 @@ public:
     void AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath);
     void UpdateFileTransferStats(const QString& idFile, TransferCaller RQType, int64_t MSToReceiveChunk,
                                  int64_t CompressedPacketSize, int64_t BytesOfFileReceived);
-    // Ends, on both sides, every pushed file received here whose data stopped for longer than
-    // kPushStallLimit. The scheduler calls it on every pass.
-    void EndStalledPushes();
-    // Ends every running file whose peer is gone or whose connection closed or failed (or stayed
-    // disconnected longer than kPushStallLimit). The scheduler calls it on every pass.
-    void EndFilesOfLostPeers();
-    // Closes the channels of ended files whose delay ran out (all of them with `all`). The
-    // scheduler calls it on every pass; the engine's destruction with `all`.
-    void CloseEndedChannels(bool all);
 
     // --- Completion, errors, status ---------------------------------------------------------
     TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType);
@@ -261,6 +252,18 @@ public:
 private:
     // What the parts get of the lists, the peers and the log.
     FileTransferBasics Basics();
+
+    // The checks of the scheduler's timed pass, on its executor.
+    // Ends, on both sides, every pushed file received here whose data stopped for longer than
+    // kPushStallLimit.
+    void EndStalledPushes();
+    // Ends every running file whose peer is gone or whose connection closed or failed (or stayed
+    // disconnected longer than kPushStallLimit).
+    void EndFilesOfLostPeers();
+    // Closes the channels of ended files whose delay ran out (all of them with `all`, from
+    // the engine's destruction once the scheduler stopped).
+    void CloseEndedChannels(bool all);
+
     // The session component for one call. The hold keeps this engine too (when shared) and is let
     // go on the release thread (off_thread_release.h): whichever thread drops it, neither the
     // component nor the engine ends under a thread of the engine or inside one of its calls.
@@ -329,8 +332,9 @@ private:
     uint64_t TakeEndedChannel(const QString& idPeer);
     std::mutex _closingLock;  // guards _closingChannels
     QList<ClosingChannel> _closingChannels;
-    std::mutex _peersDownLock;                           // guards _peersDownSince
-    QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;  // peers seen disconnected, since when
+    // Peers seen disconnected, since when; only the scheduler's pass (EndFilesOfLostPeers, on the
+    // scheduler's executor) touches it.
+    QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;
     PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
     // Internally synchronised; held by the records' draws too, which may outlive the engine.
     const std::shared_ptr<ChunkTableBudget> _tableBudget = std::make_shared<ChunkTableBudget>();
