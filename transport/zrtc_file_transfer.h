@@ -3,33 +3,28 @@
 // chunk by chunk, pulled one request at a time or pushed whole (optionally zlib-compressed),
 // resuming from an older local copy with ten-chunk checksums. The same engine runs on both peers;
 // it reaches peers only through the session component (ITransferSession) and is driven by the
-// session component's dispatchers (file_transfer_dispatcher.h), its scheduler thread and the
+// session component's dispatchers (file_transfer_dispatcher.h), its scheduler and the
 // user's requests.
 //
-// The engine is a facade over parts that each own their state and lock:
+// The engine is a facade over parts it owns; each part owns its state and gets what it needs of
+// the engine passed in when the engine makes it (file_transfer_basics.h), never the engine:
 //   FileChunkRequests (file_chunk_requests.h)      the receiver's chunk requests, one worker per peer;
 //   FileChunkReceiver (file_chunk_receiver.h)      chunks written, confirmed sets, the pushed-file watch;
-//   FileTransferScheduler (file_transfer_scheduler.h)  the scheduler thread and the places in progress;
+//   FileTransferScheduler (file_transfer_scheduler.h)  starts pending files on its own executor, which
+//                                                  owns the table of started transfers (transfer_table.h);
 //   FileTransferCompletion (file_transfer_completion.h)  verification, putting files in place, ends.
 // The facade keeps the lists, the counters, the settings, the log and the events, and every
-// operation by its name; what a part does is reached through the facade's operation of that name.
-// Other files of the facade, by concern: file_transfer_preparation.cpp, file_transfer_start.cpp
-// (SendFile, RequestFile, SendFileInfo), file_transfer_chunk_server.cpp (serving chunks),
-// file_transfer_cancellation.cpp, file_transfer_events.cpp.
+// operation by its name. Other files of the facade, by concern: file_transfer_preparation.cpp,
+// file_transfer_start.cpp (SendFile, RequestFile, SendFileInfo), file_transfer_chunk_server.cpp
+// (serving chunks), file_transfer_cancellation.cpp, file_transfer_events.cpp. Calls with many
+// arguments take one value of file_transfer_calls.h.
 //
-// Threads: one scheduler thread, woken when a file is prepared or ends and passing every 400 ms
-// (on the replaceable clock), one chunk-request worker per peer, a few long-lived workers for the
-// per-file work (pushes, verifications, push starts), and one-shot threads (preparation, stops);
-// all belong to the engine: its destruction stops and waits for them all. Events reach the thread that created
-// the engine (the main thread) queued through its event loop.
-
-#include <QHash>
-#include <QObject>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <mutex>
-#include <thread>
+// Threads: the scheduler's sequenced executor, woken when a file is prepared or ends and passing
+// every 400 ms (a timer on the replaceable clock), one chunk-request worker per peer, a few
+// long-lived workers for the per-file work (pushes, verifications, push starts), and one-shot
+// tasks (preparation, stops); all belong to the engine: its destruction stops and waits for them
+// all. Events reach the thread that created the engine (the main thread) queued through its event
+// loop.
 
 #include "platform/task_group.h"
 #include "transport/chunk_table_budget.h"
