@@ -132,18 +132,10 @@ void FileChunkReceiver::RaiseProgress(const IFileControlPtr& record, TransferCal
         F.RaiseReceiveBytes(facts.Id, bytes, record->GetSize(), total, facts.OnFileTransfer);
         return;
     }
-    F.RaiseHostEvent({.idFile = facts.Id,
-                      .idHost = facts.IdPeer,
-                      .fileSize = record->GetSize(),
-                      .FileName = facts.FileName,
-                      .DestPath = facts.DestPath,
-                      .TransferType = facts.TransferType,
-                      .FileStatus = FTS_Transferring,
-                      .BytesSended = bytes,
-                      .TotalBytesSendedOfFile = total,
-                      .Event = TFT_Progress,
-                      .OnClipboard = facts.OnClipboard,
-                      .DragAndDropFile = !facts.OnClipboard && !facts.OnFileTransfer});
+    FileTransferHostEvent progress = HostEventOf(*record, FTS_Transferring, TFT_Progress);
+    progress.BytesSended = bytes;
+    progress.TotalBytesSendedOfFile = total;
+    F.RaiseHostEvent(progress);
 }
 
 bool FileChunkReceiver::WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType,

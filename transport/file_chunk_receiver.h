@@ -46,7 +46,7 @@ public:
         std::function<void(const QString& idFile, int64_t BytesReceived, int64_t fileSize,
                            int64_t TotalTBytesReceivedOfFile, bool OnFileTransfer)>
             RaiseReceiveBytes;
-        std::function<void(const HostFileEventParams&)> RaiseHostEvent;
+        std::function<void(const FileTransferHostEvent&)> RaiseHostEvent;
         std::chrono::milliseconds PushStallLimit;  // a pushed file without data for longer is given up
     };
 

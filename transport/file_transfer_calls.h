@@ -75,8 +75,8 @@ struct FileStatusParams {
     bool OnClipboard = false;
 };
 
-// OnTrasnferFileHostEvent's arguments.
-struct HostFileEventParams {
+// OnTrasnferFileHostEvent's arguments as one value (also what the file-transfer viewer is told of).
+struct FileTransferHostEvent {
     QString idFile;
     QString idHost;
     int64_t fileSize = 0;
@@ -90,6 +90,11 @@ struct HostFileEventParams {
     bool OnClipboard = false;
     bool DragAndDropFile = false;
 };
+
+// The event of a running transfer's record: its facts, that status and that event, no bytes; a
+// file of neither the file-transfer window nor the clipboard is a drag-and-drop file.
+FileTransferHostEvent HostEventOf(const IFileControl& record, TZRTCFileTrasnferStatus FileStatus, TFT_Event Event);
+
 
 // OnFileComplete's arguments, and whether the file belongs to the file-transfer window (only
 // those raise it).

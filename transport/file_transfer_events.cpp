@@ -31,7 +31,7 @@ void TZRTCFileTransfer::SyncOnFileComplete(const FileCompleteEventParams& p) {
     });
 }
 
-void TZRTCFileTransfer::SyncOnHostEventFileTransfer(const HostFileEventParams& p) {
+void TZRTCFileTransfer::SyncOnHostEventFileTransfer(const FileTransferHostEvent& p) {
     if (!OnTrasnferFileHostEvent) {
         WriteLog(QStringLiteral("[TZRTCFileTransfer.SyncOnHostEventFileTransfer] : OnTrasnferFileHostEvent not assigned "),
                  false);

@@ -34,16 +34,7 @@ TZRTCFileTrasnferStatus TZRTCFileTransfer::FileTransferStatus(const QString& idF
     _receiver->ForgetDataTime(idFile);
     const TFileControlFacts& facts = record->Facts();
     if (CallerType == TransferCaller::Sender || facts.OnClipboard)
-        SyncOnHostEventFileTransfer({.idFile = idFile,
-                                     .idHost = facts.IdPeer,
-                                     .fileSize = record->GetSize(),
-                                     .FileName = facts.FileName,
-                                     .DestPath = facts.DestPath,
-                                     .TransferType = facts.TransferType,
-                                     .FileStatus = FTS_Verifying,
-                                     .Event = TFT_Complete,
-                                     .OnClipboard = facts.OnClipboard,
-                                     .DragAndDropFile = !facts.OnClipboard && !facts.OnFileTransfer});
+        SyncOnHostEventFileTransfer(HostEventOf(*record, FTS_Verifying, TFT_Complete));
     else
         SyncOnFileComplete({.idFile = idFile,
                             .idHost = facts.IdPeer,
@@ -208,16 +199,7 @@ void TZRTCFileTransfer::SetFileInVerifingStatus(const QString& idFile, TransferL
         return;
     const bool clipboard = facts.OnClipboard;
     if (peer->GetPeerType() == TPType_Control || (clipboard && Caller == TransferCaller::Receiver))
-        SyncOnHostEventFileTransfer({.idFile = idFile,
-                                     .idHost = facts.IdPeer,
-                                     .fileSize = record->GetSize(),
-                                     .FileName = facts.FileName,
-                                     .DestPath = facts.DestPath,
-                                     .TransferType = facts.TransferType,
-                                     .FileStatus = FTS_Verifying,
-                                     .Event = TFT_Complete,
-                                     .OnClipboard = clipboard,
-                                     .DragAndDropFile = !clipboard && !facts.OnFileTransfer});
+        SyncOnHostEventFileTransfer(HostEventOf(*record, FTS_Verifying, TFT_Complete));
     else if (!clipboard)
         SyncOnFileComplete({.idFile = idFile,
                             .idHost = record->Facts().IdPeer,

@@ -71,7 +71,7 @@ TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
           .RaiseReceiveBytes =
               [this](const QString& idFile, int64_t BytesReceived, int64_t fileSize, int64_t Total,
                      bool OnFileTransfer) { SyncOnReceiveBytes(idFile, BytesReceived, fileSize, Total, OnFileTransfer); },
-          .RaiseHostEvent = [this](const HostFileEventParams& p) { SyncOnHostEventFileTransfer(p); },
+          .RaiseHostEvent = [this](const FileTransferHostEvent& p) { SyncOnHostEventFileTransfer(p); },
           .PushStallLimit = kPushStallLimit})) {
     if (StartSchedulerNow)
         StartScheduler();

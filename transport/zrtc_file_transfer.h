@@ -231,7 +231,7 @@ public:
     void SyncOnAddFileToList(const QString& idFile, const QString& idHost, int64_t fileSize, const QString& FileName,
                              const QString& DestPath, TTRansferType TransferType, bool OnFileTransfer);
     void SyncOnFileComplete(const FileCompleteEventParams& p);
-    void SyncOnHostEventFileTransfer(const HostFileEventParams& p);
+    void SyncOnHostEventFileTransfer(const FileTransferHostEvent& p);
     void SyncOnReceiveBytes(const QString& idFile, int64_t BytesReceived, int64_t fileSize,
                             int64_t TotalTBytesReceivedOfFile, bool OnFileTransfer);
     // Sync false raises on the calling thread.

@@ -93,7 +93,6 @@ protected:
                              .DestPath = QStringLiteral("C:\\In\\"),
                              .CallerType = TransferCaller::Sender,
                              .OnFileTransfer = true,
-                             .OnClipboard = false,
                              .DeviceSource = QStringLiteral("PC"),
                              .Compression = QStringLiteral("NCOMP"),
                              .Attempt = 1});

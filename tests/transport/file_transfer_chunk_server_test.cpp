@@ -36,8 +36,7 @@ protected:
                             .CallerType = TransferCaller::Receiver,
                             .DeviceSource = QStringLiteral("PC"),
                             .DeviceDest = QStringLiteral("PC"),
-                            .OnFileTransfer = true,
-                            .OnClipboard = false});
+                            .OnFileTransfer = true});
         const auto sent = control.Sent();
         ASSERT_EQ(sent.size(), 1);
         id = ReadPeerCommand(sent.at(0).text).command.FileId;

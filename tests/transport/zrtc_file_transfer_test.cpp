@@ -148,8 +148,7 @@ TEST_F(EngineTest, PendingIdentifierEqualsTheReceiversIdentifierForLinuxPaths) {
                         .CallerType = TransferCaller::Receiver,
                         .DeviceSource = QStringLiteral("PC"),
                         .DeviceDest = QStringLiteral("PC"),
-                        .OnFileTransfer = true,
-                        .OnClipboard = false});
+                        .OnFileTransfer = true});
     EXPECT_TRUE(engine.TryGetFileInfo(TransferList::Queue, pending->GetID()));
     EXPECT_EQ(LastSent(PeerCommandType::SendMeFile).FileId, pending->GetID());
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("in"))).isDir());
@@ -166,8 +165,7 @@ TEST_F(EngineTest, MissingDestinationFolderOfAPushIsCreatedAndAnnounced) {
                         .CallerType = TransferCaller::Sender,
                         .DeviceSource = QStringLiteral("PC"),
                         .DeviceDest = QStringLiteral("PC"),
-                        .OnFileTransfer = true,
-                        .OnClipboard = false});
+                        .OnFileTransfer = true});
     const QStringList texts = SentTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts.at(0), QStringLiteral("|DCreated|") + folder + QStringLiteral("\\|"));
@@ -192,8 +190,7 @@ TEST_F(EngineTest, PullStartedHereCreatesTheFolderWithoutAnnouncingIt) {
                         .CallerType = TransferCaller::Receiver,
                         .DeviceSource = QStringLiteral("PC"),
                         .DeviceDest = QStringLiteral("PC"),
-                        .OnFileTransfer = true,
-                        .OnClipboard = false});
+                        .OnFileTransfer = true});
     const QStringList texts = SentTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts.at(0).startsWith(QLatin1String("|SendMeFile|C|")));  // text form, empty compression: pull
@@ -209,9 +206,7 @@ TEST_F(EngineTest, InfoFileForAJsonPeerCarriesNoChecksum) {
                          .DestPath = QStringLiteral("C:\\In\\"),
                          .CallerType = TransferCaller::Receiver,
                          .OnFileTransfer = true,
-                         .OnClipboard = false,
                          .DeviceSource = QStringLiteral("PC"),
-                         .Compression = QString(),
                          .Attempt = 1});
     const PeerCommand info = LastSent(PeerCommandType::InfoFile);
     EXPECT_EQ(info.FCheckSum, QStringLiteral("-1"));
@@ -229,9 +224,7 @@ TEST_F(EngineTest, MissingSourceOfAPullAnswersFileError) {
                          .DestPath = QStringLiteral("C:\\In\\"),
                          .CallerType = TransferCaller::Receiver,
                          .OnFileTransfer = true,
-                         .OnClipboard = false,
                          .DeviceSource = QStringLiteral("PC"),
-                         .Compression = QString(),
                          .Attempt = 1});
     const PeerCommand error = LastSent(PeerCommandType::FileError);
     EXPECT_EQ(error.FileId, QString(32, QLatin1Char('B')));
@@ -249,9 +242,7 @@ TEST_F(EngineTest, MissingSourceOfAPushFreesItsPlaceAndTellsTheReceiver) {
                          .DestPath = QStringLiteral("C:\\In\\"),
                          .CallerType = TransferCaller::Sender,
                          .OnFileTransfer = true,
-                         .OnClipboard = false,
                          .DeviceSource = QStringLiteral("PC"),
-                         .Compression = QString(),
                          .Attempt = 1});
     EXPECT_EQ(engine.GetnumFileInQueue(), 0);
     EXPECT_EQ(LastSent(PeerCommandType::FileError).CallerType, TransferCaller::Sender);
@@ -281,8 +272,7 @@ TEST_F(EngineTest, InfoFileInUseEndsTheReceivedFileOnce) {
                             .CallerType = caller,
                             .DeviceSource = QStringLiteral("PC"),
                             .DeviceDest = QStringLiteral("PC"),
-                            .OnFileTransfer = true,
-                            .OnClipboard = false});
+                            .OnFileTransfer = true});
         const QString id = LastSent(PeerCommandType::SendMeFile).FileId;
         ASSERT_TRUE(engine.TryGetFileInfo(TZRTCFileTransfer::ReceivingList(caller), id));
         engine.EndReceivedFileInUse(id, caller);
