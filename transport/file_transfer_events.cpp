@@ -10,12 +10,11 @@ void TZRTCFileTransfer::PostEvent(std::function<void()> event) {
     _eventContext->Post(std::move(event));
 }
 
-void TZRTCFileTransfer::SyncOnAddFileToList(const QString& idFile, const QString& idHost, int64_t fileSize,
-                                            const QString& FileName, const QString& DestPath,
-                                            TTRansferType TransferType, bool OnFileTransfer) {
-    if (!OnFileTransfer)
+void TZRTCFileTransfer::SyncOnAddFileToList(const IFileInfo& entry) {
+    if (!entry.GetOnFileTransfer())
         return;
-    PostEvent([=, this] {
+    PostEvent([=, this, idFile = entry.GetID(), idHost = entry.GetHost(), fileSize = entry.GetSize(),
+               FileName = entry.GetFileName(), DestPath = entry.GetDestPath(), TransferType = entry.GetTransferType()] {
         if (OnAddFileToList)
             OnAddFileToList(idFile, idHost, fileSize, FileName, DestPath, TransferType);
     });

@@ -98,7 +98,7 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
             WriteLog(QStringLiteral("[PrepareToTransferLocalFiles] File ") + wireName + QStringLiteral(" Locked for reading "),
                      false);
             if (OnFileTransfer) {
-                SyncOnAddFileToList(pending->GetID(), idHost, info.size(), wireName, DestPath, TTSend, true);
+                SyncOnAddFileToList(*pending);
                 SyncOnFileComplete({.idFile = pending->GetID(),
                                     .idHost = idHost,
                                     .fileSize = info.size(),
@@ -121,7 +121,7 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
             PendingAdded();
             WriteLog(QStringLiteral("[PrepareToTransferLocalFiles] Added ") + pending->GetID() + QLatin1Char(' ') + wireName,
                      false);
-            SyncOnAddFileToList(pending->GetID(), idHost, info.size(), wireName, DestPath, TTSend, OnFileTransfer);
+            SyncOnAddFileToList(*pending);
         }
     }
     WriteLog(QStringLiteral("[PrepareToTransferLocalFiles]  File To Send: ") + QString::number(_TotalFileToSend.load()) +
@@ -177,7 +177,7 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
             }
             _listFiles.AddOrReplace(pending);
             PendingAdded();
-            SyncOnAddFileToList(pending->GetID(), idHost, size, name, dest, TTReceive, OnFileTransfer);
+            SyncOnAddFileToList(*pending);
         } else {
             // The peer's listing puts the folder's files below a folder of the folder's own name
             // here: only that one is chosen, so that the listing cannot drop a file beside it,

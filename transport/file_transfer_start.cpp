@@ -248,7 +248,7 @@ void TZRTCFileTransfer::SendFileInfo(const SendFileInfoParams& p) {
     const QFileInfo source(local);
     if (local.isEmpty() || !source.isFile() || !ValidChunkLength(p.LungChunk)) {
         WriteLog(QStringLiteral("[SendFileInfo]:File ") + p.FileName + QStringLiteral(" not found"), true);
-        EndMissingSource(p.idDest, p.idFile, p.FileName, p.CallerType, p.OnFileTransfer, p.OnClipboard);
+        EndMissingSource(p);
         return;
     }
     const QString lastWrite = LastWriteText(local);
@@ -331,30 +331,29 @@ void TZRTCFileTransfer::SendFileInfo(const SendFileInfoParams& p) {
 // The source went away between preparation and the peer's request. The receiver of a pull hears
 // "FileError"; a push this side started also frees its place here, ends with its error event, and
 // tells the receiver, which holds a record for it.
-void TZRTCFileTransfer::EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
-                                         TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard) {
-    if (CallerType == TransferCaller::Sender) {
-        DecFilesInProgress(idFile, QStringLiteral("[SendFileInfo]: ") + idFile + QStringLiteral(" source missing"));
-        RaiseEndEvent({.idFile = idFile,
-                       .idPeer = idDest,
+void TZRTCFileTransfer::EndMissingSource(const SendFileInfoParams& p) {
+    if (p.CallerType == TransferCaller::Sender) {
+        DecFilesInProgress(p.idFile, QStringLiteral("[SendFileInfo]: ") + p.idFile + QStringLiteral(" source missing"));
+        RaiseEndEvent({.idFile = p.idFile,
+                       .idPeer = p.idDest,
                        .size = 0,
-                       .fileName = FileName,
+                       .fileName = p.FileName,
                        .destPath = QString(),
                        .type = TTSend,
                        .attributes = 0,
                        .attempts = 1,
-                       .onFileTransfer = OnFileTransfer,
-                       .onClipboard = OnClipboard,
+                       .onFileTransfer = p.OnFileTransfer,
+                       .onClipboard = p.OnClipboard,
                        .status = FTS_FileError,
-                       .Caller = CallerType});
+                       .Caller = p.CallerType});
     } else {
-        SetFileInError(idFile, CallerType);
+        SetFileInError(p.idFile, p.CallerType);
     }
     PeerCommand error;
     error.Command = PeerCommandType::FileError;
-    error.CallerType = CallerType;
-    error.FileId = idFile;
-    Send(idDest, error);
+    error.CallerType = p.CallerType;
+    error.FileId = p.idFile;
+    Send(p.idDest, error);
 }
 
 void TZRTCFileTransfer::RefusePeerRequest(const QString& idPeer, const QString& idFile, TransferCaller CallerType,

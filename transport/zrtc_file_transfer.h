@@ -228,8 +228,8 @@ public:
     void StopTransfer() { _StopTransfer.store(true); }
 
     // --- Event raisers: on the engine's thread at once, from any other thread queued to it ----
-    void SyncOnAddFileToList(const QString& idFile, const QString& idHost, int64_t fileSize, const QString& FileName,
-                             const QString& DestPath, TTRansferType TransferType, bool OnFileTransfer);
+    // The pending entry's OnAddFileToList, for a file of the file-transfer window only.
+    void SyncOnAddFileToList(const IFileInfo& entry);
     void SyncOnFileComplete(const FileCompleteEventParams& p);
     void SyncOnHostEventFileTransfer(const FileTransferHostEvent& p);
     void SyncOnReceiveBytes(const QString& idFile, int64_t BytesReceived, int64_t fileSize,
@@ -289,8 +289,7 @@ private:
     // The folder of this side where clipboard files a peer sends are kept.
     QString ClipboardFolder() const;
     bool ClipboardPushAsked(const QString& idPeer, const QString& idFile, const QString& FileName);
-    void EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
-                          TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard);
+    void EndMissingSource(const SendFileInfoParams& p);
 
     mutable std::mutex _controlLock;                 // guards _DesktopControl
     std::weak_ptr<ITransferSession> _DesktopControl;  // the session component may go first
