@@ -38,7 +38,7 @@ void FileTransferScheduler::Pass() {
         return;
     StartPending(true);
     F.OnPass();
-    GiveUpNotTakenUp();
+    GiveUpUnheld();
     ArmPass();
 }
 
@@ -169,10 +169,11 @@ void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {
 
 // A file that holds a place reaches a list of this side within a round trip of its start (the
 // peer's "SendMeFile" for a push, at once for a pull). One that is in neither list long after its
-// start was never taken up by the peer (the link broke after the announcement): it ends with an
-// error, and its place is freed so its peer's other files are not held up for good.
-void FileTransferScheduler::GiveUpNotTakenUp() {
-    const QList<IFileInfoPtr> givenUp = FTable.GiveUpNotTakenUp(Clock::now(), F.TakeUpLimit, F.Listed);
+// start was never taken up by the peer (the link broke after the announcement), or left without
+// giving its place back: it ends with an error, and its place is freed so its peer's other files
+// are not held up for good.
+void FileTransferScheduler::GiveUpUnheld() {
+    const QList<IFileInfoPtr> givenUp = FTable.GiveUpUnheld(Clock::now(), F.TakeUpLimit, F.Listed);
     for (const IFileInfoPtr& entry : givenUp) {
         const QString id = entry->GetID();
         // The table gave the place back already; the count follows.

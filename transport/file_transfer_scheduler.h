@@ -77,9 +77,9 @@ private:
     void TakePlace(const IFileInfoPtr& entry);
     // One file fewer in progress, never below 0; the count left.
     int32_t LowerCount();
-    // Files that no record took up long after their start end with an error and give their
-    // places back.
-    void GiveUpNotTakenUp();
+    // Files that no record holds long after their start end with an error and give their places
+    // back.
+    void GiveUpUnheld();
 
     Needs F;
     std::atomic<int32_t> FFilesInProgress{0};

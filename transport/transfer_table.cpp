@@ -3,12 +3,9 @@
 std::optional<TransferState> NextTransferState(TransferState state, TransferEvent event) {
     switch (event) {
     case TransferEvent::TakenUp: return TransferState::Running;
-    case TransferEvent::Expired:
-        // A running transfer is watched by its record (stalled pushes, lost peers, chunk
-        // requests); only one nobody took up is given up here.
-        if (state == TransferState::Started)
-            return std::nullopt;
-        return state;
+    // Never taken up, or its record left without giving its place back: either way nothing will
+    // give it back now.
+    case TransferEvent::Expired: return std::nullopt;
     }
     return state;
 }
@@ -48,19 +45,23 @@ void TransferTable::GiveBack(const Transfer& transfer) {
         shares.remove(peer);
 }
 
-QList<IFileInfoPtr> TransferTable::GiveUpNotTakenUp(IClock::TimePoint now, std::chrono::steady_clock::duration limit,
-                                                    const std::function<bool(const QString& idFile)>& held) {
+QList<IFileInfoPtr> TransferTable::GiveUpUnheld(IClock::TimePoint now, std::chrono::steady_clock::duration limit,
+                                                const std::function<bool(const QString& idFile)>& held) {
     QList<IFileInfoPtr> givenUp;
     for (auto transfer = FTransfers.begin(); transfer != FTransfers.end();) {
-        if (transfer->state == TransferState::Started && held(transfer.key()))
-            transfer->state = *NextTransferState(transfer->state, TransferEvent::TakenUp);
-        if (now - transfer->started > limit && !NextTransferState(transfer->state, TransferEvent::Expired)) {
-            givenUp.append(transfer->entry);
-            GiveBack(*transfer);
-            transfer = FTransfers.erase(transfer);
-        } else {
+        std::optional<TransferState> next = transfer->state;
+        if (held(transfer.key()))
+            next = NextTransferState(transfer->state, TransferEvent::TakenUp);
+        else if (now - transfer->started > limit)
+            next = NextTransferState(transfer->state, TransferEvent::Expired);
+        if (next) {
+            transfer->state = *next;
             ++transfer;
+            continue;
         }
+        givenUp.append(transfer->entry);
+        GiveBack(*transfer);
+        transfer = FTransfers.erase(transfer);
     }
     return givenUp;
 }

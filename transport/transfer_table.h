@@ -2,9 +2,9 @@
 // The transfers the scheduler started, one small state machine each, and the places they hold per
 // peer and direction. An outgoing transfer (a push this side announced with "ReceiveFile") is
 // taken up once the peer asks for the file and a record of this side serves it; an incoming one
-// (a pull this side asked for with "SendMeFile") once its record is listed here. A transfer the
-// peer never takes up is given up after a limit; one that ends gives its place back and leaves the
-// table.
+// (a pull this side asked for with "SendMeFile") once its record is listed here. A transfer that
+// ends gives its place back and leaves the table; one that no record holds long after its start
+// (the peer never took it up, or its record left without giving the place back) is given up.
 //
 // Confined to the scheduler's executor (file_transfer_scheduler.h): no lock, every call from one
 // of its jobs.
@@ -24,12 +24,12 @@ enum class TransferDirection : uint8_t { Outgoing, Incoming };
 
 enum class TransferState : uint8_t {
     Started,  // announced (outgoing) or requested (incoming); no record of this side holds it yet
-    Running,  // a record of this side holds it: its chunks move, its own watches look after it
+    Running,  // a record of this side holds it: its chunks move, its record's watches look after it
 };
 
 enum class TransferEvent : uint8_t {
     TakenUp,  // a record of this side holds it
-    Expired,  // its start is older than the limit
+    Expired,  // its start is older than the limit and no record holds it
 };
 
 // The transition of one transfer; nullopt: the transfer ends (given up) and leaves the table.
@@ -56,10 +56,11 @@ public:
     void TakeUp(const QString& idFile);
     // The transfer ended: it leaves the table and gives its place back; false when it held none.
     bool End(const QString& idFile);
-    // Started transfers older than `limit` that no record holds (`held` says whether one does):
-    // given up, they leave the table; returned for their end events.
-    QList<IFileInfoPtr> GiveUpNotTakenUp(IClock::TimePoint now, std::chrono::steady_clock::duration limit,
-                                         const std::function<bool(const QString& idFile)>& held);
+    // Moves every transfer on by whether a record holds it (`held`): held ones run; those no record
+    // holds and started longer than `limit` ago are given up, leave the table and are returned for
+    // their end events.
+    QList<IFileInfoPtr> GiveUpUnheld(IClock::TimePoint now, std::chrono::steady_clock::duration limit,
+                                     const std::function<bool(const QString& idFile)>& held);
     // Everything forgotten.
     void Clear();
 

@@ -3,6 +3,7 @@
 
 #include "transport/transfer_table.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +30,7 @@ TEST(TransferTable, TransitionsOfOneTransfer) {
         {TransferState::Started, TransferEvent::TakenUp, TransferState::Running},
         {TransferState::Started, TransferEvent::Expired, std::nullopt},
         {TransferState::Running, TransferEvent::TakenUp, TransferState::Running},
-        {TransferState::Running, TransferEvent::Expired, TransferState::Running},
+        {TransferState::Running, TransferEvent::Expired, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.from) * 10 + int(c.event));
@@ -64,9 +65,10 @@ TEST(TransferTable, PlacesAreHeldPerPeerAndDirectionUntilTheTransferEnds) {
     EXPECT_FALSE(table.StateOf(pull->GetID()));
 }
 
-// A transfer nobody took up within the limit is given up and frees its place; one a record holds
-// runs on, however long it takes.
-TEST(TransferTable, OnlyTransfersNobodyTookUpAreGivenUp) {
+// A transfer no record holds long after its start is given up and frees its place, whether the
+// peer never took it up or its record left without giving the place back; one a record holds runs
+// on, however long it takes.
+TEST(TransferTable, OnlyTransfersNoRecordHoldsAreGivenUp) {
     TransferTable table;
     const IClock::TimePoint t0{};
     const IFileInfoPtr lost = Entry("lost", "200", false, 3);
@@ -75,22 +77,30 @@ TEST(TransferTable, OnlyTransfersNobodyTookUpAreGivenUp) {
     table.Start(lost, t0);
     table.Start(held, t0);
     table.Start(late, t0 + 20s);
-    const auto isHeld = [&](const QString& id) { return id == held->GetID(); };
+    QSet<QString> holding{held->GetID()};
+    const auto isHeld = [&](const QString& id) { return holding.contains(id); };
 
-    EXPECT_TRUE(table.GiveUpNotTakenUp(t0 + 10s, 30s, isHeld).isEmpty());
+    EXPECT_TRUE(table.GiveUpUnheld(t0 + 10s, 30s, isHeld).isEmpty());
     EXPECT_EQ(table.StateOf(held->GetID()), TransferState::Running);
     EXPECT_EQ(table.StateOf(lost->GetID()), TransferState::Started);
 
-    const QList<IFileInfoPtr> givenUp = table.GiveUpNotTakenUp(t0 + 31s, 30s, isHeld);
+    const QList<IFileInfoPtr> givenUp = table.GiveUpUnheld(t0 + 31s, 30s, isHeld);
     ASSERT_EQ(givenUp.size(), 1);
     EXPECT_EQ(givenUp.first(), lost);
     EXPECT_FALSE(table.StateOf(lost->GetID()));
     EXPECT_EQ(table.ShareOf("200", TransferDirection::Outgoing).files, 1);
     EXPECT_EQ(table.StateOf(late->GetID()), TransferState::Started) << "its own start is recent";
 
-    table.TakeUp(late->GetID());
-    EXPECT_TRUE(table.GiveUpNotTakenUp(t0 + 1h, 30s, [](const QString&) { return false; }).isEmpty());
+    holding.insert(late->GetID());
+    EXPECT_TRUE(table.GiveUpUnheld(t0 + 1h, 30s, isHeld).isEmpty());
+    EXPECT_EQ(table.StateOf(late->GetID()), TransferState::Running);
     EXPECT_EQ(table.FilesToward("200"), 2);
+
+    holding.remove(held->GetID());  // its record left, its place never came back
+    const QList<IFileInfoPtr> orphaned = table.GiveUpUnheld(t0 + 1h, 30s, isHeld);
+    ASSERT_EQ(orphaned.size(), 1);
+    EXPECT_EQ(orphaned.first(), held);
+    EXPECT_EQ(table.FilesToward("200"), 1);
 }
 
 }  // namespace
