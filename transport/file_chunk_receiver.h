@@ -5,6 +5,13 @@
 // (zrtc_file_transfer.h), whose operations of the same names call it; it gets what it needs of the
 // engine passed in (Needs) and asks the chunk requests and the completion, its siblings, directly.
 
+#include "platform/clock.h"
+#include "transport/chunk_write_gate.h"
+#include "transport/file_control.h"
+#include "transport/file_transfer_basics.h"
+#include "transport/file_transfer_calls.h"
+#include "transport/file_transfer_types.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -12,13 +19,6 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
-
-#include "platform/clock.h"
-#include "transport/file_control.h"
-#include "transport/chunk_write_gate.h"
-#include "transport/file_transfer_basics.h"
-#include "transport/file_transfer_calls.h"
-#include "transport/file_transfer_types.h"
 
 // The shortest chunk length for which a set checksum is ever computed.
 inline constexpr int32_t kMinChecksumChunkLength = 4096;
