@@ -13,3 +13,16 @@ FileTransferHostEvent HostEventOf(const IFileControl& record, TZRTCFileTrasnferS
             .OnClipboard = facts.OnClipboard,
             .DragAndDropFile = !facts.OnClipboard && !facts.OnFileTransfer};
 }
+
+FileTransferHostEvent HostEventOf(const IFileInfo& entry, TZRTCFileTrasnferStatus FileStatus, TFT_Event Event) {
+    return {.idFile = entry.GetID(),
+            .idHost = entry.GetHost(),
+            .fileSize = entry.GetSize(),
+            .FileName = entry.GetFileName(),
+            .DestPath = entry.GetDestPath(),
+            .TransferType = entry.GetTransferType(),
+            .FileStatus = FileStatus,
+            .Event = Event,
+            .OnClipboard = entry.GetOnClipboard(),
+            .DragAndDropFile = !entry.GetOnClipboard() && !entry.GetOnFileTransfer()};
+}

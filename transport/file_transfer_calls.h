@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "transport/file_info.h"
 #include "transport/file_transfer_interface.h"
 
 // SendFile: the sending side announces a push with "ReceiveFile".
@@ -94,6 +95,8 @@ struct FileTransferHostEvent {
 // The event of a running transfer's record: its facts, that status and that event, no bytes; a
 // file of neither the file-transfer window nor the clipboard is a drag-and-drop file.
 FileTransferHostEvent HostEventOf(const IFileControl& record, TZRTCFileTrasnferStatus FileStatus, TFT_Event Event);
+// The same of a pending entry.
+FileTransferHostEvent HostEventOf(const IFileInfo& entry, TZRTCFileTrasnferStatus FileStatus, TFT_Event Event);
 
 
 // OnFileComplete's arguments, and whether the file belongs to the file-transfer window (only

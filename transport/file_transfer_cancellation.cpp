@@ -36,16 +36,7 @@ void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller 
     const bool clipboard = entry->GetOnClipboard();
     if (peer->GetPeerType() == TPType_Control) {
         WriteLog(QStringLiteral("[StopTransferFile] host ") + id + QStringLiteral(" SyncOnHostEventFileTransfer "), false);
-        SyncOnHostEventFileTransfer({.idFile = id,
-                                     .idHost = entry->GetHost(),
-                                     .fileSize = entry->GetSize(),
-                                     .FileName = entry->GetFileName(),
-                                     .DestPath = entry->GetDestPath(),
-                                     .TransferType = entry->GetTransferType(),
-                                     .FileStatus = FTS_Cancelled,
-                                     .Event = TFT_Complete,
-                                     .OnClipboard = clipboard,
-                                     .DragAndDropFile = !clipboard && !entry->GetOnFileTransfer()});
+        SyncOnHostEventFileTransfer(HostEventOf(*entry, FTS_Cancelled, TFT_Complete));
         return;
     }
     if (entry->GetTransferType() == TTSend) {
@@ -64,16 +55,7 @@ void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller 
                             .Attempt = 1,
                             .OnFileTransfer = entry->GetOnFileTransfer()});
     else if (Caller == TransferCaller::Receiver)
-        SyncOnHostEventFileTransfer({.idFile = id,
-                                     .idHost = entry->GetHost(),
-                                     .fileSize = entry->GetSize(),
-                                     .FileName = entry->GetFileName(),
-                                     .DestPath = entry->GetDestPath(),
-                                     .TransferType = entry->GetTransferType(),
-                                     .FileStatus = FTS_Cancelled,
-                                     .Event = TFT_Complete,
-                                     .OnClipboard = true,
-                                     .DragAndDropFile = false});
+        SyncOnHostEventFileTransfer(HostEventOf(*entry, FTS_Cancelled, TFT_Complete));
 }
 
 // Both sides hear of a stop: a host that stopped a file silently would leave its peer's transfer

@@ -70,32 +70,14 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
     _BytesSended.fetch_add(served);
     const int64_t position = record->GetFileReadPosition();
     const bool clipboard = record->Facts().OnClipboard;
-    if (CallerType == TransferCaller::Receiver && !clipboard) {
-        SyncOnHostEventFileTransfer({.idFile = idFile,
-                                     .idHost = idDest,
-                                     .fileSize = record->GetSize(),
-                                     .FileName = record->Facts().FileName,
-                                     .DestPath = record->Facts().DestPath,
-                                     .TransferType = record->Facts().TransferType,
-                                     .FileStatus = FTS_Transferring,
-                                     .BytesSended = served,
-                                     .TotalBytesSendedOfFile = position,
-                                     .Event = TFT_Progress,
-                                     .OnClipboard = false,
-                                     .DragAndDropFile = !record->Facts().OnFileTransfer});
-    } else if (CallerType == TransferCaller::Sender && clipboard) {
-        SyncOnHostEventFileTransfer({.idFile = idFile,
-                                     .idHost = idDest,
-                                     .fileSize = record->GetSize(),
-                                     .FileName = record->Facts().FileName,
-                                     .DestPath = record->Facts().DestPath,
-                                     .TransferType = record->Facts().TransferType,
-                                     .FileStatus = FTS_Transferring,
-                                     .BytesSended = served,
-                                     .TotalBytesSendedOfFile = position,
-                                     .Event = TFT_Progress,
-                                     .OnClipboard = true,
-                                     .DragAndDropFile = false});
+    // The progress of a file the other side pulls, or of a clipboard file this side pushes, is the
+    // host event; a push of the window's files is its send progress.
+    if ((CallerType == TransferCaller::Receiver && !clipboard) || (CallerType == TransferCaller::Sender && clipboard)) {
+        FileTransferHostEvent progress = HostEventOf(*record, FTS_Transferring, TFT_Progress);
+        progress.idHost = idDest;
+        progress.BytesSended = served;
+        progress.TotalBytesSendedOfFile = position;
+        SyncOnHostEventFileTransfer(progress);
     } else if (CallerType == TransferCaller::Sender) {
         SyncOnSendBytes(idFile, served, record->GetSize(), position, record->Facts().OnFileTransfer, true);
     }

@@ -163,6 +163,19 @@ void TZRTCFileTransfer::RequestFile(const RequestFileParams& p) {
         if (const std::shared_ptr<ITransferSession> control = DesktopControl())
             SendPeerText(*control, p.idDest, EncodePeerMessage(peer_message::FolderCreated{dest}));
     }
+    // This side's host event of the file it receives.
+    const auto receivedEvent = [&](TZRTCFileTrasnferStatus status, TFT_Event event) {
+        return FileTransferHostEvent{.idFile = id,
+                                     .idHost = p.idDest,
+                                     .fileSize = p.FSize,
+                                     .FileName = p.FileName,
+                                     .DestPath = dest,
+                                     .TransferType = TTReceive,
+                                     .FileStatus = status,
+                                     .Event = event,
+                                     .OnClipboard = p.OnClipboard,
+                                     .DragAndDropFile = !p.OnClipboard && !p.OnFileTransfer};
+    };
     if (record->Facts().FileLocked) {
         if (p.CallerType == TransferCaller::Sender) {
             PeerCommand locked;
@@ -172,19 +185,10 @@ void TZRTCFileTransfer::RequestFile(const RequestFileParams& p) {
             locked.OnFileTransfer = p.OnFileTransfer;
             Send(p.idDest, locked);
             WriteLog(
-                QStringLiteral("[RequestFile] SyncOnHostEventFileTransfer FTS_FileInUse GC_IsHost not p.OnClipboard ") +
+                QStringLiteral("[RequestFile] SyncOnHostEventFileTransfer FTS_FileInUse GC_IsHost not OnClipboard ") +
                     id,
                 false);
-            SyncOnHostEventFileTransfer({.idFile = id,
-                                         .idHost = p.idDest,
-                                         .fileSize = p.FSize,
-                                         .FileName = p.FileName,
-                                         .DestPath = dest,
-                                         .TransferType = TTReceive,
-                                         .FileStatus = FTS_FileInUse,
-                                         .Event = TFT_Complete,
-                                         .OnClipboard = p.OnClipboard,
-                                         .DragAndDropFile = !p.OnClipboard && !p.OnFileTransfer});
+            SyncOnHostEventFileTransfer(receivedEvent(FTS_FileInUse, TFT_Complete));
         } else if (p.CallerType == TransferCaller::Receiver) {
             SetFileInUse(id, p.idDest, p.FileName, 0, p.OnFileTransfer);
         }
@@ -194,16 +198,7 @@ void TZRTCFileTransfer::RequestFile(const RequestFileParams& p) {
                  QString::number(p.LungChunk) + QLatin1Char(')'),
              false);
     if (p.CallerType == TransferCaller::Sender) {
-        SyncOnHostEventFileTransfer({.idFile = id,
-                                     .idHost = p.idDest,
-                                     .fileSize = p.FSize,
-                                     .FileName = p.FileName,
-                                     .DestPath = dest,
-                                     .TransferType = TTReceive,
-                                     .FileStatus = FTS_Verifying,
-                                     .Event = TFT_Add,
-                                     .OnClipboard = p.OnClipboard,
-                                     .DragAndDropFile = !p.OnClipboard && !p.OnFileTransfer});
+        SyncOnHostEventFileTransfer(receivedEvent(FTS_Verifying, TFT_Add));
         _RequestFile.AddOrReplace(record);
     } else {
         _FilesInQueue.AddOrReplace(record);

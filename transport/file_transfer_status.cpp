@@ -116,19 +116,19 @@ void TZRTCFileTransfer::RaiseEndEvent(const TransferEndParams& p) {
     const std::shared_ptr<IPeer> peer = FindPeer(p.idPeer);
     if (!peer)
         return;
-    const bool dragAndDrop = !p.onClipboard && !p.onFileTransfer;
+    const FileTransferHostEvent ended{.idFile = p.idFile,
+                                      .idHost = p.idPeer,
+                                      .fileSize = p.size,
+                                      .FileName = p.fileName,
+                                      .DestPath = p.destPath,
+                                      .TransferType = p.type,
+                                      .FileStatus = p.status,
+                                      .Event = TFT_Complete,
+                                      .OnClipboard = p.onClipboard,
+                                      .DragAndDropFile = !p.onClipboard && !p.onFileTransfer};
     if (peer->GetPeerType() == TPType_Control) {
         WriteLog(QStringLiteral("[DeleteFileFromList] Host SyncOnHostEventFileTransfer ") + p.idFile, false);
-        SyncOnHostEventFileTransfer({.idFile = p.idFile,
-                                     .idHost = p.idPeer,
-                                     .fileSize = p.size,
-                                     .FileName = p.fileName,
-                                     .DestPath = p.destPath,
-                                     .TransferType = p.type,
-                                     .FileStatus = p.status,
-                                     .Event = TFT_Complete,
-                                     .OnClipboard = p.onClipboard,
-                                     .DragAndDropFile = dragAndDrop});
+        SyncOnHostEventFileTransfer(ended);
     } else if (!p.onClipboard) {
         const qsizetype cut =
             std::max(p.fileName.lastIndexOf(QLatin1Char('\\')), p.fileName.lastIndexOf(QLatin1Char('/')));
@@ -143,16 +143,7 @@ void TZRTCFileTransfer::RaiseEndEvent(const TransferEndParams& p) {
                             .Attempt = p.attempts,
                             .OnFileTransfer = p.onFileTransfer});
     } else if (p.Caller == TransferCaller::Receiver) {
-        SyncOnHostEventFileTransfer({.idFile = p.idFile,
-                                     .idHost = p.idPeer,
-                                     .fileSize = p.size,
-                                     .FileName = p.fileName,
-                                     .DestPath = p.destPath,
-                                     .TransferType = p.type,
-                                     .FileStatus = p.status,
-                                     .Event = TFT_Complete,
-                                     .OnClipboard = true,
-                                     .DragAndDropFile = false});
+        SyncOnHostEventFileTransfer(ended);  // a clipboard file this side pulled
     }
 }
 
