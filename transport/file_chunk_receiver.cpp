@@ -77,11 +77,13 @@ bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& 
         state.DateTineReceivePreviousChunk = now;
         Compression = state.Compression;
     });
+    bool ended = false;
     const int32_t written = F.Writes.WithWritesHeld([&] {
-        if (record->GetStopToTransferFile())
-            return 0;  // ended meanwhile: nothing more is written for it
-        return record->WriteChunk(Buff, Chunk, Compression);
+        ended = record->GetStopToTransferFile();
+        return ended ? 0 : record->WriteChunk(Buff, Chunk, Compression);
     });
+    if (ended)
+        return false;  // ended meanwhile (a stop, a finalisation): nothing more is written for it
     if (written < 1) {
         F.Basics.WriteLog(QStringLiteral("[WriteFileChunk] ") + idFile + QStringLiteral(" write 0 byte "), true);
         // A pushed chunk is never sent again: the file cannot complete.
