@@ -274,35 +274,30 @@ void TZRTCFileTransfer::SendFileInfo(const SendFileInfoParams& p) {
         state.TransferAttempts = p.Attempt;
     });
     const bool locked = record->Facts().FileLocked;
+    // This side's host event of the file it sends.
+    const auto sentEvent = [&](TZRTCFileTrasnferStatus status, TFT_Event event) {
+        return FileTransferHostEvent{.idFile = p.idFile,
+                                     .idHost = p.idDest,
+                                     .fileSize = record->GetSize(),
+                                     .FileName = p.FileName,
+                                     .DestPath = p.DestPath,
+                                     .TransferType = TTSend,
+                                     .FileStatus = status,
+                                     .Event = event,
+                                     .OnClipboard = p.OnClipboard,
+                                     .DragAndDropFile = !p.OnClipboard && !p.OnFileTransfer};
+    };
     if (locked) {
         WriteLog(QStringLiteral("[SendFileInfo]:FILE ") + p.FileName + QStringLiteral(" LOCKED ") + p.idFile, false);
         if (p.CallerType == TransferCaller::Sender)
             SetFileInUse(p.idFile, p.idDest, record->Facts().FileName, record->GetSize(), p.OnFileTransfer);
         if (p.CallerType == TransferCaller::Sender || !p.OnClipboard)
-            SyncOnHostEventFileTransfer({.idFile = p.idFile,
-                                         .idHost = p.idDest,
-                                         .fileSize = record->GetSize(),
-                                         .FileName = p.FileName,
-                                         .DestPath = p.DestPath,
-                                         .TransferType = TTSend,
-                                         .FileStatus = FTS_FileInUse,
-                                         .Event = TFT_Complete,
-                                         .OnClipboard = p.OnClipboard,
-                                         .DragAndDropFile = !p.OnClipboard && !p.OnFileTransfer});
+            SyncOnHostEventFileTransfer(sentEvent(FTS_FileInUse, TFT_Complete));
     } else {
         if (p.CallerType == TransferCaller::Receiver) {
             _RequestFile.AddOrReplace(record);
             if (!p.OnClipboard)
-                SyncOnHostEventFileTransfer({.idFile = p.idFile,
-                                             .idHost = p.idDest,
-                                             .fileSize = record->GetSize(),
-                                             .FileName = p.FileName,
-                                             .DestPath = p.DestPath,
-                                             .TransferType = TTSend,
-                                             .FileStatus = FTS_Transferring,
-                                             .Event = TFT_Add,
-                                             .OnClipboard = p.OnClipboard,
-                                             .DragAndDropFile = !p.OnFileTransfer});
+                SyncOnHostEventFileTransfer(sentEvent(FTS_Transferring, TFT_Add));
         } else if (p.CallerType == TransferCaller::Sender) {
             _FilesInQueue.AddOrReplace(record);
         }
