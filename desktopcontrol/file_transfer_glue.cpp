@@ -53,9 +53,17 @@ void TZRTCDesktopControl::RequestFile(const TRequestFileArgs& Args) {
         const auto engine = FileTransfer();
         if (!engine || !GetClientWebRTC())
             return;
-        engine->RequestFile(Args.LungChunk, Args.idDest, Args.FileName, Args.FileSize, Args.DestPath, Args.Attempt,
-                            Args.CallerType, Args.SourceDevice, Args.DestDevice, Args.OnFileTransfer,
-                            Args.OnClipboard);
+        engine->RequestFile({.LungChunk = Args.LungChunk,
+                             .idDest = Args.idDest,
+                             .FileName = Args.FileName,
+                             .FSize = Args.FileSize,
+                             .DestPath = Args.DestPath,
+                             .Attempt = Args.Attempt,
+                             .CallerType = Args.CallerType,
+                             .DeviceSource = Args.SourceDevice,
+                             .DeviceDest = Args.DestDevice,
+                             .OnFileTransfer = Args.OnFileTransfer,
+                             .OnClipboard = Args.OnClipboard});
     });
 }
 

@@ -1,60 +1,71 @@
 #include "transport/file_chunk_receiver.h"
 
 #include "foundation/date_time_utils.h"
+#include "transport/file_chunk_requests.h"
 #include "transport/file_transfer_completion.h"
 #include "transport/peer_interface.h"
-#include "transport/zrtc_file_transfer.h"
 
 #include <cmath>
 
-void FileChunkReceiver::StartRequestChunks(const QString& idHost, const QString& idFile, int32_t TotalChunks,
-                                           const QString& Chechsum, int64_t FSize, int32_t FAttr,
-                                           const QString& sLastWrite, TransferCaller CallerType,
-                                           const QString& Compression) {
-    const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(CallerType), idFile);
+// A set checksum tells the sender something about the local copy, so it is given only where it
+// cannot serve as an oracle: a whole set of ten chunks of at least 4 KiB each, inside a file this
+// side agreed to receive (a record exists only for those), at the size the sender described once.
+QString ChecksumSetFor(const IFileControlPtr& record, int32_t chunk) {
+    if (!record || !(record->GetTempFileExist() || record->Facts().FileExist))
+        return {};
+    const int64_t chunkSize = record->Facts().ChunkSize;
+    if (chunkSize < kMinChecksumChunkLength || chunk < 1 || (chunk - 1) % 10 != 0)
+        return {};
+    if ((int64_t(chunk) - 1 + 10) * chunkSize > record->GetSize())
+        return {};
+    return record->GetChechsumSet(chunk);
+}
+
+void FileChunkReceiver::StartRequestChunks(const FileDescriptionParams& p) {
+    const IFileControlPtr record = F.Basics.TryGetFileInfo(ReceivingListOf(p.CallerType), p.idFile);
     if (!record) {
-        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] er ") + idFile + QStringLiteral(" not found "), false);
+        F.Basics.WriteLog(QStringLiteral("[ StartRequestChunks] er ") + p.idFile + QStringLiteral(" not found "), false);
         return;
     }
     // The sender describes a file once: a second description could move the set checksums over
     // other bytes of the local copy, or grow the table after chunks were counted.
-    if (!FirstDescription(record) || FSize < 0 || TotalChunks < 0) {
-        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] ") + idFile + QStringLiteral(" description refused"),
+    if (!FirstDescription(record) || p.FSize < 0 || p.TotalChunks < 0) {
+        F.Basics.WriteLog(QStringLiteral("[ StartRequestChunks] ") + p.idFile + QStringLiteral(" description refused"),
                          true);
         return;
     }
-    record->SetTotalChunks(TotalChunks);
-    record->SetSize(FSize);
+    record->SetTotalChunks(p.TotalChunks);
+    record->SetSize(p.FSize);
     QString compression;
     record->UpdateState([&](TFileTransferState& state) {
-        if (!Compression.isEmpty())
-            state.Compression = Compression;
-        state.Checksum = Chechsum;
-        state.Attribute = FAttr;
-        state.LastWriteTime = sLastWrite;
+        if (!p.Compression.isEmpty())
+            state.Compression = p.Compression;
+        state.Checksum = p.Chechsum;
+        state.Attribute = p.FAttr;
+        state.LastWriteTime = p.sLastWrite;
         compression = state.Compression;
     });
     if (!compression.isEmpty()) {
-        FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestStartFileTransfer  ") + idFile +
+        F.Basics.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestStartFileTransfer  ") + p.idFile +
                              QLatin1Char(' ') + compression,
                          false);
-        NoteDataArrived(idFile, CallerType, idHost);
-        FEngine.SendRequestStartFileTransfer(idHost, idFile, CallerType);
+        NoteDataArrived(p.idFile, p.CallerType, p.idHost);
+        F.AskForPush(p.idHost, p.idFile, p.CallerType);
         return;
     }
-    FEngine.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestChunkFile  ") + idFile, false);
-    FEngine.SendRequestChunkFile(idHost, idFile, CallerType, 1, FEngine.getChecksum10(record, 1));
+    F.Basics.WriteLog(QStringLiteral("[ StartRequestChunks] SendRequestChunkFile  ") + p.idFile, false);
+    F.Requests.Request(p.idHost, p.idFile, p.CallerType, 1, ChecksumSetFor(record, 1));
 }
 
 bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk,
                                        TransferCaller CallerType, QString& Compression) {
-    const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(CallerType), idFile);
+    const IFileControlPtr record = F.Basics.TryGetFileInfo(ReceivingListOf(CallerType), idFile);
     if (!record || record->Facts().Id != idFile) {
-        FEngine.WriteLog(QStringLiteral("[WriteFileChunk] File ") + idFile + QStringLiteral(" not found "), true);
+        F.Basics.WriteLog(QStringLiteral("[WriteFileChunk] File ") + idFile + QStringLiteral(" not found "), true);
         return false;
     }
     if (record->IsChunkReceived(Chunk)) {
-        FEngine.WriteLog(
+        F.Basics.WriteLog(
             QStringLiteral("[WriteFileChunk] Chunk ") + QString::number(Chunk) + QStringLiteral(" just received "),
             false);
         return false;
@@ -66,18 +77,18 @@ bool FileChunkReceiver::WriteFileChunk(const QString& idFile, const QByteArray& 
         state.DateTineReceivePreviousChunk = now;
         Compression = state.Compression;
     });
-    int32_t written = 0;
-    {
-        std::lock_guard lock(FWriteLock);
-        if (record->GetStopToTransferFile())
-            return false;  // ended meanwhile: nothing more is written for it
-        written = record->WriteChunk(Buff, Chunk, Compression);
-    }
+    bool ended = false;
+    const int32_t written = F.Writes.WithWritesHeld([&] {
+        ended = record->GetStopToTransferFile();
+        return ended ? 0 : record->WriteChunk(Buff, Chunk, Compression);
+    });
+    if (ended)
+        return false;  // ended meanwhile (a stop, a finalisation): nothing more is written for it
     if (written < 1) {
-        FEngine.WriteLog(QStringLiteral("[WriteFileChunk] ") + idFile + QStringLiteral(" write 0 byte "), true);
+        F.Basics.WriteLog(QStringLiteral("[WriteFileChunk] ") + idFile + QStringLiteral(" write 0 byte "), true);
         // A pushed chunk is never sent again: the file cannot complete.
         if (!Compression.isEmpty())
-            FEngine._completion->FailReceivedFile(record, CallerType);
+            F.Completion.FailReceivedFile(record, CallerType);
         return false;
     }
     if (!Compression.isEmpty())
@@ -93,7 +104,7 @@ void FileChunkReceiver::ReportWritten(const IFileControlPtr& record, const QStri
     const int64_t received = record->GetReceivedChunks() == record->GetTotalChunks()
                                  ? record->GetSize()
                                  : int64_t(record->GetReceivedChunks()) * record->Facts().ChunkSize;
-    FEngine._BytesReceived.fetch_add(written);
+    F.BytesReceived.fetch_add(written);
     if (!Compression.isEmpty()) {
         PeerCommand progress;
         progress.Command = PeerCommandType::ProgFile;
@@ -110,43 +121,37 @@ void FileChunkReceiver::ReportWritten(const IFileControlPtr& record, const QStri
         progress.OnFileTransfer = record->Facts().OnFileTransfer;
         progress.OnClipboard = record->Facts().OnClipboard;
         progress.PeerId = peerId;
-        if (!FEngine.Send(peerId, progress))
-            FEngine.WriteLog(QStringLiteral("[WriteFileChunk] not set msg to peer ") + peerId, false);
+        if (!F.Basics.Send(peerId, progress))
+            F.Basics.WriteLog(QStringLiteral("[WriteFileChunk] not set msg to peer ") + peerId, false);
     }
-    if (CallerType == TransferCaller::Receiver && !record->Facts().OnClipboard)
-        FEngine.SyncOnReceiveBytes(record->Facts().Id, written, record->GetSize(), received,
-                                   record->Facts().OnFileTransfer);
-    else
-        FEngine.SyncOnHostEventFileTransfer(idFile, peerId, record->GetSize(), record->Facts().FileName,
-                                            record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring,
-                                            written, received, TFT_Progress, record->Facts().OnClipboard,
-                                            !record->Facts().OnClipboard && !record->Facts().OnFileTransfer);
+    RaiseProgress(record, CallerType, written, received);
+}
+
+void FileChunkReceiver::RaiseProgress(const IFileControlPtr& record, TransferCaller CallerType, int64_t bytes,
+                                      int64_t total) {
+    const TFileControlFacts& facts = record->Facts();
+    if (CallerType == TransferCaller::Receiver && !facts.OnClipboard) {
+        F.RaiseReceiveBytes(facts.Id, bytes, record->GetSize(), total, facts.OnFileTransfer);
+        return;
+    }
+    FileTransferHostEvent progress = HostEventOf(*record, FTS_Transferring, TFT_Progress);
+    progress.BytesSended = bytes;
+    progress.TotalBytesSendedOfFile = total;
+    F.RaiseHostEvent(progress);
 }
 
 bool FileChunkReceiver::WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType,
                                                    bool& IsEof) {
     IsEof = false;
-    const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(CallerType), idFile);
+    const IFileControlPtr record = F.Basics.TryGetFileInfo(ReceivingListOf(CallerType), idFile);
     if (!record)
         return false;
-    int32_t bytes = 0;
-    {
-        std::lock_guard lock(FWriteLock);
-        if (record->GetStopToTransferFile())
-            return false;
-        bytes = record->WriteFileSetChunkFromLocal(Chunk);
-    }
+    const int32_t bytes = F.Writes.WithWritesHeld(
+        [&] { return record->GetStopToTransferFile() ? 0 : record->WriteFileSetChunkFromLocal(Chunk); });
     if (bytes < 1)
-        return false;  // a set this side cannot take: the sender's confirmation is not answered
+        return false;  // a set this side cannot take (or it ended): the sender's confirmation is not answered
     IsEof = record->GetReceivedChunks() == record->GetTotalChunks();
-    if (CallerType != TransferCaller::Receiver || record->Facts().OnClipboard)
-        FEngine.SyncOnHostEventFileTransfer(
-            idFile, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName, record->Facts().DestPath,
-            record->Facts().TransferType, FTS_Transferring, bytes, record->GetFileWritePosition(), TFT_Progress,
-            record->Facts().OnClipboard, !record->Facts().OnClipboard && !record->Facts().OnFileTransfer);
-    else
-        FEngine.SyncOnReceiveBytes(record->Facts().Id, bytes, record->GetSize(), record->GetFileWritePosition(),
-                                   record->Facts().OnFileTransfer);
+    RaiseProgress(record, CallerType, bytes, record->GetFileWritePosition());
     return true;
 }
 
@@ -177,7 +182,7 @@ void FileChunkReceiver::EndStalledPushes() {
         std::lock_guard lock(FWatchLock);
         const auto now = Clock::now();
         for (auto it = FLastData.begin(); it != FLastData.end();) {
-            if (now - it->lastData > TZRTCFileTransfer::kPushStallLimit) {
+            if (now - it->lastData > F.PushStallLimit) {
                 stalled.append({it.key(), it.value()});
                 it = FLastData.erase(it);
             } else {
@@ -186,16 +191,16 @@ void FileChunkReceiver::EndStalledPushes() {
         }
     }
     for (const auto& [idFile, watch] : stalled) {
-        const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(watch.callerType), idFile);
+        const IFileControlPtr record = F.Basics.TryGetFileInfo(ReceivingListOf(watch.callerType), idFile);
         if (!record || record->State().TransferStatus != FTS_Transferring)
             continue;
-        FEngine.WriteLog(QStringLiteral("[EndStalledPushes] ") + idFile + QStringLiteral(" no data for ") +
-                             QString::number(TZRTCFileTransfer::kPushStallLimit.count()) + QStringLiteral(" ms"),
+        F.Basics.WriteLog(QStringLiteral("[EndStalledPushes] ") + idFile + QStringLiteral(" no data for ") +
+                             QString::number(F.PushStallLimit.count()) + QStringLiteral(" ms"),
                          true);
         PeerCommand stop;
         stop.Command = PeerCommandType::StopTransferFile;
         stop.FileId = idFile;
-        FEngine.Send(watch.idPeer, stop);
-        FEngine.DeleteFileFromList(idFile, FTS_FileError, ReceivingListOf(watch.callerType), watch.callerType);
+        F.Basics.Send(watch.idPeer, stop);
+        F.Basics.DeleteFileFromList(idFile, FTS_FileError, ReceivingListOf(watch.callerType), watch.callerType);
     }
 }

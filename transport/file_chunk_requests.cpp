@@ -1,7 +1,6 @@
 #include "transport/file_chunk_requests.h"
 
 #include "transport/peer_interface.h"
-#include "transport/zrtc_file_transfer.h"
 
 #include <QThread>
 
@@ -31,7 +30,7 @@ void FileChunkRequests::Request(const QString& idDest, const QString& idFile, Tr
     request->CallerType = CallerType;
     request->NumChunk = NumChunk;
     request->Checksum10Chunk = Checksum10Chunk;
-    request->peer = FEngine.FindPeer(idDest);
+    request->peer = F.FindPeer(idDest);
     request->started = Clock::now();
     request->lastSend = request->started;
     {
@@ -64,10 +63,10 @@ bool FileChunkRequests::Step(ChunkRequest& request, const std::stop_token& stop)
     if (state == State::Answered)
         return true;
     if (!stop.stop_requested()) {
-        FEngine.WriteLog(QStringLiteral("[TTHSendRequestChunkFile.Execute]:") + request.idFile +
+        F.WriteLog(QStringLiteral("[TTHSendRequestChunkFile.Execute]:") + request.idFile +
                              QStringLiteral(" Chunk Lost DeleteFileFromList FTS_FileError "),
                          true);
-        FEngine.DeleteFileFromList(request.idFile, FTS_FileError, ReceivingListOf(request.CallerType),
+        F.DeleteFileFromList(request.idFile, FTS_FileError, ReceivingListOf(request.CallerType),
                                    request.CallerType);
     }
     return true;
@@ -77,14 +76,14 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
     const QString prefix = QStringLiteral("[TTHSendRequestChunkFile.Execute]<") +
                            QString::number(quintptr(QThread::currentThreadId())) + QStringLiteral(">: ");
     if (!request.peer) {
-        FEngine.WriteLog(prefix + QStringLiteral("THPeer ") + request.idDest + QStringLiteral(" not found"), false);
+        F.WriteLog(prefix + QStringLiteral("THPeer ") + request.idDest + QStringLiteral(" not found"), false);
         return State::GivenUp;
     }
-    const IFileControlPtr record = FEngine.TryGetFileInfo(ReceivingListOf(request.CallerType), request.idFile);
+    const IFileControlPtr record = F.TryGetFileInfo(ReceivingListOf(request.CallerType), request.idFile);
     bool sendNow = !request.lastSendOk;
     if (request.lastSendOk) {
         if (!record) {
-            FEngine.WriteLog(prefix + request.idFile + QStringLiteral(" C:") + QString::number(request.NumChunk) +
+            F.WriteLog(prefix + request.idFile + QStringLiteral(" C:") + QString::number(request.NumChunk) +
                                  QStringLiteral(" Exited because file not found in list "),
                              false);
             return State::GivenUp;
@@ -94,7 +93,7 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
             return State::Answered;
         if (MsSince(request.lastSend) > kResendAfter.count()) {
             if (request.sends >= kMaxSends) {
-                FEngine.WriteLog(prefix + QLatin1Char(' ') + request.idFile + QStringLiteral(" Exited afther ") +
+                F.WriteLog(prefix + QLatin1Char(' ') + request.idFile + QStringLiteral(" Exited afther ") +
                                      QString::number(request.sends) + QStringLiteral(" Attempt"),
                                  true);
                 return State::GivenUp;
@@ -105,13 +104,13 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
     if (!sendNow)
         return State::Waiting;
     if (!IsConnected(request.peer)) {
-        FEngine.WriteLog(prefix + QStringLiteral("Peer disconnected  ") + request.idDest +
+        F.WriteLog(prefix + QStringLiteral("Peer disconnected  ") + request.idDest +
                              QStringLiteral(" DeleteFileFromList FTS_FileError ") + request.idFile,
                          false);
         return State::GivenUp;
     }
     if (!record) {
-        FEngine.WriteLog(
+        F.WriteLog(
             prefix + QStringLiteral("exited because f=nil ->DeleteFileFromList FTS_FileError ") + request.idFile,
             false);
         return State::GivenUp;
@@ -124,7 +123,7 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
     command.FCheckSum = request.Checksum10Chunk;
     // Stamped as the request leaves: the answer may come before the send call returns.
     request.lastSend = Clock::now();
-    request.lastSendOk = FEngine.Send(request.idDest, command);
+    request.lastSendOk = F.Send(request.idDest, command);
     ++request.sends;
     return State::Waiting;
 }

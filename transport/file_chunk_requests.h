@@ -2,9 +2,11 @@
 // The receiver's chunk requests: each "SendMeChunk" is repeated until its chunk arrives (at most
 // three sends, at least 1300 ms apart), and a chunk that has not arrived within about 7 s ends the
 // whole file in error. The requests run on one worker per peer (PeerRequestWorkers): however many
-// are pending, a peer costs one thread. Part of the file-transfer engine (zrtc_file_transfer.h).
+// are pending, a peer costs one thread. Owned by the file-transfer engine (zrtc_file_transfer.h),
+// which passes in what it needs of the lists, the peers and the log.
 
 #include "platform/clock.h"
+#include "transport/file_transfer_basics.h"
 #include "transport/file_transfer_types.h"
 #include "transport/peer_request_workers.h"
 
@@ -14,11 +16,10 @@
 #include <memory>
 
 class IPeer;
-class TZRTCFileTransfer;
 
 class FileChunkRequests {
 public:
-    explicit FileChunkRequests(TZRTCFileTransfer& Engine) : FEngine(Engine) {}
+    explicit FileChunkRequests(FileTransferBasics Basics) : F(std::move(Basics)) {}
 
     // Queues a request on the peer's worker; the first send goes out on its next pass.
     void Request(const QString& idDest, const QString& idFile, TransferCaller CallerType, int32_t NumChunk,
@@ -47,7 +48,7 @@ private:
     bool Superseded(const ChunkRequest& request);
     void Finished(const ChunkRequest& request);
 
-    TZRTCFileTransfer& FEngine;
+    FileTransferBasics F;
     // Owns the per-peer threads and their queues, under its own lock; a request's fields are
     // touched only by the worker that runs it.
     PeerRequestWorkers FWorkers{std::chrono::milliseconds(20)};

@@ -3,32 +3,27 @@
 #include "foundation/transfer_file_id.h"
 #include "foundation/zrtc_txt_file_log.h"
 
-TFileInfo::TFileInfo(bool OnFileTrasnfer, const QString& idDesktopControl, const QString& NameFile, const QString& DestPath,
-                     int64_t size, const QString& Host, bool Receive, const QString& DeviceSource, const QString& DeviceDest,
-                     bool OnClipboard, bool DebugMode, bool ActiveLog, const QString& PathLog)
-    : _idDesktopCotnrol(idDesktopControl),
-      _fileName(NameFile),
-      _destPath(DestPath),
-      _size(size),
-      _Host(Host),
-      _TransferType(Receive ? TTReceive : TTSend),
-      _ID(MakeTransferFileId(NameFile, Host, idDesktopControl, DestPath, DeviceDest)),
-      _LogActive(ActiveLog),
-      _LogPath(PathLog),
-      _debugOn(DebugMode),
-      _DeviceSource(DeviceSource),
-      _DeviceDest(DeviceDest),
-      _OnClipboard(OnClipboard),
-      _OnFileTrasnfer(OnFileTrasnfer) {}
+TFileInfo::TFileInfo(const Params& params)
+    : _idDesktopCotnrol(params.IdDesktopControl),
+      _fileName(params.FileName),
+      _destPath(params.DestPath),
+      _size(params.Size),
+      _Host(params.Host),
+      _TransferType(params.Receive ? TTReceive : TTSend),
+      _ID(MakeTransferFileId(params.FileName, params.Host, params.IdDesktopControl, params.DestPath,
+                             params.DeviceDest)),
+      _LogActive(params.ActiveLog),
+      _LogPath(params.LogPath),
+      _debugOn(params.DebugMode),
+      _DeviceSource(params.DeviceSource),
+      _DeviceDest(params.DeviceDest),
+      _OnClipboard(params.OnClipboard),
+      _OnFileTrasnfer(params.OnFileTransfer) {}
 
 TFileInfo::~TFileInfo() = default;
 
-IFileInfoPtr TFileInfo::create(bool OnFileTrasnfer, const QString& idDesktopControl, const QString& NameFile,
-                               const QString& DestPath, int64_t size, const QString& Host, bool Receive,
-                               const QString& DeviceSource, const QString& DeviceDest, bool OnClipboard, bool DebugMode,
-                               bool ActiveLog, const QString& PathLog) {
-    return std::make_shared<TFileInfo>(OnFileTrasnfer, idDesktopControl, NameFile, DestPath, size, Host, Receive,
-                                       DeviceSource, DeviceDest, OnClipboard, DebugMode, ActiveLog, PathLog);
+IFileInfoPtr TFileInfo::create(const Params& params) {
+    return std::make_shared<TFileInfo>(params);
 }
 
 void TFileInfo::SetLogActive(bool value) {

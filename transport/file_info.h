@@ -50,18 +50,29 @@ using IFileInfoPtr = std::shared_ptr<IFileInfo>;
 
 class TFileInfo final : public IFileInfo {
 public:
-    // The identifier is MakeTransferFileId of NameFile, Host, idDesktopControl, DestPath and
+    // What a pending entry is made of.
+    struct Params {
+        bool OnFileTransfer = false;
+        QString IdDesktopControl;  // this side's own peer identifier
+        QString FileName;
+        QString DestPath;
+        int64_t Size = 0;
+        QString Host;          // the other peer
+        bool Receive = false;  // fetched from the other peer (else sent to it)
+        QString DeviceSource;
+        QString DeviceDest;
+        bool OnClipboard = false;
+        bool DebugMode = false;
+        bool ActiveLog = false;
+        QString LogPath;
+    };
+    // The identifier is MakeTransferFileId of FileName, Host, IdDesktopControl, DestPath and
     // DeviceDest: the same inputs in the same order as the running transfer uses. ActiveLog is
     // stored without creating the log.
-    TFileInfo(bool OnFileTrasnfer, const QString& idDesktopControl, const QString& NameFile, const QString& DestPath,
-              int64_t size, const QString& Host, bool Receive, const QString& DeviceSource, const QString& DeviceDest,
-              bool OnClipboard, bool DebugMode, bool ActiveLog, const QString& PathLog);
+    explicit TFileInfo(const Params& params);
     ~TFileInfo() override;
 
-    static IFileInfoPtr create(bool OnFileTrasnfer, const QString& idDesktopControl, const QString& NameFile,
-                               const QString& DestPath, int64_t size, const QString& Host, bool Receive,
-                               const QString& DeviceSource, const QString& DeviceDest, bool OnClipboard, bool DebugMode,
-                               bool ActiveLog, const QString& PathLog);
+    static IFileInfoPtr create(const Params& params);
 
     QString GetID() const override { return _ID; }
     QString GetDestPath() const override { return _destPath; }

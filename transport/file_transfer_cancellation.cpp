@@ -36,9 +36,7 @@ void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller 
     const bool clipboard = entry->GetOnClipboard();
     if (peer->GetPeerType() == TPType_Control) {
         WriteLog(QStringLiteral("[StopTransferFile] host ") + id + QStringLiteral(" SyncOnHostEventFileTransfer "), false);
-        SyncOnHostEventFileTransfer(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
-                                    entry->GetTransferType(), FTS_Cancelled, 0, 0, TFT_Complete, clipboard,
-                                    !clipboard && !entry->GetOnFileTransfer());
+        SyncOnHostEventFileTransfer(HostEventOf(*entry, FTS_Cancelled, TFT_Complete));
         return;
     }
     if (entry->GetTransferType() == TTSend) {
@@ -49,11 +47,15 @@ void TZRTCFileTransfer::CancelPending(const IFileInfoPtr& entry, TransferCaller 
         _TotalBytesToReceive.fetch_sub(entry->GetSize());
     }
     if (!clipboard)
-        SyncOnFileComplete(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), 0, FTS_Cancelled, 1,
-                           entry->GetOnFileTransfer());
+        SyncOnFileComplete({.idFile = id,
+                            .idHost = entry->GetHost(),
+                            .fileSize = entry->GetSize(),
+                            .FileName = entry->GetFileName(),
+                            .FileStatus = FTS_Cancelled,
+                            .Attempt = 1,
+                            .OnFileTransfer = entry->GetOnFileTransfer()});
     else if (Caller == TransferCaller::Receiver)
-        SyncOnHostEventFileTransfer(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
-                                    entry->GetTransferType(), FTS_Cancelled, 0, 0, TFT_Complete, true, false);
+        SyncOnHostEventFileTransfer(HostEventOf(*entry, FTS_Cancelled, TFT_Complete));
 }
 
 // Both sides hear of a stop: a host that stopped a file silently would leave its peer's transfer
@@ -130,11 +132,24 @@ void TZRTCFileTransfer::StopAllQueued() {
                      QStringLiteral(" removed from sending"),
                  false);
         if (entry->GetOnClipboard())
-            SyncOnHostEventFileTransfer(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(),
-                                        entry->GetDestPath(), TTSend, FTS_Cancelled, 0, 0, TFT_Complete, true, false);
+            SyncOnHostEventFileTransfer({.idFile = entry->GetID(),
+                                         .idHost = entry->GetHost(),
+                                         .fileSize = entry->GetSize(),
+                                         .FileName = entry->GetFileName(),
+                                         .DestPath = entry->GetDestPath(),
+                                         .TransferType = TTSend,
+                                         .FileStatus = FTS_Cancelled,
+                                         .Event = TFT_Complete,
+                                         .OnClipboard = true,
+                                         .DragAndDropFile = false});
         else
-            SyncOnFileComplete(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(), 0,
-                               FTS_Cancelled, 1, entry->GetOnFileTransfer());
+            SyncOnFileComplete({.idFile = entry->GetID(),
+                                .idHost = entry->GetHost(),
+                                .fileSize = entry->GetSize(),
+                                .FileName = entry->GetFileName(),
+                                .FileStatus = FTS_Cancelled,
+                                .Attempt = 1,
+                                .OnFileTransfer = entry->GetOnFileTransfer()});
     }
     _listFiles.Clear();
     for (const IFileControlPtr& record : _FilesInQueue.ToArray()) {
@@ -148,12 +163,25 @@ void TZRTCFileTransfer::StopAllQueued() {
         stop.Command = PeerCommandType::StopTransferFile;
         stop.FileId = record->Facts().Id;
         Send(record->Facts().IdPeer, stop);
-        SyncOnFileComplete(record->Facts().Id, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName,
-                           record->State().Attribute, FTS_Cancelled, 1, record->Facts().OnFileTransfer);
+        SyncOnFileComplete({.idFile = record->Facts().Id,
+                            .idHost = record->Facts().IdPeer,
+                            .fileSize = record->GetSize(),
+                            .FileName = record->Facts().FileName,
+                            .FileAttributes = record->State().Attribute,
+                            .FileStatus = FTS_Cancelled,
+                            .Attempt = 1,
+                            .OnFileTransfer = record->Facts().OnFileTransfer});
         if (!record->Facts().OnFileTransfer)
-            SyncOnHostEventFileTransfer(record->Facts().Id, record->Facts().IdPeer, record->GetSize(),
-                                        record->Facts().FileName, record->Facts().DestPath,
-                                        record->Facts().TransferType, FTS_Cancelled, 0, 0, TFT_Complete, false, true);
+            SyncOnHostEventFileTransfer({.idFile = record->Facts().Id,
+                                         .idHost = record->Facts().IdPeer,
+                                         .fileSize = record->GetSize(),
+                                         .FileName = record->Facts().FileName,
+                                         .DestPath = record->Facts().DestPath,
+                                         .TransferType = record->Facts().TransferType,
+                                         .FileStatus = FTS_Cancelled,
+                                         .Event = TFT_Complete,
+                                         .OnClipboard = false,
+                                         .DragAndDropFile = true});
         _receiver->ForgetDataTime(record->Facts().Id);
     }
     SetNumFileInQueue(0);
@@ -163,27 +191,24 @@ void TZRTCFileTransfer::StopAllQueued() {
 // A file whose peer is gone, or whose connection closed or failed, can never hear its end from
 // there: it ends here with an error and frees its place. A connection merely interrupted may come
 // back, so its files end only once it stayed down as long as a pushed file may go without data.
-// The scheduler looks on every pass.
+// The scheduler looks on every pass, on its executor, which alone touches _peersDownSince.
 void TZRTCFileTransfer::EndFilesOfLostPeers() {
     QHash<QString, bool> lostPeers;  // by peer: its files end now
     for (const TransferList list : {TransferList::Queue, TransferList::Request})
         for (const IFileControlPtr& record : ListFor(list)->ToArray())
             lostPeers.insert(record->Facts().IdPeer, false);
-    {
-        std::lock_guard lock(_peersDownLock);
-        const IClock::TimePoint now = Clock::now();
-        for (auto peer = lostPeers.begin(); peer != lostPeers.end(); ++peer) {
-            const std::shared_ptr<IPeer> found = FindPeer(peer.key());
-            const TPeerConnectionStatus status = found ? found->GetConnectionStatus() : pcCLOSED;
-            if (status == pcCLOSED || status == pcFAILED) {
-                peer.value() = true;
-            } else if (status == pcDISCONNECTED) {
-                const IClock::TimePoint since = _peersDownSince.value(peer.key(), now);
-                _peersDownSince.insert(peer.key(), since);
-                peer.value() = now - since > kPushStallLimit;
-            } else {
-                _peersDownSince.remove(peer.key());
-            }
+    const IClock::TimePoint now = Clock::now();
+    for (auto peer = lostPeers.begin(); peer != lostPeers.end(); ++peer) {
+        const std::shared_ptr<IPeer> found = FindPeer(peer.key());
+        const TPeerConnectionStatus status = found ? found->GetConnectionStatus() : pcCLOSED;
+        if (status == pcCLOSED || status == pcFAILED) {
+            peer.value() = true;
+        } else if (status == pcDISCONNECTED) {
+            const IClock::TimePoint since = _peersDownSince.value(peer.key(), now);
+            _peersDownSince.insert(peer.key(), since);
+            peer.value() = now - since > kPushStallLimit;
+        } else {
+            _peersDownSince.remove(peer.key());
         }
     }
     for (const TransferList list : {TransferList::Queue, TransferList::Request}) {

@@ -4,22 +4,13 @@
 #include "transport/zrtc_file_transfer.h"
 
 #include "transport/file_chunk_packet.h"
+#include "transport/file_chunk_receiver.h"
 #include "transport/file_chunk_requests.h"
 #include "transport/file_push_sender.h"
 #include "transport/peer_interface.h"
 
-// A set checksum tells the sender something about the local copy, so it is given only where it
-// cannot serve as an oracle: a whole set of ten chunks of at least 4 KiB each, inside a file this
-// side agreed to receive (a record exists only for those), at the size the sender described once.
 QString TZRTCFileTransfer::getChecksum10(const IFileControlPtr& record, int32_t chunk) {
-    if (!record || !(record->GetTempFileExist() || record->Facts().FileExist))
-        return {};
-    const int64_t chunkSize = record->Facts().ChunkSize;
-    if (chunkSize < kMinChecksumChunkLength || chunk < 1 || (chunk - 1) % 10 != 0)
-        return {};
-    if ((int64_t(chunk) - 1 + 10) * chunkSize > record->GetSize())
-        return {};
-    return record->GetChechsumSet(chunk);
+    return ChecksumSetFor(record, chunk);
 }
 
 void TZRTCFileTransfer::ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType,
@@ -79,14 +70,14 @@ void TZRTCFileTransfer::SendFileChunk(const QString& idDest, const QString& idFi
     _BytesSended.fetch_add(served);
     const int64_t position = record->GetFileReadPosition();
     const bool clipboard = record->Facts().OnClipboard;
-    if (CallerType == TransferCaller::Receiver && !clipboard) {
-        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->Facts().FileName,
-                                    record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring, served,
-                                    position, TFT_Progress, false, !record->Facts().OnFileTransfer);
-    } else if (CallerType == TransferCaller::Sender && clipboard) {
-        SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), record->Facts().FileName,
-                                    record->Facts().DestPath, record->Facts().TransferType, FTS_Transferring, served,
-                                    position, TFT_Progress, true, false);
+    // The progress of a file the other side pulls, or of a clipboard file this side pushes, is the
+    // host event; a push of the window's files is its send progress.
+    if ((CallerType == TransferCaller::Receiver && !clipboard) || (CallerType == TransferCaller::Sender && clipboard)) {
+        FileTransferHostEvent progress = HostEventOf(*record, FTS_Transferring, TFT_Progress);
+        progress.idHost = idDest;
+        progress.BytesSended = served;
+        progress.TotalBytesSendedOfFile = position;
+        SyncOnHostEventFileTransfer(progress);
     } else if (CallerType == TransferCaller::Sender) {
         SyncOnSendBytes(idFile, served, record->GetSize(), position, record->Facts().OnFileTransfer, true);
     }

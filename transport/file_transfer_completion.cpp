@@ -2,8 +2,7 @@
 
 #include "foundation/wire_path.h"
 #include "platform/advisory_file_lock.h"
-#include "transport/file_chunk_receiver.h"
-#include "transport/zrtc_file_transfer.h"
+#include "transport/peer_command.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -30,7 +29,7 @@ void FileTransferCompletion::StartVerification(const IFileControlPtr& record, Tr
         try {
             FinalizeFile(record, CallerType);
         } catch (const std::exception& e) {
-            FEngine.WriteLog(
+            F.WriteLog(
                 QStringLiteral("[FileTransferCompletion.StartVerification] EX ") + QString::fromUtf8(e.what()), true);
         }
     });
@@ -74,40 +73,46 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
     const QString id = record->Facts().Id;
     const TTRansferType type = record->Facts().TransferType;
     record->SetFileTransferStatus(FTS_Verifying);
-    FEngine.WriteLog(QStringLiteral("[FinalizeFile] ") + id + QStringLiteral(" ReleaseFile "), false);
+    F.WriteLog(QStringLiteral("[FinalizeFile] ") + id + QStringLiteral(" ReleaseFile "), false);
     QString failure;
     bool saved = false;
     const bool inSections = record->HeldInSections() && !record->State().Compression.isEmpty();
-    FEngine._receiver->WithWritesHeld([&] { saved = SaveReceivedFile(record, inSections, failure); });
+    FWrites.WithWritesHeld([&] { saved = SaveReceivedFile(record, inSections, failure); });
     const bool clipboard = record->Facts().OnClipboard;
     if (saved) {
-        FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" Completed successfully."), false);
+        F.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" Completed successfully."), false);
         if (!inSections) {
-            FEngine.WriteLog(record->ApplyFolderPermissions()
+            F.WriteLog(record->ApplyFolderPermissions()
                                  ? QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo success")
                                  : QStringLiteral("[FinalizeFile]: SetFolderSecurityInfo not success"),
                              false);
             const QString lastWrite = record->State().LastWriteTime;
             if (!lastWrite.isEmpty())
-                FEngine.WriteLog(record->SetLastWriteTime(LastWriteFromText(lastWrite))
+                F.WriteLog(record->SetLastWriteTime(LastWriteFromText(lastWrite))
                                      ? QStringLiteral("[FinalizeFile]: SetLastWriteTime success ")
                                      : QStringLiteral("[FinalizeFile]: SetLastWriteTime EX: ") + lastWrite,
                                  false);
         }
         // The time is in place before the sender hears of the end.
-        const bool sent =
-            FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(), type,
-                                         CallerType, FTS_Completed, record->Facts().OnFileTransfer, clipboard);
-        FEngine.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" msg to peer ") +
+        const bool sent = SendFileStatusToPeer({.idPeer = record->Facts().IdPeer,
+                                                        .idFile = id,
+                                                        .FileName = record->Facts().FileName,
+                                                        .FileSize = record->GetSize(),
+                                                        .TransferType = type,
+                                                        .CallerType = CallerType,
+                                                        .Status = FTS_Completed,
+                                                        .OnFileTransfer = record->Facts().OnFileTransfer,
+                                                        .OnClipboard = clipboard});
+        F.WriteLog(QStringLiteral("[FinalizeFile]: ") + id + QStringLiteral(" msg to peer ") +
                              record->Facts().IdPeer +
                              (sent ? QStringLiteral(" sended.") : QStringLiteral(" not sended.")),
                          false);
         record->SetFileTransferStatus(FTS_Completed);
-        FEngine.WriteLog(QStringLiteral("[FinalizeFile] DeleteFileFromList FTS_Completed ") + id, false);
-        FEngine.DeleteFileFromList(id, FTS_Completed, ReceivingListOf(CallerType), CallerType);
+        F.WriteLog(QStringLiteral("[FinalizeFile] DeleteFileFromList FTS_Completed ") + id, false);
+        F.DeleteFileFromList(id, FTS_Completed, ReceivingListOf(CallerType), CallerType);
         return;
     }
-    FEngine.WriteLog(QStringLiteral("[FinalizeFile]:") + id + QStringLiteral(" Failed to save file to ") +
+    F.WriteLog(QStringLiteral("[FinalizeFile]:") + id + QStringLiteral(" Failed to save file to ") +
                          record->Facts().FileName + QStringLiteral(" - ") + failure,
                      true);
     // Stopped while it was being put in place (the stop takes the partial copy away): the stop
@@ -119,18 +124,52 @@ void FileTransferCompletion::FinalizeFile(const IFileControlPtr& record, Transfe
     // use there. Either way the sender hears of it, whoever started the transfer.
     const TZRTCFileTrasnferStatus status =
         (clipboard || failure.startsWith(QLatin1String("checksum"))) ? FTS_FileError : FTS_FileInUse;
-    FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(), type,
-                                 CallerType, status, record->Facts().OnFileTransfer, clipboard);
+    SendFileStatusToPeer({.idPeer = record->Facts().IdPeer,
+                                  .idFile = id,
+                                  .FileName = record->Facts().FileName,
+                                  .FileSize = record->GetSize(),
+                                  .TransferType = type,
+                                  .CallerType = CallerType,
+                                  .Status = status,
+                                  .OnFileTransfer = record->Facts().OnFileTransfer,
+                                  .OnClipboard = clipboard});
     record->SetFileTransferStatus(status);
-    FEngine.DeleteFileFromList(id, status, ReceivingListOf(CallerType), CallerType);
+    F.DeleteFileFromList(id, status, ReceivingListOf(CallerType), CallerType);
 }
 
 void FileTransferCompletion::FailReceivedFile(const IFileControlPtr& record, TransferCaller CallerType) {
     const QString id = record->Facts().Id;
-    FEngine.WriteLog(QStringLiteral("[WriteFileChunk] ") + id + QStringLiteral(" chunk refused: the file fails"), true);
-    FEngine.SendFileStatusToPeer(record->Facts().IdPeer, id, record->Facts().FileName, record->GetSize(),
-                                 record->Facts().TransferType, CallerType, FTS_FileError,
-                                 record->Facts().OnFileTransfer, record->Facts().OnClipboard);
+    F.WriteLog(QStringLiteral("[WriteFileChunk] ") + id + QStringLiteral(" chunk refused: the file fails"), true);
+    SendFileStatusToPeer({.idPeer = record->Facts().IdPeer,
+                                  .idFile = id,
+                                  .FileName = record->Facts().FileName,
+                                  .FileSize = record->GetSize(),
+                                  .TransferType = record->Facts().TransferType,
+                                  .CallerType = CallerType,
+                                  .Status = FTS_FileError,
+                                  .OnFileTransfer = record->Facts().OnFileTransfer,
+                                  .OnClipboard = record->Facts().OnClipboard});
     record->SetFileTransferStatus(FTS_FileError);
-    FEngine.DeleteFileFromList(id, FTS_FileError, ReceivingListOf(CallerType), CallerType);
+    F.DeleteFileFromList(id, FTS_FileError, ReceivingListOf(CallerType), CallerType);
+}
+
+bool FileTransferCompletion::SendFileStatusToPeer(const FileStatusParams& p) {
+    PeerCommand command;
+    command.CallerType = p.CallerType;
+    command.FileId = p.idFile;
+    if (p.Status == FTS_Completed) {
+        command.Command = PeerCommandType::FileComplete;
+        command.StatusCode = QStringLiteral("0");
+    } else if (p.Status == FTS_FileError || p.Status == FTS_FileInUse) {
+        command.Command = PeerCommandType::VerFFailed;
+        command.Fname = p.FileName;
+        command.FileSize = p.FileSize;
+        command.FileInUse = p.Status == FTS_FileInUse;
+        command.OnFileTransfer = p.OnFileTransfer;
+        command.OnClipboard = p.OnClipboard;
+        command.TransferType = TransferTypeLetter(p.TransferType);
+    } else {
+        return false;
+    }
+    return F.Send(p.idPeer, command);
 }

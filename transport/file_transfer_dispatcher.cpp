@@ -168,12 +168,30 @@ void FileTransferDispatcher::Dispatch(const QString& idPeer, const PeerCommand& 
 void FileTransferDispatcher::DispatchStart(const QString& idPeer, const PeerCommand& c) {
     switch (c.Command) {
     case PeerCommandType::ReceiveFile:
-        _Engine.RequestFile(c.LungChunk, idPeer, c.Fname, c.FileSize, c.DestPath, c.Attempt, TransferCaller::Sender,
-                            PeerDevice(idPeer), QStringLiteral("PC"), c.OnFileTransfer, c.OnClipboard);
+        _Engine.RequestFile({.LungChunk = c.LungChunk,
+                             .idDest = idPeer,
+                             .FileName = c.Fname,
+                             .FSize = c.FileSize,
+                             .DestPath = c.DestPath,
+                             .Attempt = c.Attempt,
+                             .CallerType = TransferCaller::Sender,
+                             .DeviceSource = PeerDevice(idPeer),
+                             .DeviceDest = QStringLiteral("PC"),
+                             .OnFileTransfer = c.OnFileTransfer,
+                             .OnClipboard = c.OnClipboard});
         break;
     case PeerCommandType::SendMeFile:
-        _Engine.SendFileInfo(c.LungChunk, idPeer, c.Fname, c.FileId, c.DestPath, c.CallerType, c.OnFileTransfer,
-                             c.OnClipboard, PeerDevice(idPeer), c.FileCompression, c.Attempt);
+        _Engine.SendFileInfo({.LungChunk = c.LungChunk,
+                              .idDest = idPeer,
+                              .FileName = c.Fname,
+                              .idFile = c.FileId,
+                              .DestPath = c.DestPath,
+                              .CallerType = c.CallerType,
+                              .OnFileTransfer = c.OnFileTransfer,
+                              .OnClipboard = c.OnClipboard,
+                              .DeviceSource = PeerDevice(idPeer),
+                              .Compression = c.FileCompression,
+                              .Attempt = c.Attempt});
         break;
     case PeerCommandType::SendMeChunk:
         _Engine.SendFileChunk(idPeer, c.FileId, c.ReqChunk, c.FCheckSum, c.CallerType);
@@ -222,8 +240,15 @@ void FileTransferDispatcher::AnswerInfoFile(const QString& idPeer, const PeerCom
         _Engine.Close0kFileTransfer(c.FileId, c.CallerType);
     }
     else if (!c.FileInUse)
-        _Engine.StartRequestChunks(idPeer, c.FileId, c.NChunks, c.FCheckSum, c.FileSize, c.FileAttribute, c.FLastWrite,
-                                   c.CallerType, c.FileCompression);
+        _Engine.StartRequestChunks({.idHost = idPeer,
+                                    .idFile = c.FileId,
+                                    .TotalChunks = c.NChunks,
+                                    .Chechsum = c.FCheckSum,
+                                    .FSize = c.FileSize,
+                                    .FAttr = c.FileAttribute,
+                                    .sLastWrite = c.FLastWrite,
+                                    .CallerType = c.CallerType,
+                                    .Compression = c.FileCompression});
     else
         _Engine.EndReceivedFileInUse(c.FileId, c.CallerType);
 }
@@ -238,9 +263,18 @@ void FileTransferDispatcher::AnswerProgress(const QString& idPeer, const PeerCom
     if (c.CallerType == TransferCaller::Sender && !c.OnClipboard)
         _Engine.SyncOnSendBytes(c.FileId, c.ByteReceive, c.FileSize, c.FileProg, c.OnFileTransfer, true);
     else if (c.CallerType == TransferCaller::Receiver)
-        _Engine.SyncOnHostEventFileTransfer(c.FileId, idPeer, c.FileSize, c.Fname, c.DestPath, type, FTS_Transferring,
-                                            c.ByteReceive, c.FileProg, TFT_Progress, c.OnClipboard,
-                                            !c.OnClipboard && !c.OnFileTransfer);
+        _Engine.SyncOnHostEventFileTransfer({.idFile = c.FileId,
+                                             .idHost = idPeer,
+                                             .fileSize = c.FileSize,
+                                             .FileName = c.Fname,
+                                             .DestPath = c.DestPath,
+                                             .TransferType = type,
+                                             .FileStatus = FTS_Transferring,
+                                             .BytesSended = c.ByteReceive,
+                                             .TotalBytesSendedOfFile = c.FileProg,
+                                             .Event = TFT_Progress,
+                                             .OnClipboard = c.OnClipboard,
+                                             .DragAndDropFile = !c.OnClipboard && !c.OnFileTransfer});
 }
 
 void FileTransferDispatcher::HandleFileList(const QString& idPeer, const QByteArray& List) {
@@ -293,8 +327,16 @@ void FileTransferDispatcher::DispatchEnd(const QString& idPeer, const PeerComman
         _Engine.DeleteFileFromList(c.FileId, c.FileInUse ? FTS_FileInUse : FTS_FileError,
                                    TZRTCFileTransfer::SendingList(c.CallerType), c.CallerType);
         if (c.OnClipboard && _Engine.OnTrasnferFileHostEvent)
-            _Engine.SyncOnHostEventFileTransfer(c.FileId, idPeer, c.FileSize, c.Fname, QString(), TTSend, FTS_FileError,
-                                                0, 0, TFT_Complete, true, false);
+            _Engine.SyncOnHostEventFileTransfer({.idFile = c.FileId,
+                                                 .idHost = idPeer,
+                                                 .fileSize = c.FileSize,
+                                                 .FileName = c.Fname,
+                                                 .DestPath = QString(),
+                                                 .TransferType = TTSend,
+                                                 .FileStatus = FTS_FileError,
+                                                 .Event = TFT_Complete,
+                                                 .OnClipboard = true,
+                                                 .DragAndDropFile = false});
         break;
     case PeerCommandType::FileError:
         // Sent only to the receiving side: the file leaves the list that holds it there.

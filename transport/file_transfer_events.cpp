@@ -10,34 +10,27 @@ void TZRTCFileTransfer::PostEvent(std::function<void()> event) {
     _eventContext->Post(std::move(event));
 }
 
-void TZRTCFileTransfer::SyncOnAddFileToList(const QString& idFile, const QString& idHost, int64_t fileSize,
-                                            const QString& FileName, const QString& DestPath,
-                                            TTRansferType TransferType, bool OnFileTransfer) {
-    if (!OnFileTransfer)
+void TZRTCFileTransfer::SyncOnAddFileToList(const IFileInfo& entry) {
+    if (!entry.GetOnFileTransfer())
         return;
-    PostEvent([=, this] {
+    PostEvent([=, this, idFile = entry.GetID(), idHost = entry.GetHost(), fileSize = entry.GetSize(),
+               FileName = entry.GetFileName(), DestPath = entry.GetDestPath(), TransferType = entry.GetTransferType()] {
         if (OnAddFileToList)
             OnAddFileToList(idFile, idHost, fileSize, FileName, DestPath, TransferType);
     });
 }
 
-void TZRTCFileTransfer::SyncOnFileComplete(const QString& idFile, const QString& idHost, int64_t fileSize,
-                                           const QString& FileName, int32_t FileAttributes,
-                                           TZRTCFileTrasnferStatus FileStatus, int32_t Attempt, bool OnFileTransfer) {
-    if (!OnFileTransfer || !OnFileComplete)
+void TZRTCFileTransfer::SyncOnFileComplete(const FileCompleteEventParams& p) {
+    if (!p.OnFileTransfer || !OnFileComplete)
         return;
-    WriteLog(QStringLiteral("[SyncOnFileComplete] ") + idFile, false);
+    WriteLog(QStringLiteral("[SyncOnFileComplete] ") + p.idFile, false);
     PostEvent([=, this] {
         if (OnFileComplete)
-            OnFileComplete(idFile, idHost, fileSize, FileName, FileAttributes, FileStatus, Attempt);
+            OnFileComplete(p.idFile, p.idHost, p.fileSize, p.FileName, p.FileAttributes, p.FileStatus, p.Attempt);
     });
 }
 
-void TZRTCFileTransfer::SyncOnHostEventFileTransfer(const QString& idFile, const QString& idHost, int64_t fileSize,
-                                                    const QString& FileName, const QString& DestPath,
-                                                    TTRansferType TransferType, TZRTCFileTrasnferStatus FileStatus,
-                                                    int64_t BytesSended, int64_t TotalBytesSendedOfFile,
-                                                    TFT_Event Event, bool OnClipboard, bool DragAndDropFile) {
+void TZRTCFileTransfer::SyncOnHostEventFileTransfer(const FileTransferHostEvent& p) {
     if (!OnTrasnferFileHostEvent) {
         WriteLog(QStringLiteral("[TZRTCFileTransfer.SyncOnHostEventFileTransfer] : OnTrasnferFileHostEvent not assigned "),
                  false);
@@ -45,8 +38,9 @@ void TZRTCFileTransfer::SyncOnHostEventFileTransfer(const QString& idFile, const
     }
     PostEvent([=, this] {
         if (OnTrasnferFileHostEvent)
-            OnTrasnferFileHostEvent(idFile, idHost, fileSize, FileName, DestPath, TransferType, FileStatus, BytesSended,
-                                    TotalBytesSendedOfFile, Event, OnClipboard, DragAndDropFile);
+            OnTrasnferFileHostEvent(p.idFile, p.idHost, p.fileSize, p.FileName, p.DestPath, p.TransferType,
+                                    p.FileStatus, p.BytesSended, p.TotalBytesSendedOfFile, p.Event, p.OnClipboard,
+                                    p.DragAndDropFile);
     });
 }
 

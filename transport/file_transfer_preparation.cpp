@@ -80,16 +80,32 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
         }
         // The name travels, and names the file, in the wire shape.
         const QString wireName = LocalPathToWire(info.absoluteFilePath());
-        const IFileInfoPtr pending =
-            TFileInfo::create(OnFileTransfer, ownId, wireName, DestPath, info.size(), idHost, false, DeviceSource,
-                              DeviceDest, Onclibpard, _debugOn.load(), _LogActive.load(), LogPath());
+        const IFileInfoPtr pending = TFileInfo::create({.OnFileTransfer = OnFileTransfer,
+                                                        .IdDesktopControl = ownId,
+                                                        .FileName = wireName,
+                                                        .DestPath = DestPath,
+                                                        .Size = info.size(),
+                                                        .Host = idHost,
+                                                        .Receive = false,
+                                                        .DeviceSource = DeviceSource,
+                                                        .DeviceDest = DeviceDest,
+                                                        .OnClipboard = Onclibpard,
+                                                        .DebugMode = _debugOn.load(),
+                                                        .ActiveLog = _LogActive.load(),
+                                                        .LogPath = LogPath()});
         pending->SetAttempt(Attempt);
         if (IsFileInUse(local)) {
             WriteLog(QStringLiteral("[PrepareToTransferLocalFiles] File ") + wireName + QStringLiteral(" Locked for reading "),
                      false);
             if (OnFileTransfer) {
-                SyncOnAddFileToList(pending->GetID(), idHost, info.size(), wireName, DestPath, TTSend, true);
-                SyncOnFileComplete(pending->GetID(), idHost, info.size(), wireName, 0, FTS_FileInUse, 1, true);
+                SyncOnAddFileToList(*pending);
+                SyncOnFileComplete({.idFile = pending->GetID(),
+                                    .idHost = idHost,
+                                    .fileSize = info.size(),
+                                    .FileName = wireName,
+                                    .FileStatus = FTS_FileInUse,
+                                    .Attempt = 1,
+                                    .OnFileTransfer = true});
             }
             if (Onclibpard) {
                 WriteLog(QStringLiteral("[PrepareToTransferLocalFiles] File Send SendStopToReceiveClipboard "), false);
@@ -105,7 +121,7 @@ void TZRTCFileTransfer::PrepareToTransferLocalFiles(const QStringList& FilesList
             PendingAdded();
             WriteLog(QStringLiteral("[PrepareToTransferLocalFiles] Added ") + pending->GetID() + QLatin1Char(' ') + wireName,
                      false);
-            SyncOnAddFileToList(pending->GetID(), idHost, info.size(), wireName, DestPath, TTSend, OnFileTransfer);
+            SyncOnAddFileToList(*pending);
         }
     }
     WriteLog(QStringLiteral("[PrepareToTransferLocalFiles]  File To Send: ") + QString::number(_TotalFileToSend.load()) +
@@ -141,9 +157,19 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
         if (!isNumber)
             size = 0;
         if (!name.startsWith(QLatin1Char('.'))) {
-            const IFileInfoPtr pending =
-                TFileInfo::create(OnFileTransfer, ownId, name, dest, size, idHost, true, DeviceType, QStringLiteral("PC"),
-                                  OnClipboard, _debugOn.load(), _LogActive.load(), LogPath());
+            const IFileInfoPtr pending = TFileInfo::create({.OnFileTransfer = OnFileTransfer,
+                                                            .IdDesktopControl = ownId,
+                                                            .FileName = name,
+                                                            .DestPath = dest,
+                                                            .Size = size,
+                                                            .Host = idHost,
+                                                            .Receive = true,
+                                                            .DeviceSource = DeviceType,
+                                                            .DeviceDest = QStringLiteral("PC"),
+                                                            .OnClipboard = OnClipboard,
+                                                            .DebugMode = _debugOn.load(),
+                                                            .ActiveLog = _LogActive.load(),
+                                                            .LogPath = LogPath()});
             pending->SetAttempt(Attempt);
             if (!_listFiles.Exists(pending->GetID())) {
                 _TotalFileToReceive.fetch_add(1);
@@ -151,7 +177,7 @@ void TZRTCFileTransfer::PrepareToRequestRemoteFiles(const QStringList& FilesList
             }
             _listFiles.AddOrReplace(pending);
             PendingAdded();
-            SyncOnAddFileToList(pending->GetID(), idHost, size, name, dest, TTReceive, OnFileTransfer);
+            SyncOnAddFileToList(*pending);
         } else {
             // The peer's listing puts the folder's files below a folder of the folder's own name
             // here: only that one is chosen, so that the listing cannot drop a file beside it,

@@ -5,12 +5,8 @@
 
 #include "transport/file_chunk_receiver.h"
 
-void TZRTCFileTransfer::StartRequestChunks(const QString& idHost, const QString& idFile, int32_t TotalChunks,
-                                           const QString& Chechsum, int64_t FSize, int32_t FAttr,
-                                           const QString& sLastWrite, TransferCaller CallerType,
-                                           const QString& Compression) {
-    _receiver->StartRequestChunks(idHost, idFile, TotalChunks, Chechsum, FSize, FAttr, sLastWrite, CallerType,
-                                  Compression);
+void TZRTCFileTransfer::StartRequestChunks(const FileDescriptionParams& p) {
+    _receiver->StartRequestChunks(p);
 }
 
 bool TZRTCFileTransfer::WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk,

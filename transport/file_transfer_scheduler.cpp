@@ -1,114 +1,86 @@
 #include "transport/file_transfer_scheduler.h"
 
-#include "transport/zrtc_file_transfer.h"
-
 namespace {
 
-using namespace std::chrono_literals;
-constexpr auto kSchedulerPass = 400ms;
-constexpr auto kSchedulerStep = 50ms;
+constexpr std::chrono::milliseconds kSchedulerPass{400};
 
 }  // namespace
 
+FileTransferScheduler::FileTransferScheduler(Needs needs) : F(std::move(needs)) {}
+
 void FileTransferScheduler::Start() {
-    if (!FThread.joinable() && !FTerminated.load())
-        FThread = std::jthread([this](std::stop_token stop) { Loop(stop); });
+    if (FTerminated.load() || FStarted.exchange(true))
+        return;
+    Wake();
+    ArmPass();
 }
 
 void FileTransferScheduler::Stop() {
     FTerminated.store(true);
-    if (FThread.joinable()) {
-        FThread.request_stop();
-        FThread.join();
-    }
+    FExecutor.close();
 }
 
 void FileTransferScheduler::Wake() {
-    {
-        std::lock_guard lock(FLock);
-        FWoken = true;
-    }
-    FWake.notify_all();
+    if (!FStarted.load() || FWakeQueued.exchange(true))
+        return;
+    FExecutor.post([this] {
+        FWakeQueued.store(false);
+        StartPending(false);
+    });
+}
+
+void FileTransferScheduler::ArmPass() {
+    FExecutor.postAfter(kSchedulerPass, [this] { Pass(); });
+}
+
+void FileTransferScheduler::Pass() {
+    if (FTerminated.load())
+        return;
+    StartPending(true);
+    F.OnPass();
+    GiveUpUnheld();
+    ArmPass();
+}
+
+void FileTransferScheduler::OnExecutor(std::function<void()> job) {
+    if (FExecutor.onThisThread())
+        job();
+    else
+        FExecutor.post(std::move(job));
 }
 
 void FileTransferScheduler::SetFilesInProgress(int32_t value) {
-    if (value == 0) {
-        std::lock_guard lock(FLock);
-        FFlights.clear();
-        FShares.clear();
-    }
+    if (value == 0)
+        OnExecutor([this] { FTable.Clear(); });
     FFilesInProgress.store(value);
     Wake();
 }
 
 void FileTransferScheduler::Release(const QString& idFile, const QString& reason) {
-    int32_t current = FFilesInProgress.load();
-    while (current > 0 && !FFilesInProgress.compare_exchange_weak(current, current - 1)) {
-    }
-    {
-        std::lock_guard lock(FLock);
-        const auto flight = FFlights.constFind(idFile);
-        if (flight != FFlights.constEnd()) {
-            Share& share = FShares[flight->share];
-            share.bytes -= flight->entry->GetSize();
-            if (--share.files <= 0)
-                FShares.remove(flight->share);
-            FFlights.erase(flight);
-        }
-    }
-    FEngine.WriteLog(reason + QStringLiteral(" NumFileInQueue: ") + QString::number(FFilesInProgress.load()), false);
+    const int32_t left = LowerCount();
+    OnExecutor([this, idFile] { FTable.End(idFile); });
+    F.WriteLog(reason + QStringLiteral(" NumFileInQueue: ") + QString::number(left), false);
     Wake();
 }
 
-int32_t FileTransferScheduler::InFlight(const QString& idPeer, TTRansferType direction) const {
-    std::lock_guard lock(FLock);
-    return FShares.value(ShareOf(idPeer, direction)).files;
-}
-
-QString FileTransferScheduler::ShareOf(const QString& idPeer, TTRansferType direction) {
-    return idPeer + QLatin1Char('|') + QString::number(int(direction));
-}
-
-void FileTransferScheduler::Loop(std::stop_token stop) {
-    IClock::TimePoint passStart = Clock::now();
-    while (!stop.stop_requested()) {
-        {
-            std::unique_lock lock(FLock);
-            while (!stop.stop_requested() && !FWoken) {
-                const auto elapsed = Clock::now() - passStart;
-                if (elapsed >= kSchedulerPass)
-                    break;
-                // In steps, since a replaced clock moves without telling anyone.
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kSchedulerPass - elapsed);
-                FWake.wait_for(lock, stop, std::min<std::chrono::milliseconds>(left + 1ms, kSchedulerStep),
-                               [this] { return FWoken; });
-            }
-            FWoken = false;
-        }
-        if (stop.stop_requested())
-            break;
-        const bool pass = Clock::now() - passStart >= kSchedulerPass;
-        if (pass)
-            passStart = Clock::now();
-        StartPending(pass);
-        if (pass) {
-            FEngine.EndStalledPushes();
-            FEngine.EndFilesOfLostPeers();
-            FEngine.CloseEndedChannels(false);
-            ForgetLostFlights();
-        }
+int32_t FileTransferScheduler::LowerCount() {
+    int32_t current = FFilesInProgress.load();
+    while (current > 0 && !FFilesInProgress.compare_exchange_weak(current, current - 1)) {
     }
+    return std::max(current - 1, 0);
 }
 
 // Round after round over the first pending entries until nothing more may start.
 void FileTransferScheduler::StartPending(bool pass) {
+    if (!FStarted.load())
+        return;
     bool olderConsidered = false;
     for (bool started = true; started && !FTerminated.load();) {
         started = false;
-        for (const IFileInfoPtr& entry : FEngine._listFiles.Front(kLookAhead)) {
+        for (const IFileInfoPtr& entry : F.Pending.Front(kLookAhead)) {
             if (FTerminated.load())
                 return;
-            if (!MayStart(entry, pass, olderConsidered) || !FEngine._listFiles.Remove(entry))
+            if (!MayStart(entry, pass, olderConsidered) || !F.Pending.Remove(entry))
                 continue;  // no place yet, or cancelled meanwhile
             StartEntry(entry);
             started = true;
@@ -122,8 +94,7 @@ void FileTransferScheduler::StartPending(bool pass) {
 bool FileTransferScheduler::MayStart(const IFileInfoPtr& entry, bool pass, bool& olderConsidered) {
     if (entry->GetTransferType() == TTUnknow)
         return true;  // dropped at its turn
-    const std::shared_ptr<ITransferSession> control = FEngine.DesktopControl();
-    const bool ours = control && control->PeerAcceptJSON(entry->GetHost());
+    const bool ours = F.PeerTakesJson(entry->GetHost());
     if (!ours) {
         if (!pass || olderConsidered)
             return false;
@@ -131,29 +102,17 @@ bool FileTransferScheduler::MayStart(const IFileInfoPtr& entry, bool pass, bool&
     }
     if (entry->GetOnClipboard())
         return true;
-    std::lock_guard lock(FLock);
-    if (!ours) {
-        // One file toward that peer, whatever its direction.
-        int32_t held = 0;
-        for (auto share = FShares.constBegin(); share != FShares.constEnd(); ++share)
-            held += share.key().startsWith(entry->GetHost() + QLatin1Char('|')) ? share.value().files : 0;
-        return held < 1;
-    }
-    const Share share = FShares.value(ShareOf(entry->GetHost(), entry->GetTransferType()));
+    if (!ours)
+        return FTable.FilesToward(entry->GetHost()) < 1;  // one file toward that peer, whatever its direction
+    const TransferTable::Share share =
+        FTable.ShareOf(entry->GetHost(), TransferTable::DirectionOf(entry->GetTransferType()));
     return share.files == 0 ||
            (share.files < kFilesInFlightPerPeer && share.bytes + entry->GetSize() <= kBytesInFlightPerPeer);
 }
 
 void FileTransferScheduler::TakePlace(const IFileInfoPtr& entry) {
     FFilesInProgress.fetch_add(1);
-    std::lock_guard lock(FLock);
-    if (FFlights.contains(entry->GetID()))
-        return;  // the same file again: it holds one place, which its one end gives back
-    const QString share = ShareOf(entry->GetHost(), entry->GetTransferType());
-    FFlights.insert(entry->GetID(), Flight{share, Clock::now(), entry});
-    Share& held = FShares[share];
-    ++held.files;
-    held.bytes += entry->GetSize();
+    FTable.Start(entry, Clock::now());
 }
 
 void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {
@@ -162,58 +121,79 @@ void FileTransferScheduler::StartEntry(const IFileInfoPtr& entry) {
                            (entry->GetOnFileTransfer() ? QStringLiteral(" FileTrasnfer") : QString());
     if (entry->GetTransferType() == TTSend) {
         TakePlace(entry);
-        if (!FEngine.SendFile(entry->GetHost(), entry->GetFileName(), entry->GetDestPath(), entry->GetSize(),
-                              entry->GetAttempt(), entry->GetOnFileTransfer(), entry->GetOnClipboard())) {
+        if (!F.SendFile({.idDest = entry->GetHost(),
+                         .FileName = entry->GetFileName(),
+                         .DestPath = entry->GetDestPath(),
+                         .FileSize = entry->GetSize(),
+                         .Attempt = entry->GetAttempt(),
+                         .OnFileTransfer = entry->GetOnFileTransfer(),
+                         .OnClipboard = entry->GetOnClipboard()})) {
             // The receiver never hears of the file, so nothing would ever free its place.
             Release(entry->GetID(), QStringLiteral("[TTHStartTransfer] ") + entry->GetID() + QStringLiteral(" not announced"));
-            FEngine.RaiseEndEvent(entry->GetID(), entry->GetHost(), entry->GetSize(), entry->GetFileName(),
-                                  entry->GetDestPath(), TTSend, 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
-                                  entry->GetOnClipboard(), FTS_FileError, TransferCaller::Sender);
+            F.RaiseEndEvent({.idFile = entry->GetID(),
+                             .idPeer = entry->GetHost(),
+                             .size = entry->GetSize(),
+                             .fileName = entry->GetFileName(),
+                             .destPath = entry->GetDestPath(),
+                             .type = TTSend,
+                             .attempts = entry->GetAttempt(),
+                             .onFileTransfer = entry->GetOnFileTransfer(),
+                             .onClipboard = entry->GetOnClipboard(),
+                             .status = FTS_FileError,
+                             .Caller = TransferCaller::Sender});
             return;
         }
-        FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (send ") +
-                             QString::number(FFilesInProgress.load()) + QLatin1Char(')') + entry->GetID() +
-                             QLatin1Char(' ') + entry->GetFileName() + suffix,
-                         false);
+        F.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (send ") +
+                       QString::number(FFilesInProgress.load()) + QLatin1Char(')') + entry->GetID() + QLatin1Char(' ') +
+                       entry->GetFileName() + suffix,
+                   false);
     } else if (entry->GetTransferType() == TTReceive) {
         TakePlace(entry);
-        FEngine.RequestFile(kFileTransferChunkLength, entry->GetHost(), entry->GetFileName(), entry->GetSize(),
-                            entry->GetDestPath(), entry->GetAttempt(), TransferCaller::Receiver,
-                            entry->GetDeviceSource(), entry->GetDeviceDest(), entry->GetOnFileTransfer(),
-                            entry->GetOnClipboard());
-        FEngine.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (receive ") +
-                             QString::number(FFilesInProgress.load()) + QStringLiteral(") ") + entry->GetID() +
-                             QLatin1Char(' ') + entry->GetFileName() + suffix,
-                         false);
+        F.RequestFile({.LungChunk = kFileTransferChunkLength,
+                       .idDest = entry->GetHost(),
+                       .FileName = entry->GetFileName(),
+                       .FSize = entry->GetSize(),
+                       .DestPath = entry->GetDestPath(),
+                       .Attempt = entry->GetAttempt(),
+                       .CallerType = TransferCaller::Receiver,
+                       .DeviceSource = entry->GetDeviceSource(),
+                       .DeviceDest = entry->GetDeviceDest(),
+                       .OnFileTransfer = entry->GetOnFileTransfer(),
+                       .OnClipboard = entry->GetOnClipboard()});
+        F.WriteLog(QStringLiteral("[TTHStartTransfer] Added file to queue (receive ") +
+                       QString::number(FFilesInProgress.load()) + QStringLiteral(") ") + entry->GetID() +
+                       QLatin1Char(' ') + entry->GetFileName() + suffix,
+                   false);
     }
 }
 
 // A file that holds a place reaches a list of this side within a round trip of its start (the
 // peer's "SendMeFile" for a push, at once for a pull). One that is in neither list long after its
-// start was never taken up by the peer (the link broke after the announcement): it ends with an
-// error, and its place is freed so its peer's other files are not held up for good.
-void FileTransferScheduler::ForgetLostFlights() {
-    QList<IFileInfoPtr> late;
-    {
-        std::lock_guard lock(FLock);
-        const IClock::TimePoint now = Clock::now();
-        for (const Flight& flight : std::as_const(FFlights))
-            if (now - flight.started > TZRTCFileTransfer::kPushStallLimit)
-                late.append(flight.entry);
-    }
-    for (const IFileInfoPtr& entry : late) {
+// start was never taken up by the peer (the link broke after the announcement), or left without
+// giving its place back: it ends with an error, and its place is freed so its peer's other files
+// are not held up for good.
+void FileTransferScheduler::GiveUpUnheld() {
+    const QList<IFileInfoPtr> givenUp = FTable.GiveUpUnheld(Clock::now(), F.TakeUpLimit, F.Listed);
+    for (const IFileInfoPtr& entry : givenUp) {
         const QString id = entry->GetID();
-        if (FEngine.TryGetFileInfo(TransferList::Queue, id) || FEngine.TryGetFileInfo(TransferList::Request, id))
-            continue;
-        {
-            std::lock_guard lock(FLock);
-            if (!FFlights.contains(id))
-                continue;  // it ended meanwhile
-        }
-        Release(id, QStringLiteral("[TTHStartTransfer] ") + id + QStringLiteral(" never taken up, its place freed"));
-        FEngine.RaiseEndEvent(id, entry->GetHost(), entry->GetSize(), entry->GetFileName(), entry->GetDestPath(),
-                              entry->GetTransferType(), 0, entry->GetAttempt(), entry->GetOnFileTransfer(),
-                              entry->GetOnClipboard(), FTS_FileError,
-                              entry->GetTransferType() == TTSend ? TransferCaller::Sender : TransferCaller::Receiver);
+        // The table gave the place back already; the count follows.
+        const int32_t left = LowerCount();
+        F.WriteLog(QStringLiteral("[TTHStartTransfer] ") + id + QStringLiteral(" never taken up, its place freed") +
+                       QStringLiteral(" NumFileInQueue: ") + QString::number(left),
+                   false);
+        F.RaiseEndEvent({.idFile = id,
+                         .idPeer = entry->GetHost(),
+                         .size = entry->GetSize(),
+                         .fileName = entry->GetFileName(),
+                         .destPath = entry->GetDestPath(),
+                         .type = entry->GetTransferType(),
+                         .attempts = entry->GetAttempt(),
+                         .onFileTransfer = entry->GetOnFileTransfer(),
+                         .onClipboard = entry->GetOnClipboard(),
+                         .status = FTS_FileError,
+                         .Caller = entry->GetTransferType() == TTSend ? TransferCaller::Sender
+                                                                      : TransferCaller::Receiver});
     }
+    if (!givenUp.isEmpty())
+        Wake();
 }

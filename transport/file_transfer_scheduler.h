@@ -1,26 +1,25 @@
 #pragma once
-// The scheduler of the file-transfer engine: one thread that starts pending files. A file starts
-// as soon as a place frees or the file is prepared, up to a bounded number of files in flight
-// per peer and direction; the pass every 400 ms (on the replaceable clock) stays as the wake-up
-// that retries and gives up stalled pushes. A peer older than the JSON commands (or not a "PC")
-// keeps the old pace: one file at a time toward it, started only on a pass, one per pass. A
-// clipboard file starts whatever the count. The scheduler owns the count of files in progress: a
-// place is taken when a file starts and given back when it ends. Part of the engine
-// (zrtc_file_transfer.h).
+// The scheduler of the file-transfer engine: starts pending files on one sequenced executor. A
+// file starts as soon as a place frees or the file is prepared, up to a bounded number of files
+// in flight per peer and direction; a pass every 400 ms (a timer on the replaceable clock) stays
+// as the wake-up that retries and gives up stalled pushes. A peer older than the JSON commands
+// (or not a "PC") keeps the old pace: one file at a time toward it, started only on a pass, one
+// per pass. A clipboard file starts whatever the count. The scheduler owns the count of files in
+// progress and the table of the transfers it started (transfer_table.h), which only its executor
+// touches: a place is taken when a file starts and given back when it ends.
+//
+// Owned by the engine (zrtc_file_transfer.h), which passes in what the scheduler needs of it.
 
-#include "platform/clock.h"
-#include "transport/file_info.h"
+#include "platform/sequenced_executor.h"
+#include "transport/file_transfer_calls.h"
+#include "transport/files_info.h"
+#include "transport/transfer_table.h"
 
-#include <QHash>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <mutex>
-#include <stop_token>
-#include <thread>
-
-class TZRTCFileTransfer;
+#include <functional>
 
 class FileTransferScheduler {
 public:
@@ -35,14 +34,27 @@ public:
     // Pending entries looked at per start round: a long queue of one peer's files costs no more.
     static constexpr int kLookAhead = 64;
 
-    explicit FileTransferScheduler(TZRTCFileTransfer& Engine) : FEngine(Engine) {}
+    // What the scheduler needs of its owner. Called on the scheduler's executor.
+    struct Needs {
+        TFilesInfo& Pending;                                         // the pending list, internally synchronised
+        std::function<bool(const QString& idPeer)> PeerTakesJson;    // one of our own peers
+        std::function<bool(const SendFileParams&)> SendFile;         // announces a push; false: not sent
+        std::function<void(const RequestFileParams&)> RequestFile;   // asks for a file
+        std::function<bool(const QString& idFile)> Listed;           // a record of this side holds the file
+        std::function<void(const TransferEndParams&)> RaiseEndEvent; // a started file that ends unrun
+        std::function<void()> OnPass;                                // the owner's checks of the timed pass
+        std::function<void(const QString& msg, bool Error)> WriteLog;
+        std::chrono::milliseconds TakeUpLimit;                       // a start nobody takes up is given up after it
+    };
+
+    explicit FileTransferScheduler(Needs needs);
     ~FileTransferScheduler() { Stop(); }
 
-    // Starts the thread once; later calls do nothing.
+    // Starts the passes once; before it nothing starts. Later calls do nothing.
     void Start();
-    // Ends the thread and waits for it. Not from the thread itself.
+    // Ends the passes and waits for a job that runs. Any thread.
     void Stop();
-    // A pending file was added or a place freed: the thread looks at once. Any thread.
+    // A pending file was added or a place freed: the executor looks at once. Any thread.
     void Wake();
 
     int32_t FilesInProgress() const { return FFilesInProgress.load(); }
@@ -50,40 +62,30 @@ public:
     void SetFilesInProgress(int32_t value);
     // The file's place is given back. The count never goes below 0, so a late or doubled end
     // cannot let more files run than the limit allows; a file that held no place changes no
-    // peer's share.
+    // peer's share. Any thread.
     void Release(const QString& idFile, const QString& reason);
-    // Files in flight toward that peer in that direction (tests).
-    int32_t InFlight(const QString& idPeer, TTRansferType direction) const;
 
 private:
-    struct Flight {
-        QString share;  // peer and direction
-        IClock::TimePoint started;
-        IFileInfoPtr entry;  // what was started
-    };
-    struct Share {
-        int32_t files = 0;
-        int64_t bytes = 0;
-    };
-
-    void Loop(std::stop_token stop);
+    // Runs `job` on the executor: at once when called from it, else queued.
+    void OnExecutor(std::function<void()> job);
+    void ArmPass();
+    void Pass();
     // Starts what may start now; `pass` is true on the timed pass.
     void StartPending(bool pass);
-    bool MayStart(const IFileInfoPtr& entry, bool pass, bool& olderStartedThisPass);
+    bool MayStart(const IFileInfoPtr& entry, bool pass, bool& olderConsidered);
     void StartEntry(const IFileInfoPtr& entry);
     void TakePlace(const IFileInfoPtr& entry);
-    // Files that never reached either list long after their start end with an error and give
-    // their places back.
-    void ForgetLostFlights();
-    static QString ShareOf(const QString& idPeer, TTRansferType direction);
+    // One file fewer in progress, never below 0; the count left.
+    int32_t LowerCount();
+    // Files that no record holds long after their start end with an error and give their places
+    // back.
+    void GiveUpUnheld();
 
-    TZRTCFileTransfer& FEngine;
+    Needs F;
     std::atomic<int32_t> FFilesInProgress{0};
+    std::atomic<bool> FStarted{false};
     std::atomic<bool> FTerminated{false};
-    mutable std::mutex FLock;  // guards FWoken, FFlights and FShares
-    std::condition_variable_any FWake;
-    bool FWoken = false;
-    QHash<QString, Flight> FFlights;  // files holding a place, by identifier
-    QHash<QString, Share> FShares;    // places held per peer and direction
-    std::jthread FThread;             // started and stopped only by the engine's own thread
+    std::atomic<bool> FWakeQueued{false};  // a start round is queued and has not begun
+    TransferTable FTable;                  // only the executor's jobs touch it
+    SequencedExecutor FExecutor{QStringLiteral("FileTransferScheduler")};  // last: its jobs use the above
 };

@@ -65,231 +65,247 @@ QString FileCompressionFor(const QString& FileName, bool peerKnown, const QStrin
     return CompressedExtensions().contains(UpperExtension(FileName)) ? QStringLiteral("NCOMP") : QStringLiteral("ZLIB");
 }
 
-bool TZRTCFileTransfer::SendFile(const QString& idDest, const QString& FileName, const QString& DestPath,
-                                 int64_t FileSize, int32_t Attempt, bool OnFileTrasfer, bool OnClipboard) {
+bool TZRTCFileTransfer::SendFile(const SendFileParams& p) {
     PeerCommand command;
     command.Command = PeerCommandType::ReceiveFile;
-    command.Fname = FileName;
-    command.DestPath = DestPath;
-    command.FileSize = FileSize;
-    command.Attempt = Attempt;
+    command.Fname = p.FileName;
+    command.DestPath = p.DestPath;
+    command.FileSize = p.FileSize;
+    command.Attempt = p.Attempt;
     command.LungChunk = kFileTransferChunkLength;
-    command.OnFileTransfer = OnFileTrasfer;
-    command.OnClipboard = OnClipboard;
+    command.OnFileTransfer = p.OnFileTransfer;
+    command.OnClipboard = p.OnClipboard;
     QString text;
-    const bool sent = Send(idDest, command, &text);
+    const bool sent = Send(p.idDest, command, &text);
     WriteLog(QStringLiteral("[TZRTCFileTransfer.SendFile]: ") + text, false);
     if (!sent)
         WriteLog(QStringLiteral("[TZRTCFileTransfer.SendFile]:SecureSendPackToPeer fails "), true);
     return sent;
 }
 
-void TZRTCFileTransfer::RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
-                                    const QString& DestPath, int32_t Attempt, TransferCaller CallerType,
-                                    const QString& DeviceSource, const QString& DeviceDest, bool OnFileTransfer,
-                                    bool OnClipboard) {
+void TZRTCFileTransfer::RequestFile(const RequestFileParams& p) {
     const std::shared_ptr<ITransferSession> control = DesktopControl();
     if (!control)
         return;
-    const bool json = control->PeerAcceptJSON(idDest);
+    const bool json = control->PeerAcceptJSON(p.idDest);
     if (json)
         WriteLog(QStringLiteral("[RequestFile]: TFileControl.Create without checksum"), false);
-    const QString peerDest = WithBackslash(WireFolder(DestPath));
+    const QString peerDest = WithBackslash(WireFolder(p.DestPath));
     // Both sides compute the identifier from the folder the sender named, wherever the file lands.
-    const QString id = MakeTransferFileId(FileName, idDest, control->GetID(), peerDest, DeviceDest);
+    const QString id = MakeTransferFileId(p.FileName, p.idDest, control->GetID(), peerDest, p.DeviceDest);
     QString dest = peerDest;
     // The table of chunks that arrive is paid for before the peer is asked for a byte: its most is
     // known from the size and chunk length announced (the description may later grow it, within
     // the same account).
-    const int64_t chunks = ReceivedChunkTable::chunkCountFor(FSize, ValidChunkLength(LungChunk) ? LungChunk : 0);
+    const int64_t chunks = ReceivedChunkTable::chunkCountFor(p.FSize, ValidChunkLength(p.LungChunk) ? p.LungChunk : 0);
     const std::shared_ptr<ChunkTableBudget::Draw> tableDraw = _tableBudget->take(
-        idDest, ChunkTableBudget::bytesFor(std::min<int64_t>(chunks, ReceivedChunkTable::kMaxChunks)));
+        p.idDest, ChunkTableBudget::bytesFor(std::min<int64_t>(chunks, ReceivedChunkTable::kMaxChunks)));
     // A clipboard file always lands in this side's own clipboard folder, pushed or pulled: the
     // folder named for it (none, when pulled for the clipboard) only keys its identifier.
-    if (OnClipboard)
+    if (p.OnClipboard)
         dest = WithBackslash(WireFolder(ClipboardFolder()));
-    if (CallerType == TransferCaller::Sender) {
+    if (p.CallerType == TransferCaller::Sender) {
         // A push names its own destination: taken only where this side lets that peer write.
         QString refusal;
-        if (FSize < 0)
+        if (p.FSize < 0)
             refusal = QStringLiteral("negative size");
-        else if (OpenRecordsOf(idDest) >= kMaxOpenRecordsPerPeer)
+        else if (OpenRecordsOf(p.idDest) >= kMaxOpenRecordsPerPeer)
             refusal = QStringLiteral("too many open files");
         else if (!tableDraw)
             refusal = QStringLiteral("chunk tables of this peer would pass ") +
                       QString::number(ChunkTableBudget::kBytesPerPeer) + QStringLiteral(" bytes");
-        else if (OnClipboard && !ClipboardPushAsked(idDest, id, FileName))
-            refusal = QStringLiteral("clipboard file not asked for ") + OutsideTextForLog(FileName);
-        else if (!OnClipboard && !PeerMayUseFilesFreely(idDest) && !IsRequestedFolder(idDest, peerDest))
+        else if (p.OnClipboard && !ClipboardPushAsked(p.idDest, id, p.FileName))
+            refusal = QStringLiteral("clipboard file not asked for ") + OutsideTextForLog(p.FileName);
+        else if (!p.OnClipboard && !PeerMayUseFilesFreely(p.idDest) && !IsRequestedFolder(p.idDest, peerDest))
             refusal = QStringLiteral("destination not chosen here ") + peerDest;
         if (!refusal.isEmpty()) {
             WriteLog(QStringLiteral("[RequestFile] refused ") + id + QLatin1Char(' ') + refusal, true);
             PeerCommand locked;
             locked.Command = PeerCommandType::FileLocked;
             locked.FileId = id;
-            locked.FileSize = std::max<int64_t>(FSize, 0);
-            locked.OnFileTransfer = OnFileTransfer;
-            Send(idDest, locked);
+            locked.FileSize = std::max<int64_t>(p.FSize, 0);
+            locked.OnFileTransfer = p.OnFileTransfer;
+            Send(p.idDest, locked);
             return;
         }
     } else if (!tableDraw) {
         // A pull this side started, of a file whose table the peer's account cannot pay for.
         WriteLog(QStringLiteral("[RequestFile] refused ") + id + QStringLiteral(" chunk tables of this peer full"), true);
-        SetFileInUse(id, idDest, FileName, 0, OnFileTransfer);
+        SetFileInUse(id, p.idDest, p.FileName, 0, p.OnFileTransfer);
         return;
     }
     const bool folderExisted = QFileInfo(ToLocalPath(dest)).isDir();
-    WriteLog(QStringLiteral("[RequestFile]: TFileControl.Create ") + LogPath() + QStringLiteral(" source:") + FileName +
-                 QStringLiteral(" dest: ") + dest + QLatin1Char(' ') + DeviceSource + QStringLiteral(" -> ") + DeviceDest,
+    WriteLog(QStringLiteral("[RequestFile]: TFileControl.Create ") + LogPath() + QStringLiteral(" source:") +
+                 p.FileName + QStringLiteral(" dest: ") + dest + QLatin1Char(' ') + p.DeviceSource +
+                 QStringLiteral(" -> ") + p.DeviceDest,
              false);
-    const IFileControlPtr record =
-        CreateFileControl({.Local = false,
-                           .CalculateCheckSum = !json,
-                           .OnFileTransfer = OnFileTransfer,
-                           .OnClipboard = OnClipboard,
-                           .ChunkSize = ValidChunkLength(LungChunk) ? LungChunk : 0,
-                           .IdDesktopControl = control->GetID(),
-                           .FileName = FileName,
-                           .IdFromTo = idDest,
-                           .TempPath = TempPath(),
-                           .DeviceSource = DeviceSource,
-                           .DeviceDest = DeviceDest,
-                           .Id = id,
-                           .DestPath = dest,
-                           .FileSize = FSize,
-                           .TableDraw = tableDraw,
-                           .ActiveLog = _LogActive.load(),
-                           .LogPath = LogPath(),
-                           .DebugMode = _debugOn.load()});
-    record->UpdateState([&](TFileTransferState& state) { state.TransferAttempts = Attempt; });
-    if (!folderExisted && CallerType == TransferCaller::Sender && QFileInfo(ToLocalPath(dest)).isDir()) {
+    const IFileControlPtr record = CreateFileControl({.Local = false,
+                                                      .CalculateCheckSum = !json,
+                                                      .OnFileTransfer = p.OnFileTransfer,
+                                                      .OnClipboard = p.OnClipboard,
+                                                      .ChunkSize = ValidChunkLength(p.LungChunk) ? p.LungChunk : 0,
+                                                      .IdDesktopControl = control->GetID(),
+                                                      .FileName = p.FileName,
+                                                      .IdFromTo = p.idDest,
+                                                      .TempPath = TempPath(),
+                                                      .DeviceSource = p.DeviceSource,
+                                                      .DeviceDest = p.DeviceDest,
+                                                      .Id = id,
+                                                      .DestPath = dest,
+                                                      .FileSize = p.FSize,
+                                                      .TableDraw = tableDraw,
+                                                      .ActiveLog = _LogActive.load(),
+                                                      .LogPath = LogPath(),
+                                                      .DebugMode = _debugOn.load()});
+    record->UpdateState([&](TFileTransferState& state) { state.TransferAttempts = p.Attempt; });
+    if (!folderExisted && p.CallerType == TransferCaller::Sender && QFileInfo(ToLocalPath(dest)).isDir()) {
         WriteLog(QStringLiteral("[RequestFile]:Send GV_DirCreated ") + dest, false);
         if (const std::shared_ptr<ITransferSession> control = DesktopControl())
-            SendPeerText(*control, idDest, EncodePeerMessage(peer_message::FolderCreated{dest}));
+            SendPeerText(*control, p.idDest, EncodePeerMessage(peer_message::FolderCreated{dest}));
     }
+    // This side's host event of the file it receives.
+    const auto receivedEvent = [&](TZRTCFileTrasnferStatus status, TFT_Event event) {
+        return FileTransferHostEvent{.idFile = id,
+                                     .idHost = p.idDest,
+                                     .fileSize = p.FSize,
+                                     .FileName = p.FileName,
+                                     .DestPath = dest,
+                                     .TransferType = TTReceive,
+                                     .FileStatus = status,
+                                     .Event = event,
+                                     .OnClipboard = p.OnClipboard,
+                                     .DragAndDropFile = !p.OnClipboard && !p.OnFileTransfer};
+    };
     if (record->Facts().FileLocked) {
-        if (CallerType == TransferCaller::Sender) {
+        if (p.CallerType == TransferCaller::Sender) {
             PeerCommand locked;
             locked.Command = PeerCommandType::FileLocked;
             locked.FileId = id;
-            locked.FileSize = FSize;
-            locked.OnFileTransfer = OnFileTransfer;
-            Send(idDest, locked);
-            WriteLog(QStringLiteral("[RequestFile] SyncOnHostEventFileTransfer FTS_FileInUse GC_IsHost not OnClipboard ") + id,
-                     false);
-            SyncOnHostEventFileTransfer(id, idDest, FSize, FileName, dest, TTReceive, FTS_FileInUse, 0, 0, TFT_Complete,
-                                        OnClipboard, !OnClipboard && !OnFileTransfer);
-        } else if (CallerType == TransferCaller::Receiver) {
-            SetFileInUse(id, idDest, FileName, 0, OnFileTransfer);
+            locked.FileSize = p.FSize;
+            locked.OnFileTransfer = p.OnFileTransfer;
+            Send(p.idDest, locked);
+            WriteLog(
+                QStringLiteral("[RequestFile] SyncOnHostEventFileTransfer FTS_FileInUse GC_IsHost not OnClipboard ") +
+                    id,
+                false);
+            SyncOnHostEventFileTransfer(receivedEvent(FTS_FileInUse, TFT_Complete));
+        } else if (p.CallerType == TransferCaller::Receiver) {
+            SetFileInUse(id, p.idDest, p.FileName, 0, p.OnFileTransfer);
         }
         return;
     }
     WriteLog(QStringLiteral("[RequestFile]:Try to add file to queue ") + id + QStringLiteral(" (") +
-                 QString::number(LungChunk) + QLatin1Char(')'),
+                 QString::number(p.LungChunk) + QLatin1Char(')'),
              false);
-    if (CallerType == TransferCaller::Sender) {
-        SyncOnHostEventFileTransfer(id, idDest, FSize, FileName, dest, TTReceive, FTS_Verifying, 0, 0, TFT_Add,
-                                    OnClipboard, !OnClipboard && !OnFileTransfer);
+    if (p.CallerType == TransferCaller::Sender) {
+        SyncOnHostEventFileTransfer(receivedEvent(FTS_Verifying, TFT_Add));
         _RequestFile.AddOrReplace(record);
     } else {
         _FilesInQueue.AddOrReplace(record);
     }
-    const std::shared_ptr<IPeer> peer = FindPeer(idDest);
-    const QString compression =
-        FileCompressionFor(FileName, peer != nullptr, peer ? peer->GetDevice() : QString(), peer ? peer->Info().FullversionRemote : 0);
+    const std::shared_ptr<IPeer> peer = FindPeer(p.idDest);
+    const QString compression = FileCompressionFor(p.FileName, peer != nullptr, peer ? peer->GetDevice() : QString(),
+                                                   peer ? peer->Info().FullversionRemote : 0);
     record->UpdateState([&](TFileTransferState& state) { state.Compression = compression; });
     PeerCommand request;
     request.Command = PeerCommandType::SendMeFile;
-    request.CallerType = CallerType;
-    request.Fname = FileName;
+    request.CallerType = p.CallerType;
+    request.Fname = p.FileName;
     request.FileId = id;
     request.DestPath = dest;
-    request.Attempt = Attempt;
-    request.LungChunk = LungChunk;
-    request.OnFileTransfer = OnFileTransfer;
-    request.OnClipboard = OnClipboard;
+    request.Attempt = p.Attempt;
+    request.LungChunk = p.LungChunk;
+    request.OnFileTransfer = p.OnFileTransfer;
+    request.OnClipboard = p.OnClipboard;
     request.FileCompression = compression;
     QString text;
-    const bool sent = Send(idDest, request, &text);
-    WriteLog(QStringLiteral("[RequestFile]:Send to ") + idDest + QLatin1Char(' ') + text, false);
+    const bool sent = Send(p.idDest, request, &text);
+    WriteLog(QStringLiteral("[RequestFile]:Send to ") + p.idDest + QLatin1Char(' ') + text, false);
     // The sender never hears of the file: it would stay listed, and hold its place, for good.
     if (!sent)
-        DeleteFileFromList(id, FTS_FileError, ReceivingList(CallerType), CallerType);
+        DeleteFileFromList(id, FTS_FileError, ReceivingList(p.CallerType), p.CallerType);
 }
 
-void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName,
-                                     const QString& idFile, const QString& DestPath, TransferCaller CallerType,
-                                     bool OnFileTransfer, bool OnClipboard, const QString& DeviceSource,
-                                     const QString& Compression, int32_t Attempt) {
+void TZRTCFileTransfer::SendFileInfo(const SendFileInfoParams& p) {
     const std::shared_ptr<ITransferSession> control = DesktopControl();
     if (!control)
         return;
-    const bool json = control->PeerAcceptJSON(idDest);
-    const QString local = ToLocalPath(FileName);
-    if (!PeerMayUseFilesFreely(idDest) && !_gate.IsOffered(idDest, local)) {
-        RefusePeerRequest(idDest, idFile, CallerType, QStringLiteral("file not offered ") + FileName);
+    const bool json = control->PeerAcceptJSON(p.idDest);
+    const QString local = ToLocalPath(p.FileName);
+    if (!PeerMayUseFilesFreely(p.idDest) && !_gate.IsOffered(p.idDest, local)) {
+        RefusePeerRequest(p.idDest, p.idFile, p.CallerType, QStringLiteral("file not offered ") + p.FileName);
         return;
     }
-    if (OpenRecordsOf(idDest) >= kMaxOpenRecordsPerPeer) {
-        RefusePeerRequest(idDest, idFile, CallerType, QStringLiteral("too many open files"));
+    if (OpenRecordsOf(p.idDest) >= kMaxOpenRecordsPerPeer) {
+        RefusePeerRequest(p.idDest, p.idFile, p.CallerType, QStringLiteral("too many open files"));
         return;
     }
     const QFileInfo source(local);
-    if (local.isEmpty() || !source.isFile() || !ValidChunkLength(LungChunk)) {
-        WriteLog(QStringLiteral("[SendFileInfo]:File ") + FileName + QStringLiteral(" not found"), true);
-        EndMissingSource(idDest, idFile, FileName, CallerType, OnFileTransfer, OnClipboard);
+    if (local.isEmpty() || !source.isFile() || !ValidChunkLength(p.LungChunk)) {
+        WriteLog(QStringLiteral("[SendFileInfo]:File ") + p.FileName + QStringLiteral(" not found"), true);
+        EndMissingSource(p);
         return;
     }
     const QString lastWrite = LastWriteText(local);
-    const QString destDevice = DestPath.contains(QLatin1Char('/')) ? QStringLiteral("MAC") : QStringLiteral("PC");
+    const QString destDevice = p.DestPath.contains(QLatin1Char('/')) ? QStringLiteral("MAC") : QStringLiteral("PC");
     if (json)
         WriteLog(QStringLiteral("[SendFileInfo]: TFileControl.Create without checksum"), false);
-    const IFileControlPtr record =
-        CreateFileControl({.Local = true,
-                           .CalculateCheckSum = !json,
-                           .OnFileTransfer = OnFileTransfer,
-                           .OnClipboard = OnClipboard,
-                           .ChunkSize = LungChunk,
-                           .IdDesktopControl = control->GetID(),
-                           .FileName = FileName,
-                           .IdFromTo = idDest,
-                           .TempPath = TempPath(),
-                           .DeviceSource = DeviceSource,
-                           .DeviceDest = destDevice,
-                           .Id = idFile,
-                           .DestPath = DestPath,
-                           .ActiveLog = _LogActive.load(),
-                           .LogPath = LogPath(),
-                           .DebugMode = _debugOn.load()});
+    const IFileControlPtr record = CreateFileControl({.Local = true,
+                                                      .CalculateCheckSum = !json,
+                                                      .OnFileTransfer = p.OnFileTransfer,
+                                                      .OnClipboard = p.OnClipboard,
+                                                      .ChunkSize = p.LungChunk,
+                                                      .IdDesktopControl = control->GetID(),
+                                                      .FileName = p.FileName,
+                                                      .IdFromTo = p.idDest,
+                                                      .TempPath = TempPath(),
+                                                      .DeviceSource = p.DeviceSource,
+                                                      .DeviceDest = destDevice,
+                                                      .Id = p.idFile,
+                                                      .DestPath = p.DestPath,
+                                                      .ActiveLog = _LogActive.load(),
+                                                      .LogPath = LogPath(),
+                                                      .DebugMode = _debugOn.load()});
     record->UpdateState([&](TFileTransferState& state) {
-        if (!Compression.isEmpty())
-            state.Compression = Compression;
+        if (!p.Compression.isEmpty())
+            state.Compression = p.Compression;
         if (!lastWrite.isEmpty())
             state.LastWriteTime = lastWrite;
-        state.TransferAttempts = Attempt;
+        state.TransferAttempts = p.Attempt;
     });
     const bool locked = record->Facts().FileLocked;
+    // This side's host event of the file it sends.
+    const auto sentEvent = [&](TZRTCFileTrasnferStatus status, TFT_Event event) {
+        return FileTransferHostEvent{.idFile = p.idFile,
+                                     .idHost = p.idDest,
+                                     .fileSize = record->GetSize(),
+                                     .FileName = p.FileName,
+                                     .DestPath = p.DestPath,
+                                     .TransferType = TTSend,
+                                     .FileStatus = status,
+                                     .Event = event,
+                                     .OnClipboard = p.OnClipboard,
+                                     .DragAndDropFile = !p.OnClipboard && !p.OnFileTransfer};
+    };
     if (locked) {
-        WriteLog(QStringLiteral("[SendFileInfo]:FILE ") + FileName + QStringLiteral(" LOCKED ") + idFile, false);
-        if (CallerType == TransferCaller::Sender)
-            SetFileInUse(idFile, idDest, record->Facts().FileName, record->GetSize(), OnFileTransfer);
-        if (CallerType == TransferCaller::Sender || !OnClipboard)
-            SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend, FTS_FileInUse, 0, 0,
-                                        TFT_Complete, OnClipboard, !OnClipboard && !OnFileTransfer);
+        WriteLog(QStringLiteral("[SendFileInfo]:FILE ") + p.FileName + QStringLiteral(" LOCKED ") + p.idFile, false);
+        if (p.CallerType == TransferCaller::Sender)
+            SetFileInUse(p.idFile, p.idDest, record->Facts().FileName, record->GetSize(), p.OnFileTransfer);
+        if (p.CallerType == TransferCaller::Sender || !p.OnClipboard)
+            SyncOnHostEventFileTransfer(sentEvent(FTS_FileInUse, TFT_Complete));
     } else {
-        if (CallerType == TransferCaller::Receiver) {
+        if (p.CallerType == TransferCaller::Receiver) {
             _RequestFile.AddOrReplace(record);
-            if (!OnClipboard)
-                SyncOnHostEventFileTransfer(idFile, idDest, record->GetSize(), FileName, DestPath, TTSend,
-                                            FTS_Transferring, 0, 0, TFT_Add, OnClipboard, !OnFileTransfer);
-        } else if (CallerType == TransferCaller::Sender) {
+            if (!p.OnClipboard)
+                SyncOnHostEventFileTransfer(sentEvent(FTS_Transferring, TFT_Add));
+        } else if (p.CallerType == TransferCaller::Sender) {
             _FilesInQueue.AddOrReplace(record);
         }
     }
     PeerCommand info;
     info.Command = PeerCommandType::InfoFile;
-    info.CallerType = CallerType;
-    info.FileId = idFile;
+    info.CallerType = p.CallerType;
+    info.FileId = p.idFile;
     info.NChunks = record->GetTotalChunks();
     info.FCheckSum = record->State().Checksum;
     info.FileSize = record->GetSize();
@@ -297,28 +313,37 @@ void TZRTCFileTransfer::SendFileInfo(int32_t LungChunk, const QString& idDest, c
     info.FileInUse = locked;
     info.FileAttribute = record->State().Attribute;
     info.FLastWrite = lastWrite;
-    info.FileCompression = Compression;
-    info.OnFileTransfer = OnFileTransfer;
-    Send(idDest, info);
+    info.FileCompression = p.Compression;
+    info.OnFileTransfer = p.OnFileTransfer;
+    Send(p.idDest, info);
 }
 
 // The source went away between preparation and the peer's request. The receiver of a pull hears
 // "FileError"; a push this side started also frees its place here, ends with its error event, and
 // tells the receiver, which holds a record for it.
-void TZRTCFileTransfer::EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
-                                         TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard) {
-    if (CallerType == TransferCaller::Sender) {
-        DecFilesInProgress(idFile, QStringLiteral("[SendFileInfo]: ") + idFile + QStringLiteral(" source missing"));
-        RaiseEndEvent(idFile, idDest, 0, FileName, QString(), TTSend, 0, 1, OnFileTransfer, OnClipboard, FTS_FileError,
-                      CallerType);
+void TZRTCFileTransfer::EndMissingSource(const SendFileInfoParams& p) {
+    if (p.CallerType == TransferCaller::Sender) {
+        DecFilesInProgress(p.idFile, QStringLiteral("[SendFileInfo]: ") + p.idFile + QStringLiteral(" source missing"));
+        RaiseEndEvent({.idFile = p.idFile,
+                       .idPeer = p.idDest,
+                       .size = 0,
+                       .fileName = p.FileName,
+                       .destPath = QString(),
+                       .type = TTSend,
+                       .attributes = 0,
+                       .attempts = 1,
+                       .onFileTransfer = p.OnFileTransfer,
+                       .onClipboard = p.OnClipboard,
+                       .status = FTS_FileError,
+                       .Caller = p.CallerType});
     } else {
-        SetFileInError(idFile, CallerType);
+        SetFileInError(p.idFile, p.CallerType);
     }
     PeerCommand error;
     error.Command = PeerCommandType::FileError;
-    error.CallerType = CallerType;
-    error.FileId = idFile;
-    Send(idDest, error);
+    error.CallerType = p.CallerType;
+    error.FileId = p.idFile;
+    Send(p.idDest, error);
 }
 
 void TZRTCFileTransfer::RefusePeerRequest(const QString& idPeer, const QString& idFile, TransferCaller CallerType,

@@ -34,12 +34,15 @@ TZRTCFileTrasnferStatus TZRTCFileTransfer::FileTransferStatus(const QString& idF
     _receiver->ForgetDataTime(idFile);
     const TFileControlFacts& facts = record->Facts();
     if (CallerType == TransferCaller::Sender || facts.OnClipboard)
-        SyncOnHostEventFileTransfer(idFile, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath,
-                                    facts.TransferType, FTS_Verifying, 0, 0, TFT_Complete, facts.OnClipboard,
-                                    !facts.OnClipboard && !facts.OnFileTransfer);
+        SyncOnHostEventFileTransfer(HostEventOf(*record, FTS_Verifying, TFT_Complete));
     else
-        SyncOnFileComplete(idFile, facts.IdPeer, record->GetSize(), facts.FileName, 0, FTS_Verifying, 1,
-                           facts.OnFileTransfer);
+        SyncOnFileComplete({.idFile = idFile,
+                            .idHost = facts.IdPeer,
+                            .fileSize = record->GetSize(),
+                            .FileName = facts.FileName,
+                            .FileStatus = FTS_Verifying,
+                            .Attempt = 1,
+                            .OnFileTransfer = facts.OnFileTransfer});
     WriteLog(QStringLiteral("[FileTransferStatus]: FTS_Verifying ") + idFile, false);
     _completion->StartVerification(record, CallerType);
     return FTS_Verifying;
@@ -76,7 +79,7 @@ void TZRTCFileTransfer::DeleteFileFromList(const QString& idFile, TZRTCFileTrasn
     _receiver->ForgetDataTime(idFile);
     if (FileStatus == FTS_Cancelled && record->Facts().TransferType == TTReceive) {
         // A cancelled file leaves no partial copy behind.
-        _receiver->WithWritesHeld([&] {
+        _chunkWrites.WithWritesHeld([&] {
             record->ReleaseFile(true);
             record->RemoveTempFile();
         });
@@ -95,31 +98,52 @@ void TZRTCFileTransfer::RaiseFinalEvent(const IFileControlPtr& record, TZRTCFile
                          status == FTS_Completed && control && control->PeerAcceptJSON(facts.IdPeer));
     }
     const TFileTransferState state = record->State();
-    RaiseEndEvent(facts.Id, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath, facts.TransferType,
-                  state.Attribute, state.TransferAttempts, facts.OnFileTransfer, facts.OnClipboard, status, Caller);
+    RaiseEndEvent({.idFile = facts.Id,
+                   .idPeer = facts.IdPeer,
+                   .size = record->GetSize(),
+                   .fileName = facts.FileName,
+                   .destPath = facts.DestPath,
+                   .type = facts.TransferType,
+                   .attributes = state.Attribute,
+                   .attempts = state.TransferAttempts,
+                   .onFileTransfer = facts.OnFileTransfer,
+                   .onClipboard = facts.OnClipboard,
+                   .status = status,
+                   .Caller = Caller});
 }
 
-void TZRTCFileTransfer::RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size,
-                                      const QString& fileName, const QString& destPath, TTRansferType type,
-                                      int32_t attributes, int32_t attempts, bool onFileTransfer, bool onClipboard,
-                                      TZRTCFileTrasnferStatus status, TransferCaller Caller) {
-    const std::shared_ptr<IPeer> peer = FindPeer(idPeer);
+void TZRTCFileTransfer::RaiseEndEvent(const TransferEndParams& p) {
+    const std::shared_ptr<IPeer> peer = FindPeer(p.idPeer);
     if (!peer)
         return;
-    const bool dragAndDrop = !onClipboard && !onFileTransfer;
+    const FileTransferHostEvent ended{.idFile = p.idFile,
+                                      .idHost = p.idPeer,
+                                      .fileSize = p.size,
+                                      .FileName = p.fileName,
+                                      .DestPath = p.destPath,
+                                      .TransferType = p.type,
+                                      .FileStatus = p.status,
+                                      .Event = TFT_Complete,
+                                      .OnClipboard = p.onClipboard,
+                                      .DragAndDropFile = !p.onClipboard && !p.onFileTransfer};
     if (peer->GetPeerType() == TPType_Control) {
-        WriteLog(QStringLiteral("[DeleteFileFromList] Host SyncOnHostEventFileTransfer ") + idFile, false);
-        SyncOnHostEventFileTransfer(idFile, idPeer, size, fileName, destPath, type, status, 0, 0, TFT_Complete,
-                                    onClipboard, dragAndDrop);
-    } else if (!onClipboard) {
-        const qsizetype cut = std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')));
-        WriteLog(QStringLiteral("[DeleteFileFromList] Control ") + idFile + QStringLiteral(" SyncOnFileComplete "),
+        WriteLog(QStringLiteral("[DeleteFileFromList] Host SyncOnHostEventFileTransfer ") + p.idFile, false);
+        SyncOnHostEventFileTransfer(ended);
+    } else if (!p.onClipboard) {
+        const qsizetype cut =
+            std::max(p.fileName.lastIndexOf(QLatin1Char('\\')), p.fileName.lastIndexOf(QLatin1Char('/')));
+        WriteLog(QStringLiteral("[DeleteFileFromList] Control ") + p.idFile + QStringLiteral(" SyncOnFileComplete "),
                  false);
-        SyncOnFileComplete(idFile, idPeer, size, destPath + fileName.mid(cut + 1), attributes, status, attempts,
-                           onFileTransfer);
-    } else if (Caller == TransferCaller::Receiver) {
-        SyncOnHostEventFileTransfer(idFile, idPeer, size, fileName, destPath, type, status, 0, 0, TFT_Complete, true,
-                                    false);
+        SyncOnFileComplete({.idFile = p.idFile,
+                            .idHost = p.idPeer,
+                            .fileSize = p.size,
+                            .FileName = p.destPath + p.fileName.mid(cut + 1),
+                            .FileAttributes = p.attributes,
+                            .FileStatus = p.status,
+                            .Attempt = p.attempts,
+                            .OnFileTransfer = p.onFileTransfer});
+    } else if (p.Caller == TransferCaller::Receiver) {
+        SyncOnHostEventFileTransfer(ended);  // a clipboard file this side pulled
     }
 }
 
@@ -136,7 +160,13 @@ void TZRTCFileTransfer::SetFileInError(const QString& idFile, TransferCaller Cal
 
 void TZRTCFileTransfer::SetFileInUse(const QString& FileID, const QString& IDPeer, const QString& FileName,
                                      int64_t Size, bool OnFileTransfer) {
-    SyncOnFileComplete(FileID, IDPeer, Size, FileName, 0, FTS_FileInUse, 1, OnFileTransfer);
+    SyncOnFileComplete({.idFile = FileID,
+                        .idHost = IDPeer,
+                        .fileSize = Size,
+                        .FileName = FileName,
+                        .FileStatus = FTS_FileInUse,
+                        .Attempt = 1,
+                        .OnFileTransfer = OnFileTransfer});
     if (_FilesInQueue.RemoveById(FileID))
         WriteLog(QStringLiteral("[SetFileInUse]: ") + FileID + QStringLiteral(" (") + FileName +
                      QStringLiteral(") REMOVED from _FilesInQueue "),
@@ -160,36 +190,18 @@ void TZRTCFileTransfer::SetFileInVerifingStatus(const QString& idFile, TransferL
         return;
     const bool clipboard = facts.OnClipboard;
     if (peer->GetPeerType() == TPType_Control || (clipboard && Caller == TransferCaller::Receiver))
-        SyncOnHostEventFileTransfer(idFile, facts.IdPeer, record->GetSize(), facts.FileName, facts.DestPath,
-                                    facts.TransferType, FTS_Verifying, 0, 0, TFT_Complete, clipboard,
-                                    !clipboard && !facts.OnFileTransfer);
+        SyncOnHostEventFileTransfer(HostEventOf(*record, FTS_Verifying, TFT_Complete));
     else if (!clipboard)
-        SyncOnFileComplete(idFile, record->Facts().IdPeer, record->GetSize(), record->Facts().FileName, 0,
-                           FTS_Verifying, 1, record->Facts().OnFileTransfer);
+        SyncOnFileComplete({.idFile = idFile,
+                            .idHost = record->Facts().IdPeer,
+                            .fileSize = record->GetSize(),
+                            .FileName = record->Facts().FileName,
+                            .FileStatus = FTS_Verifying,
+                            .Attempt = 1,
+                            .OnFileTransfer = record->Facts().OnFileTransfer});
 }
 
-bool TZRTCFileTransfer::SendFileStatusToPeer(const QString& idPeer, const QString& idFile, const QString& FileName,
-                                             int64_t FileSize, TTRansferType TransferType, TransferCaller CallerType,
-                                             TZRTCFileTrasnferStatus Status, bool OnFileTransfer, bool OnClipboard) {
-    PeerCommand command;
-    command.CallerType = CallerType;
-    command.FileId = idFile;
-    if (Status == FTS_Completed) {
-        command.Command = PeerCommandType::FileComplete;
-        command.StatusCode = QStringLiteral("0");
-    } else if (Status == FTS_FileError || Status == FTS_FileInUse) {
-        command.Command = PeerCommandType::VerFFailed;
-        command.Fname = FileName;
-        command.FileSize = FileSize;
-        command.FileInUse = Status == FTS_FileInUse;
-        command.OnFileTransfer = OnFileTransfer;
-        command.OnClipboard = OnClipboard;
-        command.TransferType = TransferTypeLetter(TransferType);
-    } else {
-        return false;
-    }
-    return Send(idPeer, command);
-}
+bool TZRTCFileTransfer::SendFileStatusToPeer(const FileStatusParams& p) { return _completion->SendFileStatusToPeer(p); }
 
 // The channel of a file that ended is closed a little later, on a pass of the scheduler: closed at
 // once, its stream could be taken up by the next file's new channel while the peer is still

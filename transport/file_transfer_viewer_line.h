@@ -5,7 +5,7 @@
 // sees the progress wherever the transfer was started. Pure; any thread.
 
 #include "foundation/pipe_json.h"
-#include "transport/file_transfer_interface.h"
+#include "transport/file_transfer_calls.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,21 +21,6 @@ struct FileTransferInfo {
     int32_t progress = 0;
     bool OnClipboard = false;
     bool DragDropFile = false;
-};
-
-// An event of the engine's OnTrasnferFileHostEvent, as one value.
-struct FileTransferHostEvent {
-    QString idFile;
-    QString idHost;
-    int64_t fileSize = 0;
-    QString FileName;
-    QString DestPath;
-    TTRansferType TransferType = TTUnknow;
-    TZRTCFileTrasnferStatus FileStatus = FTS_Transferring;
-    int64_t TotalBytesSendedOfFile = 0;
-    TFT_Event Event = TFT_Add;
-    bool OnClipboard = false;
-    bool DragAndDropFile = false;
 };
 
 // The viewer's status text of a transfer status ("TRANSFERING", "COMPLETED", ...).

@@ -36,10 +36,43 @@ TZRTCFileTransfer::TZRTCFileTransfer(bool StartSchedulerNow)
     : _tempPath(DefaultTempPath()),
       _version(OwnVersionText()),
       _eventContext(std::make_unique<ThreadEventQueue>()),
-      _scheduler(std::make_unique<FileTransferScheduler>(*this)),
-      _chunkRequests(std::make_unique<FileChunkRequests>(*this)),
-      _receiver(std::make_unique<FileChunkReceiver>(*this)),
-      _completion(std::make_unique<FileTransferCompletion>(*this)) {
+      _scheduler(std::make_unique<FileTransferScheduler>(FileTransferScheduler::Needs{
+          .Pending = _listFiles,
+          .PeerTakesJson =
+              [this](const QString& idPeer) {
+                  const std::shared_ptr<ITransferSession> control = DesktopControl();
+                  return control && control->PeerAcceptJSON(idPeer);
+              },
+          .SendFile = [this](const SendFileParams& p) { return SendFile(p); },
+          .RequestFile = [this](const RequestFileParams& p) { RequestFile(p); },
+          .Listed =
+              [this](const QString& idFile) {
+                  return TryGetFileInfo(TransferList::Queue, idFile) || TryGetFileInfo(TransferList::Request, idFile);
+              },
+          .RaiseEndEvent = [this](const TransferEndParams& p) { RaiseEndEvent(p); },
+          .OnPass =
+              [this] {
+                  EndStalledPushes();
+                  EndFilesOfLostPeers();
+                  CloseEndedChannels(false);
+              },
+          .WriteLog = Basics().WriteLog,
+          .TakeUpLimit = kPushStallLimit})),
+      _chunkRequests(std::make_unique<FileChunkRequests>(Basics())),
+      _completion(std::make_unique<FileTransferCompletion>(Basics(), _chunkWrites)),
+      _receiver(std::make_unique<FileChunkReceiver>(FileChunkReceiver::Needs{
+          .Basics = Basics(),
+          .Writes = _chunkWrites,
+          .Requests = *_chunkRequests,
+          .Completion = *_completion,
+          .BytesReceived = _BytesReceived,
+          .AskForPush = [this](const QString& idDest, const QString& idFile,
+                               TransferCaller CallerType) { SendRequestStartFileTransfer(idDest, idFile, CallerType); },
+          .RaiseReceiveBytes =
+              [this](const QString& idFile, int64_t BytesReceived, int64_t fileSize, int64_t Total,
+                     bool OnFileTransfer) { SyncOnReceiveBytes(idFile, BytesReceived, fileSize, Total, OnFileTransfer); },
+          .RaiseHostEvent = [this](const FileTransferHostEvent& p) { SyncOnHostEventFileTransfer(p); },
+          .PushStallLimit = kPushStallLimit})) {
     if (StartSchedulerNow)
         StartScheduler();
 }
@@ -59,6 +92,16 @@ TZRTCFileTransfer::~TZRTCFileTransfer() {
     std::lock_guard lock(_settingsLock);
     if (_logControl)
         _logControl->Drain(std::chrono::seconds(2));
+}
+
+FileTransferBasics TZRTCFileTransfer::Basics() {
+    return {.WriteLog = [this](const QString& msg, bool Error) { WriteLog(msg, Error); },
+            .TryGetFileInfo = [this](TransferList ListType,
+                                     const QString& idFile) { return TryGetFileInfo(ListType, idFile); },
+            .Send = [this](const QString& idPeer, const PeerCommand& command) { return Send(idPeer, command); },
+            .FindPeer = [this](const QString& idPeer) { return FindPeer(idPeer); },
+            .DeleteFileFromList = [this](const QString& idFile, TZRTCFileTrasnferStatus status, TransferList ListType,
+                                         TransferCaller Caller) { DeleteFileFromList(idFile, status, ListType, Caller); }};
 }
 
 void TZRTCFileTransfer::StartScheduler() { _scheduler->Start(); }

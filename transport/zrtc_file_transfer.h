@@ -3,46 +3,44 @@
 // chunk by chunk, pulled one request at a time or pushed whole (optionally zlib-compressed),
 // resuming from an older local copy with ten-chunk checksums. The same engine runs on both peers;
 // it reaches peers only through the session component (ITransferSession) and is driven by the
-// session component's dispatchers (file_transfer_dispatcher.h), its scheduler thread and the
+// session component's dispatchers (file_transfer_dispatcher.h), its scheduler and the
 // user's requests.
 //
-// The engine is a facade over parts that each own their state and lock:
+// The engine is a facade over parts it owns; each part owns its state and gets what it needs of
+// the engine passed in when the engine makes it (file_transfer_basics.h), never the engine:
 //   FileChunkRequests (file_chunk_requests.h)      the receiver's chunk requests, one worker per peer;
 //   FileChunkReceiver (file_chunk_receiver.h)      chunks written, confirmed sets, the pushed-file watch;
-//   FileTransferScheduler (file_transfer_scheduler.h)  the scheduler thread and the places in progress;
+//   FileTransferScheduler (file_transfer_scheduler.h)  starts pending files on its own executor, which
+//                                                  owns the table of started transfers (transfer_table.h);
 //   FileTransferCompletion (file_transfer_completion.h)  verification, putting files in place, ends.
 // The facade keeps the lists, the counters, the settings, the log and the events, and every
-// operation by its name; what a part does is reached through the facade's operation of that name.
-// Other files of the facade, by concern: file_transfer_preparation.cpp, file_transfer_start.cpp
-// (SendFile, RequestFile, SendFileInfo), file_transfer_chunk_server.cpp (serving chunks),
-// file_transfer_cancellation.cpp, file_transfer_events.cpp.
+// operation by its name. Other files of the facade, by concern: file_transfer_preparation.cpp,
+// file_transfer_start.cpp (SendFile, RequestFile, SendFileInfo), file_transfer_chunk_server.cpp
+// (serving chunks), file_transfer_cancellation.cpp, file_transfer_events.cpp. Calls with many
+// arguments take one value of file_transfer_calls.h.
 //
-// Threads: one scheduler thread, woken when a file is prepared or ends and passing every 400 ms
-// (on the replaceable clock), one chunk-request worker per peer, a few long-lived workers for the
-// per-file work (pushes, verifications, push starts), and one-shot threads (preparation, stops);
-// all belong to the engine: its destruction stops and waits for them all. Events reach the thread that created
-// the engine (the main thread) queued through its event loop.
+// Threads: the scheduler's sequenced executor, woken when a file is prepared or ends and passing
+// every 400 ms (a timer on the replaceable clock), one chunk-request worker per peer, a few
+// long-lived workers for the per-file work (pushes, verifications, push starts), and one-shot
+// tasks (preparation, stops); all belong to the engine: its destruction stops and waits for them
+// all. Events reach the thread that created the engine (the main thread) queued through its event
+// loop.
 
 #include "platform/task_group.h"
 #include "transport/chunk_table_budget.h"
-#include "transport/transfer_session.h"
+#include "transport/chunk_write_gate.h"
+#include "transport/file_transfer_basics.h"
+#include "transport/file_transfer_calls.h"
 #include "transport/file_transfer_interface.h"
-#include "transport/files_control.h"
 #include "transport/file_transfer_workers.h"
+#include "transport/files_control.h"
 #include "transport/files_info.h"
 #include "transport/peer_command.h"
 #include "transport/peer_command_sender.h"
 #include "transport/peer_file_gate.h"
 #include "transport/peer_request_workers.h"
 #include "transport/thread_event_queue.h"
-
-#include <QHash>
-#include <QObject>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include "transport/transfer_session.h"
 
 namespace ZRTC {
 class TTxtFileLog;
@@ -167,22 +165,15 @@ public:
     // What the chunk tables of the files a peer sends here hold (ChunkTableBudget): a push that
     // would take it past ChunkTableBudget::kBytesPerPeer is refused as a locked file.
     int64_t ChunkTableBytesOf(const QString& idPeer) const { return _tableBudget->drawn(idPeer); }
-    // The shortest chunk length for which a set checksum is ever computed.
-    static constexpr int32_t kMinChecksumChunkLength = 4096;
 
     // --- Starting transfers -----------------------------------------------------------------
     // Sending side: announces a push with "ReceiveFile"; false when the announcement could not be
     // sent.
-    bool SendFile(const QString& idDest, const QString& FileName, const QString& DestPath, int64_t FileSize,
-                  int32_t Attempt, bool OnFileTrasfer, bool OnClipboard);
+    bool SendFile(const SendFileParams& p);
     // Receiving side: creates the record and asks for the file with "SendMeFile".
-    void RequestFile(int32_t LungChunk, const QString& idDest, const QString& FileName, int64_t FSize,
-                     const QString& DestPath, int32_t Attempt, TransferCaller CallerType, const QString& DeviceSource,
-                     const QString& DeviceDest, bool OnFileTransfer, bool OnClipboard);
+    void RequestFile(const RequestFileParams& p);
     // Sending side: opens the file and describes it with "InfoFile".
-    void SendFileInfo(int32_t LungChunk, const QString& idDest, const QString& FileName, const QString& idFile,
-                      const QString& DestPath, TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard,
-                      const QString& DeviceSource, const QString& Compression, int32_t Attempt);
+    void SendFileInfo(const SendFileInfoParams& p);
     void SendStopToReceiveClipboard(const QString& idPeer, const QString& idFile);
 
     // --- Chunk serving ----------------------------------------------------------------------
@@ -196,9 +187,7 @@ public:
     QString getChecksum10(const IFileControlPtr& record, int32_t chunk);
 
     // --- Chunk reception --------------------------------------------------------------------
-    void StartRequestChunks(const QString& idHost, const QString& idFile, int32_t TotalChunks, const QString& Chechsum,
-                            int64_t FSize, int32_t FAttr, const QString& sLastWrite, TransferCaller CallerType,
-                            const QString& Compression);
+    void StartRequestChunks(const FileDescriptionParams& p);
     bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
                         QString& Compression);
     bool WriteFileSetChunkFromLocal(const QString& idFile, int32_t Chunk, TransferCaller CallerType, bool& IsEof);
@@ -215,15 +204,6 @@ public:
     void AnswerFolderRequest(const QString& idPeer, const QString& Folder, const QString& DestPath);
     void UpdateFileTransferStats(const QString& idFile, TransferCaller RQType, int64_t MSToReceiveChunk,
                                  int64_t CompressedPacketSize, int64_t BytesOfFileReceived);
-    // Ends, on both sides, every pushed file received here whose data stopped for longer than
-    // kPushStallLimit. The scheduler calls it on every pass.
-    void EndStalledPushes();
-    // Ends every running file whose peer is gone or whose connection closed or failed (or stayed
-    // disconnected longer than kPushStallLimit). The scheduler calls it on every pass.
-    void EndFilesOfLostPeers();
-    // Closes the channels of ended files whose delay ran out (all of them with `all`). The
-    // scheduler calls it on every pass; the engine's destruction with `all`.
-    void CloseEndedChannels(bool all);
 
     // --- Completion, errors, status ---------------------------------------------------------
     TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType);
@@ -235,9 +215,7 @@ public:
     // that holds it here, with its in-use event.
     void EndReceivedFileInUse(const QString& idFile, TransferCaller CallerType);
     void SetFileInVerifingStatus(const QString& idFile, TransferList List, TransferCaller Caller);
-    bool SendFileStatusToPeer(const QString& idPeer, const QString& idFile, const QString& FileName, int64_t FileSize,
-                              TTRansferType TransferType, TransferCaller CallerType, TZRTCFileTrasnferStatus Status,
-                              bool OnFileTransfer, bool OnClipboard);
+    bool SendFileStatusToPeer(const FileStatusParams& p);
     void ResetInfo();
     void ClearFileInQueueList() { _FilesInQueue.Clear(); }
     void ClearRequestFileList() { _RequestFile.Clear(); }
@@ -250,16 +228,10 @@ public:
     void StopTransfer() { _StopTransfer.store(true); }
 
     // --- Event raisers: on the engine's thread at once, from any other thread queued to it ----
-    void SyncOnAddFileToList(const QString& idFile, const QString& idHost, int64_t fileSize, const QString& FileName,
-                             const QString& DestPath, TTRansferType TransferType, bool OnFileTransfer);
-    void SyncOnFileComplete(const QString& idFile, const QString& idHost, int64_t fileSize, const QString& FileName,
-                            int32_t FileAttributes, TZRTCFileTrasnferStatus FileStatus, int32_t Attempt,
-                            bool OnFileTransfer);
-    void SyncOnHostEventFileTransfer(const QString& idFile, const QString& idHost, int64_t fileSize,
-                                     const QString& FileName, const QString& DestPath, TTRansferType TransferType,
-                                     TZRTCFileTrasnferStatus FileStatus, int64_t BytesSended,
-                                     int64_t TotalBytesSendedOfFile, TFT_Event Event, bool OnClipboard,
-                                     bool DragAndDropFile);
+    // The pending entry's OnAddFileToList, for a file of the file-transfer window only.
+    void SyncOnAddFileToList(const IFileInfo& entry);
+    void SyncOnFileComplete(const FileCompleteEventParams& p);
+    void SyncOnHostEventFileTransfer(const FileTransferHostEvent& p);
     void SyncOnReceiveBytes(const QString& idFile, int64_t BytesReceived, int64_t fileSize,
                             int64_t TotalTBytesReceivedOfFile, bool OnFileTransfer);
     // Sync false raises on the calling thread.
@@ -273,10 +245,19 @@ public:
     static QString StatusWord(TZRTCFileTrasnferStatus status);
 
 private:
-    friend class FileChunkRequests;
-    friend class FileChunkReceiver;
-    friend class FileTransferScheduler;
-    friend class FileTransferCompletion;
+    // What the parts get of the lists, the peers and the log.
+    FileTransferBasics Basics();
+
+    // The checks of the scheduler's timed pass, on its executor.
+    // Ends, on both sides, every pushed file received here whose data stopped for longer than
+    // kPushStallLimit.
+    void EndStalledPushes();
+    // Ends every running file whose peer is gone or whose connection closed or failed (or stayed
+    // disconnected longer than kPushStallLimit).
+    void EndFilesOfLostPeers();
+    // Closes the channels of ended files whose delay ran out (all of them with `all`, from
+    // the engine's destruction once the scheduler stopped).
+    void CloseEndedChannels(bool all);
 
     // The session component for one call. The hold keeps this engine too (when shared) and is let
     // go on the release thread (off_thread_release.h): whichever thread drops it, neither the
@@ -293,9 +274,7 @@ private:
     void PendingAdded();
     // The final event of a file, by who controls whom (nothing for an unknown peer).
     void RaiseFinalEvent(const IFileControlPtr& record, TZRTCFileTrasnferStatus status, TransferCaller Caller);
-    void RaiseEndEvent(const QString& idFile, const QString& idPeer, int64_t size, const QString& fileName,
-                       const QString& destPath, TTRansferType type, int32_t attributes, int32_t attempts,
-                       bool onFileTransfer, bool onClipboard, TZRTCFileTrasnferStatus status, TransferCaller Caller);
+    void RaiseEndEvent(const TransferEndParams& p);
     void CancelPending(const IFileInfoPtr& entry, TransferCaller Caller);
     void StopRunningTransfer(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
     void StopFile(const QString& idFile, TransferList ListType, TransferCaller Caller, bool tellPeer);
@@ -310,8 +289,7 @@ private:
     // The folder of this side where clipboard files a peer sends are kept.
     QString ClipboardFolder() const;
     bool ClipboardPushAsked(const QString& idPeer, const QString& idFile, const QString& FileName);
-    void EndMissingSource(const QString& idDest, const QString& idFile, const QString& FileName,
-                          TransferCaller CallerType, bool OnFileTransfer, bool OnClipboard);
+    void EndMissingSource(const SendFileInfoParams& p);
 
     mutable std::mutex _controlLock;                 // guards _DesktopControl
     std::weak_ptr<ITransferSession> _DesktopControl;  // the session component may go first
@@ -348,8 +326,9 @@ private:
     uint64_t TakeEndedChannel(const QString& idPeer);
     std::mutex _closingLock;  // guards _closingChannels
     QList<ClosingChannel> _closingChannels;
-    std::mutex _peersDownLock;                           // guards _peersDownSince
-    QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;  // peers seen disconnected, since when
+    // Peers seen disconnected, since when; only the scheduler's pass (EndFilesOfLostPeers, on the
+    // scheduler's executor) touches it.
+    QHash<QString, std::chrono::steady_clock::time_point> _peersDownSince;
     PeerFileGate _gate;  // internally synchronised: what each peer was offered and where it may write
     // Internally synchronised; held by the records' draws too, which may outlive the engine.
     const std::shared_ptr<ChunkTableBudget> _tableBudget = std::make_shared<ChunkTableBudget>();
@@ -361,10 +340,11 @@ private:
     PeerRequestWorkers _folderWalks{std::chrono::milliseconds(20)};  // "SendMeDir" answers, one worker per peer
     // The parts; each owns its state and its lock. Stopped in the destructor in this order:
     // scheduler, chunk requests, one-shot threads.
+    ChunkWriteGate _chunkWrites;  // shared by the receiver (writes) and the completion and cancellation (releases)
     std::unique_ptr<FileTransferScheduler> _scheduler;
     std::unique_ptr<FileChunkRequests> _chunkRequests;
+    std::unique_ptr<FileTransferCompletion> _completion;  // before the receiver, which ends files through it
     std::unique_ptr<FileChunkReceiver> _receiver;
-    std::unique_ptr<FileTransferCompletion> _completion;
     // Pushes of whole files, one task per file on a few long-lived threads.
     FileTransferWorkers _pushes{kPushThreads};
     // Short per-file steps (the request that starts a push).

@@ -86,9 +86,16 @@ protected:
         // Offered the way every push starts: prepared for this peer (it stays pending here).
         engine.PrepareToTransferLocalFiles({path}, QStringLiteral("200"), QStringLiteral("C:\\In\\"),
                                            QStringLiteral("PC"), QStringLiteral("PC"), true, false, 1);
-        engine.SendFileInfo(kFileTransferChunkLength, QStringLiteral("200"), LocalPathToWire(path), id,
-                            QStringLiteral("C:\\In\\"), TransferCaller::Sender, true, false, QStringLiteral("PC"),
-                            QStringLiteral("NCOMP"), 1);
+        engine.SendFileInfo({.LungChunk = kFileTransferChunkLength,
+                             .idDest = QStringLiteral("200"),
+                             .FileName = LocalPathToWire(path),
+                             .idFile = id,
+                             .DestPath = QStringLiteral("C:\\In\\"),
+                             .CallerType = TransferCaller::Sender,
+                             .OnFileTransfer = true,
+                             .DeviceSource = QStringLiteral("PC"),
+                             .Compression = QStringLiteral("NCOMP"),
+                             .Attempt = 1});
         EXPECT_TRUE(engine.TryGetFileInfo(TransferList::Queue, id));
         return id;
     }

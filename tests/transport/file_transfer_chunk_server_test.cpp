@@ -27,9 +27,16 @@ protected:
         control.peers.insert(kPeer, peer);
         engine.SetDesktopControl(controlOwner);
         engine.SetTempPath(dir.filePath(QStringLiteral("temp/")));
-        engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.bin"), 2 * kFileTransferChunkLength,
-                           LocalPathToWire(dir.filePath(QStringLiteral("in"))), 1, TransferCaller::Receiver, QStringLiteral("PC"),
-                           QStringLiteral("PC"), true, false);
+        engine.RequestFile({.LungChunk = kFileTransferChunkLength,
+                            .idDest = kPeer,
+                            .FileName = QStringLiteral("C:\\src\\a.bin"),
+                            .FSize = 2 * kFileTransferChunkLength,
+                            .DestPath = LocalPathToWire(dir.filePath(QStringLiteral("in"))),
+                            .Attempt = 1,
+                            .CallerType = TransferCaller::Receiver,
+                            .DeviceSource = QStringLiteral("PC"),
+                            .DeviceDest = QStringLiteral("PC"),
+                            .OnFileTransfer = true});
         const auto sent = control.Sent();
         ASSERT_EQ(sent.size(), 1);
         id = ReadPeerCommand(sent.at(0).text).command.FileId;

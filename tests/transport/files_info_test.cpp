@@ -10,8 +10,15 @@
 namespace {
 
 IFileInfoPtr Entry(const QString& name, const QString& dest = QStringLiteral("C:\\In"), int64_t size = 10) {
-    return TFileInfo::create(true, QStringLiteral("111222333"), name, dest, size, QStringLiteral("444555666"), true,
-                             QStringLiteral("PC"), QStringLiteral("PC"), false, false, false, QString());
+    return TFileInfo::create({.OnFileTransfer = true,
+                              .IdDesktopControl = QStringLiteral("111222333"),
+                              .FileName = name,
+                              .DestPath = dest,
+                              .Size = size,
+                              .Host = QStringLiteral("444555666"),
+                              .Receive = true,
+                              .DeviceSource = QStringLiteral("PC"),
+                              .DeviceDest = QStringLiteral("PC")});
 }
 
 TEST(TFileInfo, CarriesTheTransfersIdentifier) {
@@ -20,15 +27,28 @@ TEST(TFileInfo, CarriesTheTransfersIdentifier) {
     EXPECT_EQ(info->GetTransferType(), TTReceive);
     EXPECT_FALSE(info->GetTransferComplete());
     EXPECT_EQ(info->GetSize(), 10);
-    const IFileInfoPtr sending = TFileInfo::create(false, "1", "b", "C:\\", 0, "2", false, "PC", "PC", true, false, false, "");
+    const IFileInfoPtr sending = TFileInfo::create({.IdDesktopControl = "1",
+                                                    .FileName = "b",
+                                                    .DestPath = "C:\\",
+                                                    .Host = "2",
+                                                    .DeviceSource = "PC",
+                                                    .DeviceDest = "PC",
+                                                    .OnClipboard = true});
     EXPECT_EQ(sending->GetTransferType(), TTSend);
     EXPECT_TRUE(sending->GetOnClipboard());
 }
 
 TEST(TFileInfo, TheLogIsMadeOnTheFirstActivationWithAPath) {
     QTemporaryDir dir;
-    auto info = std::static_pointer_cast<TFileInfo>(
-        TFileInfo::create(false, "1", "b", "C:\\", 0, "2", false, "PC", "PC", false, true, true, dir.path() + "/"));
+    auto info = std::static_pointer_cast<TFileInfo>(TFileInfo::create({.IdDesktopControl = "1",
+                                                                       .FileName = "b",
+                                                                       .DestPath = "C:\\",
+                                                                       .Host = "2",
+                                                                       .DeviceSource = "PC",
+                                                                       .DeviceDest = "PC",
+                                                                       .DebugMode = true,
+                                                                       .ActiveLog = true,
+                                                                       .LogPath = dir.path() + "/"}));
     EXPECT_TRUE(info->GetLogActive());
     EXPECT_FALSE(info->HasLog());
     info->SetLogActive(true);

@@ -139,8 +139,16 @@ TEST_F(EngineTest, PendingIdentifierEqualsTheReceiversIdentifierForLinuxPaths) {
                                        QStringLiteral("PC"), true, false, 1);
     const IFileInfoPtr pending = engine.PendingFiles().ToArray().value(0);
     ASSERT_TRUE(pending);
-    engine.RequestFile(kFileTransferChunkLength, kPeer, pending->GetFileName(), 3, pending->GetDestPath(), 1,
-                       TransferCaller::Receiver, QStringLiteral("PC"), QStringLiteral("PC"), true, false);
+    engine.RequestFile({.LungChunk = kFileTransferChunkLength,
+                        .idDest = kPeer,
+                        .FileName = pending->GetFileName(),
+                        .FSize = 3,
+                        .DestPath = pending->GetDestPath(),
+                        .Attempt = 1,
+                        .CallerType = TransferCaller::Receiver,
+                        .DeviceSource = QStringLiteral("PC"),
+                        .DeviceDest = QStringLiteral("PC"),
+                        .OnFileTransfer = true});
     EXPECT_TRUE(engine.TryGetFileInfo(TransferList::Queue, pending->GetID()));
     EXPECT_EQ(LastSent(PeerCommandType::SendMeFile).FileId, pending->GetID());
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("in"))).isDir());
@@ -148,8 +156,16 @@ TEST_F(EngineTest, PendingIdentifierEqualsTheReceiversIdentifierForLinuxPaths) {
 
 TEST_F(EngineTest, MissingDestinationFolderOfAPushIsCreatedAndAnnounced) {
     const QString folder = LocalPathToWire(Path(QStringLiteral("In")));
-    engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.txt"), 10, folder, 1, TransferCaller::Sender,
-                       QStringLiteral("PC"), QStringLiteral("PC"), true, false);
+    engine.RequestFile({.LungChunk = kFileTransferChunkLength,
+                        .idDest = kPeer,
+                        .FileName = QStringLiteral("C:\\src\\a.txt"),
+                        .FSize = 10,
+                        .DestPath = folder,
+                        .Attempt = 1,
+                        .CallerType = TransferCaller::Sender,
+                        .DeviceSource = QStringLiteral("PC"),
+                        .DeviceDest = QStringLiteral("PC"),
+                        .OnFileTransfer = true});
     const QStringList texts = SentTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts.at(0), QStringLiteral("|DCreated|") + folder + QStringLiteral("\\|"));
@@ -165,9 +181,16 @@ TEST_F(EngineTest, MissingDestinationFolderOfAPushIsCreatedAndAnnounced) {
 TEST_F(EngineTest, PullStartedHereCreatesTheFolderWithoutAnnouncingIt) {
     peer->UpdateInfo([&](TPeerInfo& info) { info.FullversionRemote = 40301001; });
     control.peersTakingJson.clear();
-    engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\a.txt"), 10,
-                       LocalPathToWire(Path(QStringLiteral("In2"))), 1, TransferCaller::Receiver, QStringLiteral("PC"),
-                       QStringLiteral("PC"), true, false);
+    engine.RequestFile({.LungChunk = kFileTransferChunkLength,
+                        .idDest = kPeer,
+                        .FileName = QStringLiteral("C:\\src\\a.txt"),
+                        .FSize = 10,
+                        .DestPath = LocalPathToWire(Path(QStringLiteral("In2"))),
+                        .Attempt = 1,
+                        .CallerType = TransferCaller::Receiver,
+                        .DeviceSource = QStringLiteral("PC"),
+                        .DeviceDest = QStringLiteral("PC"),
+                        .OnFileTransfer = true});
     const QStringList texts = SentTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts.at(0).startsWith(QLatin1String("|SendMeFile|C|")));  // text form, empty compression: pull
@@ -176,8 +199,15 @@ TEST_F(EngineTest, PullStartedHereCreatesTheFolderWithoutAnnouncingIt) {
 
 TEST_F(EngineTest, InfoFileForAJsonPeerCarriesNoChecksum) {
     const QString file = Make(QStringLiteral("src/a.bin"), QByteArray(130000, 'q'));
-    engine.SendFileInfo(kFileTransferChunkLength, kPeer, LocalPathToWire(file), QString(32, QLatin1Char('A')),
-                        QStringLiteral("C:\\In\\"), TransferCaller::Receiver, true, false, QStringLiteral("PC"), QString(), 1);
+    engine.SendFileInfo({.LungChunk = kFileTransferChunkLength,
+                         .idDest = kPeer,
+                         .FileName = LocalPathToWire(file),
+                         .idFile = QString(32, QLatin1Char('A')),
+                         .DestPath = QStringLiteral("C:\\In\\"),
+                         .CallerType = TransferCaller::Receiver,
+                         .OnFileTransfer = true,
+                         .DeviceSource = QStringLiteral("PC"),
+                         .Attempt = 1});
     const PeerCommand info = LastSent(PeerCommandType::InfoFile);
     EXPECT_EQ(info.FCheckSum, QStringLiteral("-1"));
     EXPECT_EQ(info.NChunks, 3);
@@ -187,9 +217,15 @@ TEST_F(EngineTest, InfoFileForAJsonPeerCarriesNoChecksum) {
 }
 
 TEST_F(EngineTest, MissingSourceOfAPullAnswersFileError) {
-    engine.SendFileInfo(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\nowhere\\x.bin"),
-                        QString(32, QLatin1Char('B')), QStringLiteral("C:\\In\\"), TransferCaller::Receiver, true, false,
-                        QStringLiteral("PC"), QString(), 1);
+    engine.SendFileInfo({.LungChunk = kFileTransferChunkLength,
+                         .idDest = kPeer,
+                         .FileName = QStringLiteral("C:\\nowhere\\x.bin"),
+                         .idFile = QString(32, QLatin1Char('B')),
+                         .DestPath = QStringLiteral("C:\\In\\"),
+                         .CallerType = TransferCaller::Receiver,
+                         .OnFileTransfer = true,
+                         .DeviceSource = QStringLiteral("PC"),
+                         .Attempt = 1});
     const PeerCommand error = LastSent(PeerCommandType::FileError);
     EXPECT_EQ(error.FileId, QString(32, QLatin1Char('B')));
     EXPECT_EQ(error.CallerType, TransferCaller::Receiver);
@@ -199,9 +235,15 @@ TEST_F(EngineTest, MissingSourceOfAPullAnswersFileError) {
 // which already holds a record, must hear of the end.
 TEST_F(EngineTest, MissingSourceOfAPushFreesItsPlaceAndTellsTheReceiver) {
     engine.SetNumFileInQueue(1);
-    engine.SendFileInfo(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\nowhere\\x.bin"),
-                        QString(32, QLatin1Char('C')), QStringLiteral("C:\\In\\"), TransferCaller::Sender, true, false,
-                        QStringLiteral("PC"), QString(), 1);
+    engine.SendFileInfo({.LungChunk = kFileTransferChunkLength,
+                         .idDest = kPeer,
+                         .FileName = QStringLiteral("C:\\nowhere\\x.bin"),
+                         .idFile = QString(32, QLatin1Char('C')),
+                         .DestPath = QStringLiteral("C:\\In\\"),
+                         .CallerType = TransferCaller::Sender,
+                         .OnFileTransfer = true,
+                         .DeviceSource = QStringLiteral("PC"),
+                         .Attempt = 1});
     EXPECT_EQ(engine.GetnumFileInQueue(), 0);
     EXPECT_EQ(LastSent(PeerCommandType::FileError).CallerType, TransferCaller::Sender);
 }
@@ -221,8 +263,16 @@ TEST_F(EngineTest, InfoFileInUseEndsTheReceivedFileOnce) {
         const TransferCaller caller = c.caller;
         const QString folder = LocalPathToWire(Path(QStringLiteral("in%1").arg(++n)));
         engine.SetNumFileInQueue(c.countBefore);
-        engine.RequestFile(kFileTransferChunkLength, kPeer, QStringLiteral("C:\\src\\locked.bin"), 10, folder, 1, caller,
-                           QStringLiteral("PC"), QStringLiteral("PC"), true, false);
+        engine.RequestFile({.LungChunk = kFileTransferChunkLength,
+                            .idDest = kPeer,
+                            .FileName = QStringLiteral("C:\\src\\locked.bin"),
+                            .FSize = 10,
+                            .DestPath = folder,
+                            .Attempt = 1,
+                            .CallerType = caller,
+                            .DeviceSource = QStringLiteral("PC"),
+                            .DeviceDest = QStringLiteral("PC"),
+                            .OnFileTransfer = true});
         const QString id = LastSent(PeerCommandType::SendMeFile).FileId;
         ASSERT_TRUE(engine.TryGetFileInfo(TZRTCFileTransfer::ReceivingList(caller), id));
         engine.EndReceivedFileInUse(id, caller);
