@@ -104,8 +104,8 @@ bool FileTransferScheduler::MayStart(const IFileInfoPtr& entry, bool pass, bool&
         return true;
     if (!ours)
         return FTable.FilesToward(entry->GetHost()) < 1;  // one file toward that peer, whatever its direction
-    const TransferTable::Share share =
-        FTable.ShareOf(entry->GetHost(), TransferTable::DirectionOf(entry->GetTransferType()));
+    const StartedTransferTable::Share share =
+        FTable.ShareOf(entry->GetHost(), StartedTransferTable::DirectionOf(entry->GetTransferType()));
     return share.files == 0 ||
            (share.files < kFilesInFlightPerPeer && share.bytes + entry->GetSize() <= kBytesInFlightPerPeer);
 }

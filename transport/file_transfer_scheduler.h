@@ -5,7 +5,7 @@
 // as the wake-up that retries and gives up stalled pushes. A peer older than the JSON commands
 // (or not a "PC") keeps the old pace: one file at a time toward it, started only on a pass, one
 // per pass. A clipboard file starts whatever the count. The scheduler owns the count of files in
-// progress and the table of the transfers it started (transfer_table.h), which only its executor
+// progress and the table of the transfers it started (started_transfer_table.h), which only its executor
 // touches: a place is taken when a file starts and given back when it ends.
 //
 // Owned by the engine (zrtc_file_transfer.h), which passes in what the scheduler needs of it.
@@ -13,7 +13,7 @@
 #include "platform/sequenced_executor.h"
 #include "transport/file_transfer_calls.h"
 #include "transport/files_info.h"
-#include "transport/transfer_table.h"
+#include "transport/started_transfer_table.h"
 
 #include <QString>
 #include <atomic>
@@ -86,6 +86,6 @@ private:
     std::atomic<bool> FStarted{false};
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FWakeQueued{false};  // a start round is queued and has not begun
-    TransferTable FTable;                  // only the executor's jobs touch it
+    StartedTransferTable FTable;                  // only the executor's jobs touch it
     SequencedExecutor FExecutor{QStringLiteral("FileTransferScheduler")};  // last: its jobs use the above
 };

@@ -11,7 +11,7 @@
 //   FileChunkRequests (file_chunk_requests.h)      the receiver's chunk requests, one worker per peer;
 //   FileChunkReceiver (file_chunk_receiver.h)      chunks written, confirmed sets, the pushed-file watch;
 //   FileTransferScheduler (file_transfer_scheduler.h)  starts pending files on its own executor, which
-//                                                  owns the table of started transfers (transfer_table.h);
+//                                                  owns the table of started transfers (started_transfer_table.h);
 //   FileTransferCompletion (file_transfer_completion.h)  verification, putting files in place, ends.
 // The facade keeps the lists, the counters, the settings, the log and the events, and every
 // operation by its name. Other files of the facade, by concern: file_transfer_preparation.cpp,

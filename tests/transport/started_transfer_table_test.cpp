@@ -1,7 +1,7 @@
 // The scheduler's table of started transfers: each transfer's state machine and the places held
 // per peer and direction, which decide how many more files may start.
 
-#include "transport/transfer_table.h"
+#include "transport/started_transfer_table.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ IFileInfoPtr Entry(const QString& name, const QString& peer, bool receive, int64
                               .DeviceDest = QStringLiteral("PC")});
 }
 
-TEST(TransferTable, TransitionsOfOneTransfer) {
+TEST(StartedTransferTable, TransitionsOfOneTransfer) {
     const struct {
         TransferState from;
         TransferEvent event;
@@ -38,8 +38,8 @@ TEST(TransferTable, TransitionsOfOneTransfer) {
     }
 }
 
-TEST(TransferTable, PlacesAreHeldPerPeerAndDirectionUntilTheTransferEnds) {
-    TransferTable table;
+TEST(StartedTransferTable, PlacesAreHeldPerPeerAndDirectionUntilTheTransferEnds) {
+    StartedTransferTable table;
     const IClock::TimePoint t0{};
     const IFileInfoPtr push1 = Entry("a", "200", false, 10);
     const IFileInfoPtr push2 = Entry("b", "200", false, 5);
@@ -68,8 +68,8 @@ TEST(TransferTable, PlacesAreHeldPerPeerAndDirectionUntilTheTransferEnds) {
 // A transfer no record holds long after its start is given up and frees its place, whether the
 // peer never took it up or its record left without giving the place back; one a record holds runs
 // on, however long it takes.
-TEST(TransferTable, OnlyTransfersNoRecordHoldsAreGivenUp) {
-    TransferTable table;
+TEST(StartedTransferTable, OnlyTransfersNoRecordHoldsAreGivenUp) {
+    StartedTransferTable table;
     const IClock::TimePoint t0{};
     const IFileInfoPtr lost = Entry("lost", "200", false, 3);
     const IFileInfoPtr held = Entry("held", "200", false, 4);

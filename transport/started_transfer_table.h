@@ -35,7 +35,7 @@ enum class TransferEvent : uint8_t {
 // The transition of one transfer; nullopt: the transfer ends (given up) and leaves the table.
 std::optional<TransferState> NextTransferState(TransferState state, TransferEvent event);
 
-class TransferTable {
+class StartedTransferTable {
 public:
     struct Transfer {
         IFileInfoPtr entry;  // the pending entry it was started from

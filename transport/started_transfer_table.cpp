@@ -1,4 +1,4 @@
-#include "transport/transfer_table.h"
+#include "transport/started_transfer_table.h"
 
 std::optional<TransferState> NextTransferState(TransferState state, TransferEvent event) {
     switch (event) {
@@ -10,7 +10,7 @@ std::optional<TransferState> NextTransferState(TransferState state, TransferEven
     return state;
 }
 
-bool TransferTable::Start(const IFileInfoPtr& entry, IClock::TimePoint now) {
+bool StartedTransferTable::Start(const IFileInfoPtr& entry, IClock::TimePoint now) {
     if (FTransfers.contains(entry->GetID()))
         return false;
     const Transfer transfer{entry, DirectionOf(entry->GetTransferType()), TransferState::Started, now};
@@ -21,13 +21,13 @@ bool TransferTable::Start(const IFileInfoPtr& entry, IClock::TimePoint now) {
     return true;
 }
 
-void TransferTable::TakeUp(const QString& idFile) {
+void StartedTransferTable::TakeUp(const QString& idFile) {
     const auto transfer = FTransfers.find(idFile);
     if (transfer != FTransfers.end())
         transfer->state = NextTransferState(transfer->state, TransferEvent::TakenUp).value_or(transfer->state);
 }
 
-bool TransferTable::End(const QString& idFile) {
+bool StartedTransferTable::End(const QString& idFile) {
     const auto transfer = FTransfers.constFind(idFile);
     if (transfer == FTransfers.constEnd())
         return false;
@@ -36,7 +36,7 @@ bool TransferTable::End(const QString& idFile) {
     return true;
 }
 
-void TransferTable::GiveBack(const Transfer& transfer) {
+void StartedTransferTable::GiveBack(const Transfer& transfer) {
     QHash<QString, Share>& shares = transfer.direction == TransferDirection::Incoming ? FIncoming : FOutgoing;
     const QString peer = transfer.entry->GetHost();
     Share& share = shares[peer];
@@ -45,7 +45,7 @@ void TransferTable::GiveBack(const Transfer& transfer) {
         shares.remove(peer);
 }
 
-QList<IFileInfoPtr> TransferTable::GiveUpUnheld(IClock::TimePoint now, std::chrono::steady_clock::duration limit,
+QList<IFileInfoPtr> StartedTransferTable::GiveUpUnheld(IClock::TimePoint now, std::chrono::steady_clock::duration limit,
                                                 const std::function<bool(const QString& idFile)>& held) {
     QList<IFileInfoPtr> givenUp;
     for (auto transfer = FTransfers.begin(); transfer != FTransfers.end();) {
@@ -66,23 +66,23 @@ QList<IFileInfoPtr> TransferTable::GiveUpUnheld(IClock::TimePoint now, std::chro
     return givenUp;
 }
 
-void TransferTable::Clear() {
+void StartedTransferTable::Clear() {
     FTransfers.clear();
     FOutgoing.clear();
     FIncoming.clear();
 }
 
-std::optional<TransferState> TransferTable::StateOf(const QString& idFile) const {
+std::optional<TransferState> StartedTransferTable::StateOf(const QString& idFile) const {
     const auto transfer = FTransfers.constFind(idFile);
     if (transfer == FTransfers.constEnd())
         return std::nullopt;
     return transfer->state;
 }
 
-TransferTable::Share TransferTable::ShareOf(const QString& idPeer, TransferDirection direction) const {
+StartedTransferTable::Share StartedTransferTable::ShareOf(const QString& idPeer, TransferDirection direction) const {
     return (direction == TransferDirection::Incoming ? FIncoming : FOutgoing).value(idPeer);
 }
 
-int32_t TransferTable::FilesToward(const QString& idPeer) const {
+int32_t StartedTransferTable::FilesToward(const QString& idPeer) const {
     return FOutgoing.value(idPeer).files + FIncoming.value(idPeer).files;
 }
