@@ -115,6 +115,9 @@ protected:
         window.widgets().scGPPasswordEdit_HomeConnect->setText(QStringLiteral("secret-1234"));
         window.widgets().BT_connetti->click();
         answer.join();
+        // The attempt's thread lowers its flag just after the dialog closed; a second connect
+        // before that is refused as "already trying" (a busy machine made the gap long enough).
+        PumpQtUntil([] { return !GV_ConnectionAttemptInProgress.load(); }, 30s);
         // The viewer records the relayed offer a moment after it started.
         uint32_t found = 0;
         PumpQtUntil([&] {
