@@ -33,20 +33,23 @@ configure: $(BUILD_DIR)/build.ninja
 build: deps configure
 	$(STAGE) build cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# After the suite, each libFuzzer harness of fuzz/ runs a few seconds (clang, its own folder).
-# The folder is configured once and kept: a later run rebuilds only what changed. The harnesses
-# compile while the suite runs, at the lowest priority: most tests wait on sockets, child programs
-# and displays, and the compiler gets only the time they leave (on two cores this took the fuzz
-# build's ~4 minutes off the run). Its output is shown when it fails.
+# Each libFuzzer harness of fuzz/ runs a few seconds (clang, its own folder). The folder is
+# configured once and kept: a later run rebuilds only what changed. The harnesses compile, then
+# run, while the suite runs, at the lowest priority: most tests wait on sockets, child programs
+# and displays, and the compiler and the fuzzers get only the time they leave (on two cores this
+# took the fuzz build's ~8 minutes of CPU and the runs' ~2 off the end of the run). Their output
+# is shown when they fail.
 FUZZ_DIR ?= build-fuzz
 test: build
 	$(MAKE) --no-print-directory $(FUZZ_DIR)/build.ninja
-	@nice -n 19 $(STAGE) fuzz-build cmake --build $(FUZZ_DIR) -j $(JOBS) >$(FUZZ_DIR)/fuzz-build.log 2>&1 & fuzz=$$!; \
+	@nice -n 19 sh -c '$(STAGE) fuzz-build cmake --build $(FUZZ_DIR) -j $(JOBS) >$(FUZZ_DIR)/fuzz-build.log 2>&1 || exit 1; \
+	  $(STAGE) fuzz-test sh -c "cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)" >$(FUZZ_DIR)/fuzz-test.log 2>&1 || exit 2' & fuzz=$$!; \
 	$(STAGE) test sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)'; tests=$$?; \
-	wait $$fuzz; built=$$?; \
-	if [ $$built -ne 0 ]; then tail -n 60 $(FUZZ_DIR)/fuzz-build.log; echo "the fuzz harnesses did not build"; fi; \
-	[ $$tests -eq 0 ] && [ $$built -eq 0 ]
-	$(STAGE) fuzz-test sh -c 'cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)'
+	wait $$fuzz; fuzzed=$$?; \
+	if [ $$fuzzed -eq 1 ]; then tail -n 60 $(FUZZ_DIR)/fuzz-build.log; echo "the fuzz harnesses did not build"; fi; \
+	if [ $$fuzzed -eq 2 ]; then cat $(FUZZ_DIR)/fuzz-test.log; echo "a fuzz harness failed"; fi; \
+	if [ $$fuzzed -eq 0 ]; then tail -n 3 $(FUZZ_DIR)/fuzz-test.log; fi; \
+	[ $$tests -eq 0 ] && [ $$fuzzed -eq 0 ]
 
 $(FUZZ_DIR)/build.ninja:
 	$(STAGE) fuzz-configure cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_FUZZ=ON \

@@ -29,12 +29,15 @@ stages() {
     local log=$1/ci-stages.log
     [[ -f $log ]] || { echo "no stages recorded in $log"; return; }
     echo "Stages (last run of each, from $log):"
-    # The last line of each stage, in the order the stages first appear.
+    # The last line of each stage, in the order the stages first appear. The fuzz stages run
+    # beside the tests, so "all" is the time from the first stage's start to the last one's end,
+    # not the sum.
     awk '{ if (!($1 in last)) order[n++] = $1; last[$1] = $0 }
          END { for (i = 0; i < n; i++) { split(last[order[i]], f, " ");
-                 total += f[3];
+                 if (i == 0 || f[2] < first) first = f[2];
+                 if (i == 0 || f[2] + f[3] > end) end = f[2] + f[3];
                  printf "  %-16s %8.1f s%s\n", f[1], f[3], f[4] ? "  (failed: exit " f[4] ")" : "" }
-               printf "  %-16s %8.1f s\n", "all", total }' "$log"
+               printf "  %-16s %8.1f s (first start to last end)\n", "all", end - first }' "$log"
 }
 
 slowest() {
