@@ -86,7 +86,14 @@ std::shared_ptr<RtcFactory> RtcFactory::create() {
 
 void RtcFactory::startWarmUp() {
     std::call_once(warmUpStarted(), [] {
-        const auto run = [] { return initGStreamer() && webrtcbinInstalled() && (warmUp(), true); };
+        const auto run = [] {
+            if (!initGStreamer() || !webrtcbinInstalled())
+                return false;
+            const std::shared_future<void> certificate = startCertificate();
+            warmUp();
+            certificate.wait();
+            return true;
+        };
         try {
             std::promise<void> ended;
             std::promise<void> codersLoaded;
@@ -138,10 +145,6 @@ void RtcFactory::warmUp() {
     if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
         logWarning("[RtcFactory.warmUp] webrtcbin made no offer");
     gst_promise_unref(promise);
-    // DTLS elements (and with them the certificate) come with the transports, which only a
-    // local description creates; a plain dtlsdec makes the process-wide certificate as well.
-    if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
-        gst_object_unref(dtls);
     for (const char* name : {"sctpenc", "sctpdec", "nicesrc", "nicesink", "dtlssrtpenc", "dtlssrtpdec"})
         if (GstElement* element = gst_element_factory_make(name, nullptr))
             gst_object_unref(element);
@@ -153,6 +156,31 @@ void RtcFactory::warmUp() {
     gst_bus_set_flushing(bus, TRUE);
     gst_object_unref(bus);
     gst_object_unref(pipeline);
+}
+
+// The process's DTLS certificate is an RSA key that the DTLS elements generate when the first of
+// them is made (0.1 s, and up to a second on a loaded machine), whatever certificate is handed to
+// them afterwards; webrtcbin makes its first one with the offer's transports. Made on a thread of
+// its own, the key is generated while the rest of the warm-up loads the plugins and makes the
+// offer, which then finds it made (or waits for what is left of it).
+std::shared_future<void> RtcFactory::startCertificate() {
+    const auto makeCertificate = [] {
+        if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
+            gst_object_unref(dtls);
+    };
+    auto made = std::make_shared<std::promise<void>>();
+    std::shared_future<void> done = made->get_future().share();
+    try {
+        warmUpRun().thread.Launch([makeCertificate, made](std::stop_token) {
+            makeCertificate();
+            made->set_value();
+        });
+    } catch (const std::system_error& e) {
+        logWarning(std::string("[RtcFactory.startCertificate] EX ") + e.what());
+        makeCertificate();
+        made->set_value();
+    }
+    return done;
 }
 
 // Their plugins (libav, libvpx, x264) loaded on the streaming thread of the first received

@@ -8,6 +8,7 @@
 #include "native/quol/quol_settings.h"
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 namespace quol {
@@ -30,6 +31,7 @@ public:
 private:
     explicit RtcFactory(QuolSettings settings) : FSettings(std::move(settings)) {}
     static void warmUp();
+    static std::shared_future<void> startCertificate();
     static void loadVideoCoders();
     static void waitForWarmUp();
 
