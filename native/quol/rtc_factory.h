@@ -8,6 +8,8 @@
 #include "native/quol/quol_settings.h"
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -30,9 +32,12 @@ public:
 
 private:
     explicit RtcFactory(QuolSettings settings) : FSettings(std::move(settings)) {}
-    static void warmUp();
+    // The plugins and the certificate; returns how many codecs' coders it loaded meanwhile.
+    static std::size_t warmUp(const std::shared_future<void>& certificate);
     static std::shared_future<void> startCertificate();
-    static void loadVideoCoders();
+    // The coders of the codecs from `first` on, while `meanwhile` holds before each; returns the
+    // index of the first codec left.
+    static std::size_t loadVideoCoders(std::size_t first, const std::function<bool()>& meanwhile);
     static void waitForWarmUp();
 
     const QuolSettings FSettings;
