@@ -19,7 +19,7 @@
 namespace quol {
 namespace {
 
-// The warm-up's run, on a task group's thread: programs end through _exit(), which joins nothing,
+// The warm-up's run, on a task group's threads: programs end through _exit(), which joins nothing,
 // and the group keeps no finished thread for joining. Unloading the library or a normal exit waits
 // for the run here, so neither leaves it running.
 struct WarmUpRun {
@@ -28,7 +28,7 @@ struct WarmUpRun {
     TaskGroup thread;  // its destruction waits for the run
 };
 
-// The warm-up makes the DTLS certificate, so its thread may still be inside libcrypto when the
+// The warm-up makes the DTLS certificate, so its threads may still be inside libcrypto when the
 // process exits. OpenSSL tears itself down at exit from a handler it registers when first
 // initialised, and exit undoes in reverse order: initialised here, before the run exists, its
 // tear-down comes only after the run was waited for. (A call asking for nothing returns before

@@ -1,7 +1,7 @@
 #pragma once
 // The factory of peer connections: GStreamer is initialised once per process, and the first
 // session's costs (loading the WebRTC, DTLS, SCTP and ICE plugins and generating the DTLS
-// certificate, which GStreamer then keeps for the process) are paid once per process, on a thread
+// certificate, which GStreamer then keeps for the process) are paid once per process, on threads
 // of the library's own that rtc_init starts: a program that initialises the library at its start
 // finds them paid when its first connection makes a factory, and its start is not held meanwhile.
 

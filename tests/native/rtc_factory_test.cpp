@@ -127,6 +127,7 @@ TEST(RtcFactory, BothSidesNameTheOneCertificateTheWarmUpMadeAndConnect) {
     quol::LibraryWorker::instance().drain();  // the peers' teardown, before their factory goes
     ASSERT_GE(named.size(), 2u);
     for (const std::string& fingerprint : named)
-        EXPECT_TRUE(quol::CertificateFingerprint::same(fingerprint, expected)) << fingerprint << " against " << expected;
+        EXPECT_TRUE(quol::CertificateFingerprint::same(fingerprint, expected))
+            << fingerprint << " against " << expected;
     EXPECT_EQ(quol::RtcEngine::destroyFactory(factory), 0);
 }
