@@ -2,13 +2,18 @@
 // runs once per process on a thread init starts; every factory waits for it when made early and
 // shares what it made.
 
+#include "native/quol/certificate_fingerprint.h"
+#include "native/quol/library_worker.h"
 #include "tests/native/engine_peer_pair.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace quol_test;
 
@@ -64,5 +69,65 @@ TEST(RtcFactory, AFactoryWithoutInitStillConnects) {
         EXPECT_TRUE(isLoaded) << name;
     }
     EXPECT_TRUE(EnginePeerPair::runSession(factory));
+    EXPECT_EQ(quol::RtcEngine::destroyFactory(factory), 0);
+}
+
+namespace {
+
+// The process's certificate as the DTLS elements hold it: a new element takes the one made first.
+std::string ProcessCertificatePem() {
+    GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr);
+    if (!dtls)
+        return "";
+    gchar* pem = nullptr;
+    g_object_get(dtls, "pem", &pem, nullptr);
+    std::string text = pem ? pem : "";
+    g_free(pem);
+    gst_object_unref(dtls);
+    return text;
+}
+
+std::vector<std::string> Sha256Fingerprints(const std::string& description) {
+    static const std::string Prefix = "a=fingerprint:sha-256 ";
+    std::vector<std::string> found;
+    for (auto at = description.find(Prefix); at != std::string::npos; at = description.find(Prefix, at + 1)) {
+        const auto start = at + Prefix.size();
+        found.push_back(description.substr(start, description.find_first_of("\r\n", start) - start));
+    }
+    return found;
+}
+
+}  // namespace
+
+// The warm-up makes the process's certificate beside its other work: both peers of the process,
+// offerer and answerer, present that one certificate, name it in their descriptions and connect.
+TEST(RtcFactory, BothSidesNameTheOneCertificateTheWarmUpMadeAndConnect) {
+    EnginePeerPair::useTestSettings();
+    quol::RtcEngine::init();
+    const Handle factory = quol::RtcEngine::createFactory();
+    ASSERT_NE(factory, 0u);
+    const std::string expected = quol::CertificateFingerprint::ofPem(ProcessCertificatePem(), "sha-256");
+    ASSERT_FALSE(expected.empty());
+    std::mutex namedLock;  // guards named: the descriptions pass on the library's threads
+    std::vector<std::string> named;
+    {
+        EnginePeerPair pair({}, factory);
+        const auto keep = [&](const std::string& text) {
+            std::lock_guard guard(namedLock);
+            for (const std::string& fingerprint : Sha256Fingerprints(text))
+                named.push_back(fingerprint);
+            return text;
+        };
+        pair.offerInTransit = keep;
+        pair.answerInTransit = keep;
+        pair.start();
+        EXPECT_TRUE(pair.waitConnected());
+        pair.closeAll();
+    }
+    quol::LibraryWorker::instance().drain();  // the peers' teardown, before their factory goes
+    ASSERT_GE(named.size(), 2u);
+    for (const std::string& fingerprint : named)
+        EXPECT_TRUE(quol::CertificateFingerprint::same(fingerprint, expected))
+            << fingerprint << " against " << expected;
     EXPECT_EQ(quol::RtcEngine::destroyFactory(factory), 0);
 }
