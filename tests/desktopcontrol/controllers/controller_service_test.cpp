@@ -199,6 +199,7 @@ TEST_F(Controllers, AProbeIsAnsweredWithTheControllersContact) {
     });
     EXPECT_FALSE(Service->Probe(Unheld));
     ASSERT_TRUE(Service->Probe(Held));
+    ASSERT_FALSE(Sent().empty());
     EXPECT_EQ(Sent().front(), "0|ARUAL|");
     ASSERT_TRUE(PumpUntil([&] { return contacts->load() == 1; }));
 }
