@@ -1,44 +1,21 @@
-// Host side: controllers admitted, streamed to, closed and removed. Controller side: the viewer
-// registry and the closing of a call to a host.
+// Host side: controllers admitted and streamed to, and the main thread's hand-over of a close
+// (the registry and its removals are the controller service's, controllers/). Controller side: the
+// viewer registry and the closing of a call to a host.
 #include "desktopcontrol/zrtc_desktop_control.h"
-
-#include "desktopcontrol/desktop_event_thread.h"
 
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "foundation/exception_text.h"
-#include "foundation/main_thread_call.h"
 #include "platform/clock.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 
-#include <thread>
-
 namespace {
 
-constexpr std::chrono::milliseconds kAfterRemovalPause{50};
 constexpr std::chrono::milliseconds kRestartPause{50};
 const QString kCloseCallCommand = EncodePeerMessage(peer_message::ProgramRequest{.Request = QStringLiteral("CCall")});
-
-// OnAddControl, raised on a thread nobody joins: its handler may wait for the main thread.
-class TTHAddControlEvent {
-public:
-    TTHAddControlEvent(TZRTCDesktopControlEventsPtr Events, IControlPCPtr Control)
-        : FEvents(std::move(Events)), FControl(std::move(Control)) {}
-    void Execute() const {
-        try {
-            FEvents->Raise(control_event::OnAddControl{FControl});
-        } catch (...) {
-            LogCaughtException(QStringLiteral("TTHAddControlEvent.Execute"));
-        }
-    }
-
-private:
-    TZRTCDesktopControlEventsPtr FEvents;
-    IControlPCPtr FControl;
-};
 
 }  // namespace
 
@@ -75,23 +52,6 @@ IDesktopControl::TPeerRef TZRTCDesktopControl::AddPeer(const QString& id, int32_
     } catch (...) {
         WriteLog(QStringLiteral("[AddPeer] EX ") + CurrentExceptionText(), true, false);
         return nullptr;
-    }
-}
-
-// The entry is written on the caller's thread, so that a cursor feed started right after finds
-// it; only the event, whose handler may take its time, goes to a worker.
-void TZRTCDesktopControl::AddControl(const IControlPCPtr& ControlConnected) {
-    if (!GetClientWebRTC() || !ControlConnected)
-        return;
-    try {
-        const int32_t before = FControls.Count();
-        FControls.AddOrReplace(ControlConnected);
-        const int32_t after = FControls.Count();
-        const auto events = Events();
-        if (after == before + 1 && events->Handles<control_event::OnAddControl>())
-            StartOneShot(TTHAddControlEvent(events, ControlConnected));
-    } catch (...) {
-        WriteLog(QStringLiteral("[AddControl]: EX") + CurrentExceptionText(), true, false);
     }
 }
 
@@ -151,67 +111,14 @@ std::shared_ptr<TTHSendMouseCursorInfo> TZRTCDesktopControl::CursorFeed() {
 // --- Closing ---------------------------------------------------------------------------------
 
 void TZRTCDesktopControl::ReqCloseCall(const QString& id) {
-    const auto client = GetClientWebRTC();
-    if (!client || id.isEmpty())
+    if (!GetClientWebRTC() || id.isEmpty())
         return;
     // Closing may wait for the main thread (OnDeleteControl): never joined from there.
     if (IsMainThread()) {
         StartOneShot(TTHCloseCall(weak_from_this(), id));
         return;
     }
-    Guarded("ReqCloseCall", [&] {
-        const bool held = client->CloseCall(id, FControls.Count() == 1);
-        if (held) {
-            IControlPCPtr control;
-            if (FControls.TryGetControl(id, control)) {
-                control->SetEndReason(TControlEndReason::EndedOnThisComputer);
-                control->SetDisconnected(true);
-            }
-            return;
-        }
-        WriteLog(QStringLiteral("[ReqCloseCall] peer not found ") + id, false, false);
-        const IControlPCPtr removed = FControls.RemoveById(id);
-        WriteLog(QStringLiteral("[ReqCloseCall] DoOnRemoveControl"), false, false);
-        if (removed) {
-            removed->SetEndReason(TControlEndReason::EndedOnThisComputer);
-            DoOnRemoveControl(removed);
-        }
-    });
-}
-
-void TZRTCDesktopControl::DoOnRemoveControl(const IControlPCPtr& ControlRemoved) {
-    Guarded("DoOnRemoveControl", [&] {
-        if (FControls.Count() == 0) {
-            WriteLog(QStringLiteral("[DoOnRemoveControl]: StopStreaming "), false, false);
-            StopStreaming();
-            // Keys the controllers left down would stay down for the host's user.
-            FInput.ReleaseHeldKeys();
-        }
-        if (IsMainThread()) {
-            RaiseDeleteControl(ControlRemoved);
-            return;
-        }
-        RunOnMainThreadAndWait([&] { RaiseDeleteControl(ControlRemoved); });
-        Clock::sleepFor(kAfterRemovalPause);
-    });
-}
-
-void TZRTCDesktopControl::RaiseDeleteControl(const IControlPCPtr& ControlRemoved) {
-    Guarded("DoOnRemoveControl", [&] { Events()->Raise(control_event::OnDeleteControl{ControlRemoved}); });
-}
-
-// Marking only sets flags and never waits, so it runs on the caller's thread, the main thread
-// included; the removal itself is the cursor feed's.
-void TZRTCDesktopControl::RemoveAllControls() { MarkAllControlsDisconnected(); }
-
-void TZRTCDesktopControl::MarkAllControlsDisconnected() {
-    Guarded("RemoveAllControls", [&] {
-        const std::vector<IControlPCPtr> controls = FControls.ToArray();
-        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-            (*it)->SetEndReason(TControlEndReason::EndedOnThisComputer);
-            (*it)->SetDisconnected(true);
-        }
-    });
+    FControllers.CloseCall(id);
 }
 
 // --- Viewers (controller side) ------------------------------------------------------------------

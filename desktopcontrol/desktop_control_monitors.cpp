@@ -43,7 +43,7 @@ void TZRTCDesktopControl::ChangeActiveMonitor(int32_t NumMonitor, bool Force) {
         if (!client || !client->ChangeMonitor(NumMonitor))
             return;
         unit.ActiveMonitor.store(NumMonitor);
-        const std::vector<IControlPCPtr> controls = FControls.ToArray();
+        const std::vector<IControlPCPtr> controls = GetControls().ToArray();
         for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
             const QString id = (*control)->GetIdRemote();
             if (SendText("ChangeActiveMonitor", id, kActiveMonitorChangedMessage, true) && AllowChangeResolution())
@@ -161,7 +161,7 @@ void TZRTCDesktopControl::SendMonitorsUpdate(int32_t ActiveMonitor) {
 
 void TZRTCDesktopControl::SendToEveryControl(const char* Operation, const QString& Text,
                                              const std::function<bool(const QString&)>& Accept) {
-    const std::vector<IControlPCPtr> controls = FControls.ToArray();
+    const std::vector<IControlPCPtr> controls = GetControls().ToArray();
     for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
         const QString id = (*control)->GetIdRemote();
         if (!Accept || Accept(id))

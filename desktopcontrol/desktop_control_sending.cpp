@@ -30,10 +30,6 @@ bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer,
     }
 }
 
-bool TZRTCDesktopControl::SendContactToControl(const QString& idControl) {
-    return SendText("SendContactToControl", idControl, EncodePeerMessage(peer_message::ContactProbe{}), false);
-}
-
 bool TZRTCDesktopControl::ResponceContactToHost(const QString& idHost) {
     return SendText("ResponceContactToHost", idHost, EncodePeerMessage(peer_message::ContactAnswer{}), false);
 }

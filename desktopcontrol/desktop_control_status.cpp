@@ -41,7 +41,7 @@ void TZRTCDesktopControl::SendPrivateModeStatus(const QString& idPeer, const QSt
 }
 
 void TZRTCDesktopControl::SendPrivateModeStatusToControls(const QString& status) {
-    if (FControls.Count() == 0) {
+    if (GetControls().Count() == 0) {
         WriteLog(QStringLiteral("[SendPrivateModeStatusToControls] no control to send "), false, false);
         return;
     }

@@ -10,8 +10,7 @@
 #include "transport/protocol/peer_codec.h"
 
 void HostImAlive(const peer_message::HeartBeatAnswer&, const THostTextCall& Call) {
-    if (Call.Control.GetControls().IsControl(Call.Id))
-        Call.Control.SetControlAlive(Call.Id);
+    Call.Control.Controllers().SetAlive(Call.Id);
 }
 
 void HostRightsRequest(const peer_message::RightsRequest&, const THostTextCall& Call) {
@@ -52,9 +51,7 @@ void RaiseProgramRequest(const THostTextCall& Call, const QString& Message) {
 void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& Call) {
     const QString& request = Message.Request;
     if (request == QLatin1String("CCall")) {
-        IControlPCPtr control;
-        if (Call.Control.GetControls().TryGetControl(Call.Id, control))
-            control->SetEndReason(TControlEndReason::ControllerLeft);
+        Call.Control.Controllers().SetEndReason(Call.Id, TControlEndReason::ControllerLeft);
         Call.Control.ReqCloseCall(Call.Id);
         return;
     }

@@ -33,7 +33,12 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
       FRemoteDesktopSession(Services.RemoteSession ? Services.RemoteSession() : IsRemoteSession()),
       FVersion(VersionText()),
       FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(), FDisplays),
-      FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()) {
+      FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
+      FControllers(Parts(), {.LastControllerRemoved = [this] {
+                                 StopStreaming();
+                                 // Keys the controllers left down would stay down for the host's user.
+                                 FInput.ReleaseHeldKeys();
+                             }}) {
     TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
     unit.ActiveMonitor.store(0);
     unit.FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
@@ -76,9 +81,9 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     } catch (...) {
         GF_WriteLog(QStringLiteral("[TZRTCDesktopControl.Destroy] EX ") + CurrentExceptionText(), true);
     }
-    MarkAllControlsDisconnected();
+    FControllers.MarkAllDisconnected();
     RemoveAllViewers(true);
-    FControls.Clear();
+    FControllers.Clear();
     FPrinting.RemoveAll();
     ReleasePrintFetch();
     if (FVideRecorderDLLLoaded.load())
@@ -136,7 +141,7 @@ void TZRTCDesktopControl::Connect() {
 
 void TZRTCDesktopControl::Disconnect() {
     FConnected.store(false);
-    RemoveAllControls();
+    FControllers.MarkAllDisconnected();
     RemoveAllViewers(false);
 }
 
@@ -213,16 +218,6 @@ bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) { return FLo
 
 void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
     FLog.Write(msg, Error, WriteHovewer);
-}
-
-// --- Controllers -----------------------------------------------------------------------------
-
-void TZRTCDesktopControl::SetControlAlive(const QString& idPeer) {
-    Guarded("SetControlAlive", [&] {
-        IControlPCPtr control;
-        if (FControls.TryGetControl(idPeer, control))
-            control->SetAlive();
-    });
 }
 
 // --- Event raisers ---------------------------------------------------------------------------

@@ -1,13 +1,13 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
 // sides of a session. It is the facade of the session's services (input/, chat/, clipboard/,
-// printing/), which it owns, wires at its creation and forwards to; the services share the parts
-// of session/ (the log, the event table, the binding) and never call back into it. On the host it
-// keeps the registry of the controllers (controls.h); the messages no service takes are its own,
-// and every send goes through one guarded routine (secure_pack_send.h). The program has one,
-// owned through std::shared_ptr by the main window; everything that may outlive it (worker
-// threads, the cursor feed, the file-transfer engine, viewers) holds a std::weak_ptr and skips
-// its call once that reads empty.
+// printing/, controllers/), which it owns, wires at its creation and forwards to; the services
+// share the parts of session/ (the log, the event table, the binding) and never call back into it;
+// what one needs of another is a function the facade hands it. The messages no service takes are
+// its own, and every send goes through one guarded routine (secure_pack_send.h). The program has
+// one, owned through std::shared_ptr by the main window; everything that may outlive it (worker
+// threads, the cursor feed, the file-transfer engine, viewers) holds a std::weak_ptr and skips its
+// call once that reads empty.
 //
 // Binding: the client and the engine belong to the main window; the component refers to them
 // weakly, so a client or engine that is destroyed first simply reads as none. The client's
@@ -26,7 +26,7 @@
 
 #include "desktopcontrol/chat/chat_service.h"
 #include "desktopcontrol/clipboard/clipboard_service.h"
-#include "desktopcontrol/controls.h"
+#include "desktopcontrol/controllers/controller_service.h"
 #include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/desktop_control_interface.h"
@@ -170,7 +170,7 @@ public:
                      const TPeerValues& PeerValues, bool ForceCGICapture);
     // Registers (or replaces) the controller at once; OnAddControl follows on a worker thread
     // when the registry grew by one. Nothing without a bound client. Any thread.
-    void AddControl(const IControlPCPtr& ControlConnected);
+    void AddControl(const IControlPCPtr& ControlConnected) { FControllers.Admit(ControlConnected); }
     // The client's stream, a new cursor feed (the previous one asked to end), OnStartStreaming.
     void StartStreaming(int32_t ActiveMonitor);
     // Controller side: "|Exec|CCall|" when asked, the call closed, the viewer taken out (the
@@ -209,6 +209,7 @@ public:
 
     // --- The services ---------------------------------------------------------------------------
     ClipboardService& Clipboard() { return FClipboard; }
+    ControllerService& Controllers() { return FControllers; }
     PrintingService& Printing() { return FPrinting; }
 
     // --- Recorder library --------------------------------------------------------------------
@@ -253,7 +254,7 @@ public:
         return FClipboard.SendText(idPeer, data, MSTimeOut);
     }
     // The liveness probe to a controller ("|ARUAL|") and its answer to a host ("|IAMAL|").
-    bool SendContactToControl(const QString& idControl);
+    bool SendContactToControl(const QString& idControl) { return FControllers.Probe(idControl); }
     bool ResponceContactToHost(const QString& idHost);
     // "|ACSPEPASTE|" to the peer; nothing for none.
     void SendActiveSpecialPaste(const TPeerRef& Peer) { FClipboard.SendSpecialPaste(Peer); }
@@ -273,7 +274,7 @@ public:
     TPeerRef GetPeer(const QString& id) override;
     std::shared_ptr<IFileTransfer> getFileTransfer() override;
     std::shared_ptr<TWebRtcClientVcl> GetClientWebRTC() override;
-    TControls& GetControls() override { return FControls; }
+    TControls& GetControls() override { return FControllers.Registry(); }
     int32_t GetActiveMonitor() override;
     bool ResetCalltoReconnect(const QString& id, bool SendClosingMSG) override;
     bool VideRecorderDLL_Loaded() override { return FVideRecorderDLLLoaded.load(); }
@@ -324,7 +325,7 @@ public:
     bool ChangeDisplayMode(int32_t numon, int32_t idSetting, const TZRTCScreenResolution& ScreenResolution) override;
     void ViewerOnChangeMonitorResolution(const QString& idPeer, int32_t Width, int32_t Height) override;
     // The controller's SetAlive; an id that is not registered changes nothing.
-    void SetControlAlive(const QString& idPeer) override;
+    void SetControlAlive(const QString& idPeer) override { FControllers.SetAlive(idPeer); }
     void SetGUIState(const QString& idPeer, bool isOn) override;
     void SendGUIStatus(const QString& idPeer) override;
     void RestartStreaming() override;
@@ -408,7 +409,9 @@ public:
                                 TFileToPrintStatus Status, const QByteArray& Data) override {
         FPrinting.RaiseReceived({PeerId, IDFile, TitleDoc, Status, Data});
     }
-    void DoOnRemoveControl(const IControlPCPtr& ControlRemoved) override;
+    void DoOnRemoveControl(const IControlPCPtr& ControlRemoved) override {
+        FControllers.Removed(ControlRemoved);
+    }
     void DoOnSendingfileToPrint(const QString& id, const QString& idFile, TFileToPrintStatus Status, int32_t Progress,
                                 int32_t ToSend, int32_t Sending) override {
         FPrinting.RaiseSending({id, idFile, Status, Progress, ToSend, Sending});
@@ -435,10 +438,6 @@ private:
     void HookClient(TWebRtcClientVcl& Client, uint64_t Binding);
     static void UnhookClient(TWebRtcClientVcl& Client);
     void ApplyLogSettingsToEngine();
-    void RemoveAllControls();
-    // Every controller marked disconnected, from the last to the first; the feed removes them.
-    void MarkAllControlsDisconnected();
-    void RaiseDeleteControl(const IControlPCPtr& ControlRemoved);
     void RemoveAllViewers(bool Free);
     // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
     bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
@@ -484,7 +483,6 @@ private:
     SessionBinding FBound{FLog};
     SessionParts Parts() { return SessionParts{FLog, FEventTable, FBound}; }
 
-    TControls FControls;
     std::mutex FViewersLock;  // guards FDesktopViewers
     QHash<QString, std::shared_ptr<IWinViewer>> FDesktopViewers;
 
@@ -516,13 +514,10 @@ private:
     ChatService FChat{Parts()};
     ClipboardService FClipboard;
     PrintingService FPrinting{Parts()};
+    ControllerService FControllers;
 };
 
 template <class Body>
 void TZRTCDesktopControl::Guarded(const char* Operation, Body&& body) {
-    try {
-        std::forward<Body>(body)();
-    } catch (...) {
-        WriteLog(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), true, false);
-    }
+    FLog.Guarded(Operation, std::forward<Body>(body));
 }

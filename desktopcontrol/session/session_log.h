@@ -4,6 +4,7 @@
 // then only an error line, a line written however, or any line while debugging. Any thread: the
 // switches are atomics, the folder a snapshot, the file behind its own lock.
 
+#include "foundation/exception_text.h"
 #include "foundation/guarded_value.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class IPeer;
 
@@ -28,6 +30,9 @@ public:
     void Write(const QString& Line, bool Error, bool WriteHowever = false);
     // What arrived from a peer, for following a session (debug only): the handler, the peer, the size.
     void Received(const char* Handler, const std::shared_ptr<IPeer>& Sender, qsizetype Size);
+    // Runs Body; an exception is written "[Operation] EX " + its message, as an error.
+    template <class Body>
+    void Guarded(const char* Operation, Body&& body);
 
     bool DebugOn() const { return FDebugOn.load(); }
     void SetDebugOn(bool Value) { FDebugOn.store(Value); }
@@ -52,3 +57,12 @@ private:
     mutable std::mutex FFileLock;  // guards FFile
     std::shared_ptr<ZRTC::TTxtFileLog> FFile;
 };
+
+template <class Body>
+void SessionLog::Guarded(const char* Operation, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        Write(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), true);
+    }
+}

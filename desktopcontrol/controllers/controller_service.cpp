@@ -1,0 +1,138 @@
+#include "desktopcontrol/controllers/controller_service.h"
+
+#include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/one_shot_threads.h"
+#include "desktopcontrol/secure_pack_send.h"
+#include "desktopcontrol/session/session_binding.h"
+#include "desktopcontrol/session/session_event_table.h"
+#include "desktopcontrol/session/session_log.h"
+#include "foundation/exception_text.h"
+#include "foundation/main_thread_call.h"
+#include "platform/clock.h"
+#include "transport/protocol/peer_codec.h"
+#include "transport/webrtc_client_vcl.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kAfterRemovalPause{50};
+
+// OnAddControl, raised on a thread nobody joins: its handler may wait for the main thread.
+class TTHAddControlEvent {
+public:
+    TTHAddControlEvent(TZRTCDesktopControlEventsPtr Events, IControlPCPtr Control)
+        : FEvents(std::move(Events)), FControl(std::move(Control)) {}
+    void Execute() const {
+        try {
+            FEvents->Raise(control_event::OnAddControl{FControl});
+        } catch (...) {
+            LogCaughtException(QStringLiteral("TTHAddControlEvent.Execute"));
+        }
+    }
+
+private:
+    TZRTCDesktopControlEventsPtr FEvents;
+    IControlPCPtr FControl;
+};
+
+}  // namespace
+
+ControllerService::ControllerService(SessionParts Parts, TWiring Wiring) : FParts(Parts), FWiring(std::move(Wiring)) {}
+
+void ControllerService::Admit(const IControlPCPtr& Control) {
+    if (!FParts.Binding.Client() || !Control)
+        return;
+    try {
+        const int32_t before = FRegistry.Count();
+        FRegistry.AddOrReplace(Control);
+        const int32_t after = FRegistry.Count();
+        const auto events = FParts.Events.Current();
+        if (after == before + 1 && events->Handles<control_event::OnAddControl>())
+            StartOneShot(TTHAddControlEvent(events, Control));
+    } catch (...) {
+        FParts.Log.Write(QStringLiteral("[AddControl]: EX") + CurrentExceptionText(), true);
+    }
+}
+
+void ControllerService::SetAlive(const QString& idPeer) {
+    FParts.Log.Guarded("SetControlAlive", [&] {
+        IControlPCPtr control;
+        if (FRegistry.TryGetControl(idPeer, control))
+            control->SetAlive();
+    });
+}
+
+void ControllerService::SetEndReason(const QString& idPeer, TControlEndReason Reason) {
+    IControlPCPtr control;
+    if (FRegistry.TryGetControl(idPeer, control))
+        control->SetEndReason(Reason);
+}
+
+bool ControllerService::Probe(const QString& idPeer) {
+    try {
+        const TSecurePack pack{.idPeer = idPeer,
+                               .SendType = PkT_TXT,
+                               .msg_txt = EncodePeerMessage(peer_message::ContactProbe{}),
+                               .CreateDataChannel = false,
+                               .msg_data = QByteArray(),
+                               .MSTimeOut = kSecureSendTimeoutMs};
+        uint64_t channel = 0;
+        return SecureSendPack(FParts.Binding.SendLink(), pack, channel);
+    } catch (...) {
+        FParts.Log.Write(QStringLiteral("[SendContactToControl] EX ") + CurrentExceptionText(), false);
+        return false;
+    }
+}
+
+void ControllerService::CloseCall(const QString& idPeer) {
+    const auto client = FParts.Binding.Client();
+    if (!client || idPeer.isEmpty())
+        return;
+    FParts.Log.Guarded("ReqCloseCall", [&] {
+        if (client->CloseCall(idPeer, FRegistry.Count() == 1)) {
+            IControlPCPtr control;
+            if (FRegistry.TryGetControl(idPeer, control)) {
+                control->SetEndReason(TControlEndReason::EndedOnThisComputer);
+                control->SetDisconnected(true);
+            }
+            return;
+        }
+        FParts.Log.Write(QStringLiteral("[ReqCloseCall] peer not found ") + idPeer, false);
+        const IControlPCPtr removed = FRegistry.RemoveById(idPeer);
+        FParts.Log.Write(QStringLiteral("[ReqCloseCall] DoOnRemoveControl"), false);
+        if (removed) {
+            removed->SetEndReason(TControlEndReason::EndedOnThisComputer);
+            Removed(removed);
+        }
+    });
+}
+
+void ControllerService::Removed(const IControlPCPtr& Control) {
+    FParts.Log.Guarded("DoOnRemoveControl", [&] {
+        if (FRegistry.Count() == 0) {
+            FParts.Log.Write(QStringLiteral("[DoOnRemoveControl]: StopStreaming "), false);
+            if (FWiring.LastControllerRemoved)
+                FWiring.LastControllerRemoved();
+        }
+        if (IsMainThread()) {
+            RaiseRemoved(Control);
+            return;
+        }
+        RunOnMainThreadAndWait([&] { RaiseRemoved(Control); });
+        Clock::sleepFor(kAfterRemovalPause);
+    });
+}
+
+void ControllerService::RaiseRemoved(const IControlPCPtr& Control) {
+    FParts.Log.Guarded("DoOnRemoveControl",
+                       [&] { FParts.Events.Current()->Raise(control_event::OnDeleteControl{Control}); });
+}
+
+void ControllerService::MarkAllDisconnected() {
+    FParts.Log.Guarded("RemoveAllControls", [&] {
+        const std::vector<IControlPCPtr> controls = FRegistry.ToArray();
+        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+            (*it)->SetEndReason(TControlEndReason::EndedOnThisComputer);
+            (*it)->SetDisconnected(true);
+        }
+    });
+}
