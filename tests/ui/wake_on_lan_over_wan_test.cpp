@@ -106,6 +106,9 @@ protected:
 TEST_F(WakeOnLanOverWanTest, EachRelayOfTheTargetsNetworkGetsTheTargetsAddressesAndOnlyTheFirstConfirms) {
     Service.setOverride(QStringLiteral("GET"), kPubipPath, {.status = 200, .body = SameAddressAnswer()});
     WakeFromCardAndLetTheSearchRun();
+    // The frames leave on the signalling connection's own thread: the service may journal the
+    // last of them a moment after the search ended.
+    PumpQtUntil([&] { return WolFramesSent().size() >= 3; }, 10s);
     const std::vector<ordered_json> sent = WolFramesSent();
     ASSERT_EQ(sent.size(), 3u);
     for (std::size_t i = 0; i < sent.size(); ++i) {
