@@ -114,8 +114,12 @@ bool MatchesNameOrLeftover(const ProcessEntry& process, const QString& exeName) 
 bool PF_KillProcessesByName(uint32_t SkipProcessId, const QString& ExeName, bool OnlyVersion4AndLater) {
     WF_EnableAllPrivileges();
     bool result = false;
+    // A process below another data root belongs to another installation: its companion may be
+    // carrying out that installation's restart, which is not this one's to end.
+    const QString ownRoot = QDir::cleanPath(DataRoots::dataRoot());
     for (const ProcessEntry& process : ListProcesses()) {
-        if (process.processId == SkipProcessId || !MatchesNameOrLeftover(process, ExeName))
+        if (process.processId == SkipProcessId || !MatchesNameOrLeftover(process, ExeName) ||
+            QDir::cleanPath(process.dataRoot) != ownRoot)
             continue;
         // One process that cannot be read must not leave the later matches running.
         try {

@@ -248,7 +248,13 @@ TEST_F(ProbeCopies, KillByNameEndsTheNameAndItsLeftoverCopy) {
     SpawnedChild skipped(probe(base), wait, std::nullopt);
     // Without a version block: spared while only version 4 and later is asked.
     SpawnedChild unversioned(copy(QStringLiteral("/usr/bin/sleep"), base), {QStringLiteral("60")}, std::nullopt);
-    ASSERT_TRUE(RunningTheirProgram({&current, &skipped, &unversioned}, base));
+    // The same name in another installation (its own data root): never this one's to end.
+    std::optional<SpawnedChild> foreign;
+    {
+        const ScopedEnvironment elsewhere("ZANDREX_DATA_ROOT", folder.filePath(QStringLiteral("elsewhere")).toStdString());
+        foreign.emplace(probe(base), wait, std::nullopt);
+    }
+    ASSERT_TRUE(RunningTheirProgram({&current, &skipped, &unversioned, &*foreign}, base));
     ASSERT_TRUE(RunningTheirProgram({&leftover}, leftoverName));
 
     EXPECT_TRUE(PF_KillProcessesByName(skipped.id(), base + QStringLiteral(".exe"), true));
@@ -261,6 +267,7 @@ TEST_F(ProbeCopies, KillByNameEndsTheNameAndItsLeftoverCopy) {
     EXPECT_EQ(skipped.collectSignal(), SIGKILL);
     EXPECT_EQ(unversioned.collectSignal(), SIGKILL);
     EXPECT_FALSE(PF_KillProcessesByName(0, base, false));
+    EXPECT_TRUE(foreign->running());
 }
 
 TEST_F(ProbeCopies, KillByNameGoesOnPastAProcessItCannotRead) {
