@@ -18,6 +18,7 @@
 #include "ui/shadow_form.h"
 #include "ui/window_threads.h"
 #include "ui/window_events.h"
+#include "watchthreads/history_refresh_request.h"
 
 #include <QStringList>
 #include <QMainWindow>
@@ -140,9 +141,9 @@ public:
     // After a load of the history: the online-state thread of the previous load is told to stop,
     // and with an operator signed in a new one follows `HostIds` (joined by "|"). Main thread.
     void StartHistoryOnlineState(const QString& HostIds);
-    // The window wants fresh online states of the history's hosts (_updateHistoryConnStatus). Any thread.
-    bool historyRefreshAsked() const { return _updateHistoryConnStatus.load(); }
-    void askHistoryRefresh() { _updateHistoryConnStatus = true; }
+    // The window wants fresh online states of the history's hosts, not yet shown. Any thread.
+    bool historyRefreshAsked() const { return FHistoryRefresh->asked(); }
+    void askHistoryRefresh() { FHistoryRefresh->ask(); }
     WindowThreads& threads() { return FThreads; }
     // The idle nudge (SimulateMouseActivity); the heartbeat decides when. Main thread.
     void SimulateMouseActivity();
@@ -499,8 +500,7 @@ private:
     void QueryFinished(bool sent);
     void CreateWakeOnLan();
     // Shared with the history's online-state thread, which may outlive the window.
-    std::shared_ptr<std::atomic<bool>> FHistoryRefreshAsked = std::make_shared<std::atomic<bool>>(false);
-    std::atomic<bool>& _updateHistoryConnStatus = *FHistoryRefreshAsked;
+    std::shared_ptr<HistoryRefreshRequest> FHistoryRefresh = std::make_shared<HistoryRefreshRequest>();
     bool _firstShow = true;
     bool _waitForCloseApp = false;
     std::atomic<bool> _CloseAllTask{false};  // the session-type watch reads it

@@ -18,7 +18,7 @@ void TPrimaryForm::CreateHistory() {
             .dialogOwner = this,
             .stopOnlineState = [this] { FThreads.hold(WindowThreadSlot::UpdateHistoryHostsConnectionState, nullptr); },
             .startOnlineState = [this](const QString& HostIds) { StartHistoryOnlineState(HostIds); },
-            .askOnlineStates = [this] { _updateHistoryConnStatus = true; },
+            .askOnlineStates = [this] { FHistoryRefresh->ask(); },
             .onlineList = [this] { return IDLIst.get(); },
         });
     // The history page through the same unsaved-settings question as every page the settings leave for.
@@ -32,7 +32,7 @@ void TPrimaryForm::PopulateChrono() {
         if (online.isEmpty())
             return;
         FHistory->PopulateChrono(online);
-        _updateHistoryConnStatus = false;
+        FHistoryRefresh->shown();
     });
 }
 

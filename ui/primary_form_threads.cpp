@@ -91,7 +91,7 @@ void TPrimaryForm::StartHistoryOnlineState(const QString& HostIds) {
         return;
     auto thread = std::make_unique<TTHUpdateHistoryHostsConnectionState>(HistoryOnlineStateParts{
         .window = interfaceHandle<IAddressBookRole>(),
-        .refreshAsked = [asked = FHistoryRefreshAsked] { return asked->load(); }});
+        .refresh = FHistoryRefresh});
     thread->SetPShl(HostIds);
     thread->Start();
     FThreads.hold(WindowThreadSlot::UpdateHistoryHostsConnectionState,

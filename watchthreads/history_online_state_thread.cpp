@@ -35,7 +35,7 @@ void TTHUpdateHistoryHostsConnectionState::Execute(const std::stop_token& stop) 
     const auto stopped = [this, &stop] { return _stop.load() || stop.stop_requested(); };
     while (!stop.stop_requested()) {
         const QString hostIds = PShl();
-        if (FParts.refreshAsked && FParts.refreshAsked() && !hostIds.isEmpty())
+        if (FParts.refresh && FParts.refresh->asked() && !hostIds.isEmpty())
             Poll(hostIds);
         WaitUnlessStopped(kPeriod, stopped);
         if (_stop.load())
@@ -53,7 +53,10 @@ void TTHUpdateHistoryHostsConnectionState::Poll(const QString& hostIds) {
             TRestFunctions2_0 rest;
             rest.SetHostURL(WebApiAccountBase());
             rest.setToken(signedIn.sToken);
+            const uint64_t answering = FParts.refresh->asksSoFar();
             QStringList states = rest.HostInHistoryStatus(hostIds);
+            if (!states.isEmpty())
+                FParts.refresh->fetched(answering);
             FParts.window.with([&states](IAddressBookRole& window) {
                 window.SetIdList(std::move(states));
                 window.PopulateChrono();

@@ -7,6 +7,7 @@
 
 #include "mainform/address_book_role.h"
 #include "mainform/main_form_lifetime.h"
+#include "watchthreads/history_refresh_request.h"
 
 #include <QString>
 #include <atomic>
@@ -18,8 +19,9 @@
 
 struct HistoryOnlineStateParts {
     MainFormHandle<IAddressBookRole> window;
-    // The window's request for fresh online states; PopulateChrono clears it. Any thread.
-    std::function<bool()> refreshAsked;
+    // The window's request for fresh online states: a pass runs while it is asked, and says what
+    // its answer met; the window marks it met once it showed the answer.
+    std::shared_ptr<HistoryRefreshRequest> refresh;
 };
 
 class TTHUpdateHistoryHostsConnectionState {

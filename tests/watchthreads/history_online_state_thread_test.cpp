@@ -23,7 +23,7 @@ protected:
         GV_OperatorInfo = signedIn;
     }
     HistoryOnlineStateParts parts() {
-        return {.window = Window.interfaceHandle<IAddressBookRole>(), .refreshAsked = [this] { return Asked.load(); }};
+        return {.window = Window.interfaceHandle<IAddressBookRole>(), .refresh = Refresh};
     }
     int count(const QString& call) const { return Window.Journal.calls().count(call); }
     size_t onlineQueries() {
@@ -36,9 +36,32 @@ protected:
         return PollUntil(done, [] { std::this_thread::sleep_for(5ms); }, 30s);
     }
 
+    // Asked once; the recording window shows nothing, so only a test's own shown() meets it.
+    static std::shared_ptr<HistoryRefreshRequest> AskedOnce() {
+        auto request = std::make_shared<HistoryRefreshRequest>();
+        request->ask();
+        return request;
+    }
+
     RecordingMainForm Window;
-    std::atomic<bool> Asked{true};
+    std::shared_ptr<HistoryRefreshRequest> Refresh = AskedOnce();
 };
+
+TEST(HistoryRefreshRequest, AnAskMadeWhileAnAnswerIsOnItsWayOutlivesThatAnswer) {
+    HistoryRefreshRequest request;
+    EXPECT_FALSE(request.asked());
+    request.ask();
+    request.fetched(request.asksSoFar());
+    EXPECT_TRUE(request.asked()) << "fetched is not yet shown";
+    request.ask();  // the window asks again before it shows the answer on its way
+    request.shown();
+    EXPECT_TRUE(request.asked()) << "the later ask is not met by the earlier answer";
+    const uint64_t answering = request.asksSoFar();
+    request.fetched(answering);
+    request.fetched(answering - 1);  // a slower, older pass does not move the mark back
+    request.shown();
+    EXPECT_FALSE(request.asked());
+}
 
 TEST_F(HistoryOnlineStateThreadTest, OperatorGetsTheStatesOfTheHistory) {
     SignIn();
@@ -48,7 +71,7 @@ TEST_F(HistoryOnlineStateThreadTest, OperatorGetsTheStatesOfTheHistory) {
     poll.Start();
 
     ASSERT_TRUE(WaitFor([&] { return count("PopulateChrono()") >= 1; }));
-    Asked = false;
+    Refresh->shown();
     EXPECT_EQ(Window.idList(), QStringList({"111111111=true", "222222222=false"}));
     const JournalEntry request = Requests().front();
     EXPECT_EQ(request.verb, QStringLiteral("PUT"));
@@ -72,7 +95,7 @@ TEST_F(HistoryOnlineStateThreadTest, WithoutOperatorTheListIsOnlyEmptiedAndNothi
 
 TEST_F(HistoryOnlineStateThreadTest, NothingIsPolledUnlessAskedAndListed) {
     SignIn();
-    Asked = false;
+    Refresh = std::make_shared<HistoryRefreshRequest>();
     TTHUpdateHistoryHostsConnectionState poll(parts());
     poll.SetPShl("111111111");
     poll.Start();
@@ -80,7 +103,7 @@ TEST_F(HistoryOnlineStateThreadTest, NothingIsPolledUnlessAskedAndListed) {
     EXPECT_EQ(poll.PollsDone(), 0);
 
     poll.SetPShl("");
-    Asked = true;
+    Refresh->ask();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(poll.PollsDone(), 0);
     EXPECT_EQ(onlineQueries(), 0u);

@@ -37,7 +37,7 @@ struct ConnectionHistoryParts {
     // ("|"-joined) when an operator is signed in.
     std::function<void()> stopOnlineState{};
     std::function<void(const QString& HostIds)> startOnlineState{};
-    // Fresh online states are wanted (_updateHistoryConnStatus set).
+    // Fresh online states are wanted (the window's refresh request asked).
     std::function<void()> askOnlineStates{};
     // The online list as the window holds it ("id=true" lines).
     std::function<QStringList()> onlineList{};
