@@ -41,15 +41,21 @@ TEST_F(MainThreadReleaseTest, AWorkerThatLetsGoLastEndsTheWaitAndTheObjectDiesOn
     MainThreadRelease release;
     std::shared_ptr<DeathWatched> object = release.share(new DeathWatched{&FDiedOn});
     bool mainThreadCallRan = false;
+    std::promise<void> returned;
     // The holder first hands a call to the main thread and waits for it, as a status thread does,
-    // and only then lets go: the wait must keep the event loop running to end at all.
-    std::jthread holder([held = object, &mainThreadCallRan]() mutable {
+    // and only then lets go: the wait must keep the event loop running to end at all. A wait the
+    // release does not end is ended by its limit after a real while, so that the test fails
+    // instead of hanging.
+    std::jthread holder([held = object, &mainThreadCallRan, returnedLook = returned.get_future(), this]() mutable {
         RunOnMainThreadAndWait([&mainThreadCallRan] { mainThreadCallRan = true; });
         held.reset();
+        if (returnedLook.wait_for(30s) != std::future_status::ready)
+            FClock.advance(kLimit);
     });
     object.reset();
 
     EXPECT_TRUE(release.waitUntilDestroyed(kLimit));
+    returned.set_value();
     EXPECT_TRUE(mainThreadCallRan);
     EXPECT_EQ(FDiedOn, FMainThread);
 }
