@@ -5,12 +5,16 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kPollStep = 20ms;
+// A replaced clock jumps when its owner moves it: a wait looks at it again after this much real
+// time. The system clock's deadline is waited for in one piece.
+constexpr auto kClockLook = 20ms;
 constexpr auto kProxyWait = 1000ms;
 constexpr auto kDropTargetWait = 2000ms;
 
@@ -26,16 +30,37 @@ GuardedValue<DropTargetAnswer>& LastDropTargetAnswer() {
 
 CompanionMessage ToBridge(const char* sender) { return {.target = TCT_CLIPIPE, .sender = sender, .logForm = BuildLogForm::ExColon}; }
 
-// Polls `answered` until it holds or `limit` has passed since `queued`, read before the message
-// was queued: the answer may come, and the clock move on, before the sender reads the clock again.
-template <class Answered>
-bool WaitForAnswer(IClock::TimePoint queued, std::chrono::milliseconds limit, Answered answered) {
-    while (!answered()) {
-        if (Clock::now() - queued >= limit)
-            return false;
-        Clock::sleepFor(kPollStep);
+// Rung by the pipe server's receive thread once an answer's values are stored; an enquiry waits on
+// it. The answer's values have locks of their own: none is held while this one is taken.
+class AnswerArrivals {
+public:
+    void ring() {
+        { std::lock_guard guard(FLock); }  // a waiter between its look and its wait cannot miss this
+        FArrived.notify_all();
     }
-    return true;
+
+    // Waits until `answered` holds or `limit` has passed since `queued`, read before the message
+    // was queued: the answer may come, and the clock move on, before the sender reads the clock again.
+    template <class Answered>
+    bool waitFor(IClock::TimePoint queued, std::chrono::milliseconds limit, Answered answered) {
+        std::unique_lock lock(FLock);
+        while (!answered()) {
+            const auto left = queued + limit - Clock::now();
+            if (left <= IClock::TimePoint::duration::zero())
+                return false;
+            FArrived.wait_for(lock, Clock::current().movesOnlyWithRealTime() ? left : std::min<IClock::TimePoint::duration>(left, kClockLook));
+        }
+        return true;
+    }
+
+private:
+    std::mutex FLock;  // orders a ring against a waiter's look
+    std::condition_variable FArrived;
+};
+
+AnswerArrivals& Arrivals() {
+    static AnswerArrivals arrivals;
+    return arrivals;
 }
 
 }  // namespace
@@ -49,7 +74,7 @@ bool GF_GetProxyInfo(QString& host, int32_t& port) {
     const auto queued = Clock::now();
     if (!server->SendMSgToClient(TCT_CLIPIPE, line))
         return false;
-    WaitForAnswer(queued, kProxyWait, [server] { return server->ProxyFound.load() != -1; });
+    Arrivals().waitFor(queued, kProxyWait, [server] { return server->ProxyFound.load() != -1; });
     if (server->ProxyFound.load() != 1)
         return false;
     host = server->ProxyHost.get();
@@ -72,7 +97,7 @@ bool GF_GetMouseTrap(const QString& peer, QString& DropFolder) {
     if (!server->SendMSgToClient(TCT_CLIPIPE, line))
         return false;
     QString folder;
-    const bool answered = WaitForAnswer(queued, kDropTargetWait, [&] {
+    const bool answered = Arrivals().waitFor(queued, kDropTargetWait, [&] {
         const DropTargetAnswer answer = LastDropTargetAnswer().get();
         folder = answer.dropPath;
         return answer.peer == peer && !folder.isEmpty();
@@ -90,4 +115,7 @@ void NoteDropTargetAnswer(const std::optional<QString>& peer, const std::optiona
         if (dropPath)
             answer.dropPath = *dropPath;
     });
+    Arrivals().ring();
 }
+
+void NoteProxyInfoAnswer() { Arrivals().ring(); }

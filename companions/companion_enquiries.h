@@ -1,8 +1,9 @@
 #pragma once
 // The two messages to the pipe bridge that wait for its answer: the system proxy (PROXYINFO) and
-// the folder under the mouse pointer for a dragged file (REQMOTCB). The waits poll every 20 ms on
-// the replaceable clock from the moment the message was queued, without pumping events, so the
-// caller may be the main thread: the answers are stored by the pipe server's receive thread.
+// the folder under the mouse pointer for a dragged file (REQMOTCB). The answers are stored by the pipe
+// server's receive thread, which wakes the wait; its limit is measured on the replaceable clock
+// from the moment the message was queued. The wait pumps no events, so the caller may be the main
+// thread.
 // A missing bridge makes both return false at once; a wait that ends without an answer returns
 // false and leaves the caller's values unchanged.
 
@@ -23,3 +24,7 @@ bool GF_GetMouseTrap(const QString& peer, QString& DropFolder);
 // kept as one record, so that a waiter never pairs one answer's peer with another's folder.
 // Any thread.
 void NoteDropTargetAnswer(const std::optional<QString>& peer, const std::optional<QString>& dropPath);
+
+// The pipe server's receipt of a PROXYINFO answer, once the server's proxy values are stored:
+// wakes the enquiry's wait. Any thread.
+void NoteProxyInfoAnswer();

@@ -87,6 +87,7 @@ void ProxyInfo(const PipeCommand& c) {
     server.ProxyFound = -1;
     if (PipeIntOrZero(c.json.textOr("$.found")) != 1) {
         server.ProxyFound = 0;
+        NoteProxyInfoAnswer();
         return;
     }
     // The port is stored before the flag that ends the enquiry's wait, so the waiter reads this
@@ -96,6 +97,7 @@ void ProxyInfo(const PipeCommand& c) {
     if (const auto host = c.json.text("$.proxy_host")) {
         server.ProxyHost = *host;
         server.ProxyFound = 1;
+        NoteProxyInfoAnswer();
     }
 }
 

@@ -28,7 +28,6 @@
 #include <QStandardPaths>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -38,6 +37,8 @@ namespace {
 constexpr int kThumbnailTakenWaitMs = 10000;
 // How long the end gives the host to close the call on "|Exec|CCall|" before leaving anyway.
 constexpr int kHostClosesWaitMs = 5000;
+// How long the end waits for the session's threads to let go of the viewer.
+constexpr std::chrono::milliseconds kViewerReleaseWait{10000};
 // How long the end waits for the main program's reply to the connection's registration, which
 // names the session the end report closes, before reporting without it.
 constexpr int kSessionIdWaitMs = 10000;
@@ -119,11 +120,11 @@ DesktopViewerProgram::~DesktopViewerProgram() {
     FWindow.reset();
     // The viewer is a widget: it goes on this (the main) thread once no frame or status thread of
     // the ended session holds it any more.
-    for (int i = 0; FViewer && FViewer.use_count() > 1 && i < 2000; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
+    if (FViewer) {
+        FViewer.reset();
+        if (!FViewerRelease.waitUntilDestroyed(kViewerReleaseWait))
+            GF_WriteLog(QStringLiteral("[DesktopViewer] a thread of the session still holds the viewer"), true);
     }
-    FViewer.reset();
 }
 
 bool DesktopViewerProgram::Start() {
@@ -132,7 +133,7 @@ bool DesktopViewerProgram::Start() {
         return false;
     }
     LoadCompanionLanguage(FLine.language);  // before the window: its texts are made in that language
-    FViewer = std::make_shared<TZRTCWinViewer>(nullptr, true);
+    FViewer = FViewerRelease.share(new TZRTCWinViewer(nullptr, true));
     FViewer->setObjectName(QStringLiteral("DViewer"));
     FWindow = std::make_unique<ViewerMainWindow>(FViewer);
     FWindow->setWindowTitle(FLine.name.isEmpty() ? FLine.idHost : FLine.name);

@@ -10,6 +10,7 @@
 #include "apps/desktopviewer/desktop_viewer_command_line.h"
 #include "apps/desktopviewer/host_folder_sends.h"
 #include "apps/desktopviewer/main_thread_post.h"
+#include "apps/desktopviewer/main_thread_release.h"
 #include "apps/desktopviewer/session_thumbnail.h"
 #include "apps/desktopviewer/viewer_hello_settings.h"
 #include "apps/desktopviewer/viewer_pipe_end.h"
@@ -80,6 +81,7 @@ private:
     qint64 FOwnPid;
     QHash<QString, Handler> FHandlers;
     ViewerPipeEnd FPipe;
+    MainThreadRelease FViewerRelease;  // before the viewer: its last holder may be a worker thread
     std::shared_ptr<TZRTCWinViewer> FViewer;
     std::unique_ptr<ViewerMainWindow> FWindow;
     std::unique_ptr<ViewerHostSession> FSession;

@@ -61,14 +61,21 @@ TEST_F(CompanionEnquiriesTest, NoProxyOrNoAnswerReturnsFalseAndKeepsTheCallersVa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startBridge(c.script);
+        const CompanionProcess& bridge = startBridge(c.script);
         QString host = QStringLiteral("kept");
         int32_t port = 81;
+        // The clock moves only once the bridge has the enquiry, that is once the wait's limit runs
+        // from a time already read: a wait that ends any earlier shows 0 ms.
+        std::jthread limit;
         if (c.elapsed > 0ms)
-            FClock.advanceWhenSleeping(std::this_thread::get_id());
+            limit = std::jthread([&] {
+                waitUntil([&] { return withoutTrayMenu(bridge.receivedLines()).contains(R"({"command":"PROXYINFO"})"); });
+                FClock.advance(c.elapsed);
+            });
         const auto start = Clock::now();
         EXPECT_FALSE(GF_GetProxyInfo(host, port));
-        FClock.advanceWhenSleeping({});
+        if (limit.joinable())
+            limit.join();
         EXPECT_EQ(elapsedSince(start), c.elapsed);
         EXPECT_EQ(host, QStringLiteral("kept"));
         EXPECT_EQ(port, 81);
