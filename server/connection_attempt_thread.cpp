@@ -3,9 +3,11 @@
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 #include "platform/clock.h"
+#include "server/connection_attempt_wake.h"
 #include "server/outgoing_connection_texts.h"
 #include "server/peer_message_relay.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -23,21 +25,22 @@ void SendInit(const QString& id, TZRTCVideoQualty quality, const ConnectionAttem
 // when it never did; the attempt then fails as refused.
 bool WaitForMobileHost(const QString& id, TZRTCVideoQualty quality, const ConnectionAttemptParts& parts) {
     const auto start = Clock::now();
-    auto lastInit = start;
-    while (GV_LastPeer.get() != id) {
+    const auto giveUp = start + kAnswerWait;
+    auto nextInit = start + kMobileInitRepeat;
+    const auto spoke = [&id] { return GV_LastPeer.get() == id; };
+    while (!WaitForConnectionAttempt(spoke, std::min(giveUp, nextInit))) {
         const auto now = Clock::now();
-        if (now - start >= kAnswerWait)
+        if (now >= giveUp)
             return false;
-        if (now - lastInit >= kMobileInitRepeat) {
+        if (now >= nextInit) {
             SendInit(id, quality, parts);
-            lastInit = now;
+            nextInit = now + kMobileInitRepeat;
         }
-        Clock::sleepFor(kMobilePoll);
     }
     return true;
 }
 
-Outcome PollOutcome(const ConnectionAttemptParts& parts) {
+Outcome CurrentOutcome(const ConnectionAttemptParts& parts) {
     const TNewConnectionParam attempt = GV_NewConnectionParam;
     if (attempt.ErrorType == QLatin1String("IDNOTFOUND")) {
         GF_WriteLog(QStringLiteral("[TTHInitializeConnectionWithHost] : IDNOTFOUND received"), false);
@@ -56,15 +59,14 @@ Outcome PollOutcome(const ConnectionAttemptParts& parts) {
 }
 
 Outcome WaitForOutcome(const ConnectionAttemptParts& parts) {
-    const auto start = Clock::now();
-    for (;;) {
-        const Outcome outcome = PollOutcome(parts);
-        if (outcome != Outcome::Waiting)
-            return outcome;
-        if (Clock::now() - start >= kAnswerWait)
-            return Outcome::Failed;
-        Clock::sleepFor(kOutcomePoll);
-    }
+    Outcome outcome = Outcome::Waiting;
+    WaitForConnectionAttempt(
+        [&] {
+            outcome = CurrentOutcome(parts);
+            return outcome != Outcome::Waiting;
+        },
+        Clock::now() + kAnswerWait);
+    return outcome == Outcome::Waiting ? Outcome::Failed : outcome;
 }
 
 void ShowFailure(const ConnectionAttemptParts& parts) {

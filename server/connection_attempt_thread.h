@@ -1,9 +1,10 @@
 #pragma once
 // The connection thread of an outgoing attempt: sends "init", waits for the host's answer, a
 // refusal, a not-found, a viewer that could not take the answer, the abort or the time-out, and
-// ends the attempt. Polls GV_NewConnectionParam and GV_LastPeer, which the relay, the signalling
-// handler and the main thread write meanwhile; every poll is a snapshot and the only write here
-// is one update of the fields this thread owns. Waits on the program's clock.
+// ends the attempt. Reads GV_NewConnectionParam and GV_LastPeer, which the relay, the signalling
+// handler and the main thread write meanwhile, each time one of them says it wrote
+// (connection_attempt_wake.h); every look is a snapshot and the only write here is one update of
+// the fields this thread owns. Its limits are times of the program's clock.
 
 #include "foundation/custom_types.h"
 
@@ -16,12 +17,11 @@ struct ConnectionAttemptParts {
     std::function<void(const QString& id, TZRTCVideoQualty quality)> answer;  // sends "init"
     std::function<void(const QString& message)> showFailure;  // "Warning" box, 10 s, main thread
     std::function<void()> closeProgress;                       // main thread; may be empty
-    const std::atomic<bool>* abort = nullptr;                  // the progress dialog's abort
+    // The progress dialog's abort; whoever raises it calls NotifyConnectionAttempt after.
+    const std::atomic<bool>* abort = nullptr;
 };
 
 inline constexpr std::chrono::milliseconds kAnswerWait{60000};
-inline constexpr std::chrono::milliseconds kOutcomePoll{30};
-inline constexpr std::chrono::milliseconds kMobilePoll{50};
 inline constexpr std::chrono::milliseconds kMobileInitRepeat{5000};
 
 // Runs the whole attempt on the calling thread (the caller's own worker thread). True when the

@@ -4,6 +4,7 @@
 #include "foundation/language_lookup.h"
 #include "foundation/program_log.h"
 #include "foundation/string_utils.h"
+#include "server/connection_attempt_wake.h"
 #include "server/connection_code_checks.h"
 #include "server/connection_code_connect.h"
 #include "server/last_password_cache.h"
@@ -342,6 +343,11 @@ void OutgoingConnection::InitConnection(const QString& id, const QString& device
     // may still run when a new one may start.
     FAttempts.post([id, device_host, quality, parts] { RunConnectionAttempt(id, device_host, quality, parts); });
     FParts.window->RunProgressDialog(id);
+}
+
+void OutgoingConnection::Abort() {
+    FAbort = true;
+    NotifyConnectionAttempt();
 }
 
 void OutgoingConnection::Answer(const QString& id, TZRTCVideoQualty VQuality) {

@@ -63,8 +63,8 @@ public:
     // The prompt that turns older TLS protocols on exists only for two old desktop systems whose
     // product names never match here: nothing to offer, nothing changed.
     void ShowAdviceTLSforWin7() {}
-    // The progress dialog's "Abort": the attempt ends at its next look.
-    void Abort() { FAbort = true; }
+    // The progress dialog's "Abort": the attempt wakes and ends.
+    void Abort();
     // The home page and dialogs the connection uses; the code readers share them.
     IOutgoingConnectionWindow& Window() const { return *FParts.window; }
 

@@ -3,6 +3,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
+#include "server/connection_attempt_wake.h"
 #include "server/peer_message_envelope.h"
 #include "transport/webrtc_client_vcl.h"
 
@@ -112,6 +113,7 @@ void PeerMessageRelay::NotAllowed(const ReceivedPeerMessage& message) {
         if (attempt.IdTHost == message.from)
             attempt.ErrorType = QLatin1String(kNotAllowedError);
     });
+    NotifyConnectionAttempt();
 }
 
 void PeerMessageRelay::Admit(const ReceivedPeerMessage& message) {
@@ -147,6 +149,7 @@ void PeerMessageRelay::ConnectionError(const ReceivedPeerMessage& message) {
 
 void PeerMessageRelay::ToHeldPeer(const ReceivedPeerMessage& message) {
     GV_LastPeer = message.from;
+    NotifyConnectionAttempt();
     const Handler handler = Find(kHeldPeerTypes, std::size(kHeldPeerTypes), message.type);
     if (!handler)
         return;  // a type a held peer has no use for
@@ -199,4 +202,5 @@ void PeerMessageRelay::ToViewer(const ReceivedPeerMessage& message) {
         else if (!current.ResponceReceived)
             current.SetErrorCode(QLatin1String(kNoViewerError));
     });
+    NotifyConnectionAttempt();
 }

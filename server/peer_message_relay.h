@@ -11,7 +11,7 @@
 // speaks only after our "init", so nothing legitimate is lost.
 //
 // Writes GV_LastPeer and the attempt's `ResponceReceived` and error code (GV_NewConnectionParam,
-// changed in place), which the connection thread reads meanwhile.
+// changed in place), which the connection thread reads meanwhile, and wakes that thread after.
 //
 // Threads: main thread, one frame at a time.
 

@@ -5,6 +5,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/program_log.h"
 #include "foundation/system_information.h"
+#include "server/connection_attempt_wake.h"
 #include "server/network_functions.h"
 #include "transport/webrtc_client_vcl.h"
 
@@ -99,6 +100,7 @@ void ServerHub::WebSocketMessage(const QString& text) {
             param.Error = true;
             param.ErrorType = QStringLiteral("IDNOTFOUND");
         });
+        NotifyConnectionAttempt();
         QString host;
         {
             std::lock_guard lock(FReconnectionLock);

@@ -2,6 +2,7 @@
 #include "foundation/string_encryption.h"
 #include "foundation/text_digests.h"
 #include "server/connection_attempt_thread.h"
+#include "server/connection_attempt_wake.h"
 #include "server/last_password_cache.h"
 #include "server/outgoing_connection_texts.h"
 #include "tests/support/manual_clock.h"
@@ -153,8 +154,7 @@ protected:
 TEST_F(ConnectionAttempt, ASilentPcHostFailsAfterSixtySeconds) {
     EXPECT_FALSE(Run(QStringLiteral("PC")));
     EXPECT_EQ(InitTimes.size(), 1u);
-    EXPECT_GE(Elapsed, 60s);
-    EXPECT_LT(Elapsed, 61s);
+    EXPECT_EQ(Elapsed, kAnswerWait);
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_EQ(Failures[0], QStringLiteral("Unable to connect to 123 456 789. Please wait a few minutes before you try again"));
     EXPECT_TRUE(GV_NewConnectionParam.get().Error);
@@ -162,16 +162,13 @@ TEST_F(ConnectionAttempt, ASilentPcHostFailsAfterSixtySeconds) {
 
 TEST_F(ConnectionAttempt, ASilentMobileHostIsCalledEveryFiveSecondsThenRefused) {
     EXPECT_FALSE(Run(QStringLiteral("IOS")));
-    ASSERT_GE(InitTimes.size(), 12u);
-    EXPECT_LE(InitTimes.size(), 13u);
+    ASSERT_EQ(InitTimes.size(), 12u);
     EXPECT_EQ(InitTimes[0], 0ms);
-    for (size_t i = 1; i < InitTimes.size(); ++i) {
-        EXPECT_GE(InitTimes[i] - InitTimes[i - 1], 5000ms);
-        EXPECT_LT(InitTimes[i] - InitTimes[i - 1], 5200ms);
-    }
+    for (size_t i = 1; i < InitTimes.size(); ++i)
+        EXPECT_EQ(InitTimes[i] - InitTimes[i - 1], kMobileInitRepeat);
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_EQ(Failures[0], QStringLiteral("Unable to connect to 123 456 789. The device refused to connect"));
-    EXPECT_LT(Elapsed, 61s);
+    EXPECT_EQ(Elapsed, kAnswerWait);
 }
 
 TEST_F(ConnectionAttempt, AMobileHostThatSpeaksIsWaitedForAsAPc) {
@@ -190,16 +187,21 @@ TEST_F(ConnectionAttempt, AMobileHostThatSpeaksIsWaitedForAsAPc) {
 struct EndCase {
     const char* name;
     const char* errorType;
+    bool answer;
     bool abort;
-    const char* message;
+    const char* message;  // empty when the attempt succeeds
 };
 
-TEST_F(ConnectionAttempt, EachEndingIsSeenAtTheNextPoll) {
+// Each ending is written 2 s into the wait, as the relay, the signalling link or the dialog would
+// write it, and wakes the attempt: it ends at that very time of the clock, although each of its
+// sleeps would move the clock on. An attempt that looked again after a pause would end later.
+TEST_F(ConnectionAttempt, EachEndingEndsTheWaitWhenItIsWritten) {
     const EndCase cases[] = {
-        {"not found", "IDNOTFOUND", false, "Unable to connect to 123 456 789. Target computer not found"},
-        {"refused", "IDIPNOTALLOWED ", false, "You are not allowed to connect to 123 456 789"},
-        {"no viewer", "NOVIEWER", false, "Unable to connect to 123 456 789. Please wait a few minutes before you try again"},
-        {"abort", "", true, "Operation aborted by the user"},
+        {"answer", "", true, false, ""},
+        {"not found", "IDNOTFOUND", false, false, "Unable to connect to 123 456 789. Target computer not found"},
+        {"refused", "IDIPNOTALLOWED ", false, false, "You are not allowed to connect to 123 456 789"},
+        {"no viewer", "NOVIEWER", false, false, "Unable to connect to 123 456 789. Please wait a few minutes before you try again"},
+        {"abort", "", false, true, "Operation aborted by the user"},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,9 +209,10 @@ TEST_F(ConnectionAttempt, EachEndingIsSeenAtTheNextPoll) {
         InitTimes.clear();
         InitCount = 0;
         Abort = false;
-        GV_NewConnectionParam.update([](TNewConnectionParam& attempt) { attempt.SetErrorCode(QString()); });
-        // The ending arrives 2 s into the wait, as the relay or the dialog would write it.
-        TestClock.advanceWhenSleeping({});
+        GV_NewConnectionParam.update([](TNewConnectionParam& attempt) {
+            attempt.SetErrorCode(QString());
+            attempt.ResponceReceived = false;
+        });
         std::thread writer([&] {
             while (InitCount == 0)
                 std::this_thread::sleep_for(1ms);
@@ -217,14 +220,38 @@ TEST_F(ConnectionAttempt, EachEndingIsSeenAtTheNextPoll) {
             if (c.abort)
                 Abort = true;
             else
-                GV_NewConnectionParam.update([&](TNewConnectionParam& attempt) { attempt.SetErrorCode(QLatin1String(c.errorType)); });
+                GV_NewConnectionParam.update([&](TNewConnectionParam& attempt) {
+                    attempt.SetErrorCode(QLatin1String(c.errorType));
+                    attempt.ResponceReceived = c.answer;
+                });
+            NotifyConnectionAttempt();
         });
-        EXPECT_FALSE(Run(QStringLiteral("PC")));
+        EXPECT_EQ(Run(QStringLiteral("PC")), c.answer);
         writer.join();
-        EXPECT_LT(Elapsed, 2100ms);
+        EXPECT_EQ(Elapsed, 2000ms);
+        if (c.answer) {
+            EXPECT_TRUE(Failures.empty());
+            continue;
+        }
         ASSERT_EQ(Failures.size(), 1u);
         EXPECT_EQ(Failures[0], QString::fromLatin1(c.message));
     }
+}
+
+// A wake-up that changed nothing the attempt waits for (another host's line, a stray abort of
+// nothing) leaves it waiting for its limit.
+TEST_F(ConnectionAttempt, AWakeUpWithoutAnEndingKeepsWaiting) {
+    std::thread writer([&] {
+        while (InitCount == 0)
+            std::this_thread::sleep_for(1ms);
+        TestClock.advance(2000ms);
+        GV_LastPeer = QStringLiteral("987654321");
+        NotifyConnectionAttempt();
+    });
+    EXPECT_FALSE(Run(QStringLiteral("PC")));
+    writer.join();
+    EXPECT_EQ(Elapsed, kAnswerWait);
+    EXPECT_EQ(Failures.size(), 1u);
 }
 
 }  // namespace
