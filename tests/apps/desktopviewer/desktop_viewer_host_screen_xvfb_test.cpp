@@ -272,7 +272,10 @@ TEST_F(DesktopViewerInGerman, ItsMenusStatusLineAndMessagesReadGerman) {
         for (const ShownEntry& entry : shown)
             EXPECT_EQ(entry, (ShownEntry{false, german})) << name.toStdString();
     }
-    EXPECT_EQ(Entries(QStringLiteral("MenuMonitor")), (std::vector<ShownEntry>{{true, QStringLiteral("Bildschirm 1")}}));
+    // The monitors' menu fills when the host's monitor list arrives, which may come after the picture.
+    std::vector<ShownEntry> monitors;
+    EXPECT_TRUE(Link->PumpUntil([&] { return !(monitors = Entries(QStringLiteral("MenuMonitor"))).empty(); }));
+    EXPECT_EQ(monitors, (std::vector<ShownEntry>{{true, QStringLiteral("Bildschirm 1")}}));
     EXPECT_EQ(Entries(QStringLiteral("MenuShowDesktop")), (std::vector<ShownEntry>{{false, QStringLiteral("Desktop anzeigen")}}));
     EXPECT_EQ(Entries(QStringLiteral("MenuReleaseKeys")),
               (std::vector<ShownEntry>{{false, QStringLiteral("Sondertasten loslassen")}}));
