@@ -73,15 +73,23 @@ int32_t PF_ProcessIsIncurrentSessionUser(const QString& ExeName) {
     return -2;
 }
 
+namespace {
+
+// A process below another data root belongs to another installation: it is neither an instance
+// of this one nor this one's to end (its companion may be carrying out that installation's restart).
+bool OfThisInstallation(const ProcessEntry& process) {
+    return QDir::cleanPath(process.dataRoot) == QDir::cleanPath(DataRoots::dataRoot());
+}
+
+}  // namespace
+
 bool PF_CheckAltreIstanzeExeByOriginalFileName(uint32_t SkipProcessId, QStringList& ProcessIds, QStringList& SessionIds) {
     WF_EnableAllPrivileges();
     GF_WriteLog(QStringLiteral("[PF_CheckAltreIstanzeExeByOriginalFileName] - inizio controllo processi "), false);
     bool found = false;
-    // A copy below another data root is another installation, not an instance of this one.
-    const QString ownRoot = QDir::cleanPath(DataRoots::dataRoot());
     try {
         for (const ProcessEntry& process : ListProcesses()) {
-            if (process.processId == SkipProcessId || QDir::cleanPath(process.dataRoot) != ownRoot)
+            if (process.processId == SkipProcessId || !OfThisInstallation(process))
                 continue;
             const std::optional<VersionBlock> block = ReadProcessVersionBlock(process.processId);
             if (!block || block->string(VersionString::OriginalFileName).toUpper() != QLatin1String(kMainProgramOriginalFileName))
@@ -114,12 +122,8 @@ bool MatchesNameOrLeftover(const ProcessEntry& process, const QString& exeName) 
 bool PF_KillProcessesByName(uint32_t SkipProcessId, const QString& ExeName, bool OnlyVersion4AndLater) {
     WF_EnableAllPrivileges();
     bool result = false;
-    // A process below another data root belongs to another installation: its companion may be
-    // carrying out that installation's restart, which is not this one's to end.
-    const QString ownRoot = QDir::cleanPath(DataRoots::dataRoot());
     for (const ProcessEntry& process : ListProcesses()) {
-        if (process.processId == SkipProcessId || !MatchesNameOrLeftover(process, ExeName) ||
-            QDir::cleanPath(process.dataRoot) != ownRoot)
+        if (process.processId == SkipProcessId || !MatchesNameOrLeftover(process, ExeName) || !OfThisInstallation(process))
             continue;
         // One process that cannot be read must not leave the later matches running.
         try {
