@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <atomic>
 #include <future>
 
 namespace {
@@ -38,7 +39,7 @@ public:
             FPromise.set_value(WebApiReply::failed(QStringLiteral("the web API's line ended before the answer")));
     }
     void Give(WebApiReply answer) {
-        if (std::exchange(FGiven, true))
+        if (FGiven.exchange(true))
             return;
         FPromise.set_value(std::move(answer));
     }
@@ -46,7 +47,8 @@ public:
 
 private:
     std::promise<WebApiReply> FPromise;
-    bool FGiven = false;  // the line's thread only
+    // Given on the line's thread; the last holder, whose destructor reads it, may be the caller's.
+    std::atomic<bool> FGiven{false};
 };
 
 WebApiReply ReadReply(QNetworkReply& reply, bool tooLarge, qint64 maxAnswerBytes) {
