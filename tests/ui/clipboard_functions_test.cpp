@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -32,22 +33,42 @@ TEST(ClipboardFunctions, AnotherProgramReadsTheTextWritten) {
     GF_ProgramClipboard()->Close();
 }
 
+// xclip holding the clipboard with `text`: it keeps the selection while it runs in the foreground
+// (-quiet), reads the text from a file, and is ended by its pid when the object goes.
+class XclipHoldingTheClipboard {
+public:
+    explicit XclipHoldingTheClipboard(const QByteArray& text) {
+        QFile file(FFolder.filePath(QStringLiteral("text")));
+        if (!FFolder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return;
+        file.close();
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+        if (program.isEmpty())
+            return;
+        FXclip = std::make_unique<SpawnedChild>(
+            program,
+            QStringList{QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
+                        QStringLiteral("clipboard"), file.fileName()},
+            TestDisplay->name().toLocal8Bit());
+    }
+    bool started() const { return FXclip && FXclip->started(); }
+
+private:
+    QTemporaryDir FFolder;
+    std::unique_ptr<SpawnedChild> FXclip;
+};
+
+// The clipboard's text as a second xclip reads it, while this process handles no event at all.
+QByteArray ClipboardReadWithoutEvents() {
+    return QByteArray::fromStdString(
+        RunChildToEnd(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+                      {.timeout = std::chrono::seconds(20)})
+            .output);
+}
+
 TEST(ClipboardFunctions, TextAnotherProgramPutIsRead) {
     ASSERT_TRUE(TestDisplay->started());
-    // xclip keeps the selection while it runs in the foreground (-quiet); it reads the text from a
-    // file, and is ended by its pid when the child object goes.
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile text(folder.filePath(QStringLiteral("text")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    ASSERT_EQ(text.write("from another program"), 20);
-    text.close();
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xclip"));
-    ASSERT_FALSE(program.isEmpty());
-    SpawnedChild xclip(program,
-                       {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
-                        QStringLiteral("clipboard"), text.fileName()},
-                       TestDisplay->name().toLocal8Bit());
+    const XclipHoldingTheClipboard xclip("from another program");
     ASSERT_TRUE(xclip.started());
     const std::shared_ptr<IClipboard> clipboard = GF_ProgramClipboard();
     // Until xclip has taken the selection, the program's own earlier text is read.
@@ -62,6 +83,24 @@ TEST(ClipboardFunctions, TextAnotherProgramPutIsRead) {
         clipboard->Close();
     }
     EXPECT_EQ(read, expected);
+}
+
+// Another program takes the clipboard while this program handles no event (a host busy with its
+// peer): the text the program writes right after still becomes the clipboard's, though the
+// program's idea of the server's time is older than the other program's taking.
+TEST(ClipboardFunctions, TextWrittenJustAfterAnotherProgramTookTheClipboardHolds) {
+    ASSERT_TRUE(TestDisplay->started());
+    const XclipHoldingTheClipboard xclip("taken by another program");
+    ASSERT_TRUE(xclip.started());
+    QElapsedTimer waited;
+    waited.start();
+    while (ClipboardReadWithoutEvents() != "taken by another program" && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(ClipboardReadWithoutEvents(), "taken by another program");
+
+    GF_WriteTXTToClipoard(QStringLiteral("written after"));
+    EXPECT_EQ(QString::fromUtf8(RunXclip({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")})),
+              QStringLiteral("written after"));
 }
 
 TEST(ClipboardFunctions, OpeningIsOneHolderAtATime) {
