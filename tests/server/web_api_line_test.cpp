@@ -34,15 +34,27 @@ protected:
         });
     }
 
-    // The connection count once it settled on `expected` (a closed connection reaches the service
-    // a little after its client let it go), or the last one seen.
-    int OpenConnectionsOnceAt(int expected) {
+    // Open connections whose TLS handshake ended: the client's side of one is done by then.
+    int EncryptedConnections() {
+        return Service.onServiceThread([](LocalServiceCore& core) {
+            const auto* listener = core.findChild<BoundedTlsServer*>();
+            return listener ? listener->openConnections() - listener->handshakesInProgress() : -1;
+        });
+    }
+
+    // The count once it settled on `expected` (a closed connection reaches the service a little
+    // after its client let it go), or the last one seen.
+    template <class Count>
+    static int CountOnceAt(Count count, int expected) {
         int seen = -1;
         for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
              std::this_thread::sleep_for(20ms))
-            if ((seen = OpenConnections()) == expected)
+            if ((seen = count()) == expected)
                 break;
         return seen;
+    }
+    int OpenConnectionsOnceAt(int expected) {
+        return CountOnceAt([this] { return OpenConnections(); }, expected);
     }
 
     WebApiReply Call() {
@@ -73,7 +85,8 @@ TEST_F(WebApiLineTest, WarmedConnectionsServeTheCallsThatFollow) {
     WebApiLine line;
     const NetworkSettings settings = SharedNetworkSettings::forProgram();
     line.Warm(QUrl(Base()), settings.tls, settings.proxy, 2);
-    ASSERT_EQ(OpenConnectionsOnceAt(2), 2) << "the warm-up opened its two connections";
+    // A call made while the warmed connections still shake hands may rightly open one of its own.
+    ASSERT_EQ(CountOnceAt([this] { return EncryptedConnections(); }, 2), 2) << "the warm-up opened its two connections";
     EXPECT_TRUE(Requests().empty()) << "a warm-up sends no request";
 
     for (int i = 0; i < 2; ++i) {
