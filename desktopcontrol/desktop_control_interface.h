@@ -11,6 +11,7 @@
 #include "desktopcontrol/control_pc.h"
 #include "desktopcontrol/desktop_control_types.h"
 #include "transport/file_to_print.h"
+#include "transport/file_transfer_calls.h"
 #include "transport/file_transfer_types.h"
 #include "transport/transfer_session.h"
 
@@ -55,19 +56,8 @@ public:
     virtual void DeleteFilesOrDirectory(const QString& idDest, const QStringList& ListTodelete) = 0;    // 17
     virtual void DeleteFilesOrDirectoryOO(const QString& idDest, const QStringList& ListTodelete) = 0;  // 18
     virtual void Makedir(const QString& idDest, const QString& Dir) = 0;                 // 19
-    struct TRequestFileArgs {
-        int32_t LungChunk = 0;
-        QString idDest;
-        QString FileName;
-        int64_t FileSize = 0;
-        QString DestPath;
-        QString SourceDevice;
-        QString DestDevice;
-        int32_t Attempt = 0;
-        TransferCaller CallerType = TransferCaller::Unknown;
-        bool OnFileTransfer = false;
-        bool OnClipboard = false;
-    };
+    // The receiving side's ask for a file: the engine's own arguments, passed through as they are.
+    using TRequestFileArgs = RequestFileParams;
     virtual void RequestFile(const TRequestFileArgs& Args) = 0;                          // 20
     virtual void SetClientWebRTC(const std::shared_ptr<TWebRtcClientVcl>& Value) = 0;    // 21
     virtual void ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) = 0;                 // 22

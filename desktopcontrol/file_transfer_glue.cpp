@@ -53,17 +53,7 @@ void TZRTCDesktopControl::RequestFile(const TRequestFileArgs& Args) {
         const auto engine = FileTransfer();
         if (!engine || !GetClientWebRTC())
             return;
-        engine->RequestFile({.LungChunk = Args.LungChunk,
-                             .idDest = Args.idDest,
-                             .FileName = Args.FileName,
-                             .FSize = Args.FileSize,
-                             .DestPath = Args.DestPath,
-                             .Attempt = Args.Attempt,
-                             .CallerType = Args.CallerType,
-                             .DeviceSource = Args.SourceDevice,
-                             .DeviceDest = Args.DestDevice,
-                             .OnFileTransfer = Args.OnFileTransfer,
-                             .OnClipboard = Args.OnClipboard});
+        engine->RequestFile(Args);
     });
 }
 
