@@ -67,36 +67,45 @@ const char* NameOf(ClockKind kind) {
 }
 
 // A state one thread waits for and another writes, as the users of the condition keep theirs.
-struct Waited {
-    std::mutex lock;
-    ClockCondition condition{lock};
-    bool written = false;  // guarded by lock
-    std::atomic<int> looks{0};
+// Its end writes the state, so that a waiter a failed case left behind ends too.
+class Waited {
+public:
+    ~Waited() { write(); }
 
-    // The waiter's side, on a thread of its own: the wait's result, once it ends.
-    std::future<bool> waitUntil(IClock::TimePoint deadline) {
-        return std::async(std::launch::async, [this, deadline] {
-            std::unique_lock guard(lock);
-            return condition.waitUntil(guard, deadline, [this] {
-                ++looks;
-                return written;
+    // Starts the waiter on a thread of its own, after Prepare ran there; ended() gives the result.
+    void start(IClock::TimePoint deadline, const std::function<void()>& prepare = {}) {
+        FEnded = std::async(std::launch::async, [this, deadline, prepare] {
+            if (prepare)
+                prepare();
+            std::unique_lock guard(FLock);
+            return FCondition.waitUntil(guard, deadline, [this] {
+                ++FLooks;
+                return FWritten;
             });
         });
     }
+    std::future<bool>& ended() { return FEnded; }
     // Returns once the waiter has looked at the state at least once: its wait has begun, or is about to.
     bool lookedOnce() const {
         const auto limit = std::chrono::steady_clock::now() + kLimit;
-        while (looks.load() == 0 && std::chrono::steady_clock::now() < limit)
+        while (FLooks.load() == 0 && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(1ms);
-        return looks.load() > 0;
+        return FLooks.load() > 0;
     }
     void write() {
         {
-            std::lock_guard guard(lock);
-            written = true;
+            std::lock_guard guard(FLock);
+            FWritten = true;
         }
-        condition.notifyAll();
+        FCondition.notifyAll();
     }
+
+private:
+    std::mutex FLock;
+    ClockCondition FCondition{FLock};
+    bool FWritten = false;  // guarded by FLock
+    std::atomic<int> FLooks{0};
+    std::future<bool> FEnded;  // last: waits for the waiter before the rest goes
 };
 
 constexpr ClockKind kAllClocks[] = {ClockKind::System, ClockKind::Manual, ClockKind::Shifted};
@@ -111,12 +120,12 @@ TEST(ClockCondition, AWriteEndsTheWaitOnEveryClock) {
         for (int round = 0; round < 50; ++round) {
             Waited state;
             const IClock::TimePoint deadline = Clock::now() + 1h;
-            std::future<bool> ended = state.waitUntil(deadline);
+            state.start(deadline);
             if (round % 2)
                 ASSERT_TRUE(state.lookedOnce());
             state.write();
-            ASSERT_EQ(ended.wait_for(kLimit), std::future_status::ready) << round;
-            ASSERT_TRUE(ended.get()) << round;
+            ASSERT_EQ(state.ended().wait_for(kLimit), std::future_status::ready) << round;
+            ASSERT_TRUE(state.ended().get()) << round;
             ASSERT_LT(Clock::now(), deadline) << round;
         }
     }
@@ -134,12 +143,12 @@ TEST(ClockCondition, TheWaitEndsUnansweredWhenItsClockReachesTheDeadline) {
         CaseClock clock(c.kind);
         Waited state;
         const IClock::TimePoint deadline = Clock::now() + c.wait;
-        std::future<bool> ended = state.waitUntil(deadline);
+        state.start(deadline);
         ASSERT_TRUE(state.lookedOnce());
         clock.advance(c.wait - 1ms);
         clock.advance(1ms);
-        ASSERT_EQ(ended.wait_for(kLimit), std::future_status::ready);
-        EXPECT_FALSE(ended.get());
+        ASSERT_EQ(state.ended().wait_for(kLimit), std::future_status::ready);
+        EXPECT_FALSE(state.ended().get());
         EXPECT_GE(Clock::now(), deadline);
     }
 }
@@ -186,13 +195,9 @@ TEST(ClockCondition, AClockMovedOnlyBySleepsIsSleptOnToTheDeadline) {
     ManualClock clock;
     Waited state;
     const IClock::TimePoint deadline = Clock::now() + 10s;
-    std::future<bool> ended = std::async(std::launch::async, [&] {
-        clock.advanceWhenSleeping(std::this_thread::get_id());
-        std::unique_lock guard(state.lock);
-        return state.condition.waitUntil(guard, deadline, [&] { return state.written; });
-    });
-    ASSERT_EQ(ended.wait_for(kLimit), std::future_status::ready);
-    EXPECT_FALSE(ended.get());
+    state.start(deadline, [&clock] { clock.advanceWhenSleeping(std::this_thread::get_id()); });
+    ASSERT_EQ(state.ended().wait_for(kLimit), std::future_status::ready);
+    EXPECT_FALSE(state.ended().get());
     EXPECT_EQ(Clock::now(), deadline);
     clock.advanceWhenSleeping({});
 }
@@ -201,27 +206,34 @@ TEST(ClockCondition, AClockMovedOnlyBySleepsIsSleptOnToTheDeadline) {
 // deadline then passes as that clock moves, not an hour of real time later.
 TEST(ClockCondition, ReplacingTheClockWakesAWaitOnTheOldOne) {
     Waited state;
-    const IClock::TimePoint deadline = Clock::now() + 1h;
-    std::future<bool> ended = state.waitUntil(deadline);
+    state.start(Clock::now() + 1h);
     ASSERT_TRUE(state.lookedOnce());
     ManualClock clock;  // starts at the system clock's time
     clock.advance(1h + 1s);
-    ASSERT_EQ(ended.wait_for(kLimit), std::future_status::ready);
-    EXPECT_FALSE(ended.get());
+    ASSERT_EQ(state.ended().wait_for(kLimit), std::future_status::ready);
+    EXPECT_FALSE(state.ended().get());
 }
 
 // A wait without a deadline ends with the write alone.
 TEST(ClockCondition, AWaitWithoutDeadlineEndsWithTheWrite) {
-    Waited state;
+    std::mutex lock;
+    ClockCondition condition(lock);
+    bool written = false;
+    std::atomic<bool> looked{false};
     std::future<void> ended = std::async(std::launch::async, [&] {
-        std::unique_lock guard(state.lock);
-        state.condition.wait(guard, [&] {
-            ++state.looks;
-            return state.written;
+        std::unique_lock guard(lock);
+        condition.wait(guard, [&] {
+            looked = true;
+            return written;
         });
     });
-    ASSERT_TRUE(state.lookedOnce());
-    state.write();
+    while (!looked)
+        std::this_thread::sleep_for(1ms);
+    {
+        std::lock_guard guard(lock);
+        written = true;
+    }
+    condition.notifyAll();
     EXPECT_EQ(ended.wait_for(kLimit), std::future_status::ready);
 }
 
