@@ -2,6 +2,7 @@
 
 #include "platform/shifted_clock.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/poll_until.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +88,7 @@ public:
     std::future<bool>& ended() { return FEnded; }
     // Returns once the waiter has looked at the state at least once: its wait has begun, or is about to.
     bool lookedOnce() const {
-        const auto limit = std::chrono::steady_clock::now() + kLimit;
-        while (FLooks.load() == 0 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(1ms);
-        return FLooks.load() > 0;
+        return PollUntil([this] { return FLooks.load() > 0; }, [] { std::this_thread::sleep_for(1ms); }, kLimit);
     }
     void write() {
         {
@@ -227,8 +225,7 @@ TEST(ClockCondition, AWaitWithoutDeadlineEndsWithTheWrite) {
             return written;
         });
     });
-    while (!looked)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(PollUntil([&] { return looked.load(); }, [] { std::this_thread::sleep_for(1ms); }, kLimit));
     {
         std::lock_guard guard(lock);
         written = true;
