@@ -2,19 +2,16 @@
 
 #include "companions/companion_message_sender.h"
 #include "foundation/guarded_value.h"
-#include "platform/clock.h"
+#include "platform/clock_condition.h"
 
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// A replaced clock jumps when its owner moves it: a wait looks at it again after this much real
-// time. The system clock's deadline is waited for in one piece.
-constexpr auto kClockLook = 20ms;
 constexpr auto kProxyWait = 1000ms;
 constexpr auto kDropTargetWait = 2000ms;
 
@@ -36,26 +33,19 @@ class AnswerArrivals {
 public:
     void ring() {
         { std::lock_guard guard(FLock); }  // a waiter between its look and its wait cannot miss this
-        FArrived.notify_all();
+        FArrived.notifyAll();
     }
 
     // Waits until `answered` holds or `limit` has passed since `queued`, read before the message
     // was queued: the answer may come, and the clock move on, before the sender reads the clock again.
-    template <class Answered>
-    bool waitFor(IClock::TimePoint queued, std::chrono::milliseconds limit, Answered answered) {
+    bool waitFor(IClock::TimePoint queued, std::chrono::milliseconds limit, const std::function<bool()>& answered) {
         std::unique_lock lock(FLock);
-        while (!answered()) {
-            const auto left = queued + limit - Clock::now();
-            if (left <= IClock::TimePoint::duration::zero())
-                return false;
-            FArrived.wait_for(lock, Clock::current().movesOnlyWithRealTime() ? left : std::min<IClock::TimePoint::duration>(left, kClockLook));
-        }
-        return true;
+        return FArrived.waitUntil(lock, queued + limit, answered);
     }
 
 private:
     std::mutex FLock;  // orders a ring against a waiter's look
-    std::condition_variable FArrived;
+    ClockCondition FArrived{FLock};
 };
 
 AnswerArrivals& Arrivals() {

@@ -6,7 +6,6 @@
 #include "foundation/rcdata_resources.h"
 #include "foundation/resource_extraction.h"
 #include "platform/advisory_file_lock.h"
-#include "platform/clock.h"
 #include "platform/file_ownership.h"
 #include "platform/opened_folder.h"
 #include "platform/process_info.h"
@@ -106,22 +105,16 @@ void clearOldCopy(const QString& logName, const OpenedFolder& folder, const QStr
                     false);
 }
 
-// Waits up to `seconds` while an open through the lock layer holds the new file. The probe opens
-// for reading and writing: a fifo planted under the name cannot block it.
-void waitWhileHeld(const OpenedFolder& folder, const QString& name, int seconds) {
-    for (int attempt = 0; attempt < seconds; ++attempt) {
-        const SharedFileOpen probe = AdvisoryFileLock::openIn(folder, name, FileAccess::ReadWrite, ShareNone, FileCreation::OpenExisting);
-        if (probe.error != FileOpenError::SharingViolation)
-            return;
-        Clock::sleepFor(std::chrono::seconds(1));
-    }
-}
+// Another process that opened the new file through the lock layer (a second instance placing the
+// same companion) is given a little time to let it go before the file is started.
+constexpr std::chrono::seconds kHeldFileWait{3};
 
 bool placeIn(const OpenedFolder& folder, CompanionProgram companion) {
     const QString name = mainProgramFileName();
     clearOldCopy(CompanionFiles::logName(companion), folder, name);
     const bool placed = GF_ExtractResourceIn(CompanionFiles::resourceName(companion), name, folder);
-    waitWhileHeld(folder, name, 3);
+    // Held as an exclusive open of ours would find it: any open of another through the layer counts.
+    AdvisoryFileLock::waitUntilFreeIn(folder, name, FileAccess::ReadWrite, ShareNone, kHeldFileWait);
     return placed;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -59,6 +60,14 @@ SharedFileOpen openIn(const OpenedFolder& folder, const QString& name, FileAcces
 FileOpenError removeIn(const OpenedFolder& folder, const QString& name, int* systemError = nullptr);
 FileOpenError moveIn(const OpenedFolder& fromFolder, const QString& fromName, const OpenedFolder& toFolder,
                      const QString& toName, bool replaceExisting, int* systemError = nullptr);
+
+// Waits up to Limit (real time) until an open of the name in the folder with the access and
+// sharing given would not clash with the opens others hold. True once it would, or when there is
+// nothing to probe (no such regular file, or one this process cannot read); false when others still
+// hold it at the limit. Woken by the holders' closes, which release their modes: no polling. Any
+// thread.
+bool waitUntilFreeIn(const OpenedFolder& folder, const QString& name, FileAccess access, uint8_t share,
+                     std::chrono::milliseconds limit);
 
 // A short English text for logs.
 QString errorText(FileOpenError error, int systemError = 0);

@@ -1,9 +1,8 @@
 #include "platform/sequenced_executor.h"
 
-#include "platform/clock.h"
+#include "platform/clock_condition.h"
 #include "platform/platform_log.h"
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -11,16 +10,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-
-namespace {
-
-// A replaced clock moves on without telling anyone: a thread waiting for a timer of it looks at it
-// again at least this often, so a test's advance is seen within this much real time. With the
-// system clock the thread sleeps until the first timer is due, and a replacement of the clock
-// wakes it to look at the new one.
-constexpr auto kTimerLook = std::chrono::milliseconds(20);
-
-}  // namespace
 
 // Shared by the owner and the thread, so a thread let go by an executor ended in one of its own
 // jobs never touches freed memory.
@@ -30,7 +19,7 @@ struct SequencedExecutor::Core {
     const QString name;
     std::atomic<std::thread::id> threadId;
     mutable std::mutex queueLock;  // guards ready, timers, closed and running
-    std::condition_variable wake;      // the thread: a job, a timer or the close
+    ClockCondition wake{queueLock};    // the thread: a job, a timer due or the close
     std::condition_variable jobEnded;  // close(): the running job is done
     std::deque<Job> ready;
     // Keyed by due time; jobs with equal keys keep the order they were inserted in.
@@ -38,12 +27,6 @@ struct SequencedExecutor::Core {
     bool closed = false;
     // Taken with the job under the lock, so that a close() seeing it clear knows no job will run.
     bool running = false;
-    // The thread reads the clock and starts its wait under queueLock: taking that lock before the
-    // wake-up means a replacement is never missed between the two.
-    const Clock::ReplacementWatch clockReplaced{[this] {
-        { std::lock_guard guard(queueLock); }
-        wake.notify_all();
-    }};
 
     void run() {
         threadId.store(std::this_thread::get_id());
@@ -55,13 +38,7 @@ struct SequencedExecutor::Core {
                 timers.erase(timers.begin());
             }
             if (ready.empty()) {
-                if (timers.empty())
-                    wake.wait(lock);
-                else if (Clock::current().movesOnlyWithRealTime())
-                    wake.wait_until(lock, IClock::TimePoint(timers.begin()->first));  // a copy: the map may change while it waits
-                else
-                    wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(timers.begin()->first - now,
-                                                                                       kTimerLook));
+                waitForWork(lock);
                 continue;
             }
             Job job = std::move(ready.front());
@@ -74,6 +51,17 @@ struct SequencedExecutor::Core {
             running = false;
             jobEnded.notify_all();
         }
+    }
+
+    // Until a job is posted, the executor closes, or the first timer falls due; a timer posted
+    // for earlier than that one ends the wait too.
+    void waitForWork(std::unique_lock<std::mutex>& lock) {
+        if (timers.empty()) {
+            wake.wait(lock, [this] { return closed || !ready.empty() || !timers.empty(); });
+            return;
+        }
+        const IClock::TimePoint first = timers.begin()->first;
+        wake.waitUntil(lock, first, [this, first] { return closed || !ready.empty() || timers.begin()->first != first; });
     }
 
     // A job's failure is its own: the line says which executor it was, and the next job runs.
@@ -106,7 +94,7 @@ void SequencedExecutor::post(Job job) {
             return;  // the job is released on return, outside the lock
         FCore->ready.push_back(std::move(job));
     }
-    FCore->wake.notify_one();
+    FCore->wake.notifyOne();
 }
 
 void SequencedExecutor::postAfter(std::chrono::milliseconds Delay, Job job) {
@@ -117,7 +105,7 @@ void SequencedExecutor::postAfter(std::chrono::milliseconds Delay, Job job) {
             return;
         FCore->timers.emplace(due, std::move(job));
     }
-    FCore->wake.notify_one();
+    FCore->wake.notifyOne();
 }
 
 void SequencedExecutor::close() {
@@ -129,7 +117,7 @@ void SequencedExecutor::close() {
         FCore->closed = true;
         dropped.swap(FCore->ready);
         droppedTimers.swap(FCore->timers);
-        FCore->wake.notify_all();
+        FCore->wake.notifyAll();
         if (!onThisThread())
             FCore->jobEnded.wait(lock, [this] { return !FCore->running; });
     }

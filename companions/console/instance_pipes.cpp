@@ -5,9 +5,10 @@
 #include "foundation/exception_text.h"
 #include "foundation/pipe_json.h"
 #include "foundation/program_log.h"
-#include "platform/clock.h"
+#include "platform/clock_condition.h"
 #include "platform/pipe_client.h"
 
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +39,40 @@ bool SendToInstance(const char* sender, int64_t processId, const PipeJson::Objec
     }
     return false;
 }
+
+// The bridge's answer as its client's reader thread delivers it, waited for by the caller: the
+// answer, or the bridge's hang-up, wakes the wait.
+class BridgeAnswerWait {
+public:
+    void dataIn(const QString& text, bool eol) {
+        {
+            std::lock_guard guard(FLock);
+            FReader.dataIn(text, eol);
+        }
+        FChanged.notifyAll();
+    }
+    void bridgeGone() {
+        {
+            std::lock_guard guard(FLock);
+            FGone = true;
+        }
+        FChanged.notifyAll();
+    }
+    void waitUntil(IClock::TimePoint until) {
+        std::unique_lock guard(FLock);
+        FChanged.waitUntil(guard, until, [this] { return FGone || !FReader.commandLine().isEmpty(); });
+    }
+    QString commandLine() const {
+        std::lock_guard guard(FLock);
+        return FReader.commandLine();
+    }
+
+private:
+    mutable std::mutex FLock;  // guards FReader and FGone
+    ClockCondition FChanged{FLock};
+    BridgeAnswerReader FReader;
+    bool FGone = false;
+};
 
 }  // namespace
 
@@ -80,15 +115,16 @@ QString GF_GetZrfgpbCommandLine(int64_t BridgeProcessId) {
         GF_WriteLog(QStringLiteral("[GF_GetZrfgpbCommandLine] EX request not written"), true);
         return {};
     }
-    BridgeAnswerReader answer;
+    BridgeAnswerWait answer;
     try {
         PipeClient client(PipeClientOptions{
-            .delivery = PipeDelivery::CallingThread,
             .events = {.connected = [] { GF_WriteLog(QStringLiteral("[TZRFGPBPipeActions.ZRFGPBPipeClientConnect] Connected "), false); },
                        .dataIn = [&answer](const QString& text, bool eol) { answer.dataIn(text, eol); },
-                       .disconnected = [] {
-                           GF_WriteLog(QStringLiteral("[TZRFGPBPipeActions.ZRFGPBPipeClientDisconnect] Disconnected "), false);
-                       }},
+                       .disconnected =
+                           [&answer] {
+                               GF_WriteLog(QStringLiteral("[TZRFGPBPipeActions.ZRFGPBPipeClientDisconnect] Disconnected "), false);
+                               answer.bridgeGone();
+                           }},
             .log = [](const QString& text) { GF_WriteLog(text, false); }});
         if (!client.connect(QLatin1String(kPipeBridgePipePrefix) + QString::number(BridgeProcessId),
                             InstancePipeTimeouts::kBridgeConnect))
@@ -96,15 +132,8 @@ QString GF_GetZrfgpbCommandLine(int64_t BridgeProcessId) {
         const PipeSendResult sent = client.sendLine(request);
         if (!sent.ok())
             throw std::runtime_error(sent.errorText.toStdString());
-        const auto started = Clock::now();
-        do {
-            if (Clock::now() - started > InstancePipeTimeouts::kBridgeAnswer)
-                break;
-            client.doEvents();
-            if (answer.commandLine().isEmpty())
-                Clock::sleepFor(InstancePipeTimeouts::kBridgePoll);
-        } while (answer.commandLine().isEmpty());
-        client.disconnect();
+        answer.waitUntil(Clock::now() + InstancePipeTimeouts::kBridgeAnswer);
+        client.disconnect();  // the reader thread has ended when it returns
     } catch (...) {
         GF_WriteLog(QStringLiteral("[GF_GetZrfgpbCommandLine] EX ") + CurrentExceptionText(), true);
     }

@@ -5,7 +5,8 @@
 // + its process id, answered with the bridge's command line. Each call makes its own connection
 // and closes it before it returns; every line ends in CR LF.
 //
-// Threads: the calling thread, which each call blocks (the start-up's main thread).
+// Threads: the calling thread, which each call blocks (the start-up's main thread); the bridge's
+// answer arrives on its client's reader thread, which has ended when the call returns.
 
 #include <QString>
 #include <chrono>
@@ -17,9 +18,8 @@ struct InstancePipeTimeouts {
     static constexpr std::chrono::seconds kInstance{300};
     static constexpr std::chrono::seconds kTerminate{1};
     static constexpr std::chrono::seconds kBridgeConnect{30};
-    // How long the bridge's answer is waited for, in steps of kBridgePoll.
+    // How long the bridge's answer is waited for once the request is on its way.
     static constexpr std::chrono::milliseconds kBridgeAnswer{2000};
-    static constexpr std::chrono::milliseconds kBridgePoll{50};
 };
 
 // True when {"command":"WAKEUPNEO","op":"REOPEN"} was written to that instance's pipe.

@@ -74,15 +74,15 @@ TExecUtilityThread::~TExecUtilityThread() {
     }
 }
 
-void TExecUtilityThread::Start() {
-    FThread = std::jthread([this](std::stop_token stop) { execute(std::move(stop)); });
+void TExecUtilityThread::Start(std::function<void()> Ended) {
+    FThread = std::jthread([this, ended = std::move(Ended)](std::stop_token stop) { execute(std::move(stop), ended); });
 }
 
 QString TExecUtilityThread::sReturnedError() const { return bTerminated() ? FReturnedError : QString(); }
 
 bool TExecUtilityThread::bResult() const { return bTerminated() && FResult; }
 
-void TExecUtilityThread::execute(std::stop_token stop) {
+void TExecUtilityThread::execute(std::stop_token stop, const std::function<void()>& ended) {
     QString error;
     try {
         if (FOperation == oDownloadUpdate)
@@ -98,6 +98,8 @@ void TExecUtilityThread::execute(std::stop_token stop) {
     FReturnedError = error;
     FResult = error.isEmpty();
     FTerminated.store(true, std::memory_order_release);
+    if (ended)
+        ended();
 }
 
 QString TExecUtilityThread::download(std::stop_token stop) {

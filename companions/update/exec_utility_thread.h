@@ -1,11 +1,12 @@
 #pragma once
-// The download and unpack worker of the updates: one job on a thread of its own, polled by its
-// caller (every half second, with the caller's events running) until bTerminated().
+// The download and unpack worker of the updates: one job on a thread of its own, whose end its
+// caller learns from bTerminated() or is told of by the Ended call given to Start.
 
 #include "foundation/custom_types.h"
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class TExecUtilityThread {
@@ -34,7 +35,9 @@ public:
     QString _mask = QStringLiteral("*.*");
     QString _signature_file;
 
-    void Start();
+    // Ended, when given, runs on the job's thread once bTerminated() holds, as the job's last act;
+    // what it touches must live until then (the destructor waits for it).
+    void Start(std::function<void()> Ended = {});
     bool bTerminated() const { return FTerminated.load(std::memory_order_acquire); }
     // Download progress 0-100; only moves with a known length, and never above 100.
     int PercProgress() const { return FPercProgress.load(std::memory_order_relaxed); }
@@ -43,7 +46,7 @@ public:
     bool bResult() const;
 
 private:
-    void execute(std::stop_token stop);
+    void execute(std::stop_token stop, const std::function<void()>& ended);
     QString download(std::stop_token stop);
     QString unzip();
 

@@ -1,25 +1,79 @@
 #include "companions/update/update_package_fetch.h"
 
 #include "companions/update/exec_utility_thread.h"
-#include "foundation/message_waits.h"
 #include "foundation/update_package.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
-constexpr int64_t kHalfSecond100ns = 5'000'000;
+constexpr std::chrono::milliseconds kLookInterval{500};
 constexpr int kUnpackStep = 10;
 
-// Starts the worker and waits for it, pumping events; `look` runs before each wait.
-QString runToEnd(TExecUtilityThread& worker, const std::function<void()>& look) {
-    worker.Start();
-    while (!worker.bTerminated()) {
-        if (look)
-            look();
-        GF_WaitWithoutBlockinApp(kHalfSecond100ns);
+// The worker's end, told to its caller: it quits the event loop the caller runs meanwhile, and
+// wakes a caller waiting without one. The worker's thread tells it under the lock, so the caller
+// that saw the end may let the loop and this object go at once.
+class WorkerEnd {
+public:
+    void ended() {
+        std::lock_guard guard(FLock);
+        FEnded = true;
+        if (FLoop)
+            QMetaObject::invokeMethod(FLoop, &QEventLoop::quit, Qt::QueuedConnection);
+        FWake.notify_all();
     }
+
+    // Runs the calling thread's events, and `look` every kLookInterval, until the end.
+    void runEventsUntilEnded(const std::function<void()>& look) {
+        if (QCoreApplication::instance()) {
+            QEventLoop loop;
+            QTimer looks;
+            looks.setInterval(kLookInterval);
+            QObject::connect(&looks, &QTimer::timeout, &loop, [&look] {
+                if (look)
+                    look();
+            });
+            if (enter(&loop)) {
+                looks.start();
+                loop.exec();
+                enter(nullptr);
+            }
+        }
+        // Without an application there are no events to run; and a quitting application ends
+        // every event loop before the worker may have ended: the rest of the wait runs without.
+        std::unique_lock guard(FLock);
+        FWake.wait(guard, [this] { return FEnded; });
+    }
+
+private:
+    // False, with no loop taken, when the worker has ended already.
+    bool enter(QEventLoop* loop) {
+        std::lock_guard guard(FLock);
+        FLoop = FEnded ? nullptr : loop;
+        return FLoop != nullptr;
+    }
+
+    std::mutex FLock;  // guards FEnded and FLoop
+    std::condition_variable FWake;
+    bool FEnded = false;
+    QEventLoop* FLoop = nullptr;
+};
+
+// Starts the worker and waits for its end with the caller's events running; `look` runs at the
+// start and every kLookInterval meanwhile.
+QString runToEnd(TExecUtilityThread& worker, const std::function<void()>& look) {
+    WorkerEnd end;
+    worker.Start([&end] { end.ended(); });
+    if (look)
+        look();
+    end.runEventsUntilEnded(look);
     return worker.sReturnedError();
 }
 

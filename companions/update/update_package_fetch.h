@@ -1,8 +1,9 @@
 #pragma once
 // The download-and-unpack sequence both update roads run (the console's and the main window's):
 // the package and its detached signature downloaded into the dated folder, the signature checked,
-// the archive unpacked there and deleted. Each job runs on a TExecUtilityThread, polled every
-// half second with the caller's events running. Main thread.
+// the archive unpacked there and deleted. Each job runs on a TExecUtilityThread; the caller's
+// events run until the job says it ended, and its progress is looked at every half second. Main
+// thread.
 
 #include <QString>
 #include <functional>

@@ -1,10 +1,15 @@
 #include "platform/advisory_file_lock.h"
+#include "platform/opened_folder.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/file_lock_holder_process.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,6 +163,77 @@ TEST_F(AdvisoryFileLockTest, RemovingALinkLeavesItsTarget) {
     ASSERT_TRUE(QFile::link(path("target"), path("link")));
     EXPECT_EQ(AdvisoryFileLock::remove(path("link")), FileOpenError::None);
     EXPECT_TRUE(QFileInfo::exists(path("target")));
+}
+
+// What a wait for a file held by another process sees at once: a file nobody holds, or holds in a
+// way the asked open shares, is free; so is a missing name or one that is no regular file (a fifo
+// planted there must not block the probe). The limit is an hour: a wait that did not answer at
+// once would time the test out.
+TEST_F(AdvisoryFileLockTest, AWaitForAFileThatIsNotHeldAnswersAtOnce) {
+    struct Case {
+        const char* name;
+        const char* heldShare;  // nullptr: nobody holds it
+        FileAccess access;
+        uint8_t share;
+    };
+    const Case cases[] = {
+        {"nobody holds it", nullptr, FileAccess::ReadWrite, ShareNone},
+        {"the holder shares what the open asks", "rwd", FileAccess::Read, ShareRead | ShareWrite | ShareDelete},
+    };
+    WriteWholeFile(path("f"), "data");
+    const OpenedFolder folder = OpenedFolder::open(dir.path(), false);
+    ASSERT_TRUE(folder.valid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FileLockHolderProcess> holder;
+        if (c.heldShare) {
+            holder = std::make_unique<FileLockHolderProcess>(path("f"), QStringLiteral("r"), QLatin1String(c.heldShare));
+            ASSERT_TRUE(holder->holds());
+        }
+        EXPECT_TRUE(AdvisoryFileLock::waitUntilFreeIn(folder, QStringLiteral("f"), c.access, c.share, std::chrono::hours(1)));
+    }
+    EXPECT_TRUE(AdvisoryFileLock::waitUntilFreeIn(folder, QStringLiteral("missing"), FileAccess::ReadWrite, ShareNone, std::chrono::hours(1)));
+    ASSERT_EQ(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    EXPECT_TRUE(AdvisoryFileLock::waitUntilFreeIn(folder, QStringLiteral("fifo"), FileAccess::ReadWrite, ShareNone, std::chrono::hours(1)));
+}
+
+// A held file is waited for until what held it goes: its holder ends, or another file takes the
+// name. A holder that stays makes the wait end, unanswered, at its limit.
+TEST_F(AdvisoryFileLockTest, AWaitForAHeldFileEndsWhenTheHoldEnds) {
+    enum class Release { HolderEnds, NameReplaced, Nothing };
+    struct Case {
+        const char* name;
+        Release release;
+        std::chrono::milliseconds limit;
+        bool free;
+    };
+    const Case cases[] = {
+        {"the holder ends", Release::HolderEnds, std::chrono::hours(1), true},
+        {"a free file takes the name", Release::NameReplaced, std::chrono::hours(1), true},
+        {"the holder stays", Release::Nothing, std::chrono::milliseconds(300), false},
+    };
+    const OpenedFolder folder = OpenedFolder::open(dir.path(), false);
+    ASSERT_TRUE(folder.valid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(path("f"), "data");
+        auto holder = std::make_unique<FileLockHolderProcess>(path("f"), QStringLiteral("r"), QStringLiteral("r"));
+        ASSERT_TRUE(holder->holds());
+        std::future<bool> free = std::async(std::launch::async, [&] {
+            return AdvisoryFileLock::waitUntilFreeIn(folder, QStringLiteral("f"), FileAccess::ReadWrite, ShareNone, c.limit);
+        });
+        if (c.release != Release::Nothing)
+            ASSERT_EQ(free.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        if (c.release == Release::HolderEnds)
+            holder.reset();
+        if (c.release == Release::NameReplaced) {
+            WriteWholeFile(path("g"), "new");
+            // Past the layer, as a program that knows nothing of it would: the holder keeps the old file.
+            ASSERT_EQ(::rename(path("g").toLocal8Bit().constData(), path("f").toLocal8Bit().constData()), 0);
+        }
+        ASSERT_EQ(free.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(free.get(), c.free);
+    }
 }
 
 }  // namespace

@@ -799,10 +799,7 @@ QString ViewerSession::StopRecording() {
     QString result;
     if (thread) {
         result = thread->StopRecording();
-        try {
-            thread.reset();
-        } catch (...) {
-        }
+        thread.reset();
     }
     return result;
 }
