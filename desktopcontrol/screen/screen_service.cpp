@@ -342,26 +342,34 @@ void ScreenService::QualityChosen(const QString& idPeer, const peer_message::Vid
     const TPeerRef peer = FParts.Binding.Peer(idPeer);
     if (!client || !peer)
         return;
-    const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(*quality);
-    TVideoConstraints constraints = client->VideoConstraints();
+    if (!ApplyQuality(*client, peer, *quality)) {
+        Log(QStringLiteral("[ChangeVideoQuality] Error"), true);
+        return;
+    }
+    TellQualityChanged(*client, idPeer, word);
+}
+
+bool ScreenService::ApplyQuality(TWebRtcClientVcl& Client, const TPeerRef& Peer, TZRTCVideoQualty Quality) {
+    const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(Quality);
+    TVideoConstraints constraints = Client.VideoConstraints();
     constraints.MinFramerate = preset.MinFramerate;
     constraints.MaxFramerate = preset.MaxFramerate;
     constraints.StartBitRate = preset.StartBitRate;
     constraints.MaxBitRate = preset.MaxBitRate;
     constraints.MinBitRate = preset.MinBitRate;
-    client->SetVideoConstraints(constraints);
-    client->ChangeFPS(constraints.MaxFramerate);
-    if (!client->ChangeVideoQuality(peer, constraints)) {
-        Log(QStringLiteral("[ChangeVideoQuality] Error"), true);
-        return;
-    }
+    Client.SetVideoConstraints(constraints);
+    Client.ChangeFPS(constraints.MaxFramerate);
+    return Client.ChangeVideoQuality(Peer, constraints);
+}
+
+void ScreenService::TellQualityChanged(TWebRtcClientVcl& Client, const QString& idChooser, const QString& Word) {
     const std::vector<IControlPCPtr> controls = FWiring.Controllers();
     if (controls.size() <= 1)
         return;
-    const QString text = EncodePeerMessage(peer_message::VideoQualityChanged{word});
+    const QString text = EncodePeerMessage(peer_message::VideoQualityChanged{Word});
     for (auto each = controls.rbegin(); each != controls.rend(); ++each) {
         const QString id = (*each)->GetIdRemote();
-        if (id == idPeer || !client->ContainPeer(id))
+        if (id == idChooser || !Client.ContainPeer(id))
             continue;
         SendText("SendChangeVideoQuality", id, text);
         Log(QStringLiteral("[SendChangeVideoQuality] : ") + text + QStringLiteral(" TO ") + id);

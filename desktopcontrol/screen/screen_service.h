@@ -19,6 +19,7 @@
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/session/session_parts.h"
 #include "foundation/guarded_value.h"
+#include "foundation/video_quality.h"
 #include "platform/x_monitor_list.h"
 #include "transport/protocol/peer_messages.h"
 
@@ -32,6 +33,7 @@
 
 class IDisplayConfiguration;
 class IPeer;
+class TWebRtcClientVcl;
 
 class ScreenService {
 public:
@@ -144,6 +146,11 @@ private:
     // The modes of the streamed monitor to idPeer; VoidLine is logged when there is no monitor.
     void SendStreamedModes(const QString& idPeer, const QString& VoidLine);
     bool ApplyDisplayMode(int32_t numon, int32_t idSetting);
+    // The level's preset on the client's constraints, its frame rate and the peer's stream; false
+    // when the stream did not take it.
+    bool ApplyQuality(TWebRtcClientVcl& Client, const TPeerRef& Peer, TZRTCVideoQualty Quality);
+    // "|CHQUALITY|" to the controllers the client holds but the chooser, when there are others.
+    void TellQualityChanged(TWebRtcClientVcl& Client, const QString& idChooser, const QString& Word);
     QString PrivacyStatus() const;
 
     SessionParts FParts;
