@@ -3,18 +3,15 @@
 // viewer registry and the closing of a call to a host.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "foundation/exception_text.h"
-#include "platform/clock.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
 
 namespace {
 
-constexpr std::chrono::milliseconds kRestartPause{50};
 const QString kCloseCallCommand = EncodePeerMessage(peer_message::ProgramRequest{.Request = QStringLiteral("CCall")});
 
 }  // namespace
@@ -53,59 +50,6 @@ IDesktopControl::TPeerRef TZRTCDesktopControl::AddPeer(const QString& id, int32_
         WriteLog(QStringLiteral("[AddPeer] EX ") + CurrentExceptionText(), true, false);
         return nullptr;
     }
-}
-
-// --- Streaming -------------------------------------------------------------------------------
-
-void TZRTCDesktopControl::StartStreaming(int32_t ActiveMonitor) {
-    Guarded("StartStreaming", [&] {
-        std::lock_guard lock(FStreamingLock);
-        FStopAllThread.store(false);
-        TDesktopControlUnitState::Instance().ActiveMonitor.store(ActiveMonitor);
-        if (const auto client = GetClientWebRTC())
-            client->StartStreaming();
-        if (FCursorFeed) {
-            if (!FCursorFeed->IsTerminated())
-                FCursorFeed->killthread();
-            WriteLog(QStringLiteral("[StartStreaming] nil thread send mouse cursor "), false, false);
-            FCursorFeed.reset();
-        }
-        FCursorFeed = TTHSendMouseCursorInfo::Create(weak_from_this());
-        // The input hooks come with the local input lock; nothing to install before it.
-        Events()->Raise(control_event::OnStartStreaming{ActiveMonitor});
-    });
-}
-
-void TZRTCDesktopControl::StopStreaming() {
-    Guarded("StopStreaming", [&] {
-        std::lock_guard lock(FStreamingLock);
-        WriteLog(QStringLiteral("[StopStreaming] start"), false, false);
-        FStopAllThread.store(true);
-        SetLockLocalInput(false);
-        WriteLog(QStringLiteral("[StopStreaming] _ClientWebRTC StopStreaming"), false, false);
-        if (const auto client = GetClientWebRTC(); client && client->InStreaming())
-            client->StopStreaming();
-        WriteLog(QStringLiteral("[StopStreaming] _ClientWebRTC StopStreaming done"), false, false);
-        if (const auto events = Events(); events->Handles<control_event::OnStopStreaming>()) {
-            WriteLog(QStringLiteral("[StopStreaming]  OnStopStreaming"), false, false);
-            events->Raise(control_event::OnStopStreaming{GetActiveMonitor()});
-        }
-    });
-}
-
-void TZRTCDesktopControl::RestartStreaming() {
-    try {
-        StopStreaming();
-        Clock::sleepFor(kRestartPause);
-        StartStreaming(GetActiveMonitor());
-    } catch (...) {
-        WriteLog(QStringLiteral("[RestartStreaming] EX ") + CurrentExceptionText(), true, false);
-    }
-}
-
-std::shared_ptr<TTHSendMouseCursorInfo> TZRTCDesktopControl::CursorFeed() {
-    std::lock_guard lock(FStreamingLock);
-    return FCursorFeed;
 }
 
 // --- Closing ---------------------------------------------------------------------------------

@@ -6,8 +6,9 @@
 // more than 5000 ms after their creation, and those a message failed to reach.
 //
 // The thread holds the component only weakly, for one pass at a time, and ends by itself; the
-// component keeps a shared reference to ask it to end (killthread) and never waits for it: a pass
-// may wait for the main thread (OnDeleteControl). The process's task group owns the thread.
+// screen service (screen/screen_service.h) keeps a shared reference to ask it to end (killthread)
+// and never waits for it: a pass may wait for the main thread (OnDeleteControl). The process's task
+// group owns the thread.
 //
 // How it ends decides what it leaves behind. Asked to (killthread, the component's stop flag, the
 // component gone, the session's X server lost): the registry and the stream stay as they are, so

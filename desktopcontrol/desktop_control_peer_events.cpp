@@ -135,22 +135,8 @@ void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool
                  false, false);
     Logged(*this, QStringLiteral("[ClientWebRTCRenderFrame] EX: "), true, [&] {
         if (Local)
-            ApplyLocalFrame();
+            FScreen.LocalFrame();
         else
             RenderFrame(id, width, height);
     });
-}
-
-void TZRTCDesktopControl::ApplyLocalFrame() {
-    ZRTCWinLogon::AttachToInputDesktop();
-    const std::shared_ptr<TWebRtcClientVcl> client = GetClientWebRTC();
-    if (!client)
-        return;
-    const bool black = client->GetBlackScreenStatus();
-    // Frames arrive on several threads: the one that flips the state sends, the others see it.
-    if (FPrivactMode.exchange(black) == black)
-        return;
-    const QString status = black ? QStringLiteral("1") : QStringLiteral("0");
-    WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] _PrivactMode Status changed to ") + status, false, false);
-    SendPrivateModeStatusToControls(status);
 }

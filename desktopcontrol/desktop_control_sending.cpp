@@ -19,15 +19,7 @@ bool TZRTCDesktopControl::SecureSendPackToPeer(const QString& idPeer, TPackType 
 }
 
 bool TZRTCDesktopControl::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) {
-    if (Text.isEmpty())
-        return false;  // a message the codec could not write (logged there)
-    try {
-        uint64_t channel = 0;
-        return SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
-    } catch (...) {
-        WriteLog(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), ErrorLine, false);
-        return false;
-    }
+    return FBound.SendText(Operation, idPeer, Text, ErrorLine);
 }
 
 bool TZRTCDesktopControl::ResponceContactToHost(const QString& idHost) {

@@ -1,10 +1,10 @@
-// Host side: what the host tells its controllers about its desktop, their rights and the privacy
-// mode; the monitors' power; the commands a controller sends to a mobile-device host.
+// Host side: what the host tells its controllers about its desktop and their rights (the privacy
+// mode and the monitors are the screen service's). Controller side: a host's monitors' power and
+// the commands a controller sends to a mobile-device host.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/host_status_messages.h"
 #include "foundation/session_desktop_tests.h"
-#include "platform/display_configuration.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
@@ -34,25 +34,6 @@ bool TZRTCDesktopControl::SendRigthsToControl(const QString& id, bool OnlyWievin
         WriteLog(QStringLiteral("[SendRigthsToControl] :ex ") + CurrentExceptionText(), true, false);
         return false;
     }
-}
-
-void TZRTCDesktopControl::SendPrivateModeStatus(const QString& idPeer, const QString& status) {
-    SendText("SendPrivateModeStatus", idPeer, PrivacyModeMessage(status), true);
-}
-
-void TZRTCDesktopControl::SendPrivateModeStatusToControls(const QString& status) {
-    if (GetControls().Count() == 0) {
-        WriteLog(QStringLiteral("[SendPrivateModeStatusToControls] no control to send "), false, false);
-        return;
-    }
-    SendToEveryControl("SendPrivateModeStatusToControls", PrivacyModeMessage(status));
-}
-
-void TZRTCDesktopControl::SetLocalMonitorPower(bool Off) {
-    if (!FDisplays->setMonitorPower(Off))
-        WriteLog(QStringLiteral("[SetLocalMonitorPower] the display did not take the monitors %1")
-                     .arg(Off ? QStringLiteral("off") : QStringLiteral("on")),
-                 true, false);
 }
 
 void TZRTCDesktopControl::PowerOffPeerMonitor(const QString& id, bool Off) {

@@ -1,8 +1,8 @@
 #pragma once
-// What every session component of the process shares: the local monitors with their modes, the
-// monitor being streamed, the local-input lock flags and the remote-print jobs. One copy per
-// process; worker threads read it while the main thread changes it, so each value is guarded
-// (a snapshot under its lock, or an atomic).
+// What every session component of the process shares: the local-input lock flags and the
+// remote-print jobs (the monitors and the streamed one are the screen service's,
+// screen/screen_service.h). One copy per process; worker threads read it while the main thread
+// changes it, so each value is guarded (a snapshot under its lock, or an atomic).
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "foundation/guarded_value.h"
@@ -13,8 +13,6 @@
 #include <vector>
 
 struct TDesktopControlUnitState {
-    GuardedValue<std::vector<ZRTCMonitor>> MonitorsInfo;
-    std::atomic<int32_t> ActiveMonitor{0};  // index into MonitorsInfo
     std::atomic<bool> LocalInputLocked{false};
     std::atomic<bool> InjectingInput{false};
     GuardedValue<std::vector<std::shared_ptr<TTFileToPrint>>> FilesToPrint;

@@ -1,9 +1,9 @@
 #pragma once
 // The host's handlers of the messages a controller sends (peer_messages.h), each registered on the
-// host's router (peer_text_dispatch.cpp), one file per concern: monitors and screen, the session
-// (liveness, rights, desktop state, streaming, requests to the program), the file manager, the
-// video quality and the privacy screen; the clipboard's requests go to its service
-// (clipboard/clipboard_service.h). Each runs on the dispatching thread; a failure is thrown to the
+// host's router (peer_text_dispatch.cpp), one file per concern: the session (liveness, rights,
+// desktop state, streaming, requests to the program) and the file manager; the clipboard's
+// requests go to its service (clipboard/clipboard_service.h), and so do the screen's: monitors,
+// display modes, the video quality and the privacy screen (screen/screen_service.h). Each runs on the dispatching thread; a failure is thrown to the
 // router, which logs it.
 
 #include "transport/protocol/peer_messages.h"
@@ -35,13 +35,6 @@ struct THostTextCall {
 
 using THostTextHandler = void (*)(const THostTextCall& Call);
 
-// Monitors and screen (host_text_monitors.cpp).
-void HostChangeActiveMonitor(const peer_message::ActiveMonitorChoice& Message, const THostTextCall& Call);
-void HostMonitorPower(const peer_message::MonitorPower& Message, const THostTextCall& Call);
-void HostScreenRequest(const peer_message::ScreenRequest& Message, const THostTextCall& Call);
-void HostMonitorResolutions(const peer_message::MonitorModesRequest& Message, const THostTextCall& Call);
-void HostChangeDisplayMode(const peer_message::DisplayModeChoice& Message, const THostTextCall& Call);
-
 // Liveness, rights, desktop state, streaming and requests to the program (host_text_session.cpp).
 void HostImAlive(const peer_message::HeartBeatAnswer& Message, const THostTextCall& Call);
 void HostRightsRequest(const peer_message::RightsRequest& Message, const THostTextCall& Call);
@@ -61,6 +54,3 @@ void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostT
 void HostTypeText(const peer_message::TypeTextRequest& Message, const THostTextCall& Call);
 void HostLogonQuestion(const peer_message::LogonQuestion& Message, const THostTextCall& Call);
 
-// The video quality and the privacy screen (host_text_video.cpp).
-void HostVideoQuality(const peer_message::VideoQualityChoice& Message, const THostTextCall& Call);
-void HostPrivacyScreen(const peer_message::PrivacyScreenRequest& Message, const THostTextCall& Call);

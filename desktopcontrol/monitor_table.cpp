@@ -1,7 +1,5 @@
 #include "desktopcontrol/monitor_table.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
-
 #include <algorithm>
 
 namespace {
@@ -55,10 +53,9 @@ std::vector<TZRTCScreenResolution> ScreenResolutionsOf(const ZRTCMonitor& Monito
     return offered;
 }
 
-QPoint PointOnStreamedMonitor(IDisplayConfiguration& Displays, int32_t X, int32_t Y) {
+QPoint PointOnStreamedMonitor(IDisplayConfiguration& Displays, int32_t Streamed, int32_t X, int32_t Y) {
     const std::vector<MonitorArea> areas = Displays.areas();
-    const int32_t active = TDesktopControlUnitState::Instance().ActiveMonitor.load();
-    if (active < 0 || std::size_t(active) >= areas.size())
+    if (Streamed < 0 || std::size_t(Streamed) >= areas.size())
         return {X, Y};
-    return {X + areas[std::size_t(active)].x, Y + areas[std::size_t(active)].y};
+    return {X + areas[std::size_t(Streamed)].x, Y + areas[std::size_t(Streamed)].y};
 }

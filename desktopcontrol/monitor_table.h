@@ -19,6 +19,6 @@ std::vector<ZRTCMonitor> BuildMonitorTable(const std::vector<MonitorModes>& Moni
 // The modes of a monitor as offered to a controller: index as decimal text, width "x" height.
 std::vector<TZRTCScreenResolution> ScreenResolutionsOf(const ZRTCMonitor& Monitor);
 
-// A point of the streamed picture on the desktop: the streamed monitor's offset (the process's
-// active monitor among the display's monitors) added; unchanged when that monitor is not there.
-QPoint PointOnStreamedMonitor(IDisplayConfiguration& Displays, int32_t X, int32_t Y);
+// A point of the streamed picture on the desktop: the offset of the streamed monitor (Streamed,
+// among the display's monitors) added; unchanged when that monitor is not there.
+QPoint PointOnStreamedMonitor(IDisplayConfiguration& Displays, int32_t Streamed, int32_t X, int32_t Y);

@@ -67,9 +67,29 @@ struct TTextRouters {
             .on<SpecialPasteRequest>([](const SpecialPasteRequest&, const THostTextCall& c) {
                 c.Control.Clipboard().RaiseRequest(c.Sender, c.Id, QStringLiteral("ACSPEPASTE"));
             });
-        Host.on(HostVideoQuality).on(HostPrivacyScreen).on(HostTypeText).on(HostLogonQuestion);
-        Host.on(HostChangeActiveMonitor).on(HostMonitorPower).on(HostScreenRequest).on(HostMonitorResolutions);
-        Host.on(HostChangeDisplayMode);
+        Host.on(HostTypeText).on(HostLogonQuestion);
+        // The screen's words (monitors, display modes, quality, privacy) go to its service.
+        Host.on<ActiveMonitorChoice>([](const ActiveMonitorChoice& m, const THostTextCall& c) {
+                c.Control.Screen().MonitorChosen(m);
+            })
+            .on<MonitorPower>([](const MonitorPower& m, const THostTextCall& c) {
+                c.Control.Screen().SetLocalMonitorPower(m.Off);
+            })
+            .on<ScreenRequest>([](const ScreenRequest& m, const THostTextCall& c) {
+                c.Control.Screen().SendScreenInfo(c.Id, m, c.Control.RemoteDesktopSession());
+            })
+            .on<MonitorModesRequest>([](const MonitorModesRequest&, const THostTextCall& c) {
+                c.Control.Screen().SendModesIfAllowed(c.Id);
+            })
+            .on<DisplayModeChoice>([](const DisplayModeChoice& m, const THostTextCall& c) {
+                c.Control.Screen().DisplayModeChosen(m);
+            })
+            .on<VideoQualityChoice>([](const VideoQualityChoice& m, const THostTextCall& c) {
+                c.Control.Screen().QualityChosen(c.Id, m);
+            })
+            .on<PrivacyScreenRequest>([](const PrivacyScreenRequest& m, const THostTextCall& c) {
+                c.Control.Screen().PrivacyRequested(c.Sender, c.Id, m);
+            });
         Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
         Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerGUIState).on(ControllerClose);
         Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);

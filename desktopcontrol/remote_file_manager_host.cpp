@@ -29,7 +29,7 @@ bool TZRTCDesktopControl::SendListPacketUntilGone(const QString& idPeer, const Q
         if (!first)
             Clock::sleepFor(kListRetryInterval);
         const TPeerRef peer = GetPeer(idPeer);
-        if (!peer || PeerConnectionGone(peer->GetConnectionStatus()) || FStopAllThread.load())
+        if (!peer || PeerConnectionGone(peer->GetConnectionStatus()) || FScreen.StopRequested())
             return false;
         if (peer->SendFileListToPeer(Packet))
             return true;

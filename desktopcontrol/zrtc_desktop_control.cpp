@@ -3,7 +3,6 @@
 
 #include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/printing/print_relay.h"
-#include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/cursor_table.h"
@@ -26,22 +25,23 @@ QString VersionText() {
 }  // namespace
 
 TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
-    : FDisplays(Services.Displays ? Services.Displays : IDisplayConfiguration::create()),
-      FSessionLockState(Services.SessionLockState
+    : FSessionLockState(Services.SessionLockState
                             ? Services.SessionLockState
                             : [](QString& Reason) { return ZRTCWinLogon::GetSessionLockState(Reason); }),
       FRemoteDesktopSession(Services.RemoteSession ? Services.RemoteSession() : IsRemoteSession()),
       FVersion(VersionText()),
-      FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(), FDisplays),
+      FScreen(Parts(), Services.Displays ? Services.Displays : IDisplayConfiguration::create(),
+              {.Controllers = [this] { return FControllers.Registry().ToArray(); },
+               .StartCursorFeed = [this] { return TTHSendMouseCursorInfo::Create(weak_from_this()); }}),
+      FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(),
+             [this](int32_t X, int32_t Y) { return FScreen.ToDesktop(X, Y); }),
       FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
       FControllers(Parts(), {.LastControllerRemoved = [this] {
                                  StopStreaming();
                                  // Keys the controllers left down would stay down for the host's user.
                                  FInput.ReleaseHeldKeys();
                              }}) {
-    TDesktopControlUnitState& unit = TDesktopControlUnitState::Instance();
-    unit.ActiveMonitor.store(0);
-    unit.FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
+    TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
 }
 
 std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Services) {
@@ -56,14 +56,9 @@ void TZRTCDesktopControl::Start() {
 }
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
-    FStopAllThread.store(true);
-    // The hooks go with the component: local input passes again.
-    if (TDesktopControlUnitState::Instance().LocalInputLocked.load())
-        LocalInputBlocker::Unlock();
-    // The feed is never joined (a pass may wait for the main thread): asked to end, it finds the
-    // component gone through its weak reference and ends by itself.
-    if (const auto feed = CursorFeed())
-        feed->killthread();
+    // The stop flag set, local input free again, the feed asked to end: it is never joined (a pass
+    // may wait for the main thread) and finds the component gone through its weak reference.
+    FScreen.Close();
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.
     FOneShotTasks.StopAndWait();
@@ -154,11 +149,6 @@ int32_t TZRTCDesktopControl::GetCountPeers() {
     return count;
 }
 
-bool TZRTCDesktopControl::InStreaming() {
-    const auto client = GetClientWebRTC();
-    return client && client->InStreaming();
-}
-
 void TZRTCDesktopControl::GetStats(const QString& id) {
     Guarded("GetStats", [&] {
         if (const auto client = GetClientWebRTC())
@@ -169,8 +159,6 @@ void TZRTCDesktopControl::GetStats(const QString& id) {
 IDesktopControl::TPeerRef TZRTCDesktopControl::GetPeer(const QString& id) { return FBound.Peer(id); }
 
 std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() { return FBound.Client(); }
-
-int32_t TZRTCDesktopControl::GetActiveMonitor() { return TDesktopControlUnitState::Instance().ActiveMonitor.load(); }
 
 int64_t TZRTCDesktopControl::GetDCBufferedAmount(uint64_t datachannel) {
     int64_t amount = -2;

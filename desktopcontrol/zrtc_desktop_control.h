@@ -1,13 +1,13 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
-// sides of a session. It is the facade of the session's services (input/, chat/, clipboard/,
-// printing/, controllers/), which it owns, wires at its creation and forwards to; the services
-// share the parts of session/ (the log, the event table, the binding) and never call back into it;
-// what one needs of another is a function the facade hands it. The messages no service takes are
-// its own, and every send goes through one guarded routine (secure_pack_send.h). The program has
-// one, owned through std::shared_ptr by the main window; everything that may outlive it (worker
-// threads, the cursor feed, the file-transfer engine, viewers) holds a std::weak_ptr and skips its
-// call once that reads empty.
+// sides of a session. It is the facade of the session's services (input/, screen/, chat/,
+// clipboard/, printing/, controllers/), which it owns, wires at its creation and forwards to; the
+// services share the parts of session/ (the log, the event table, the binding) and never call
+// back into it; what one needs of another is a function the facade hands it. The messages no
+// service takes are its own, and every send goes through one guarded routine (secure_pack_send.h).
+// The program has one, owned through std::shared_ptr by the main window; everything that may
+// outlive it (worker threads, the cursor feed, the file-transfer engine, viewers) holds a
+// std::weak_ptr and skips its call once that reads empty.
 //
 // Binding: the client and the engine belong to the main window; the component refers to them
 // weakly, so a client or engine that is destroyed first simply reads as none. The client's
@@ -27,7 +27,6 @@
 #include "desktopcontrol/chat/chat_service.h"
 #include "desktopcontrol/clipboard/clipboard_service.h"
 #include "desktopcontrol/controllers/controller_service.h"
-#include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/drop_path_source.h"
@@ -36,6 +35,7 @@
 #include "desktopcontrol/input_injector.h"
 #include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/receive_data_bytes_event.h"
+#include "desktopcontrol/screen/screen_service.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"
@@ -110,16 +110,12 @@ public:
     // The client's peer count; 0 without a client or when the count fails.
     int32_t GetCountPeers();
     // The client's InStreaming; false without a client.
-    bool InStreaming();
+    bool InStreaming() { return FScreen.InStreaming(); }
     void GetStats(const QString& id);
     // Re-enumerates the monitors at each read.
-    std::vector<ZRTCMonitor> MonitorInfo();
-    // The display's monitors as they are now, in the program's numbering, without their modes.
-    std::vector<MonitorArea> MonitorAreas();
+    std::vector<ZRTCMonitor> MonitorInfo() { return FScreen.Monitors(); }
     // Whether the program runs inside a remote session of the system (fixed at creation).
     bool RemoteDesktopSession() const { return FRemoteDesktopSession; }
-    // The privacy state the last local frame showed.
-    bool PrivacyMode() const { return FPrivactMode.load(); }
 
     // --- Properties --------------------------------------------------------------------------
     QString Version() const { return FVersion; }
@@ -153,10 +149,10 @@ public:
     // switching off keeps it and writes nothing. A bound engine gets LogPath, the value and
     // DebugOn.
     void SetLogActive(bool Value);
-    bool AllowChangeResolution() const { return FAllowChangeResolution.load(); }
-    void SetAllowChangeResolution(bool Value) { FAllowChangeResolution.store(Value); }
-    bool LockLocalInput() const { return FLockLocalInput.load(); }
-    void SetLockLocalInput(bool Value);
+    bool AllowChangeResolution() const { return FScreen.AllowChangeResolution(); }
+    void SetAllowChangeResolution(bool Value) { FScreen.SetAllowChangeResolution(Value); }
+    bool LockLocalInput() const { return FScreen.LockLocalInput(); }
+    void SetLockLocalInput(bool Value) { FScreen.SetLockLocalInput(Value); }
     bool SendFileControlPrinterStopped() const { return FPrinting.Stopped(); }
     QString IDControlLastAction() const { return FInput.LastActingController(); }
     // Waits at most `limit` for the log's queued lines to reach the file.
@@ -172,7 +168,7 @@ public:
     // when the registry grew by one. Nothing without a bound client. Any thread.
     void AddControl(const IControlPCPtr& ControlConnected) { FControllers.Admit(ControlConnected); }
     // The client's stream, a new cursor feed (the previous one asked to end), OnStartStreaming.
-    void StartStreaming(int32_t ActiveMonitor);
+    void StartStreaming(int32_t ActiveMonitor) { FScreen.StartStreaming(ActiveMonitor); }
     // Controller side: "|Exec|CCall|" when asked, the call closed, the viewer taken out (the
     // caller owns it); null without a bound client.
     std::shared_ptr<IWinViewer> CloseViewerCall(const QString& id, bool SendCloseMSG);
@@ -183,24 +179,21 @@ public:
     int32_t getViewersCount();
     std::shared_ptr<IWinViewer> RemoveViewer(const QString& id);
     // The running cursor feed, null when none; tests follow its life with it.
-    std::shared_ptr<TTHSendMouseCursorInfo> CursorFeed();
+    std::shared_ptr<TTHSendMouseCursorInfo> CursorFeed() { return FScreen.CursorFeed(); }
 
     // --- Monitors, display modes and host status (host side) ----------------------------------
-    // Re-reads the monitors and replaces the table as a whole; logs their number.
-    void LoadMonitorsInfo();
-    // Streams monitor NumMonitor when it differs from the streamed one, or when Force is set: the
-    // client switches, every controller gets "|CHMon|" (and the modes when allowed), then
-    // OnActiveMonitorChange. Nothing changes when the client refuses.
-    void ChangeActiveMonitor(int32_t NumMonitor, bool Force);
-    // The modes of the streamed monitor to the peer, without the AllowChangeResolution test.
-    void SendMonitorResolutions(const TPeerRef& Peer);
-    // "|ICHMonRes|" to every controller the client still holds.
-    void SendChangeResolution(int32_t width, int32_t heigth);
+    // The monitors, the stream and the privacy mode are the screen service's
+    // (screen/screen_service.h); these are its operations under the component's names.
+    void LoadMonitorsInfo() { FScreen.LoadMonitors(); }
+    void ChangeActiveMonitor(int32_t NumMonitor, bool Force) { FScreen.ChangeStreamedMonitor(NumMonitor, Force); }
+    void SendMonitorResolutions(const TPeerRef& Peer) { FScreen.SendModes(Peer); }
+    void SendChangeResolution(int32_t width, int32_t heigth) { FScreen.SendChangeResolution(width, heigth); }
+    void SendPrivateModeStatus(const QString& idPeer, const QString& status) {
+        FScreen.SendPrivacyStatus(idPeer, status);
+    }
+    void SendPrivateModeStatusToControls(const QString& status) { FScreen.SendPrivacyStatusToControllers(status); }
+    void SetLocalMonitorPower(bool Off) { FScreen.SetLocalMonitorPower(Off); }
     bool SendRigthsToControl(const QString& id, bool OnlyWieving, bool ShareFiles, bool PrivateMode);
-    void SendPrivateModeStatus(const QString& idPeer, const QString& status);
-    void SendPrivateModeStatusToControls(const QString& status);
-    // The local monitors off or on (DPMS, else the screen saver).
-    void SetLocalMonitorPower(bool Off);
     // "|PowerOFFMon|" or "|PowerONMon|" once on the peer's own channel, when the client holds it.
     void PowerOffPeerMonitor(const QString& id, bool Off);
     // The lock state is not told to controllers: both do nothing.
@@ -209,6 +202,7 @@ public:
 
     // --- The services ---------------------------------------------------------------------------
     ClipboardService& Clipboard() { return FClipboard; }
+    ScreenService& Screen() { return FScreen; }
     ControllerService& Controllers() { return FControllers; }
     PrintingService& Printing() { return FPrinting; }
 
@@ -275,10 +269,10 @@ public:
     std::shared_ptr<IFileTransfer> getFileTransfer() override;
     std::shared_ptr<TWebRtcClientVcl> GetClientWebRTC() override;
     TControls& GetControls() override { return FControllers.Registry(); }
-    int32_t GetActiveMonitor() override;
+    int32_t GetActiveMonitor() override { return FScreen.StreamedMonitor(); }
     bool ResetCalltoReconnect(const QString& id, bool SendClosingMSG) override;
     bool VideRecorderDLL_Loaded() override { return FVideRecorderDLLLoaded.load(); }
-    QPoint TranslateCoordinatesOnActiveMonitor(int32_t X, int32_t Y) override;
+    QPoint TranslateCoordinatesOnActiveMonitor(int32_t X, int32_t Y) override { return FScreen.ToDesktop(X, Y); }
     bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
                         QString& Compression) override;
     TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType) override;
@@ -318,17 +312,19 @@ public:
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
     void ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType,
                       int32_t NumChunk) override;
-    void SendMonitorResolutions(const QString& idPeer) override;
+    void SendMonitorResolutions(const QString& idPeer) override { FScreen.SendModesIfAllowed(idPeer); }
     void SetScreenResolutions(const QString& idPeer,
                               const std::vector<TZRTCScreenResolution>& ScreenResolutions) override;
-    void SendMonitorsUpdate(int32_t ActiveMonitor) override;
-    bool ChangeDisplayMode(int32_t numon, int32_t idSetting, const TZRTCScreenResolution& ScreenResolution) override;
+    void SendMonitorsUpdate(int32_t ActiveMonitor) override { FScreen.SendMonitorsUpdate(ActiveMonitor); }
+    bool ChangeDisplayMode(int32_t numon, int32_t idSetting, const TZRTCScreenResolution& ScreenResolution) override {
+        return FScreen.ChangeDisplayMode(numon, idSetting, ScreenResolution);
+    }
     void ViewerOnChangeMonitorResolution(const QString& idPeer, int32_t Width, int32_t Height) override;
     // The controller's SetAlive; an id that is not registered changes nothing.
     void SetControlAlive(const QString& idPeer) override { FControllers.SetAlive(idPeer); }
     void SetGUIState(const QString& idPeer, bool isOn) override;
     void SendGUIStatus(const QString& idPeer) override;
-    void RestartStreaming() override;
+    void RestartStreaming() override { FScreen.RestartStreaming(); }
     void HostCloseConnection(const QString& idPeer, TReasonsToDisconnect Reason) override;
     void SendHostInfo(const QString& idPeer) override;
     void ReqCloseCall(const QString& id) override;
@@ -416,8 +412,8 @@ public:
                                 int32_t ToSend, int32_t Sending) override {
         FPrinting.RaiseSending({id, idFile, Status, Progress, ToSend, Sending});
     }
-    bool GetStopAllThread() override { return FStopAllThread.load(); }
-    void StopStreaming() override;
+    bool GetStopAllThread() override { return FScreen.StopRequested(); }
+    void StopStreaming() override { FScreen.StopStreaming(); }
     std::shared_ptr<IWinViewer> IViewer(const QString& id) override;
     QByteArray MakePakToSendList(const QStringList& data, QChar ListType) override;
     QByteArray MakePakToSendList00(const QStringList& data, QChar ListType) override;
@@ -441,21 +437,12 @@ private:
     void RemoveAllViewers(bool Free);
     // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
     bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
-    // The modes of the streamed monitor to idPeer; VoidLine is logged when there is no monitor.
-    void SendActiveMonitorModes(const QString& idPeer, const QString& VoidLine);
-    // The mode of the chosen monitor's own list with the size of its mode idSetting, applied.
-    bool ApplyDisplayMode(int32_t numon, int32_t idSetting);
-    // A text command to each registered controller (snapshot, last to first) that Accept takes.
-    void SendToEveryControl(const char* Operation, const QString& Text,
-                            const std::function<bool(const QString&)>& Accept = {});
     // --- Peer traffic (desktop_control_received_data.cpp, desktop_control_peer_events.cpp) -----
     // The engine's dispatcher for one message: false (nothing done) without a bound engine.
     bool WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use);
     // The text commands beyond the file transfer and the JSON commands (the host's and the
     // controller's vocabulary, peer_text_dispatch.h).
     void DispatchPeerText(const TPeerRef& Sender, const QString& Data);
-    // A frame of this host's own screen: the privacy state told to every controller when it changed.
-    void ApplyLocalFrame();
     // A frame of a host's screen to the viewer of that host (controller side).
     void RenderFrame(const QString& id, int32_t width, int32_t height);
     // The viewer steps of a connection state (controller side).
@@ -472,7 +459,6 @@ private:
     // A device command: a log line naming it, then its text to the peer; nothing for none.
     void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
 
-    const std::shared_ptr<IDisplayConfiguration> FDisplays;
     const std::function<bool(QString& Reason)> FSessionLockState;
     const bool FRemoteDesktopSession;
     const QString FVersion;
@@ -492,15 +478,8 @@ private:
     GuardedValue<QString> FDesktopPath;
     GuardedValue<QString> FWinUserName;
     std::atomic<bool> FConnected{false};
-    std::atomic<bool> FAllowChangeResolution{true};
-    std::atomic<bool> FLockLocalInput{false};
-    std::atomic<bool> FStopAllThread{false};
     std::atomic<bool> FVideRecorderDLLLoaded{false};
     std::atomic<bool> FNewProcedure{false};
-    std::atomic<bool> FPrivactMode{false};
-
-    std::mutex FStreamingLock;  // serialises StartStreaming and StopStreaming; guards FCursorFeed
-    std::shared_ptr<TTHSendMouseCursorInfo> FCursorFeed;
 
     // The component's workers, stopped first by its destruction: the one-shot threads that never
     // wait for the main thread, and the serial queue of the byte packets of newer peers.
@@ -509,7 +488,10 @@ private:
     FileListTaskQueue FFileListTasks{FOneShotTasks};
     std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
 
-    // --- The services, each with its own state and executor -------------------------------------
+    // --- The services, each with its own state (and executor, where it has one) ------------------
+    // The screen first: the input worker maps its points with it, a last controller's removal
+    // stops its stream.
+    ScreenService FScreen;
     InputService FInput;
     ChatService FChat{Parts()};
     ClipboardService FClipboard;

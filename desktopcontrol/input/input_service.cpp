@@ -1,7 +1,6 @@
 #include "desktopcontrol/input/input_service.h"
 
 #include "desktopcontrol/desktop_event_thread.h"
-#include "desktopcontrol/monitor_table.h"
 #include "desktopcontrol/received_peer_bytes.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
@@ -10,9 +9,8 @@
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 
-InputService::InputService(SessionParts Parts, std::shared_ptr<IInputInjector> Injector,
-                           std::shared_ptr<IDisplayConfiguration> Displays)
-    : FParts(Parts), FInjector(std::move(Injector)), FDisplays(std::move(Displays)) {}
+InputService::InputService(SessionParts Parts, std::shared_ptr<IInputInjector> Injector, TToDesktop ToDesktop)
+    : FParts(Parts), FInjector(std::move(Injector)), FToDesktop(std::move(ToDesktop)) {}
 
 InputService::~InputService() { Close(); }
 
@@ -21,7 +19,7 @@ void InputService::Start(std::weak_ptr<void> Owner) {
     services.Owner = std::move(Owner);
     services.Log = [this](const QString& Line, bool Error) { FParts.Log.Write(Line, Error); };
     services.ToDesktop = [this](int32_t X, int32_t Y) -> std::optional<QPoint> {
-        return PointOnStreamedMonitor(*FDisplays, X, Y);
+        return FToDesktop(X, Y);
     };
     services.Peer = [this](const QString& idPeer) { return FParts.Binding.Peer(idPeer); };
     services.FilesDropped = [this](const QString& idPeer) { RaisePeerEvent(idPeer, TPerrEvent::TPE_DropPath); };

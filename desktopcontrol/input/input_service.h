@@ -4,8 +4,8 @@
 // executor), the text a controller types, the release of held keys when the last controller goes,
 // and the click that finishes a drag of files a controller dropped here.
 //
-// The worker maps a point of the streamed picture onto this desktop over the display's monitors
-// (PointOnStreamedMonitor), never through the session itself.
+// The worker maps a point of the streamed picture onto this desktop with the function its owner
+// hands it (the screen service's ToDesktop), never through the session itself.
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/input_injector.h"
@@ -15,17 +15,18 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 
-class IDisplayConfiguration;
 class IPeer;
 class TTDesktopEvent;
 
 class InputService {
 public:
     using TPeerRef = std::shared_ptr<IPeer>;
-    InputService(SessionParts Parts, std::shared_ptr<IInputInjector> Injector,
-                 std::shared_ptr<IDisplayConfiguration> Displays);
+    // A point of the streamed picture on this desktop. Any thread.
+    using TToDesktop = std::function<QPoint(int32_t X, int32_t Y)>;
+    InputService(SessionParts Parts, std::shared_ptr<IInputInjector> Injector, TToDesktop ToDesktop);
     // Close().
     ~InputService();
     InputService(const InputService&) = delete;
@@ -53,7 +54,7 @@ public:
 private:
     SessionParts FParts;
     const std::shared_ptr<IInputInjector> FInjector;
-    const std::shared_ptr<IDisplayConfiguration> FDisplays;
+    const TToDesktop FToDesktop;
     GuardedValue<QString> FLastActing;
     std::unique_ptr<TTDesktopEvent> FWorker;  // made by Start(), gone with Close()
 };

@@ -72,3 +72,15 @@ TSecureSendLink SessionBinding::SendLink() const {
     return TSecureSendLink{[this](const QString& idPeer) { return Peer(idPeer); },
                            [this](const QString& Line, bool Error) { FLog.Write(Line, Error); }};
 }
+
+bool SessionBinding::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) const {
+    if (Text.isEmpty())
+        return false;
+    try {
+        uint64_t channel = 0;
+        return SecureSendPack(SendLink(), TSecurePack{.idPeer = idPeer, .SendType = PkT_TXT, .msg_txt = Text}, channel);
+    } catch (...) {
+        FLog.Write(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), ErrorLine);
+        return false;
+    }
+}

@@ -51,6 +51,10 @@ public:
 
     // The guarded sends (secure_pack_send.h) over this binding's peers and the session's log.
     TSecureSendLink SendLink() const;
+    // A text command through the guarded send (3000 ms); false when it did not go, or for an
+    // empty text (one the codec could not write, logged there). An exception is logged
+    // "[Operation] EX ", as an error when ErrorLine is set.
+    bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) const;
 
 private:
     SessionLog& FLog;

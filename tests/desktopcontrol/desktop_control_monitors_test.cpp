@@ -3,7 +3,6 @@
 // display-mode changes, coordinates, rights, privacy and device commands.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "foundation/main_thread_call.h"
 #include "tests/support/desktop_control_fixture.h"
 #include "tests/support/fake_display_configuration.h"
@@ -173,9 +172,9 @@ TEST_F(DesktopControlMonitors, AModeOrMonitorOutsideTheTableOrNoLongerOfferedGiv
 TEST_F(DesktopControlMonitors, CoordinatesMoveByTheStreamedMonitorsCorner) {
     Displays->SetMonitors({Fake::Monitor(-1920, 0, 1920, 1080), Fake::Monitor(0, 0, 1920, 1080)});
     EXPECT_EQ(Control->TranslateCoordinatesOnActiveMonitor(10, 20), QPoint(-1910, 20));
-    TDesktopControlUnitState::Instance().ActiveMonitor.store(1);
+    Control->StartStreaming(1);
     EXPECT_EQ(Control->TranslateCoordinatesOnActiveMonitor(10, 20), QPoint(10, 20));
-    TDesktopControlUnitState::Instance().ActiveMonitor.store(5);
+    Control->StartStreaming(5);
     EXPECT_EQ(Control->TranslateCoordinatesOnActiveMonitor(10, 20), QPoint(10, 20));
 }
 

@@ -4,7 +4,6 @@
 #include "desktopcontrol/desktop_event_thread.h"
 #include "desktopcontrol/zrtc_desktop_events.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "platform/desktop_attachment.h"
 #include "tests/support/fake_display_configuration.h"
@@ -315,14 +314,13 @@ TEST_F(DesktopEventQueueOnXTest, TheComponentPutsAMoveOnTheStreamedMonitor) {
     displays->SetMonitors({FakeDisplayConfiguration::Monitor(0, 0, 1280, 1080),
                            FakeDisplayConfiguration::Monitor(1280, 0, 1280, 1080)});
     auto component = TZRTCDesktopControl::Create({.Displays = displays});
-    TDesktopControlUnitState::Instance().ActiveMonitor.store(1);
+    component->StartStreaming(1);
     const auto controller = std::make_shared<FakePeer>(QStringLiteral("c1"), QStringLiteral("PC"), 0, TPType_Control);
     component->ClientWebRTCReceiveDesktopEvent(controller, "|Mouse|Move|100|200|1920|1080|0|0|0");
     EXPECT_TRUE(PollUntil([&] { return Pointer() == QPoint(1380, 200); },
                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(20)));
     EXPECT_EQ(component->IDControlLastAction(), QStringLiteral("c1"));
     component.reset();
-    TDesktopControlUnitState::Instance().ActiveMonitor.store(0);
 }
 
 // "SimulateInput" types its value through the same queue, only for a controller that may act.

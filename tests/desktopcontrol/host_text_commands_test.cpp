@@ -3,7 +3,6 @@
 // folder for the file manager. Each case checks what went back to the controllers, what the
 // program was told (the contact event among it) and what changed on the host.
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
@@ -290,7 +289,8 @@ TEST_F(HostTextCommands, ADisplayModeIsAppliedToTheStreamedMonitorWhateverTheNum
 
 TEST_F(HostTextCommands, TheScreenOfAStreamedMonitorOutsideTheListFailsWithoutReadingOutside) {
     const auto c1 = Admit(C1);
-    TDesktopControlUnitState::Instance().ActiveMonitor.store(5);
+    // The program streams a monitor the display does not have (the capture takes any number).
+    Control->ChangeActiveMonitor(5, false);
     Forget();
     Deliver(c1, QStringLiteral("|Req|Screen|"));
     EXPECT_TRUE(SentTexts().isEmpty());
