@@ -72,8 +72,8 @@ QString HelloFolder(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
-ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& dbPath, uint64_t mainWindowId,
-                                        TZRTCVideoQualty quality, QList<CT_IceServer> servers) {
+ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& device, const QString& dbPath,
+                                        uint64_t mainWindowId, TZRTCVideoQualty quality, QList<CT_IceServer> servers) {
     const StoredSettings stored = ReadStoredSettings(hostId, dbPath);
     const CT_ComputerInfo computer = GV_ComputerInfo;
     const CT_TOperatorInfo operatorInfo = GV_OperatorInfo;
@@ -104,6 +104,8 @@ ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& db
         .autoRecordingSession = operatorIn && GV_AllowAutoRec,
         .fitToWindowAtConnection = GV_FitToWindowAtConnection,
         .DomainBasedOnLanguageName = GV_DomainBasedOnLanguageName,
+        .idhost = hostId,
+        .device = device,
         .servers = std::move(servers),
     };
 }
@@ -132,6 +134,8 @@ QString WriteViewerHello(const ViewerHelloFacts& facts) {
     PipeJson::setFlag(hello, "autoRecordingSession", facts.autoRecordingSession);
     PipeJson::setFlag(hello, "fitToWindowAtConnection", facts.fitToWindowAtConnection);
     PipeJson::setText(hello, "DomainBasedOnLanguageName", facts.DomainBasedOnLanguageName);
+    PipeJson::setText(hello, "idhost", facts.idhost);
+    PipeJson::setText(hello, "device", facts.device);
     PipeJson::Object servers = PipeJson::Object::array();
     for (const CT_IceServer& server : facts.servers)
         servers.push_back(ServerObject(server));

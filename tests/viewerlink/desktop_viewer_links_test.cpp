@@ -32,21 +32,6 @@ QStringList HostFrames(const ScriptedSignallingClient& host, const QString& to) 
             host.peerMessage(to, QStringLiteral("candidate"), CandidatePayload(50001))};
 }
 
-// Moves the test's clock on with real time, for a viewer that takes real seconds to listen.
-class RealTimeClockDriver {
-public:
-    explicit RealTimeClockDriver(ManualClock& clock)
-        : FThread([&clock](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  std::this_thread::sleep_for(20ms);
-                  clock.advance(20ms);
-              }
-          }) {}
-
-private:
-    std::jthread FThread;
-};
-
 // The web API's relay-server requests the service received after `before`.
 int RelayServerRequestsAfter(LocalService& service, uint64_t before) {
     int asked = 0;
