@@ -73,7 +73,7 @@ DesktopViewerLinks::~DesktopViewerLinks() {
     if (FWarm)
         EndViewer(*std::exchange(FWarm, std::nullopt));
     FRelayServers = {};
-    FRelayRequests.StopAndWait();
+    FWorkers.StopAndWait();
     FThumbnails.waitAll();
 }
 
@@ -143,7 +143,12 @@ void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
         EndPreparedViewer(prepared);
     }
     const QString where = QStringLiteral("[TPrimaryForm.InitConnection]");
-    std::optional<PreparedViewer> viewer = NewViewer(line, where, [&] { return TakeRelayServersRequest(line.hostId); });
+    std::optional<PreparedViewer> viewer = NewViewer(line, where, [&] {
+        return GreetingAhead{.servers = TakeRelayServersRequest(line.hostId),
+                             .stored = OnWorker<ViewerStoredSettings>([hostId = line.hostId, folder = UserDatabaseFolder()] {
+                                 return ReadViewerStoredSettings(hostId, folder);
+                             })};
+    });
     if (!viewer)
         return;  // logged; the host's first line tries again
     GF_WriteLog(where + QStringLiteral(" viewer prepared for ") + OutsideTextForLog(line.hostId, 40) +
@@ -199,26 +204,33 @@ void DesktopViewerLinks::FetchRelayServers(const QString& hostId) {
 }
 
 // On a worker of its own: the web call runs a local event loop that must not be the main thread's,
-// and the main thread goes on to the where-is-host call and the progress dialog. The answer is
-// kept by whoever holds the future; the worker is the links' own, and forgotten once it ended.
+// and the main thread goes on to the where-is-host call and the progress dialog.
 DesktopViewerLinks::RelayServers DesktopViewerLinks::StartRelayServersRequest() {
     const std::function<IceServerMap()> fromWebApi = FParts.requestIceServers ? FParts.requestIceServers
                                                                                : RequestIceServersToServer;
-    auto answer = std::make_shared<std::promise<IceServerMap>>();
-    RelayServers servers = answer->get_future().share();
+    // None: the greeting takes the servers known without the web API.
+    return OnWorker<IceServerMap>(
+        [folder = FParts.programFolder, fromWebApi] { return LoadViewerRelayServers(folder, fromWebApi); });
+}
+
+// The worker is the links' own, and forgotten once it ended.
+template <class Value>
+std::shared_future<Value> DesktopViewerLinks::OnWorker(std::function<Value()> work) {
+    auto answer = std::make_shared<std::promise<Value>>();
+    std::shared_future<Value> value = answer->get_future().share();
     try {
-        FRelayRequests.Launch([folder = FParts.programFolder, fromWebApi, answer](std::stop_token) {
+        FWorkers.Launch([work = std::move(work), answer](std::stop_token) {
             try {
-                answer->set_value(LoadViewerRelayServers(folder, fromWebApi));
+                answer->set_value(work());
             } catch (...) {
                 answer->set_exception(std::current_exception());
             }
         });
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.InitConnection] EX ") + QString::fromUtf8(e.what()), true);
-        return {};  // the greeting takes the servers known without the web API
+        return {};
     }
-    return servers;
+    return value;
 }
 
 DesktopViewerLinks::RelayServers DesktopViewerLinks::TakeRelayServersRequest(const QString& hostId) {
@@ -269,7 +281,7 @@ TViewerList::Link DesktopViewerLinks::OpenLink(const ViewerLine& line, const QSt
         viewer = std::move(prepared.mapped());
         TakeLineFacts(*viewer->link, line);
     } else {
-        viewer = NewViewer(line, where, [] { return RelayServers(); });
+        viewer = NewViewer(line, where, [] { return GreetingAhead(); });
     }
     if (!viewer)
         return nullptr;
@@ -281,19 +293,19 @@ TViewerList::Link DesktopViewerLinks::OpenLink(const ViewerLine& line, const QSt
     GF_WriteLog(where + QStringLiteral(" the viewer kept warm did not listen; one is started for ") +
                     OutsideTextForLog(line.hostId, 40),
                 true);
-    viewer = NewViewer(line, where, [servers = viewer->servers] { return servers; });
+    viewer = NewViewer(line, where, [ahead = viewer->ahead] { return ahead; });
     return viewer ? ConnectLink(*viewer, where) : nullptr;
 }
 
 std::optional<DesktopViewerLinks::PreparedViewer> DesktopViewerLinks::NewViewer(
-    const ViewerLine& line, const QString& where, const std::function<RelayServers()>& servers) {
+    const ViewerLine& line, const QString& where, const std::function<GreetingAhead()>& ahead) {
     const ViewerProcess process = ViewerProcessFor(line, where);
     if (process.pid == 0) {
         GF_WriteLog(where + QStringLiteral(" no desktop viewer for ") + OutsideTextForLog(line.hostId, 40), true);
         return std::nullopt;
     }
-    PreparedViewer viewer{.process = process, .servers = servers()};
-    viewer.link = MakeLink(line, process.pid, viewer.servers);
+    PreparedViewer viewer{.process = process, .ahead = ahead()};
+    viewer.link = MakeLink(line, process.pid, viewer.ahead);
     return viewer;
 }
 
@@ -329,15 +341,19 @@ uint32_t DesktopViewerLinks::StartViewer(const QString& hostId, const QString& d
                               : GF_StartZRDesktopViewer(hostId, device, GV_IsRunningAsSystem);
 }
 
-TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t pid, RelayServers servers) {
+QString DesktopViewerLinks::UserDatabaseFolder() {
     const TDBUser* userDatabase = GV_UserDB.load();
+    return userDatabase ? userDatabase->_pathDB : QString();
+}
+
+TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t pid, GreetingAhead ahead) {
     PipeViewerEvents events{
-        .greeting = [this, servers = std::move(servers)](const TPipeViewer& link) { return Greeting(link, servers); },
+        .greeting = [this, ahead = std::move(ahead)](const TPipeViewer& link) { return Greeting(link, ahead); },
         .request = FParts.request ? FParts.request
                                   : [this](TPipeViewer& link, const QString& line) { HandleRequest(link, line); },
         .disconnected = [this](TPipeViewer& link) { LinkEnded(link); },
     };
-    auto link = std::make_shared<TPipeViewer>(line.hostId, userDatabase ? userDatabase->_pathDB : QString(),
+    auto link = std::make_shared<TPipeViewer>(line.hostId, UserDatabaseFolder(),
                                               FParts.mainWindowId ? FParts.mainWindowId() : 0, std::move(events));
     link->setPid(pid);
     TakeLineFacts(*link, line);
@@ -377,8 +393,9 @@ bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where, bool w
     return false;
 }
 
-QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const RelayServers& servers) const {
+QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const GreetingAhead& ahead) const {
     try {
+        const RelayServers& servers = ahead.servers;
         IceServerMap list;
         if (!servers.valid())
             list = LoadViewerRelayServers(FParts.programFolder, FParts.requestIceServers ? FParts.requestIceServers
@@ -393,8 +410,11 @@ QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const RelayServers
                         false);
             list = LoadViewerRelayServers(FParts.programFolder, [] { return IceServerMap{}; });
         }
-        return WriteViewerHello(
-            GatherViewerHelloFacts(link._IDHost, link.state()._device, link._pathDB, link._MHandle, link.state()._VideoQuality, list.values()));
+        std::optional<ViewerStoredSettings> stored;
+        if (ahead.stored.valid())
+            stored = ahead.stored.get();
+        return WriteViewerHello(GatherViewerHelloFacts(link._IDHost, link.state()._device, link._pathDB, link._MHandle,
+                                                       link.state()._VideoQuality, list.values(), std::move(stored)));
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnConnected] EX: ") + QString::fromUtf8(e.what()), true);
         return {};

@@ -11,10 +11,12 @@
 //
 // A viewer prepared for an outgoing connection (PrepareViewer) is started before the host answers,
 // with its relay servers asked for on a worker thread meanwhile (from the press of CONNECT on,
-// FetchRelayServers); it is not a link until the host's first line takes it. One that no line
-// takes is ended after the prepared-viewer limit, or when the links go. Its greeting never waits
-// for the relay servers' request: one that has not answered yet leaves the greeting with the
-// servers known without the web API.
+// FetchRelayServers) and the settings the user database keeps for it read on another (opening
+// the database costs tens of milliseconds); it is not a link until the host's first line takes
+// it. One that no line takes is ended after the prepared-viewer limit, or when the links go. Its
+// greeting never waits for the relay servers' request: one that has not answered yet leaves the
+// greeting with the servers known without the web API. It waits for the settings' read, which
+// would otherwise be made then.
 //
 // A viewer kept warm (KeepAViewerWarm) is started for no host while the user types an ID: its
 // program start, real-time library (plugins, DTLS key) and hidden window are over before any host
@@ -35,6 +37,7 @@
 #include "platform/task_group.h"
 #include "server/client_rtc_activation.h"
 #include "server/viewer_links.h"
+#include "viewerlink/viewer_hello.h"
 #include "viewerlink/viewer_list.h"
 #include "viewerlink/viewer_thumbnail_store.h"
 
@@ -111,6 +114,13 @@ public:
 
 private:
     using RelayServers = std::shared_future<IceServerMap>;
+    // What a viewer's greeting needs that takes a while, fetched ahead on the links' workers for
+    // a prepared viewer: the relay servers (the web API) and the stored settings (the user
+    // database). Either missing: the greeting gets it itself.
+    struct GreetingAhead {
+        RelayServers servers{};
+        std::shared_future<ViewerStoredSettings> stored{};
+    };
     // Who started a viewer's process: a debugging viewer is nobody's to end.
     enum class Origin { Debugging, StartedForTheHost, KeptWarm };
     struct ViewerProcess {
@@ -122,31 +132,36 @@ private:
     struct PreparedViewer {
         TViewerList::Link link;
         ViewerProcess process{};
-        RelayServers servers{};  // as its greeting takes them
+        GreetingAhead ahead{};
         uint64_t armed = 0;  // its limit's timer of that number is the one that counts
     };
 
     RelayServers StartRelayServersRequest();
+    // `work` on a worker of the links; its answer is kept by whoever holds the future (none when
+    // no worker could start, logged).
+    template <class Value>
+    std::shared_future<Value> OnWorker(std::function<Value()> work);
     // The request asked for this host at the press, else a new one.
     RelayServers TakeRelayServersRequest(const QString& hostId);
     TViewerList::Link OpenLink(const ViewerLine& line, const QString& where);
     // The warm viewer, else a debugging one, else one started for the host, with its link;
-    // nothing, logged, when none could be had. `servers`: the relay servers asked for ahead; none:
-    // the greeting asks for them.
+    // nothing, logged, when none could be had. `ahead`: what its greeting takes, asked for once
+    // a viewer is had.
     std::optional<PreparedViewer> NewViewer(const ViewerLine& line, const QString& where,
-                                            const std::function<RelayServers()>& servers);
+                                            const std::function<GreetingAhead()>& ahead);
     ViewerProcess ViewerProcessFor(const ViewerLine& line, const QString& where);
     uint32_t StartViewer(const QString& hostId, const QString& device) const;
     QString ViewerValues() const;
     // Takes the warm viewer when it still runs with today's values; nothing else.
     std::optional<ViewerProcess> TakeWarmViewer();
-    TViewerList::Link MakeLink(const ViewerLine& line, uint32_t pid, RelayServers servers);
+    static QString UserDatabaseFolder();
+    TViewerList::Link MakeLink(const ViewerLine& line, uint32_t pid, GreetingAhead ahead);
     static void TakeLineFacts(TPipeViewer& link, const ViewerLine& line);
     // Registers and connects the viewer's link; a viewer that does not listen is ended.
     TViewerList::Link ConnectLink(const PreparedViewer& viewer, const QString& where);
     // `watched`: the tries stop once the viewer's process has ended.
     bool Connect(TPipeViewer& link, const QString& where, bool watched);
-    QString Greeting(const TPipeViewer& link, const RelayServers& servers) const;
+    QString Greeting(const TPipeViewer& link, const GreetingAhead& ahead) const;
     // (Re)starts the prepared viewer's limit: prepared again at the press, it waits its whole
     // limit from there.
     void ArmPreparedLimit(const QString& hostId, PreparedViewer& prepared);
@@ -168,7 +183,8 @@ private:
     // them (main thread).
     QString FRelayServersHost;
     RelayServers FRelayServers;
-    // The requests' workers: waited for when the links go.
-    TaskGroup FRelayRequests;
+    // The workers of the relay-server requests and the stored settings' reads: waited for when
+    // the links go.
+    TaskGroup FWorkers;
     ThumbnailWorkers FThumbnails;  // waited for once the links are closed
 };

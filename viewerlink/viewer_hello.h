@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct ViewerHelloFacts {
     QString hostpassword{};
@@ -47,11 +48,21 @@ QString HelloVideoQuality(TZRTCVideoQualty quality);
 // A local folder as the viewer takes it: with a trailing "/" (empty stays empty).
 QString HelloFolder(const QString& folder);
 
+// The two settings the user database keeps for the viewer: the host's last folder and the user's
+// last path (a value that cannot be read is empty). Opening the database costs tens of
+// milliseconds (its key), so a viewer prepared ahead has them read ahead. Any thread: read
+// through a connection of its own.
+struct ViewerStoredSettings {
+    QString hostLastDirectory{};
+    QString lastPath{};
+};
+ViewerStoredSettings ReadViewerStoredSettings(const QString& hostId, const QString& dbPath);
+
 // The facts of the program-wide values for the viewer of `hostId` (a `device`) whose user
-// database is in `dbPath`; the two per-host and per-user settings are read through a connection of its own
-// (a value that cannot be read is empty).
+// database is in `dbPath`, with the stored settings read ahead (none: read now).
 ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& device, const QString& dbPath,
-                                        uint64_t mainWindowId, TZRTCVideoQualty quality, QList<CT_IceServer> servers);
+                                        uint64_t mainWindowId, TZRTCVideoQualty quality, QList<CT_IceServer> servers,
+                                        std::optional<ViewerStoredSettings> stored = std::nullopt);
 
 // The line, keys in their fixed order. User name and password of a relay server are scrambled
 // (EncryptXorHex); a server without user name gets both empty.
