@@ -159,11 +159,14 @@ void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
 }
 
 void DesktopViewerLinks::KeepAViewerWarm() {
-    if (GV_DebugViewerPID > 0 || !FPrepared.empty() || (FWarm && ViewerRuns(FWarm->pid)))
+    if (GV_DebugViewerPID > 0 || !FPrepared.empty())
         return;
     QString values = ViewerValues();
+    if (FWarm && ViewerRuns(FWarm->pid) && FWarm->values == values)
+        return;
+    if (FWarm)  // ended, or started with settings that changed since
+        EndViewer(*std::exchange(FWarm, std::nullopt));
     const uint32_t pid = StartViewer(QString(), QString());
-    FWarm.reset();
     if (pid == 0)
         return;  // logged by the start; the next viewer is started the old way
     GF_WriteLog(QStringLiteral("[TPrimaryForm.HostIdTyped] a viewer kept warm, pid ") + QString::number(pid), false);

@@ -26,8 +26,9 @@
 // that changed since (the language, a switch), is not taken (the latter is ended) and the viewer
 // is started the old way; one whose pipe does not connect is ended and the host's line goes to a
 // viewer started the old way. A prepared viewer that was warm and that no line took is warm again
-// rather than ended. At most one viewer is warm, none while one is prepared; the warm one is
-// ended when the links go (and, however the program ends, with it: it is a companion).
+// rather than ended. The typing replaces a warm viewer that has ended or whose settings changed.
+// At most one viewer is warm, none while one is prepared; the warm one is ended when the links go
+// (and, however the program ends, with it: it is a companion).
 //
 // Threads: made, used by the relay and destroyed on the main thread. HasViewer, the commands,
 // ViewerCount and SendDisconnectToAll may be used from any thread. The links' requests and ends

@@ -3,6 +3,7 @@
 // viewer that shows the host's screen after CONNECT; one that died before CONNECT is replaced and
 // the host's screen still shows; and none outlives the program.
 
+#include "tests/endtoend/local_service_suite.h"
 #include "tests/endtoend/two_installations.h"
 
 #include <QFile>
@@ -30,16 +31,11 @@ QStringList Arguments(uint32_t pid) {
     return arguments;
 }
 
-class WarmViewer : public ::testing::Test {
+class WarmViewer : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite() { Service = new LocalServiceProgram(qEnvironmentVariable("ZR_BUILD_BIN")); }
-    static void TearDownTestSuite() {
-        delete Service;
-        Service = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(Service->started());
-        Pair = std::make_unique<TwoInstallations>(qEnvironmentVariable("ZR_BUILD_BIN"), *Service);
+        ASSERT_TRUE(Service().started());
+        Pair = std::make_unique<TwoInstallations>(qEnvironmentVariable("ZR_BUILD_BIN"), Service());
         ASSERT_EQ(Pair->start(), "");
         ASSERT_TRUE(Pair->paintHostScreen());
     }
@@ -67,11 +63,8 @@ protected:
                Pair->pressConnect();
     }
 
-    static LocalServiceProgram* Service;
     std::unique_ptr<TwoInstallations> Pair;
 };
-
-LocalServiceProgram* WarmViewer::Service = nullptr;
 
 // Whether it was taken or died first, the host's screen shows in a viewer window: the warm one's,
 // or that of the viewer started in its place.

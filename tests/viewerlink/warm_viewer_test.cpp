@@ -159,6 +159,18 @@ TEST_F(WarmViewerTest, AWarmViewerNoLineTookIsWarmAgainAndEndsWithTheLinks) {
     EXPECT_TRUE(ViewerLines(next).isEmpty());
 }
 
+TEST_F(WarmViewerTest, TypingReplacesAWarmViewerStartedWithSettingsThatChangedSince) {
+    const uint32_t warm = WarmViewer();
+    ASSERT_GT(warm, 1u);
+    GV_sCurrentLanguageName = QStringLiteral("English");
+    Links->KeepAViewerWarm();
+    ASSERT_EQ(StartedViewers().size(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return !ProcessRuns(warm); }));
+    EXPECT_TRUE(ProcessRuns(StartedViewers().back()));
+    Links->KeepAViewerWarm();
+    EXPECT_EQ(StartedViewers().size(), 2u);
+}
+
 TEST_F(WarmViewerTest, NoneIsKeptWarmWhileADebuggingViewerIsNamed) {
     GV_DebugViewerPID = int32_t(::getpid());
     Links->KeepAViewerWarm();
