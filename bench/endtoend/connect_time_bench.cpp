@@ -58,7 +58,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kSettle = 2s;
-constexpr auto kUserKeyDelay = 150ms;
+// xdotool spends half of it between a key's press and its release: a key every 150 ms.
+constexpr auto kUserKeyDelay = 300ms;
 
 const char* const kPhases[] = {"where-is-host", "init", "offer", "answer", "connection", "first frame", "total"};
 constexpr int kPhaseCount = int(std::size(kPhases));
