@@ -3,6 +3,7 @@
 // greeting; replaced by a viewer started the old way when it has ended, never listens or was
 // started with other settings; warm again when no line took it; ended with the links.
 
+#include "platform/process_spawner.h"
 #include "tests/viewerlink/viewer_road_fixture.h"
 
 #include <csignal>
@@ -80,9 +81,10 @@ enum class WarmFailure { EndedBeforeThePress, EndedOncePrepared, NeverListens, S
 
 class WarmViewerFailureTest : public WarmViewerTest, public ::testing::WithParamInterface<WarmFailure> {
 protected:
+    // Until it was collected: a process on its way out may still take a connection to its pipe.
     void Kill(uint32_t warm) {
         ::kill(pid_t(warm), SIGKILL);
-        ASSERT_TRUE(PumpUntil([&] { return !ProcessRuns(warm); }));
+        ASSERT_TRUE(ProcessSpawner::instance()->waitForExit(warm, std::chrono::seconds(10)).has_value());
     }
 };
 
