@@ -81,6 +81,8 @@ void OutgoingConnection::BT_connettiClick() {
 
 void OutgoingConnection::HostIdTyped(const QString& text) {
     WarmWebApiConnections();
+    if (!GV_ConnectionAttemptInProgress && FParts.signallingConnected())
+        FParts.viewerLinks->KeepAViewerWarm();
     const QString id = NineDigitTarget(text);
     if (id == FTypedHost || GV_ConnectionAttemptInProgress)
         return;  // an attempt under way owns its viewer

@@ -45,9 +45,10 @@ public:
     // The home page's connect button (also Enter in its password box).
     void BT_connettiClick();
     // The user edits the home page's ID box: CONNECT is coming. The web API's connections are
-    // opened now, and once the box holds a host's ID its viewer is prepared (started, its relay
-    // servers asked for), so that the press finds both ready; a viewer prepared for an ID the box
-    // no longer holds is ended. Main thread.
+    // opened now, a viewer is kept warm from the first key on (outside an attempt, while the
+    // signalling link stands), and once the box holds a host's ID its viewer is prepared (the
+    // warm one taken, its relay servers asked for), so that the press finds both ready; a viewer
+    // prepared for an ID the box no longer holds is ended. Main thread.
     void HostIdTyped(const QString& text);
     // The automatic connection ordered by the URL command, once the signalling client is
     // connected. Main thread.

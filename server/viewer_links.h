@@ -55,6 +55,11 @@ public:
     // that no line of its host takes within the port's limit is ended.
     virtual void PrepareViewer(const ViewerLine& line) = 0;
 
+    // The user began typing a host's ID: a viewer program for no host yet is started now, unless
+    // one already waits (warm, or prepared for a typed ID), so that the host's answer finds one
+    // whose start is over; PrepareViewer or the host's first line takes it. Main thread.
+    virtual void KeepAViewerWarm() {}
+
     // CONNECT was pressed for this host: the relay servers its viewer's greeting carries are asked
     // for now, beside the where-is-host call, and PrepareViewer takes the request for that host.
     // Returns at once. A request that has not answered when the greeting goes does not hold it:

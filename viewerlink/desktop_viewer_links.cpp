@@ -1,12 +1,14 @@
 #include "viewerlink/desktop_viewer_links.h"
 
 #include "companions/chat_messages.h"
+#include "companions/companion_command_lines.h"
 #include "companions/companion_starts.h"
 #include "foundation/db_user.h"
 #include "foundation/global_vars.h"
 #include "foundation/outside_json_reader.h"
 #include "foundation/program_log.h"
 #include "platform/clock.h"
+#include "platform/process_list.h"
 #include "viewerlink/viewer_hello.h"
 #include "viewerlink/viewer_request_dispatch.h"
 #include "viewerlink/viewer_request_effects.h"
@@ -25,6 +27,12 @@ const QString kWhere = QStringLiteral("[TPrimaryForm.DoOnPeerMessage]");
 void EndViewerProcess(uint32_t pid) {
     GF_WriteLog(kWhere + QStringLiteral(" ending the viewer that never listened, pid ") + QString::number(pid), true);
     ::kill(pid_t(pid), SIGKILL);
+}
+
+// Gone, or a zombie not yet collected: it will never listen.
+bool ViewerRuns(uint32_t pid) {
+    const std::optional<ProcessEntry> process = ReadProcess(pid);
+    return process && !process->zombie;
 }
 
 // The relay servers a viewer's greeting carries. Without a client: they go to the viewer only,
@@ -60,11 +68,12 @@ DesktopViewerLinks::~DesktopViewerLinks() {
         link->disconnect();
     // Nobody will connect to them now; their relay-server requests are waited for here.
     for (const auto& [hostId, prepared] : FPrepared)
-        if (prepared.startedHere && prepared.link->pid() > 1)
-            EndViewerProcess(prepared.link->pid());
+        EndViewer(prepared.process);
     FPrepared.clear();
+    if (FWarm)
+        EndViewer(*std::exchange(FWarm, std::nullopt));
     FRelayServers = {};
-    FRelayRequests.StopAndWait();
+    FWorkers.StopAndWait();
     FThumbnails.waitAll();
 }
 
@@ -121,26 +130,68 @@ void DesktopViewerLinks::PrepareViewer(const ViewerLine& line) {
     if (GV_DebugViewerPID > 0 || FList->GF_GetViewer(line.hostId))
         return;
     if (const auto prepared = FPrepared.find(line.hostId); prepared != FPrepared.end()) {
-        if (prepared->second.link->state()._device == line.device) {
+        // Started at the press for the device a host is taken to be, the where-is-host call may
+        // say otherwise: a viewer started for the host has the device on its command line, a warm
+        // one learns it from its greeting. One that has ended since is replaced.
+        const PreparedViewer& viewer = prepared->second;
+        const bool suits = viewer.process.origin == Origin::KeptWarm || viewer.link->state()._device == line.device;
+        if (suits && ViewerRuns(viewer.process.pid)) {
             TakeLineFacts(*prepared->second.link, line);
             ArmPreparedLimit(line.hostId, prepared->second);
             return;
         }
-        // Started at the press for the device a host is taken to be; the where-is-host call said
-        // otherwise, and the viewer's command line names the device.
         EndPreparedViewer(prepared);
     }
     const QString where = QStringLiteral("[TPrimaryForm.InitConnection]");
-    bool startedHere = false;
-    const uint32_t pid = ViewerProcessFor(line, where, startedHere);
-    if (pid == 0)
+    std::optional<PreparedViewer> viewer = NewViewer(line, where, [&] {
+        return GreetingAhead{.servers = TakeRelayServersRequest(line.hostId),
+                             .stored = OnWorker<ViewerStoredSettings>([hostId = line.hostId, folder = UserDatabaseFolder()] {
+                                 return ReadViewerStoredSettings(hostId, folder);
+                             })};
+    });
+    if (!viewer)
         return;  // logged; the host's first line tries again
-    TViewerList::Link link = MakeLink(line, pid, TakeRelayServersRequest(line.hostId));
     GF_WriteLog(where + QStringLiteral(" viewer prepared for ") + OutsideTextForLog(line.hostId, 40) +
-                    QStringLiteral(", pid ") + QString::number(pid),
+                    QStringLiteral(", pid ") + QString::number(viewer->process.pid),
                 false);
-    PreparedViewer& prepared = FPrepared[line.hostId] = PreparedViewer{.link = link, .startedHere = startedHere};
+    PreparedViewer& prepared = FPrepared[line.hostId] = std::move(*viewer);
     ArmPreparedLimit(line.hostId, prepared);
+}
+
+void DesktopViewerLinks::KeepAViewerWarm() {
+    if (GV_DebugViewerPID > 0 || !FPrepared.empty())
+        return;
+    QString values = ViewerValues();
+    if (FWarm && ViewerRuns(FWarm->pid) && FWarm->values == values)
+        return;
+    if (FWarm)  // ended, or started with settings that changed since
+        EndViewer(*std::exchange(FWarm, std::nullopt));
+    const uint32_t pid = StartViewer(QString(), QString());
+    if (pid == 0)
+        return;  // logged by the start; the next viewer is started the old way
+    GF_WriteLog(QStringLiteral("[TPrimaryForm.HostIdTyped] a viewer kept warm, pid ") + QString::number(pid), false);
+    FWarm = ViewerProcess{.pid = pid, .origin = Origin::KeptWarm, .values = std::move(values)};
+}
+
+std::optional<DesktopViewerLinks::ViewerProcess> DesktopViewerLinks::TakeWarmViewer() {
+    if (!FWarm)
+        return std::nullopt;
+    ViewerProcess warm = *std::exchange(FWarm, std::nullopt);
+    if (!ViewerRuns(warm.pid)) {
+        GF_WriteLog(kWhere + QStringLiteral(" the viewer kept warm has ended, pid ") + QString::number(warm.pid), true);
+        return std::nullopt;
+    }
+    if (warm.values != ViewerValues()) {
+        GF_WriteLog(kWhere + QStringLiteral(" the viewer kept warm was started with other settings"), false);
+        EndViewer(warm);
+        return std::nullopt;
+    }
+    return warm;
+}
+
+QString DesktopViewerLinks::ViewerValues() const {
+    return FParts.viewerValues ? FParts.viewerValues()
+                               : CompanionCommandLines::desktopViewer(CompanionCommandValues::current(), QString(), QString());
 }
 
 void DesktopViewerLinks::ArmPreparedLimit(const QString& hostId, PreparedViewer& prepared) {
@@ -156,26 +207,33 @@ void DesktopViewerLinks::FetchRelayServers(const QString& hostId) {
 }
 
 // On a worker of its own: the web call runs a local event loop that must not be the main thread's,
-// and the main thread goes on to the where-is-host call and the progress dialog. The answer is
-// kept by whoever holds the future; the worker is the links' own, and forgotten once it ended.
+// and the main thread goes on to the where-is-host call and the progress dialog.
 DesktopViewerLinks::RelayServers DesktopViewerLinks::StartRelayServersRequest() {
     const std::function<IceServerMap()> fromWebApi = FParts.requestIceServers ? FParts.requestIceServers
                                                                                : RequestIceServersToServer;
-    auto answer = std::make_shared<std::promise<IceServerMap>>();
-    RelayServers servers = answer->get_future().share();
+    // None: the greeting takes the servers known without the web API.
+    return OnWorker<IceServerMap>(
+        [folder = FParts.programFolder, fromWebApi] { return LoadViewerRelayServers(folder, fromWebApi); });
+}
+
+// The worker is the links' own, and forgotten once it ended.
+template <class Value>
+std::shared_future<Value> DesktopViewerLinks::OnWorker(std::function<Value()> work) {
+    auto answer = std::make_shared<std::promise<Value>>();
+    std::shared_future<Value> value = answer->get_future().share();
     try {
-        FRelayRequests.Launch([folder = FParts.programFolder, fromWebApi, answer](std::stop_token) {
+        FWorkers.Launch([work = std::move(work), answer](std::stop_token) {
             try {
-                answer->set_value(LoadViewerRelayServers(folder, fromWebApi));
+                answer->set_value(work());
             } catch (...) {
                 answer->set_exception(std::current_exception());
             }
         });
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.InitConnection] EX ") + QString::fromUtf8(e.what()), true);
-        return {};  // the greeting takes the servers known without the web API
+        return {};
     }
-    return servers;
+    return value;
 }
 
 DesktopViewerLinks::RelayServers DesktopViewerLinks::TakeRelayServersRequest(const QString& hostId) {
@@ -205,61 +263,100 @@ void DesktopViewerLinks::AttemptEnded(const QString& hostId) {
 }
 
 void DesktopViewerLinks::EndPreparedViewer(std::map<QString, PreparedViewer>::iterator prepared) {
-    if (prepared->second.startedHere && prepared->second.link->pid() > 1)
-        EndViewerProcess(prepared->second.link->pid());
+    const ViewerProcess process = prepared->second.process;
     FPrepared.erase(prepared);
+    // Never greeted, it still waits for any host.
+    if (process.origin == Origin::KeptWarm && !FWarm && ViewerRuns(process.pid)) {
+        FWarm = process;
+        return;
+    }
+    EndViewer(process);
+}
+
+void DesktopViewerLinks::EndViewer(const ViewerProcess& process) {
+    if (process.origin != Origin::Debugging && process.pid > 1)
+        EndViewerProcess(process.pid);
 }
 
 TViewerList::Link DesktopViewerLinks::OpenLink(const ViewerLine& line, const QString& where) {
-    bool startedHere = false;
-    TViewerList::Link link;
+    std::optional<PreparedViewer> viewer;
     if (auto prepared = FPrepared.extract(line.hostId)) {
-        link = prepared.mapped().link;
-        startedHere = prepared.mapped().startedHere;
-        TakeLineFacts(*link, line);
+        viewer = std::move(prepared.mapped());
+        TakeLineFacts(*viewer->link, line);
     } else {
-        const uint32_t pid = ViewerProcessFor(line, where, startedHere);
-        if (pid == 0) {
-            GF_WriteLog(where + QStringLiteral(" no desktop viewer for ") + OutsideTextForLog(line.hostId, 40), true);
-            return nullptr;
-        }
-        link = MakeLink(line, pid, {});
+        viewer = NewViewer(line, where, [] { return GreetingAhead(); });
     }
-    const uint32_t pid = link->pid();
-    GF_WriteLog(where + QStringLiteral(" Viewer ID ") + OutsideTextForLog(line.hostId, 40) + QStringLiteral(" - ") +
-                    OutsideTextForLog(line.device, 40),
+    if (!viewer)
+        return nullptr;
+    if (TViewerList::Link link = ConnectLink(*viewer, where))
+        return link;
+    if (viewer->process.origin != Origin::KeptWarm)
+        return nullptr;
+    // Nothing is warm now: this one is started for the host, as if none had been.
+    GF_WriteLog(where + QStringLiteral(" the viewer kept warm did not listen; one is started for ") +
+                    OutsideTextForLog(line.hostId, 40),
+                true);
+    viewer = NewViewer(line, where, [ahead = viewer->ahead] { return ahead; });
+    return viewer ? ConnectLink(*viewer, where) : nullptr;
+}
+
+std::optional<DesktopViewerLinks::PreparedViewer> DesktopViewerLinks::NewViewer(
+    const ViewerLine& line, const QString& where, const std::function<GreetingAhead()>& ahead) {
+    const ViewerProcess process = ViewerProcessFor(line, where);
+    if (process.pid == 0) {
+        GF_WriteLog(where + QStringLiteral(" no desktop viewer for ") + OutsideTextForLog(line.hostId, 40), true);
+        return std::nullopt;
+    }
+    PreparedViewer viewer{.process = process, .ahead = ahead()};
+    viewer.link = MakeLink(line, process.pid, viewer.ahead);
+    return viewer;
+}
+
+TViewerList::Link DesktopViewerLinks::ConnectLink(const PreparedViewer& viewer, const QString& where) {
+    const TViewerList::Link& link = viewer.link;
+    GF_WriteLog(where + QStringLiteral(" Viewer ID ") + OutsideTextForLog(link->_IDHost, 40) + QStringLiteral(" - ") +
+                    OutsideTextForLog(link->state()._device, 40),
                 false);
     if (!FList->add(link))
         return nullptr;  // not reached: the road looked first, on this same thread
-    if (Connect(*link, where))
+    if (Connect(*link, where, viewer.process.origin != Origin::Debugging))
         return link;
     FList->remove(link);
-    if (startedHere && pid > 1)
-        EndViewerProcess(pid);
+    EndViewer(viewer.process);
     return nullptr;
 }
 
-uint32_t DesktopViewerLinks::ViewerProcessFor(const ViewerLine& line, const QString& where, bool& startedHere) {
+DesktopViewerLinks::ViewerProcess DesktopViewerLinks::ViewerProcessFor(const ViewerLine& line, const QString& where) {
     const int32_t debugPid = GV_DebugViewerPID;
     if (debugPid > 0) {
         GF_WriteLog(where + QStringLiteral(" ATTENTION!!! pidDeskViewer from Command line DEBUG ") + QString::number(debugPid), true);
-        return uint32_t(debugPid);
+        return ViewerProcess{.pid = uint32_t(debugPid), .origin = Origin::Debugging};
     }
-    const uint32_t pid = FParts.startViewer ? FParts.startViewer(line.hostId, line.device)
-                                            : GF_StartZRDesktopViewer(line.hostId, line.device, GV_IsRunningAsSystem);
-    startedHere = pid != 0;
-    return pid;
+    if (std::optional<ViewerProcess> warm = TakeWarmViewer()) {
+        GF_WriteLog(where + QStringLiteral(" the viewer kept warm is taken, pid ") + QString::number(warm->pid), false);
+        return *warm;
+    }
+    return ViewerProcess{.pid = StartViewer(line.hostId, line.device)};
 }
 
-TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t pid, RelayServers servers) {
+uint32_t DesktopViewerLinks::StartViewer(const QString& hostId, const QString& device) const {
+    return FParts.startViewer ? FParts.startViewer(hostId, device)
+                              : GF_StartZRDesktopViewer(hostId, device, GV_IsRunningAsSystem);
+}
+
+QString DesktopViewerLinks::UserDatabaseFolder() {
     const TDBUser* userDatabase = GV_UserDB.load();
+    return userDatabase ? userDatabase->_pathDB : QString();
+}
+
+TViewerList::Link DesktopViewerLinks::MakeLink(const ViewerLine& line, uint32_t pid, GreetingAhead ahead) {
     PipeViewerEvents events{
-        .greeting = [this, servers = std::move(servers)](const TPipeViewer& link) { return Greeting(link, servers); },
+        .greeting = [this, ahead = std::move(ahead)](const TPipeViewer& link) { return Greeting(link, ahead); },
         .request = FParts.request ? FParts.request
                                   : [this](TPipeViewer& link, const QString& line) { HandleRequest(link, line); },
         .disconnected = [this](TPipeViewer& link) { LinkEnded(link); },
     };
-    auto link = std::make_shared<TPipeViewer>(line.hostId, userDatabase ? userDatabase->_pathDB : QString(),
+    auto link = std::make_shared<TPipeViewer>(line.hostId, UserDatabaseFolder(),
                                               FParts.mainWindowId ? FParts.mainWindowId() : 0, std::move(events));
     link->setPid(pid);
     TakeLineFacts(*link, line);
@@ -279,7 +376,7 @@ void DesktopViewerLinks::TakeLineFacts(TPipeViewer& link, const ViewerLine& line
 
 // On the program's clock and without running the thread's events: the host's next frames wait in
 // the signalling socket until this one is through, so they reach the viewer in their order.
-bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where) {
+bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where, bool watched) {
     const auto start = Clock::now();
     if (link.TryToConnect())
         return true;
@@ -287,6 +384,10 @@ bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where) {
         Clock::sleepFor(kConnectRetry);
         if (Clock::now() - start >= kConnectLimit)
             break;
+        if (watched && !ViewerRuns(link.pid())) {
+            GF_WriteLog(where + QStringLiteral(" the viewer has ended, pid ") + QString::number(link.pid()), true);
+            break;
+        }
         if (link.TryToConnect())
             return true;
     }
@@ -295,8 +396,9 @@ bool DesktopViewerLinks::Connect(TPipeViewer& link, const QString& where) {
     return false;
 }
 
-QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const RelayServers& servers) const {
+QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const GreetingAhead& ahead) const {
     try {
+        const RelayServers& servers = ahead.servers;
         IceServerMap list;
         if (!servers.valid())
             list = LoadViewerRelayServers(FParts.programFolder, FParts.requestIceServers ? FParts.requestIceServers
@@ -311,8 +413,11 @@ QString DesktopViewerLinks::Greeting(const TPipeViewer& link, const RelayServers
                         false);
             list = LoadViewerRelayServers(FParts.programFolder, [] { return IceServerMap{}; });
         }
-        return WriteViewerHello(
-            GatherViewerHelloFacts(link._IDHost, link._pathDB, link._MHandle, link.state()._VideoQuality, list.values()));
+        std::optional<ViewerStoredSettings> stored;
+        if (ahead.stored.valid())
+            stored = ahead.stored.get();
+        return WriteViewerHello(GatherViewerHelloFacts(link._IDHost, link.state()._device, link._pathDB, link._MHandle,
+                                                       link.state()._VideoQuality, list.values(), std::move(stored)));
     } catch (const std::exception& e) {
         GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnConnected] EX: ") + QString::fromUtf8(e.what()), true);
         return {};

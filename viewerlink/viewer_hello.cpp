@@ -14,25 +14,6 @@ namespace {
 
 const QString kLastDirectoryKey = QStringLiteral("BrowserLastDirectiory");
 
-struct StoredSettings {
-    QString hostLastDirectory;
-    QString lastPath;
-};
-
-StoredSettings ReadStoredSettings(const QString& hostId, const QString& dbPath) {
-    if (dbPath.isEmpty())
-        return {};
-    try {
-        TDBUser database(dbPath);
-        if (!database.ConnectDB().isEmpty())
-            return {};
-        return {database.GetHostConfigValueS(hostId, kLastDirectoryKey), database.GetConfigValueS(kLastDirectoryKey)};
-    } catch (const std::exception& e) {
-        GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnConnected] settings EX: ") + QString::fromUtf8(e.what()), true);
-        return {};
-    }
-}
-
 PipeJson::Object ServerObject(const CT_IceServer& server) {
     const bool withUser = !server.username.isEmpty();
     PipeJson::Object object = PipeJson::Object::object();
@@ -47,6 +28,20 @@ PipeJson::Object ServerObject(const CT_IceServer& server) {
 }
 
 }  // namespace
+
+ViewerStoredSettings ReadViewerStoredSettings(const QString& hostId, const QString& dbPath) {
+    if (dbPath.isEmpty())
+        return {};
+    try {
+        TDBUser database(dbPath);
+        if (!database.ConnectDB().isEmpty())
+            return {};
+        return {database.GetHostConfigValueS(hostId, kLastDirectoryKey), database.GetConfigValueS(kLastDirectoryKey)};
+    } catch (const std::exception& e) {
+        GF_WriteLog(QStringLiteral("[TPipeViewer.DoOnConnected] settings EX: ") + QString::fromUtf8(e.what()), true);
+        return {};
+    }
+}
 
 QString HelloPassword(const TNewConnectionParam& attempt) {
     if (attempt.Hashed_Password == QLatin1String("1"))
@@ -72,9 +67,11 @@ QString HelloFolder(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
-ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& dbPath, uint64_t mainWindowId,
-                                        TZRTCVideoQualty quality, QList<CT_IceServer> servers) {
-    const StoredSettings stored = ReadStoredSettings(hostId, dbPath);
+ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& device, const QString& dbPath,
+                                        uint64_t mainWindowId, TZRTCVideoQualty quality, QList<CT_IceServer> servers,
+                                        std::optional<ViewerStoredSettings> stored) {
+    if (!stored)
+        stored = ReadViewerStoredSettings(hostId, dbPath);
     const CT_ComputerInfo computer = GV_ComputerInfo;
     const CT_TOperatorInfo operatorInfo = GV_OperatorInfo;
     const bool operatorIn = !operatorInfo.sOperatorRole.isEmpty();
@@ -93,17 +90,19 @@ ViewerHelloFacts GatherViewerHelloFacts(const QString& hostId, const QString& db
         .VersionRemote = GV_VersionFull,
         .IpLan = computer.IpLan,
         .Ip = computer.Ip,
-        .HostLastDirectory = stored.hostLastDirectory,
+        .HostLastDirectory = stored->hostLastDirectory,
         // Empty without a folder of the user's choice: the viewer, running as the session's user,
         // records into that user's own videos folder.
         .RecordingPath = HelloFolder(customRecording),
         .LocalSnapshotsPath = HelloFolder(GV_SnapshotsFolder),
-        .last_path = stored.lastPath,
+        .last_path = stored->lastPath,
         .OperatorToken = operatorIn ? operatorInfo.sToken : QString(),
         .PromptForNote = operatorIn && GV_PromptForNote,
         .autoRecordingSession = operatorIn && GV_AllowAutoRec,
         .fitToWindowAtConnection = GV_FitToWindowAtConnection,
         .DomainBasedOnLanguageName = GV_DomainBasedOnLanguageName,
+        .idhost = hostId,
+        .device = device,
         .servers = std::move(servers),
     };
 }
@@ -132,6 +131,8 @@ QString WriteViewerHello(const ViewerHelloFacts& facts) {
     PipeJson::setFlag(hello, "autoRecordingSession", facts.autoRecordingSession);
     PipeJson::setFlag(hello, "fitToWindowAtConnection", facts.fitToWindowAtConnection);
     PipeJson::setText(hello, "DomainBasedOnLanguageName", facts.DomainBasedOnLanguageName);
+    PipeJson::setText(hello, "idhost", facts.idhost);
+    PipeJson::setText(hello, "device", facts.device);
     PipeJson::Object servers = PipeJson::Object::array();
     for (const CT_IceServer& server : facts.servers)
         servers.push_back(ServerObject(server));

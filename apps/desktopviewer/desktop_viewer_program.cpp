@@ -136,7 +136,7 @@ bool DesktopViewerProgram::Start() {
     FViewer = FViewerRelease.share(new TZRTCWinViewer(nullptr, true));
     FViewer->setObjectName(QStringLiteral("DViewer"));
     FWindow = std::make_unique<ViewerMainWindow>(FViewer);
-    FWindow->setWindowTitle(FLine.name.isEmpty() ? FLine.idHost : FLine.name);
+    NameTheWindow();
     FWindow->SetCloseRequested([this] { End(); });
     FWindow->Menus().SetChatOpener([this] { Send(ViewerRequestLines::openChat(FLine.idHost)); });
     FWindow->Menus().SetNotice([this](const QString& text) { FWindow->ShowNotice(text); });
@@ -144,7 +144,25 @@ bool DesktopViewerProgram::Start() {
     QObject::connect(recordingLook, &QTimer::timeout, FWindow.get(),
                      [this] { FWindow->ShowRecording(FViewer->IsRecording()); });
     recordingLook->start(kRecordingLookMs);
-    GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName(), false);
+    GF_WriteLog(QStringLiteral("[DesktopViewer] serving ") + FPipe.pipeName() +
+                    (FLine.idHost.isEmpty() ? QStringLiteral(", kept warm for the next host") : QString()),
+                false);
+    return true;
+}
+
+void DesktopViewerProgram::NameTheWindow() { FWindow->setWindowTitle(FLine.name.isEmpty() ? FLine.idHost : FLine.name); }
+
+bool DesktopViewerProgram::TakeTheHost() {
+    if (!FLine.idHost.isEmpty())
+        return true;  // named on the command line: a greeting does not change it
+    if (FSettings->hostId.isEmpty()) {
+        GF_WriteLog(QStringLiteral("[DesktopViewer] a greeting without a host for a viewer kept warm"), true);
+        return false;
+    }
+    FLine.idHost = FSettings->hostId;
+    FLine.device = FSettings->device;
+    NameTheWindow();
+    GF_WriteLog(QStringLiteral("[DesktopViewer] taken for ") + FLine.idHost, false);
     return true;
 }
 
@@ -169,7 +187,7 @@ void DesktopViewerProgram::LineIn(const QString& line) {
 
 void DesktopViewerProgram::Hello(const PipeJsonReader& message) {
     FSettings = ViewerHelloSettingsReader::read(message);
-    if (FSession || !FSettings)
+    if (FSession || !FSettings || !TakeTheHost())
         return;  // the session is made once; a second greeting only updates the settings
     PrepareTempFolder();
     FSession = std::make_unique<ViewerHostSession>(ViewerHostSessionParts{

@@ -1,6 +1,8 @@
 #pragma once
 // The desktop viewer as a whole: its pipe to the main program, the session with the host and the
-// window, and the end of it all. What the main program sends is handled by verb (one handler
+// window, and the end of it all. Started without a host on its command line, it is kept warm: its
+// real-time library, pipe and hidden window made, it waits for a greeting that names its host,
+// and shows nothing until then. What the main program sends is handled by verb (one handler
 // each); a line without a verb is a frame the host's relay sent, handed to the session. The end
 // (the window closed, "DISEXT", or the main program gone) tells the host the controller goes,
 // then reports the session's duration and its thumbnail and leaves with status 0.
@@ -44,6 +46,9 @@ private:
     using Handler = std::function<void(const PipeJsonReader& message)>;
 
     void LineIn(const QString& line);
+    void NameTheWindow();
+    // A viewer kept warm takes the greeting's host; false, logged, when it names none.
+    bool TakeTheHost();
     void Hello(const PipeJsonReader& message);
     void HostData(const PipeJsonReader& message);
     void ActionDone(const PipeJsonReader& message);

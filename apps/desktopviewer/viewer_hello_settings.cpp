@@ -3,6 +3,8 @@
 #include "foundation/pipe_json.h"
 #include "foundation/xor_hex_scrambler.h"
 
+#include <algorithm>
+
 namespace {
 
 // A thumbnail side the main program could mean: a few thousand pixels at most, so that a
@@ -13,6 +15,24 @@ int thumbnailSide(const PipeJsonReader& message, const char* path) {
     const int side = message.textOr(path).toInt();
     return side > 0 && side <= kMaxThumbnailSide ? side : 0;
 }
+
+// Longer than any host's ID or device name the main program writes: a text beyond it is no such
+// name.
+constexpr qsizetype kMaxNameLength = 64;
+
+// A name the greeting gives as a string of at most kMaxNameLength characters each of which `fits`;
+// anything else reads empty.
+QString name(const PipeJsonReader& message, const char* path, bool (*fits)(QChar)) {
+    const PipeJson::Object* node = message.find(path);
+    if (!node || !node->is_string())
+        return {};
+    const QString text = message.textOr(path);
+    return text.size() <= kMaxNameLength && std::all_of(text.begin(), text.end(), fits) ? text : QString();
+}
+
+// The host's ID names the viewer's window, its chat room and its requests: letters and digits only.
+bool idCharacter(QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }
+bool deviceCharacter(QChar c) { return c.isPrint(); }
 
 CT_IceServer readServer(const PipeJsonReader& message, std::size_t index) {
     const std::string at = "$.servers[" + std::to_string(index) + "].";
@@ -37,6 +57,8 @@ std::optional<ViewerHelloSettings> read(const PipeJsonReader& message) {
     if (message.textOr("$.command") != QLatin1String("HELLO"))
         return std::nullopt;
     ViewerHelloSettings settings;
+    settings.hostId = name(message, "$.idhost", idCharacter);
+    settings.device = name(message, "$.device", deviceCharacter);
     settings.thumbnailWidth = thumbnailSide(message, "$.THUMBNAIL_WIDTH");
     settings.thumbnailHeight = thumbnailSide(message, "$.THUMBNAIL_HEIGHT");
     // The greeting names Poor to Highest; it leaves the others empty, and empty means medium.

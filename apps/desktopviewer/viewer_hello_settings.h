@@ -1,6 +1,8 @@
 #pragma once
-// What the desktop viewer keeps of the main program's "HELLO": the thumbnail size its end report
-// must have, the video quality (an empty or unknown one means medium), the recording choices,
+// What the desktop viewer keeps of the main program's "HELLO": the host it is for and that host's
+// device (a viewer started ahead of any host takes them from here; an ID of anything but letters
+// and digits, or longer than any ID, reads empty, as does a device name beyond any device's),
+// the thumbnail size its end report must have, the video quality (an empty or unknown one means medium), the recording choices,
 // the fit choice, and the relay servers with their user names and passwords unscrambled.
 // Outside text: read under the pipe's JSON limits; anything missing reads empty or off.
 
@@ -14,6 +16,8 @@
 class PipeJsonReader;
 
 struct ViewerHelloSettings {
+    QString hostId;
+    QString device;
     int thumbnailWidth = 0;
     int thumbnailHeight = 0;
     TZRTCVideoQualty videoQuality = VQ_Medium;

@@ -23,6 +23,11 @@
 // active (factory made), from the offer to connected with their channels open (the tests'
 // two-client harness): warm against warm.
 //
+// With CONNECT_BENCH_USER_TYPING=1 the controller's user types as a person does where the password
+// box already holds the password: the ID a key every 150 ms, then CONNECT at once. (By default
+// the ID and the password are typed 30 ms a key, then CONNECT: the viewer prepared once the ID is
+// whole has a few hundred milliseconds before the press.)
+//
 // Run by hand: build/bench/connect_time_bench [runs, default 5] [other build's bin folder]
 // With a second build's bin folder, each run measures that build's installations right after
 // this build's, under the same load: before and after side by side.
@@ -53,6 +58,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kSettle = 2s;
+// xdotool spends half of it between a key's press and its release: a key every 150 ms.
+constexpr auto kUserKeyDelay = 300ms;
 
 const char* const kPhases[] = {"where-is-host", "init", "offer", "answer", "connection", "first frame", "total"};
 constexpr int kPhaseCount = int(std::size(kPhases));
@@ -126,7 +133,11 @@ std::vector<double> MeasureOneConnection(const QString& bin, const LocalServiceP
     std::this_thread::sleep_for(kSettle);
     const uint64_t before = service.lastSequence();
     Clock::time_point pressed{};
-    if (!pair.connectFromController(pair.hostId(), pair.hostPassword(), &pressed))
+    const bool typed = qEnvironmentVariableIntValue("CONNECT_BENCH_USER_TYPING") == 1
+                           ? pair.focusController() && pair.typePassword(pair.hostPassword()) &&
+                                 pair.typeHostId(pair.hostId(), kUserKeyDelay) && pair.pressConnect(&pressed)
+                           : pair.connectFromController(pair.hostId(), pair.hostPassword(), &pressed);
+    if (!typed)
         return {};
     // Polled without a pause: the screen read itself is the step.
     Clock::time_point seen{};

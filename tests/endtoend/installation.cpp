@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -96,6 +97,21 @@ void Installation::stopProgram() {
         FProgram->terminate(15s);
     endEveryProcessOfTheInstallation();
     FProgram.reset();  // kills the program if it is still there, by its id
+}
+
+bool Installation::terminateProgram() {
+    if (FProgram && !FProgram->exited())
+        FProgram->terminate(15s);
+    return !FProgram || FProgram->exited();
+}
+
+std::vector<uint32_t> Installation::companionProcesses(const QString& folderName) const {
+    const uint32_t program = programPid();
+    std::vector<uint32_t> found;
+    for (const ProcessEntry& process : ListProcesses())
+        if (process.parentId == program && !process.zombie && QFileInfo(process.fullPath).dir().dirName() == folderName)
+            found.push_back(process.processId);
+    return found;
 }
 
 // The companions the program started carry its data root; whatever of them is left is ended.
@@ -283,8 +299,8 @@ bool Installation::logIn(const QString& user, const QString& password) const {
            clickWidget(QStringLiteral("scGPButton_Login"));
 }
 
-bool Installation::type(const QString& text) const {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}).has_value();
+bool Installation::type(const QString& text, std::chrono::milliseconds keyDelay) const {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelay.count()), text}).has_value();
 }
 
 bool Installation::press(const QString& key) const { return xdotool({QStringLiteral("key"), key}).has_value(); }

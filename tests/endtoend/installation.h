@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ public:
     bool running();
     // Ends the program (SIGTERM), then every process of the installation still running.
     void stopProgram();
+    // Ends the program alone (SIGTERM, waited for); false when it did not end.
+    bool terminateProgram();
+    // The companions the program runs of that kind: its children whose executable it wrote into
+    // a folder of that name ("ZandrexRemoteControlViewer": its desktop viewers).
+    std::vector<uint32_t> companionProcesses(const QString& folderName) const;
 
     // Sets a value of the user's settings as the settings page stores it; only while the
     // program is stopped, after it ran once (it makes the database). False when not written.
@@ -84,7 +90,9 @@ public:
     // close as a window manager asks when its user clicks its close button (WM_DELETE_WINDOW).
     bool focus(const ShownWindow& window) const;
     bool click(const ShownWindow& window, QPoint inWindow) const;
-    bool type(const QString& text) const;
+    // A key at a time, `keyDelay` apart (a user types some 150 ms apart).
+    static constexpr std::chrono::milliseconds kKeyDelay{30};
+    bool type(const QString& text, std::chrono::milliseconds keyDelay = kKeyDelay) const;
     bool press(const QString& key) const;
     bool close(const ShownWindow& window) const;
     // The window put above the others (without a window manager nothing keeps a dialog above the

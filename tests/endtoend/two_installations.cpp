@@ -112,16 +112,26 @@ void TwoInstallations::uncoverHostScreen() { FPainter.reset(); }
 
 bool TwoInstallations::connectFromController(const QString& id, const QString& password,
                                              std::chrono::steady_clock::time_point* pressedAt) {
-    Installation& user = *FController;
+    return focusController() && typeHostId(id) && typePassword(password) && pressConnect(pressedAt);
+}
+
+bool TwoInstallations::focusController() {
     std::optional<Installation::ShownWindow> window;
-    const auto press = [&] {
-        if (pressedAt)
-            *pressedAt = std::chrono::steady_clock::now();
-        return user.clickWidget(QStringLiteral("BT_connetti"));
-    };
-    return waitUntil([&] { return (window = user.mainWindow()).has_value(); }, 30s) &&
-           user.focus(*window) && user.clickWidget(QStringLiteral("ed_IDTargetHost")) && user.type(id) &&
-           user.clickWidget(QStringLiteral("scGPPasswordEdit_HomeConnect")) && user.type(password) && press();
+    return waitUntil([&] { return (window = FController->mainWindow()).has_value(); }, 30s) && FController->focus(*window);
+}
+
+bool TwoInstallations::typeHostId(const QString& text, std::chrono::milliseconds keyDelay) {
+    return FController->clickWidget(QStringLiteral("ed_IDTargetHost")) && FController->type(text, keyDelay);
+}
+
+bool TwoInstallations::typePassword(const QString& text) {
+    return FController->clickWidget(QStringLiteral("scGPPasswordEdit_HomeConnect")) && FController->type(text);
+}
+
+bool TwoInstallations::pressConnect(std::chrono::steady_clock::time_point* pressedAt) {
+    if (pressedAt)
+        *pressedAt = std::chrono::steady_clock::now();
+    return FController->clickWidget(QStringLiteral("BT_connetti"));
 }
 
 namespace {

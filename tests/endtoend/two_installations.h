@@ -63,6 +63,12 @@ public:
     // (when given) is stamped just before the click on CONNECT goes out.
     bool connectFromController(const QString& id, const QString& password,
                                std::chrono::steady_clock::time_point* pressedAt = nullptr);
+    // The same steps one by one: the main window focused; a click in the ID box (or the password
+    // box) and `text` typed there; more keys typed where the focus is; CONNECT pressed.
+    bool focusController();
+    bool typeHostId(const QString& text, std::chrono::milliseconds keyDelay = Installation::kKeyDelay);
+    bool typePassword(const QString& text);
+    bool pressConnect(std::chrono::steady_clock::time_point* pressedAt = nullptr);
     // The first dialog or message box of the program on that side, if one is shown; whether the
     // controller's program shows one of that title ("Warning").
     std::optional<Installation::ShownWindow> controllerDialog() const;

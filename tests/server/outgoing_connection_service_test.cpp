@@ -81,15 +81,17 @@ TEST_F(OutgoingConnectionServiceTest, EachFailureShowsItsTextWithTheIdInGroups) 
     EXPECT_FALSE(GV_ConnectionAttemptInProgress);
 }
 
-// While the ID box is edited: the viewer of the host it holds is prepared with its relay servers,
-// never for a part of an ID or the own one; another ID ends the first. The press takes the
-// prepared viewer as it is, its relay servers not asked for again.
+// While the ID box is edited: a viewer is kept warm from the first key on, and the viewer of the
+// host it holds is prepared with its relay servers, never for a part of an ID or the own one;
+// another ID ends the first. The press takes the prepared viewer as it is, its relay servers not
+// asked for again; edits during the attempt keep nothing warm.
 TEST_F(OutgoingConnectionServiceTest, TheIdBoxPreparesTheViewerOfTheHostItHoldsAndThePressTakesIt) {
     const auto host = Installation();
     const QString other = QStringLiteral("555666777");
     for (const QString& text : {host->id().left(4), FormatIDRemote(GV_IDRemote.get()), QString()})
         Connection->HostIdTyped(text);
     EXPECT_TRUE(Viewers.Prepared.isEmpty());
+    EXPECT_EQ(Viewers.KeptWarm, 3);
     Connection->HostIdTyped(FormatIDRemote(other));
     Connection->HostIdTyped(other);
     Connection->HostIdTyped(host->id());
@@ -97,7 +99,12 @@ TEST_F(OutgoingConnectionServiceTest, TheIdBoxPreparesTheViewerOfTheHostItHoldsA
     EXPECT_EQ(Viewers.RelayServersFetched, (QStringList{other, host->id()}));
     EXPECT_EQ(Viewers.Ended, QStringList{other});
 
-    Window.DuringProgress = [&] { AnswerInit(*host, OwnId, QStringLiteral("offer")); };
+    Window.DuringProgress = [&] {
+        const int keptWarm = Viewers.KeptWarm;
+        Connection->HostIdTyped(other);
+        EXPECT_EQ(Viewers.KeptWarm, keptWarm);
+        AnswerInit(*host, OwnId, QStringLiteral("offer"));
+    };
     Connect(host->id(), QStringLiteral("secret-1234"));
     EXPECT_TRUE(Window.Failures().isEmpty()) << Window.Failures().join(u'|').toStdString();
     ASSERT_FALSE(Viewers.Lines.isEmpty());

@@ -26,6 +26,7 @@ public:
         Prepared.append(line.hostId);
         PreparedDevices.append(line.device);
     }
+    void KeepAViewerWarm() override { ++KeptWarm; }
     void FetchRelayServers(const QString& hostId) override { RelayServersFetched.append(hostId); }
     void AttemptEnded(const QString& hostId) override { Ended.append(hostId); }
     bool ShowViewer(const QString& hostId) override {
@@ -50,6 +51,7 @@ public:
     QList<ViewerLine> Lines;
     QStringList Prepared;  // the hosts whose viewer was prepared, in order
     QStringList PreparedDevices;  // and the device each was prepared for
+    int KeptWarm = 0;  // how often a viewer was asked to be kept warm
     QStringList RelayServersFetched;  // the hosts whose relay servers were asked for, in order
     QStringList Ended;  // the hosts whose attempt ended before a line came, in order
     QStringList Shown;

@@ -5,6 +5,7 @@
 // of it.
 
 #include "companions/chat_forwarding.h"
+#include "foundation/db_user.h"
 #include "foundation/pipe_json.h"
 #include "foundation/text_digests.h"
 #include "foundation/xor_hex_scrambler.h"
@@ -31,21 +32,6 @@ QStringList HostFrames(const ScriptedSignallingClient& host, const QString& to) 
             host.peerMessage(to, QStringLiteral("candidate"), CandidatePayload(50000)),
             host.peerMessage(to, QStringLiteral("candidate"), CandidatePayload(50001))};
 }
-
-// Moves the test's clock on with real time, for a viewer that takes real seconds to listen.
-class RealTimeClockDriver {
-public:
-    explicit RealTimeClockDriver(ManualClock& clock)
-        : FThread([&clock](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  std::this_thread::sleep_for(20ms);
-                  clock.advance(20ms);
-              }
-          }) {}
-
-private:
-    std::jthread FThread;
-};
 
 // The web API's relay-server requests the service received after `before`.
 int RelayServerRequestsAfter(LocalService& service, uint64_t before) {
@@ -343,6 +329,28 @@ TEST_F(DesktopViewerLinksTest, APreparedViewerIsTakenByTheHostsFirstLineWithTheS
     EXPECT_EQ(RelayServerRequestsAfter(Service, before), 1);  // the greeting used the answer asked ahead
     EXPECT_TRUE(Links->HasViewer(host->id()));
     EXPECT_EQ(Links->list()->GF_GetViewer(host->id())->state()._device, QStringLiteral("PC"));
+}
+
+// The user database's settings for the host are read while the host has not answered yet (opening
+// the database costs tens of milliseconds): the greeting carries them.
+TEST_F(DesktopViewerLinksTest, APreparedViewersGreetingCarriesTheSettingsTheUserDatabaseKeeps) {
+    ASSERT_TRUE(QDir().mkpath(UserFolder));
+    TDBUser database(UserFolder);
+    ASSERT_EQ(database.ConnectDB(), QString());
+    const auto host = TargetHost();
+    ASSERT_TRUE(database.SetConfigValue(QStringLiteral("BrowserLastDirectiory"), QStringLiteral("C:\\last"), 0));
+    ASSERT_TRUE(database.SetHostConfigValue(host->id(), QStringLiteral("BrowserLastDirectiory"), QStringLiteral("C:\\host")));
+    GV_UserDB = &database;
+    Links->PrepareViewer({.hostId = host->id(), .device = QStringLiteral("PC"), .videoQuality = VQ_Medium});
+    ASSERT_EQ(StartedViewers().size(), 1u);
+    const QString offer = host->peerMessage(OwnId, QStringLiteral("offer"), kOfferPayload);
+    host->send(offer);
+    const bool greeted = AwaitViewerLines(StartedViewers().front(), 2);
+    GV_UserDB = nullptr;
+    ASSERT_TRUE(greeted);
+    const QString hello = ViewerLines(StartedViewers().front()).front();
+    EXPECT_TRUE(hello.contains(QStringLiteral(R"("HostLastDirectory":"C:\\host")"))) << hello.toStdString();
+    EXPECT_TRUE(hello.contains(QStringLiteral(R"("last_path":"C:\\last")"))) << hello.toStdString();
 }
 
 class PreparedViewerLimitTest : public ViewerRoadTest {

@@ -36,6 +36,8 @@ TEST(ViewerHelloTest, TheLineHoldsEveryKeyInItsOrder) {
         .autoRecordingSession = false,
         .fitToWindowAtConnection = true,
         .DomainBasedOnLanguageName = QStringLiteral("it"),
+        .idhost = QStringLiteral("123456789"),
+        .device = QStringLiteral("PC"),
         .servers = {CT_IceServer{.id = QStringLiteral("7"), .URL = QStringLiteral("turn.example"), .username = QStringLiteral("u"),
                                  .password = QStringLiteral("p"), .port = 3478, .TType = QStringLiteral("turn"),
                                  .Trasport = QStringLiteral("udp")},
@@ -50,6 +52,7 @@ TEST(ViewerHelloTest, TheLineHoldsEveryKeyInItsOrder) {
                        R"("IpLan":"10.0.0.2","Ip":"203.0.113.9","HostLastDirectory":"C:\\h","RecordingPath":"/home/u/Video/",)"
                        R"("LocalSnapshotsPath":"/home/u/Snapshots/","last_path":"C:\\l","OperatorToken":"tok","PromptForNote":"1",)"
                        R"("autoRecordingSession":"0","fitToWindowAtConnection":"1","DomainBasedOnLanguageName":"it",)"
+                       R"("idhost":"123456789","device":"PC",)"
                        R"("servers":[{"id":"7","URL":"turn.example","username":")") +
         EncryptXorHex(QStringLiteral("u")) + QStringLiteral(R"(","password":")") + EncryptXorHex(QStringLiteral("p")) +
         QStringLiteral(R"(","port":"3478","Type":"turn","Trasport":"udp"},)"
@@ -111,7 +114,9 @@ TEST_F(ViewerHelloFactsTest, TheStoredDirectoriesComeFromTheUserDatabaseAndTheOp
     GV_SnapshotsFolder = QStringLiteral("/home/u/Snapshots");
     GV_OperatorInfo.update([](CT_TOperatorInfo& info) { info.sToken = QStringLiteral("stale token"); });
 
-    ViewerHelloFacts facts = GatherViewerHelloFacts(QStringLiteral("123456789"), Folder.path(), 9, VQ_Ultra, {});
+    ViewerHelloFacts facts = GatherViewerHelloFacts(QStringLiteral("123456789"), QStringLiteral("PC"), Folder.path(), 9, VQ_Ultra, {});
+    EXPECT_EQ(facts.idhost, QStringLiteral("123456789"));
+    EXPECT_EQ(facts.device, QStringLiteral("PC"));
     EXPECT_EQ(facts.HostLastDirectory, QStringLiteral("C:\\host"));
     EXPECT_EQ(facts.last_path, QStringLiteral("C:\\last"));
     EXPECT_EQ(facts.dbuserpath, Folder.path() + QLatin1Char('/'));
@@ -125,7 +130,7 @@ TEST_F(ViewerHelloFactsTest, TheStoredDirectoriesComeFromTheUserDatabaseAndTheOp
 
     GV_OperatorInfo.update([](CT_TOperatorInfo& info) { info.sOperatorRole = QStringLiteral("operator"); });
     GV_CustomRecordingPath = QStringLiteral("/srv/recordings");
-    facts = GatherViewerHelloFacts(QStringLiteral("987654321"), Folder.path(), 9, VQ_Poor, {});
+    facts = GatherViewerHelloFacts(QStringLiteral("987654321"), QStringLiteral("IOS"), Folder.path(), 9, VQ_Poor, {});
     EXPECT_EQ(facts.OperatorToken, QStringLiteral("stale token"));
     EXPECT_TRUE(facts.PromptForNote);
     EXPECT_TRUE(facts.autoRecordingSession);
@@ -135,7 +140,8 @@ TEST_F(ViewerHelloFactsTest, TheStoredDirectoriesComeFromTheUserDatabaseAndTheOp
 
 TEST_F(ViewerHelloFactsTest, AnUnreadableDatabaseSendsTheSettingsEmpty) {
     const ViewerHelloFacts facts =
-        GatherViewerHelloFacts(QStringLiteral("123456789"), Folder.filePath(QStringLiteral("no/such/folder")), 9, VQ_Medium, {});
+        GatherViewerHelloFacts(QStringLiteral("123456789"), QStringLiteral("PC"), Folder.filePath(QStringLiteral("no/such/folder")), 9,
+                               VQ_Medium, {});
     EXPECT_EQ(facts.HostLastDirectory, QString());
     EXPECT_EQ(facts.last_path, QString());
 }

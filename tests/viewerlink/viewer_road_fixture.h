@@ -25,8 +25,24 @@
 #include <QFile>
 #include <csignal>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Moves the test's clock on with real time, for a viewer that takes real seconds to listen.
+class RealTimeClockDriver {
+public:
+    explicit RealTimeClockDriver(ManualClock& clock)
+        : FThread([&clock](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  clock.advance(std::chrono::milliseconds(20));
+              }
+          }) {}
+
+private:
+    std::jthread FThread;
+};
 
 class ViewerRoadTest : public RelayHubTest {
 protected:

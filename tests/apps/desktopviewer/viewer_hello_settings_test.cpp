@@ -27,11 +27,15 @@ TEST(ViewerHelloSettings, KeepsTheSettingsAndUnscramblesTheRelayServers) {
     facts.RecordingPath = QStringLiteral("/home/u/Video/");
     facts.autoRecordingSession = true;
     facts.fitToWindowAtConnection = true;
+    facts.idhost = QStringLiteral("123456789");
+    facts.device = QStringLiteral("PC");
     facts.servers = {Server(QStringLiteral("relay.example"), QStringLiteral("user"), QStringLiteral("pässword")),
                      Server(QStringLiteral("open.example"), QString(), QStringLiteral("ignored"))};
     const std::optional<ViewerHelloSettings> settings =
         ViewerHelloSettingsReader::read(PipeJsonReader(WriteViewerHello(facts)));
     ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->hostId, QStringLiteral("123456789"));
+    EXPECT_EQ(settings->device, QStringLiteral("PC"));
     EXPECT_EQ(settings->thumbnailWidth, 164);
     EXPECT_EQ(settings->thumbnailHeight, 110);
     EXPECT_EQ(settings->videoQuality, VQ_Highest);
@@ -57,6 +61,30 @@ TEST(ViewerHelloSettings, AnEmptyOrUnknownQualityIsMedium) {
         ASSERT_TRUE(settings);
         EXPECT_EQ(settings->videoQuality, VQ_Medium) << quality;
     }
+}
+
+// A viewer kept warm takes its host from here: an ID that is no plain ID, or a device name beyond
+// any device's, names nothing rather than something the window, the chat and the requests would
+// carry.
+TEST(ViewerHelloSettings, AHostOrDeviceNoMainProgramWritesReadsEmpty) {
+    const QString longName(65, QLatin1Char('7'));
+    const std::pair<QString, QString> hostile[] = {
+        {QStringLiteral("123 456"), QStringLiteral(R"(P\u0007C)")},
+        {QStringLiteral("12\u00e9"), QStringLiteral(R"(PC\nIOS)")},
+        {QStringLiteral("../1"), longName},
+        {longName, QString()},
+    };
+    for (const auto& [id, device] : hostile) {
+        const QString line = QStringLiteral(R"({"command":"HELLO","idhost":"%1","device":"%2"})").arg(id, device);
+        const auto settings = ViewerHelloSettingsReader::read(PipeJsonReader(line));
+        ASSERT_TRUE(settings) << line.toStdString();
+        EXPECT_EQ(settings->hostId, QString()) << id.toStdString();
+        EXPECT_EQ(settings->device, QString()) << device.toStdString();
+    }
+    const auto numbers = ViewerHelloSettingsReader::read(PipeJsonReader(QStringLiteral(R"({"command":"HELLO","idhost":7,"device":[1]})")));
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->hostId, QString());
+    EXPECT_EQ(numbers->device, QString());
 }
 
 // Hostile values: a thumbnail beyond any screen, servers that are no objects, another verb.
