@@ -3,9 +3,12 @@
 
 #include "tests/native/helper_process.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace helper_figures {
 
@@ -27,6 +30,22 @@ inline std::uint64_t bytesSent(quol_test::HelperProcess& side, const std::string
     for (const auto& line : side.linesStarting("stat " + label + " outbound-rtp bytesSent "))
         total += std::strtoull(line.substr(line.rfind(' ') + 1).c_str(), nullptr, 10);
     return total;
+}
+
+// The moments (monotonic clock) each line of the library's log that holds `marker` names after
+// " at ", in the line's order; one entry per line. The library writes them at log level 3.
+inline std::vector<std::vector<std::chrono::steady_clock::time_point>> stampsLogged(const std::string& logFile,
+                                                                                     const std::string& marker) {
+    std::vector<std::vector<std::chrono::steady_clock::time_point>> lines;
+    std::ifstream in(logFile);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(marker) == std::string::npos)
+            continue;
+        auto& stamps = lines.emplace_back();
+        for (std::size_t at = line.find(" at "); at != std::string::npos; at = line.find(" at ", at + 4))
+            stamps.emplace_back(std::chrono::microseconds(std::strtoll(line.c_str() + at + 4, nullptr, 10)));
+    }
+    return lines;
 }
 
 }  // namespace helper_figures

@@ -25,6 +25,15 @@
 //                   loopback, the other engine's jitter buffer and decoder
 //   change->complete  the same to the moment the frame's last packet reached the other engine,
 //                   before its decode ("prompt" runs)
+//   where it goes   from our library's log (level 3), each frame that carried a change:
+//     capture wait    from the newest change drawn before the capture's look to the look
+//     capture         the look: the copy from the X server and the conversion to the encoders'
+//                     format, to the frame handed to the encoder's queue
+//     encode          from the encoder taking the frame to its output (the queue's wait is the
+//                     rest: change->complete less these three is the queue, the way out and the
+//                     other engine's receipt)
+//   "decoded" is when the other engine's decoder gave the frame, before the script converts it to
+//   RGB for its probe.
 //   sender, kB/s, key frames asked  as above
 //
 // aiortc holds each frame until the next one begins to arrive, a frame interval no browser's
@@ -102,7 +111,7 @@ public:
     // Connected, our screen streamed at 30 fps and a first frame decoded there. `probe` names the
     // point whose colour each frame report gives; `prompt` has the other engine decode each frame
     // at its last packet.
-    bool connect(int probeX, int probeY, bool prompt, std::uint32_t bitRate) {
+    bool connect(int probeX, int probeY, bool prompt, std::uint32_t bitRate, bool frameTimings = false) {
         std::size_t fromOurs = 0, fromTheirs = 0;
         if (ours->waitLine("loaded", fromOurs).empty() || theirs->waitLine("loaded", fromTheirs).empty())
             return false;
@@ -114,6 +123,8 @@ public:
             if (theirs->waitLine("prompt ", fromTheirs).empty())
                 return false;
         }
+        if (frameTimings)
+            ours->send("debug 3");
         ours->send("screen 30 0 0");
         if (bitRate > 0)
             ours->send("limits " + std::to_string(bitRate) + " 0 0");
@@ -150,6 +161,9 @@ private:
             if (!fromOurs && line.rfind("arrived ", 0) == 0) {
                 std::lock_guard guard(FLock);
                 FArrivedAt = Clock::time_point(std::chrono::microseconds(std::strtoll(line.c_str() + 8, nullptr, 10)));
+            } else if (!fromOurs && line.rfind("decoded ", 0) == 0) {
+                std::lock_guard guard(FLock);
+                FDecodedAt = Clock::time_point(std::chrono::microseconds(std::strtoll(line.c_str() + 8, nullptr, 10)));
             } else if (!fromOurs && line.rfind("frame ", 0) == 0) {
                 // "frame <width> <height> <r,g,b>" (the colour at the probe).
                 FrameSeen frame{.at = Clock::now()};
@@ -157,6 +171,8 @@ private:
                 std::istringstream words(line.substr(6));
                 words >> frame.width >> frame.height >> frame.red >> comma >> frame.green >> comma >> frame.blue;
                 std::lock_guard guard(FLock);
+                if (FDecodedAt)
+                    frame.at = *std::exchange(FDecodedAt, std::nullopt);
                 FFrames.push_back(frame);
                 if (FArrivedAt) {
                     frame.at = *std::exchange(FArrivedAt, std::nullopt);
@@ -179,6 +195,7 @@ private:
     std::vector<FrameSeen> FFrames;
     std::vector<FrameSeen> FArrived;
     std::optional<Clock::time_point> FArrivedAt;
+    std::optional<Clock::time_point> FDecodedAt;
     int FStatsAsked = 0;
 };
 
@@ -197,6 +214,39 @@ struct Setting {
         return false;
     }
 };
+
+// Milliseconds between stamps `from` and `to` of each entry in `stamps` whose stamp `to` lies in
+// [start, end).
+std::vector<double> spans(const std::vector<std::vector<Clock::time_point>>& stamps, std::size_t from, std::size_t to,
+                          Clock::time_point start, Clock::time_point end) {
+    std::vector<double> milliseconds;
+    for (const auto& line : stamps)
+        if (line.size() > std::max(from, to) && line[to] >= start && line[to] < end)
+            milliseconds.push_back(std::chrono::duration<double, std::milli>(line[to] - line[from]).count());
+    return milliseconds;
+}
+
+// Where the time from a change to the encoded frame went, from our library's log (see the top).
+void reportFrameTimings(benchmark::State& state, const std::string& logFile, const ScreenFlipper& flipper,
+                        Clock::time_point start, Clock::time_point end) {
+    using screen_changes::percentile;
+    // looked at, copied at, handed on at
+    const auto captures = helper_figures::stampsLogged(logFile, "[ScreenSource.deliverImage]");
+    std::vector<double> waits;
+    for (const auto& line : captures) {
+        const auto change = std::upper_bound(flipper.issuedAt.begin(), flipper.issuedAt.end(), line.front());
+        if (line.front() >= start && line.front() < end && change != flipper.issuedAt.begin())
+            waits.push_back(std::chrono::duration<double, std::milli>(line.front() - *std::prev(change)).count());
+    }
+    const std::vector<double> capture = spans(captures, 0, 2, start, end);
+    // taken at, encoded at
+    const std::vector<double> encode = spans(helper_figures::stampsLogged(logFile, "[VideoSender.encoded]"), 0, 1, start, end);
+    state.counters["capture wait p95"] = percentile(waits, 0.95);
+    state.counters["capture p50"] = percentile(capture, 0.5);
+    state.counters["capture p95"] = percentile(capture, 0.95);
+    state.counters["encode p50"] = percentile(encode, 0.5);
+    state.counters["encode p95"] = percentile(encode, 0.95);
+}
 
 void BM_StillScreenToStandardEngine(benchmark::State& state) {
     for (auto _ : state) {
@@ -257,7 +307,7 @@ void BM_MotionToStandardEngine(benchmark::State& state) {
         const std::string display = setting.display.name().toStdString();
         ScreenFlipper flipper(display, 0, 0, Width, Height);
         StandardPeers peers(setting.place, setting.display.name(), setting.logFile, codec);
-        if (!peers.connect(flipper.centreX, flipper.centreY, prompt, 4000000)) {
+        if (!peers.connect(flipper.centreX, flipper.centreY, prompt, 4000000, true)) {
             peers.tell();
             state.SkipWithError("no picture at the other engine");
             break;
@@ -303,6 +353,7 @@ void BM_MotionToStandardEngine(benchmark::State& state) {
         state.counters["sender"] = cpu / wall;
         state.counters["kB/s"] = bytesAfter > bytesBefore ? static_cast<double>(bytesAfter - bytesBefore) / 1000 / wall : 0;
         state.counters["key frames asked"] = countLinesContaining(setting.logFile, "a key frame is asked for") - askedBefore;
+        reportFrameTimings(state, setting.logFile, flipper, start, end);
         state.SetLabel(codec + (prompt ? ", decoded at the last packet" : ", aiortc's own hand-on"));
     }
 }

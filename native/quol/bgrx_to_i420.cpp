@@ -23,43 +23,72 @@ inline std::uint8_t luma(const std::uint8_t* pixel) {
     return static_cast<std::uint8_t>((YR * pixel[2] + YG * pixel[1] + YB * pixel[0] + LumaOffset) >> Shift);
 }
 
+// The chroma of a 2x2 block from the sums of its four pixels' components.
+inline void chroma(int blue, int green, int red, std::uint8_t& u, std::uint8_t& v) {
+    u = static_cast<std::uint8_t>((UR * red + UG * green + UB * blue + ChromaOffset) >> (Shift + 2));
+    v = static_cast<std::uint8_t>((VR * red + VG * green + VB * blue + ChromaOffset) >> (Shift + 2));
+}
+
+// The two loops below carry the conversion's whole cost: vectorised for the machine they run on
+// (AVX2 where there is one), whatever the level of optimisation of the rest.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define VECTOR_LOOP __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#else
+#define VECTOR_LOOP
+#endif
+
 struct Area {
     int left, right;  // columns, left even
 };
+
+// Luma of `count` pixels of one row.
+VECTOR_LOOP void lumaRow(const std::uint8_t* __restrict pixels, std::uint8_t* __restrict out, int count) {
+    for (int index = 0; index < count; ++index)
+        out[index] = luma(pixels + index * 4);
+}
+
+// Chroma of `count` 2x2 blocks of the row pair `top`/`bottom`, each block four pixels: the loops
+// are plain, with no edge case inside, so that the compiler turns them into vector code.
+VECTOR_LOOP void chromaRow(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
+                           std::uint8_t* __restrict u, std::uint8_t* __restrict v, int count) {
+    for (int index = 0; index < count; ++index) {
+        const std::uint8_t* a = top + index * 8;
+        const std::uint8_t* c = bottom + index * 8;
+        const int blue = a[0] + a[4] + c[0] + c[4];
+        const int green = a[1] + a[5] + c[1] + c[5];
+        const int red = a[2] + a[6] + c[2] + c[6];
+        chroma(blue, green, red, u[index], v[index]);
+    }
+}
 
 // Rows [first, end) of the pair-aligned rectangle with columns `area`; `first` is even.
 void convertRows(const std::uint8_t* pixels, int stride, int width, int height, Area area, int first, int end,
                  I420Image& picture) {
     const int lumaStride = picture.lumaStride();
     const int chromaStride = picture.chromaStride();
+    // Whole pairs of columns (a rectangle ending on an odd column takes its pair's other one);
+    // an odd last column of the image pairs with itself.
+    const int pairs = (std::min((area.right + 1) & ~1, width & ~1) - area.left) / 2;
+    const bool oddLast = area.right == width && (width & 1);
     for (int row = first; row < end; row += 2) {
         const std::uint8_t* top = pixels + static_cast<std::ptrdiff_t>(row) * stride;
         // An odd last row pairs with itself.
-        const std::uint8_t* bottom = row + 1 < height ? top + stride : top;
+        const bool bottomRow = row + 1 < height;
+        const std::uint8_t* bottom = bottomRow ? top + stride : top;
         std::uint8_t* lumaTop = picture.luma() + static_cast<std::size_t>(row) * lumaStride;
-        std::uint8_t* lumaBottom = row + 1 < height ? lumaTop + lumaStride : nullptr;
         std::uint8_t* u = picture.u() + static_cast<std::size_t>(row / 2) * chromaStride;
         std::uint8_t* v = picture.v() + static_cast<std::size_t>(row / 2) * chromaStride;
-        for (int column = area.left; column < area.right; column += 2) {
-            // An odd last column pairs with itself.
-            const int next = column + 1 < width ? column + 1 : column;
+        const int columns = 2 * pairs + (oddLast ? 1 : 0);
+        lumaRow(top + area.left * 4, lumaTop + area.left, columns);
+        if (bottomRow)
+            lumaRow(bottom + area.left * 4, lumaTop + lumaStride + area.left, columns);
+        chromaRow(top + area.left * 4, bottom + area.left * 4, u + area.left / 2, v + area.left / 2, pairs);
+        if (oddLast) {
+            const int column = width - 1;
             const std::uint8_t* a = top + column * 4;
-            const std::uint8_t* b = top + next * 4;
             const std::uint8_t* c = bottom + column * 4;
-            const std::uint8_t* d = bottom + next * 4;
-            lumaTop[column] = luma(a);
-            if (next != column)
-                lumaTop[next] = luma(b);
-            if (lumaBottom) {
-                lumaBottom[column] = luma(c);
-                if (next != column)
-                    lumaBottom[next] = luma(d);
-            }
-            const int blue = a[0] + b[0] + c[0] + d[0];
-            const int green = a[1] + b[1] + c[1] + d[1];
-            const int red = a[2] + b[2] + c[2] + d[2];
-            u[column / 2] = static_cast<std::uint8_t>((UR * red + UG * green + UB * blue + ChromaOffset) >> (Shift + 2));
-            v[column / 2] = static_cast<std::uint8_t>((VR * red + VG * green + VB * blue + ChromaOffset) >> (Shift + 2));
+            chroma(2 * (a[0] + c[0]), 2 * (a[1] + c[1]), 2 * (a[2] + c[2]), u[column / 2], v[column / 2]);
         }
     }
 }

@@ -6,6 +6,7 @@
 // Lines go to the file named by ZRQUOL_LOG_FILE (appended, one process may share it with
 // another) or, when that variable is empty, to standard error.
 
+#include <chrono>
 #include <string>
 
 namespace quol {
@@ -25,5 +26,11 @@ inline void logError(const std::string& text) { QuolLog::write(LogLevel::Error, 
 inline void logWarning(const std::string& text) { QuolLog::write(LogLevel::Warning, text); }
 inline void logInfo(const std::string& text) { QuolLog::write(LogLevel::Info, text); }
 inline void logDebug(const std::string& text) { QuolLog::write(LogLevel::Debug, text); }
+
+// A moment as microseconds of the monotonic clock, the clock other processes on the machine
+// stamp their own events by: lines that time a frame's way can be set beside theirs.
+inline std::string monotonicMicroseconds(std::chrono::steady_clock::time_point at) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count());
+}
 
 }  // namespace quol

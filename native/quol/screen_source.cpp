@@ -174,6 +174,7 @@ bool ScreenSource::followMonitor(ScreenGrabber& grabber) {
 }
 
 void ScreenSource::captureFrame() {
+    FLookedAt = std::chrono::steady_clock::now();
     ScreenGrabber* grabber = currentGrabber();
     if (!grabber || !followMonitor(*grabber))
         return;
@@ -182,6 +183,7 @@ void ScreenSource::captureFrame() {
         FCapturedMonitor = -1;
         return;
     }
+    FCopiedAt = std::chrono::steady_clock::now();
     const bool sinkAdded = takeSinkAdded();
     if (!FChanged.empty())
         deliverImage(*grabber);
@@ -201,6 +203,10 @@ void ScreenSource::deliverImage(const ScreenGrabber& grabber) {
     FLastShown = packed;
     FRepeat.changed(std::chrono::steady_clock::now());
     repeatLastFrame();
+    if (QuolLog::enabled(LogLevel::Debug))
+        logDebug("[ScreenSource.deliverImage] frame handed on: looked at " + monotonicMicroseconds(FLookedAt) +
+                 ", copied at " + monotonicMicroseconds(FCopiedAt) + ", handed on at " +
+                 monotonicMicroseconds(std::chrono::steady_clock::now()) + " (microseconds of the monotonic clock)");
 }
 
 GstSample* ScreenSource::planarSample(const ScreenGrabber& grabber) {

@@ -86,6 +86,9 @@ private:
     GstSample* FLastFrame = nullptr;  // planar, for the sinks
     GstSample* FLastShown = nullptr;  // packed, for local renderers; nullptr while there are none
     StillRepeat FRepeat;  // capture thread only
+    // Capture thread: when the current look began and its copy ended (for the debug log).
+    std::chrono::steady_clock::time_point FLookedAt{};
+    std::chrono::steady_clock::time_point FCopiedAt{};
 };
 
 }  // namespace quol

@@ -49,11 +49,16 @@ std::string encoderDescription(const VideoCodec& codec, int payload, int bitrate
         // VP8 encodes on one thread: libvpx's VP8 threads wait for each other's rows in busy
         // loops, and on a machine with other work running 1080p then fell from 30 to 3-13 frames
         // a second while burning more than a core; one thread keeps 30 at less CPU. VP9's
-        // row-based threads do not suffer from it.
+        // row-based threads do not suffer from it (nor did two VP8 threads: the spinning doubled
+        // the CPU time of a frame and its p95 on a busy machine).
+        // VP8's tokens go in four partitions: a receiver's decoder works on rows in parallel only
+        // across partitions (one partition decodes on one thread whatever it was given), and a
+        // 1080p frame is where that counts. Our one encoding thread is no slower for it. ("4" is
+        // the enumeration's nick for four; its value 2 would be read as the nick "2".)
         chain += element + " name=encoder deadline=1 end-usage=cbr lag-in-frames=0 error-resilient=default threads=" +
                  (name == "VP8" ? "1" : threads) + " keyframe-max-dist=" + key + " target-bitrate=" + bits +
                  " static-threshold=1" +
-                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=-16");
+                 (name == "VP9" ? " cpu-used=9 row-mt=true tile-columns=2 aq-mode=3" : " cpu-used=-16 token-partitions=4");
         chain += std::string(" ! ") + (name == "VP8" ? "rtpvp8pay" : "rtpvp9pay") + " picture-id-mode=15-bit pt=" + pt;
         return chain;
     }

@@ -180,6 +180,7 @@ void VideoSender::watchKeyFrameRequests(GstElement* encoder) {
     // The request passes on to the encoder, which makes the next frame it gets a key frame.
     FEncoded = static_cast<GstPad*>(gst_object_ref(pad));
     countEncodedFrames(pad);
+    stampEncoderInput(element);
     gst_pad_add_probe(
         pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
@@ -209,6 +210,15 @@ void VideoSender::countEncodedFrames(GstPad* pad) {
             GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
             if (auto sender = static_cast<WeakSender*>(data)->lock(); sender && buffer) {
                 const int frame = ++sender->FFramesEncoded;
+                // No look-ahead: a frame leaves the encoder on the thread that gave it, before the next.
+                if (QuolLog::enabled(LogLevel::Debug)) {
+                    const std::chrono::steady_clock::time_point took{
+                        std::chrono::steady_clock::duration(sender->FEncoderTookAt.load())};
+                    logDebug("[VideoSender.encoded] frame " + std::to_string(frame) + " taken at " +
+                             monotonicMicroseconds(took) + ", encoded at " +
+                             monotonicMicroseconds(std::chrono::steady_clock::now()) +
+                             " (microseconds of the monotonic clock)");
+                }
                 if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
                     sender->FLastKeyFrameBitrate = sender->FEncoderBitrate.load();
                     sender->FLastKeyFrame = frame;
@@ -220,6 +230,19 @@ void VideoSender::countEncodedFrames(GstPad* pad) {
             return GST_PAD_PROBE_OK;
         },
         new WeakSender(weak_from_this()), [](gpointer data) { delete static_cast<WeakSender*>(data); });
+}
+
+void VideoSender::stampEncoderInput(GstElement* element) {
+    GstPad* pad = gst_element_get_static_pad(element, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            if (auto sender = static_cast<WeakSender*>(data)->lock())
+                sender->FEncoderTookAt = std::chrono::steady_clock::now().time_since_epoch().count();
+            return GST_PAD_PROBE_OK;
+        },
+        new WeakSender(weak_from_this()), [](gpointer data) { delete static_cast<WeakSender*>(data); });
+    gst_object_unref(pad);
 }
 
 VideoSender::EncodedFrames VideoSender::encodedFrames() const {

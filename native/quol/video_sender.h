@@ -81,6 +81,7 @@ private:
     void watchKeyFrameRequests(GstElement* encoder);
     // Counts the encoded frames leaving `pad` (the encoder's source pad).
     void countEncodedFrames(GstPad* pad);
+    void stampEncoderInput(GstElement* element);
     // Once DTLS is up, the last frame goes again as a key frame.
     void watchTransport();
     enum class FrameKind { Delta, Key };
@@ -115,6 +116,8 @@ private:
     std::atomic<int> FFramesEncoded{0};
     std::atomic<int> FLastKeyFrame{0};
     std::atomic<int> FLastKeyFrameBitrate{0};
+    // When the encoder took its last frame (steady clock, in its own units), for the debug log.
+    std::atomic<std::chrono::steady_clock::rep> FEncoderTookAt{0};
     bool FKeyFrameDue = false;   // the next frame given to the encoder is to be a key frame
     bool FDetached = false;
     std::chrono::steady_clock::time_point FLastFrame;

@@ -1,5 +1,6 @@
 #include "native/quol/video_source.h"
 
+#include "native/quol/frame_memory.h"
 #include "native/quol/frame_pacing.h"
 #include "native/quol/gobject_glue.h"
 #include "native/quol/library_worker.h"
@@ -116,37 +117,21 @@ GstCaps* VideoSource::sourceCaps(const char* format, int width, int height, int 
 }
 
 GstBuffer* VideoSource::newFrameBuffer(gsize size) {
-    GstBufferPool*& pool = FPools[size];
-    if (!pool) {
-        pool = gst_buffer_pool_new();
-        GstStructure* config = gst_buffer_pool_get_config(pool);
-        gst_buffer_pool_config_set_params(config, nullptr, static_cast<guint>(size), 2, 0);
-        if (!gst_buffer_pool_set_config(pool, config) || !gst_buffer_pool_set_active(pool, TRUE)) {
-            gst_object_unref(pool);
-            FPools.erase(size);
-            return nullptr;
-        }
-    }
-    GstBuffer* buffer = nullptr;
-    if (gst_buffer_pool_acquire_buffer(pool, &buffer, nullptr) != GST_FLOW_OK || !buffer)
+    std::shared_ptr<FrameMemory>& memory = FMemory[size];
+    if (!memory)
+        memory = FrameMemory::create(size);
+    GstBuffer* buffer = memory->newBuffer();
+    if (!buffer)
         return nullptr;
     GST_BUFFER_DURATION(buffer) = GST_SECOND / std::max(1, FFps.load());
-    // Sizes of monitors left behind are not kept for ever.
-    if (FPools.size() > 4) {
-        auto kept = FPools.extract(size);
-        dropPools();
-        FPools.insert(std::move(kept));
+    // Sizes of monitors left behind are not kept for ever (a block still out holds its store
+    // until it comes back).
+    if (FMemory.size() > 4) {
+        auto kept = FMemory.extract(size);
+        FMemory.clear();
+        FMemory.insert(std::move(kept));
     }
     return buffer;
-}
-
-void VideoSource::dropPools() {
-    // A buffer still out holds its pool until it comes back.
-    for (auto& [size, pool] : FPools) {
-        gst_buffer_pool_set_active(pool, FALSE);
-        gst_object_unref(pool);
-    }
-    FPools.clear();
 }
 
 void VideoSource::run(std::stop_token stop) {
@@ -185,7 +170,7 @@ void VideoSource::run(std::stop_token stop) {
             waitForChange(*wait);
     }
     shielded("VideoSource.run", [&] { endCapture(); });
-    dropPools();
+    FMemory.clear();
 }
 
 void VideoSource::waitForChange(const ChangeWait& wait) {

@@ -29,6 +29,8 @@
 
 namespace quol {
 
+class FrameMemory;
+
 // Takes frames from a source. Any thread; never blocks.
 class IFrameSink {
 public:
@@ -100,19 +102,16 @@ protected:
     // Caps of raw frames. They carry the rate: an encoder given a variable rate holds each frame
     // until the next one arrives to learn its duration, a whole frame of delay.
     static GstCaps* sourceCaps(const char* format, int width, int height, int fps);
-    // A buffer for one frame, its duration set from the rate; nullptr when memory runs out.
-    // Capture thread. The buffers come from a pool per size: a frame's worth of fresh memory
-    // each time cost page faults and zeroing in the kernel, more than the copy into it.
+    // A buffer for one frame (contents undefined), its duration set from the rate; nullptr when
+    // memory runs out. Capture thread. The memory is used again per size (frame_memory.h).
     GstBuffer* newFrameBuffer(gsize size);
 
 private:
     void run(std::stop_token stop);
     void waitForChange(const ChangeWait& wait);
 
-    void dropPools();
-
     std::atomic<int> FFps;
-    std::map<gsize, GstBufferPool*> FPools;  // capture thread
+    std::map<gsize, std::shared_ptr<FrameMemory>> FMemory;  // capture thread
     std::atomic<bool> FSinkAdded{false};
     bool FDelivered = false;  // capture thread: the current look handed a frame on
     const int FWakeDescriptor;  // an eventfd: wakeCapture() counts up, the capture thread reads it

@@ -15,6 +15,7 @@
 //            limits <start> <min> <max>   (bit rates of the connection, bits per second)
 //            probe <x> <y>                (where remote frames are probed)
 //            cpu                          (CPU time this process has used)
+//            debug <level>                (the library's log level: 3 writes a frame's timings)
 // Events:    loaded   sdp <type> <base64>   cand <mline> <base64 mid> <base64 text>   ice <state>
 //            open <handle>   msg <first byte> <size> <fnv-1a hash>   sent <0|1>   closed
 //            open-on-message <on|off>   opened-from-callback <0|1>
@@ -326,6 +327,10 @@ int main(int argc, char** argv) {
             words >> x >> y;
             GRemoteProbe.x = x;
             GRemoteProbe.y = y;
+        } else if (command == "debug") {
+            int32_t level = 2;
+            words >> level;
+            RtcApi().rtc_set_debug_level(level);
         } else if (command == "cpu") {
             report("cpu " + std::to_string(cpuSeconds()));
         } else if (command == "close") {

@@ -13,6 +13,8 @@
 # a whole frame interval after the frame itself was complete. "prompt" makes it hand each frame on
 # at its last packet (the RTP marker), as browsers' engines do, for measuring what a viewer waits;
 # each frame report then follows "arrived <monotonic microseconds>", when the frame was complete.
+# Every frame report follows "decoded <monotonic microseconds>", when the decoder gave the frame
+# (before its conversion to RGB for the probes).
 
 import asyncio
 import base64
@@ -85,6 +87,7 @@ async def watch_video(track):
             frame = await track.recv()
         except Exception:  # the track ended
             return
+        decoded = time.monotonic_ns() // 1000
         picture = frame.reformat(format="rgb24")
         plane = picture.planes[0]
         pixels = memoryview(plane)  # no copy of the whole picture: a few points are read
@@ -98,6 +101,7 @@ async def watch_video(track):
             del arrivals[older]  # frames the decoder dropped
         if arrived is not None:
             report("arrived %d" % arrived)
+        report("decoded %d" % decoded)
         report("frame %d %d %s" % (picture.width, picture.height, " ".join(colours)))
 
 
