@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -70,73 +71,52 @@ TFD2DPaintPanel::~TFD2DPaintPanel() {
 // --- Frames and the desktop --------------------------------------------------------------------
 
 void TFD2DPaintPanel::SetFrame(QImage Frame) {
-    if (!_Active || Frame.isNull())
-        return;
-    ++_FPSFrameCounter;
-    {
-        std::lock_guard lock(FFrameLock);
-        _IMGBuffer = std::move(Frame);
-    }
-    SafeInvalidate();
+    if (FShared.TakeFrame(std::move(Frame)))
+        SafeInvalidate();
 }
 
 bool TFD2DPaintPanel::SetDesktop(int32_t HostDesktopWidth, int32_t HostDesktopHeight) {
-    const int32_t oldWidth = _HostDesktopWidth, oldHeight = _HostDesktopHeight;
-    if (HostDesktopWidth == 0 || HostDesktopHeight == 0 || (HostDesktopWidth == oldWidth && HostDesktopHeight == oldHeight))
+    QSize old;
+    if (!FShared.ChangeDesktop(QSize(HostDesktopWidth, HostDesktopHeight), old))
         return false;
-    WriteLog(QStringLiteral("[TFD2DPaintPanel.SetDesktop] from  ") + SizeText(oldWidth, oldHeight) + QStringLiteral(" to ") +
-                 SizeText(HostDesktopWidth, HostDesktopHeight),
+    WriteLog(QStringLiteral("[TFD2DPaintPanel.SetDesktop] from  ") + SizeText(old.width(), old.height()) +
+                 QStringLiteral(" to ") + SizeText(HostDesktopWidth, HostDesktopHeight),
              false);
-    {
-        // A picture of the old size is dropped until the next frame; one that already has the new
-        // size (it overtook the queued size change) stays, or a still host screen would leave the
-        // panel empty until its next frame.
-        std::lock_guard lock(FFrameLock);
-        if (_IMGBuffer.size() != QSize(HostDesktopWidth, HostDesktopHeight))
-            _IMGBuffer = QImage();
-    }
-    _HostDesktopWidth = HostDesktopWidth;
-    _HostDesktopHeight = HostDesktopHeight;
     return true;
 }
 
-QImage TFD2DPaintPanel::ImgBuffer() const {
-    std::lock_guard lock(FFrameLock);
-    return _IMGBuffer;
-}
-
 void TFD2DPaintPanel::ReleasePicture() {
-    std::lock_guard lock(FFrameLock);
-    _IMGBuffer = QImage();
+    FShared.Set(&TPanelFacts::Frame, QImage());
 }
 
 void TFD2DPaintPanel::SetStatus(ViewerStatus Value) {
-    _status = Value;
+    FShared.Set(&TPanelFacts::Status, Value);
     if (Value == ViewerStatus::Connected)
         FMainThread.Post([this] { StartSamplers(); });
 }
 
 void TFD2DPaintPanel::SetScreeCursroInfo(const TScreenInfoIcon& Value) {
-    _ScreeCursroInfo = Value;
+    FShared.Set(&TPanelFacts::Cursor, Value);
     // One queued application at a time: it applies the latest pointer told.
-    if (FCursorQueued.exchange(true))
+    if (!FShared.QueueCursor())
         return;
     FMainThread.Post([this] {
-        FCursorQueued = false;
+        FShared.With([](TPanelFacts& Facts) { Facts.CursorQueued = false; });
         ApplyHostCursor();
     });
 }
 
 void TFD2DPaintPanel::ApplyHostCursor() {
     // Before a picture shows, the state's own cursor stays (the status screens set it).
-    if (_status != ViewerStatus::Connected || ImgBuffer().isNull())
+    const TPanelFacts facts = FShared.Facts();
+    if (facts.Status != ViewerStatus::Connected || facts.Frame.isNull())
         return;
-    ChooseLocalCursor(_ScreeCursroInfo);
+    ChooseLocalCursor(facts);
     update();
 }
 
 void TFD2DPaintPanel::SetOptions(const TZRTC2D2Canvas_Options& Value) {
-    _Options.update([&](TZRTC2D2Canvas_Options& options) { options.Assign(Value); });
+    FShared.With([&Value](TPanelFacts& Facts) { Facts.Options.Assign(Value); });
 }
 
 void TFD2DPaintPanel::SetRotation(double Degrees, bool FlipHoriz, bool FlipVert) {
@@ -151,9 +131,11 @@ void TFD2DPaintPanel::SetRotation(double Degrees, bool FlipHoriz, bool FlipVert)
 
 void TFD2DPaintPanel::RefitPanel() {
     try {
+        const auto [desktop, status] =
+            FShared.Read([](const TPanelFacts& Facts) { return std::pair(Facts.Desktop, Facts.Status); });
         FView = ::RefitPanel({.Panel = size(),
-                              .Desktop = QSize(_HostDesktopWidth, _HostDesktopHeight),
-                              .Connected = _status == ViewerStatus::Connected,
+                              .Desktop = desktop,
+                              .Connected = status == ViewerStatus::Connected,
                               .RotateDegrees = _FRotateFactor,
                               .FlipHoriz = _FFlipHoriz,
                               .FlipVert = _FFlipVert});
@@ -164,7 +146,7 @@ void TFD2DPaintPanel::RefitPanel() {
 
 void TFD2DPaintPanel::UpdatePanel() {
     try {
-        if (!_Active)
+        if (!Active())
             return;
         RefitPanel();
         update();
@@ -179,17 +161,17 @@ void TFD2DPaintPanel::SafeInvalidate() {
         return;
     }
     // One queued repaint at a time: frames that arrive before it runs are painted by it.
-    if (FRepaintQueued.exchange(true))
+    if (!FShared.QueueRepaint())
         return;
     FMainThread.Post([this] {
-        FRepaintQueued = false;
+        FShared.With([](TPanelFacts& Facts) { Facts.RepaintQueued = false; });
         update();
     });
 }
 
 void TFD2DPaintPanel::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
-    if (_Active)
+    if (Active())
         RefitPanel();
 }
 
@@ -197,47 +179,49 @@ void TFD2DPaintPanel::resizeEvent(QResizeEvent* Event) {
 
 void TFD2DPaintPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!_Active) {
+    // One snapshot per paint: the picture, its size and the texts of the same moment.
+    const TPanelFacts facts = FShared.Facts();
+    if (!facts.Active) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
     try {
-        PaintActive(painter);
+        PaintActive(painter, facts);
     } catch (...) {
         WriteLog(QStringLiteral("[Paint] EX2 ") + CurrentExceptionText(), true);
     }
 }
 
-void TFD2DPaintPanel::PaintActive(QPainter& Painter) {
-    const ViewerStatus status = _status;
+void TFD2DPaintPanel::PaintActive(QPainter& Painter, const TPanelFacts& Facts) {
+    const ViewerStatus status = Facts.Status;
     // A picture that covers the whole panel hides the background: filling it first would only
     // cost a pass over every pixel of each frame.
-    if (!(status == ViewerStatus::Connected && PictureCoversPanel()))
-        Painter.fillRect(rect(), QColorOfTColor(_Options.get().BackGroundColor));
+    if (!(status == ViewerStatus::Connected && PictureCoversPanel(Facts)))
+        Painter.fillRect(rect(), QColorOfTColor(Facts.Options.BackGroundColor));
     if (status == ViewerStatus::Connected)
-        PaintConnected(Painter);
+        PaintConnected(Painter, Facts);
     else if (StatusScreen(status))
-        PaintStatus(Painter, status);
+        PaintStatus(Painter, Facts);
 }
 
-bool TFD2DPaintPanel::PictureCoversPanel() const {
-    if (_firstRender || FView.Transform.isRotating() || ImgBuffer().isNull())
+bool TFD2DPaintPanel::PictureCoversPanel(const TPanelFacts& Facts) const {
+    if (_firstRender || FView.Transform.isRotating() || Facts.Frame.isNull())
         return false;
-    const QRectF desktop(0, 0, _HostDesktopWidth, _HostDesktopHeight);
+    const QRectF desktop(QPointF(0, 0), QSizeF(Facts.Desktop));
     return FView.Transform.mapRect(desktop).contains(QRectF(rect()));
 }
 
-void TFD2DPaintPanel::PaintConnected(QPainter& Painter) {
-    const int32_t width = _HostDesktopWidth, height = _HostDesktopHeight;
-    const QImage frame = ImgBuffer();
+void TFD2DPaintPanel::PaintConnected(QPainter& Painter, const TPanelFacts& Facts) {
+    const int32_t width = Facts.Desktop.width(), height = Facts.Desktop.height();
+    const QImage& frame = Facts.Frame;
     if (frame.isNull() || width <= 0 || height <= 0) {
         WriteLog(QStringLiteral("[Paint] _IMGBuffer NULL ") + SizeText(width, height), true);
         return;
     }
     _Scale = double(this->width()) / width;
-    const TScreenInfoIcon cursor = _ScreeCursroInfo;
-    ChooseLocalCursor(cursor);
-    if (!_MouseMoving) {
+    const TScreenInfoIcon& cursor = Facts.Cursor;
+    ChooseLocalCursor(Facts);
+    if (!Facts.MouseMoving) {
         try {
             _MousePointerIcon = FCursorImages.Picture(cursor);
         } catch (...) {
@@ -257,23 +241,22 @@ void TFD2DPaintPanel::PaintConnected(QPainter& Painter) {
     // resolution before the viewer took the new size) is scaled, never read past its end.
     Painter.drawImage(QRectF(0, 0, width, height), frame);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (_privacyModeActive)
+    if (Facts.PrivacyMode)
         DrawPrivacyIcon(Painter, 10, 10, 30, 20, 2, width);
-    if (!_MouseMoving && !_MousePointerIcon.isNull()) {
+    if (!Facts.MouseMoving && !_MousePointerIcon.isNull()) {
         const QPoint corner = cursor.Position - QPoint(int(cursor.IconInfo.xHotspot), int(cursor.IconInfo.yHotspot));
         Painter.drawImage(QRect(corner, _MousePointerIcon.size()), _MousePointerIcon);
     }
 }
 
-void TFD2DPaintPanel::PaintStatus(QPainter& Painter, ViewerStatus Status) {
-    const TStatusScreen screen = *StatusScreen(Status);
-    {
-        // A first frame may connect the panel while this paint runs: its picture, stored after
-        // the status turned Connected, is kept.
-        std::lock_guard lock(FFrameLock);
-        if (_status != ViewerStatus::Connected)
-            _IMGBuffer = QImage();
-    }
+void TFD2DPaintPanel::PaintStatus(QPainter& Painter, const TPanelFacts& Facts) {
+    const TStatusScreen screen = *StatusScreen(Facts.Status);
+    // A first frame may connect the panel while this paint runs: its picture, stored after the
+    // status turned Connected, is kept.
+    FShared.With([](TPanelFacts& Now) {
+        if (Now.Status != ViewerStatus::Connected)
+            Now.Frame = QImage();
+    });
     _MousePointerIcon = QImage();
     if (screen.Cursor == TStatusCursor::Default)
         setCursor(Qt::ArrowCursor);
@@ -283,7 +266,7 @@ void TFD2DPaintPanel::PaintStatus(QPainter& Painter, ViewerStatus Status) {
         _cTimeConnection.Stop();
 
     QString text = QString::fromUtf8(screen.Text);
-    QString attempt = _AttemptMSG;
+    QString attempt = Facts.AttemptMsg;
     if (_onShowMessage) {
         _onShowMessage(text);
         if (!attempt.isEmpty())
@@ -292,7 +275,7 @@ void TFD2DPaintPanel::PaintStatus(QPainter& Painter, ViewerStatus Status) {
     RefitPanel();  // the identity, since not connected
     Painter.setTransform(FView.Transform);
 
-    const TZRTC2D2Canvas_Options options = _Options;
+    const TZRTC2D2Canvas_Options& options = Facts.Options;
     QFont font(options.TextFontFamily);
     // The size was always given in device-independent pixels (96 to the inch).
     font.setPixelSize(kStatusTextPixels);
@@ -302,7 +285,7 @@ void TFD2DPaintPanel::PaintStatus(QPainter& Painter, ViewerStatus Status) {
 
     const QRect lowerHalf(0, height() / 2, width(), height() - height() / 2);
     if (screen.Lower == TStatusLowerLine::Countdown) {
-        const QString counter = _counterMsg;
+        const QString& counter = Facts.CounterMsg;
         bool number = false;
         if (counter.toInt(&number) > 0 && number)
             Painter.drawText(lowerHalf, Qt::AlignCenter | Qt::TextWordWrap, counter);
@@ -311,10 +294,11 @@ void TFD2DPaintPanel::PaintStatus(QPainter& Painter, ViewerStatus Status) {
     }
 }
 
-void TFD2DPaintPanel::ChooseLocalCursor(const TScreenInfoIcon& Info) {
+void TFD2DPaintPanel::ChooseLocalCursor(const TPanelFacts& Facts) {
+    const TScreenInfoIcon& Info = Facts.Cursor;
     const bool hostIsPc = _Viewer && _Viewer->GetHostPC()._device == QStringLiteral("PC");
-    if (!_MouseMoving && hostIsPc) {
-        setCursor(_OnlyViewing ? Qt::ForbiddenCursor : Qt::BlankCursor);
+    if (!Facts.MouseMoving && hostIsPc) {
+        setCursor(Facts.OnlyViewing ? Qt::ForbiddenCursor : Qt::BlankCursor);
         return;
     }
     if (Info.Custom) {
@@ -335,7 +319,9 @@ void TFD2DPaintPanel::ChooseLocalCursor(const TScreenInfoIcon& Info) {
 bool TFD2DPaintPanel::Forwarding() const {
     // Before the first frame is fitted the zoom is not known (0 at creation): input then would
     // divide by it.
-    return _Viewer && _Active && !_OnlyViewing && !_firstRender && FView.Zoom > 0;
+    if (!_Viewer || _firstRender || FView.Zoom <= 0)
+        return false;
+    return FShared.Read([](const TPanelFacts& Facts) { return Facts.Active && !Facts.OnlyViewing; });
 }
 
 QPoint TFD2DPaintPanel::ToDesktop(QPointF PanelPosition) const {
@@ -343,8 +329,12 @@ QPoint TFD2DPaintPanel::ToDesktop(QPointF PanelPosition) const {
 }
 
 void TFD2DPaintPanel::NoteMouse(QPointF PanelPosition) {
-    _LastMouseX = int(std::floor(PanelPosition.x()));
-    _LastMouseY = int(std::floor(PanelPosition.y()));
+    const QPoint at(int(std::floor(PanelPosition.x())), int(std::floor(PanelPosition.y())));
+    FShared.With([at](TPanelFacts& Facts) { Facts.LastMouse = at; });
+}
+
+void TFD2DPaintPanel::NoteMouseMoved() {
+    FShared.With([](TPanelFacts& Facts) { Facts.MouseMoved = true; });
 }
 
 void TFD2DPaintPanel::mousePressEvent(QMouseEvent* Event) {
@@ -363,7 +353,7 @@ void TFD2DPaintPanel::ForwardButton(const QMouseEvent& Event, TSendButton Send, 
     if (!button || !Forwarding())
         return;
     try {
-        _MouseMoved = true;
+        NoteMouseMoved();
         const QPoint at = ToDesktop(Event.position());
         (_Viewer->*Send)(*button, ShiftStateOf(Event, Event.buttons()), at.x(), at.y());
     } catch (...) {
@@ -377,12 +367,12 @@ void TFD2DPaintPanel::mouseMoveEvent(QMouseEvent* Event) {
     if (!Forwarding())
         return;
     try {
-        _MouseMoved = true;
-        const int x = _LastMouseX, y = _LastMouseY;
-        if (x == _MousePrevX && y == _MousePrevY)
+        const bool moved = FShared.With([](TPanelFacts& Facts) {
+            Facts.MouseMoved = true;
+            return std::exchange(Facts.MousePrev, Facts.LastMouse) != Facts.LastMouse;
+        });
+        if (!moved)
             return;
-        _MousePrevX = x;
-        _MousePrevY = y;
         const QPoint at = ToDesktop(Event->position());
         _Viewer->SendMouseMove(at.x(), at.y());
     } catch (...) {
@@ -396,7 +386,7 @@ void TFD2DPaintPanel::wheelEvent(QWheelEvent* Event) {
     if (!Forwarding())
         return;
     try {
-        _MouseMoved = true;
+        NoteMouseMoved();
         const QPoint at = ToDesktop(Event->position());
         _Viewer->SendMouseWheel(at.x(), at.y(), Event->angleDelta().y());
     } catch (...) {
@@ -433,7 +423,7 @@ void TFD2DPaintPanel::StopSamplers() {
 bool TFD2DPaintPanel::SamplersRunning() const { return FStatsSampler.isActive() || FMouseSampler.isActive(); }
 
 bool TFD2DPaintPanel::SamplerMustEnd() const {
-    const ViewerStatus status = _status;
+    const ViewerStatus status = Status();
     return status == ViewerStatus::Disconnected || status == ViewerStatus::DisconnectedByHost ||
            status == ViewerStatus::AutoConnectionFailed;
 }
@@ -444,7 +434,7 @@ void TFD2DPaintPanel::SampleFrames() {
         WriteLog(QStringLiteral("[TTHCalculateStats] END "), false);
         return;
     }
-    _FPSFrame = _FPSFrameCounter.exchange(0);
+    FShared.With([](TPanelFacts& Facts) { Facts.FPS = std::exchange(Facts.FramesCounted, 0); });
 }
 
 void TFD2DPaintPanel::SampleMouse() {
@@ -453,31 +443,8 @@ void TFD2DPaintPanel::SampleMouse() {
         WriteLog(QStringLiteral("[TTHControlMouseMoving] END "), false);
         return;
     }
-    if (_Active && _status == ViewerStatus::Connected) {
-        _MouseMoving = _MouseMoved.exchange(false);
-    } else {
-        _MouseMoving = false;
-        _MouseMoved = false;
-    }
-}
-
-// --- Log ---------------------------------------------------------------------------------------
-
-void TFD2DPaintPanel::SetLogActive(bool Value) {
-    if (Value) {
-        std::lock_guard lock(FLogLock);
-        if (!_logControl) {
-            _logControl = std::make_unique<ZRTC::TTxtFileLog>(_LogPath.get() + QStringLiteral("ZRTC_D2D"),
-                                                              QStringLiteral(".log"), true);
-            FLog = _logControl.get();
-        }
-    }
-    _logActive = Value;
-}
-
-void TFD2DPaintPanel::WriteLog(const QString& Text, bool Error) {
-    ZRTC::TTxtFileLog* log = FLog;
-    if (!_logActive || !log || !(Error || _debugOn))
-        return;
-    log->Log(Text);
+    FShared.With([](TPanelFacts& Facts) {
+        const bool watched = Facts.Active && Facts.Status == ViewerStatus::Connected;
+        Facts.MouseMoving = std::exchange(Facts.MouseMoved, false) && watched;
+    });
 }

@@ -4,30 +4,28 @@
 // viewer in host-desktop pixels; counts frames per second and watches whether the local mouse
 // moves.
 //
-// Threads: SetFrame, SetDesktop's reader side, the status, the texts, the cursor record and the
-// flags may be written from any thread (frames come from the real-time library's thread, states
-// from the watchdog); painting, the mouse, the geometry and the samplers belong to the main
-// thread, and work for it is queued there. The frame is an image of its own (frame_image.h), so a
-// paint never reads memory the producer may reallocate.
+// Threads: SetFrame, the status, the texts, the cursor record and the flags may be written from
+// any thread (frames come from the real-time library's thread, states from the watchdog), and the
+// picture, its size and the counters read from any: they live in a record of their own
+// (panel_shared.h), so the widget holds no lock, and a paint works from one snapshot of it.
+// Painting, the mouse, the geometry and the samplers belong to the main thread, and work for it is
+// queued there. The frame is an image of its own (frame_image.h), so a paint never reads memory
+// the producer may reallocate.
 
 #include "desktopcontrol/viewer_status.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "foundation/canvas_options.h"
-#include "foundation/guarded_value.h"
 #include "foundation/screen_info_icon.h"
-#include "foundation/zrtc_txt_file_log.h"
 #include "transport/thread_event_queue.h"
 #include "ui/viewer/host_cursor_images.h"
+#include "ui/viewer/panel_shared.h"
 #include "ui/viewer/panel_transform.h"
 #include "ui/viewer/stopwatch.h"
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
 
 class TFD2DPaintPanel : public QWidget {
     Q_OBJECT
@@ -52,51 +50,54 @@ public:
     void SafeInvalidate();
 
     // The picture being shown; null without one. Any thread.
-    QImage ImgBuffer() const;
-    int32_t DesktopWidth() const { return _HostDesktopWidth; }
-    int32_t DesktopHeight() const { return _HostDesktopHeight; }
-    int32_t FPS() const { return _FPSFrame; }
+    QImage ImgBuffer() const { return FShared.Get(&TPanelFacts::Frame); }
+    // The host desktop's size, both sides of the same change. Any thread.
+    QSize Desktop() const { return FShared.Get(&TPanelFacts::Desktop); }
+    int32_t DesktopWidth() const { return Desktop().width(); }
+    int32_t DesktopHeight() const { return Desktop().height(); }
+    int32_t FPS() const { return FShared.Get(&TPanelFacts::FPS); }
     int64_t ConnectionTime() const { return _cTimeConnection.ElapsedMilliseconds() / 1000; }
-    bool MouseMoving() const { return _MouseMoving; }
-    int32_t GetMousePrevX() const { return _MousePrevX; }
-    int32_t GetMousePrevY() const { return _MousePrevY; }
+    bool MouseMoving() const { return FShared.Get(&TPanelFacts::MouseMoving); }
+    int32_t GetMousePrevX() const { return FShared.Get(&TPanelFacts::MousePrev).x(); }
+    int32_t GetMousePrevY() const { return FShared.Get(&TPanelFacts::MousePrev).y(); }
     // The last mouse position over the panel, in panel pixels.
-    QPoint LastMousePosition() const { return {_LastMouseX, _LastMouseY}; }
+    QPoint LastMousePosition() const { return FShared.Get(&TPanelFacts::LastMouse); }
     uint32_t InterpolationMode() const { return _InterpolationMode; }
     // Zoom, pan and transform of the last fit. Main thread.
     const TPanelView& View() const { return FView; }
 
-    bool Active() const { return _Active; }
-    void SetActive(bool Value) { _Active = Value; }
-    ViewerStatus Status() const { return _status; }
+    // Any thread.
+    bool Active() const { return FShared.Get(&TPanelFacts::Active); }
+    void SetActive(bool Value) { FShared.Set(&TPanelFacts::Active, Value); }
+    ViewerStatus Status() const { return FShared.Get(&TPanelFacts::Status); }
     // Connected also starts the samplers. Any thread.
     void SetStatus(ViewerStatus Value);
 
     // Any thread; they take effect at the next paint.
-    void SetPrivacyMode(bool Value) { _privacyModeActive = Value; }
-    void SetCounterMsg(const QString& Value) { _counterMsg = Value; }
-    QString CounterMsg() const { return _counterMsg; }
-    void SetAttemptMSG(const QString& Value) { _AttemptMSG = Value; }
-    QString AttemptMSG() const { return _AttemptMSG; }
-    void SetOnlyVieving(bool Value) { _OnlyViewing = Value; }
-    bool OnlyVieving() const { return _OnlyViewing; }
-    void SetAlpahScreenCursor(bool Value) { _AlpahScreenCursor = Value; }
-    bool AlpahScreenCursor() const { return _AlpahScreenCursor; }
+    void SetPrivacyMode(bool Value) { FShared.Set(&TPanelFacts::PrivacyMode, Value); }
+    void SetCounterMsg(const QString& Value) { FShared.Set(&TPanelFacts::CounterMsg, Value); }
+    QString CounterMsg() const { return FShared.Get(&TPanelFacts::CounterMsg); }
+    void SetAttemptMSG(const QString& Value) { FShared.Set(&TPanelFacts::AttemptMsg, Value); }
+    QString AttemptMSG() const { return FShared.Get(&TPanelFacts::AttemptMsg); }
+    void SetOnlyVieving(bool Value) { FShared.Set(&TPanelFacts::OnlyViewing, Value); }
+    bool OnlyVieving() const { return FShared.Get(&TPanelFacts::OnlyViewing); }
+    void SetAlpahScreenCursor(bool Value) { FShared.Set(&TPanelFacts::AlphaScreenCursor, Value); }
+    bool AlpahScreenCursor() const { return FShared.Get(&TPanelFacts::AlphaScreenCursor); }
     // The host's pointer: the local cursor takes its shape on the main thread as soon as it is
     // told, and the pointer's picture is repainted; a still screen brings no frame to wait for.
     void SetScreeCursroInfo(const TScreenInfoIcon& Value);
-    TScreenInfoIcon ScreeCursroInfo() const { return _ScreeCursroInfo; }
+    TScreenInfoIcon ScreeCursroInfo() const { return FShared.Get(&TPanelFacts::Cursor); }
     void SetOptions(const TZRTC2D2Canvas_Options& Value);
-    TZRTC2D2Canvas_Options Options() const { return _Options; }
+    TZRTC2D2Canvas_Options Options() const { return FShared.Get(&TPanelFacts::Options); }
     // Main thread: the handler is called while painting.
     void SetOnShowMessage(TonShowMessage Handler) { _onShowMessage = std::move(Handler); }
 
     // The panel's own log, "ZRTC_D2D" in LogPath. Any thread.
-    void SetLogPath(const QString& Value) { _LogPath = Value; }
-    void SetLogActive(bool Value);
-    bool LogActive() const { return _logActive; }
-    void SetDebugOn(bool Value) { _debugOn = Value; }
-    void WriteLog(const QString& Text, bool Error);
+    void SetLogPath(const QString& Value) { FShared.SetLogPath(Value); }
+    void SetLogActive(bool Value) { FShared.SetLogActive(Value); }
+    bool LogActive() const { return FShared.LogActive(); }
+    void SetDebugOn(bool Value) { FShared.SetDebugOn(Value); }
+    void WriteLog(const QString& Text, bool Error) { FShared.WriteLog(Text, Error); }
 
     // Rotation and mirrors of the picture; 0 and off at creation. Main thread.
     void SetRotation(double Degrees, bool FlipHoriz, bool FlipVert);
@@ -118,11 +119,11 @@ protected:
     void wheelEvent(QWheelEvent* Event) override;
 
 private:
-    void PaintActive(QPainter& Painter);
-    void PaintConnected(QPainter& Painter);
-    bool PictureCoversPanel() const;
-    void PaintStatus(QPainter& Painter, ViewerStatus Status);
-    void ChooseLocalCursor(const TScreenInfoIcon& Info);
+    void PaintActive(QPainter& Painter, const TPanelFacts& Facts);
+    void PaintConnected(QPainter& Painter, const TPanelFacts& Facts);
+    bool PictureCoversPanel(const TPanelFacts& Facts) const;
+    void PaintStatus(QPainter& Painter, const TPanelFacts& Facts);
+    void ChooseLocalCursor(const TPanelFacts& Facts);
     void ApplyHostCursor();
     void RefitPanel();
     void ReleasePicture();
@@ -130,6 +131,7 @@ private:
     bool Forwarding() const;
     QPoint ToDesktop(QPointF PanelPosition) const;
     void NoteMouse(QPointF PanelPosition);
+    void NoteMouseMoved();
     // A button pressed or released: noted, and sent to the viewer in desktop pixels while
     // forwarding; an exception is logged under Where.
     using TSendButton = void (IWinViewer::*)(TMouseButton, TShiftState, int32_t, int32_t);
@@ -138,55 +140,23 @@ private:
 
     IWinViewer* const _Viewer;
     uint32_t _InterpolationMode = 5;
-    // Geometry of the picture: main thread.
+    // Main thread: the geometry of the picture, the first paint's fit, the connected time, the
+    // pointer pictures and cursors, the samplers.
     double _FRotateFactor = 0;
     bool _FFlipHoriz = false;
     bool _FFlipVert = false;
     TPanelView FView;
     double _Scale = 0;
-
-    std::atomic<ViewerStatus> _status{ViewerStatus::Connecting};
-    std::atomic<bool> _Active{true};
-    std::atomic<bool> _firstRender{true};
-    std::atomic<int32_t> _HostDesktopWidth{0};
-    std::atomic<int32_t> _HostDesktopHeight{0};
-    mutable std::mutex FFrameLock;  // guards _IMGBuffer
-    QImage _IMGBuffer;
-
-    std::atomic<int32_t> _FPSFrameCounter{0};
-    std::atomic<int32_t> _FPSFrame{0};
-    std::atomic<bool> _MouseMoving{false};
-    std::atomic<bool> _MouseMoved{false};
-    std::atomic<int32_t> _MousePrevX{0};
-    std::atomic<int32_t> _MousePrevY{0};
-    std::atomic<int32_t> _LastMouseX{0};
-    std::atomic<int32_t> _LastMouseY{0};
+    bool _firstRender = true;
     TStopwatch _cTimeConnection;
-
-    std::atomic<bool> _privacyModeActive{false};
-    std::atomic<bool> _OnlyViewing{false};
-    std::atomic<bool> _AlpahScreenCursor{false};
-    GuardedValue<QString> _counterMsg;
-    GuardedValue<QString> _AttemptMSG;
-    GuardedValue<TScreenInfoIcon> _ScreeCursroInfo;
-    GuardedValue<TZRTC2D2Canvas_Options> _Options;
     TonShowMessage _onShowMessage;
-
-    // Pointer pictures and cursors: main thread.
     THostCursorImages FCursorImages;
     QImage _MousePointerIcon;
-
-    std::atomic<bool> _logActive{false};
-    std::atomic<bool> _debugOn{false};
-    GuardedValue<QString> _LogPath;
-    std::mutex FLogLock;  // guards the creation of _logControl
-    std::unique_ptr<ZRTC::TTxtFileLog> _logControl;
-    std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
-
     QTimer FStatsSampler;
     QTimer FMouseSampler;
-    std::atomic<bool> FRepaintQueued{false};
-    std::atomic<bool> FCursorQueued{false};
+
+    // Everything other threads write or read, behind one lock of its own.
+    TPanelShared FShared;
     ThreadEventQueue FMainThread;  // made on the main thread with the panel
 };
 

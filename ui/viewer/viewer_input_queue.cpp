@@ -4,56 +4,52 @@
 
 #include <utility>
 
-TViewerInputQueue::TViewerInputQueue(TSend Send, TLog Log)
-    : FSend(std::move(Send)), FLog(std::move(Log)), FWorker([this](std::stop_token Stop) { Run(Stop); }) {}
-
-TViewerInputQueue::~TViewerInputQueue() {
-    FWorker.request_stop();
-    FWorker.join();
-}
+TViewerInputQueue::TViewerInputQueue(TSend Send, TLog Log) : FSend(std::move(Send)), FLog(std::move(Log)) {}
 
 bool TViewerInputQueue::Post(QByteArray Pack) {
+    bool firstRefusal = false;
     {
         std::lock_guard lock(FLock);
-        if (FPending.size() >= kPendingLimit) {
-            if (!std::exchange(FRefusing, true))
-                FLog(QStringLiteral("[TViewerInputQueue.Post] the host takes no input: events dropped"));
-            return false;
+        if (FWaiting >= kPendingLimit) {
+            firstRefusal = !std::exchange(FRefusing, true);
+        } else {
+            FRefusing = false;
+            ++FWaiting;
+            // Under the lock: the jobs queue in the order the posts were counted.
+            FSends.post([this, Pack = std::move(Pack)] { Send(Pack); });
+            return true;
         }
-        FRefusing = false;
-        FPending.push_back(std::move(Pack));
     }
-    FChanged.notify_all();
-    return true;
+    if (firstRefusal)
+        FLog(QStringLiteral("[TViewerInputQueue.Post] the host takes no input: events dropped"));
+    return false;
 }
 
 bool TViewerInputQueue::Flush(std::chrono::milliseconds Within) {
     std::unique_lock lock(FLock);
-    return FChanged.wait_for(lock, Within, [this] { return FPending.empty() && !FBusy; });
+    return FChanged.wait_for(lock, Within, [this] { return FWaiting == 0 && !FBusy; });
 }
 
-void TViewerInputQueue::Run(std::stop_token Stop) {
-    std::unique_lock lock(FLock);
-    for (;;) {
-        if (!FChanged.wait(lock, Stop, [this] { return !FPending.empty(); }))
-            return;  // stopped
-        QByteArray pack = std::move(FPending.front());
-        FPending.pop_front();
+void TViewerInputQueue::Send(const QByteArray& Pack) {
+    {
+        std::lock_guard lock(FLock);
+        --FWaiting;
         FBusy = true;
-        lock.unlock();
-        bool sent = false;
-        try {
-            sent = FSend(pack);
-        } catch (...) {
-            FLog(QStringLiteral("[TViewerInputQueue.Run] EX ") + CurrentExceptionText());
-        }
-        // Once per run of failures, and never the event itself: it may carry what the user types.
-        if (!sent && !std::exchange(FFailing, true))
-            FLog(QStringLiteral("[TViewerInputQueue.Run] input not sent, %1 bytes").arg(pack.size()));
-        lock.lock();
-        if (sent)
-            FFailing = false;
-        FBusy = false;
-        FChanged.notify_all();
     }
+    bool sent = false;
+    try {
+        sent = FSend(Pack);
+    } catch (...) {
+        FLog(QStringLiteral("[TViewerInputQueue.Send] EX ") + CurrentExceptionText());
+    }
+    // Once per run of failures, and never the event itself: it may carry what the user types.
+    if (!sent && !std::exchange(FFailing, true))
+        FLog(QStringLiteral("[TViewerInputQueue.Send] input not sent, %1 bytes").arg(Pack.size()));
+    if (sent)
+        FFailing = false;
+    {
+        std::lock_guard lock(FLock);
+        FBusy = false;
+    }
+    FChanged.notify_all();
 }

@@ -1,23 +1,23 @@
 #pragma once
 // The viewer's input on its way to the host. The widget posts each event's bytes and returns at
-// once; one worker of this object hands them on, in the order posted, to the send it was given
-// (the session's guarded send, which retries on the program's clock while the channel is not
-// ready and gives up when the connection is gone). The window never waits for the peer.
+// once; the queue's own sequenced executor hands them on, one job per event in the order posted,
+// to the send it was given (the session's guarded send, which retries on the program's clock
+// while the channel is not ready and gives up when the connection is gone). The window never
+// waits for the peer, and a send that waits holds back only this queue.
+
+#include "platform/sequenced_executor.h"
 
 #include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <stop_token>
-#include <thread>
 
 class TViewerInputQueue {
 public:
-    // True when the peer took the bytes. Runs on the worker, one call at a time.
+    // True when the peer took the bytes. Runs on the queue's executor, one call at a time.
     using TSend = std::function<bool(const QByteArray& Pack)>;
     using TLog = std::function<void(const QString& Line)>;
 
@@ -26,8 +26,9 @@ public:
     static constexpr std::size_t kPendingLimit = 1024;
 
     TViewerInputQueue(TSend Send, TLog Log);
-    // Stops the worker once its current send returns; events still waiting are dropped.
-    ~TViewerInputQueue();
+    // Closes the executor once its current send returns; events still waiting are dropped, and no
+    // send starts after.
+    ~TViewerInputQueue() = default;
     TViewerInputQueue(const TViewerInputQueue&) = delete;
     TViewerInputQueue& operator=(const TViewerInputQueue&) = delete;
 
@@ -35,19 +36,20 @@ public:
     // Any thread.
     bool Post(QByteArray Pack);
     // Waits until every event posted before the call has been handed to the send (taken or given
-    // up); false when Within passed first. Any thread but the worker.
+    // up); false when Within passed first. Any thread but the queue's executor.
     bool Flush(std::chrono::milliseconds Within);
 
 private:
-    void Run(std::stop_token Stop);
+    // One event's job on the executor.
+    void Send(const QByteArray& Pack);
 
     const TSend FSend;
     const TLog FLog;
-    std::mutex FLock;  // guards FPending, FBusy and FRefusing
-    std::condition_variable_any FChanged;
-    std::deque<QByteArray> FPending;
-    bool FBusy = false;      // the worker is in a send
-    bool FRefusing = false;  // the last Post was refused (its log line written)
-    bool FFailing = false;   // the worker's last send failed (its log line written); worker only
-    std::jthread FWorker;    // last: starts after the members it reads, stops before they go
+    std::mutex FLock;  // guards FWaiting, FBusy and FRefusing
+    std::condition_variable FChanged;  // FWaiting or FBusy changed
+    std::size_t FWaiting = 0;          // posted, their jobs not yet started
+    bool FBusy = false;                // a job is in its send
+    bool FRefusing = false;            // the last Post was refused (its log line written)
+    bool FFailing = false;             // the last send failed (its log line written); the executor's only
+    SequencedExecutor FSends{QStringLiteral("TViewerInputQueue")};  // last: closed before the members its jobs read go
 };

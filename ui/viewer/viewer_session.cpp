@@ -150,7 +150,7 @@ void ViewerSession::SendInput(const char* Operation, const PeerInputEvent& Event
 bool ViewerSession::SendDesktopEvent(QByteArray& pack) {
     bool posted = false;
     try {
-        // A copy of its own: the worker frees it, with no count shared with the caller's bytes.
+        // A copy of its own: the queue's job frees it, with no count shared with the caller's bytes.
         posted = FPeer.get() && FInput.Post(QByteArray(pack.constData(), pack.size()));
     } catch (...) {
         WriteLog(QStringLiteral("[SendDesktopEvent]: EX") + CurrentExceptionText(), false);

@@ -13,8 +13,8 @@
 // sequenced executor the session owns; what it asks of the window is handed to the window's thread
 // (the thread that made the session), where it runs in the order asked. The requests to the host
 // go out on the executor too, in the order asked, so the asking thread (the window's) never waits
-// for the channel; so does the window's clipboard. Input leaves on the input queue's worker, in the
-// order it was posted, so that a send waiting for the channel holds back neither the window nor
+// for the channel; so does the window's clipboard. Input leaves on the input queue's own executor, in
+// the order it was posted, so that a send waiting for the channel holds back neither the window nor
 // the watchdog. The owner's clipboard sends go out on the calling thread through the guarded send
 // (the owner makes them off the window's thread). Frames are recorded on the recorder's thread.
 // The values below are written from the session component's threads and read from any: each is a
@@ -304,7 +304,7 @@ private:
     // The window is told on its own thread: at once there, queued from elsewhere, in order.
     void TellView(std::function<void(IViewerSessionView& View)> Call);
     void ShowStatus(ViewerStatus Value);
-    // The input queue's send, on its worker.
+    // The input queue's send, on its executor.
     bool SendQueuedDesktopEvent(const QByteArray& Pack);
     // The watchdog's rules, one per status.
     void WatchDisconnected();
@@ -350,7 +350,7 @@ private:
     // Made on the window's thread with the session; what is still queued for the window when the
     // session goes is dropped.
     ThreadEventQueue FViewThread;
-    // Stopped before the members its worker reads go; its sends end once FClosing is set.
+    // Closed before the members its jobs read go; its sends end once FClosing is set.
     TViewerInputQueue FInput{[this](const QByteArray& Pack) { return SendQueuedDesktopEvent(Pack); },
                              [this](const QString& Line) { WriteLog(Line, true); }};
     // Last: closed, and a job under way waited for, before anything a job reads goes.

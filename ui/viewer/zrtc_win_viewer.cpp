@@ -136,9 +136,11 @@ void TZRTCWinViewer::SetFrame(QImage Frame) {
     if (_D2DPanel) {
         status = _D2DPanel->Status();
         firstFrame = AwaitsFirstFrame(status);
-        if (firstFrame)
-            WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + SizeText(DesktopHostWidth(), DesktopHostHeight()),
-                     false, false);
+        if (firstFrame) {
+            const QSize desktop = _D2DPanel->Desktop();
+            const QString size = SizeText(desktop.width(), desktop.height());
+            WriteLog(QStringLiteral("[SetFrame] : First frame recived ") + size, false, false);
+        }
     }
     FSession.FrameReceived();
     if (!_D2DPanel || (status != ViewerStatus::Connected && !firstFrame))
@@ -164,7 +166,9 @@ bool TZRTCWinViewer::AwaitsFirstFrame(ViewerStatus Status) const {
 void TZRTCWinViewer::HandFrameToRecording(const QImage& Frame) {
     if (FSession.AppendFrameToRecording(Frame))
         return;
-    if (!AutoStartRecording() || DesktopHostWidth() <= 0 || DesktopHostHeight() <= 0)
+    // One read of the size: this is the frame's thread, and the main thread may be changing it.
+    const QSize desktop = _D2DPanel ? _D2DPanel->Desktop() : QSize();
+    if (!AutoStartRecording() || desktop.width() <= 0 || desktop.height() <= 0)
         return;
     // The owner is asked on the main thread; the frames until then are not recorded.
     FMainThread.Post([this] { StartRecordingByItself(); });

@@ -11,7 +11,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace picture_probe;
 
@@ -159,6 +162,26 @@ TEST_F(PaintPanelTest, SetDesktopRefusesTheCurrentSizeAndAZeroSide) {
     EXPECT_TRUE(Panel->SetDesktop(800, 600));
     EXPECT_TRUE(Panel->ImgBuffer().isNull());  // dropped until the next frame
     EXPECT_EQ(Panel->DesktopWidth(), 800);
+}
+
+// The frame's thread reads the size (the first frame's log line, the recording's start) while the
+// main thread changes it: each read is the width and height of one change, never one of each.
+TEST_F(PaintPanelTest, TheDesktopSizeIsReadWholeWhileTheMainThreadChangesIt) {
+    const QSize sizes[] = {{800, 600}, {1920, 1080}, {1024, 768}};
+    std::atomic<bool> done{false};
+    std::vector<QSize> torn;
+    std::thread reader([&] {
+        while (!done) {
+            const QSize read = Panel->Desktop();
+            if (!read.isNull() && std::find(std::begin(sizes), std::end(sizes), read) == std::end(sizes))
+                torn.push_back(read);
+        }
+    });
+    for (int i = 0; i < 20000; ++i)
+        Panel->SetDesktop(sizes[i % 3].width(), sizes[i % 3].height());
+    done = true;
+    reader.join();
+    EXPECT_TRUE(torn.empty()) << torn.size() << " torn, first " << torn.front().width() << "x" << torn.front().height();
 }
 
 // --- Status screens ------------------------------------------------------------------------------

@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -118,6 +120,31 @@ TEST_F(ViewerInputQueueTest, AFailedSendIsLoggedOncePerRunWithoutItsEvent) {
     ASSERT_EQ(log.size(), 2);
     for (const QString& line : log)
         EXPECT_FALSE(line.contains(QLatin1String("refused"))) << line.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The queue's end: it waits for the send under way, which is never cut short; what it hands on
+// is a prefix of what was posted, in order (the events still waiting once it closes are dropped);
+// and a send after its end would touch a queue already gone, which the sanitizers report.
+TEST(ViewerInputQueueEnd, TheSendUnderWayFinishesAndWhatLeftIsAPrefixInOrder) {
+    RecordingSend send;
+    auto queue = std::make_unique<TViewerInputQueue>([&send](const QByteArray& Pack) { return send(Pack); },
+                                                     [](const QString&) {});
+    std::future<void> entered = send.HoldNext();
+    const std::vector<QByteArray> posted{"under way", "waiting 1", "waiting 2"};
+    for (const QByteArray& pack : posted)
+        ASSERT_TRUE(queue->Post(pack));
+    ASSERT_EQ(entered.wait_for(20s), std::future_status::ready);
+    std::thread release([&send] { send.Release(); });
+    queue.reset();
+    release.join();
+    const std::vector<QByteArray> sent = send.Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), QByteArray("under way"));
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), posted.begin()));
 }
 
 }  // namespace
