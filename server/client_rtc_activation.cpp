@@ -153,11 +153,7 @@ void ClientRtcActivation::QUOL_SetVideoStreamingParameter(TVideoCodec codec) {
     client.SetVp8HardwareAcceleration(false);
     client.SetVideoCodec(codec);
     TVideoConstraints video = client.VideoConstraints();
-    video.MinFramerate = parameter.MinFramerate;
-    video.MaxFramerate = parameter.MaxFramerate;
-    video.StartBitRate = parameter.StartBitRate;
-    video.MaxBitRate = parameter.MaxBitRate;
-    video.MinBitRate = parameter.MinBitRate;
+    video.TakeRates(parameter);
     video.MaxWidth = GV_ScreenWidth.load();
     video.MaxHeight = GV_ScreenHeight.load();
     client.SetVideoConstraints(video);

@@ -2,6 +2,8 @@
 // Video limits of the local stream and its senders. Sizes in pixels, frame rates in frames per
 // second, bit rates in bits per second; 0 means "not set".
 
+#include "foundation/video_quality.h"
+
 #include <cstdint>
 
 struct TVideoConstraints {
@@ -14,5 +16,13 @@ struct TVideoConstraints {
     int32_t StartBitRate = 0;  // offers, answers and the connection
 
     void Assign(const TVideoConstraints& Source) { *this = Source; }
+    // Takes a quality preset's frame and bit rates; the sizes stay.
+    void TakeRates(const TZRTCVideoQualityParameter& Preset) {
+        MinFramerate = Preset.MinFramerate;
+        MaxFramerate = Preset.MaxFramerate;
+        StartBitRate = Preset.StartBitRate;
+        MaxBitRate = Preset.MaxBitRate;
+        MinBitRate = Preset.MinBitRate;
+    }
     bool operator==(const TVideoConstraints&) const = default;
 };

@@ -352,11 +352,7 @@ void ScreenService::QualityChosen(const QString& idPeer, const peer_message::Vid
 bool ScreenService::ApplyQuality(TWebRtcClientVcl& Client, const TPeerRef& Peer, TZRTCVideoQualty Quality) {
     const TZRTCVideoQualityParameter preset = VideoQualitySettings.getVideoParameters(Quality);
     TVideoConstraints constraints = Client.VideoConstraints();
-    constraints.MinFramerate = preset.MinFramerate;
-    constraints.MaxFramerate = preset.MaxFramerate;
-    constraints.StartBitRate = preset.StartBitRate;
-    constraints.MaxBitRate = preset.MaxBitRate;
-    constraints.MinBitRate = preset.MinBitRate;
+    constraints.TakeRates(preset);
     Client.SetVideoConstraints(constraints);
     Client.ChangeFPS(constraints.MaxFramerate);
     return Client.ChangeVideoQuality(Peer, constraints);
