@@ -22,7 +22,9 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -53,6 +55,14 @@ protected:
         });
     }
     void TearDown() override {
+        // The feed runs on the process's task group, which nothing joins before the process ends:
+        // one still in its start while the test program exits would race the program's end.
+        if (const TCursorFeedPtr feed = Service->CursorFeed()) {
+            Service->Close();
+            for (int waited = 0; !feed->IsTerminated() && waited < 2000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(feed->IsTerminated()) << "the cursor feed did not end";
+        }
         Service.reset();
         Binding.Release();
         Client.reset();
