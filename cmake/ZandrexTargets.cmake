@@ -760,15 +760,44 @@ function(zr_folder_benchmarks)
   endforeach()
 endfunction()
 
-# Tests that stream video or move a gigabyte at full speed keep several cores busy each; they run
-# one at a time, so that a rate one of them expects is not starved by another.
-# One after another they are the longest stretch of the suite (on two cores 573 s of its 729), so
-# CTest starts them before every other test (a higher COST runs first; the timings a build folder
-# keeps of earlier runs do not override it): the others then run beside them, instead of the chain
-# running alone at the end, as it did when it came in the order the tests are defined.
+# Tests that stream video or move data at full speed keep cores busy; they do not all run at
+# once, so that a rate one of them expects is not starved by another. The media cores are two
+# locks, two halves: a test that encodes HD frames, moves a gigabyte, checks a frame or send rate,
+# or drives an engine that misses its deadlines beside an encoder takes both and runs with no
+# other media test (zr_test_takes_media_cores); a test that mostly waits on its programs' screens
+# and messages takes one half, so that two of them run at once (zr_test_shares_media_cores: on
+# two cores those spend 30-70 % of a core each). Run one after another they were the longest
+# stretch of the suite (on two cores 612 s of its 667), so CTest starts them before every other
+# test, the exclusive ones first (a higher COST runs first; the timings a build folder keeps of
+# earlier runs do not override it): the others then run beside them instead of after them.
 function(zr_test_takes_media_cores test)
-  set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK media_cores)
+  zr_test_set_media_locks(${test} media_cores_first media_cores_second)
+  set_property(TEST ${test} PROPERTY COST 2000)
+endfunction()
+
+# The halves are handed out in turn: the shared tests' times come out near even between them.
+function(zr_test_shares_media_cores test)
+  get_property(count GLOBAL PROPERTY zr_media_shares)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR half "${count} % 2")
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY zr_media_shares ${count})
+  if(half EQUAL 0)
+    zr_test_set_media_locks(${test} media_cores_first)
+  else()
+    zr_test_set_media_locks(${test} media_cores_second)
+  endif()
   set_property(TEST ${test} PROPERTY COST 1000)
+endfunction()
+
+# Replaces the test's media locks (a folder's function may share them where a test of it then
+# takes both), keeping its other locks.
+function(zr_test_set_media_locks test)
+  get_property(locks TEST ${test} PROPERTY RESOURCE_LOCK)
+  list(FILTER locks EXCLUDE REGEX "^media_cores_")
+  set_property(TEST ${test} PROPERTY RESOURCE_LOCK ${locks} ${ARGN})
 endfunction()
 
 # Tests that run the program itself up to its window: a started program asks other running
