@@ -768,11 +768,14 @@ endfunction()
 # and messages takes one half, so that two of them run at once (zr_test_shares_media_cores: on
 # two cores those spend 30-70 % of a core each). Run one after another they were the longest
 # stretch of the suite (on two cores 612 s of its 667), so CTest starts them before every other
-# test, the exclusive ones first (a higher COST runs first; the timings a build folder keeps of
-# earlier runs do not override it): the others then run beside them instead of after them.
+# test (a higher COST runs first; the timings a build folder keeps of earlier runs do not override
+# it): the others then run beside them instead of after them. The shared ones go first: the
+# exclusive ones then run while the rest of the suite thins out (started beside the suite's first,
+# busiest minutes, on two cores, the file drop between two installations once stalled long enough
+# for its session to be taken for lost).
 function(zr_test_takes_media_cores test)
   zr_test_set_media_locks(${test} media_cores_first media_cores_second)
-  set_property(TEST ${test} PROPERTY COST 2000)
+  set_property(TEST ${test} PROPERTY COST 1000)
 endfunction()
 
 # The halves are handed out in turn: the shared tests' times come out near even between them.
@@ -789,7 +792,7 @@ function(zr_test_shares_media_cores test)
   else()
     zr_test_set_media_locks(${test} media_cores_second)
   endif()
-  set_property(TEST ${test} PROPERTY COST 1000)
+  set_property(TEST ${test} PROPERTY COST 2000)
 endfunction()
 
 # Replaces the test's media locks (a folder's function may share them where a test of it then
