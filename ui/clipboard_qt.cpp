@@ -1,6 +1,7 @@
 #include "ui/clipboard_qt.h"
 
 #include "foundation/program_log.h"
+#include "ui/kit/clipboard_owner.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,29 +19,13 @@ void QtClipboard::Close() { FHeld.store(false); }
 
 QString QtClipboard::Text() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
 
-namespace {
-
-// Makes the text the clipboard's only content (every format it held is replaced, as emptying and
-// setting did); true when the X server took this program as the clipboard's owner.
-bool TakeClipboardWith(const QString& Text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    auto* data = new QMimeData;
-    data->setText(Text);
-    clipboard->setMimeData(data, QClipboard::Clipboard);
-    // Qt answers with its own data only while the server names this program the owner.
-    return clipboard->mimeData(QClipboard::Clipboard) == data;
-}
-
-}  // namespace
-
 void QtClipboard::SetText(const QString& Text) {
-    if (TakeClipboardWith(Text))
-        return;
-    // The server refuses a new owner whose time is older than the clipboard's last change: another
-    // program took the clipboard after the last event this program handled, and the news of it
-    // still waits in the queue. Handling the waiting events brings the time up to date.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!TakeClipboardWith(Text))
+    const bool placed = PlaceOnClipboard(*QGuiApplication::clipboard(), [&Text] {
+        auto* data = new QMimeData;
+        data->setText(Text);
+        return data;
+    });
+    if (!placed)
         GF_WriteLog(QStringLiteral("[QtClipboard.SetText] the clipboard could not be taken: the text was not written"), true);
 }
 

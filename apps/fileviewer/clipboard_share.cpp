@@ -3,6 +3,7 @@
 #include "foundation/program_log.h"
 #include "foundation/wire_path.h"
 #include "platform/clipboard.h"
+#include "ui/kit/clipboard_owner.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -43,13 +44,14 @@ ClipboardShare::ClipboardShare(QClipboard* clipboard, bool shared, ClipboardRepo
 }
 
 void ClipboardShare::placeText(const QString& text) {
-    QMimeData* data = Marked();
-    data->setText(text);
-    FClipboard->setMimeData(data, QClipboard::Clipboard);
+    place(QStringLiteral("text"), [&text] {
+        QMimeData* data = Marked();
+        data->setText(text);
+        return data;
+    });
 }
 
 void ClipboardShare::placeFiles(const QStringList& localPaths) {
-    QMimeData* data = Marked();
     QList<QUrl> urls;
     QByteArray copied("copy");
     for (const QString& path : localPaths) {
@@ -57,9 +59,19 @@ void ClipboardShare::placeFiles(const QStringList& localPaths) {
         urls << url;
         copied += '\n' + url.toEncoded();
     }
-    data->setUrls(urls);
-    data->setData(QLatin1String(kCopiedFilesFormat), copied);
-    FClipboard->setMimeData(data, QClipboard::Clipboard);
+    place(QStringLiteral("files"), [&urls, &copied] {
+        QMimeData* data = Marked();
+        data->setUrls(urls);
+        data->setData(QLatin1String(kCopiedFilesFormat), copied);
+        return data;
+    });
+}
+
+void ClipboardShare::place(const QString& what, const std::function<QMimeData*()>& make) {
+    if (!PlaceOnClipboard(*FClipboard, make))
+        GF_WriteLog(QStringLiteral("[ClipboardShare.place] the clipboard could not be taken: the peer's ") + what +
+                        QStringLiteral(" not placed"),
+                    true);
 }
 
 std::vector<ClipboardFile> ClipboardShare::entriesOf(const QStringList& localPaths) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QClipboard;
+class QMimeData;
 
 struct ClipboardReports {
     std::function<void(const QString& text)> text{};
@@ -37,6 +38,8 @@ public:
 
 private:
     void changed();
+    // Puts what `make` builds on the clipboard; logs when the clipboard could not be taken.
+    void place(const QString& what, const std::function<QMimeData*()>& make);
 
     QClipboard* FClipboard;
     bool FShared;

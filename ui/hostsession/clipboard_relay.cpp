@@ -13,6 +13,7 @@
 #include "transport/peer_interface.h"
 #include "ui/clipboard_functions.h"
 #include "ui/clipboard_qt.h"
+#include "ui/kit/clipboard_owner.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -182,11 +183,17 @@ bool PutMarkedTextOnClipboard(const QString& text) {
             QClipboard* system = QGuiApplication::clipboard();
             if (!system)
                 return;
-            auto* data = new QMimeData();
-            // The mark tells the program's own clipboard watchers that this text came from a peer.
-            data->setData(QLatin1String(GV_CF_DataObject), QByteArray());
-            data->setText(text);
-            system->setMimeData(data);
+            const bool placed = PlaceOnClipboard(*system, [&text] {
+                auto* data = new QMimeData();
+                // The mark tells the program's own clipboard watchers that this text came from a peer.
+                data->setData(QLatin1String(GV_CF_DataObject), QByteArray());
+                data->setText(text);
+                return data;
+            });
+            if (!placed)
+                GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlReceiveClipboard] the clipboard could not be "
+                                           "taken: the peer's text was not written"),
+                            true);
         });
     } catch (...) {
         GF_WriteLog(QStringLiteral("[TPrimaryForm.RTCDesktopControlReceiveClipboard] setClip  ex ") + CurrentExceptionText(),
