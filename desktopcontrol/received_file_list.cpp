@@ -1,6 +1,5 @@
 #include "desktopcontrol/received_file_list.h"
 
-#include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/file_list_packets.h"
 #include "desktopcontrol/remote_file_access.h"
 #include "desktopcontrol/win_viewer_interface.h"
@@ -12,32 +11,31 @@ QString StepPrefix(const QString& Step) { return QStringLiteral("[TTHReceiveFile
 
 bool IsPC(const TReceivedFileList& List) { return List.device == QLatin1String("PC"); }
 
-void ListFile(IDesktopControl& Control, const TReceivedFileList& List, const QStringList& Items) {
+void ListFile(const TFileListSession& Session, const TReceivedFileList& List, const QStringList& Items) {
     if (Items.isEmpty())
         return;
-    if (const auto viewer = Control.IViewer(List.idPeer))
+    if (const auto viewer = Session.Viewer(List.idPeer))
         viewer->SetFileList(Items);
 }
 
-void UpdateFile(IDesktopControl& Control, const TReceivedFileList& List, const QStringList& Items) {
+void UpdateFile(const TFileListSession& Session, const TReceivedFileList& List, const QStringList& Items) {
     if (Items.isEmpty())
         return;
-    if (const auto viewer = Control.IViewer(List.idPeer))
+    if (const auto viewer = Session.Viewer(List.idPeer))
         viewer->RemovedFiles(Items);
 }
 
-void DeleteFile(IDesktopControl& Control, const TReceivedFileList& List, const QStringList& Items,
+void DeleteFile(const TFileListSession& Session, const TReceivedFileList& List, const QStringList& Items,
                 const QString& Step) {
     if (Items.isEmpty())
         return;
     const QString prefix = StepPrefix(Step);
-    if (!PeerMayChangeFiles(Control.GetPeer(List.idPeer))) {
-        Control.WriteLog(prefix + QStringLiteral(" refused: ") + List.idPeer +
-                             QStringLiteral(" has no right to the files of this host"),
-                         true, false);
+    if (!PeerMayChangeFiles(Session.Peer(List.idPeer))) {
+        Session.Log(prefix + QStringLiteral(" refused: ") + List.idPeer +
+                             QStringLiteral(" has no right to the files of this host"), true);
         return;
     }
-    const auto log = [&](const QString& line) { Control.WriteLog(line, false, false); };
+    const auto log = [&](const QString& line) { Session.Log(line, false); };
     QStringList removed;
     for (const QString& item : Items) {
         if (item.isEmpty())
@@ -47,41 +45,37 @@ void DeleteFile(IDesktopControl& Control, const TReceivedFileList& List, const Q
             if (outcome.Removed)
                 removed.append(outcome.Name);
         } catch (...) {
-            Control.WriteLog(prefix + QStringLiteral(" delete EX :") + item + QStringLiteral(" ") + CurrentExceptionText(), true,
-                             false);
+            Session.Log(prefix + QStringLiteral(" delete EX :") + item + QStringLiteral(" ") + CurrentExceptionText(), true);
         }
     }
     // A PC peer is answered always, another only when something went.
     if (!IsPC(List) && removed.isEmpty())
         return;
     try {
-        const QByteArray packet = IsPC(List) ? Control.MakePakToSendList(removed, QLatin1Char('D'))
-                                             : Control.MakePakToSendList00(removed, QLatin1Char('D'));
-        uint64_t channel = 0;
-        Control.SecureSendPackToPeer(List.idPeer, IsPC(List) ? PkT_FileList : PkT_FileListOO, QString(), channel, false,
-                                     packet, kSecureSendTimeoutMs);
+        const QByteArray packet = IsPC(List) ? FileListPacketPC(removed, QLatin1Char('D'))
+                                             : FileListPacketOO(removed, QLatin1Char('D'));
+        Session.SendPacket(List.idPeer, IsPC(List) ? PkT_FileList : PkT_FileListOO, packet);
     } catch (...) {
-        Control.WriteLog(prefix + QStringLiteral(" SendFileListToPeer EX: ") + CurrentExceptionText(), true, false);
+        Session.Log(prefix + QStringLiteral(" SendFileListToPeer EX: ") + CurrentExceptionText(), true);
     }
 }
 
-void SendFile(IDesktopControl& Control, const TReceivedFileList& List, const QStringList& Items,
-              const TFetchListRoute& Fetch) {
+void SendFile(const TFileListSession& Session, const TReceivedFileList& List, const QStringList& Items) {
     if (Items.isEmpty()) {
         if (IsPC(List))
-            Control.WriteLog(QStringLiteral("[TTHReceiveFilesList.SendFilePC] 0 Files to send "), false, false);
+            Session.Log(QStringLiteral("[TTHReceiveFilesList.SendFilePC] 0 Files to send "), false);
         return;
     }
     // The destination is read from the first item: a list without one fetches nothing.
     const QStringList fields = Items.first().split(QLatin1Char('|'));
-    if (fields.size() < 3 || fields.at(2).isEmpty() || !Fetch)
+    if (fields.size() < 3 || fields.at(2).isEmpty() || !Session.Fetch)
         return;
-    Fetch(Items);
+    Session.Fetch(List.idPeer, Items);
 }
 
 }  // namespace
 
-void HandleReceivedFileList(IDesktopControl& Control, const TReceivedFileList& List, const TFetchListRoute& Fetch) {
+void HandleReceivedFileList(const TFileListSession& Session, const TReceivedFileList& List) {
     if (!IsPC(List) && List.device != QLatin1String("MAC"))
         return;
     const QString suffix = IsPC(List) ? QStringLiteral("PC") : QStringLiteral("MAC");
@@ -97,12 +91,12 @@ void HandleReceivedFileList(IDesktopControl& Control, const TReceivedFileList& L
     try {
         const QStringList items = ReadFileListText(List.device, List.Data);
         switch (List.TypeList.unicode()) {
-        case 'L': ListFile(Control, List, items); break;
-        case 'R': DeleteFile(Control, List, items, step); break;
-        case 'D': UpdateFile(Control, List, items); break;
-        default: SendFile(Control, List, items, Fetch); break;
+        case 'L': ListFile(Session, List, items); break;
+        case 'R': DeleteFile(Session, List, items, step); break;
+        case 'D': UpdateFile(Session, List, items); break;
+        default: SendFile(Session, List, items); break;
         }
     } catch (...) {
-        Control.WriteLog(StepPrefix(step) + QStringLiteral(" EX: ") + CurrentExceptionText(), true, false);
+        Session.Log(StepPrefix(step) + QStringLiteral(" EX: ") + CurrentExceptionText(), true);
     }
 }

@@ -9,8 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
-class IDesktopControl;
+#include "transport/transfer_session.h"
+
+class IPeer;
+class IWinViewer;
 
 struct TReceivedFileList {
     QString idPeer;
@@ -19,8 +23,18 @@ struct TReceivedFileList {
     QByteArray Data;
 };
 
-// The fetch step's own route: the lines of an 'S' list, in the PC reading, to the file
-// transfer (which takes files only into folders this side asked for).
-using TFetchListRoute = std::function<void(const QStringList& Lines)>;
+// What the steps use of the session, handed in by their owner (the files service).
+struct TFileListSession {
+    // The viewer of a host; null for none.
+    std::function<std::shared_ptr<IWinViewer>(const QString& idPeer)> Viewer;
+    // The client's peer of that id; null for one it does not hold.
+    std::function<std::shared_ptr<IPeer>(const QString& idPeer)> Peer;
+    std::function<void(const QString& Line, bool Error)> Log;
+    // A file-list packet through the guarded send (secure_pack_send.h).
+    std::function<void(const QString& idPeer, TPackType SendType, const QByteArray& Packet)> SendPacket;
+    // The lines of an 'S' list, in the PC reading, to the file transfer (which takes files only
+    // into folders this side asked for).
+    std::function<void(const QString& idPeer, const QStringList& Lines)> Fetch;
+};
 
-void HandleReceivedFileList(IDesktopControl& Control, const TReceivedFileList& List, const TFetchListRoute& Fetch);
+void HandleReceivedFileList(const TFileListSession& Session, const TReceivedFileList& List);

@@ -2,6 +2,7 @@
 
 
 #include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/file_list_packets.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"
@@ -33,6 +34,11 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
       FScreen(Parts(), Services.Displays ? Services.Displays : IDisplayConfiguration::create(),
               {.Controllers = [this] { return FControllers.Registry().ToArray(); },
                .StartCursorFeed = [this] { return TTHSendMouseCursorInfo::Create(weak_from_this()); }}),
+      FFiles(Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); },
+                       .Stopping = [this] { return FScreen.StopRequested(); },
+                       .WithDispatcher = [this](const std::function<void(FileTransferDispatcher&)>& Use) {
+                           return WithFileTransferDispatcher(Use);
+                       }}),
       FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(),
              [this](int32_t X, int32_t Y) { return FScreen.ToDesktop(X, Y); }),
       FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
@@ -62,6 +68,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.
     FOneShotTasks.StopAndWait();
+    FFiles.Close();
     FChat.Close();
     FPrinting.Close();
     _TReceiveDataBytesEvent.reset();
@@ -203,6 +210,18 @@ void TZRTCDesktopControl::ApplyLogSettingsToEngine() {
 }
 
 bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) { return FLog.Drain(limit); }
+
+QByteArray TZRTCDesktopControl::MakePakToSendList(const QStringList& data, QChar ListType) {
+    QByteArray packet;
+    Guarded("MakePakToSendList", [&] { packet = FileListPacketPC(data, ListType); });
+    return packet;
+}
+
+QByteArray TZRTCDesktopControl::MakePakToSendList00(const QStringList& data, QChar ListType) {
+    QByteArray packet;
+    Guarded("MakePakToSendList00", [&] { packet = FileListPacketOO(data, ListType); });
+    return packet;
+}
 
 void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
     FLog.Write(msg, Error, WriteHovewer);

@@ -1,0 +1,305 @@
+#include "desktopcontrol/files/files_service.h"
+
+#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/host_file_operations.h"
+#include "desktopcontrol/remote_file_access.h"
+#include "desktopcontrol/secure_pack_send.h"
+#include "desktopcontrol/session/session_binding.h"
+#include "desktopcontrol/session/session_log.h"
+#include "desktopcontrol/win_viewer_interface.h"
+#include "foundation/exception_text.h"
+#include "foundation/remote_file_listing.h"
+#include "platform/clock.h"
+#include "transport/peer_interface.h"
+#include "transport/protocol/peer_codec.h"
+#include "transport/webrtc_types.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr std::chrono::milliseconds kListRetryInterval{50};
+
+// The message as text on the peer's command channel; nothing when it cannot be written (logged).
+void SendPeerMessage(IPeer& Peer, const PeerMessage& Message) {
+    if (const QString text = EncodePeerMessage(Message); !text.isEmpty())
+        Peer.SendDataToPeer(text);
+}
+
+// The handler that logs a PC-form list of that type, as the client's event names it.
+const char* ReceivedHandler(QChar TypeList) {
+    switch (TypeList.unicode()) {
+    case 'R': return "ClientWebRTCReceiveFilesToDelete";
+    case 'D': return "ClientWebRTCReceiveFilesDeleted";
+    case 'S': return "ClientWebRTCReceiveFilesToSend";
+    default: return "ClientWebRTCReceiveFilesList";
+    }
+}
+
+}  // namespace
+
+FilesService::FilesService(SessionParts Parts, TWiring Wiring)
+    : FParts(Parts), FWiring(std::move(Wiring)), FTransfers(Parts, FWiring.WithDispatcher),
+      FListSession(ListSession()) {}
+
+FilesService::~FilesService() { Close(); }
+
+void FilesService::Close() { FTasks.StopAndWait(); }
+
+void FilesService::Log(const QString& Line, bool Error) const { FParts.Log.Write(Line, Error); }
+
+bool FilesService::SendText(const char* Operation, const QString& idPeer, const QString& Text) const {
+    return FParts.Binding.SendText(Operation, idPeer, Text, true);
+}
+
+// --- Host side -----------------------------------------------------------------------------------
+
+bool FilesService::SendPacketUntilGone(const QString& idPeer, const QByteArray& Packet) {
+    if (Packet.isEmpty())
+        return false;
+    for (bool first = true;; first = false) {
+        if (!first)
+            Clock::sleepFor(kListRetryInterval);
+        const TPeerRef peer = FParts.Binding.Peer(idPeer);
+        if (!peer || PeerConnectionGone(peer->GetConnectionStatus()) || FWiring.Stopping())
+            return false;
+        if (peer->SendFileListToPeer(Packet))
+            return true;
+    }
+}
+
+bool FilesService::RefuseFileWork(const char* Operation, const QString& idPeer) {
+    if (PeerMayChangeFiles(FParts.Binding.Peer(idPeer)))
+        return false;
+    Log(QStringLiteral("[%1] refused: ").arg(QLatin1String(Operation)) + idPeer +
+            QStringLiteral(" has no right to the files of this host"),
+        true);
+    return true;
+}
+
+void FilesService::SendListing(const QString& idPeer, const QString& Folder, bool OOForm) {
+    const QString prefix =
+        OOForm ? QStringLiteral("[SendFileListToPeerOO]: ") : QStringLiteral("[SendFileListToPeer]: ");
+    try {
+        if (RefuseFileWork(OOForm ? "SendDirectoryFilesListToPeerOO" : "SendDirecotryFilesListToPeer", idPeer))
+            return;
+        Log(prefix + QStringLiteral("GetFilesList ") + Folder);
+        QStringList lines;
+        if (Folder.isEmpty() || !PeerPathToLocalPath(Folder).isEmpty())
+            ListDrivesOrFolder(Folder, QStringLiteral("*.*"), lines);
+        else
+            lines.append(Folder);  // names no place here: an empty folder
+        const QByteArray packet =
+            OOForm ? FileListPacketOO(lines, QLatin1Char('L')) : FileListPacketPC(lines, QLatin1Char('L'));
+        SendPacketUntilGone(idPeer, packet);
+        Log(prefix + QStringLiteral("GetFilesList ") + Folder + QStringLiteral(" Count %1").arg(lines.size()));
+    } catch (...) {
+        Log(prefix + QStringLiteral("GetFilesList EX ") + CurrentExceptionText(), true);
+    }
+}
+
+bool FilesService::SendList(const QString& idPeer, const QStringList& FileList, QChar TypeList) {
+    bool sent = false;
+    FParts.Log.Guarded("SendFilesListToPeer",
+                       [&] { sent = SendPacketUntilGone(idPeer, FileListPacketPC(FileList, TypeList)); });
+    return sent;
+}
+
+void FilesService::Rename(const QString& idPeer, const QString& OldName, const QString& NewName) {
+    FParts.Log.Guarded("FileRename", [&] {
+        if (OldName.isEmpty() || NewName.isEmpty() || RefuseFileWork("FileRename", idPeer))
+            return;
+        const QString from = PeerPathToLocalPath(OldName);
+        const QString to = PeerPathToLocalPath(NewName);
+        // A rename that fails is silent for the controller: its next listing shows what is there.
+        if (from.isEmpty() || to.isEmpty() || !MoveWithoutReplacing(from, to))
+            Log(QStringLiteral("[FileRename] not renamed ") + OldName);
+    });
+}
+
+void FilesService::Delete(const QString& idPeer, const QString& FileList) {
+    FParts.Log.Guarded("DeleteFiles", [&] {
+        const QString prefix = QStringLiteral("[DeleteFiles]: ");
+        Log(prefix + QStringLiteral("Delete File or directory ") + FileList.left(2000));
+        if (RefuseFileWork("DeleteFiles", idPeer))
+            return;
+        const auto log = [this](const QString& line) { Log(line); };
+        QStringList removedFiles;
+        for (const QString& item : FileList.split(QLatin1Char('<'), Qt::SkipEmptyParts)) {
+            const TDeleteOutcome outcome = DeleteListItem(item, prefix, log);
+            if (!outcome.Removed)
+                continue;
+            if (!outcome.Folder) {
+                removedFiles.append(outcome.Name);
+                continue;
+            }
+            SendText("DeleteFiles", idPeer, EncodePeerMessage(peer_message::FolderDeleted{outcome.Name}));
+            Log(prefix + QStringLiteral("Send delete folder ") + outcome.Name);
+        }
+        if (removedFiles.isEmpty())
+            return;
+        const QString command = EncodePeerMessage(peer_message::FilesDeleted{removedFiles});
+        SendText("DeleteFiles", idPeer, command);
+        Log(prefix + QStringLiteral("Send delete files ") + command);
+    });
+}
+
+void FilesService::MakeFolder(const QString& idPeer, const QString& DirName) {
+    FParts.Log.Guarded("CreateDirectory", [&] {
+        if (DirName.isEmpty() || RefuseFileWork("CreateDirectory", idPeer))
+            return;
+        QString name = DirName;
+        QString local = PeerPathToLocalPath(name);
+        for (int suffix = 1; !local.isEmpty() && FolderExists(local); ++suffix) {
+            name = DirName + QString::number(suffix);
+            local = PeerPathToLocalPath(name);
+        }
+        if (local.isEmpty()) {
+            Log(QStringLiteral("[CreateDirectory]: no place here is named ") + DirName.left(300), true);
+            return;
+        }
+        Log(QStringLiteral("[CreateDirectory]: Make dir ") + name);
+        if (!QDir().mkpath(local))
+            return;
+        Log(QStringLiteral("[CreateDirectory]: Send dir created: ") + name);
+        SendText("CreateDirectory", idPeer, EncodePeerMessage(peer_message::FolderCreated{name}));
+    });
+}
+
+// --- Controller side -------------------------------------------------------------------------------
+
+void FilesService::RequestListing(const QString& idHost, const QString& Folder) {
+    FParts.Log.Guarded("GetFileList", [&] {
+        Log(QStringLiteral("[GetFileList] ") + idHost + QStringLiteral(" Folder ") + Folder +
+            QStringLiteral(" %1").arg(Folder.size()));
+        if (FParts.Binding.Client())
+            SendText("GetFileList", idHost, EncodePeerMessage(peer_message::FolderListRequest{Folder}));
+    });
+}
+
+void FilesService::RequestRename(const QString& idHost, const QString& OldName, const QString& NewName) {
+    FParts.Log.Guarded("RenameFileOrDir", [&] {
+        if (!FParts.Binding.Client())
+            return;
+        Log(QStringLiteral("[RenameFile] ") + idHost + QLatin1Char(' ') + OldName + QStringLiteral(" ->") + NewName);
+        if (const TPeerRef peer = FParts.Binding.Peer(idHost))
+            SendPeerMessage(*peer, peer_message::RenameRequest{OldName, NewName});
+    });
+}
+
+void FilesService::RequestDelete(const QString& idHost, const QString& FilePath) {
+    FParts.Log.Guarded("DeleteFileOrDir", [&] {
+        const TPeerRef peer = FParts.Binding.Peer(idHost);
+        if (!peer)
+            return;
+        const QString command = EncodePeerMessage(peer_message::DeleteRequest{{FilePath}});
+        if (command.isEmpty())
+            return;
+        peer->SendDataToPeer(command);
+        Log(QStringLiteral("[DeleteFileOrDir] ") + command);
+    });
+}
+
+void FilesService::RequestDeleteList(const QString& idHost, const QStringList& Names, bool OOForm) {
+    const char* operation = OOForm ? "DeleteFilesOrDirectoryOO" : "DeleteFilesOrDirectory";
+    FParts.Log.Guarded(operation, [&] {
+        const TPeerRef peer = FParts.Binding.Peer(idHost);
+        if (!peer)
+            return;
+        // The packet form the host's device reads ('R').
+        peer->SendFileListToPeer(OOForm ? FileListPacketOO(Names, QLatin1Char('R'))
+                                        : FileListPacketPC(Names, QLatin1Char('R')));
+        Log(QLatin1Char('[') + QLatin1String(operation) + QStringLiteral("] ") + Names.join(QStringLiteral("\r\n")));
+    });
+}
+
+void FilesService::RequestMakeFolder(const QString& idHost, const QString& Dir) {
+    FParts.Log.Guarded("Makedir", [&] {
+        if (!FParts.Binding.Client())
+            return;
+        Log(QStringLiteral("[Makedir] ") + idHost + QLatin1Char(' ') + Dir);
+        if (const TPeerRef peer = FParts.Binding.Peer(idHost))
+            SendPeerMessage(*peer, peer_message::MakeFolderRequest{Dir});
+    });
+}
+
+void FilesService::ShowRemoved(const QString& idHost, const QString& FileName) {
+    FParts.Log.Guarded("FileIsRemoved", [&] {
+        if (const auto viewer = FWiring.Viewer(idHost)) {
+            Log(QStringLiteral("[FileIsRemoved]: File deleted ") + FileName);
+            viewer->RemovedFile(FileName);
+        }
+    });
+}
+
+void FilesService::ShowRemovedList(const QString& idHost, const QString& FileList) {
+    FParts.Log.Guarded("FilesIsRemoved", [&] {
+        if (const auto viewer = FWiring.Viewer(idHost)) {
+            Log(QStringLiteral("[FilesIsRemoved]: Files deleted ") + FileList);
+            viewer->RemovedFiles(SplitRemovedNames(FileList));
+        }
+    });
+}
+
+void FilesService::ShowCreated(const QString& idHost, const QString& DirName) {
+    FParts.Log.Guarded("DirIsCreated", [&] {
+        if (const auto viewer = FWiring.Viewer(idHost))
+            viewer->AddDirectoryToFileBrowser(DirName);
+    });
+}
+
+void FilesService::ShowDropPath(const QString& idPeer, const QString& DropPath) {
+    FParts.Log.Guarded("DoSendPathToForm", [&] {
+        if (const auto viewer = FWiring.Viewer(idPeer))
+            viewer->SendPathToForm(DropPath);
+    });
+}
+
+// --- File lists a peer sends ---------------------------------------------------------------------
+
+void FilesService::Received(const TPeerRef& Sender, QChar TypeList, const QByteArray& Data) {
+    if (Sender)
+        FParts.Log.Received(ReceivedHandler(TypeList), Sender, Data.size());
+    if (TypeList == QLatin1Char('D'))
+        Log(QStringLiteral("[ClientWebRTCReceiveFilesDeleted] Recevive FileList "));
+    HandOn(Sender, TypeList, QStringLiteral("PC"), Data);
+}
+
+void FilesService::ReceivedOO(const TPeerRef& Sender, QChar TypeList, const QByteArray& Data) {
+    if (!Sender)
+        return;
+    FParts.Log.Received("ClientWebRTCReceiveFilesListFOO", Sender, Data.size());
+    const QString device = Sender->GetDevice();
+    Log(QStringLiteral("[ClientWebRTCReceiveFilesListFOO] Recevive FileList ") + device);
+    HandOn(Sender, TypeList, device, Data);
+}
+
+void FilesService::HandOn(const TPeerRef& Sender, QChar TypeList, const QString& Device, const QByteArray& Data) {
+    if (!Sender || Sender->GetIdPeer().isEmpty())
+        return;
+    const QString id = Sender->GetIdPeer();
+    TReceivedFileList list{.idPeer = id, .device = Device, .TypeList = TypeList, .Data = Data};
+    // The tasks run on this service's group, which its destruction stops and waits for.
+    const int refused = FLists.Submit(
+        id, [this, list = std::move(list)](std::stop_token) { HandleReceivedFileList(FListSession, list); });
+    // One line for the first list of a burst, then one a thousand.
+    if (refused == 1 || (refused > 0 && refused % 1000 == 0))
+        Log(QStringLiteral("[TTHReceiveFilesList] list of %1 dropped: %2 of its lists wait already (%3 dropped)")
+                .arg(id)
+                .arg(FLists.Pending(id))
+                .arg(refused),
+            true);
+}
+
+TFileListSession FilesService::ListSession() {
+    return {.Viewer = [this](const QString& id) { return FWiring.Viewer(id); },
+            .Peer = [this](const QString& id) { return FParts.Binding.Peer(id); },
+            .Log = [this](const QString& Line, bool Error) { Log(Line, Error); },
+            .SendPacket =
+                [this](const QString& idPeer, TPackType SendType, const QByteArray& Packet) {
+                    uint64_t channel = 0;
+                    const TSecurePack pack{.idPeer = idPeer, .SendType = SendType, .msg_data = Packet};
+                    SecureSendPack(FParts.Binding.SendLink(), pack, channel);  // a failure is logged there
+                },
+            .Fetch = [this](const QString& idPeer, const QStringList& Lines) { FTransfers.FetchList(idPeer, Lines); }};
+}

@@ -1,0 +1,266 @@
+// The files service on its own, over a real client on the fake library and real files in a temp
+// folder: what each kind of peer may do to this host's files (only a controller with the file
+// right that does more than watch changes or lists anything, whether it asks by command or by a
+// list), a listing that waits for its channel and gives up once the session stops, and the
+// service's end waiting for the list it is handling and taking no list after.
+#include "desktopcontrol/files/files_service.h"
+
+#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/session/session_binding.h"
+#include "desktopcontrol/session/session_event_table.h"
+#include "desktopcontrol/session/session_log.h"
+#include "foundation/global_vars.h"
+#include "foundation/wire_path.h"
+#include "platform/desktop_attachment.h"
+#include "tests/support/fake_rtc_library.h"
+#include "tests/support/null_win_viewer.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/scoped_environment.h"
+#include "transport/peer_interface.h"
+#include "transport/webrtc_client_vcl.h"
+
+#include <QDir>
+#include <QHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class FilesServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(NoXServers.isValid());
+        ASSERT_TRUE(Folder.isValid());
+        DesktopAttachment::SetXSocketFolder(NoXServers.path());
+        RtcLibraryFolder = QString::fromLocal8Bit(FakeRtcLibraryFolder());
+        Client = std::make_shared<TWebRtcClientVcl>();
+        ASSERT_TRUE(Client->ReadyForConnection());
+        Client->SetActive(true);
+        Binding.BindClient(Client, [](TWebRtcClientVcl&) {}, [](TWebRtcClientVcl&, uint64_t) {});
+    }
+    void TearDown() override {
+        Service.reset();
+        Binding.Release();
+        Client.reset();
+        RtcLibraryFolder = QString();
+        DesktopAttachment::SetXSocketFolder(QString());
+    }
+
+    // A peer the client holds, connected: a controller of this host with the rights given, or a
+    // host this side controls.
+    std::shared_ptr<IPeer> Peer(const QString& id, bool controller, bool shareFiles, bool onlyWatching) {
+        TPeerValues values;
+        values.Device = QStringLiteral("PC");
+        values.FullRemoteVersion = 40800001;
+        const std::shared_ptr<IPeer> peer = Client->AddPeer(id, Client->FindEndPoint(), controller, values);
+        EXPECT_NE(peer, nullptr);
+        if (peer)
+            peer->UpdateInfo([&](TPeerInfo& info) {
+                info.ConnectionStatus = pcCONNECTED;
+                info.ShareFiles = shareFiles;
+                info.OnlyWieving = onlyWatching;
+            });
+        return peer;
+    }
+    static FakeRtcState* Rtc() { return AttachFakeRtcLibrary(); }
+    // What was sent to id since the journal was last cleared: its text commands and, tagged
+    // "list ", its file-list packets.
+    static QStringList SentTo(const QString& id) {
+        QStringList sent;
+        for (const FakeRtcSent& message : Rtc()->SentMessages()) {
+            const std::string label = Rtc()->Channel(message.Channel).Label;
+            if (!QString::fromStdString(label).endsWith(id))
+                continue;
+            const QString data = QString::fromStdString(message.Data);
+            if (label.rfind("DataChannelFB_", 0) == 0)
+                sent.append(QStringLiteral("list ") + data);
+            else if (data.startsWith(QLatin1Char('0')))
+                sent.append(data.mid(1));
+        }
+        return sent;
+    }
+    static bool Wait(const std::function<bool()>& Done) {
+        return PollUntil(Done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
+                         std::chrono::seconds(10));
+    }
+    QString Local(const QString& name) const { return Folder.path() + QLatin1Char('/') + name; }
+    QString Wire(const QString& name) const { return LocalPathToWire(Local(name)); }
+    static bool MakeFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x", 1) == 1;
+    }
+
+    ScopedEnvironment NoDisplay{"DISPLAY", std::string(":987")};
+    QTemporaryDir NoXServers;
+    QTemporaryDir Folder;
+    std::shared_ptr<TWebRtcClientVcl> Client;
+    SessionLog Log;
+    SessionEventTable Events;
+    SessionBinding Binding{Log};
+    std::atomic<bool> Stopping{false};
+    std::mutex ViewersLock;  // guards Viewers
+    QHash<QString, std::shared_ptr<IWinViewer>> Viewers;
+    std::unique_ptr<FilesService> Service = std::make_unique<FilesService>(
+        SessionParts{Log, Events, Binding},
+        FilesService::TWiring{.Viewer =
+                                  [this](const QString& id) {
+                                      std::lock_guard lock(ViewersLock);
+                                      return Viewers.value(id);
+                                  },
+                              .Stopping = [this] { return Stopping.load(); },
+                              .WithDispatcher = [](const auto&) { return false; }});
+};
+
+// Every way a peer can change or read this host's files, by command and by a delete list, tried
+// by each kind of peer: only a controller with the file right that does more than watch gets
+// anything done or any answer; the others leave every file as it was and hear nothing.
+TEST_F(FilesServiceTest, OnlyAControllerWithTheFileRightChangesOrListsThisHostsFiles) {
+    const struct {
+        const char* peer;
+        bool controller;
+        bool shareFiles;
+        bool onlyWatching;
+        bool allowed;
+    } rows[] = {
+        {"controller with the file right", true, true, false, true},
+        {"controller that only watches", true, true, true, false},
+        {"controller without the file right", true, false, false, false},
+        {"host this side controls", false, true, false, false},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.peer);
+        const QString id = QStringLiteral("p%1").arg(row);
+        const QString dir = QStringLiteral("r%1/").arg(row++);
+        ASSERT_TRUE(QDir(Folder.path()).mkpath(dir + QStringLiteral("tree/inner")));
+        for (const char* name : {"a.txt", "c.txt", "e.txt"})
+            ASSERT_TRUE(MakeFile(Local(dir + QLatin1String(name))));
+        const std::shared_ptr<IPeer> peer = Peer(id, r.controller, r.shareFiles, r.onlyWatching);
+        ASSERT_NE(peer, nullptr);
+        Rtc()->ClearJournal();
+
+        Service->Rename(id, Wire(dir + QStringLiteral("a.txt")), Wire(dir + QStringLiteral("b.txt")));
+        Service->MakeFolder(id, Wire(dir + QStringLiteral("New")));
+        Service->Delete(id, QLatin1Char('.') + Wire(dir + QStringLiteral("tree")) + QLatin1Char('<') +
+                                Wire(dir + QStringLiteral("c.txt")) + QLatin1Char('<'));
+        Service->SendListing(id, Wire(dir + QStringLiteral("New")), false);
+        Service->Received(peer, QLatin1Char('R'), Wire(dir + QStringLiteral("e.txt")).toUtf8() + "\r\n");
+        ASSERT_TRUE(Wait([&] { return Service->PendingLists(id) == 0; }));
+
+        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("a.txt"))), !r.allowed);
+        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("b.txt"))), r.allowed);
+        EXPECT_EQ(QFileInfo(Local(dir + QStringLiteral("New"))).isDir(), r.allowed);
+        EXPECT_EQ(QFileInfo::exists(Local(dir + QStringLiteral("tree"))), !r.allowed);
+        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("c.txt"))), !r.allowed);
+        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("e.txt"))), !r.allowed);
+        const QStringList answers =
+            !r.allowed ? QStringList()
+                       : QStringList{QStringLiteral("|DCreated|") + Wire(dir + QStringLiteral("New")) + QLatin1Char('|'),
+                                     QStringLiteral("|FDeleted|") + Wire(dir + QStringLiteral("tree")) + QLatin1Char('|'),
+                                     QStringLiteral("|FsDeleted|") + Wire(dir + QStringLiteral("c.txt")) +
+                                         QStringLiteral("<|"),
+                                     QStringLiteral("list 2L") + Wire(dir + QStringLiteral("New")) + QStringLiteral("\r\n"),
+                                     QStringLiteral("list ") +
+                                         QString::fromUtf8(FileListPacketPC({Wire(dir + QStringLiteral("e.txt"))},
+                                                                            QLatin1Char('D')))};
+        EXPECT_EQ(SentTo(id), answers);
+    }
+}
+
+// A listing whose channel refuses it is tried again until it goes, and given up, unsent, once the
+// session asks its workers to stop or the peer is gone.
+TEST_F(FilesServiceTest, AListWaitsForItsChannelUntilItGoesTheSessionStopsOrThePeerGoes) {
+    const std::shared_ptr<IPeer> peer = Peer(QStringLiteral("c1"), true, true, false);
+    ASSERT_NE(peer, nullptr);
+    const struct {
+        const char* what;
+        int refused;
+        bool stopping;
+        TPeerConnectionStatus status;
+        bool sent;
+    } rows[] = {
+        {"taken at the third try", 2, false, pcCONNECTED, true},
+        {"the session stops", 0, true, pcCONNECTED, false},
+        {"the peer is gone", 0, false, pcCLOSED, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Rtc()->ClearJournal();
+        {
+            std::lock_guard lock(Rtc()->Lock);
+            Rtc()->RefuseSends = r.refused;
+        }
+        Stopping = r.stopping;
+        peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = r.status; });
+        EXPECT_EQ(Service->SendList(QStringLiteral("c1"), {QStringLiteral("x")}, QLatin1Char('S')), r.sent);
+        EXPECT_EQ(SentTo(QStringLiteral("c1")), r.sent ? QStringList{QStringLiteral("list 2Sx\r\n")} : QStringList());
+    }
+}
+
+// The service's end waits for the list it is handling (the viewer's call returns first) and hands
+// no list to anyone after it.
+TEST_F(FilesServiceTest, ItsEndWaitsForTheListUnderWayAndTakesNoListAfter) {
+    class HeldViewer final : public NullWinViewer {
+    public:
+        explicit HeldViewer(std::function<void(const char*)> Note) : FNote(std::move(Note)) {}
+        void SetFileList(const QStringList&) override {
+            std::unique_lock lock(FLock);
+            ++FEntered;
+            FReleased.wait(lock, [&] { return FOpen; });
+            FNote("viewer done");
+        }
+        void Release() {
+            {
+                std::lock_guard lock(FLock);
+                FOpen = true;
+            }
+            FReleased.notify_all();
+        }
+        int Entered() {
+            std::lock_guard lock(FLock);
+            return FEntered;
+        }
+
+    private:
+        const std::function<void(const char*)> FNote;
+        std::mutex FLock;
+        std::condition_variable FReleased;
+        bool FOpen = false;
+        int FEntered = 0;
+    };
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    const auto note = [&](const char* step) {
+        std::lock_guard lock(orderLock);
+        order.emplace_back(step);
+    };
+    const auto held = std::make_shared<HeldViewer>(note);
+    {
+        std::lock_guard lock(ViewersLock);
+        Viewers.insert(QStringLiteral("h1"), held);
+    }
+    const std::shared_ptr<IPeer> host = Peer(QStringLiteral("h1"), false, false, false);
+    ASSERT_NE(host, nullptr);
+
+    Service->Received(host, QLatin1Char('L'), "C:\\x\r\n");
+    ASSERT_TRUE(Wait([&] { return held->Entered() == 1; }));
+    std::thread closing([&] {
+        Service->Close();
+        note("closed");
+    });
+    held->Release();
+    closing.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"viewer done", "closed"}));
+
+    Service->Received(host, QLatin1Char('L'), "C:\\y\r\n");
+    EXPECT_EQ(held->Entered(), 1);
+}
+
+}  // namespace
