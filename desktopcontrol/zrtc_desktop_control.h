@@ -359,20 +359,20 @@ public:
     // The remote file manager, host side, and the host's replies on a controller's viewer
     // (files/files_service.h).
     void SendDirecotryFilesListToPeer(const QString& idPeer, const QString& NameFolder) override {
-        FFiles.SendListing(idPeer, NameFolder, false);
+        FFiles.Host().SendListing(idPeer, NameFolder, false);
     }
     void SendDirectoryFilesListToPeerOO(const QString& idPeer, const QString& NameFolder) override {
-        FFiles.SendListing(idPeer, NameFolder, true);
+        FFiles.Host().SendListing(idPeer, NameFolder, true);
     }
     void FileRename(const QString& idPeer, const QString& OldName, const QString& NewName) override {
-        FFiles.Rename(idPeer, OldName, NewName);
+        FFiles.Host().Rename(idPeer, OldName, NewName);
     }
     void FileIsRemoved(const QString& idPeer, const QString& FileName) override { FFiles.ShowRemoved(idPeer, FileName); }
     void FilesIsRemoved(const QString& idPeer, const QString& FileList) override {
         FFiles.ShowRemovedList(idPeer, FileList);
     }
-    void DeleteFiles(const QString& idPeer, const QString& FileList) override { FFiles.Delete(idPeer, FileList); }
-    void CreateDirectory(const QString& idPeer, const QString& DirName) override { FFiles.MakeFolder(idPeer, DirName); }
+    void DeleteFiles(const QString& idPeer, const QString& FileList) override { FFiles.Host().Delete(idPeer, FileList); }
+    void CreateDirectory(const QString& idPeer, const QString& DirName) override { FFiles.Host().MakeFolder(idPeer, DirName); }
     void DirIsCreated(const QString& idPeer, const QString& DirName) override { FFiles.ShowCreated(idPeer, DirName); }
     void DoRequestChunkFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize,
                                    int32_t NChunks) override {
@@ -483,7 +483,7 @@ public:
     // The list as a PC-form packet of TypeList, retried every 50 ms until it goes or the peer is
     // gone, closed, disconnected or failed; true when the peer took it.
     bool SendFilesListToPeer(const QString& idPeer, const QStringList& FileList, QChar TypeList) {
-        return FFiles.SendList(idPeer, FileList, TypeList);
+        return FFiles.Host().SendList(idPeer, FileList, TypeList);
     }
 
 private:

@@ -1,24 +1,17 @@
 #include "desktopcontrol/files/files_service.h"
 
 #include "desktopcontrol/file_list_packets.h"
-#include "desktopcontrol/host_file_operations.h"
-#include "desktopcontrol/remote_file_access.h"
+#include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_log.h"
 #include "desktopcontrol/win_viewer_interface.h"
-#include "foundation/exception_text.h"
-#include "foundation/remote_file_listing.h"
-#include "platform/clock.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
-#include "transport/webrtc_types.h"
-
-#include <QDir>
 
 namespace {
 
-constexpr std::chrono::milliseconds kListRetryInterval{50};
+const QString kRepliesLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
 // The message as text on the peer's command channel; nothing when it cannot be written (logged).
 void SendPeerMessage(IPeer& Peer, const PeerMessage& Message) {
@@ -39,7 +32,8 @@ const char* ReceivedHandler(QChar TypeList) {
 }  // namespace
 
 FilesService::FilesService(SessionParts Parts, TWiring Wiring)
-    : FParts(Parts), FWiring(std::move(Wiring)), FTransfers(Parts, FWiring.WithDispatcher),
+    : FParts(Parts), FWiring(std::move(Wiring)), FHost(Parts, FWiring.Stopping),
+      FTransfers(Parts, FWiring.WithDispatcher),
       FListSession(ListSession()) {}
 
 FilesService::~FilesService() { Close(); }
@@ -50,120 +44,6 @@ void FilesService::Log(const QString& Line, bool Error) const { FParts.Log.Write
 
 bool FilesService::SendText(const char* Operation, const QString& idPeer, const QString& Text) const {
     return FParts.Binding.SendText(Operation, idPeer, Text, true);
-}
-
-// --- Host side -----------------------------------------------------------------------------------
-
-bool FilesService::SendPacketUntilGone(const QString& idPeer, const QByteArray& Packet) {
-    if (Packet.isEmpty())
-        return false;
-    for (bool first = true;; first = false) {
-        if (!first)
-            Clock::sleepFor(kListRetryInterval);
-        const TPeerRef peer = FParts.Binding.Peer(idPeer);
-        if (!peer || PeerConnectionGone(peer->GetConnectionStatus()) || FWiring.Stopping())
-            return false;
-        if (peer->SendFileListToPeer(Packet))
-            return true;
-    }
-}
-
-bool FilesService::RefuseFileWork(const char* Operation, const QString& idPeer) {
-    if (PeerMayChangeFiles(FParts.Binding.Peer(idPeer)))
-        return false;
-    Log(QStringLiteral("[%1] refused: ").arg(QLatin1String(Operation)) + idPeer +
-            QStringLiteral(" has no right to the files of this host"),
-        true);
-    return true;
-}
-
-void FilesService::SendListing(const QString& idPeer, const QString& Folder, bool OOForm) {
-    const QString prefix =
-        OOForm ? QStringLiteral("[SendFileListToPeerOO]: ") : QStringLiteral("[SendFileListToPeer]: ");
-    try {
-        if (RefuseFileWork(OOForm ? "SendDirectoryFilesListToPeerOO" : "SendDirecotryFilesListToPeer", idPeer))
-            return;
-        Log(prefix + QStringLiteral("GetFilesList ") + Folder);
-        QStringList lines;
-        if (Folder.isEmpty() || !PeerPathToLocalPath(Folder).isEmpty())
-            ListDrivesOrFolder(Folder, QStringLiteral("*.*"), lines);
-        else
-            lines.append(Folder);  // names no place here: an empty folder
-        const QByteArray packet =
-            OOForm ? FileListPacketOO(lines, QLatin1Char('L')) : FileListPacketPC(lines, QLatin1Char('L'));
-        SendPacketUntilGone(idPeer, packet);
-        Log(prefix + QStringLiteral("GetFilesList ") + Folder + QStringLiteral(" Count %1").arg(lines.size()));
-    } catch (...) {
-        Log(prefix + QStringLiteral("GetFilesList EX ") + CurrentExceptionText(), true);
-    }
-}
-
-bool FilesService::SendList(const QString& idPeer, const QStringList& FileList, QChar TypeList) {
-    bool sent = false;
-    FParts.Log.Guarded("SendFilesListToPeer",
-                       [&] { sent = SendPacketUntilGone(idPeer, FileListPacketPC(FileList, TypeList)); });
-    return sent;
-}
-
-void FilesService::Rename(const QString& idPeer, const QString& OldName, const QString& NewName) {
-    FParts.Log.Guarded("FileRename", [&] {
-        if (OldName.isEmpty() || NewName.isEmpty() || RefuseFileWork("FileRename", idPeer))
-            return;
-        const QString from = PeerPathToLocalPath(OldName);
-        const QString to = PeerPathToLocalPath(NewName);
-        // A rename that fails is silent for the controller: its next listing shows what is there.
-        if (from.isEmpty() || to.isEmpty() || !MoveWithoutReplacing(from, to))
-            Log(QStringLiteral("[FileRename] not renamed ") + OldName);
-    });
-}
-
-void FilesService::Delete(const QString& idPeer, const QString& FileList) {
-    FParts.Log.Guarded("DeleteFiles", [&] {
-        const QString prefix = QStringLiteral("[DeleteFiles]: ");
-        Log(prefix + QStringLiteral("Delete File or directory ") + FileList.left(2000));
-        if (RefuseFileWork("DeleteFiles", idPeer))
-            return;
-        const auto log = [this](const QString& line) { Log(line); };
-        QStringList removedFiles;
-        for (const QString& item : FileList.split(QLatin1Char('<'), Qt::SkipEmptyParts)) {
-            const TDeleteOutcome outcome = DeleteListItem(item, prefix, log);
-            if (!outcome.Removed)
-                continue;
-            if (!outcome.Folder) {
-                removedFiles.append(outcome.Name);
-                continue;
-            }
-            SendText("DeleteFiles", idPeer, EncodePeerMessage(peer_message::FolderDeleted{outcome.Name}));
-            Log(prefix + QStringLiteral("Send delete folder ") + outcome.Name);
-        }
-        if (removedFiles.isEmpty())
-            return;
-        const QString command = EncodePeerMessage(peer_message::FilesDeleted{removedFiles});
-        SendText("DeleteFiles", idPeer, command);
-        Log(prefix + QStringLiteral("Send delete files ") + command);
-    });
-}
-
-void FilesService::MakeFolder(const QString& idPeer, const QString& DirName) {
-    FParts.Log.Guarded("CreateDirectory", [&] {
-        if (DirName.isEmpty() || RefuseFileWork("CreateDirectory", idPeer))
-            return;
-        QString name = DirName;
-        QString local = PeerPathToLocalPath(name);
-        for (int suffix = 1; !local.isEmpty() && FolderExists(local); ++suffix) {
-            name = DirName + QString::number(suffix);
-            local = PeerPathToLocalPath(name);
-        }
-        if (local.isEmpty()) {
-            Log(QStringLiteral("[CreateDirectory]: no place here is named ") + DirName.left(300), true);
-            return;
-        }
-        Log(QStringLiteral("[CreateDirectory]: Make dir ") + name);
-        if (!QDir().mkpath(local))
-            return;
-        Log(QStringLiteral("[CreateDirectory]: Send dir created: ") + name);
-        SendText("CreateDirectory", idPeer, EncodePeerMessage(peer_message::FolderCreated{name}));
-    });
 }
 
 // --- Controller side -------------------------------------------------------------------------------
@@ -253,6 +133,33 @@ void FilesService::ShowDropPath(const QString& idPeer, const QString& DropPath) 
         if (const auto viewer = FWiring.Viewer(idPeer))
             viewer->SendPathToForm(DropPath);
     });
+}
+
+void FilesService::FolderDeletedTold(const QString& idHost, const peer_message::FolderDeleted& Message) {
+    Log(kRepliesLogPrefix + QStringLiteral("File deleted ") + Message.Folder);
+    if (const auto viewer = FWiring.Viewer(idHost))
+        viewer->RemovedFile(Message.Folder);
+}
+
+void FilesService::FilesDeletedTold(const QString& idHost, const peer_message::FilesDeleted& Message) {
+    const auto viewer = FWiring.Viewer(idHost);
+    if (!viewer)
+        return;
+    Log(kRepliesLogPrefix + QStringLiteral("Files deleted ") + Message.Names.join(QLatin1Char('<')).left(kLoggedPeerTextLimit));
+    viewer->RemovedFiles(Message.Names);
+}
+
+void FilesService::FolderCreatedTold(const QString& idHost, const peer_message::FolderCreated& Message) {
+    Log(kRepliesLogPrefix + QStringLiteral("Dir created ") + Message.Folder);
+    if (const auto viewer = FWiring.Viewer(idHost))
+        viewer->AddDirectoryToFileBrowser(Message.Folder);
+}
+
+void FilesService::DropPathTold(const QString& idHost, const peer_message::DropFolder& Message) {
+    if (!FParts.Binding.Peer(idHost))
+        return;
+    if (const auto viewer = FWiring.Viewer(idHost))
+        viewer->SendPathToForm(Message.Folder);
 }
 
 // --- File lists a peer sends ---------------------------------------------------------------------

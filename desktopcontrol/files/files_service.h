@@ -13,12 +13,15 @@
 // one peer's flood, or its long deletion, never holds up another peer's lists, which one sequenced
 // executor would. Everything else runs on its caller's thread, as the screen service does: the
 // program and the file-transfer engine expect the answer (a listing sent, a chunk written) before
-// the call returns. The service's destruction stops and waits for its tasks.
+// the call returns; a word a peer sends runs on its dispatch thread, as the router's handlers do.
+// The service's destruction stops and waits for its tasks.
 
 #include "desktopcontrol/file_list_task_queue.h"
+#include "desktopcontrol/files/host_file_manager.h"
 #include "desktopcontrol/files/transfer_engine_link.h"
 #include "desktopcontrol/received_file_list.h"
 #include "desktopcontrol/session/session_parts.h"
+#include "transport/protocol/peer_messages.h"
 #include "platform/task_group.h"
 
 #include <QByteArray>
@@ -52,21 +55,8 @@ public:
     FilesService(const FilesService&) = delete;
     FilesService& operator=(const FilesService&) = delete;
 
-    // --- Host side: a controller's file manager ---------------------------------------------------
-    // The listing of a folder (the drives for an empty one; a folder that names no place here
-    // lists empty) as a file-list packet of the PC form, or of the other form with OOForm, sent
-    // until it goes or the peer is gone.
-    void SendListing(const QString& idPeer, const QString& Folder, bool OOForm);
-    // The list as a PC-form packet of TypeList, retried every 50 ms until it goes or the peer is
-    // gone, closed, disconnected or failed; true when the peer took it.
-    bool SendList(const QString& idPeer, const QStringList& FileList, QChar TypeList);
-    // Renames, never replacing what exists; a failure is not told (the next listing shows it).
-    void Rename(const QString& idPeer, const QString& OldName, const QString& NewName);
-    // Deletes the '<'-separated items (a folder is "." + its path): "|FDeleted|" for each folder
-    // that went, one "|FsDeleted|" for the files that went.
-    void Delete(const QString& idPeer, const QString& FileList);
-    // Creates the folder under the first free numbered name and tells it ("|DCreated|").
-    void MakeFolder(const QString& idPeer, const QString& DirName);
+    // --- Host side: a controller's file manager (host_file_manager.h) ------------------------------
+    HostFileManager& Host() { return FHost; }
 
     // --- Controller side: requests to a host and its replies on the host's viewer --------------
     void RequestListing(const QString& idHost, const QString& Folder);
@@ -80,6 +70,13 @@ public:
     void ShowRemovedList(const QString& idHost, const QString& FileList);
     void ShowCreated(const QString& idHost, const QString& DirName);
     void ShowDropPath(const QString& idPeer, const QString& DropPath);
+    // The host's replies as words ("|FDeleted|", "|FsDeleted|", "|DCreated|", "|DropPath|"), on
+    // the viewer of the sender; nothing without one.
+    void FolderDeletedTold(const QString& idHost, const peer_message::FolderDeleted& Message);
+    void FilesDeletedTold(const QString& idHost, const peer_message::FilesDeleted& Message);
+    void FolderCreatedTold(const QString& idHost, const peer_message::FolderCreated& Message);
+    // Nothing either for a host the client no longer holds.
+    void DropPathTold(const QString& idHost, const peer_message::DropFolder& Message);
 
     // --- File lists a peer sends (received_file_list.h) ----------------------------------------
     // A PC-form list of TypeList: 'L' a listing, 'R' a delete list, 'D' removed items, 'S' files
@@ -100,9 +97,6 @@ public:
 private:
     void Log(const QString& Line, bool Error = false) const;
     bool SendText(const char* Operation, const QString& idPeer, const QString& Text) const;
-    bool SendPacketUntilGone(const QString& idPeer, const QByteArray& Packet);
-    // True, with a log line, when idPeer is a controller that may not change this host's files.
-    bool RefuseFileWork(const char* Operation, const QString& idPeer);
     // A list handed to the service's tasks; the first refusal of a burst is logged, then one a
     // thousand.
     void HandOn(const TPeerRef& Sender, QChar TypeList, const QString& Device, const QByteArray& Data);
@@ -111,6 +105,7 @@ private:
 
     SessionParts FParts;
     const TWiring FWiring;
+    HostFileManager FHost;
     TransferEngineLink FTransfers;
     const TFileListSession FListSession;
     TaskGroup FTasks;  // after what the tasks use, so that they end before it goes

@@ -118,9 +118,10 @@ protected:
                               .WithDispatcher = [](const auto&) { return false; }});
 };
 
-// Every way a peer can change or read this host's files, by command and by a delete list, tried
-// by each kind of peer: only a controller with the file right that does more than watch gets
-// anything done or any answer; the others leave every file as it was and hear nothing.
+// Every way a peer can change or read this host's files, by the program's operations, by the
+// peer's words and by a delete list, tried by each kind of peer: only a controller with the file
+// right that does more than watch gets anything done or any answer; the others leave every file
+// as it was and hear nothing.
 TEST_F(FilesServiceTest, OnlyAControllerWithTheFileRightChangesOrListsThisHostsFiles) {
     const struct {
         const char* peer;
@@ -134,43 +135,55 @@ TEST_F(FilesServiceTest, OnlyAControllerWithTheFileRightChangesOrListsThisHostsF
         {"controller without the file right", true, false, false, false},
         {"host this side controls", false, true, false, false},
     };
+    using namespace peer_message;
+    HostFileManager& host = Service->Host();
     int row = 0;
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.peer);
-        const QString id = QStringLiteral("p%1").arg(row);
-        const QString dir = QStringLiteral("r%1/").arg(row++);
-        ASSERT_TRUE(QDir(Folder.path()).mkpath(dir + QStringLiteral("tree/inner")));
-        for (const char* name : {"a.txt", "c.txt", "e.txt"})
-            ASSERT_TRUE(MakeFile(Local(dir + QLatin1String(name))));
-        const std::shared_ptr<IPeer> peer = Peer(id, r.controller, r.shareFiles, r.onlyWatching);
-        ASSERT_NE(peer, nullptr);
-        Rtc()->ClearJournal();
+        for (const bool words : {false, true}) {
+            SCOPED_TRACE(std::string(r.peer) + (words ? ", by words" : ", by operations"));
+            const QString id = QStringLiteral("p%1").arg(row);
+            const QString dir = QStringLiteral("r%1/").arg(row++);
+            ASSERT_TRUE(QDir(Folder.path()).mkpath(dir + QStringLiteral("tree/inner")));
+            for (const char* name : {"a.txt", "c.txt", "e.txt"})
+                ASSERT_TRUE(MakeFile(Local(dir + QLatin1String(name))));
+            const std::shared_ptr<IPeer> peer = Peer(id, r.controller, r.shareFiles, r.onlyWatching);
+            ASSERT_NE(peer, nullptr);
+            Rtc()->ClearJournal();
+            const QString a = Wire(dir + QStringLiteral("a.txt")), b = Wire(dir + QStringLiteral("b.txt"));
+            const QString c = Wire(dir + QStringLiteral("c.txt")), tree = Wire(dir + QStringLiteral("tree"));
+            const QString made = Wire(dir + QStringLiteral("New"));
 
-        Service->Rename(id, Wire(dir + QStringLiteral("a.txt")), Wire(dir + QStringLiteral("b.txt")));
-        Service->MakeFolder(id, Wire(dir + QStringLiteral("New")));
-        Service->Delete(id, QLatin1Char('.') + Wire(dir + QStringLiteral("tree")) + QLatin1Char('<') +
-                                Wire(dir + QStringLiteral("c.txt")) + QLatin1Char('<'));
-        Service->SendListing(id, Wire(dir + QStringLiteral("New")), false);
-        Service->Received(peer, QLatin1Char('R'), Wire(dir + QStringLiteral("e.txt")).toUtf8() + "\r\n");
-        ASSERT_TRUE(Wait([&] { return Service->PendingLists(id) == 0; }));
+            if (words) {
+                host.RenameRequested(peer, id, RenameRequest{a, b});
+                host.MakeFolderRequested(peer, id, MakeFolderRequest{made});
+                host.DeleteRequested(peer, id, DeleteRequest{{QLatin1Char('.') + tree, c}});
+                host.ListRequested(peer, id, QString(), FolderListRequest{made});
+            } else {
+                host.Rename(id, a, b);
+                host.MakeFolder(id, made);
+                host.Delete(id, QLatin1Char('.') + tree + QLatin1Char('<') + c + QLatin1Char('<'));
+                host.SendListing(id, made, false);
+            }
+            Service->Received(peer, QLatin1Char('R'), Wire(dir + QStringLiteral("e.txt")).toUtf8() + "\r\n");
+            ASSERT_TRUE(Wait([&] { return Service->PendingLists(id) == 0; }));
 
-        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("a.txt"))), !r.allowed);
-        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("b.txt"))), r.allowed);
-        EXPECT_EQ(QFileInfo(Local(dir + QStringLiteral("New"))).isDir(), r.allowed);
-        EXPECT_EQ(QFileInfo::exists(Local(dir + QStringLiteral("tree"))), !r.allowed);
-        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("c.txt"))), !r.allowed);
-        EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("e.txt"))), !r.allowed);
-        const QStringList answers =
-            !r.allowed ? QStringList()
-                       : QStringList{QStringLiteral("|DCreated|") + Wire(dir + QStringLiteral("New")) + QLatin1Char('|'),
-                                     QStringLiteral("|FDeleted|") + Wire(dir + QStringLiteral("tree")) + QLatin1Char('|'),
-                                     QStringLiteral("|FsDeleted|") + Wire(dir + QStringLiteral("c.txt")) +
-                                         QStringLiteral("<|"),
-                                     QStringLiteral("list 2L") + Wire(dir + QStringLiteral("New")) + QStringLiteral("\r\n"),
-                                     QStringLiteral("list ") +
-                                         QString::fromUtf8(FileListPacketPC({Wire(dir + QStringLiteral("e.txt"))},
-                                                                            QLatin1Char('D')))};
-        EXPECT_EQ(SentTo(id), answers);
+            EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("a.txt"))), !r.allowed);
+            EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("b.txt"))), r.allowed);
+            EXPECT_EQ(QFileInfo(Local(dir + QStringLiteral("New"))).isDir(), r.allowed);
+            EXPECT_EQ(QFileInfo::exists(Local(dir + QStringLiteral("tree"))), !r.allowed);
+            EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("c.txt"))), !r.allowed);
+            EXPECT_EQ(QFile::exists(Local(dir + QStringLiteral("e.txt"))), !r.allowed);
+            const QStringList answers =
+                !r.allowed
+                    ? QStringList()
+                    : QStringList{QStringLiteral("|DCreated|") + made + QLatin1Char('|'),
+                                  QStringLiteral("|FDeleted|") + tree + QLatin1Char('|'),
+                                  QStringLiteral("|FsDeleted|") + c + QStringLiteral("<|"),
+                                  QStringLiteral("list 2L") + made + QStringLiteral("\r\n"),
+                                  QStringLiteral("list ") + QString::fromUtf8(FileListPacketPC(
+                                                                {Wire(dir + QStringLiteral("e.txt"))}, QLatin1Char('D')))};
+            EXPECT_EQ(SentTo(id), answers);
+        }
     }
 }
 
@@ -199,7 +212,7 @@ TEST_F(FilesServiceTest, AListWaitsForItsChannelUntilItGoesTheSessionStopsOrTheP
         }
         Stopping = r.stopping;
         peer->UpdateInfo([&](TPeerInfo& info) { info.ConnectionStatus = r.status; });
-        EXPECT_EQ(Service->SendList(QStringLiteral("c1"), {QStringLiteral("x")}, QLatin1Char('S')), r.sent);
+        EXPECT_EQ(Service->Host().SendList(QStringLiteral("c1"), {QStringLiteral("x")}, QLatin1Char('S')), r.sent);
         EXPECT_EQ(SentTo(QStringLiteral("c1")), r.sent ? QStringList{QStringLiteral("list 2Sx\r\n")} : QStringList());
     }
 }
