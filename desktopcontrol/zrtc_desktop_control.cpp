@@ -2,7 +2,7 @@
 
 
 #include "desktopcontrol/desktop_control_unit_state.h"
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"

@@ -1,6 +1,6 @@
 #include "desktopcontrol/files/files_service.h"
 
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/session/session_binding.h"

@@ -16,10 +16,10 @@
 // the call returns; a word a peer sends runs on its dispatch thread, as the router's handlers do.
 // The service's destruction stops and waits for its tasks.
 
-#include "desktopcontrol/file_list_task_queue.h"
+#include "desktopcontrol/files/file_list_task_queue.h"
 #include "desktopcontrol/files/host_file_manager.h"
 #include "desktopcontrol/files/transfer_engine_link.h"
-#include "desktopcontrol/received_file_list.h"
+#include "desktopcontrol/files/received_file_list.h"
 #include "desktopcontrol/session/session_parts.h"
 #include "transport/protocol/peer_messages.h"
 #include "platform/task_group.h"

@@ -1,8 +1,8 @@
 #include "desktopcontrol/files/host_file_manager.h"
 
-#include "desktopcontrol/file_list_packets.h"
-#include "desktopcontrol/host_file_operations.h"
-#include "desktopcontrol/remote_file_access.h"
+#include "desktopcontrol/files/file_list_packets.h"
+#include "desktopcontrol/files/host_file_operations.h"
+#include "desktopcontrol/files/remote_file_access.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_log.h"
 #include "foundation/exception_text.h"

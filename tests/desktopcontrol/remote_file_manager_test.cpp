@@ -3,7 +3,7 @@
 // send, the lists a peer sends handled off its delivering thread, and the replies a controller
 // applies to the viewer of its host.
 
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
 #include "foundation/remote_file_listing.h"

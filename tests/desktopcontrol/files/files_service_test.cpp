@@ -5,7 +5,7 @@
 // service's end waiting for the list it is handling and taking no list after.
 #include "desktopcontrol/files/files_service.h"
 
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"

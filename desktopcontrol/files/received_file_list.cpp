@@ -1,7 +1,7 @@
-#include "desktopcontrol/received_file_list.h"
+#include "desktopcontrol/files/received_file_list.h"
 
-#include "desktopcontrol/file_list_packets.h"
-#include "desktopcontrol/remote_file_access.h"
+#include "desktopcontrol/files/file_list_packets.h"
+#include "desktopcontrol/files/remote_file_access.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "foundation/exception_text.h"
 
