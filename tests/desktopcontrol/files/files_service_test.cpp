@@ -12,8 +12,8 @@
 #include "foundation/global_vars.h"
 #include "foundation/wire_path.h"
 #include "platform/desktop_attachment.h"
+#include "tests/desktopcontrol/held_file_list_viewer.h"
 #include "tests/support/fake_rtc_library.h"
-#include "tests/support/null_win_viewer.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scoped_environment.h"
 #include "transport/peer_interface.h"
@@ -27,7 +27,6 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -62,11 +61,7 @@ protected:
         const std::shared_ptr<IPeer> peer = Client->AddPeer(id, Client->FindEndPoint(), controller, values);
         EXPECT_NE(peer, nullptr);
         if (peer)
-            peer->UpdateInfo([&](TPeerInfo& info) {
-                info.ConnectionStatus = pcCONNECTED;
-                info.ShareFiles = shareFiles;
-                info.OnlyWieving = onlyWatching;
-            });
+            ConnectWithFileRights(*peer, shareFiles, onlyWatching);
         return peer;
     }
     static FakeRtcState* Rtc() { return AttachFakeRtcLibrary(); }
@@ -220,41 +215,13 @@ TEST_F(FilesServiceTest, AListWaitsForItsChannelUntilItGoesTheSessionStopsOrTheP
 // The service's end waits for the list it is handling (the viewer's call returns first) and hands
 // no list to anyone after it.
 TEST_F(FilesServiceTest, ItsEndWaitsForTheListUnderWayAndTakesNoListAfter) {
-    class HeldViewer final : public NullWinViewer {
-    public:
-        explicit HeldViewer(std::function<void(const char*)> Note) : FNote(std::move(Note)) {}
-        void SetFileList(const QStringList&) override {
-            std::unique_lock lock(FLock);
-            ++FEntered;
-            FReleased.wait(lock, [&] { return FOpen; });
-            FNote("viewer done");
-        }
-        void Release() {
-            {
-                std::lock_guard lock(FLock);
-                FOpen = true;
-            }
-            FReleased.notify_all();
-        }
-        int Entered() {
-            std::lock_guard lock(FLock);
-            return FEntered;
-        }
-
-    private:
-        const std::function<void(const char*)> FNote;
-        std::mutex FLock;
-        std::condition_variable FReleased;
-        bool FOpen = false;
-        int FEntered = 0;
-    };
     std::mutex orderLock;
     std::vector<std::string> order;
     const auto note = [&](const char* step) {
         std::lock_guard lock(orderLock);
         order.emplace_back(step);
     };
-    const auto held = std::make_shared<HeldViewer>(note);
+    const auto held = std::make_shared<HeldFileListViewer>([&] { note("viewer done"); });
     {
         std::lock_guard lock(ViewersLock);
         Viewers.insert(QStringLiteral("h1"), held);
