@@ -18,11 +18,11 @@
 
 #include "desktopcontrol/files/file_list_task_queue.h"
 #include "desktopcontrol/files/host_file_manager.h"
-#include "desktopcontrol/files/transfer_engine_link.h"
 #include "desktopcontrol/files/received_file_list.h"
+#include "desktopcontrol/files/transfer_engine_link.h"
 #include "desktopcontrol/session/session_parts.h"
-#include "transport/protocol/peer_messages.h"
 #include "platform/task_group.h"
+#include "transport/protocol/peer_messages.h"
 
 #include <QByteArray>
 #include <QChar>
