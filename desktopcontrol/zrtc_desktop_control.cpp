@@ -57,7 +57,6 @@ std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Servi
 }
 
 void TZRTCDesktopControl::Start() {
-    _TReceiveDataBytesEvent = std::make_unique<TTReceiveDataBytesEvent>(weak_from_this());
     FInput.Start(weak_from_this());
 }
 
@@ -71,7 +70,6 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     FFiles.Close();
     FChat.Close();
     FPrinting.Close();
-    _TReceiveDataBytesEvent.reset();
     FInput.Close();
     // From here on no handler of this component does anything, whichever table raised it.
     const auto [client, engine] = FBound.Release();

@@ -34,7 +34,6 @@
 #include "desktopcontrol/input/input_service.h"
 #include "desktopcontrol/input_injector.h"
 #include "desktopcontrol/printing/printing_service.h"
-#include "desktopcontrol/receive_data_bytes_event.h"
 #include "desktopcontrol/screen/screen_service.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
@@ -314,7 +313,10 @@ public:
     void ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json& JSON) override;
     void ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame, int32_t Rotation,
                                  const QString& id, int32_t width, int32_t height) override;
-    void ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) override;
+    // A chunk packet to the files service (queued there for a newer peer).
+    void ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) override {
+        FFiles.ChunkPacketReceived(Sender, Data);
+    }
     void ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) override {
         FFiles.Received(Sender, QLatin1Char('L'), Data);
     }
@@ -439,8 +441,8 @@ public:
     void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override {
         FClipboard.RaiseFormat(idPeer, ClipboardFormat);
     }
-    void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override;
-    bool IsNewProcedure() override { return FNewProcedure.load(); }
+    void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override { FFiles.WriteChunk(Peer, data); }
+    bool IsNewProcedure() override { return FFiles.NewProcedure(); }
     // The local clipboard's plain text as UTF-8; empty when it holds none or cannot be read
     // (logged "[GetClibBoard] EX1: " or "EX2: "). Read on the main thread: a caller on another
     // thread waits for it there, so the main thread must not be waiting for that caller.
@@ -535,12 +537,10 @@ private:
     GuardedValue<QString> FWinUserName;
     std::atomic<bool> FConnected{false};
     std::atomic<bool> FVideRecorderDLLLoaded{false};
-    std::atomic<bool> FNewProcedure{false};
 
     // The component's workers, stopped first by its destruction: the one-shot threads that never
-    // wait for the main thread, and the serial queue of the byte packets of newer peers.
+    // wait for the main thread.
     TaskGroup FOneShotTasks;
-    std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
 
     // --- The services, each with its own state (and executor, where it has one) ------------------
     // The screen first: the input worker maps its points with it, a last controller's removal

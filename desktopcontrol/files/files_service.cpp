@@ -1,15 +1,22 @@
 #include "desktopcontrol/files/files_service.h"
 
 #include "desktopcontrol/files/file_list_packets.h"
+#include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_log.h"
 #include "desktopcontrol/win_viewer_interface.h"
+#include "transport/file_chunk_packet.h"
+#include "transport/file_transfer_dispatcher.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
 
 namespace {
+
+// The newest full version whose chunk packets are written at once rather than queued; only a PC
+// newer than that queues them.
+constexpr int32_t kLastOldByteProcedureVersion = 40301001;
 
 const QString kRepliesLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 
@@ -38,7 +45,10 @@ FilesService::FilesService(SessionParts Parts, TWiring Wiring)
 
 FilesService::~FilesService() { Close(); }
 
-void FilesService::Close() { FTasks.StopAndWait(); }
+void FilesService::Close() {
+    FChunks.close();
+    FTasks.StopAndWait();
+}
 
 void FilesService::Log(const QString& Line, bool Error) const { FParts.Log.Write(Line, Error); }
 
@@ -209,4 +219,42 @@ TFileListSession FilesService::ListSession() {
                     SecureSendPack(FParts.Binding.SendLink(), pack, channel);  // a failure is logged there
                 },
             .Fetch = [this](const QString& idPeer, const QStringList& Lines) { FTransfers.FetchList(idPeer, Lines); }};
+}
+
+// --- Chunk packets ---------------------------------------------------------------------------------
+
+void FilesService::ChunkPacketReceived(const TPeerRef& Sender, const QByteArray& Data) {
+    if (!Sender)
+        return;
+    FParts.Log.Received("ClientWebRTCReceiveDataByte", Sender, Data.size());
+    FParts.Log.Guarded("ClientWebRTCReceiveDataByte", [&] {
+        const bool newer = Sender->Info().FullversionRemote > kLastOldByteProcedureVersion &&
+                           Sender->GetDevice() == QLatin1String("PC");
+        FNewProcedure.store(newer);
+        if (newer) {
+            // The peer is looked up again when its packet's turn comes: one gone meanwhile gets nothing.
+            FChunks.post([this, id = Sender->GetIdPeer(), Data] { WriteChunk(FParts.Binding.Peer(id), Data); });
+            return;
+        }
+        if (!IsMainThread()) {
+            WriteChunk(Sender, Data);
+            return;
+        }
+        FTasks.Launch([this, Sender, Data](std::stop_token) { WriteChunk(Sender, Data); });
+    });
+}
+
+void FilesService::WriteChunk(const TPeerRef& Peer, const QByteArray& Data) {
+    if (!Peer)
+        return;
+    FParts.Log.Guarded("DoWriteChunkReceived", [&] {
+        if (FWiring.WithDispatcher(
+                [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleChunkPacket(Peer->GetIdPeer(), Data); }))
+            return;
+        // No engine to write it: a malformed packet is still told in the log, a sound one dropped.
+        FileChunkPacket chunk;
+        QString error;
+        if (!ParseFileChunkPacket(Data, chunk, error))
+            Log(QStringLiteral("[ClientWebRTCReceiveDataByte]: ") + error, true);
+    });
 }

@@ -8,19 +8,21 @@
 // (remote_file_access.h); lists of files to fetch go to the file transfer, which takes files only
 // into folders this side asked for.
 //
-// Executor: the file lists a peer sends run on the service's own task group, off the thread that
-// delivered them, a few per peer at a time and a bounded number waiting (file_list_task_queue.h):
-// one peer's flood, or its long deletion, never holds up another peer's lists, which one sequenced
-// executor would. Everything else runs on its caller's thread, as the screen service does: the
-// program and the file-transfer engine expect the answer (a listing sent, a chunk written) before
-// the call returns; a word a peer sends runs on its dispatch thread, as the router's handlers do.
-// The service's destruction stops and waits for its tasks.
+// Executors: the chunk packets of newer peers are written on the service's one sequenced executor,
+// in arrival order. The file lists a peer sends run on the service's task group, off the thread
+// that delivered them, a few per peer at a time and a bounded number waiting
+// (file_list_task_queue.h): one peer's flood, or its long deletion, never holds up another peer's
+// lists, which one sequenced executor would. Everything else runs on its caller's thread, as the
+// screen service does: the program and the file-transfer engine expect the answer (a listing
+// sent, a chunk written) before the call returns; a word a peer sends runs on its dispatch thread,
+// as the router's handlers do. The service's destruction stops and waits for both.
 
 #include "desktopcontrol/files/file_list_task_queue.h"
 #include "desktopcontrol/files/host_file_manager.h"
 #include "desktopcontrol/files/received_file_list.h"
 #include "desktopcontrol/files/transfer_engine_link.h"
 #include "desktopcontrol/session/session_parts.h"
+#include "platform/sequenced_executor.h"
 #include "platform/task_group.h"
 #include "transport/protocol/peer_messages.h"
 
@@ -28,6 +30,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -89,9 +92,18 @@ public:
 
     // --- The file-transfer engine ----------------------------------------------------------------
     TransferEngineLink& Transfers() { return FTransfers; }
+    // A chunk packet of a peer (the peer's dispatch thread): a newer PC peer's (full version above
+    // 40301001) is queued on the executor and written there in arrival order; an older peer's is
+    // written at once, or on a task of the service when it arrives on the main thread.
+    void ChunkPacketReceived(const TPeerRef& Sender, const QByteArray& Data);
+    // The packet to the file transfer's dispatcher; without an engine a malformed packet is still
+    // logged, a sound one dropped. Nothing for no peer.
+    void WriteChunk(const TPeerRef& Peer, const QByteArray& Data);
+    // Whether the last chunk packet came from a newer peer (and was queued).
+    bool NewProcedure() const { return FNewProcedure.load(); }
 
-    // The session's end: lists waiting are dropped, the running ones waited for. Any thread but
-    // one of the service's tasks.
+    // The session's end: packets and lists waiting are dropped, the one being written and the
+    // lists being handled waited for. Any thread.
     void Close();
 
 private:
@@ -108,6 +120,8 @@ private:
     HostFileManager FHost;
     TransferEngineLink FTransfers;
     const TFileListSession FListSession;
+    std::atomic<bool> FNewProcedure{false};
     TaskGroup FTasks;  // after what the tasks use, so that they end before it goes
     FileListTaskQueue FLists{FTasks};
+    SequencedExecutor FChunks{QStringLiteral("FilesService")};  // last: closed before what its jobs use goes
 };

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <stdexcept>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -54,10 +55,11 @@ protected:
 
     // A peer the client holds, connected: a controller of this host with the rights given, or a
     // host this side controls.
-    std::shared_ptr<IPeer> Peer(const QString& id, bool controller, bool shareFiles, bool onlyWatching) {
+    std::shared_ptr<IPeer> Peer(const QString& id, bool controller, bool shareFiles, bool onlyWatching,
+                                const QString& device = QStringLiteral("PC"), int32_t version = 40800001) {
         TPeerValues values;
-        values.Device = QStringLiteral("PC");
-        values.FullRemoteVersion = 40800001;
+        values.Device = device;
+        values.FullRemoteVersion = version;
         const std::shared_ptr<IPeer> peer = Client->AddPeer(id, Client->FindEndPoint(), controller, values);
         EXPECT_NE(peer, nullptr);
         if (peer)
@@ -110,7 +112,24 @@ protected:
                                       return Viewers.value(id);
                                   },
                               .Stopping = [this] { return Stopping.load(); },
-                              .WithDispatcher = [](const auto&) { return false; }});
+                              .WithDispatcher = [this](const auto&) { return NoEngine(); }});
+
+    // The dispatcher's stand-in: no engine; each use noted with its thread, FailWrite thrown at
+    // the use of that number (1 for the first).
+    bool NoEngine() {
+        std::lock_guard lock(UsesLock);
+        Uses.push_back(std::this_thread::get_id());
+        if (int(Uses.size()) == FailWrite)
+            throw std::runtime_error("write failed");
+        return false;
+    }
+    std::vector<std::thread::id> DispatcherUses() {
+        std::lock_guard lock(UsesLock);
+        return Uses;
+    }
+    std::mutex UsesLock;  // guards Uses
+    std::vector<std::thread::id> Uses;
+    std::atomic<int> FailWrite{0};
 };
 
 // Every way a peer can change or read this host's files, by the program's operations, by the
@@ -210,6 +229,62 @@ TEST_F(FilesServiceTest, AListWaitsForItsChannelUntilItGoesTheSessionStopsOrTheP
         EXPECT_EQ(Service->Host().SendList(QStringLiteral("c1"), {QStringLiteral("x")}, QLatin1Char('S')), r.sent);
         EXPECT_EQ(SentTo(QStringLiteral("c1")), r.sent ? QStringList{QStringLiteral("list 2Sx\r\n")} : QStringList());
     }
+}
+
+// A newer PC peer's chunk packets are written one after the other on the service's executor, never
+// on the delivering thread, and a write that fails leaves the next ones to go; an older peer's, or
+// another device's, is written at once on the delivering thread, or off the main thread when it
+// arrives there. Once the service has ended, no packet is written.
+TEST_F(FilesServiceTest, ChunkPacketsAreWrittenInTurnOnTheExecutorOrAtOnceForOlderPeers) {
+    const struct {
+        const char* peer;
+        const char* device;
+        int32_t version;
+        bool onMainThread;
+        bool queued;
+    } rows[] = {
+        {"newer PC", "PC", 40301002, false, true},
+        {"older PC", "PC", 40301001, false, false},
+        {"newer Mac", "MAC", 40800001, false, false},
+        {"older PC, on the main thread", "PC", 40301001, true, false},
+    };
+    const auto deliver = [&](bool onMainThread, const std::function<void()>& Call) {
+        if (onMainThread) {
+            Call();
+            return std::this_thread::get_id();
+        }
+        std::thread delivering(Call);
+        const std::thread::id id = delivering.get_id();
+        delivering.join();
+        return id;
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.peer);
+        const QString id = QStringLiteral("c%1").arg(row++);
+        const std::shared_ptr<IPeer> peer = Peer(id, true, true, false, QLatin1String(r.device), r.version);
+        ASSERT_NE(peer, nullptr);
+        {
+            std::lock_guard lock(UsesLock);
+            Uses.clear();
+        }
+        const int packets = r.queued ? 5 : 1;
+        FailWrite = r.queued ? 3 : 0;
+        const std::thread::id delivering = deliver(r.onMainThread, [&] {
+            for (int i = 0; i < packets; ++i)
+                Service->ChunkPacketReceived(peer, QByteArray("not a chunk"));
+        });
+        EXPECT_EQ(Service->NewProcedure(), r.queued);
+        ASSERT_TRUE(Wait([&] { return int(DispatcherUses().size()) == packets; }));
+        const std::vector<std::thread::id> uses = DispatcherUses();
+        for (const std::thread::id& writer : uses) {
+            EXPECT_EQ(writer, uses.front());
+            EXPECT_EQ(writer == delivering, !r.queued && !r.onMainThread);
+        }
+    }
+    Service->Close();
+    Service->ChunkPacketReceived(Peer(QStringLiteral("late"), true, true, false), QByteArray("not a chunk"));
+    EXPECT_EQ(DispatcherUses().size(), 1u) << "written after the end";
 }
 
 // The service's end waits for the list it is handling (the viewer's call returns first) and hands
