@@ -36,9 +36,14 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
                .StartCursorFeed = [this] { return TTHSendMouseCursorInfo::Create(weak_from_this()); }}),
       FFiles(Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); },
                        .Stopping = [this] { return FScreen.StopRequested(); },
-                       .WithDispatcher = [this](const std::function<void(FileTransferDispatcher&)>& Use) {
-                           return WithFileTransferDispatcher(Use);
-                       }}),
+                       .WithDispatcher =
+                           [this](const std::function<void(FileTransferDispatcher&)>& Use) {
+                               // Held for the message: the engine's own hold on the component,
+                               // taken inside it, may be the last, and the service's worker must
+                               // not be where the component ends mid-message. Nothing once it goes.
+                               const std::shared_ptr<TZRTCDesktopControl> self = weak_from_this().lock();
+                               return self && WithFileTransferDispatcher(Use);
+                           }}),
       FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(),
              [this](int32_t X, int32_t Y) { return FScreen.ToDesktop(X, Y); }),
       FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
