@@ -1,8 +1,9 @@
 #pragma once
 // The controller's handlers of the messages a host sends (peer_messages.h), each registered on the
 // controller's router (peer_text_dispatch.cpp): screen and monitor reports, liveness, rights,
-// desktop state, closing announcements, the pointer, the file manager's replies, video quality,
-// privacy and the address book. Almost every message acts on the viewer the session component
+// desktop state, closing announcements, the pointer, video quality,
+// privacy and the address book (the file manager's replies go to the files service,
+// files/files_service.h). Almost every message acts on the viewer the session component
 // holds for the sender and does nothing without one. The router hands them only what a host peer
 // sent: a controller of this computer gets no say over this program's viewers. Each handler runs
 // on the dispatching thread; a failure is thrown to the router, which logs it.
@@ -33,10 +34,6 @@ void ControllerLivenessProbe(const peer_message::ContactProbe& Message, const TH
 void ControllerRights(const peer_message::RightsReport& Message, const THostTextCall& Call);
 void ControllerGUIState(const peer_message::DesktopState& Message, const THostTextCall& Call);
 void ControllerClose(const peer_message::ConnectionClosing& Message, const THostTextCall& Call);
-void ControllerFileDeleted(const peer_message::FolderDeleted& Message, const THostTextCall& Call);
-void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THostTextCall& Call);
-void ControllerFolderCreated(const peer_message::FolderCreated& Message, const THostTextCall& Call);
-void ControllerDropPath(const peer_message::DropFolder& Message, const THostTextCall& Call);
 void ControllerVideoQuality(const peer_message::VideoQualityChanged& Message, const THostTextCall& Call);
 void ControllerPrivateMode(const peer_message::PrivacyModeReport& Message, const THostTextCall& Call);
 void ControllerAddressBookRemoved(const peer_message::AddressBookRemoved& Message, const THostTextCall& Call);

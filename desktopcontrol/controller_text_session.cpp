@@ -136,34 +136,6 @@ void ControllerClose(const peer_message::ConnectionClosing& Message, const THost
         Call.Log(kSessionLogPrefix + QLatin1String(row->Confirmation));
 }
 
-void ControllerFileDeleted(const peer_message::FolderDeleted& Message, const THostTextCall& Call) {
-    Call.Log(kSessionLogPrefix + QStringLiteral("File deleted ") + Message.Folder);
-    if (const auto viewer = ViewerOf(Call))
-        viewer->RemovedFile(Message.Folder);
-}
-
-void ControllerFilesDeleted(const peer_message::FilesDeleted& Message, const THostTextCall& Call) {
-    const auto viewer = ViewerOf(Call);
-    if (!viewer)
-        return;
-    Call.Log(kSessionLogPrefix + QStringLiteral("Files deleted ") + Message.Names.join(QLatin1Char('<')).left(kLoggedPeerTextLimit));
-    viewer->RemovedFiles(Message.Names);
-}
-
-void ControllerFolderCreated(const peer_message::FolderCreated& Message, const THostTextCall& Call) {
-    const QString& folder = Message.Folder;
-    Call.Log(kSessionLogPrefix + QStringLiteral("Dir created ") + folder);
-    if (const auto viewer = ViewerOf(Call))
-        viewer->AddDirectoryToFileBrowser(folder);
-}
-
-void ControllerDropPath(const peer_message::DropFolder& Message, const THostTextCall& Call) {
-    if (!Call.HeldPeer())
-        return;
-    if (const auto viewer = ViewerOf(Call))
-        viewer->SendPathToForm(Message.Folder);
-}
-
 void ControllerVideoQuality(const peer_message::VideoQualityChanged& Message, const THostTextCall& Call) {
     const std::optional<TZRTCVideoQualty> quality = VideoQualityFromName(Message.Quality);
     if (!quality || *quality == VQ_NONE)

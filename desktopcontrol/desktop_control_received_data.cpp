@@ -1,8 +1,8 @@
-// What a peer sends on its command channel and as byte packets: every text is read once by the
+// What a peer sends on its command channel and its print chunks: every text is read once by the
 // peer protocol's codec, and a kind it reads (a text command or one of the session's JSON
 // commands) goes to its router (peer_text_dispatch.h); any other text goes to the file transfer's
-// dispatcher, what remains to the text dispatcher unless it was a JSON object. Chunk packets and
-// 'S' lists go to the file transfer's dispatcher, print chunks to their job. None of this work
+// dispatcher, what remains to the text dispatcher unless it was a JSON object. Print chunks go to
+// their job; chunk packets and file lists are the files service's (files/files_service.h). None of this work
 // runs on the main thread: a handler that finds itself there hands its call to a one-shot thread,
 // which makes it again.
 #include "desktopcontrol/zrtc_desktop_control.h"
@@ -10,7 +10,6 @@
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_text_dispatch.h"
-#include "transport/file_chunk_packet.h"
 #include "transport/file_to_print.h"
 #include "transport/file_transfer_dispatcher.h"
 #include "transport/protocol/peer_codec.h"
@@ -20,10 +19,6 @@
 namespace {
 
 using TPeerRef = std::shared_ptr<IPeer>;
-
-// The newest full version whose byte packets are written at once rather than queued, and the one
-// device whose packets are queued.
-constexpr int32_t kLastOldByteProcedureVersion = 40301001;
 
 QString DocumentText(const nlohmann::ordered_json& JSON) {
     return QString::fromStdString(JSON.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
@@ -97,48 +92,6 @@ bool TZRTCDesktopControl::SessionLocked() const {
 // The text dispatcher of the host's and the controller's commands (peer_text_dispatch.h).
 void TZRTCDesktopControl::DispatchPeerText(const TPeerRef& Sender, const QString& Data) {
     DispatchPeerTextCommand(*this, Sender, Data);
-}
-
-// --- Byte packets ---------------------------------------------------------------------------------
-
-void TZRTCDesktopControl::ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    FLog.Received("ClientWebRTCReceiveDataByte", Sender, Data.size());
-    Guarded("ClientWebRTCReceiveDataByte", [&] {
-        const bool newer = Sender->Info().FullversionRemote > kLastOldByteProcedureVersion &&
-                           Sender->GetDevice() == QLatin1String("PC");
-        FNewProcedure.store(newer);
-        if (newer) {
-            // One worker, arrival order.
-            if (_TReceiveDataBytesEvent)
-                _TReceiveDataBytesEvent->DoEvent(Data, Sender->GetIdPeer());
-            return;
-        }
-        if (!IsMainThread()) {
-            DoWriteChunkReceived(Sender, Data);
-            return;
-        }
-        FOneShotTasks.Launch([weak = weak_from_this(), Sender, Data](std::stop_token) {
-            if (const auto control = weak.lock())
-                control->DoWriteChunkReceived(Sender, Data);
-        });
-    });
-}
-
-void TZRTCDesktopControl::DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) {
-    if (!Peer)
-        return;
-    Guarded("DoWriteChunkReceived", [&] {
-        if (WithFileTransferDispatcher(
-                [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleChunkPacket(Peer->GetIdPeer(), data); }))
-            return;
-        // No engine to write it: a malformed packet is still told in the log, a sound one dropped.
-        FileChunkPacket chunk;
-        QString error;
-        if (!ParseFileChunkPacket(data, chunk, error))
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveDataByte]: ") + error, true, false);
-    });
 }
 
 void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString& idfile, int32_t chunk,

@@ -1,7 +1,8 @@
 #pragma once
 // The host's handlers of the messages a controller sends (peer_messages.h), each registered on the
 // host's router (peer_text_dispatch.cpp), one file per concern: the session (liveness, rights,
-// desktop state, streaming, requests to the program) and the file manager; the clipboard's
+// desktop state, streaming, requests to the program); the file manager's go to the files service
+// (files/host_file_manager.h), the clipboard's
 // requests go to its service (clipboard/clipboard_service.h), and so do the screen's: monitors,
 // display modes, the video quality and the privacy screen (screen/screen_service.h). Each runs on the dispatching thread; a failure is thrown to the
 // router, which logs it.
@@ -42,13 +43,6 @@ void HostGUIStateRequest(const peer_message::DesktopStateRequest& Message, const
 void HostRestartStreaming(const peer_message::StreamRestartRequest& Message, const THostTextCall& Call);
 void HostAnswerInfoRequest(const peer_message::HostInfoRequest& Message, const THostTextCall& Call);
 void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& Call);
-
-// The file manager (host_text_files.cpp).
-void HostListFolder(const peer_message::FolderListRequest& Message, const THostTextCall& Call);
-void HostListFolderOO(const peer_message::FolderListRequestOO& Message, const THostTextCall& Call);
-void HostRename(const peer_message::RenameRequest& Message, const THostTextCall& Call);
-void HostDelete(const peer_message::DeleteRequest& Message, const THostTextCall& Call);
-void HostMakeFolder(const peer_message::MakeFolderRequest& Message, const THostTextCall& Call);
 
 // Typing a text on this desktop and the lock-screen question (host_text_session.cpp).
 void HostTypeText(const peer_message::TypeTextRequest& Message, const THostTextCall& Call);

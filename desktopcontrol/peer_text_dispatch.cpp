@@ -50,7 +50,22 @@ struct TTextRouters {
     TTextRouter Controller{"Controller", PeerRole::Host, PeerExecutor::DispatchingThread()};
 
     TTextRouters() {
-        Host.on(HostListFolder).on(HostListFolderOO).on(HostRename).on(HostDelete).on(HostMakeFolder);
+        // The file manager's words go to the files service's host part.
+        Host.on<FolderListRequest>([](const FolderListRequest& m, const THostTextCall& c) {
+                c.Control.Files().Host().ListRequested(c.Sender, c.Id, c.Data, m);
+            })
+            .on<FolderListRequestOO>([](const FolderListRequestOO& m, const THostTextCall& c) {
+                c.Control.Files().Host().ListRequestedOO(c.Sender, c.Id, m);
+            })
+            .on<RenameRequest>([](const RenameRequest& m, const THostTextCall& c) {
+                c.Control.Files().Host().RenameRequested(c.Sender, c.Id, m);
+            })
+            .on<DeleteRequest>([](const DeleteRequest& m, const THostTextCall& c) {
+                c.Control.Files().Host().DeleteRequested(c.Sender, c.Id, m);
+            })
+            .on<MakeFolderRequest>([](const MakeFolderRequest& m, const THostTextCall& c) {
+                c.Control.Files().Host().MakeFolderRequested(c.Sender, c.Id, m);
+            });
         Host.on(HostAnswerInfoRequest).on(HostImAlive).on(HostRightsRequest).on(HostGUIStateRequest);
         Host.on(HostRestartStreaming).on(HostExec);
         // The clipboard's requests go to its service. A viewer's paste request ("DOSPEPASTE") is
@@ -90,12 +105,23 @@ struct TTextRouters {
             .on<PrivacyScreenRequest>([](const PrivacyScreenRequest& m, const THostTextCall& c) {
                 c.Control.Screen().PrivacyRequested(c.Sender, c.Id, m);
             });
-        Controller.on(ControllerFileDeleted).on(ControllerFilesDeleted).on(ControllerLivenessProbe);
+        Controller.on(ControllerLivenessProbe);
         Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerGUIState).on(ControllerClose);
         Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
         Controller.on(ControllerMonitorChanging).on(ControllerScreenInfo).on(ControllerMonitorResolutions);
         Controller.on(ControllerMonitorsUpdate).on(ControllerMonitorResolutionChanged).on(ControllerPointer);
-        Controller.on(ControllerFolderCreated).on(ControllerDropPath).on(ControllerAddressBookRemoved);
+        Controller.on(ControllerAddressBookRemoved);
+        // The host's replies to the file manager go to the files service.
+        Controller.on<FolderDeleted>([](const FolderDeleted& m, const THostTextCall& c) {
+                      c.Control.Files().FolderDeletedTold(c.Id, m);
+                  })
+            .on<FilesDeleted>([](const FilesDeleted& m, const THostTextCall& c) {
+                c.Control.Files().FilesDeletedTold(c.Id, m);
+            })
+            .on<FolderCreated>([](const FolderCreated& m, const THostTextCall& c) {
+                c.Control.Files().FolderCreatedTold(c.Id, m);
+            })
+            .on<DropFolder>([](const DropFolder& m, const THostTextCall& c) { c.Control.Files().DropPathTold(c.Id, m); });
         Controller.on(ControllerLogonAnswer);
         for (TTextRouter* router : {&Host, &Controller})
             router->on(PrintOfferReceived).on(PrintChunkRequested).on(PrintJobsDroppedByPeer).on(PrintEndReceived);

@@ -2,6 +2,7 @@
 
 
 #include "desktopcontrol/desktop_control_unit_state.h"
+#include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"
@@ -33,6 +34,16 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
       FScreen(Parts(), Services.Displays ? Services.Displays : IDisplayConfiguration::create(),
               {.Controllers = [this] { return FControllers.Registry().ToArray(); },
                .StartCursorFeed = [this] { return TTHSendMouseCursorInfo::Create(weak_from_this()); }}),
+      FFiles(Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); },
+                       .Stopping = [this] { return FScreen.StopRequested(); },
+                       .WithDispatcher =
+                           [this](const std::function<void(FileTransferDispatcher&)>& Use) {
+                               // Held for the message: the engine's own hold on the component,
+                               // taken inside it, may be the last, and the service's worker must
+                               // not be where the component ends mid-message. Nothing once it goes.
+                               const std::shared_ptr<TZRTCDesktopControl> self = weak_from_this().lock();
+                               return self && WithFileTransferDispatcher(Use);
+                           }}),
       FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(),
              [this](int32_t X, int32_t Y) { return FScreen.ToDesktop(X, Y); }),
       FClipboard(Parts(), Services.DropPathSource ? Services.DropPathSource : IDropPathSource::CreateDefault()),
@@ -51,7 +62,6 @@ std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Servi
 }
 
 void TZRTCDesktopControl::Start() {
-    _TReceiveDataBytesEvent = std::make_unique<TTReceiveDataBytesEvent>(weak_from_this());
     FInput.Start(weak_from_this());
 }
 
@@ -62,9 +72,9 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.
     FOneShotTasks.StopAndWait();
+    FFiles.Close();
     FChat.Close();
     FPrinting.Close();
-    _TReceiveDataBytesEvent.reset();
     FInput.Close();
     // From here on no handler of this component does anything, whichever table raised it.
     const auto [client, engine] = FBound.Release();
@@ -203,6 +213,18 @@ void TZRTCDesktopControl::ApplyLogSettingsToEngine() {
 }
 
 bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) { return FLog.Drain(limit); }
+
+QByteArray TZRTCDesktopControl::MakePakToSendList(const QStringList& data, QChar ListType) {
+    QByteArray packet;
+    Guarded("MakePakToSendList", [&] { packet = FileListPacketPC(data, ListType); });
+    return packet;
+}
+
+QByteArray TZRTCDesktopControl::MakePakToSendList00(const QStringList& data, QChar ListType) {
+    QByteArray packet;
+    Guarded("MakePakToSendList00", [&] { packet = FileListPacketOO(data, ListType); });
+    return packet;
+}
 
 void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
     FLog.Write(msg, Error, WriteHovewer);

@@ -1,6 +1,6 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
-// sides of a session. It is the facade of the session's services (input/, screen/, chat/,
+// sides of a session. It is the facade of the session's services (input/, screen/, files/, chat/,
 // clipboard/, printing/, controllers/), which it owns, wires at its creation and forwards to; the
 // services share the parts of session/ (the log, the event table, the binding) and never call
 // back into it; what one needs of another is a function the facade hands it. The messages no
@@ -30,11 +30,10 @@
 #include "desktopcontrol/desktop_control_events.h"
 #include "desktopcontrol/desktop_control_interface.h"
 #include "desktopcontrol/drop_path_source.h"
-#include "desktopcontrol/file_list_task_queue.h"
+#include "desktopcontrol/files/files_service.h"
 #include "desktopcontrol/input/input_service.h"
 #include "desktopcontrol/input_injector.h"
 #include "desktopcontrol/printing/printing_service.h"
-#include "desktopcontrol/receive_data_bytes_event.h"
 #include "desktopcontrol/screen/screen_service.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
@@ -55,7 +54,6 @@
 class IDisplayConfiguration;
 class TZRTCFileTransfer;
 class FileTransferDispatcher;
-struct PeerCommand;
 struct TSecureSendLink;
 
 class TZRTCDesktopControl final : public IDesktopControl, public std::enable_shared_from_this<TZRTCDesktopControl> {
@@ -205,6 +203,7 @@ public:
     ScreenService& Screen() { return FScreen; }
     ControllerService& Controllers() { return FControllers; }
     PrintingService& Printing() { return FPrinting; }
+    FilesService& Files() { return FFiles; }
 
     // --- Recorder library --------------------------------------------------------------------
     void SetVideoRecorderDLLPath(const QString& path);
@@ -234,10 +233,19 @@ public:
     void ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data);
     void ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data);
     void ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State);
-    void ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveFilesDeleted(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveFilesListFOO(const TPeerRef& Sender, QChar ListType, const QByteArray& Data);
+    // The file lists a peer sends, handed to the files service (files/files_service.h).
+    void ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sender, const QByteArray& Data) {
+        FFiles.Received(Sender, QLatin1Char('R'), Data);
+    }
+    void ClientWebRTCReceiveFilesDeleted(const TPeerRef& Sender, const QByteArray& Data) {
+        FFiles.Received(Sender, QLatin1Char('D'), Data);
+    }
+    void ClientWebRTCReceiveFilesToSend(const TPeerRef& Sender, const QByteArray& Data) {
+        FFiles.Received(Sender, QLatin1Char('S'), Data);
+    }
+    void ClientWebRTCReceiveFilesListFOO(const TPeerRef& Sender, QChar ListType, const QByteArray& Data) {
+        FFiles.ReceivedOO(Sender, ListType, Data);
+    }
     void ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString& idfile, int32_t chunk,
                                         int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
                                         const QByteArray& data);
@@ -274,26 +282,44 @@ public:
     bool VideRecorderDLL_Loaded() override { return FVideRecorderDLLLoaded.load(); }
     QPoint TranslateCoordinatesOnActiveMonitor(int32_t X, int32_t Y) override { return FScreen.ToDesktop(X, Y); }
     bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
-                        QString& Compression) override;
-    TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType) override;
+                        QString& Compression) override {
+        return FFiles.Transfers().WriteFileChunk(idFile, Buff, Chunk, CallerType, Compression);
+    }
+    TZRTCFileTrasnferStatus FileTransferStatus(const QString& idFile, TransferCaller CallerType) override {
+        return FFiles.Transfers().FileTransferStatus(idFile, CallerType);
+    }
     bool SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt,
                               uint64_t& datachannel, bool CreateDataChannel, const QByteArray& msg_data,
                               int MSTimeOut) override;
-    void GetFileList(const QString& IdRemte, const QString& Folder) override;
-    void RenameFileOrDir(const QString& idDest, const QString& OldName, const QString& NewName) override;
-    void DeleteFileOrDir(const QString& idDest, const QString& FilePath) override;
-    void DeleteFilesOrDirectory(const QString& idDest, const QStringList& ListTodelete) override;
-    void DeleteFilesOrDirectoryOO(const QString& idDest, const QStringList& ListTodelete) override;
-    void Makedir(const QString& idDest, const QString& Dir) override;
-    void RequestFile(const TRequestFileArgs& Args) override;
+    // The remote file manager, controller side (files/files_service.h).
+    void GetFileList(const QString& IdRemte, const QString& Folder) override { FFiles.RequestListing(IdRemte, Folder); }
+    void RenameFileOrDir(const QString& idDest, const QString& OldName, const QString& NewName) override {
+        FFiles.RequestRename(idDest, OldName, NewName);
+    }
+    void DeleteFileOrDir(const QString& idDest, const QString& FilePath) override {
+        FFiles.RequestDelete(idDest, FilePath);
+    }
+    void DeleteFilesOrDirectory(const QString& idDest, const QStringList& ListTodelete) override {
+        FFiles.RequestDeleteList(idDest, ListTodelete, false);
+    }
+    void DeleteFilesOrDirectoryOO(const QString& idDest, const QStringList& ListTodelete) override {
+        FFiles.RequestDeleteList(idDest, ListTodelete, true);
+    }
+    void Makedir(const QString& idDest, const QString& Dir) override { FFiles.RequestMakeFolder(idDest, Dir); }
+    void RequestFile(const TRequestFileArgs& Args) override { FFiles.Transfers().RequestFile(Args); }
     // Binds the client (see the top of this file); null unbinds. Main thread.
     void SetClientWebRTC(const std::shared_ptr<TWebRtcClientVcl>& Value) override;
     void ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) override;
     void ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json& JSON) override;
     void ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame, int32_t Rotation,
                                  const QString& id, int32_t width, int32_t height) override;
-    void ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) override;
-    void ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) override;
+    // A chunk packet to the files service (queued there for a newer peer).
+    void ClientWebRTCReceiveDataByte(const TPeerRef& Sender, const QByteArray& Data) override {
+        FFiles.ChunkPacketReceived(Sender, Data);
+    }
+    void ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) override {
+        FFiles.Received(Sender, QLatin1Char('L'), Data);
+    }
     void SendRotateScreen(const TPeerRef& Peer) override;
     void SendLockToDevice(const TPeerRef& Peer) override;
     void SendBackToDevice(const TPeerRef& Peer) override;
@@ -311,7 +337,9 @@ public:
     // Written only while LogActive, a log exists, and DebugOn, Error or WriteHovewer holds.
     void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
     void ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType,
-                      int32_t NumChunk) override;
+                      int32_t NumChunk) override {
+        FFiles.Transfers().ReqFileChunk(idDest, idFile, CallerType, NumChunk);
+    }
     void SendMonitorResolutions(const QString& idPeer) override { FScreen.SendModesIfAllowed(idPeer); }
     void SetScreenResolutions(const QString& idPeer,
                               const std::vector<TZRTCScreenResolution>& ScreenResolutions) override;
@@ -330,14 +358,24 @@ public:
     void ReqCloseCall(const QString& id) override;
     void DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) override;
     void SetCursorView(const QString& idPeer, const TCursorView& View) override;
-    void SendDirecotryFilesListToPeer(const QString& idPeer, const QString& NameFolder) override;
-    void SendDirectoryFilesListToPeerOO(const QString& idPeer, const QString& NameFolder) override;
-    void FileRename(const QString& idPeer, const QString& OldName, const QString& NewName) override;
-    void FileIsRemoved(const QString& idPeer, const QString& FileName) override;
-    void FilesIsRemoved(const QString& idPeer, const QString& FileList) override;
-    void DeleteFiles(const QString& idPeer, const QString& FileList) override;
-    void CreateDirectory(const QString& idPeer, const QString& DirName) override;
-    void DirIsCreated(const QString& idPeer, const QString& DirName) override;
+    // The remote file manager, host side, and the host's replies on a controller's viewer
+    // (files/files_service.h).
+    void SendDirecotryFilesListToPeer(const QString& idPeer, const QString& NameFolder) override {
+        FFiles.Host().SendListing(idPeer, NameFolder, false);
+    }
+    void SendDirectoryFilesListToPeerOO(const QString& idPeer, const QString& NameFolder) override {
+        FFiles.Host().SendListing(idPeer, NameFolder, true);
+    }
+    void FileRename(const QString& idPeer, const QString& OldName, const QString& NewName) override {
+        FFiles.Host().Rename(idPeer, OldName, NewName);
+    }
+    void FileIsRemoved(const QString& idPeer, const QString& FileName) override { FFiles.ShowRemoved(idPeer, FileName); }
+    void FilesIsRemoved(const QString& idPeer, const QString& FileList) override {
+        FFiles.ShowRemovedList(idPeer, FileList);
+    }
+    void DeleteFiles(const QString& idPeer, const QString& FileList) override { FFiles.Host().Delete(idPeer, FileList); }
+    void CreateDirectory(const QString& idPeer, const QString& DirName) override { FFiles.Host().MakeFolder(idPeer, DirName); }
+    void DirIsCreated(const QString& idPeer, const QString& DirName) override { FFiles.ShowCreated(idPeer, DirName); }
     void DoRequestChunkFileToPrint(const QString& idPeer, const QString& idFile, int64_t FileSize,
                                    int32_t NChunks) override {
         FPrinting.Accept(idPeer, {idFile, FileSize, NChunks}, PrintingService::TFetch::OneByOne,
@@ -352,32 +390,59 @@ public:
     }
     void DoAbortFilteToPrint(const QString& idPeer) override;
     void DoOnSendFileToPrint(const QString& idPeer, const QString& idFile, bool Aborted, bool Error) override;
-    void DoSendFileInfo(const TSendFileInfoArgs& Args) override;
-    void DoSendMeDir(const QString& idPeer, const QString& FileName, const QString& DestPath) override;
-    void DoRequestFile(const TDoRequestFileArgs& Args) override;
-    void DoSetFileInUse(const TSetFileInUseArgs& Args) override;
-    void DoStartRequestChunks(const TStartRequestChunksArgs& Args) override;
+    // The file-transfer engine's commands, mirrored to its dispatcher (files/transfer_engine_link.h).
+    void DoSendFileInfo(const TSendFileInfoArgs& Args) override { FFiles.Transfers().DoSendFileInfo(Args); }
+    void DoSendMeDir(const QString& idPeer, const QString& FileName, const QString& DestPath) override {
+        FFiles.Transfers().DoSendMeDir(idPeer, FileName, DestPath);
+    }
+    void DoRequestFile(const TDoRequestFileArgs& Args) override { FFiles.Transfers().DoRequestFile(Args); }
+    void DoSetFileInUse(const TSetFileInUseArgs& Args) override { FFiles.Transfers().DoSetFileInUse(Args); }
+    void DoStartRequestChunks(const TStartRequestChunksArgs& Args) override {
+        FFiles.Transfers().DoStartRequestChunks(Args);
+    }
     void DoSendFileChunk(const QString& idPeer, const QString& IdFile, int32_t ReqChunk, const QString& FChekSum,
-                         TransferCaller RQType) override;
+                         TransferCaller RQType) override {
+        FFiles.Transfers().DoSendFileChunk(idPeer, IdFile, ReqChunk, FChekSum, RQType);
+    }
     void DoCheckusumSetOK(const QString& idPeer, const QString& IdFile, int32_t ReqChunk,
-                          TransferCaller RQType) override;
-    void DoFileTransferComplete(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
-    void DoSetFileInVerifingStatus(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
-    void DoVerFileFailed(const QString& idPeer, const QString& IdFile, bool FileInUse, TransferCaller RQType) override;
-    void DoStopTransferFile(const QString& idPeer, const QString& IdFile) override;
-    void DoIsVerifyEnded(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
-    void DoFileTransferInError(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
-    void DoSendFile(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override;
-    void DoSetFileTrasferProgres(const TFileTransferProgress& Progress) override;
-    void DoSendPathToForm(const QString& idPeer, const QString& DropPath) override;
+                          TransferCaller RQType) override {
+        FFiles.Transfers().DoCheckusumSetOK(idPeer, IdFile, ReqChunk, RQType);
+    }
+    void DoFileTransferComplete(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override {
+        FFiles.Transfers().DoFileTransferComplete(idPeer, IdFile, RQType);
+    }
+    void DoSetFileInVerifingStatus(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override {
+        FFiles.Transfers().DoSetFileInVerifingStatus(idPeer, IdFile, RQType);
+    }
+    void DoVerFileFailed(const QString& idPeer, const QString& IdFile, bool FileInUse, TransferCaller RQType) override {
+        FFiles.Transfers().DoVerFileFailed(idPeer, IdFile, FileInUse, RQType);
+    }
+    void DoStopTransferFile(const QString& idPeer, const QString& IdFile) override {
+        FFiles.Transfers().DoStopTransferFile(idPeer, IdFile);
+    }
+    void DoIsVerifyEnded(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override {
+        FFiles.Transfers().DoIsVerifyEnded(idPeer, IdFile, RQType);
+    }
+    void DoFileTransferInError(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override {
+        FFiles.Transfers().DoFileTransferInError(idPeer, IdFile, RQType);
+    }
+    void DoSendFile(const QString& idPeer, const QString& IdFile, TransferCaller RQType) override {
+        FFiles.Transfers().DoSendFile(idPeer, IdFile, RQType);
+    }
+    void DoSetFileTrasferProgres(const TFileTransferProgress& Progress) override {
+        FFiles.Transfers().DoSetFileTrasferProgres(Progress);
+    }
+    void DoSendPathToForm(const QString& idPeer, const QString& DropPath) override {
+        FFiles.ShowDropPath(idPeer, DropPath);
+    }
     void DoSendClipboard(const QString& idPeer) override { FClipboard.SendLocalText(idPeer); }
     // Raises OnReceiveClipboard with the client's peer of that id, the format and no value; nothing
     // for a peer the client does not hold.
     void DoOnReceiveClipboard(const QString& idPeer, const QString& ClipboardFormat) override {
         FClipboard.RaiseFormat(idPeer, ClipboardFormat);
     }
-    void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override;
-    bool IsNewProcedure() override { return FNewProcedure.load(); }
+    void DoWriteChunkReceived(const TPeerRef& Peer, const QByteArray& data) override { FFiles.WriteChunk(Peer, data); }
+    bool IsNewProcedure() override { return FFiles.NewProcedure(); }
     // The local clipboard's plain text as UTF-8; empty when it holds none or cannot be read
     // (logged "[GetClibBoard] EX1: " or "EX2: "). Read on the main thread: a caller on another
     // thread waits for it there, so the main thread must not be waiting for that caller.
@@ -419,7 +484,9 @@ public:
     QByteArray MakePakToSendList00(const QStringList& data, QChar ListType) override;
     // The list as a PC-form packet of TypeList, retried every 50 ms until it goes or the peer is
     // gone, closed, disconnected or failed; true when the peer took it.
-    bool SendFilesListToPeer(const QString& idPeer, const QStringList& FileList, QChar TypeList);
+    bool SendFilesListToPeer(const QString& idPeer, const QStringList& FileList, QChar TypeList) {
+        return FFiles.Host().SendList(idPeer, FileList, TypeList);
+    }
 
 private:
     explicit TZRTCDesktopControl(TServices Services);
@@ -447,15 +514,6 @@ private:
     void RenderFrame(const QString& id, int32_t width, int32_t height);
     // The viewer steps of a connection state (controller side).
     void ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcState State, bool Closing);
-    // --- Remote files (remote_file_manager_*.cpp, desktop_control_file_lists.cpp, file_transfer_glue.cpp)
-    bool SendListPacketUntilGone(const QString& idPeer, const QByteArray& Packet);
-    // True, with a log line, when idPeer is a controller that may not change this host's files.
-    bool RefuseFileWork(const char* Operation, const QString& idPeer);
-    void SendFolderListing(const QString& idPeer, const QString& NameFolder, bool OOForm);
-    // A received file list handed to a one-shot task (received_file_list.h).
-    void HandFileListOn(const TPeerRef& Sender, QChar TypeList, const QString& Device, const QByteArray& Data);
-    // A file-transfer command handed to the dispatcher as if the peer had sent it.
-    void RouteTransferCommand(const char* Operation, const QString& idPeer, const PeerCommand& Command);
     // A device command: a log line naming it, then its text to the peer; nothing for none.
     void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
 
@@ -479,19 +537,17 @@ private:
     GuardedValue<QString> FWinUserName;
     std::atomic<bool> FConnected{false};
     std::atomic<bool> FVideRecorderDLLLoaded{false};
-    std::atomic<bool> FNewProcedure{false};
 
     // The component's workers, stopped first by its destruction: the one-shot threads that never
-    // wait for the main thread, and the serial queue of the byte packets of newer peers.
+    // wait for the main thread.
     TaskGroup FOneShotTasks;
-    // The tasks of the file lists peers send, on the one-shot group, a few at a time per peer.
-    FileListTaskQueue FFileListTasks{FOneShotTasks};
-    std::unique_ptr<TTReceiveDataBytesEvent> _TReceiveDataBytesEvent;
 
     // --- The services, each with its own state (and executor, where it has one) ------------------
     // The screen first: the input worker maps its points with it, a last controller's removal
     // stops its stream.
     ScreenService FScreen;
+    // The files: a listing waiting for its peer gives up once the screen asks its workers to stop.
+    FilesService FFiles;
     InputService FInput;
     ChatService FChat{Parts()};
     ClipboardService FClipboard;

@@ -2,7 +2,7 @@
 // lines are written again in the PC form, the very lines it read; the other reading must give back
 // its text when its items are joined again. The removed-names reading likewise.
 
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
 #include "tests/desktopcontrol/file_list_recording_viewer.h"
+#include "tests/desktopcontrol/held_file_list_viewer.h"
 #include "tests/support/desktop_control_fixture.h"
 #include "tests/support/fake_display_configuration.h"
 #include "tests/support/scoped_environment.h"
@@ -47,11 +48,7 @@ protected:
         const std::shared_ptr<IPeer> peer = Control->AddPeer(id, Client->FindEndPoint(), true, 0, values, false);
         EXPECT_NE(peer, nullptr);
         if (peer)
-            peer->UpdateInfo([&](TPeerInfo& info) {
-                info.ConnectionStatus = pcCONNECTED;
-                info.ShareFiles = shareFiles;
-                info.OnlyWieving = onlyWatching;
-            });
+            ConnectWithFileRights(*peer, shareFiles, onlyWatching);
         return peer;
     }
     // The file-list packets sent so far (tag included), oldest first.

@@ -1,8 +1,7 @@
-// The component's one-shot threads and its byte-packet queue, over a component that records the
-// calls they make.
+// The component's one-shot threads, over a component that records the calls they make (the chunk
+// packets' queue is the files service's: files/files_service_test.cpp).
 #include "desktopcontrol/one_shot_threads.h"
 
-#include "desktopcontrol/receive_data_bytes_event.h"
 #include "foundation/main_thread_call.h"
 #include "tests/support/null_desktop_control.h"
 
@@ -61,11 +60,6 @@ public:
                IsMain());
     }
     TPeerRef GetPeer(const QString&) override { return nullptr; }
-    void DoWriteChunkReceived(const TPeerRef&, const QByteArray& data) override {
-        Record(QStringLiteral("Chunk ") + QString::fromUtf8(data), IsMain());
-        if (data == "throw")
-            throw std::runtime_error("write failed");
-    }
 
     QStringList Calls() {
         std::lock_guard lock(FLock);
@@ -161,29 +155,6 @@ TEST_F(OneShotThreads, ReleasingTheComponentWhileAClosingWaitsForTheMainThreadDo
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(ranOnMain);
     EXPECT_TRUE(*destroyed);
-}
-
-TEST_F(OneShotThreads, TheBytesQueueWritesInArrivalOrderAndSurvivesAFailedWrite) {
-    {
-        TTReceiveDataBytesEvent queue(Weak());
-        for (const char* data : {"a", "b", "throw", "c", "d"})
-            queue.DoEvent(QByteArray(data), QStringLiteral("111222333"));
-        ASSERT_TRUE(Control->WaitForCalls(5));
-    }
-    EXPECT_EQ(Control->Calls(), (QStringList{QStringLiteral("Chunk a"), QStringLiteral("Chunk b"),
-                                             QStringLiteral("Chunk throw"), QStringLiteral("Chunk c"),
-                                             QStringLiteral("Chunk d")}));
-    EXPECT_FALSE(Control->AnyOnMainThread());
-}
-
-TEST_F(OneShotThreads, TheBytesQueueReachesNothingOnceTheComponentIsGone) {
-    TTReceiveDataBytesEvent queue(Weak());
-    const std::shared_ptr<std::atomic<bool>> destroyed = Control->Destroyed;
-    Control.reset();
-    ASSERT_TRUE(*destroyed);
-    for (int i = 0; i < 100; ++i)
-        queue.DoEvent(QByteArray(1000, 'x'), QStringLiteral("111222333"));
-    // Destroyed with packets possibly still queued: they are released (the leak check sees it).
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // relay: the controller's requests reach the host's handlers as tagged messages, and the host's
 // lists come back to the viewer the controller registered for that host.
 
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 #include "foundation/wire_path.h"
 #include "tests/desktopcontrol/file_list_recording_viewer.h"
 #include "tests/support/poll_until.h"

@@ -3,7 +3,7 @@
 // send, the lists a peer sends handled off its delivering thread, and the replies a controller
 // applies to the viewer of its host.
 
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
 #include "foundation/remote_file_listing.h"
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -263,37 +262,11 @@ TEST_F(RemoteFileManager, RequestsToTheHost) {
 // A host that floods its controller with lists: a few of its lists are handled at a time and a
 // bounded number wait, the rest is dropped with one log line; another host's lists go on meanwhile.
 TEST_F(RemoteFileManager, AFloodOfListsFromOnePeerIsBounded) {
-    // Holds every listing it gets until released.
-    class HeldViewer final : public NullWinViewer {
-    public:
-        void SetFileList(const QStringList&) override {
-            std::unique_lock lock(Lock);
-            ++Entered;
-            Released.wait(lock, [&] { return Open; });
-        }
-        void Release() {
-            {
-                std::lock_guard lock(Lock);
-                Open = true;
-            }
-            Released.notify_all();
-        }
-        int Count() {
-            std::lock_guard lock(Lock);
-            return Entered;
-        }
-
-    private:
-        std::mutex Lock;
-        std::condition_variable Released;
-        bool Open = false;
-        int Entered = 0;
-    };
     const std::shared_ptr<TPeer> flooding = AddPeer(*Client, QStringLiteral("h1"));
     const std::shared_ptr<TPeer> other = AddPeer(*Client, QStringLiteral("h2"));
     ASSERT_NE(flooding, nullptr);
     ASSERT_NE(other, nullptr);
-    const auto held = std::make_shared<HeldViewer>();
+    const auto held = std::make_shared<HeldFileListViewer>();
     const auto recording = std::make_shared<FileListRecordingViewer>();
     ASSERT_TRUE(Control->AddDViewer(QStringLiteral("h1"), held));
     ASSERT_TRUE(Control->AddDViewer(QStringLiteral("h2"), recording));
@@ -302,18 +275,18 @@ TEST_F(RemoteFileManager, AFloodOfListsFromOnePeerIsBounded) {
 
     for (int i = 0; i < sent; ++i)
         Control->ClientWebRTCReceiveFilesList(flooding, "C:\\x\r\n");
-    EXPECT_TRUE(PumpUntil([&] { return held->Count() == FileListTaskQueue::kRunningPerPeer; }));
+    EXPECT_TRUE(PumpUntil([&] { return held->Entered() == FileListTaskQueue::kRunningPerPeer; }));
     Control->ClientWebRTCReceiveFilesList(other, "C:\\y\r\n");
     EXPECT_TRUE(PumpUntil([&] { return recording->Calls().size() == 1; }));
-    EXPECT_EQ(held->Count(), FileListTaskQueue::kRunningPerPeer);
+    EXPECT_EQ(held->Entered(), FileListTaskQueue::kRunningPerPeer);
 
     held->Release();
-    EXPECT_TRUE(PumpUntil([&] { return held->Count() == handled; }));
+    EXPECT_TRUE(PumpUntil([&] { return held->Entered() == handled; }));
     EXPECT_EQ(LogText().count(QStringLiteral("[TTHReceiveFilesList] list of h1 dropped")), 1);
     // The queue is empty again: the next list is taken.
     Control->ClientWebRTCReceiveFilesList(flooding, "C:\\x\r\n");
-    EXPECT_TRUE(PumpUntil([&] { return held->Count() == handled + 1; }));
-    EXPECT_EQ(held->Count(), handled + 1);
+    EXPECT_TRUE(PumpUntil([&] { return held->Entered() == handled + 1; }));
+    EXPECT_EQ(held->Entered(), handled + 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "desktopcontrol/file_list_packets.h"
+#include "desktopcontrol/files/file_list_packets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "desktopcontrol/host_file_operations.h"
+#include "desktopcontrol/files/host_file_operations.h"
 
 #include "foundation/wire_path.h"
 

@@ -1,4 +1,4 @@
-#include "desktopcontrol/file_list_task_queue.h"
+#include "desktopcontrol/files/file_list_task_queue.h"
 
 int FileListTaskQueue::Submit(const QString& idPeer, Task Task) {
     {

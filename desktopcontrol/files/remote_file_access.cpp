@@ -1,6 +1,6 @@
-#include "desktopcontrol/remote_file_access.h"
+#include "desktopcontrol/files/remote_file_access.h"
 
-#include "desktopcontrol/host_file_operations.h"
+#include "desktopcontrol/files/host_file_operations.h"
 #include "foundation/folder_tree.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
