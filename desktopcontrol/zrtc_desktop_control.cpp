@@ -179,6 +179,15 @@ int64_t TZRTCDesktopControl::GetDCBufferedAmount(uint64_t datachannel) {
     return amount;
 }
 
+int64_t TZRTCDesktopControl::WaitDCBufferedBelow(uint64_t datachannel, int64_t limit, std::chrono::milliseconds maxWait) {
+    int64_t amount = -2;
+    Guarded("WaitDCBufferedBelow", [&] {
+        if (const auto client = GetClientWebRTC())
+            amount = client->WaitDCBufferedBelow(datachannel, limit, maxWait);
+    });
+    return amount;
+}
+
 bool TZRTCDesktopControl::GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) {
     bool read = false;
     Guarded("GetDcMaxSendQueueSize", [&] {

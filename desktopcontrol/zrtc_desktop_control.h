@@ -269,6 +269,7 @@ public:
     // --- ITransferSession beyond IDesktopControl ----------------------------------------------
     int64_t GetDCBufferedAmount(uint64_t datachannel) override;
     bool GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) override;
+    int64_t WaitDCBufferedBelow(uint64_t datachannel, int64_t limit, std::chrono::milliseconds maxWait) override;
 
     // --- IDesktopControl ---------------------------------------------------------------------
     QString GetID() override { return FID; }

@@ -9,9 +9,9 @@ namespace {
 
 using namespace std::chrono_literals;
 const QString kPrefix = QStringLiteral("[TTHSendCompleteFile.execute]");
-// The queue's look-again step. The channel drains the few chunks it may hold in a few
-// milliseconds on a fast link: a longer step left it empty for part of every wait.
-constexpr auto kQueuePollStep = 1ms;
+// The channel's drain ends a wait at once; a stop of the file is a flag that wakes nobody, so a
+// wait for room looks at it this often.
+constexpr auto kStopLookStep = 100ms;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ void TTHSendCompleteFile::Measure() {
     _thresholds = ComputePushThresholds(_FileToSend->Facts().ChunkSize, maxQueue);
 }
 
-// Polls every kQueuePollStep while at least `limit` bytes wait in the channel (an unreadable
+// Waits while at least `limit` bytes wait in the channel, woken by its drain (an unreadable
 // amount counts as an empty queue). A maxWait of 0 waits as long as it takes.
 void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t limit, std::chrono::milliseconds maxWait) {
     const uint64_t channel = _FileToSend->State().DataChannel;
@@ -52,12 +52,16 @@ void TTHSendCompleteFile::WaitWhileQueued(const std::stop_token& stop, int64_t l
         return;
     const IClock::TimePoint started = Clock::now();
     while (!Stopped(stop)) {
+        std::chrono::milliseconds step = kStopLookStep;
+        if (maxWait.count() > 0) {
+            const auto left = maxWait - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+            if (left.count() <= 0)
+                return;
+            step = std::min(step, left);
+        }
         const std::shared_ptr<ITransferSession> control = Session();
-        if (!control || control->GetDCBufferedAmount(channel) < limit)
+        if (!control || control->WaitDCBufferedBelow(channel, limit, step) < limit)
             return;
-        if (maxWait.count() > 0 && Clock::now() - started >= maxWait)
-            return;
-        Clock::sleepFor(kQueuePollStep);
     }
 }
 

@@ -21,6 +21,8 @@ QStringList BindEntryPoints(void* Handle) {
         missing << QStringLiteral(#name);
     RTC_ENTRY_POINTS(ZR_RTC_BIND)
 #undef ZR_RTC_BIND
+    EntryPoints.rtc_wait_buffered_amount =
+        reinterpret_cast<decltype(EntryPoints.rtc_wait_buffered_amount)>(dlsym(Handle, "rtc_wait_buffered_amount"));
     return missing;
 }
 

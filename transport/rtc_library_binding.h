@@ -15,6 +15,8 @@ struct RtcEntryPoints {
 #define ZR_RTC_ENTRY_POINT_MEMBER(name) decltype(&::name) name = nullptr;
     RTC_ENTRY_POINTS(ZR_RTC_ENTRY_POINT_MEMBER)
 #undef ZR_RTC_ENTRY_POINT_MEMBER
+    // Our own addition, bound when the library has it (null otherwise).
+    decltype(&::rtc_wait_buffered_amount) rtc_wait_buffered_amount = nullptr;
 };
 
 // The table shared by every user of the library. Written only by LoadRtcLibrary and
@@ -24,7 +26,8 @@ const RtcEntryPoints& RtcApi();
 // True while the library is loaded (a failed binding unloads it again).
 bool RtcLibraryLoaded();
 
-// Loads the library (when not yet loaded) and binds all 75 entry points by their exact names.
+// Loads the library (when not yet loaded) and binds all 75 entry points by their exact names,
+// and our own additions where the library has them.
 // True only when every name resolved; ErrorText is then empty. Otherwise ErrorText is the load
 // diagnosis of LoadLibraryWithSafeSearch, or the names that did not resolve joined by ", " (the
 // library is then unloaded again). Never throws. Main thread.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +34,11 @@ public:
     // statistics cannot be read). Any thread.
     virtual int64_t GetDCBufferedAmount(uint64_t datachannel) = 0;
     virtual bool GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) = 0;
+    // Relayed the same way: blocks until fewer than `limit` bytes wait in the channel's send
+    // queue, the channel is no longer open, or maxWait has passed, and returns the amount then
+    // (-2 on failure). The channel's drain ends the wait, so the push refills the queue as soon
+    // as there is room. Any thread but the main thread and the real-time library's.
+    virtual int64_t WaitDCBufferedBelow(uint64_t datachannel, int64_t limit, std::chrono::milliseconds maxWait) = 0;
 
     // True when the peer with that identifier takes the JSON form of the peer commands (device
     // "PC" and full version above 40704005); false for an unknown peer. Any thread.

@@ -1,11 +1,14 @@
 #include "transport/webrtc_client_vcl.h"
 
+#include "platform/clock.h"
 #include "transport/boundary_guard.h"
 #include "transport/peer.h"
 #include "transport/rtc_library_binding.h"
 #include "transport/sdp_codec_utils.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -555,6 +558,19 @@ int64_t TWebRtcClientVcl::GetDCBufferedAmount(rtc_handle DC) {
     if (!FReadyForConnection)
         return -2;
     return int64_t(RtcApi().rtc_get_buffered_amount(DC));
+}
+
+int64_t TWebRtcClientVcl::WaitDCBufferedBelow(rtc_handle DC, int64_t Limit, std::chrono::milliseconds MaxWait) {
+    if (!FReadyForConnection)
+        return -2;
+    const auto wait = RtcApi().rtc_wait_buffered_amount;
+    if (wait == nullptr) {
+        if (GetDCBufferedAmount(DC) >= Limit)
+            Clock::sleepFor(std::min<std::chrono::milliseconds>(MaxWait, std::chrono::milliseconds(1)));
+        return GetDCBufferedAmount(DC);
+    }
+    const auto timeout = int32_t(std::clamp<int64_t>(MaxWait.count(), 0, std::numeric_limits<int32_t>::max()));
+    return int64_t(wait(DC, uint64_t(std::max<int64_t>(Limit, 0)), timeout));
 }
 
 bool TWebRtcClientVcl::GetDcStatistics(rtc_handle DC, int64_t& MaxSendQueueSize, int32_t& MessagesSent,

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -146,6 +147,10 @@ public:
     void GetStats(const QString& peerId);
     // Bytes queued on a channel; -2 when the library cannot be asked.
     int64_t GetDCBufferedAmount(rtc_handle DC);
+    // Waits until fewer than Limit bytes are queued on a channel, the channel is no longer open,
+    // or MaxWait has passed; returns the amount then, -2 when the library cannot be asked. Woken
+    // by the channel's drain; a library without that wait is asked again after a millisecond.
+    int64_t WaitDCBufferedBelow(rtc_handle DC, int64_t Limit, std::chrono::milliseconds MaxWait);
     bool GetDcStatistics(rtc_handle DC, int64_t& MaxSendQueueSize, int32_t& MessagesSent, int32_t& MessagesReceived,
                          int64_t& BytesSent, int64_t& BytesReceived);
     // The session the capture belongs to (X display number + 1).

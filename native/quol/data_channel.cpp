@@ -141,6 +141,7 @@ bool DataChannel::send(const std::uint8_t* data, std::size_t size) {
     if (!sent) {
         // A message cut in the middle cannot be rejoined on the other side: the channel is done.
         FState = State::Closed;
+        wakeDrainWaiters();
         return false;
     }
     ++FMessagesSent;
@@ -165,6 +166,33 @@ std::int64_t DataChannel::bufferedAmount() const {
     guint64 amount = 0;
     g_object_get(FChannel, "buffered-amount", &amount, nullptr);
     return static_cast<std::int64_t>(amount);
+}
+
+std::int64_t DataChannel::waitBufferedBelow(std::int64_t limit, std::chrono::milliseconds maxWait) {
+    const auto deadline = std::chrono::steady_clock::now() + maxWait;
+    for (;;) {
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard guard(FDrainLock);
+            seen = FDrainGeneration;
+        }
+        if (FState != State::Open)
+            return 0;  // nothing more drains; the next send tells the sender
+        const std::int64_t amount = bufferedAmount();
+        if (amount < limit)
+            return amount;
+        std::unique_lock lock(FDrainLock);
+        if (!FDrained.wait_until(lock, deadline, [&] { return FDrainGeneration != seen; }))
+            return amount;
+    }
+}
+
+void DataChannel::wakeDrainWaiters() {
+    {
+        std::lock_guard guard(FDrainLock);
+        ++FDrainGeneration;
+    }
+    FDrained.notify_all();
 }
 
 ChannelStatistics DataChannel::statistics() const {
@@ -198,6 +226,7 @@ void DataChannel::close() {
         if (state == State::Closing || state == State::Closed)
             return;
         FState = State::Closing;
+        wakeDrainWaiters();
         if (state == State::Connecting) {
             finishClose();
             return;
@@ -244,6 +273,7 @@ void DataChannel::finishClose() {
             return;  // the peer connection went first and took the channel with it
         gst_webrtc_data_channel_close(self->FChannel);
         self->FState = State::Closed;
+        self->wakeDrainWaiters();
         if (const auto owner = self->FOwner.lock())
             owner->channelClosed(self);
     });
@@ -252,6 +282,7 @@ void DataChannel::finishClose() {
 void DataChannel::detach() {
     FDetached = true;
     FState = State::Closed;
+    wakeDrainWaiters();
     FSignals.disconnectAll();
 }
 
@@ -348,6 +379,7 @@ void DataChannel::onClose(GstWebRTCDataChannel*, gpointer data) {
             return;
         self->FState = State::Closed;
         self->FCloseIssued = true;
+        self->wakeDrainWaiters();
         if (const auto owner = self->FOwner.lock())
             owner->channelClosed(self);
     });
@@ -378,8 +410,10 @@ void DataChannel::onMessageString(GstWebRTCDataChannel*, const gchar* text, gpoi
 
 void DataChannel::onBufferedAmount(GstWebRTCDataChannel*, GParamSpec*, gpointer data) {
     shielded("DataChannel.onBufferedAmount", [&] {
-        // Emitted from inside a send as well: no lock here.
+        // Emitted from inside a send as well: no lock here but the waiters' own.
         const auto self = ownerOf<DataChannel>(data);
+        if (self)
+            self->wakeDrainWaiters();
         if (self && self->FState == State::Closing && !self->FCloseRequested && self->bufferedAmount() == 0)
             self->closeAfterGrace();
     });

@@ -12,6 +12,8 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -77,6 +79,11 @@ public:
 
     bool send(const std::uint8_t* data, std::size_t size);
     std::int64_t bufferedAmount() const;
+    // Blocks the calling thread until fewer than `limit` bytes wait in the send queue, the
+    // channel is no longer open (0 then), or maxWait has passed; returns the amount. Woken by
+    // webrtcbin's buffered-amount notification, so a sender refills the queue as soon as it
+    // drains instead of looking again after a sleep. Never on a webrtcbin or dispatch thread.
+    std::int64_t waitBufferedBelow(std::int64_t limit, std::chrono::milliseconds maxWait);
     ChannelStatistics statistics() const;
     // Any thread; messages that arrived before are delivered first, on the dispatch thread.
     void observe(MessageObserver observer);
@@ -85,7 +92,10 @@ public:
     // The peer connection is going away: no more sends, no more signals.
     void detach();
     // The other side ended the connection: sends fail from now on.
-    void peerEnded() { FState = State::Closed; }
+    void peerEnded() {
+        FState = State::Closed;
+        wakeDrainWaiters();
+    }
     // The peer connection is closing: the stream is reset on the wire so that the other side sees
     // the channel close. True when a reset went out. Library worker thread.
     bool resetOnWire();
@@ -104,6 +114,8 @@ private:
     void drainInbox();
     void finishClose();
     void closeAfterGrace();
+    // The queue moved or the channel left the open state: whoever waits for room looks again.
+    void wakeDrainWaiters();
 
     static void onOpen(GstWebRTCDataChannel* channel, gpointer data);
     static void onClose(GstWebRTCDataChannel* channel, gpointer data);
@@ -138,6 +150,12 @@ private:
     MessageObserver FObserver;
     // Only on the dispatch thread: messages waiting for an observer.
     std::deque<std::vector<std::uint8_t>> FInbox;
+
+    // Senders waiting in waitBufferedBelow. The generation counts the wake-ups, so the amount is
+    // read outside the lock: webrtcbin notifies from inside its own locked sections.
+    std::mutex FDrainLock;  // guards FDrainGeneration
+    std::condition_variable FDrained;
+    std::uint64_t FDrainGeneration = 0;
 
     std::atomic<std::uint32_t> FMessagesSent{0};
     std::atomic<std::uint32_t> FMessagesReceived{0};

@@ -354,6 +354,18 @@ RTC_API uint8_t rtc_capturer_profile(int32_t index, int32_t profile_index, int32
 /* How many entry points the program binds. */
 #define RTC_ENTRY_POINT_COUNT 75
 
+/* ------------------------------------------------------------------------------------------------
+ * Our own additions, outside the binding table: the program looks each up by name and does
+ * without it when the library lacks it.
+ * ---------------------------------------------------------------------------------------------- */
+
+/* Blocks the calling thread until fewer than below bytes are buffered on a channel, the channel is
+ * no longer open, or timeout_ms have passed; returns the buffered amount then (0 when unknown or
+ * no longer open: nothing more drains, and the next send fails).
+ * The wait ends when the channel's queue drains, not by looking again after a sleep, so a sender
+ * keeps a small queue full. Never called from a callback of the library. */
+RTC_API uint64_t rtc_wait_buffered_amount(rtc_handle datachannel, uint64_t below, int32_t timeout_ms);
+
 #ifdef __cplusplus
 }
 #endif

@@ -270,6 +270,11 @@ std::int64_t RtcEngine::bufferedAmount(Handle channel) {
     return found ? found->bufferedAmount() : -1;
 }
 
+std::int64_t RtcEngine::waitBufferedBelow(Handle channel, std::int64_t limit, std::chrono::milliseconds maxWait) {
+    const auto found = channelOf(channel);
+    return found ? found->waitBufferedBelow(limit, maxWait) : -1;
+}
+
 bool RtcEngine::channelStatistics(Handle channel, ChannelStatistics& statistics) {
     const auto found = channelOf(channel);
     if (!found)

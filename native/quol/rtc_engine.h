@@ -11,6 +11,7 @@
 #include "native/quol/handle_table.h"
 #include "native/quol/ice_server_list.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -118,6 +119,8 @@ public:
     static bool send(Handle channel, const std::uint8_t* data, std::size_t size);
     // -1 for an unknown channel.
     static std::int64_t bufferedAmount(Handle channel);
+    // DataChannel::waitBufferedBelow of the channel; -1 at once for an unknown channel.
+    static std::int64_t waitBufferedBelow(Handle channel, std::int64_t limit, std::chrono::milliseconds maxWait);
     static bool channelStatistics(Handle channel, ChannelStatistics& statistics);
 
     static bool getStats(Handle peer, StatsObserver observer);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 using quol::Handle;
@@ -464,6 +465,15 @@ uint8_t rtc_send_dataByte(rtc_handle datachannel, const void* data, int32_t size
 uint64_t rtc_get_buffered_amount(rtc_handle datachannel) {
     return guarded(__func__, uint64_t{0}, [&] {
         const std::int64_t amount = RtcEngine::bufferedAmount(datachannel);
+        return amount < 0 ? 0 : static_cast<uint64_t>(amount);
+    });
+}
+
+uint64_t rtc_wait_buffered_amount(rtc_handle datachannel, uint64_t below, int32_t timeout_ms) {
+    return guarded(__func__, uint64_t{0}, [&] {
+        const auto limit = static_cast<std::int64_t>(std::min<uint64_t>(below, std::numeric_limits<std::int64_t>::max()));
+        const std::int64_t amount =
+            RtcEngine::waitBufferedBelow(datachannel, limit, std::chrono::milliseconds(std::max(timeout_ms, 0)));
         return amount < 0 ? 0 : static_cast<uint64_t>(amount);
     });
 }

@@ -1,5 +1,5 @@
 // Data channels of two engine peers in one process: when sends are refused, the send-queue cap,
-// the buffered amount, the statistics, and a close that drains what was sent before it.
+// the buffered amount and the wait for room, the statistics, and a close that drains what was sent before it.
 
 #include "native/quol/message_framing.h"
 #include "tests/native/engine_peer_pair.h"
@@ -92,6 +92,21 @@ TEST_F(ConnectedPair, BufferedAmountFollowsTheQueue) {
     EXPECT_LE(queued, static_cast<std::int64_t>(message.size() + message.size() / quol::MaxPiecePayload + 1));
     EXPECT_TRUE(waitDrained(channel()));
     EXPECT_EQ(RtcEngine::bufferedAmount(0), -1);
+}
+
+// The push sender's wait for room: woken by the drain (a lost wake-up would hold it to its
+// time-out), and over at once on a channel that no longer sends.
+TEST_F(ConnectedPair, AWaitForRoomEndsWhenTheQueueDrainsAndAtOnceOnAClosedChannel) {
+    constexpr auto kNever = std::chrono::minutes(10);
+    const Bytes message = patternMessage(0, SanitizerShrunk(4 << 20));
+    ASSERT_TRUE(send(message));
+    EXPECT_GT(RtcEngine::bufferedAmount(channel()), 0);
+    EXPECT_EQ(RtcEngine::waitBufferedBelow(channel(), 1, kNever), 0);
+    ASSERT_TRUE(waitReceived(1));
+    ASSERT_TRUE(send(message));
+    RtcEngine::closeDataChannel(channel());
+    EXPECT_LE(RtcEngine::waitBufferedBelow(channel(), 1, kNever), 0);  // -1 once the close has gone through
+    EXPECT_EQ(RtcEngine::waitBufferedBelow(0, 1, kNever), -1);
 }
 
 TEST_F(ConnectedPair, StatisticsCountMessagesAndBytesBothWays) {

@@ -31,6 +31,7 @@ public:
         return peers.value(idPeer);
     }
     int64_t GetDCBufferedAmount(uint64_t) override { return 0; }
+    int64_t WaitDCBufferedBelow(uint64_t, int64_t, std::chrono::milliseconds) override { return 0; }
     bool GetDcMaxSendQueueSize(uint64_t, int64_t&) override { return false; }
 
     bool PeerAcceptJSON(const QString& idPeer) override {

@@ -88,6 +88,10 @@ public:
         return idPeer == FRemote->GetIdPeer() && FRemote->GetAllowJSONFileTransfer();
     }
     int64_t GetDCBufferedAmount(uint64_t) override { return FOther ? FOther->FChunkBytes.load() : 0; }
+    // Woken when the other side takes a chunk, as the library wakes a sender when its queue drains.
+    int64_t WaitDCBufferedBelow(uint64_t, int64_t limit, std::chrono::milliseconds maxWait) override {
+        return FOther ? FOther->WaitChunkBytesBelow(limit, maxWait) : 0;
+    }
     bool GetDcMaxSendQueueSize(uint64_t, int64_t& MaxSendQueueSize) override {
         MaxSendQueueSize = 16 * 1024 * 1024;
         return true;
@@ -114,6 +118,12 @@ public:
     }
 
 private:
+    int64_t WaitChunkBytesBelow(int64_t limit, std::chrono::milliseconds maxWait) {
+        std::unique_lock lock(FLock);
+        FChunkTaken.wait_for(lock, maxWait, [&] { return FChunkBytes.load() < limit; });
+        return FChunkBytes.load();
+    }
+
     void Deliver(Message message) {
         {
             std::lock_guard lock(FLock);
@@ -134,6 +144,10 @@ private:
             }
             Message message = std::move(FInbox.front());
             FInbox.pop_front();
+            if (message.kind == PkT_FileChunk) {
+                FChunkBytes.fetch_sub(message.data.size());
+                FChunkTaken.notify_all();
+            }
             FBusy = true;
             lock.unlock();
             Handle(message);
@@ -146,8 +160,6 @@ private:
     void Handle(const Message& message) {
         FileTransferDispatcher* dispatcher = FDispatcher.load();
         const QString from = FRemote->GetIdPeer();
-        if (message.kind == PkT_FileChunk)
-            FChunkBytes.fetch_sub(message.data.size());
         if (!dispatcher)
             return;
         if (message.kind == PkT_TXT)
@@ -165,6 +177,7 @@ private:
     std::mutex FLock;  // guards FInbox, FBusy and FFilter
     std::condition_variable FWake;
     std::condition_variable FIdle;
+    std::condition_variable FChunkTaken;  // FChunkBytes went down
     std::deque<Message> FInbox;
     bool FBusy = false;
     Filter FFilter;

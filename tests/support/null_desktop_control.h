@@ -13,6 +13,7 @@ class NullDesktopControl : public IDesktopControl {
 public:
     int64_t GetDCBufferedAmount(uint64_t datachannel) override { return -2; }
     bool GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) override { return false; }
+    int64_t WaitDCBufferedBelow(uint64_t datachannel, int64_t limit, std::chrono::milliseconds maxWait) override { return -2; }
     QString GetID() override { return {}; }
     QString GetPassword() override { return {}; }
     TPeerRef GetPeer(const QString& id) override { return {}; }

@@ -3,12 +3,14 @@
 #include "foundation/wire_path.h"
 #include "tests/support/fake_peer.h"
 #include "tests/support/file_helpers.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/poll_until.h"
 #include "transport/file_chunk_packet.h"
 #include "transport/zrtc_file_transfer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +43,7 @@ class QueueingDesktopControl final : public ITransferSession {
 public:
     std::atomic<int64_t> buffered{0};
     std::atomic<bool> sendSucceeds{true};
+    std::atomic<int> waits{0};  // calls of WaitDCBufferedBelow that found the queue full
     struct Sent {
         bool createdChannel;
         uint64_t channel;
@@ -57,6 +60,30 @@ public:
     bool PeerAcceptJSON(const QString&) override { return true; }
     int64_t GetDCBufferedAmount(uint64_t) override { return buffered.load(); }
     bool GetDcMaxSendQueueSize(uint64_t, int64_t&) override { return false; }
+    // As the library: woken when the queue moves or the channel closes (then 0: nothing drains).
+    int64_t WaitDCBufferedBelow(uint64_t, int64_t limit, std::chrono::milliseconds maxWait) override {
+        std::unique_lock lock(FLock);
+        if (buffered.load() >= limit)
+            ++waits;
+        FQueueMoved.wait_for(lock, maxWait, [&] { return buffered.load() < limit || FClosed; });
+        return FClosed ? 0 : buffered.load();
+    }
+    void SetBuffered(int64_t amount) {
+        {
+            std::lock_guard lock(FLock);
+            buffered = amount;
+        }
+        FQueueMoved.notify_all();
+    }
+    // The peer went away: its channel no longer drains and every send fails.
+    void PeerGone() {
+        sendSucceeds = false;
+        {
+            std::lock_guard lock(FLock);
+            FClosed = true;
+        }
+        FQueueMoved.notify_all();
+    }
     bool SecureSendPackToPeer(const QString&, TPackType kind, const QString&, uint64_t& channel, bool create,
                               const QByteArray& data, int) override {
         if (kind != PkT_FileChunk)
@@ -71,7 +98,9 @@ public:
     }
 
 private:
-    std::mutex FLock;
+    std::mutex FLock;  // guards FSent and FClosed; buffered changes under it for the waiters
+    std::condition_variable FQueueMoved;
+    bool FClosed = false;
     QList<Sent> FSent;
 };
 
@@ -137,6 +166,41 @@ TEST_F(PushSenderTest, StopWhileTheQueueIsFullEndsWithoutTheChunkInHand) {
     engine.TryGetFileInfo(TransferList::Queue, id)->StopTransferFile();
     push.join();
     EXPECT_EQ(control.sent().size(), 1);  // the first went before any channel existed
+}
+
+// The push waits for room on the channel's drain, not on a clock: a full queue costs it no sleep,
+// and room made in the queue sends the rest.
+TEST_F(PushSenderTest, DrainedQueueWakesThePushWithoutSleeping) {
+    const QString id = Announce(3 * kFileTransferChunkLength);
+    ManualClock clock;
+    control.SetBuffered(int64_t(1) << 30);
+    std::thread push([&] { TTHSendCompleteFile(engine, QStringLiteral("200"), id, TransferCaller::Sender).Run({}); });
+    EXPECT_TRUE(PollUntil([&] { return control.waits.load() > 0; },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(clock.waitForASleep(std::chrono::milliseconds(300)));
+    EXPECT_EQ(control.sent().size(), 1);
+    control.SetBuffered(0);
+    push.join();
+    EXPECT_EQ(control.sent().size(), 3);
+}
+
+// A receiver that stops reading leaves the queue full: the push holds the chunk in hand and no
+// more (its memory stays bounded however large the file), and ends, freeing the file's place,
+// once the peer goes away.
+TEST_F(PushSenderTest, StalledReceiverHoldsThePushUntilThePeerGoes) {
+    const QString id = Announce(50 * kFileTransferChunkLength);
+    engine.SetNumFileInQueue(1);
+    control.SetBuffered(int64_t(1) << 30);
+    std::thread push([&] { TTHSendCompleteFile(engine, QStringLiteral("200"), id, TransferCaller::Sender).Run({}); });
+    // Several looks at the stop flag later, still the first chunk only.
+    EXPECT_TRUE(PollUntil([&] { return control.waits.load() >= 3; },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(10)));
+    EXPECT_EQ(control.sent().size(), 1);
+    control.PeerGone();
+    push.join();
+    EXPECT_EQ(control.sent().size(), 1);
+    EXPECT_FALSE(engine.TryGetFileInfo(TransferList::Queue, id));
+    EXPECT_EQ(engine.GetnumFileInQueue(), 0);
 }
 
 // The receiver cannot finish a file whose link broke: the sender ends it too and frees its place.

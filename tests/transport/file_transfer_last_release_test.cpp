@@ -66,6 +66,7 @@ public:
     QString GetID() override { return QStringLiteral("100"); }
     std::shared_ptr<IPeer> GetPeer(const QString&) override { return nullptr; }
     int64_t GetDCBufferedAmount(uint64_t) override { return 0; }
+    int64_t WaitDCBufferedBelow(uint64_t, int64_t, std::chrono::milliseconds) override { return 0; }
     bool GetDcMaxSendQueueSize(uint64_t, int64_t&) override { return false; }
     bool PeerAcceptJSON(const QString&) override { return true; }
     bool SecureSendPackToPeer(const QString&, TPackType, const QString&, uint64_t&, bool, const QByteArray&,
