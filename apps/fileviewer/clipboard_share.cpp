@@ -70,7 +70,7 @@ void ClipboardShare::placeFiles(const QStringList& localPaths) {
 void ClipboardShare::place(const QString& what, const std::function<QMimeData*()>& make) {
     if (!PlaceOnClipboard(*FClipboard, make))
         GF_WriteLog(QStringLiteral("[ClipboardShare.place] the clipboard could not be taken: the peer's ") + what +
-                        QStringLiteral(" not placed"),
+                        QStringLiteral(" was not placed"),
                     true);
 }
 
