@@ -312,6 +312,11 @@ void BM_MotionToStandardEngine(benchmark::State& state) {
             state.SkipWithError("no picture at the other engine");
             break;
         }
+        // The other engine's answer picks the codec: figures under a codec's name are that codec's.
+        if (countLinesContaining(setting.logFile, "[VideoSender.negotiated] sending " + codec + " ") == 0) {
+            state.SkipWithError(("the other engine's answer chose another codec than " + codec).c_str());
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the first key frame, warm caches
         const int askedBefore = countLinesContaining(setting.logFile, "a key frame is asked for");
         const std::uint64_t bytesBefore = peers.bytesSent();
