@@ -8,6 +8,7 @@
 #include "tests/support/xvfb_display.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -35,6 +36,19 @@ TEST(XDisplayConnectionTest, AServerKilledBetweenTwoQueriesFailsTheSecondAndIsLo
     EXPECT_TRUE(log.text().contains(QStringLiteral("[XDisplayConnection] the X server of display \"%1\" went away")
                                         .arg(xvfb.name())))
         << log.text().toStdString();
+}
+
+// A write that finds the server gone raises SIGPIPE; whether Xlib's read notices the loss first is
+// a matter of timing (a program injecting input died of it). The signal reaching the process at
+// such a moment is survived, and the next request reports the loss.
+TEST(XDisplayConnectionTest, APipeSignalFromAServerThatWentAwayIsSurvived) {
+    XvfbDisplay xvfb(320, 240);
+    ASSERT_TRUE(xvfb.started());
+    XDisplayConnection connection(xvfb.name());
+    ASSERT_TRUE(connection.answers());
+    xvfb.kill();
+    ASSERT_EQ(::raise(SIGPIPE), 0);
+    EXPECT_FALSE(connection.answers());
 }
 
 // XOpenDisplay makes requests of its own before it hands the connection over (the resource

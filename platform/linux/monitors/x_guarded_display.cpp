@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csetjmp>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -82,10 +83,28 @@ void onConnectionLost(Display* display, void*) {
         entry.onLost(display, entry.context);
 }
 
+void onBrokenPipe(int) {}
+
+// A write to a server that went away raises SIGPIPE, whose default ends the process before the
+// I/O error handler above hears of the loss. Unless the program chose its own disposition, the
+// signal is caught and dropped: the write fails with EPIPE and the connection is marked lost as on
+// a failed read. Caught rather than ignored, so that programs started from here get the default.
+void survivePipeSignals() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction dropped {};
+    dropped.sa_handler = onBrokenPipe;
+    sigemptyset(&dropped.sa_mask);
+    dropped.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &dropped, nullptr);
+}
+
 void installHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
         XInitThreads();
+        survivePipeSignals();
         GPreviousError = XSetErrorHandler(onXError);
         GPreviousIOError = XSetIOErrorHandler(onXIOError);
     });
