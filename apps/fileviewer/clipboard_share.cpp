@@ -43,6 +43,18 @@ ClipboardShare::ClipboardShare(QClipboard* clipboard, bool shared, ClipboardRepo
     });
 }
 
+void ClipboardShare::setShared(bool shared) {
+    const uint64_t call = ++FSwitches;
+    if (!shared) {
+        FShared = false;
+        return;
+    }
+    FFence.after([this, call] {
+        if (call == FSwitches)
+            FShared = true;
+    });
+}
+
 void ClipboardShare::placeText(const QString& text) {
     place(QStringLiteral("text"), [&text] {
         QMimeData* data = Marked();

@@ -6,10 +6,12 @@
 // reported: nothing travels back to where it came from. Main thread only.
 
 #include "apps/fileviewer/file_viewer_messages.h"
+#include "ui/kit/x_event_fence.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -25,7 +27,9 @@ class ClipboardShare : public QObject {
 public:
     ClipboardShare(QClipboard* clipboard, bool shared, ClipboardReports reports);
 
-    void setShared(bool shared) { FShared = shared; }
+    // Off at once. On once the X events already sent here are handled: a copy made just before,
+    // whose news is still on its way, is not reported.
+    void setShared(bool shared);
     bool shared() const { return FShared; }
     // Puts a peer's text on the clipboard, marked as a peer's.
     void placeText(const QString& text);
@@ -43,5 +47,7 @@ private:
 
     QClipboard* FClipboard;
     bool FShared;
+    uint64_t FSwitches = 0;  // setShared calls so far: a later call overrides an "on" still waiting
+    XEventFence FFence;
     ClipboardReports FReports;
 };

@@ -8,8 +8,10 @@
 #include "tests/support/xclip_run.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/clipboard_qt.h"
+#include "ui/kit/x_event_fence.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -101,6 +103,31 @@ TEST(ClipboardFunctions, TextWrittenJustAfterAnotherProgramTookTheClipboardHolds
     GF_WriteTXTToClipoard(QStringLiteral("written after"));
     EXPECT_EQ(QString::fromUtf8(RunXclip({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")})),
               QStringLiteral("written after"));
+}
+
+// Another program copies while this program handles no event: the news of it is on its way when
+// work is put behind the fence, and is handled first. (Run at once, the work would come first:
+// a file viewer that turned sharing on then reported the copy made before.)
+TEST(XEventFence, WorkBehindTheFenceComesAfterTheEventsAlreadySent) {
+    ASSERT_TRUE(TestDisplay->started());
+    XEventFence fence;
+    QStringList seen;
+    const QMetaObject::Connection watch = QObject::connect(
+        QGuiApplication::clipboard(), &QClipboard::changed, [&seen](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                seen << QStringLiteral("copied");
+        });
+    const XclipHoldingTheClipboard xclip("copied before the fence");
+    ASSERT_TRUE(xclip.started());
+    QElapsedTimer waited;
+    waited.start();
+    while (ClipboardReadWithoutEvents() != "copied before the fence" && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fence.after([&seen] { seen << QStringLiteral("fence"); });
+    while (!seen.contains(QStringLiteral("fence")) && waited.elapsed() < 40000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(watch);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("copied"), QStringLiteral("fence")})) << seen.join(u',').toStdString();
 }
 
 TEST(ClipboardFunctions, OpeningIsOneHolderAtATime) {
