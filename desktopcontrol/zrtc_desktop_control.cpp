@@ -1,7 +1,6 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/video_rec_class.h"
@@ -51,9 +50,7 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
                                  StopStreaming();
                                  // Keys the controllers left down would stay down for the host's user.
                                  FInput.ReleaseHeldKeys();
-                             }}) {
-    TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
-}
+                             }}) {}
 
 std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Services) {
     std::shared_ptr<TZRTCDesktopControl> control(new TZRTCDesktopControl(std::move(Services)));
@@ -90,7 +87,6 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     RemoveAllViewers(true);
     FControllers.Clear();
     FPrinting.RemoveAll();
-    ReleasePrintFetch();
     if (FVideRecorderDLLLoaded.load())
         TVideoRecClass::FinalizeWrapper();
     FLog.Close(std::chrono::milliseconds(2000));

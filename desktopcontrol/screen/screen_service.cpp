@@ -1,6 +1,5 @@
 #include "desktopcontrol/screen/screen_service.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/monitor_table.h"
@@ -113,8 +112,8 @@ TCursorFeedPtr ScreenService::CursorFeed() const {
 void ScreenService::Close() {
     FStopRequested.store(true);
     // The lock goes with the session: local input passes again.
-    if (TDesktopControlUnitState::Instance().LocalInputLocked.load())
-        LocalInputBlocker::Unlock();
+    if (FLocalInput.Locked())
+        FLocalInput.Unlock();
     if (const TCursorFeedPtr feed = CursorFeed())
         feed->killthread();
 }
@@ -439,16 +438,16 @@ void ScreenService::SetLockLocalInput(bool Value) {
             Log(QStringLiteral("[TZRTCDesktopControl] SetLockLocalInput not inStreaming "));
             // A lock left in force by a stream that ended some other way would keep the local
             // devices off for good: an unlock always goes through.
-            if (!Value && TDesktopControlUnitState::Instance().LocalInputLocked.load())
-                LocalInputBlocker::Unlock();
+            if (!Value && FLocalInput.Locked())
+                FLocalInput.Unlock();
             return;
         }
         if (Value) {
             Log(QStringLiteral("[TZRTCDesktopControl] SetLockLocalInput HookInputControl "));
-            LocalInputBlocker::Lock();
+            FLocalInput.Lock();
         } else {
             Log(QStringLiteral("[TZRTCDesktopControl] SetLockLocalInput UnHookInputControl "));
-            LocalInputBlocker::Unlock();
+            FLocalInput.Unlock();
         }
     });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The host's screen as its controllers get it: the stream and its cursor feed, the local monitors
 // with their modes and the one streamed, the video quality a controller chooses, and the privacy
-// screen with the local input lock that goes with it. The monitor table and the streamed monitor
-// are this service's own (one session component per program), read by the input service through
-// the function its owner hands it (StreamedMonitor).
+// screen with the local input lock that goes with it. The monitor table, the streamed monitor and
+// the local input lock are this service's own (one session component per program); the input
+// service reads the streamed monitor through the function its owner hands it (StreamedMonitor).
 //
 // Executor: none of its own, on purpose, as the controller service. Each call runs on its
 // caller's thread: a controller's message on that peer's dispatch thread (the router's), a frame
@@ -17,6 +17,7 @@
 #include "desktopcontrol/controls.h"
 #include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_types.h"
+#include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/session/session_parts.h"
 #include "foundation/guarded_value.h"
 #include "foundation/video_quality.h"
@@ -127,10 +128,13 @@ public:
     bool PrivacyMode() const { return FPrivacyMode.load(); }
     void SendPrivacyStatus(const QString& idPeer, const QString& Status);
     void SendPrivacyStatusToControllers(const QString& Status);
+    // The local input lock asked for, in force or not.
     bool LockLocalInput() const { return FLockLocalInput.load(); }
     // Locks or frees this desktop's keyboard and pointer; the lock takes hold only while streaming,
     // an unlock always goes through.
     void SetLockLocalInput(bool Value);
+    // Whether this desktop's keyboard and pointer are held off now. Any thread.
+    bool LocalInputLocked() const { return FLocalInput.Locked(); }
 
 private:
     void Log(const QString& Line, bool Error = false) const;
@@ -161,6 +165,7 @@ private:
     std::atomic<bool> FAllowChangeResolution{true};
     std::atomic<bool> FPrivacyMode{false};
     std::atomic<bool> FLockLocalInput{false};
+    LocalInputBlocker FLocalInput;
     std::atomic<bool> FStopRequested{false};
     mutable std::mutex FStreamingLock;  // serialises StartStreaming and StopStreaming; guards FCursorFeed
     TCursorFeedPtr FCursorFeed;

@@ -4,7 +4,6 @@
 // with the local input lock and what every controller hears of it.
 #include "desktopcontrol/screen/screen_service.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
@@ -207,6 +206,7 @@ TEST_F(ScreenServiceTest, PrivacyGoesOnAndOffAndEveryControllerHearsItOnceAFrame
     EXPECT_EQ(Rtc()->Calls("rtc_set_activate_BlackScreen").size(), 1u);
     EXPECT_TRUE(Service->LockLocalInput());
     EXPECT_TRUE(InputLock.locked());
+    EXPECT_TRUE(Service->LocalInputLocked());
     EXPECT_FALSE(Service->PrivacyMode()) << "nothing shown yet";
     Service->LocalFrame();
     Service->LocalFrame();
@@ -228,7 +228,7 @@ TEST_F(ScreenServiceTest, PrivacyGoesOnAndOffAndEveryControllerHearsItOnceAFrame
     EXPECT_TRUE(InputLock.locked());
     Service->StopStreaming();
     EXPECT_FALSE(InputLock.locked());
-    EXPECT_FALSE(TDesktopControlUnitState::Instance().LocalInputLocked.load());
+    EXPECT_FALSE(Service->LocalInputLocked());
     EXPECT_TRUE(Service->StopRequested());
 }
 
