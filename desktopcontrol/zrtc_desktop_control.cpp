@@ -32,7 +32,8 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
       FVersion(VersionText()),
       FScreen(Parts(), Services.Displays ? Services.Displays : IDisplayConfiguration::create(),
               {.Controllers = [this] { return FControllers.Registry().ToArray(); },
-               .StartCursorFeed = [this] { return TTHSendMouseCursorInfo::Create(weak_from_this()); }}),
+               .StartCursorFeed =
+                   [this](TaskGroup& Owner) { return TTHSendMouseCursorInfo::Create(weak_from_this(), Owner); }}),
       FFiles(Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); },
                        .Stopping = [this] { return FScreen.StopRequested(); },
                        .WithDispatcher =
@@ -63,8 +64,8 @@ void TZRTCDesktopControl::Start() {
 }
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
-    // The stop flag set, local input free again, the feed asked to end: it is never joined (a pass
-    // may wait for the main thread) and finds the component gone through its weak reference.
+    // The stop flag set, local input free again, the cursor feed ended and waited for: it finds
+    // the component gone through its weak reference at its next pass.
     FScreen.Close();
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.

@@ -66,7 +66,7 @@ void ScreenService::StartStreaming(int32_t ActiveMonitor) {
             Log(QStringLiteral("[StartStreaming] nil thread send mouse cursor "));
             FCursorFeed.reset();
         }
-        FCursorFeed = FWiring.StartCursorFeed();
+        FCursorFeed = FWiring.StartCursorFeed(FCursorFeeds);
         // The input hooks come with the local input lock; nothing to install before it.
         FParts.Events.Current()->Raise(control_event::OnStartStreaming{ActiveMonitor});
     });
@@ -114,8 +114,9 @@ void ScreenService::Close() {
     // The lock goes with the session: local input passes again.
     if (FLocalInput.Locked())
         FLocalInput.Unlock();
-    if (const TCursorFeedPtr feed = CursorFeed())
-        feed->killthread();
+    // No pass is under way when the session ends (each holds the component), so the wait is for
+    // the feed's next look at its stop, and for nothing that waits on the caller.
+    FCursorFeeds.StopAndWait();
 }
 
 // --- Monitors and display modes ----------------------------------------------------------------

@@ -10,9 +10,9 @@
 // on the client's frame thread, the program's calls on theirs. What it raises (OnStartStreaming,
 // OnActiveMonitorChange, ...) the program may handle by waiting for the main thread, and the
 // program expects it raised before the call returns; a queue would reorder both. The one periodic
-// job, the cursor feed, runs on the process's task group (cursor_feed.h), never joined: a pass may
-// wait for the main thread too. State: atomics, the table as a snapshot, and one lock that
-// serialises starting and stopping the stream and guards the feed.
+// job, the cursor feed (cursor_feed.h), runs on a task group of the service's own, which Close()
+// stops and waits for. State: atomics, the table as a snapshot, and one lock that serialises
+// starting and stopping the stream and guards the feed.
 
 #include "desktopcontrol/controls.h"
 #include "desktopcontrol/cursor_feed.h"
@@ -21,6 +21,7 @@
 #include "desktopcontrol/session/session_parts.h"
 #include "foundation/guarded_value.h"
 #include "foundation/video_quality.h"
+#include "platform/task_group.h"
 #include "platform/x_monitor_list.h"
 #include "transport/protocol/peer_messages.h"
 
@@ -44,8 +45,8 @@ public:
     struct TWiring {
         // The registered controllers, a snapshot in registration order (the controller service's).
         std::function<std::vector<IControlPCPtr>()> Controllers;
-        // A new cursor feed for the session, already running (cursor_feed.h).
-        std::function<TCursorFeedPtr()> StartCursorFeed;
+        // A new cursor feed for the session, already running on the group given (cursor_feed.h).
+        std::function<TCursorFeedPtr(TaskGroup& Owner)> StartCursorFeed;
     };
 
     ScreenService(SessionParts Parts, std::shared_ptr<IDisplayConfiguration> Displays, TWiring Wiring);
@@ -69,8 +70,9 @@ public:
     bool StopRequested() const { return FStopRequested.load(); }
     // The running cursor feed, null when none.
     TCursorFeedPtr CursorFeed() const;
-    // The session's end: the stop flag set, the local input let go, the feed asked to end (never
-    // waited for: it finds the session gone by itself). Any thread.
+    // The session's end: the stop flag set, the local input let go, every cursor feed asked to end
+    // and waited for (but the calling one, from a feed of its own); none starts afterwards. Any
+    // thread.
     void Close();
 
     // --- Monitors and display modes (host side) -------------------------------------------------
@@ -169,4 +171,5 @@ private:
     std::atomic<bool> FStopRequested{false};
     mutable std::mutex FStreamingLock;  // serialises StartStreaming and StopStreaming; guards FCursorFeed
     TCursorFeedPtr FCursorFeed;
+    TaskGroup FCursorFeeds;  // last: the feeds' threads, the one running and those asked to end
 };

@@ -54,13 +54,10 @@ protected:
         });
     }
     void TearDown() override {
-        // The feed runs on the process's task group, which nothing joins before the process ends:
-        // one still in its start while the test program exits would race the program's end.
+        // The service's end waits for its feed.
         if (const TCursorFeedPtr feed = Service->CursorFeed()) {
             Service->Close();
-            for (int waited = 0; !feed->IsTerminated() && waited < 2000; ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_TRUE(feed->IsTerminated()) << "the cursor feed did not end";
+            EXPECT_TRUE(feed->IsTerminated()) << "the cursor feed outlived the service's end";
         }
         Service.reset();
         Binding.Release();
@@ -125,7 +122,8 @@ protected:
                                        std::lock_guard lock(Lock);
                                        return Registered;
                                    },
-                               .StartCursorFeed = [] { return TTHSendMouseCursorInfo::Create({}); }});
+                               .StartCursorFeed =
+                                   [](TaskGroup& Owner) { return TTHSendMouseCursorInfo::Create({}, Owner); }});
 };
 
 // The stream, the controllers and the input agree on the streamed monitor: a choice the client
