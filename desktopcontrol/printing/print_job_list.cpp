@@ -11,15 +11,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace {
-
-TPrintJob FirstOfRole(const std::vector<TPrintJob>& Jobs, TPrintRole Role) {
-    const auto it = std::find_if(Jobs.begin(), Jobs.end(), [&](const TPrintJob& job) { return RoleOf(*job) == Role; });
-    return it == Jobs.end() ? nullptr : *it;
-}
-
-}  // namespace
-
 TPrintRole RoleOf(const TTFileToPrint& Job) {
     return Job.Filename().isEmpty() ? TPrintRole::Receiving : TPrintRole::Sending;
 }
@@ -40,93 +31,22 @@ QString PrintChunkRequest(const QString& IdFile, int32_t Chunk) {
 // --- The list ----------------------------------------------------------------------------------
 
 TPrintJob PrintJobList::Find(const QString& IdFile, TPrintRole Role, const QString& IdPeer) const {
-    std::lock_guard lock(FLock);
-    for (const TPrintJob& job : FJobs)
-        if (job->ID() == IdFile && RoleOf(*job) == Role && (IdPeer.isEmpty() || job->Sender() == IdPeer))
-            return job;
-    return nullptr;
-}
-
-bool PrintJobList::Remove(const TPrintJob& Job) {
-    std::lock_guard lock(FLock);
-    return std::erase(FJobs, Job) > 0;
-}
-
-std::vector<TPrintJob> PrintJobList::Snapshot() const {
-    std::lock_guard lock(FLock);
-    return FJobs;
-}
-
-int PrintJobList::Count() const {
-    std::lock_guard lock(FLock);
-    return int(FJobs.size());
-}
-
-std::vector<TPrintJob> PrintJobList::TakeAllOfPeer(const QString& IdPeer) {
-    std::vector<TPrintJob> taken;
-    std::lock_guard lock(FLock);
-    for (auto it = FJobs.rbegin(); it != FJobs.rend(); ++it)
-        if ((*it)->Sender() == IdPeer)
-            taken.push_back(*it);
-    std::erase_if(FJobs, [&](const TPrintJob& job) { return job->Sender() == IdPeer; });
-    return taken;
-}
-
-TPrintJob PrintJobList::FindById(const QString& IdFile) const {
-    std::lock_guard lock(FLock);
-    const auto it = std::find_if(FJobs.begin(), FJobs.end(), [&](const TPrintJob& job) { return job->ID() == IdFile; });
-    return it == FJobs.end() ? nullptr : *it;
-}
-
-void PrintJobList::Add(const TPrintJob& Job) {
-    std::lock_guard lock(FLock);
-    FJobs.push_back(Job);
-}
-
-bool PrintJobList::ReplaceLast(const TPrintJob& Job) {
-    std::lock_guard lock(FLock);
-    const auto it =
-        std::find_if(FJobs.rbegin(), FJobs.rend(), [&](const TPrintJob& job) { return job->ID() == Job->ID(); });
-    if (it == FJobs.rend())
-        return false;
-    *it = Job;
-    return true;
-}
-
-bool PrintJobList::RemoveLast(const QString& IdFile, QString& FileName) {
-    FileName.clear();
-    std::lock_guard lock(FLock);
-    const auto it = std::find_if(FJobs.rbegin(), FJobs.rend(), [&](const TPrintJob& job) { return job->ID() == IdFile; });
-    if (it == FJobs.rend())
-        return false;
-    FileName = (*it)->Filename();
-    FJobs.erase(std::next(it).base());
-    return true;
-}
-
-void PrintJobList::Clear() {
-    std::lock_guard lock(FLock);
-    FJobs.clear();
-}
-
-bool PrintJobList::RemoveAllOfPeer(const QString& IdPeer) {
-    std::lock_guard lock(FLock);
-    return std::erase_if(FJobs, [&](const TPrintJob& job) { return job->Sender() == IdPeer; }) > 0;
+    return FJobs.FindFirst([&](const TTFileToPrint& job) {
+        return job.ID() == IdFile && RoleOf(job) == Role && (IdPeer.isEmpty() || job.Sender() == IdPeer);
+    });
 }
 
 // --- One fetch at a time -------------------------------------------------------------------------
 
 TPrintOffer PrintJobList::AddAndClaimFetch(const TPrintJob& Job) {
     std::lock_guard fetch(FFetchLock);
-    {
-        std::lock_guard lock(FLock);
-        const auto ofPeer = std::count_if(FJobs.begin(), FJobs.end(), [&](const TPrintJob& job) {
-            return RoleOf(*job) == TPrintRole::Receiving && job->Sender() == Job->Sender();
-        });
-        if (ofPeer >= kMaxPrintOffersPerPeer)
-            return TPrintOffer::Refused;
-        FJobs.push_back(Job);
-    }
+    const std::vector<TPrintJob> jobs = FJobs.Snapshot();
+    const auto ofPeer = std::count_if(jobs.begin(), jobs.end(), [&](const TPrintJob& job) {
+        return RoleOf(*job) == TPrintRole::Receiving && job->Sender() == Job->Sender();
+    });
+    if (ofPeer >= kMaxPrintOffersPerPeer)
+        return TPrintOffer::Refused;
+    FJobs.Add(Job);
     const bool claimed = !FFetching;
     FFetching = true;
     return claimed ? TPrintOffer::Fetch : TPrintOffer::Queued;
@@ -134,7 +54,7 @@ TPrintOffer PrintJobList::AddAndClaimFetch(const TPrintJob& Job) {
 
 TPrintJob PrintJobList::NextOrReleaseFetch() {
     std::lock_guard fetch(FFetchLock);
-    TPrintJob next = FirstOfRole(Snapshot(), TPrintRole::Receiving);
+    TPrintJob next = FJobs.FindFirst([](const TTFileToPrint& job) { return RoleOf(job) == TPrintRole::Receiving; });
     FFetching = next != nullptr;
     return next;
 }
@@ -198,22 +118,19 @@ bool PrintingService::DropJobsOfPeer(const QString& IdPeer, const QString& LogPr
 
 // --- The list as the program edits it ----------------------------------------------------
 
-TPrintJob PrintingService::Job(const QString& idFile) const { return FJobs.FindById(idFile); }
+TPrintJob PrintingService::Job(const QString& idFile) const { return FJobs.ByProgram().Find(idFile); }
 
-bool PrintingService::Add(const TPrintJob& FileToPrint) {
-    if (!FileToPrint)
-        return false;
-    FJobs.Add(FileToPrint);
-    return true;
+bool PrintingService::Add(const TPrintJob& FileToPrint) { return FJobs.ByProgram().Add(FileToPrint); }
+
+bool PrintingService::Replace(const TPrintJob& FileToPrint) { return FJobs.ByProgram().Replace(FileToPrint); }
+
+bool PrintingService::Remove(const QString& idFile, QString& FileName) {
+    return FJobs.ByProgram().Remove(idFile, FileName);
 }
-
-bool PrintingService::Replace(const TPrintJob& FileToPrint) { return FileToPrint && FJobs.ReplaceLast(FileToPrint); }
-
-bool PrintingService::Remove(const QString& idFile, QString& FileName) { return FJobs.RemoveLast(idFile, FileName); }
 
 bool PrintingService::RemoveAll() {
-    FJobs.Clear();
+    FJobs.ByProgram().Clear();
     return true;
 }
 
-bool PrintingService::RemoveAllOfPeer(const QString& idPeer) { return FJobs.RemoveAllOfPeer(idPeer); }
+bool PrintingService::RemoveAllOfPeer(const QString& idPeer) { return FJobs.ByProgram().RemoveAllOfPeer(idPeer); }

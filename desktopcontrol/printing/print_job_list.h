@@ -2,10 +2,11 @@
 // The print jobs of one session, both roles in one list, with the one fetch at a time and the
 // wait for a requested chunk. The printing service owns it (printing_service.h); its fetches and
 // offers use it on the service's task group, a peer's words on that peer's dispatch thread, the
-// program's calls on theirs. Every operation takes the list's lock once; jobs are shared, so a
-// job found stays valid while another thread removes it.
+// program's calls on theirs. Every operation on the jobs takes the list's lock once; jobs are
+// shared, so a job found stays valid while another thread removes it.
 
 #include "desktopcontrol/printing/print_relay.h"
+#include "transport/files_to_print.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,22 +25,15 @@ public:
     // that peer. Null when none.
     TPrintJob Find(const QString& IdFile, TPrintRole Role, const QString& IdPeer = QString()) const;
     // Takes that very job out of the list; false when it was no longer there.
-    bool Remove(const TPrintJob& Job);
-    std::vector<TPrintJob> Snapshot() const;
-    int Count() const;
+    bool Remove(const TPrintJob& Job) { return FJobs.RemoveJob(Job); }
+    std::vector<TPrintJob> Snapshot() const { return FJobs.Snapshot(); }
+    int Count() const { return FJobs.Count(); }
     // Every job exchanged with that peer, taken out, last listed first.
-    std::vector<TPrintJob> TakeAllOfPeer(const QString& IdPeer);
+    std::vector<TPrintJob> TakeAllOfPeer(const QString& IdPeer) { return FJobs.TakeAllOfPeer(IdPeer); }
 
-    // --- The list as the program edits it, by id whatever the role ------------------------------
-    // The first job with that id; null when none.
-    TPrintJob FindById(const QString& IdFile) const;
-    void Add(const TPrintJob& Job);
-    // The last job with that job's id replaced by it; false when none has it.
-    bool ReplaceLast(const TPrintJob& Job);
-    // The last job with that id taken out, its spool file's name in FileName; false when none.
-    bool RemoveLast(const QString& IdFile, QString& FileName);
-    void Clear();
-    bool RemoveAllOfPeer(const QString& IdPeer);
+    // The list as the program edits it, by id whatever the role (files_to_print.h).
+    TFilesToPrint& ByProgram() { return FJobs; }
+    const TFilesToPrint& ByProgram() const { return FJobs; }
 
     // --- One fetch at a time --------------------------------------------------------------------
     // Appends a receiving job unless its peer has kMaxPrintOffersPerPeer receiving jobs listed
@@ -62,10 +56,10 @@ public:
     TPrintChunkWait WaitForChunk(const TPrintChunkWaitFor& Wait, std::stop_token Stop);
 
 private:
-    mutable std::mutex FLock;  // guards FJobs
-    std::vector<TPrintJob> FJobs;
+    TFilesToPrint FJobs;
     // Guards the fetch flag together with the appending and the hand-over of receiving jobs, so
-    // that an offer never lands between a fetch's end and the look for the next job.
+    // that an offer never lands between a fetch's end and the look for the next job, nor two
+    // offers of one peer past its bound.
     std::mutex FFetchLock;
     bool FFetching = false;
     // Counts the chunks that reached receiving jobs, so that a fetch waiting for one wakes when it
