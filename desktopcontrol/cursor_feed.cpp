@@ -40,14 +40,15 @@ private:
     std::shared_ptr<TTHSendMouseCursorInfo> FFeed;
 };
 
-std::shared_ptr<TTHSendMouseCursorInfo> TTHSendMouseCursorInfo::Create(TDesktopControlRef DesktopControl) {
+std::shared_ptr<TTHSendMouseCursorInfo> TTHSendMouseCursorInfo::Create(TDesktopControlRef DesktopControl,
+                                                                       TaskGroup& Owner) {
     std::shared_ptr<TTHSendMouseCursorInfo> feed(new TTHSendMouseCursorInfo(std::move(DesktopControl)));
     // Terminated means the thread's X connections are closed too: the pointer reading keeps one
-    // per thread, closed only when that thread ends. A pass may wait for the main thread, so the
-    // process's task group runs the feed, which the component never waits for.
-    ProcessTasks().Launch([feed](std::stop_token) {
+    // per thread, closed only when that thread ends.
+    Owner.Launch([feed](std::stop_token Stop) {
         thread_local TTerminatedAtThreadEnd end;
         end.Watch(feed);
+        const std::stop_callback stopped(Stop, [&feed] { feed->killthread(); });
         feed->Execute();
     });
     return feed;

@@ -5,10 +5,11 @@
 // controllers that are gone leave the registry: those marked disconnected, those the client lost
 // more than 5000 ms after their creation, and those a message failed to reach.
 //
-// The thread holds the component only weakly, for one pass at a time, and ends by itself; the
-// screen service (screen/screen_service.h) keeps a shared reference to ask it to end (killthread)
-// and never waits for it: a pass may wait for the main thread (OnDeleteControl). The process's task
-// group owns the thread.
+// The thread holds the component only weakly, for one pass at a time. The screen service
+// (screen/screen_service.h) owns it: a task group of the service's runs it, and the session's end
+// asks it to end and waits for it. That wait never waits for a pass, which may wait for the main
+// thread (OnDeleteControl): a pass holds the component, so the session's end, the component's
+// destruction, begins only between passes, and the next pass finds the component gone.
 //
 // How it ends decides what it leaves behind. Asked to (killthread, the component's stop flag, the
 // component gone, the session's X server lost): the registry and the stream stay as they are, so
@@ -26,11 +27,13 @@
 #include <optional>
 
 class TCapsLockState;
+class TaskGroup;
 
 class TTHSendMouseCursorInfo : public std::enable_shared_from_this<TTHSendMouseCursorInfo> {
 public:
-    // Starts the thread at once. Any thread.
-    static std::shared_ptr<TTHSendMouseCursorInfo> Create(TDesktopControlRef DesktopControl);
+    // Starts the thread at once on Owner, whose stop ends it like killthread. Nothing starts on an
+    // Owner already stopped. Any thread.
+    static std::shared_ptr<TTHSendMouseCursorInfo> Create(TDesktopControlRef DesktopControl, TaskGroup& Owner);
     // The thread ends at its next check (it may run one more pass). Any thread.
     void killthread() { _kill.store(true); }
     bool IsTerminated() const { return FTerminated.load(); }

@@ -3,7 +3,6 @@
 
 #include "desktopcontrol/desktop_event_thread.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/video_rec_class.h"

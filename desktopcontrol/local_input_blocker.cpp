@@ -1,6 +1,5 @@
 #include "desktopcontrol/local_input_blocker.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "platform/desktop_attachment.h"
 #include "platform/local_input_lock.h"
 
@@ -31,26 +30,22 @@ BlockerState& State() {
 
 }  // namespace
 
-namespace LocalInputBlocker {
-
-void Lock() {
+void LocalInputBlocker::Lock() {
     BlockerState& state = State();
     std::lock_guard lock(state.Lock);
     state.Platform().lock(DesktopAttachment::ThreadDisplayName());
-    TDesktopControlUnitState::Instance().LocalInputLocked.store(true);
+    FLocked.store(true);
 }
 
-void Unlock() {
+void LocalInputBlocker::Unlock() {
     BlockerState& state = State();
     std::lock_guard lock(state.Lock);
     state.Platform().unlock();
-    TDesktopControlUnitState::Instance().LocalInputLocked.store(false);
+    FLocked.store(false);
 }
 
-void SetPlatform(ILocalInputLock* Lock) {
+void LocalInputBlocker::SetPlatform(ILocalInputLock* Lock) {
     BlockerState& state = State();
     std::lock_guard lock(state.Lock);
     state.Replaced = Lock;
 }
-
-}  // namespace LocalInputBlocker

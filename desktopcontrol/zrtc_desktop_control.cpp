@@ -1,7 +1,6 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/video_rec_class.h"
@@ -33,7 +32,8 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
       FVersion(VersionText()),
       FScreen(Parts(), Services.Displays ? Services.Displays : IDisplayConfiguration::create(),
               {.Controllers = [this] { return FControllers.Registry().ToArray(); },
-               .StartCursorFeed = [this] { return TTHSendMouseCursorInfo::Create(weak_from_this()); }}),
+               .StartCursorFeed =
+                   [this](TaskGroup& Owner) { return TTHSendMouseCursorInfo::Create(weak_from_this(), Owner); }}),
       FFiles(Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); },
                        .Stopping = [this] { return FScreen.StopRequested(); },
                        .WithDispatcher =
@@ -51,9 +51,7 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
                                  StopStreaming();
                                  // Keys the controllers left down would stay down for the host's user.
                                  FInput.ReleaseHeldKeys();
-                             }}) {
-    TDesktopControlUnitState::Instance().FilesToPrint = std::vector<std::shared_ptr<TTFileToPrint>>();
-}
+                             }}) {}
 
 std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Services) {
     std::shared_ptr<TZRTCDesktopControl> control(new TZRTCDesktopControl(std::move(Services)));
@@ -66,8 +64,8 @@ void TZRTCDesktopControl::Start() {
 }
 
 TZRTCDesktopControl::~TZRTCDesktopControl() {
-    // The stop flag set, local input free again, the feed asked to end: it is never joined (a pass
-    // may wait for the main thread) and finds the component gone through its weak reference.
+    // The stop flag set, local input free again, the cursor feed ended and waited for: it finds
+    // the component gone through its weak reference at its next pass.
     FScreen.Close();
     // No worker can still be inside a call (each held the component for it); what waits to start
     // finds it gone.
@@ -90,7 +88,6 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     RemoveAllViewers(true);
     FControllers.Clear();
     FPrinting.RemoveAll();
-    ReleasePrintFetch();
     if (FVideRecorderDLLLoaded.load())
         TVideoRecClass::FinalizeWrapper();
     FLog.Close(std::chrono::milliseconds(2000));

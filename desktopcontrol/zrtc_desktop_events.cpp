@@ -1,6 +1,5 @@
 #include "desktopcontrol/zrtc_desktop_events.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/unicode_text_characters.h"
 #include "foundation/exception_text.h"
 #include "foundation/program_log.h"
@@ -93,10 +92,9 @@ std::shared_ptr<IInputInjector> IInputInjector::CreateDefault() { return TZRTCDe
 void TZRTCDesktopEvents::Send(const Records& Batch) {
     if (Batch.empty())
         return;
-    std::atomic<bool>& injecting = TDesktopControlUnitState::Instance().InjectingInput;
-    injecting.store(true);
+    FInjecting.store(true);
     FSynthesis->SendInput(Batch);
-    injecting.store(false);
+    FInjecting.store(false);
     NoteHeld(Batch);
 }
 

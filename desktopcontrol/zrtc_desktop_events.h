@@ -2,8 +2,8 @@
 // The host carries out a controller's keyboard and mouse input: each operation builds its input
 // records and hands them to the input synthesis (platform/input_synthesis.h) in one call, or in
 // the few calls the operation names. The Shift, Ctrl and Alt keys this side believes it holds
-// down are remembered across operations and controllers for the life of the process, and the
-// unit-wide InjectingInput flag is raised around each call to the synthesis.
+// down are remembered across operations and controllers for the life of the process, and its
+// Injecting flag is raised around each call to the synthesis.
 //
 // Only the desktop-event worker calls these operations, after attaching itself to the input
 // desktop; nothing is reported back and nothing is thrown. Mouse positions are root-window
@@ -123,10 +123,13 @@ public:
     // The controllers are gone: the key codes lent to characters off the host's layout go back to
     // its keyboard map (IInputSynthesis::EndInjection).
     void EndInjection() { FSynthesis->EndInjection(); }
+    // Raised while a call to the synthesis is under way: what this side puts in is then its own
+    // and not the local user's. Any thread.
+    bool Injecting() const { return FInjecting.load(); }
 
 private:
     using Records = std::vector<TInputRecord>;
-    // One call to the synthesis, with InjectingInput raised around it; nothing for no records.
+    // One call to the synthesis, with Injecting raised around it; nothing for no records.
     void Send(const Records& Batch);
     static TInputRecord KeyRecord(uint16_t Key, bool Down);
     std::atomic<bool>& RememberedState(uint16_t Key);
@@ -155,6 +158,7 @@ private:
     std::atomic<bool> FShiftState{false};
     std::atomic<bool> FCtrlState{false};
     std::atomic<bool> FAltState{false};
+    std::atomic<bool> FInjecting{false};
     // Touched only by the desktop-event worker, as the remembered states are written.
     std::vector<uint16_t> FHeldKeys;  // key codes sent down and not up yet
     bool FLevelThreeHeld = false;

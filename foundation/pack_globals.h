@@ -2,8 +2,7 @@
 // The component pack's process-wide values that have no home of their own: the quality level
 // streaming starts with, and the release of the pack's optional library. The others live beside
 // their types: VideoQualitySettings (video_quality.h), DosKeybCodes (keyboard_layout_name.h), the
-// cursor table (cursor_table.h), FilesToPrint (transport/files_to_print.h) and the
-// secure-attention state (secure_attention_sequence.h).
+// cursor table (cursor_table.h) and the secure-attention state (secure_attention_sequence.h).
 
 #include "foundation/video_quality.h"
 

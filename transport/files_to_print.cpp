@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-TFilesToPrint FilesToPrint;
-
 namespace {
 
 template <class Jobs>
@@ -16,6 +14,12 @@ auto LastWithId(Jobs& jobs, const QString& IDFile) {
 TFilesToPrint::Job TFilesToPrint::Find(const QString& IDFile) const {
     std::lock_guard lock(FLock);
     const auto found = std::find_if(FJobs.begin(), FJobs.end(), [&](const Job& job) { return job->ID() == IDFile; });
+    return found == FJobs.end() ? nullptr : *found;
+}
+
+TFilesToPrint::Job TFilesToPrint::FindFirst(const std::function<bool(const TTFileToPrint&)>& Match) const {
+    std::lock_guard lock(FLock);
+    const auto found = std::find_if(FJobs.begin(), FJobs.end(), [&](const Job& job) { return Match(*job); });
     return found == FJobs.end() ? nullptr : *found;
 }
 
@@ -47,6 +51,21 @@ bool TFilesToPrint::Remove(const QString& IDFile, QString& FileName) {
     FileName = (*found)->Filename();
     FJobs.erase(std::next(found).base());
     return true;
+}
+
+bool TFilesToPrint::RemoveJob(const Job& Which) {
+    std::lock_guard lock(FLock);
+    return std::erase(FJobs, Which) > 0;
+}
+
+std::vector<TFilesToPrint::Job> TFilesToPrint::TakeAllOfPeer(const QString& IdPeer) {
+    std::vector<Job> taken;
+    std::lock_guard lock(FLock);
+    for (auto it = FJobs.rbegin(); it != FJobs.rend(); ++it)
+        if ((*it)->Sender() == IdPeer)
+            taken.push_back(*it);
+    std::erase_if(FJobs, [&](const Job& job) { return job->Sender() == IdPeer; });
+    return taken;
 }
 
 bool TFilesToPrint::RemoveAllOfPeer(const QString& IdPeer) {

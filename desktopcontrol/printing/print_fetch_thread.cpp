@@ -40,7 +40,7 @@ void TTHRequestFilesToPrint::Run(PrintingService& Control, std::stop_token Stop)
     if (!FPeer)
         return;
     const QString idPeer = FPeer->GetIdPeer();
-    TPrintJob job = FindPrintJob(FIdFile, TPrintRole::Receiving, idPeer);
+    TPrintJob job = Control.Jobs().Find(FIdFile, TPrintRole::Receiving, idPeer);
     bool complete = false;
     int32_t ahead = kPrintChunksAhead;
     int32_t asked = 0;  // requests sent for chunks 1 to asked
@@ -62,7 +62,7 @@ void TTHRequestFilesToPrint::Run(PrintingService& Control, std::stop_token Stop)
         wanted.Chunk = n;
         wanted.Since = askedAt[size_t(n)];
         wanted.Within = asked > n ? kPrintChunkAskAgain : kPrintChunkWait;
-        TPrintChunkWait wait = WaitForPrintChunk(wanted, Stop);
+        TPrintChunkWait wait = Control.Jobs().WaitForChunk(wanted, Stop);
         if (wait == TPrintChunkWait::TimedOut && asked > n) {
             Log(Control, QStringLiteral(":") + FIdFile + QStringLiteral(" chunk [%1] asked for again").arg(n), false);
             ahead = 1;
@@ -70,7 +70,7 @@ void TTHRequestFilesToPrint::Run(PrintingService& Control, std::stop_token Stop)
             if (!Ask(Control, idPeer, n))
                 break;
             wanted.Within = kPrintChunkWait;  // from the first request still: the whole wait stays bounded
-            wait = WaitForPrintChunk(wanted, Stop);
+            wait = Control.Jobs().WaitForChunk(wanted, Stop);
         }
         if (wait == TPrintChunkWait::Gone || wait == TPrintChunkWait::Stopped)
             return;  // the offer was dropped here or the session ends: nothing to tell the sender
@@ -86,9 +86,9 @@ void TTHRequestFilesToPrint::Run(PrintingService& Control, std::stop_token Stop)
     }
     if (!job)
         return;
-    // The job leaves the list before the sender hears of its end, so that the list the sender's
-    // answer may look at (the process's) no longer holds it.
-    const bool removed = RemovePrintJob(job);
+    // The job leaves the list before the sender hears of its end, so that whatever its answer
+    // brings (an offer of the same id) finds the list without it.
+    const bool removed = Control.Jobs().Remove(job);
     if (complete) {
         QByteArray document;
         try {

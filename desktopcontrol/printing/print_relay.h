@@ -1,10 +1,11 @@
 #pragma once
-// What the print relay's files share: the role a job plays, lookups and removals of one role on
-// the process's job list, the one fetch at a time, and the wait for a requested chunk.
+// What the print relay's files share: the role a job plays, the words of the relay, the bounds of
+// a document and of a peer's offers, and what a wait for a requested chunk is told. The jobs
+// themselves are the session's (print_job_list.h).
 //
 // Both roles live in one list, and an id is the offering side's word: a peer may offer an id this
-// side already sends, and two components of one process hold both roles of the same job. So every
-// step of the relay looks up a job by id, role and peer, and removes the very job it found.
+// side already sends. So every step of the relay looks up a job by id, role and peer, and removes
+// the very job it found.
 
 #include "platform/sanitizer_slowdown.h"
 #include "transport/file_to_print.h"
@@ -38,25 +39,12 @@ inline constexpr std::chrono::milliseconds kPrintChunkAskAgain = std::chrono::mi
 
 // A sending job reads a spooled file; a receiving job has none.
 TPrintRole RoleOf(const TTFileToPrint& Job);
-// The first job from the start with that id and role; with a peer id, only one exchanged with
-// that peer. Null when none.
-TPrintJob FindPrintJob(const QString& IdFile, TPrintRole Role, const QString& IdPeer = QString());
-// Takes that very job out of the list; false when it was no longer there.
-bool RemovePrintJob(const TPrintJob& Job);
-std::vector<TPrintJob> PrintJobs();
-int CountPrintJobs();
 // Deletes a sending job's spool file, when there is one.
 void DeletePrintSpoolFile(const QString& Name);
 
-// One document is fetched at a time in the process. Appends a receiving job unless its peer has
-// kMaxPrintOffersPerPeer receiving jobs listed already (Refused, the job not listed); Fetch when
-// no fetch was running (one is from now on), else Queued.
+// What an offer became (PrintJobList::AddAndClaimFetch): fetched at once, queued behind the
+// running fetch, or refused.
 enum class TPrintOffer : uint8_t { Fetch, Queued, Refused };
-TPrintOffer AddPrintJobAndClaimFetch(const TPrintJob& Job);
-// The running fetch has ended: the first receiving job still listed, which is fetched next; null
-// when none, and then no fetch runs any more.
-TPrintJob NextPrintJobOrReleaseFetch();
-void ReleasePrintFetch();
 
 // "|ERFTP|" + id + "|" + ending + "|".
 QString PrintEndCommand(const QString& IdFile, QChar Ending);
@@ -64,8 +52,6 @@ QString PrintEndCommand(const QString& IdFile, QChar Ending);
 QString PrintChunkRequest(const QString& IdFile, int32_t Chunk);
 
 enum class TPrintChunkWait : uint8_t { Arrived, Gone, TimedOut, Stopped };
-// A chunk was written to a receiving job: the waits for chunks look at once.
-void NotifyPrintChunkWritten();
 struct TPrintChunkWaitFor {
     QString IdFile;
     QString IdPeer;
@@ -78,8 +64,3 @@ struct TPrintChunkWaitFor {
     std::function<void()> BeforeLook;                  // optional, for log lines
     std::function<void(int32_t Position)> AfterMiss;   // optional, for log lines
 };
-// Looks at the receiving job until its position reaches Chunk (Arrived; a later chunk written
-// meanwhile counts too), the job has left the list (Gone), Within has passed (TimedOut) or Stop is asked (Stopped). A chunk written (NotifyPrintChunkWritten)
-// or the stop wakes it at once; otherwise it looks again after Poll, for the time-out on the
-// program's clock and a job that left. BeforeLook and AfterMiss run around each look.
-TPrintChunkWait WaitForPrintChunk(const TPrintChunkWaitFor& Wait, std::stop_token Stop);

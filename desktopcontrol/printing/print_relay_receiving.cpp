@@ -45,7 +45,7 @@ void PrintingService::Accept(const QString& idPeer, const peer_message::PrintOff
         SendEnd(idFile, held, QLatin1Char('E'));
         return;
     }
-    const TPrintOffer offer = AddPrintJobAndClaimFetch(job);
+    const TPrintOffer offer = FJobs.AddAndClaimFetch(job);
     if (offer == TPrintOffer::Refused) {
         // The sender hears of it, so that it drops its job and spool file.
         Log(LogPrefix + QStringLiteral("refused file to print ") + idFile +
@@ -86,14 +86,14 @@ void PrintingService::StartFetch(const TPeerRef& Peer, const QString& idFile, TF
             }
         }
         if (Stop.stop_requested())
-            ReleasePrintFetch();
+            FJobs.ReleaseFetch();
         else
             FetchNext(Fetch);
     });
 }
 
 void PrintingService::FetchNext(TFetch Fetch) {
-    const TPrintJob next = NextPrintJobOrReleaseFetch();
+    const TPrintJob next = FJobs.NextOrReleaseFetch();
     if (!next)
         return;
     const TPeerRef peer = next->Peer();
@@ -106,14 +106,14 @@ void PrintingService::FetchOneByOne(const TPeerRef& Peer, const QString& idFile,
     if (!Peer)
         return;
     const QString idPeer = Peer->GetIdPeer();
-    const TPrintJob job = FindPrintJob(idFile, TPrintRole::Receiving, idPeer);
+    const TPrintJob job = FJobs.Find(idFile, TPrintRole::Receiving, idPeer);
     bool complete = false;
     for (int32_t n = 1; job;) {
         Log(InComponentLog + QStringLiteral("request ") + idFile + QStringLiteral(" chunk %1").arg(n), false);
         const auto requested = Clock::now();
         if (!SendText(idPeer, PrintChunkRequest(idFile, n)))
             break;
-        const TPrintChunkWait wait = WaitForPrintChunk(
+        const TPrintChunkWait wait = FJobs.WaitForChunk(
             {.IdFile = idFile,
              .IdPeer = idPeer,
              .Chunk = n,
@@ -144,7 +144,7 @@ void PrintingService::FetchOneByOne(const TPeerRef& Peer, const QString& idFile,
     if (!job)
         return;
     // The job leaves the list before the sender hears of its end (see the fetch thread).
-    const bool listed = RemovePrintJob(job);
+    const bool listed = FJobs.Remove(job);
     if (!complete) {
         if (listed)
             SendEnd(idFile, Peer, QLatin1Char('E'));
@@ -183,7 +183,7 @@ void PrintingService::ChunkReceived(const TPeerRef& Sender, const TPrintChunk& C
     try {
         // Only the job's own sender feeds it, and only with the chunk asked for next.
         const TPrintJob job =
-            FindPrintJob(Chunk.IdFile, TPrintRole::Receiving, Sender ? Sender->GetIdPeer() : QString());
+            FJobs.Find(Chunk.IdFile, TPrintRole::Receiving, Sender ? Sender->GetIdPeer() : QString());
         if (!job) {
             Log(QStringLiteral("[ClientWebRTCReceiveFileToPrint]  ") + Chunk.IdFile + QStringLiteral(" not found "),
                 true);
@@ -195,7 +195,7 @@ void PrintingService::ChunkReceived(const TPeerRef& Sender, const TPrintChunk& C
                     QStringLiteral(" not check "),
                 true);
         else
-            NotifyPrintChunkWritten();
+            FJobs.NotifyChunkWritten();
     } catch (...) {
         Log(QStringLiteral("[ClientWebRTCReceiveFileToPrint] EX ") + CurrentExceptionText(), true);
     }

@@ -105,7 +105,7 @@ void PrintingService::OfferNow(const QString& idControl, const QString& filename
 
 bool PrintingService::SendChunk(const QString& idFile, int32_t numChunk, const QString& idPeer) {
     // Only the peer the job was offered to gets its chunks: an id is easily guessed.
-    const TPrintJob job = FindPrintJob(idFile, TPrintRole::Sending, idPeer);
+    const TPrintJob job = FJobs.Find(idFile, TPrintRole::Sending, idPeer);
     if (!job) {
         Log(QStringLiteral("[SendChunkOfFileToPrint] :") + idPeer + QStringLiteral(" [") + idFile +
                 QStringLiteral("] not found "),
@@ -138,7 +138,7 @@ bool PrintingService::SendChunk(const QString& idFile, int32_t numChunk, const Q
 }
 
 void PrintingService::SendChunkIfListed(const QString& idPeer, const QString& idFile, int32_t Chunk) {
-    if (!FStopped.load() && FindPrintJob(idFile, TPrintRole::Sending, idPeer))
+    if (!FStopped.load() && FJobs.Find(idFile, TPrintRole::Sending, idPeer))
         SendChunk(idFile, Chunk, idPeer);
 }
 
@@ -149,13 +149,13 @@ void PrintingService::EndSent(const QString& idPeer, const QString& idFile, QCha
     else if (Ending == QLatin1Char('E'))
         Log(LogPrefix + QStringLiteral("Error ") + idFile, dispatcher);
     // Only the receiver of a job ends it: another peer's word removes nothing.
-    if (const TPrintJob job = FindPrintJob(idFile, TPrintRole::Sending, idPeer); job && RemovePrintJob(job)) {
+    if (const TPrintJob job = FJobs.Find(idFile, TPrintRole::Sending, idPeer); job && FJobs.Remove(job)) {
         Log(LogPrefix + (dispatcher ? QStringLiteral("delete FileToPrint ") : QStringLiteral("Delete FileToPrint ")) +
                 idFile + QLatin1Char(' ') + job->Filename(),
             false);
         DeletePrintSpoolFile(job->Filename());
     }
-    if (CountPrintJobs() == 0) {
+    if (FJobs.Count() == 0) {
         Log(LogPrefix + QStringLiteral("GV_ListFileToPrint void"), false);
         FTotalToSend = 0;
         FActualSending = 0;
@@ -169,7 +169,7 @@ void PrintingService::Stop() {
     FTotalToSend = 0;
     FStopped = true;
     try {
-        std::vector<TPrintJob> jobs = PrintJobs();
+        std::vector<TPrintJob> jobs = FJobs.Snapshot();
         std::reverse(jobs.begin(), jobs.end());
         QSet<QString> told;
         for (const TPrintJob& job : jobs) {
@@ -178,7 +178,7 @@ void PrintingService::Stop() {
                 Log(QStringLiteral("[StopSendFileToControlPrinter] Send |AFTP| to") + peer->GetIdPeer(), false);
                 peer->SendDataToPeer(EncodePeerMessage(peer_message::PrintJobsDropped{}));
             }
-            if (RemovePrintJob(job)) {
+            if (FJobs.Remove(job)) {
                 Log(QStringLiteral("[StopSendFileToControlPrinter] DEstroy ") + job->ID() + QLatin1Char(' ') +
                         job->Filename(),
                     false);

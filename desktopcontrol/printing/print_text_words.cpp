@@ -16,7 +16,7 @@ void PrintOfferReceived(const peer_message::PrintOffer& Message, const THostText
     if (idFile.isEmpty() || !Call.HeldPeer())
         return;
     Call.Log(DispatchLog + QStringLiteral("Receive info file to print  ") + idFile.left(40) +
-             QStringLiteral(" chuks :%1 Size: %2 File to print %3").arg(Message.Chunks).arg(Message.Size).arg(CountPrintJobs()));
+             QStringLiteral(" chuks :%1 Size: %2 File to print %3").arg(Message.Chunks).arg(Message.Size).arg(Call.Control.Printing().Jobs().Count()));
     Call.Control.Printing().Accept(Call.Id, Message, PrintingService::TFetch::Thread, DispatchLog);
 }
 

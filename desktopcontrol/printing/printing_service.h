@@ -1,9 +1,9 @@
 #pragma once
 // The print relay of a session, both ways: a document spooled on this side offered to a peer and
 // sent chunk by chunk as the peer asks for it, and a peer's offer fetched chunk by chunk and handed
-// to the program. The jobs of both roles live in the process's one list (print_relay.h); what the
-// service keeps is its own: whether it still offers, the counts the program shows, and the threads
-// that offer and fetch.
+// to the program. What the service keeps is its own: the jobs of both roles in one list
+// (print_job_list.h), whether it still offers, the counts the program shows, and the threads that
+// offer and fetch.
 //
 // Executor: its own task group. An offer and a fetch each run on a thread of the group (a send may
 // wait for a busy channel, a fetch for every chunk of a document); the group's Close() asks them to
@@ -12,6 +12,7 @@
 // session only through its parts (session_parts.h).
 
 #include "desktopcontrol/desktop_control_events.h"
+#include "desktopcontrol/printing/print_job_list.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/session/session_parts.h"
 #include "platform/task_group.h"
@@ -86,6 +87,10 @@ public:
     bool RemoveAll();
     bool RemoveAllOfPeer(const QString& idPeer);
 
+    // The session's print jobs, both roles.
+    PrintJobList& Jobs() { return FJobs; }
+    const PrintJobList& Jobs() const { return FJobs; }
+
     // What the fetch thread uses: the session's log and the guarded send of a text command.
     void Log(const QString& Line, bool Error) const;
     bool SendText(const QString& idPeer, const QString& Text) const;
@@ -97,6 +102,7 @@ private:
     void FetchOneByOne(const TPeerRef& Peer, const QString& idFile, std::stop_token Stop);
 
     SessionParts FParts;
+    PrintJobList FJobs;
     std::atomic<bool> FStopped{false};
     std::atomic<int32_t> FTotalToSend{0};
     std::atomic<int32_t> FActualSending{0};

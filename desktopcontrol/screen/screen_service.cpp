@@ -1,6 +1,5 @@
 #include "desktopcontrol/screen/screen_service.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/monitor_table.h"
@@ -67,7 +66,7 @@ void ScreenService::StartStreaming(int32_t ActiveMonitor) {
             Log(QStringLiteral("[StartStreaming] nil thread send mouse cursor "));
             FCursorFeed.reset();
         }
-        FCursorFeed = FWiring.StartCursorFeed();
+        FCursorFeed = FWiring.StartCursorFeed(FCursorFeeds);
         // The input hooks come with the local input lock; nothing to install before it.
         FParts.Events.Current()->Raise(control_event::OnStartStreaming{ActiveMonitor});
     });
@@ -113,10 +112,11 @@ TCursorFeedPtr ScreenService::CursorFeed() const {
 void ScreenService::Close() {
     FStopRequested.store(true);
     // The lock goes with the session: local input passes again.
-    if (TDesktopControlUnitState::Instance().LocalInputLocked.load())
-        LocalInputBlocker::Unlock();
-    if (const TCursorFeedPtr feed = CursorFeed())
-        feed->killthread();
+    if (FLocalInput.Locked())
+        FLocalInput.Unlock();
+    // No pass is under way when the session ends (each holds the component), so the wait is for
+    // the feed's next look at its stop, and for nothing that waits on the caller.
+    FCursorFeeds.StopAndWait();
 }
 
 // --- Monitors and display modes ----------------------------------------------------------------
@@ -439,16 +439,16 @@ void ScreenService::SetLockLocalInput(bool Value) {
             Log(QStringLiteral("[TZRTCDesktopControl] SetLockLocalInput not inStreaming "));
             // A lock left in force by a stream that ended some other way would keep the local
             // devices off for good: an unlock always goes through.
-            if (!Value && TDesktopControlUnitState::Instance().LocalInputLocked.load())
-                LocalInputBlocker::Unlock();
+            if (!Value && FLocalInput.Locked())
+                FLocalInput.Unlock();
             return;
         }
         if (Value) {
             Log(QStringLiteral("[TZRTCDesktopControl] SetLockLocalInput HookInputControl "));
-            LocalInputBlocker::Lock();
+            FLocalInput.Lock();
         } else {
             Log(QStringLiteral("[TZRTCDesktopControl] SetLockLocalInput UnHookInputControl "));
-            LocalInputBlocker::Unlock();
+            FLocalInput.Unlock();
         }
     });
 }

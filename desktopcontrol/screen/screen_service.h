@@ -1,25 +1,27 @@
 #pragma once
 // The host's screen as its controllers get it: the stream and its cursor feed, the local monitors
 // with their modes and the one streamed, the video quality a controller chooses, and the privacy
-// screen with the local input lock that goes with it. The monitor table and the streamed monitor
-// are this service's own (one session component per program), read by the input service through
-// the function its owner hands it (StreamedMonitor).
+// screen with the local input lock that goes with it. The monitor table, the streamed monitor and
+// the local input lock are this service's own (one session component per program); the input
+// service reads the streamed monitor through the function its owner hands it (StreamedMonitor).
 //
 // Executor: none of its own, on purpose, as the controller service. Each call runs on its
 // caller's thread: a controller's message on that peer's dispatch thread (the router's), a frame
 // on the client's frame thread, the program's calls on theirs. What it raises (OnStartStreaming,
 // OnActiveMonitorChange, ...) the program may handle by waiting for the main thread, and the
 // program expects it raised before the call returns; a queue would reorder both. The one periodic
-// job, the cursor feed, runs on the process's task group (cursor_feed.h), never joined: a pass may
-// wait for the main thread too. State: atomics, the table as a snapshot, and one lock that
-// serialises starting and stopping the stream and guards the feed.
+// job, the cursor feed (cursor_feed.h), runs on a task group of the service's own, which Close()
+// stops and waits for. State: atomics, the table as a snapshot, and one lock that serialises
+// starting and stopping the stream and guards the feed.
 
 #include "desktopcontrol/controls.h"
 #include "desktopcontrol/cursor_feed.h"
 #include "desktopcontrol/desktop_control_types.h"
+#include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/session/session_parts.h"
 #include "foundation/guarded_value.h"
 #include "foundation/video_quality.h"
+#include "platform/task_group.h"
 #include "platform/x_monitor_list.h"
 #include "transport/protocol/peer_messages.h"
 
@@ -43,8 +45,8 @@ public:
     struct TWiring {
         // The registered controllers, a snapshot in registration order (the controller service's).
         std::function<std::vector<IControlPCPtr>()> Controllers;
-        // A new cursor feed for the session, already running (cursor_feed.h).
-        std::function<TCursorFeedPtr()> StartCursorFeed;
+        // A new cursor feed for the session, already running on the group given (cursor_feed.h).
+        std::function<TCursorFeedPtr(TaskGroup& Owner)> StartCursorFeed;
     };
 
     ScreenService(SessionParts Parts, std::shared_ptr<IDisplayConfiguration> Displays, TWiring Wiring);
@@ -68,8 +70,9 @@ public:
     bool StopRequested() const { return FStopRequested.load(); }
     // The running cursor feed, null when none.
     TCursorFeedPtr CursorFeed() const;
-    // The session's end: the stop flag set, the local input let go, the feed asked to end (never
-    // waited for: it finds the session gone by itself). Any thread.
+    // The session's end: the stop flag set, the local input let go, every cursor feed asked to end
+    // and waited for (but the calling one, from a feed of its own); none starts afterwards. Any
+    // thread.
     void Close();
 
     // --- Monitors and display modes (host side) -------------------------------------------------
@@ -127,10 +130,13 @@ public:
     bool PrivacyMode() const { return FPrivacyMode.load(); }
     void SendPrivacyStatus(const QString& idPeer, const QString& Status);
     void SendPrivacyStatusToControllers(const QString& Status);
+    // The local input lock asked for, in force or not.
     bool LockLocalInput() const { return FLockLocalInput.load(); }
     // Locks or frees this desktop's keyboard and pointer; the lock takes hold only while streaming,
     // an unlock always goes through.
     void SetLockLocalInput(bool Value);
+    // Whether this desktop's keyboard and pointer are held off now. Any thread.
+    bool LocalInputLocked() const { return FLocalInput.Locked(); }
 
 private:
     void Log(const QString& Line, bool Error = false) const;
@@ -161,7 +167,9 @@ private:
     std::atomic<bool> FAllowChangeResolution{true};
     std::atomic<bool> FPrivacyMode{false};
     std::atomic<bool> FLockLocalInput{false};
+    LocalInputBlocker FLocalInput;
     std::atomic<bool> FStopRequested{false};
     mutable std::mutex FStreamingLock;  // serialises StartStreaming and StopStreaming; guards FCursorFeed
     TCursorFeedPtr FCursorFeed;
+    TaskGroup FCursorFeeds;  // last: the feeds' threads, the one running and those asked to end
 };

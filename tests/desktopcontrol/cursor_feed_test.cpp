@@ -223,6 +223,24 @@ TEST_F(CursorFeedOnManualClock, AControllerTheClientLostLeavesAlsoWhileThePointe
     EXPECT_FALSE(Control->InStreaming());
 }
 
+// The session ends on the main thread while its feed runs: by the time the end returns the feed's
+// thread is gone, its X connection with it, and nothing of it reads the session afterwards (the
+// sanitizers' runs of this test watch for the rest).
+TEST_F(CursorFeed, ASessionThatEndsWhileItsFeedRunsLeavesNoFeedBehind) {
+    Admit(QStringLiteral("c1"));
+    Pointer->movePointer(2100, 100);
+    ASSERT_TRUE(PositionSent(QStringLiteral("|Mouse|Position|180|100|")));
+    const auto feed = Control->CursorFeed();
+    ASSERT_FALSE(feed->IsTerminated());
+    // The main thread holds the last reference between two passes (a pass holds one for itself).
+    ASSERT_TRUE(PumpUntil([&] { return Control.use_count() == 1; }));
+    const std::weak_ptr<TZRTCDesktopControl> component = Control;
+    Control.reset();
+    ASSERT_TRUE(component.expired());
+    EXPECT_TRUE(feed->IsTerminated());
+    EXPECT_EQ(DeletedIds(), QStringList()) << "the session's end tells the program of no removal";
+}
+
 TEST_F(CursorFeed, ALostDisplayEndsTheFeedAndTheProcessGoesOn) {
     Admit(QStringLiteral("c1"));
     Pointer->movePointer(2100, 100);

@@ -1,4 +1,3 @@
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/main_thread_call.h"
@@ -14,8 +13,6 @@
 
 namespace {
 
-bool LocalInputLocked() { return TDesktopControlUnitState::Instance().LocalInputLocked.load(); }
-
 class LocalInputLockSetter : public DesktopControlFixture {
 protected:
     void SetUp() override {
@@ -29,9 +26,10 @@ protected:
     void TearDown() override {
         EndComponent(Client);
         LocalInputBlocker::SetPlatform(nullptr);
-        TDesktopControlUnitState::Instance().LocalInputLocked.store(false);
         DesktopControlFixture::TearDown();
     }
+    // Whether the session holds this desktop's keyboard and pointer off now.
+    bool LocalInputLocked() const { return Control->Screen().LocalInputLocked(); }
     ScopedEnvironment NoDisplay{"DISPLAY", std::string(":987")};
     RecordingLocalInputLock Platform;
     std::shared_ptr<TWebRtcClientVcl> Client;
@@ -76,8 +74,24 @@ TEST_F(LocalInputLockSetter, AnUnlockGoesThroughAlsoWhenTheStreamEndedAnotherWay
 TEST_F(LocalInputLockSetter, TheComponentsEndLetsLocalInputPass) {
     Control->StartStreaming(1);
     Control->SetLockLocalInput(true);
+    ASSERT_TRUE(LocalInputLocked());
     EndComponent(Client);
-    EXPECT_FALSE(LocalInputLocked());
+    EXPECT_EQ(Platform.Calls().last(), QStringLiteral("unlock"));
+}
+
+TEST_F(LocalInputLockSetter, AnotherSessionsEndLeavesThisSessionsLockInForce) {
+    Control->StartStreaming(1);
+    Control->SetLockLocalInput(true);
+    ASSERT_TRUE(LocalInputLocked());
+    std::shared_ptr<TZRTCDesktopControl> other =
+        TZRTCDesktopControl::Create({.InputInjector = Injector, .DropPathSource = DropPaths});
+    EXPECT_FALSE(other->Screen().LocalInputLocked());
+    const std::weak_ptr<TZRTCDesktopControl> gone = other;
+    other.reset();
+    ASSERT_TRUE(PumpUntil([&] { return gone.expired(); }));
+    EXPECT_TRUE(LocalInputLocked());
+    EXPECT_EQ(Platform.Calls(), QStringList{QStringLiteral("lock :987")});
+    Control->SetLockLocalInput(false);
     EXPECT_EQ(Platform.Calls().last(), QStringLiteral("unlock"));
 }
 

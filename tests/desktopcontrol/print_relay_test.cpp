@@ -44,7 +44,6 @@ protected:
     void SetUp() override {
         SessionComponentPair::SetUp();
         ASSERT_TRUE(Spool.isValid());
-        ReleasePrintFetch();
         for (Side* side : {&Host, &Controller})
             side->Peer->UpdateInfo([](TPeerInfo& info) { info.ConnectionStatus = pcCONNECTED; });
         Controller.Control->EditEvents([this](TZRTCDesktopControlEvents& events) {
@@ -63,9 +62,10 @@ protected:
     void TearDown() override {
         if (HasFailure() && qEnvironmentVariableIsSet("ZR_PRINT_LOGS"))
             std::fprintf(stderr, "HOST:\n%s\nCONTROLLER:\n%s\n", qPrintable(Log(Host)), qPrintable(Log(Controller)));
-        // Every fetch ends before the components go: the list is the process's.
-        Host.Control->RemoveAllFileToPrint();
-        EXPECT_TRUE(Wait([] { return CountPrintJobs() == 0; }));
+        // Every fetch ends before the components go: its job left the list.
+        for (Side* side : {&Host, &Controller})
+            side->Control->RemoveAllFileToPrint();
+        EXPECT_TRUE(Wait([this] { return JobsListed() == 0; }));
         SessionComponentPair::TearDown();
         Manual.reset();
     }
@@ -159,7 +159,13 @@ protected:
     static QString Md5(const QByteArray& bytes) {
         return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
     }
-    static TPrintJob ReceivingJob(const QString& idFile) { return FindPrintJob(idFile, TPrintRole::Receiving); }
+    TPrintJob ReceivingJob(const QString& idFile) {
+        return Controller.Control->Printing().Jobs().Find(idFile, TPrintRole::Receiving);
+    }
+    // The jobs both sides list, sending and receiving.
+    int JobsListed() {
+        return Host.Control->Printing().Jobs().Count() + Controller.Control->Printing().Jobs().Count();
+    }
 
     QTemporaryDir Spool;
     std::optional<ManualClock> Manual;
@@ -185,7 +191,7 @@ TEST_F(PrintRelay, ASpooledFileArrivesWholeAndTheSenderCleansUp) {
         EXPECT_EQ(done.document, content);
         EXPECT_TRUE(LogShows(Host, QStringLiteral("|CRMFTP|") + done.idFile + QStringLiteral("|%1|%2|").arg(row.size).arg(row.chunks)));
         // The sender drops the job and its spool file on "ERFTP" 'O' and tells its program.
-        ASSERT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
+        ASSERT_TRUE(Wait([&] { return !QFileInfo::exists(path) && JobsListed() == 0; }));
         ASSERT_TRUE(Wait([&] {
             const auto s = SendingsSoFar();
             return !s.empty() && s.back().status == TFileToPrintStatus::Complete;
@@ -204,6 +210,25 @@ TEST_F(PrintRelay, ASpooledFileArrivesWholeAndTheSenderCleansUp) {
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sending& s) { return s.status == TFileToPrintStatus::Sending; }), 32);
 }
 
+TEST_F(PrintRelay, ASessionsJobsAreItsOwnThroughAnotherSessionsLife) {
+    const QByteArray content = Content(130000, 'k');
+    const QString path = SpoolFile(QStringLiteral("kept.prn"), content);
+    const TPrintJob job = HostJob(path);
+    // Another session of the program starts and ends while the host's job waits.
+    std::shared_ptr<TZRTCDesktopControl> other = TZRTCDesktopControl::Create();
+    EXPECT_EQ(other->Printing().Jobs().Count(), 0);
+    EXPECT_EQ(other->Printing().Job(job->ID()), nullptr);
+    const std::weak_ptr<TZRTCDesktopControl> gone = other;
+    other.reset();
+    ASSERT_TRUE(Wait([&] { return gone.expired(); }));
+    EXPECT_EQ(Host.Control->Printing().Job(job->ID()), job);
+    EXPECT_EQ(Controller.Control->Printing().Jobs().Count(), 0);
+    // The job still goes to the controller whole.
+    ControllerAccepts(job->ID(), content.size(), 2);
+    ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
+    EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
+}
+
 TEST_F(PrintRelay, EmptyMissingAndOversizedFilesAreNeverOffered) {
     EXPECT_FALSE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), Spool.path() + QStringLiteral("/none.prn")));
     const QString empty = SpoolFile(QStringLiteral("empty.prn"), QByteArray());
@@ -218,7 +243,7 @@ TEST_F(PrintRelay, EmptyMissingAndOversizedFilesAreNeverOffered) {
     }
     EXPECT_TRUE(Host.Control->SendFileToControlPrinter(QString::fromLatin1(kControllerId), big));
     EXPECT_TRUE(LogShows(Host, QStringLiteral("too big to print: 1000 chunks")));
-    EXPECT_EQ(CountPrintJobs(), 0);
+    EXPECT_EQ(JobsListed(), 0);
     EXPECT_FALSE(Log(Host).contains(QStringLiteral("|CRMFTP|")));
     EXPECT_FALSE(Log(Controller).contains(QStringLiteral("CRMFTP")));
 }
@@ -239,7 +264,7 @@ TEST_F(PrintRelay, AChunkWithAWrongMd5KeepsThePositionUntilTheFetchGivesUp) {
     clock.advance(kPrintChunkWait + std::chrono::milliseconds(100));
     // The receiver answers 'E'; the sender, stopped or not, drops the job and its spool file.
     EXPECT_TRUE(LogShows(Host, QStringLiteral("[ClientWebRTCReceiveData]: Error ") + sent->ID()));
-    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
+    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && JobsListed() == 0; }));
     EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Complete).empty());
     // Whoever shows the reception hears that it failed.
     ASSERT_EQ(ReceptionsOf(TFileToPrintStatus::Error).size(), 1u);
@@ -321,7 +346,7 @@ TEST_F(PrintRelay, HostileChunksAreDroppedAndNeverGrowTheDocument) {
     // A sender that then goes quiet does not keep the document in memory.
     ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|2|")));
     clock.advance(kPrintChunkWait + std::chrono::milliseconds(100));
-    EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
+    EXPECT_TRUE(Wait([&] { return JobsListed() == 0; }));
 }
 
 TEST_F(PrintRelay, OffersThatCannotBeFetchedAreRefusedWithAnError) {
@@ -341,7 +366,7 @@ TEST_F(PrintRelay, OffersThatCannotBeFetchedAreRefusedWithAnError) {
         const QString id = row.text.section(QLatin1Char('|'), 2, 2);
         EXPECT_TRUE(SentOnWire(QStringLiteral("|ERFTP|") + id + QStringLiteral("|E|")));
     }
-    EXPECT_EQ(CountPrintJobs(), 0);
+    EXPECT_EQ(JobsListed(), 0);
     EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Sending).empty());
 }
 
@@ -351,7 +376,7 @@ TEST_F(PrintRelay, AbortDuringAFetchEndsItSilently) {
     ControllerAccepts(idFile, 500, 1);
     ASSERT_TRUE(SentOnWire(QStringLiteral("|CSMFTP|") + idFile + QStringLiteral("|1|")));
     ASSERT_TRUE(Host.Peer->SendDataToPeer(QStringLiteral("|AFTP|")));
-    EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 0; }));
+    EXPECT_TRUE(Wait([&] { return JobsListed() == 0; }));
     // Whoever shows the reception hears that the document will not come.
     EXPECT_TRUE(Wait([&] {
         const auto aborted = ReceptionsOf(TFileToPrintStatus::Aborted);
@@ -372,7 +397,7 @@ TEST_F(PrintRelay, StopTellsEachPeerOnceAndRemovesEveryJobAndFile) {
     HostJob(a);
     HostJob(b);
     Host.Control->StopSendFileToControlPrinter();
-    EXPECT_EQ(CountPrintJobs(), 0);
+    EXPECT_EQ(JobsListed(), 0);
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(LogShows(Controller, QStringLiteral("[ClientWebRTCReceiveData]: 111222333 |AFTP| of ")));
@@ -413,12 +438,12 @@ TEST_F(PrintRelay, AnAbortFromTheReceiverRemovesItsJobsAndTheirSpoolFiles) {
         const TPrintJob first = HostJob(a);
         HostJob(b);
         row.abort();
-        EXPECT_TRUE(Wait([&] { return CountPrintJobs() == 1; }));
+        EXPECT_TRUE(Wait([&] { return JobsListed() == 1; }));
         EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(a) && !QFileInfo::exists(b); }));
         EXPECT_TRUE(LogShows(Host, row.logged + first->ID() + QLatin1Char(' ') + a));
     }
     EXPECT_TRUE(QFileInfo::exists(other));
-    EXPECT_EQ(FindPrintJob(kept->ID(), TPrintRole::Sending), kept);
+    EXPECT_EQ(Host.Control->Printing().Jobs().Find(kept->ID(), TPrintRole::Sending), kept);
 }
 
 TEST_F(PrintRelay, OffersOfOnePeerAreBoundedAndTheExcessRefused) {
@@ -427,12 +452,12 @@ TEST_F(PrintRelay, OffersOfOnePeerAreBoundedAndTheExcessRefused) {
     const auto id = [](int i) { return QStringLiteral("q%1").arg(i, 17, 10, QLatin1Char('0')); };
     for (int i = 0; i < kMaxPrintOffersPerPeer; ++i)
         ControllerAccepts(id(i), 500, 1);
-    EXPECT_EQ(CountPrintJobs(), kMaxPrintOffersPerPeer);
+    EXPECT_EQ(JobsListed(), kMaxPrintOffersPerPeer);
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Queded).size(), size_t(kMaxPrintOffersPerPeer - 1));
     // One more is refused, logged, and the host told, so that it drops its job.
     const QString excess = id(kMaxPrintOffersPerPeer);
     ControllerAccepts(excess, 500, 1);
-    EXPECT_EQ(CountPrintJobs(), kMaxPrintOffersPerPeer);
+    EXPECT_EQ(JobsListed(), kMaxPrintOffersPerPeer);
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Queded).size(), size_t(kMaxPrintOffersPerPeer - 1));
     EXPECT_TRUE(LogShows(Controller, QStringLiteral("refused file to print ") + excess));
     EXPECT_TRUE(SentOnWire(QStringLiteral("|ERFTP|") + excess + QStringLiteral("|E|")));
@@ -442,7 +467,7 @@ TEST_F(PrintRelay, OffersOfOnePeerAreBoundedAndTheExcessRefused) {
     ASSERT_NE(Controller.Client->AddPeer(QStringLiteral("999888777"), Controller.Client->FindEndPoint(), false, values), nullptr);
     const QString others = QStringLiteral("r20260315100000000");
     OffTheMainThread([&] { Controller.Control->DoRequestFileToPrint(QStringLiteral("999888777"), others, 500, 1); });
-    EXPECT_EQ(CountPrintJobs(), kMaxPrintOffersPerPeer + 1);
+    EXPECT_EQ(JobsListed(), kMaxPrintOffersPerPeer + 1);
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Queded).back().idFile, others);
 }
 
@@ -477,7 +502,7 @@ TEST_F(PrintRelay, AnOfferWhileThisSideSendsIsFetchedAtOnce) {
     ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
     EXPECT_TRUE(ReceptionsOf(TFileToPrintStatus::Queded).empty());
-    EXPECT_EQ(FindPrintJob(own->ID(), TPrintRole::Sending), own);
+    EXPECT_EQ(Controller.Control->Printing().Jobs().Find(own->ID(), TPrintRole::Sending), own);
 }
 
 }  // namespace
@@ -503,7 +528,7 @@ TEST_F(PrintRelay, TheInComponentFetchHandsTheDocumentOverOnTheMainThread) {
     ASSERT_TRUE(Wait([&] { return ReceptionsOf(TFileToPrintStatus::Complete).size() == 1; }));
     EXPECT_EQ(ReceptionsOf(TFileToPrintStatus::Complete).front().document, content);
     EXPECT_TRUE(onMain.load());
-    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && CountPrintJobs() == 0; }));
+    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(path) && JobsListed() == 0; }));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(PrintRelayBetweenProcesses, ASpooledFileArrivesWholeAndTheHostCleansUp) {
         EXPECT_EQ(sendings[i].sending, 1);
     }
     EXPECT_EQ(sendings[3].progress, 100);
-    EXPECT_EQ(CountPrintJobs(), 0);
+    EXPECT_EQ(Control->Printing().Jobs().Count(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "desktopcontrol/zrtc_desktop_events.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "foundation/secure_attention_sequence.h"
 #include "platform/local_input_lock.h"
 #include "tests/support/fake_policy_values.h"
@@ -181,12 +180,11 @@ TEST_F(DesktopEventsSequenceTest, SpecialKeysAndTheMouse) {
 }
 
 TEST_F(DesktopEventsSequenceTest, InjectingInputIsRaisedAroundEachCallOnly) {
-    std::atomic<bool>& injecting = TDesktopControlUnitState::Instance().InjectingInput;
     std::vector<bool> seen;
-    Synthesis->SetOnSend([&] { seen.push_back(injecting.load()); });
+    Synthesis->SetOnSend([&] { seen.push_back(Events.Injecting()); });
     Events.DE_CharKeyDown(QChar(u'A'), 0);
     EXPECT_EQ(seen, std::vector<bool>(3, true));
-    EXPECT_FALSE(injecting.load());
+    EXPECT_FALSE(Events.Injecting());
 }
 
 TEST_F(DesktopEventsSequenceTest, CtrlAltDelGoesThroughTheSecureAttentionSequence) {

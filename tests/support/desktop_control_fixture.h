@@ -50,8 +50,8 @@ protected:
             PumpLimit);
     }
 
-    // The component goes and its cursor feed, which nobody joins, is seen to end: nothing of it
-    // may run on into the next test or the clock it reads. A worker in the middle of an item holds
+    // The component goes and its cursor feed, which its end waits for, is seen to have ended:
+    // nothing of it may run on into the next test or the clock it reads. A worker in the middle of an item holds
     // the component until the item is done (the desktop events release the keys left down when
     // the last controller goes, on the test's display): the component is gone only then, and the
     // test's display must outlive that. A closing worker may still hold the client for a moment;

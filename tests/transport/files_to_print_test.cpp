@@ -64,6 +64,19 @@ TEST_F(FilesToPrintTest, RemovingAPeersJobsLeavesTheOthersAndTheirHoldersValid) 
     EXPECT_EQ(held->GetPosition(), 0);
 }
 
+TEST_F(FilesToPrintTest, APeersJobsAreTakenLastFirstAndAJobRemovedOnlyAsItself) {
+    const auto a1 = Receiving(PeerA, QStringLiteral("S1"));
+    const auto b1 = Receiving(PeerB, QStringLiteral("S1"));  // the same id from another peer
+    const auto a2 = Receiving(PeerA, QStringLiteral("A2"));
+    for (const auto& job : {a1, b1, a2})
+        List.Add(job);
+    EXPECT_EQ(List.FindFirst([](const TTFileToPrint& job) { return job.Sender() == QStringLiteral("222222222"); }), b1);
+    EXPECT_EQ(List.TakeAllOfPeer(QStringLiteral("111111111")), (std::vector<TFilesToPrint::Job>{a2, a1}));
+    EXPECT_FALSE(List.RemoveJob(a1)) << "already taken";
+    EXPECT_TRUE(List.RemoveJob(b1));
+    EXPECT_EQ(List.Count(), 0);
+}
+
 // The dispatcher, offer, fetch and chunk-storing threads use the list at once.
 TEST_F(FilesToPrintTest, ThreadsAddingFindingAndRemovingAtOnceLoseNothing) {
     constexpr int kPerThread = 200;

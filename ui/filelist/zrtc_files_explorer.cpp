@@ -284,20 +284,3 @@ void TZRTCFilesExplorer::SetDevice(const QString& Value) {
         _KindDevice = TCKindDevice::MAC;
 }
 
-// --- Log ---------------------------------------------------------------------------------------
-
-void TZRTCFilesExplorer::SetLogActive(bool Value) {
-    if (Value && !FLogOwner) {
-        FLogOwner = std::make_unique<ZRTC::TTxtFileLog>(FLogPath.get() + QStringLiteral("ZRTCFEx.txt"), QStringLiteral(".log"),
-                                                        true);
-        FLog = FLogOwner.get();
-    }
-    FLogActive = Value;
-}
-
-bool TZRTCFilesExplorer::LogWanted(bool Error) const { return FLogActive && FLog && (Error || FDebugOn); }
-
-void TZRTCFilesExplorer::WriteLog(const QString& Line, bool Error) {
-    if (ZRTC::TTxtFileLog* log = FLog; LogWanted(Error) && log)
-        log->Log(Line);
-}

@@ -11,7 +11,7 @@
 #include "desktopcontrol/desktop_control_interface.h"
 #include "foundation/awaitable_flag.h"
 #include "foundation/guarded_value.h"
-#include "foundation/zrtc_txt_file_log.h"
+#include "foundation/lazy_component_log.h"
 #include "transport/thread_event_queue.h"
 #include "ui/filelist/file_list_compare.h"
 #include "ui/filelist/file_list_icons.h"
@@ -84,10 +84,10 @@ public:
     QString Version() const { return FVersion; }
     const TFileListIcons& Icons() const { return FIcons; }
     void SetEvents(TFilesExplorerEvents Value) { FEvents = std::move(Value); }
-    void SetLogPath(const QString& Value) { FLogPath = Value; }
-    void SetLogActive(bool Value);
-    void SetDebugOn(bool Value) { FDebugOn = Value; }
-    void WriteLog(const QString& Line, bool Error = false);
+    void SetLogPath(const QString& Value) { FLog.SetFolder(Value); }
+    void SetLogActive(bool Value) { FLog.SetActive(Value); }
+    void SetDebugOn(bool Value) { FLog.SetDebugOn(Value); }
+    void WriteLog(const QString& Line, bool Error = false) { FLog.Write(Line, Error); }
     // The row an item shows; null for anything else.
     static const TFileListRow* RowOf(const QTreeWidgetItem* Item);
 
@@ -109,7 +109,7 @@ private:
     void SortItems();
     bool CanEdit(const QTreeWidgetItem* Item) const;
     void RemoveItemOf(const QString& FullPath, const QString& LogName, bool LogPassed);
-    bool LogWanted(bool Error) const;
+    bool LogWanted(bool Error) const { return FLog.Wanted(Error); }
     std::shared_ptr<IDesktopControl> Control() const { return FDesktopControl.get().lock(); }
 
     struct TListing {
@@ -132,11 +132,7 @@ private:
     // Raised by every rebuild: a rebuild that let events run and finds it changed stops.
     uint64_t FRefreshGeneration = 0;
 
-    GuardedValue<QString> FLogPath;
-    std::atomic<bool> FLogActive{false};
-    std::atomic<bool> FDebugOn{false};
-    std::unique_ptr<ZRTC::TTxtFileLog> FLogOwner;  // made on the main thread at the first activation
-    std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+    LazyComponentLog FLog{QStringLiteral("ZRTCFEx.txt")};
 
     ThreadEventQueue FMainThread;  // goes first: nothing queued runs on a half-destroyed list
 };

@@ -36,36 +36,3 @@ bool TPanelShared::QueueCursor() {
     return With([](TPanelFacts& Facts) { return !std::exchange(Facts.CursorQueued, true); });
 }
 
-void TPanelShared::SetLogPath(const QString& Value) {
-    std::lock_guard lock(FLock);
-    FLogPath = Value;
-}
-
-void TPanelShared::SetLogActive(bool Value) {
-    std::lock_guard lock(FLock);
-    if (Value && !FLog)
-        FLog = std::make_shared<ZRTC::TTxtFileLog>(FLogPath + QStringLiteral("ZRTC_D2D"), QStringLiteral(".log"), true);
-    FLogActive = Value;
-}
-
-bool TPanelShared::LogActive() const {
-    std::lock_guard lock(FLock);
-    return FLogActive;
-}
-
-void TPanelShared::SetDebugOn(bool Value) {
-    std::lock_guard lock(FLock);
-    FDebugOn = Value;
-}
-
-void TPanelShared::WriteLog(const QString& Text, bool Error) const {
-    std::shared_ptr<ZRTC::TTxtFileLog> log;
-    {
-        std::lock_guard lock(FLock);
-        if (!FLogActive || !(Error || FDebugOn))
-            return;
-        log = FLog;
-    }
-    if (log)
-        log->Log(Text);
-}

@@ -4,12 +4,12 @@
 // in one record under one lock, so a paint, or any reader, takes one consistent snapshot: a
 // frame with the desktop size it was kept for, a width and a height of the same change.
 //
-// Threads: any; no lock is held across a call out (the log writes outside it).
+// Threads: any; no lock is held across a call out (the log has none of its own to hold).
 
 #include "desktopcontrol/viewer_status.h"
 #include "foundation/canvas_options.h"
+#include "foundation/lazy_component_log.h"
 #include "foundation/screen_info_icon.h"
-#include "foundation/zrtc_txt_file_log.h"
 
 #include <QImage>
 #include <QPoint>
@@ -84,17 +84,14 @@ public:
     bool QueueCursor();
 
     // The log, "ZRTC_D2D" in the path set; created the first time it is made active.
-    void SetLogPath(const QString& Value);
-    void SetLogActive(bool Value);
-    bool LogActive() const;
-    void SetDebugOn(bool Value);
-    void WriteLog(const QString& Text, bool Error) const;
+    void SetLogPath(const QString& Value) { FLog.SetFolder(Value); }
+    void SetLogActive(bool Value) { FLog.SetActive(Value); }
+    bool LogActive() const { return FLog.Active(); }
+    void SetDebugOn(bool Value) { FLog.SetDebugOn(Value); }
+    void WriteLog(const QString& Text, bool Error) const { FLog.Write(Text, Error); }
 
 private:
-    mutable std::mutex FLock;  // guards everything below
+    mutable std::mutex FLock;  // guards FFacts
     TPanelFacts FFacts;
-    QString FLogPath;
-    bool FLogActive = false;
-    bool FDebugOn = false;
-    std::shared_ptr<ZRTC::TTxtFileLog> FLog;
+    LazyComponentLog FLog{QStringLiteral("ZRTC_D2D")};
 };

@@ -107,30 +107,6 @@ void ViewerSession::SetActiveMonitor(int32_t Value) {
         peer->UpdateInfo([Value](TPeerInfo& info) { info.ActiveMonitor = Value; });
 }
 
-// --- Log ---------------------------------------------------------------------------------------
-
-bool ViewerSession::SetLogActive(bool Value) {
-    bool made = false;
-    if (Value) {
-        std::lock_guard lock(FLogLock);
-        if (!FLogControl) {
-            FLogControl = std::make_unique<ZRTC::TTxtFileLog>(FLogPath.get() + QStringLiteral("ZRTC_WView"),
-                                                              QStringLiteral(".log"), true);
-            FLog = FLogControl.get();
-            made = true;
-        }
-    }
-    FLogActive = Value;
-    return made;
-}
-
-void ViewerSession::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
-    ZRTC::TTxtFileLog* log = FLog;
-    if (!FLogActive || !log || !(Error || FDebugOn || WriteHovewer))
-        return;
-    log->Log(msg);
-}
-
 // --- Input -------------------------------------------------------------------------------------
 
 void ViewerSession::SendInput(const char* Operation, const PeerInputEvent& Event, bool NeedsConnection) {
@@ -768,8 +744,8 @@ bool ViewerSession::StartRecording(int32_t HostWidth, int32_t HostHeight) {
         return FIsRecording = true;
     _pathLastRecording = folder;
     auto thread = std::make_unique<TTHRecordVideo>([this](const QString& Text) { WriteLog(Text, false); });
-    thread->SetLogPath(FLogPath.get());
-    thread->SetLogActive(FLogActive);
+    thread->SetLogPath(FLog.Folder());
+    thread->SetLogActive(FLog.Active());
     thread->SetIdRemoteHost(HostId());
     thread->SetRecordingPath(recordingPath);
     if (!thread->StartRecording(HostWidth, HostHeight, FSettedFPS, FSettedBitrate)) {

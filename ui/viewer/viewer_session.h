@@ -27,7 +27,7 @@
 #include "foundation/guarded_value.h"
 #include "foundation/host_pc.h"
 #include "foundation/video_quality.h"
-#include "foundation/zrtc_txt_file_log.h"
+#include "foundation/lazy_component_log.h"
 #include "platform/sequenced_executor.h"
 #include "transport/thread_event_queue.h"
 #include "transport/protocol/peer_input_messages.h"
@@ -150,14 +150,16 @@ public:
     void UpdateStatistics(const std::function<void(TViewerStatistics&)>& Change) { FStatistics.update(Change); }
 
     // --- Log ------------------------------------------------------------------------------------
-    QString LogPath() const { return FLogPath; }
-    void SetLogPath(const QString& Value) { FLogPath = Value; }
+    QString LogPath() const { return FLog.Folder(); }
+    void SetLogPath(const QString& Value) { FLog.SetFolder(Value); }
     // True when this call made the log file (the first activation).
-    bool SetLogActive(bool Value);
-    bool LogActive() const { return FLogActive; }
-    void SetDebugOn(bool Value) { FDebugOn = Value; }
+    bool SetLogActive(bool Value) { return FLog.SetActive(Value); }
+    bool LogActive() const { return FLog.Active(); }
+    void SetDebugOn(bool Value) { FLog.SetDebugOn(Value); }
     // Written when the log is active and the line is an error, debugging is on or WriteHovewer.
-    void WriteLog(const QString& msg, bool Error, bool WriteHovewer = false);
+    void WriteLog(const QString& msg, bool Error, bool WriteHovewer = false) const {
+        FLog.Write(msg, Error, WriteHovewer);
+    }
 
     // --- Input (the session's worker) -----------------------------------------------------------
     // The event's bytes for the peer's desktop-event channel; nothing without a peer, or without
@@ -327,12 +329,7 @@ private:
     std::atomic<bool> FClosing{false};
     std::atomic<bool> FRunningAutoUpdate{false};
 
-    std::atomic<bool> FLogActive{false};
-    std::atomic<bool> FDebugOn{false};
-    GuardedValue<QString> FLogPath;
-    std::mutex FLogLock;  // guards the creation of FLogControl
-    std::unique_ptr<ZRTC::TTxtFileLog> FLogControl;
-    std::atomic<ZRTC::TTxtFileLog*> FLog{nullptr};
+    LazyComponentLog FLog{QStringLiteral("ZRTC_WView")};
 
     std::atomic<TZRTCVideoQualty> FVideoQuality{VQ_Medium};
     std::atomic<int32_t> FSettedFPS{0};

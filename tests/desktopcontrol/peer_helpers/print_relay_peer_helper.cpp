@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
             Report(std::string("print ") + (control->SendFileToControlPrinter(peer, UnbaseText(path)) ? "1" : "0"));
         } else if (command == "counters") {
             Report("counters " + std::to_string(control->FileToPrintTotalToSend()) + " " +
-                   std::to_string(control->FileToPrintActualSending()) + " " + std::to_string(CountPrintJobs()));
+                   std::to_string(control->FileToPrintActualSending()) + " " + std::to_string(control->Printing().Jobs().Count()));
         } else if (command == "raw") {
             int64_t bytes = 0;
             words >> bytes;

@@ -4,7 +4,6 @@
 // with the local input lock and what every controller hears of it.
 #include "desktopcontrol/screen/screen_service.h"
 
-#include "desktopcontrol/desktop_control_unit_state.h"
 #include "desktopcontrol/local_input_blocker.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
@@ -55,13 +54,10 @@ protected:
         });
     }
     void TearDown() override {
-        // The feed runs on the process's task group, which nothing joins before the process ends:
-        // one still in its start while the test program exits would race the program's end.
+        // The service's end waits for its feed.
         if (const TCursorFeedPtr feed = Service->CursorFeed()) {
             Service->Close();
-            for (int waited = 0; !feed->IsTerminated() && waited < 2000; ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_TRUE(feed->IsTerminated()) << "the cursor feed did not end";
+            EXPECT_TRUE(feed->IsTerminated()) << "the cursor feed outlived the service's end";
         }
         Service.reset();
         Binding.Release();
@@ -126,7 +122,8 @@ protected:
                                        std::lock_guard lock(Lock);
                                        return Registered;
                                    },
-                               .StartCursorFeed = [] { return TTHSendMouseCursorInfo::Create({}); }});
+                               .StartCursorFeed =
+                                   [](TaskGroup& Owner) { return TTHSendMouseCursorInfo::Create({}, Owner); }});
 };
 
 // The stream, the controllers and the input agree on the streamed monitor: a choice the client
@@ -207,6 +204,7 @@ TEST_F(ScreenServiceTest, PrivacyGoesOnAndOffAndEveryControllerHearsItOnceAFrame
     EXPECT_EQ(Rtc()->Calls("rtc_set_activate_BlackScreen").size(), 1u);
     EXPECT_TRUE(Service->LockLocalInput());
     EXPECT_TRUE(InputLock.locked());
+    EXPECT_TRUE(Service->LocalInputLocked());
     EXPECT_FALSE(Service->PrivacyMode()) << "nothing shown yet";
     Service->LocalFrame();
     Service->LocalFrame();
@@ -228,7 +226,7 @@ TEST_F(ScreenServiceTest, PrivacyGoesOnAndOffAndEveryControllerHearsItOnceAFrame
     EXPECT_TRUE(InputLock.locked());
     Service->StopStreaming();
     EXPECT_FALSE(InputLock.locked());
-    EXPECT_FALSE(TDesktopControlUnitState::Instance().LocalInputLocked.load());
+    EXPECT_FALSE(Service->LocalInputLocked());
     EXPECT_TRUE(Service->StopRequested());
 }
 
