@@ -4,6 +4,7 @@
 #include "foundation/pipe_json.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -131,21 +132,9 @@ bool CompanionRunner::startServer(const QString& pipeName) {
     // The line ends are written here too, so that an answer can go out in two pieces.
     FServer = std::make_unique<PipeServer>(PipeServerOptions{
         .pipeName = pipeName,
-        .events = {.connected =
-                       [this](int id) {
-                           std::lock_guard lock(FEventsLock);
-                           FServerEvents.push_back({id, QString(), false, false});
-                       },
-                   .dataIn =
-                       [this](int id, const QString& text, bool eol) {
-                           std::lock_guard lock(FEventsLock);
-                           FServerEvents.push_back({id, text, eol, false});
-                       },
-                   .disconnected =
-                       [this](int id) {
-                           std::lock_guard lock(FEventsLock);
-                           FServerEvents.push_back({id, QString(), false, true});
-                       }},
+        .events = {.connected = [this](int id) { queueServerEvent({id, QString(), false, false}); },
+                   .dataIn = [this](int id, const QString& text, bool eol) { queueServerEvent({id, text, eol, false}); },
+                   .disconnected = [this](int id) { queueServerEvent({id, QString(), false, true}); }},
         .log = [this](const QString& text) { FRecords.log(text); },
         .lineEnd = QString()});
     if (!FServer->listen()) {
@@ -194,9 +183,28 @@ void CompanionRunner::pump(std::chrono::milliseconds wait) {
     if (FClient && FClient->isConnected() && !(FScript.neverRead && FScriptStarted))
         FClient->doEvents(wait);
     else
-        std::this_thread::sleep_for(wait);  // no pipe to read: the step only paces the timers below
+        waitForServerEvents(wait);
     drainServerEvents();
     runDueTimers();
+}
+
+// The server's I/O thread queues its events here and wakes the loop.
+void CompanionRunner::queueServerEvent(ServerEvent event) {
+    {
+        std::lock_guard lock(FEventsLock);
+        FServerEvents.push_back(std::move(event));
+    }
+    FServerEventsCame.notify_one();
+}
+
+// No pipe to read: the loop waits for an event of its own pipe's connections, or for the first of
+// its timers, at most `wait` (a stop asked from a signal handler is seen at that pace).
+void CompanionRunner::waitForServerEvents(std::chrono::milliseconds wait) {
+    auto until = Clock::now() + wait;
+    for (const Timer& timer : FTimers)
+        until = std::min(until, timer.due);
+    std::unique_lock lock(FEventsLock);
+    FServerEventsCame.wait_until(lock, until, [this] { return !FServerEvents.empty(); });
 }
 
 void CompanionRunner::drainServerEvents() {
@@ -325,7 +333,8 @@ void CompanionRunner::send(int connectionId, const QString& text, bool split) {
         return FServer ? FServer->SendLine(connectionId, piece) : PipeSendResult{PipeSendStatus::Failed, QStringLiteral("no pipe")};
     };
     if (split && text.size() >= 2) {
-        // Two writes with a pause between them, so the peer reads them apart.
+        // Two writes with a pause between them, so the peer reads them apart: the pause is the
+        // script's own and waits for nothing.
         logSend(connectionId, write(text.left(text.size() / 2)));
         std::this_thread::sleep_for(kSplitPause);
         logSend(connectionId, write(text.mid(text.size() / 2) + QStringLiteral("\r\n")));

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QProcessEnvironment>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,8 @@ private:
     bool waitForReceipt(int receiptsBefore);
 
     void pump(std::chrono::milliseconds wait);
+    void queueServerEvent(ServerEvent event);  // the server's I/O thread
+    void waitForServerEvents(std::chrono::milliseconds wait);
     void drainServerEvents();
     void runDueTimers();
     void collect(int connectionId, const QString& text, bool eol);
@@ -82,7 +85,8 @@ private:
     std::unique_ptr<BridgePidSection> FBridgePid;
     ThumbnailPublisher FThumbnails;
     std::mutex FEventsLock;
-    std::deque<ServerEvent> FServerEvents;
+    std::condition_variable FServerEventsCame;  // with FEventsLock
+    std::deque<ServerEvent> FServerEvents;      // under FEventsLock
     QHash<int, QString> FPartial;  // text of each connection's line so far
     std::vector<Timer> FTimers;
     bool FScriptStarted = false;

@@ -3,7 +3,13 @@
 #include "foundation/program_log.h"
 
 #include <chrono>
-#include <thread>
+
+namespace {
+
+// How long a line waits for the main program to read a full pipe before it is given up.
+constexpr std::chrono::milliseconds kFullPipeWait{2000};
+
+}  // namespace
 
 ViewerPipeEnd::ViewerPipeEnd(Events events) : FEvents(std::move(events)) {}
 
@@ -29,10 +35,14 @@ bool ViewerPipeEnd::Send(const QString& line) {
     const int link = FLink.load();
     if (!FServer || link < 0)
         return false;
-    // A full pipe is waited out for a while: the main program reads on its own thread.
+    // A full pipe is waited out for a while: the main program reads on its own thread, and its
+    // read makes the room that wakes the wait.
+    const auto deadline = std::chrono::steady_clock::now() + kFullPipeWait;
     PipeSendResult result = FServer->SendLine(link, line);
-    for (int retry = 0; result.status == PipeSendStatus::WouldBlock && retry < 200; ++retry) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (result.status == PipeSendStatus::WouldBlock) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds(0) || !FServer->waitForRoom(link, left))
+            break;
         result = FServer->SendLine(link, line);
     }
     if (result.status != PipeSendStatus::Sent)

@@ -1,5 +1,6 @@
 #include "platform/advisory_file_lock.h"
 
+#include "platform/linux/close_watch.h"
 #include "platform/opened_folder.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -121,6 +121,11 @@ bool acquireSharing(int fd, FileAccess access, uint8_t share) {
         if (!clashes(fd, access, share))
             return true;
         withdrawAll(fd);
+        // Only a pause that breaks the tie, not a wait for an event: a withdrawal is reported
+        // nowhere (no close goes with it), and no blocking lock can order the two opens instead.
+        // An exclusive record lock needs a descriptor open for writing, which a reader's is not;
+        // flock would meet the program's own flock on the same file (InterprocessPathLock) and
+        // has no time limit.
         std::this_thread::sleep_for(std::chrono::microseconds(200 + jitter() % 800));
     }
     return false;
@@ -350,52 +355,10 @@ FileOpenError movePlace(const Place& source, const Place& target, bool replaceEx
     return FileOpenError::None;
 }
 
-// Watches a folder for what may release a file's modes: a close of one of its opens (the modes are
+// What may release a file's modes, seen on its folder: a close of one of its opens (the modes are
 // locks of the open, which the kernel drops when the open's last descriptor goes, and reports as a
 // close), or the name being deleted, moved or made anew.
-class FolderCloseWatch {
-public:
-    explicit FolderCloseWatch(const OpenedFolder& folder) : FFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        const QByteArray path = "/proc/self/fd/" + QByteArray::number(folder.descriptor());
-        if (FFd >= 0 && ::inotify_add_watch(FFd, path.constData(), kEvents) < 0) {
-            ::close(FFd);
-            FFd = -1;
-        }
-    }
-    ~FolderCloseWatch() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    FolderCloseWatch(const FolderCloseWatch&) = delete;
-    FolderCloseWatch& operator=(const FolderCloseWatch&) = delete;
-
-    bool valid() const { return FFd >= 0; }
-    // Waits up to `wait` for events; returns what came (0 for none), EntryChanged among them when
-    // an entry of the folder was deleted, moved or made.
-    enum Seen : uint8_t { Nothing = 0, Closed = 1, EntryChanged = 2 };
-    uint8_t waitFor(std::chrono::milliseconds wait) const {
-        pollfd entry{FFd, POLLIN, 0};
-        if (::poll(&entry, 1, int(std::clamp<int64_t>(wait.count(), 0, INT32_MAX))) <= 0)
-            return Nothing;
-        uint8_t seen = Nothing;
-        alignas(inotify_event) std::array<char, 4096> buffer;
-        for (;;) {
-            const ssize_t n = ::read(FFd, buffer.data(), buffer.size());
-            if (n <= 0)
-                return seen;
-            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-                seen |= (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) ? Closed : EntryChanged;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    static constexpr uint32_t kEvents =
-        IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
-    int FFd;
-};
+constexpr uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 // An open of the file that announces nothing, held through a wait: it only asks about the others'
 // modes. A new one is opened only when the folder's entries changed, as its own close is reported
@@ -431,7 +394,7 @@ bool waitUntilFree(const OpenedFolder& folder, const Place& place, FileAccess ac
                    std::chrono::milliseconds limit) {
     if (!place.usable())
         return true;
-    const FolderCloseWatch watch(folder);  // before the first probe: a close after it is not missed
+    const CloseWatch watch(folder.descriptor(), kEntryChanges | IN_ONLYDIR);  // before the first probe: a close after it is not missed
     ModeProbe probe(place);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     // Without a watch (the user's inotify limits reached) nothing would tell of a release: the first
@@ -440,7 +403,7 @@ bool waitUntilFree(const OpenedFolder& folder, const Place& place, FileAccess ac
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds(0))
             return false;
-        if (watch.waitFor(left) & FolderCloseWatch::EntryChanged)
+        if (watch.waitFor(left) & kEntryChanges)
             probe.reopen();
     }
     return !probe.held(access, share);

@@ -4,15 +4,23 @@
 #include "platform/task_group.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
 // A flood from the server cannot keep a doEvents() caller from returning.
 constexpr int kReadsPerDoEvents = 64;
-constexpr auto kBusyServerRetry = std::chrono::milliseconds(5);
+
+// How long a blocking send or connect on the socket may wait; 0 for no limit.
+bool setSendLimit(int fd, std::chrono::microseconds limit) {
+    const timeval value{.tv_sec = time_t(limit.count() / 1'000'000), .tv_usec = suseconds_t(limit.count() % 1'000'000)};
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) == 0;
+}
 
 }  // namespace
 
@@ -63,32 +71,37 @@ int PipeClient::Impl::connectSocket(const QString& pipeName, std::chrono::millis
         fail(QStringLiteral("pipe name too long: ") + pipeName);
         return -1;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // Blocking only while it connects: a server whose listen backlog is full (there but busy, as a
+    // pipe with no free instance) is waited for in the kernel, which wakes the connect as the
+    // server accepts and room comes, at most for the socket's send time limit.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (timeout.count() > 0 ? 0 : SOCK_NONBLOCK), 0);
     if (fd < 0) {
         fail(PipeSocket::systemErrorText(errno));
         return -1;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0)
-            return fd;
-        const int failure = errno;
-        if (failure == EINTR)
-            continue;
-        // A full listen backlog: the server is there but busy, as a pipe with no free instance.
-        if (failure == EAGAIN && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(kBusyServerRetry);
-            continue;
-        }
-        ::close(fd);
-        if (failure == EAGAIN)
-            fail(QStringLiteral("pipe %1 busy for %2 ms").arg(pipeName).arg(timeout.count()));
-        else if (failure == ECONNREFUSED)
-            fail(QStringLiteral("no pipe named ") + pipeName);
+    int failure = 0;
+    do {
+        const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (timeout.count() > 0 && left.count() <= 0)
+            failure = EAGAIN;
+        else if (timeout.count() > 0 && !setSendLimit(fd, left))
+            failure = errno;
         else
-            fail(PipeSocket::systemErrorText(failure));
-        return -1;
-    }
+            failure = ::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0 ? 0 : errno;
+    } while (failure == EINTR);
+    if (failure == 0 && setSendLimit(fd, std::chrono::microseconds(0)) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0)
+        return fd;
+    failure = failure != 0 ? failure : errno;
+    ::close(fd);
+    if (failure == EAGAIN)
+        fail(QStringLiteral("pipe %1 busy for %2 ms").arg(pipeName).arg(timeout.count()));
+    else if (failure == ECONNREFUSED)
+        fail(QStringLiteral("no pipe named ") + pipeName);
+    else
+        fail(PipeSocket::systemErrorText(failure));
+    return -1;
 }
 
 bool PipeClient::Impl::serverAdmitted(int fd, const QString& pipeName) {

@@ -187,7 +187,8 @@ bool WaitForProcessEnd(uint32_t processId, std::chrono::milliseconds limit) {
     if (descriptor < 0) {
         if (errno == ESRCH)
             return true;
-        // No process descriptor on this kernel: the process is looked at on a short cadence.
+        // No process descriptor on this kernel (before 5.3): nothing else reports the end of a
+        // process that is not our child, so it is looked at on a short cadence.
         for (;;) {
             if (ProcessHasEnded(processId))
                 return true;

@@ -188,6 +188,23 @@ TEST(TwoProcessPeers, KilledPeerIsReportedDisconnectedThenFailed) {
     EXPECT_EQ(pair.a->waitLine("ice ", fromA), "ice 4");
 }
 
+// A close the other side never answers (its process stopped): the waits for the channel resets'
+// answers, the DTLS close alert and the ICE agent end at their limits, and the closing process
+// ends as it should.
+TEST(TwoProcessPeers, ACloseThePeerNeverAnswersGivesUpOnTheAnswersAndEnds) {
+    // Silence limits beyond the test: the close meets a peer still taken for connected.
+    HelperPair pair(SanitizerScaledKeepAlive(100, 60000, 120000));
+    ASSERT_TRUE(pair.connect());
+    kill(pair.b->pid(), SIGSTOP);
+    std::size_t fromA = pair.a->lines().size();
+    pair.a->send("close");
+    ASSERT_FALSE(pair.a->waitLine("closed", fromA).empty());
+    pair.a->send("quit");
+    EXPECT_EQ(pair.a->finish(SanitizerScaled(std::chrono::seconds(30))), 0);
+    kill(pair.b->pid(), SIGCONT);
+    EXPECT_EQ(countLinesContaining(pair.Logs.filePath("a.log").toStdString(), "did not answer every channel reset in time"), 1);
+}
+
 TEST(TwoProcessPeers, PeerSilentForLessThanTheFailedLimitIsDisconnectedThenConnectedAgain) {
     HelperPair pair(SanitizerScaledKeepAlive(100, 600, 5000));
     ASSERT_TRUE(pair.connect());

@@ -6,9 +6,12 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using Kind = PipeEvent::Kind;
@@ -174,5 +177,45 @@ TEST(PipeClientWrites, AFullConnectionIsWaitedOnUntilTheServerReadsOrTheLimit) {
     const auto closed = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.waitWritable(120s)) << "nothing to wait on";
     EXPECT_LT(std::chrono::steady_clock::now() - closed, 60s);
+    DataRoots::setDataRoot(QString());
+}
+
+// A server whose listen backlog is full is there but busy: a client waits for it to take a
+// connection, goes on as soon as it does, and gives up at its limit when it never does.
+TEST(PipeClientConnects, ABusyServerIsWaitedForUntilItAcceptsOrTheLimit) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    const QString name = QStringLiteral("busypipe%1").arg(::getpid());
+    SilentPipeServer server(name);
+    ASSERT_TRUE(server.listening());
+    // Connections nobody accepts fill the backlog.
+    std::vector<int> queued;
+    for (;;) {
+        const auto address = PipeSocket::address(name);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+            EXPECT_EQ(errno, EAGAIN);
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+        ASSERT_LT(queued.size(), 100u);
+    }
+
+    PipeClient client;
+    EXPECT_FALSE(client.connect(name, 300ms)) << "nobody accepts: the wait ends at its limit";
+    EXPECT_TRUE(client.errorText().contains("busy for 300 ms")) << client.errorText().toStdString();
+    EXPECT_FALSE(client.connect(name, 0ms)) << "no time to wait";
+
+    std::future<bool> connecting = std::async(std::launch::async, [&client, &name] { return client.connect(name, 10min); });
+    // Lets the client start waiting first; nothing depends on it.
+    EXPECT_EQ(connecting.wait_for(200ms), std::future_status::timeout) << "no room yet";
+    ASSERT_TRUE(server.accept());
+    EXPECT_TRUE(connecting.get()) << client.errorText().toStdString();
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(client.sendLine("after the wait").ok());
+    for (const int fd : queued)
+        ::close(fd);
     DataRoots::setDataRoot(QString());
 }

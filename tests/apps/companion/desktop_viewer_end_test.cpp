@@ -126,4 +126,20 @@ TEST_F(DesktopViewerEndTest, ClosesItsPipeWhenScripted) {
     EXPECT_TRUE(closed);
 }
 
+// With no pipe of its own to read, the viewer end waits for its link's lines and its timers: a
+// line is answered, and a timer runs while nothing arrives.
+TEST_F(DesktopViewerEndTest, AnswersItsLinesAndRunsItsTimersWhileNothingArrives) {
+    CompanionProcess& viewer = startViewer(
+        QStringLiteral("on PING send {\"command\":\"PONG\"}\nafter 500 send {\"command\":\"TICK\"}"));
+    auto link = makeLink();
+    ASSERT_TRUE(connectTo(*link, viewer)) << viewer.log().toStdString();
+    ASSERT_TRUE(link->sendLine(QStringLiteral(R"({"command":"PING"})")).ok());
+    ASSERT_TRUE(waitForLines(*link, 2)) << viewer.log().toStdString();
+    QStringList verbs;
+    for (const QString& line : FLines)
+        verbs << PipeJsonReader(line).textOr("$.command");
+    verbs.sort();
+    EXPECT_EQ(verbs, (QStringList{QStringLiteral("PONG"), QStringLiteral("TICK")}));
+}
+
 }  // namespace
