@@ -1,7 +1,6 @@
 #include "native/quol/peer_connection.h"
 
 #include "native/quol/certificate_fingerprint.h"
-#include "native/quol/change_signal.h"
 #include "native/quol/joined_task_pool.h"
 #include "native/quol/keep_alive_monitor.h"
 #include "native/quol/library_worker.h"
@@ -160,6 +159,18 @@ void sendToEverySinkPad(GstElement* pipeline, const std::string& factoryName, Ev
 // ends those waits; the data still queued is dropped, as the connection closes anyway.
 void flushSctpInputs(GstElement* pipeline) { sendToEverySinkPad(pipeline, "sctpenc", gst_event_new_flush_start); }
 
+// Polls `done` until it holds or `limit` passes.
+template <typename Done>
+bool waitUntil(Done done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 // The DTLS close alert, seen leaving each DTLS encoder. The encoder only queues the alert (its
 // transport state reads closed at once) and pushes it from a task of its own; stopping the
 // pipeline before that task ran drops it, and the other side learns of the end only when its
@@ -190,31 +201,23 @@ public:
         sendToEverySinkPad(pipeline, "dtlsenc", gst_event_new_eos);
         // The probe runs as the push starts; the rest of the push is the ICE sink sending the
         // record, which stopping the pipeline waits for (it joins the encoder's task).
-        return FLeft->changed.waitUntil([this] { return FLeft->seen.load() >= FProbes.size(); }, Clock::now() + limit);
+        return waitUntil([this] { return FLeft->load() >= FProbes.size(); }, limit);
     }
 
 private:
-    // The alerts seen so far; each one wakes the wait.
-    struct Tally {
-        std::atomic<std::size_t> seen{0};
-        ChangeSignal changed;
-    };
-    using Count = std::shared_ptr<Tally>;
+    using Count = std::shared_ptr<std::atomic<std::size_t>>;
 
     static GstPadProbeReturn seen(GstPad*, GstPadProbeInfo* info, gpointer data) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         guint8 type = 0;
-        if (buffer && gst_buffer_extract(buffer, 0, &type, 1) == 1 && type == 21) {
-            const Count& tally = *static_cast<Count*>(data);
-            tally->seen.fetch_add(1);
-            tally->changed.raise();
-        }
+        if (buffer && gst_buffer_extract(buffer, 0, &type, 1) == 1 && type == 21)
+            (*static_cast<Count*>(data))->fetch_add(1);
         return GST_PAD_PROBE_OK;
     }
     static void release(gpointer data) { delete static_cast<Count*>(data); }
 
     std::vector<std::pair<GstPad*, gulong>> FProbes;
-    Count FLeft = std::make_shared<Tally>();
+    Count FLeft = std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 }  // namespace
@@ -746,21 +749,12 @@ void PeerConnection::closeOnWire() {
             return;
         channels = FChannels;
     }
-    // The channels' own signals went with close(): a watch of their own wakes the wait as each
-    // answer comes, made before the first look so that none is missed.
-    const auto answered = std::make_shared<ChangeSignal>();
-    SignalConnections watches;
     std::vector<std::shared_ptr<DataChannel>> reset;
-    for (const auto& channel : channels) {
-        channel->watchWireState(answered, watches);
+    for (const auto& channel : channels)
         if (channel->resetOnWire())
             reset.push_back(channel);
-    }
-    const bool allAnswered = answered->waitUntil(
-        [&] { return std::all_of(reset.begin(), reset.end(), [](const auto& c) { return c->closedOnWire(); }); },
-        Clock::now() + ChannelResetWait);
-    watches.disconnectAll();
-    if (!allAnswered)
+    if (!waitUntil([&] { return std::all_of(reset.begin(), reset.end(), [](const auto& c) { return c->closedOnWire(); }); },
+                   ChannelResetWait))
         logInfo("[PeerConnection.closeOnWire] the peer did not answer every channel reset in time");
     const bool sent = DtlsCloseAlerts(FPipeline).sendAndWait(FPipeline, DtlsCloseWait);
     logDebug(std::string("[PeerConnection.closeOnWire] ") + std::to_string(reset.size()) + " channel(s) reset, DTLS " +
@@ -777,21 +771,11 @@ void PeerConnection::closeIceAgent() {
     nice_agent_close_async(
         NICE_AGENT(FNiceAgent), [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; },
         &closed);
-    // The iteration sleeps until the report or the limit's own source wakes the context.
-    bool timedOut = false;
-    GSource* limit = g_timeout_source_new(guint(std::chrono::milliseconds(AgentCloseWait).count()));
-    g_source_set_callback(
-        limit,
-        [](gpointer data) -> gboolean {
-            *static_cast<bool*>(data) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &timedOut, nullptr);
-    g_source_attach(limit, context);
-    while (!closed && !timedOut)
-        g_main_context_iteration(context, TRUE);
-    g_source_destroy(limit);
-    g_source_unref(limit);
+    const auto deadline = Clock::now() + AgentCloseWait;
+    while (!closed && Clock::now() < deadline) {
+        if (!g_main_context_iteration(context, FALSE))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!closed)
         logWarning("[PeerConnection.closeIceAgent] the ICE agent did not close in time");
     // A report that comes later must not write to `closed`: drain what is pending, then drop
