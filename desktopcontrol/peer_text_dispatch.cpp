@@ -106,9 +106,9 @@ struct TTextRouters {
                 c.Control.Screen().PrivacyRequested(c.Sender, c.Id, m);
             });
         Controller.on(ControllerLivenessProbe);
-        Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerGUIState).on(ControllerClose);
+        Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerClose);
         Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
-        // A host's screen, monitor and pointer reports go to the viewer screen service.
+        // A host's screen, monitor, pointer and desktop reports go to the viewer screen service.
         Controller.on<ActiveMonitorChanging>([](const ActiveMonitorChanging&, const THostTextCall& c) {
                       c.Control.ViewerScreen().MonitorChangingTold(c.Id);
                   })
@@ -126,6 +126,9 @@ struct TTextRouters {
             })
             .on<PointerReport>([](const PointerReport& m, const THostTextCall& c) {
                 c.Control.ViewerScreen().PointerTold(c.Id, m);
+            })
+            .on<DesktopState>([](const DesktopState& m, const THostTextCall& c) {
+                c.Control.ViewerScreen().ShowDesktopState(c.Id, m.Shown);
             });
         Controller.on(ControllerAddressBookRemoved);
         // The host's replies to the file manager go to the files service.

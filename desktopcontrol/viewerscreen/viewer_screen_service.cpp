@@ -40,11 +40,6 @@ bool SkipsFrames(ViewerStatus Status) {
     }
 }
 
-void SetDesktopShown(IWinViewer& Viewer, bool Shown) {
-    if (Viewer.isRDPGUI() != Shown)
-        Viewer.SetisRDPGUI(Shown);
-}
-
 // The host's pointer of that name at Position made the viewer's: a standard shape from the cursor
 // table (the arrow for a name it lacks), or for "CUSTOM" the viewer's own record moved. Nothing
 // for an empty name.
@@ -65,6 +60,11 @@ void ApplyPointerShape(IWinViewer& Viewer, const QString& Name, QPoint Position)
 }
 
 }  // namespace
+
+void SetViewerDesktopShown(IWinViewer& Viewer, bool Shown) {
+    if (Viewer.isRDPGUI() != Shown)
+        Viewer.SetisRDPGUI(Shown);
+}
 
 ViewerScreenService::ViewerScreenService(SessionParts Parts, TWiring Wiring)
     : FParts(Parts), FWiring(std::move(Wiring)) {}
@@ -225,13 +225,12 @@ void ViewerScreenService::PointerTold(const QString& idHost, const peer_message:
 }
 
 void ViewerScreenService::ApplyDesktopWord(IWinViewer& Viewer, const QString& Word) const {
-    // Written only when it differs (SetDesktopShown): every pointer message carries it, and each
-    // write of the desktop state moves the viewer's status.
+    // Written only when it differs (SetViewerDesktopShown): every pointer message carries it.
     if (Word == QLatin1String("NoGUI")) {
         Log(QStringLiteral("[ClientWebRTCReceiveData]:GC_CMouse GC_CNoGUI"));
-        SetDesktopShown(Viewer, false);
+        SetViewerDesktopShown(Viewer, false);
     } else if (Word == QLatin1String("GUI")) {
-        SetDesktopShown(Viewer, true);
+        SetViewerDesktopShown(Viewer, true);
     }
 }
 
@@ -276,7 +275,7 @@ void ViewerScreenService::ShowCursorView(const QString& idHost, const TCursorVie
     const std::shared_ptr<IWinViewer> viewer = ViewerOf(idHost);
     if (!viewer)
         return;
-    SetDesktopShown(*viewer, View.IsGUIActive);
+    SetViewerDesktopShown(*viewer, View.IsGUIActive);
     viewer->SetAltKeyboard(View.AltKeyboard);
     viewer->SetCapsLockActive(View.CapsLockActive);
     ApplyPointerShape(*viewer, View.CType, View.Position);
@@ -284,7 +283,7 @@ void ViewerScreenService::ShowCursorView(const QString& idHost, const TCursorVie
 
 void ViewerScreenService::ShowDesktopState(const QString& idHost, bool Shown) {
     if (const std::shared_ptr<IWinViewer> viewer = ViewerOf(idHost))
-        SetDesktopShown(*viewer, Shown);
+        SetViewerDesktopShown(*viewer, Shown);
 }
 
 void ViewerScreenService::ShowModes(const QString& idHost, const std::vector<TZRTCScreenResolution>& Modes) {

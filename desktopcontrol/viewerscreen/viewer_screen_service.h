@@ -1,8 +1,8 @@
 #pragma once
 // The controller's side of a host's screen: what the host reports of its screen, its monitors, its
-// display modes, its pointer and its desktop state, carried out on the viewer this side holds for
-// that host; the host's frames fitted to that viewer; and the request that the host's monitors go
-// dark or light. The host's own screen (the stream, its monitors) is the screen service's
+// display modes, its pointer and its desktop state (shown or not), carried out on the viewer this
+// side holds for that host; the host's frames fitted to that viewer; and the request that the
+// host's monitors go dark or light. The host's own screen (the stream, its monitors) is the screen service's
 // (screen/screen_service.h).
 //
 // Trust: a host does not command this side. Its words reach the service only through the
@@ -69,6 +69,7 @@ public:
 
     // --- The same reports handed in by the program --------------------------------------------------
     void ShowCursorView(const QString& idHost, const TCursorView& View);
+    // Also the host's desktop state word ("|GUI|", "|NoGUI|").
     void ShowDesktopState(const QString& idHost, bool Shown);
     void ShowModes(const QString& idHost, const std::vector<TZRTCScreenResolution>& Modes);
     void ShowResolution(const QString& idHost, int32_t Width, int32_t Height);
@@ -94,3 +95,7 @@ private:
     SessionParts FParts;
     const TWiring FWiring;
 };
+
+// The viewer's desktop shown or not, written only when it differs: each write moves the viewer's
+// status. The host's heartbeat carries the same state (controller_text_session.cpp).
+void SetViewerDesktopShown(IWinViewer& Viewer, bool Shown);
