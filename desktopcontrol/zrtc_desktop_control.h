@@ -1,13 +1,13 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
 // sides of a session. It is the facade of the session's services (input/, screen/, viewerscreen/,
-// files/, chat/, clipboard/, printing/, controllers/), which it owns, wires at its creation and forwards to; the
-// services share the parts of session/ (the log, the event table, the binding) and never call
-// back into it; what one needs of another is a function the facade hands it. The messages no
-// service takes are its own, and every send goes through one guarded routine (secure_pack_send.h).
-// The program has one, owned through std::shared_ptr by the main window; everything that may
-// outlive it (worker threads, the cursor feed, the file-transfer engine, viewers) holds a
-// std::weak_ptr and skips its call once that reads empty.
+// files/, chat/, clipboard/, printing/, controllers/), which it owns, wires at its creation and
+// forwards to; the services share the parts of session/ (the log, the event table, the binding) and
+// never call back into it; what one needs of another is a function the facade hands it. The
+// messages no service takes are its own, and every send goes through one guarded routine
+// (secure_pack_send.h). The program has one, owned through std::shared_ptr by the main window;
+// everything that may outlive it (worker threads, the cursor feed, the file-transfer engine,
+// viewers) holds a std::weak_ptr and skips its call once that reads empty.
 //
 // Binding: the client and the engine belong to the main window; the component refers to them
 // weakly, so a client or engine that is destroyed first simply reads as none. The client's
