@@ -1,46 +1,29 @@
 #pragma once
 // The controller's handlers of the messages a host sends (peer_messages.h), each registered on the
-// controller's router (peer_text_dispatch.cpp): screen and monitor reports, liveness, rights,
-// desktop state, closing announcements, the pointer, video quality,
-// privacy and the address book (the file manager's replies go to the files service,
-// files/files_service.h). Almost every message acts on the viewer the session component
-// holds for the sender and does nothing without one. The router hands them only what a host peer
-// sent: a controller of this computer gets no say over this program's viewers. Each handler runs
-// on the dispatching thread; a failure is thrown to the router, which logs it.
+// controller's router (peer_text_dispatch.cpp): liveness, rights, closing announcements, video
+// quality, privacy and the address book (the screen, monitor, pointer and desktop state reports
+// go to the viewer screen service, viewerscreen/viewer_screen_service.h; the file manager's
+// replies to the files service, files/files_service.h). Almost every message acts on the viewer
+// the session component holds for the sender and does nothing without one. The router hands them
+// only what a host peer sent: a controller of this computer gets no say over this program's
+// viewers. Each handler runs on the dispatching thread; a failure is thrown to the router, which
+// logs it.
 
 #include "desktopcontrol/desktop_control_types.h"
 #include "desktopcontrol/host_text_handlers.h"
-
-#include <QPoint>
-#include <vector>
 
 class IWinViewer;
 
 // The viewer the session component holds for the sender; null without one.
 std::shared_ptr<IWinViewer> ViewerOf(const THostTextCall& Call);
 
-// Screen, monitors and pointer (controller_text_screen.cpp).
-void ControllerMonitorChanging(const peer_message::ActiveMonitorChanging& Message, const THostTextCall& Call);
-void ControllerScreenInfo(const peer_message::ScreenInfo& Message, const THostTextCall& Call);
-void ControllerMonitorResolutions(const peer_message::MonitorModes& Message, const THostTextCall& Call);
-void ControllerMonitorsUpdate(const peer_message::MonitorsChanged& Message, const THostTextCall& Call);
-void ControllerMonitorResolutionChanged(const peer_message::ResolutionChanged& Message, const THostTextCall& Call);
-void ControllerPointer(const peer_message::PointerReport& Message, const THostTextCall& Call);
-
-// Liveness, rights, desktop state, closing, files, quality, privacy, address book
-// (controller_text_session.cpp).
+// Liveness, rights, closing, quality, privacy, address book (controller_text_session.cpp).
 void ControllerHeartBeat(const peer_message::HeartBeat& Message, const THostTextCall& Call);
 void ControllerLivenessProbe(const peer_message::ContactProbe& Message, const THostTextCall& Call);
 void ControllerRights(const peer_message::RightsReport& Message, const THostTextCall& Call);
-void ControllerGUIState(const peer_message::DesktopState& Message, const THostTextCall& Call);
 void ControllerClose(const peer_message::ConnectionClosing& Message, const THostTextCall& Call);
 void ControllerVideoQuality(const peer_message::VideoQualityChanged& Message, const THostTextCall& Call);
 void ControllerPrivateMode(const peer_message::PrivacyModeReport& Message, const THostTextCall& Call);
 void ControllerAddressBookRemoved(const peer_message::AddressBookRemoved& Message, const THostTextCall& Call);
 // The host's answer to the lock-screen question: a locked session's text kept for its logon.
 void ControllerLogonAnswer(const peer_message::LogonAnswer& Message, const THostTextCall& Call);
-
-// The host's pointer of that name at Position made the viewer's: a standard shape from the cursor
-// table (the arrow for a name it lacks), or for "CUSTOM" the viewer's own record moved. Nothing
-// for an empty name.
-void ApplyPointerShape(IWinViewer& Viewer, const QString& Name, QPoint Position);

@@ -1,6 +1,7 @@
 #include "desktopcontrol/controller_text_handlers.h"
 
 #include "desktopcontrol/peer_text_dispatch.h"
+#include "desktopcontrol/viewerscreen/viewer_screen_service.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "desktopcontrol/zrtc_desktop_control.h"
 #include "foundation/exception_text.h"
@@ -22,11 +23,6 @@ bool HeartBeatKeepsLastContact(ViewerStatus Status) {
     case ViewerStatus::DisconnectedToInstallService: return true;
     default: return false;
     }
-}
-
-void SetDesktopShown(IWinViewer& Viewer, bool Shown) {
-    if (Viewer.isRDPGUI() != Shown)
-        Viewer.SetisRDPGUI(Shown);
 }
 
 // One row per reason of ConnectionClosing, in its order.
@@ -72,9 +68,9 @@ void ControllerHeartBeat(const peer_message::HeartBeat& Message, const THostText
         if (!viewer->GetPeer())
             viewer->SetPeer(std::dynamic_pointer_cast<TPeer>(held));
         if (state == QLatin1String("GUI"))
-            SetDesktopShown(*viewer, true);
+            SetViewerDesktopShown(*viewer, true);
         else if (state == QLatin1String("NoGUI"))
-            SetDesktopShown(*viewer, false);
+            SetViewerDesktopShown(*viewer, false);
         if (!HeartBeatKeepsLastContact(viewer->Status()))
             viewer->SetLastContact(Clock::currentDateTime());
         held->SendDataToPeer(EncodePeerMessage(peer_message::HeartBeatAnswer{}));
@@ -112,11 +108,6 @@ void ControllerRights(const peer_message::RightsReport& Message, const THostText
             info.PrivateMode = privateMode;
     });
     Call.Control.Events()->Raise(control_event::OnReceiveRigths{Call.Sender, !onlyViewing, shareFiles});
-}
-
-void ControllerGUIState(const peer_message::DesktopState& Message, const THostTextCall& Call) {
-    if (const auto viewer = ViewerOf(Call))
-        SetDesktopShown(*viewer, Message.Shown);
 }
 
 void ControllerClose(const peer_message::ConnectionClosing& Message, const THostTextCall& Call) {

@@ -1,17 +1,14 @@
-// The client's events that are not commands: input events, clipboard and chat texts, connection
-// states, cursor shapes and frames. Each runs on the thread that raised it, except the frame
-// handler, which never works on the main thread.
+// The client's events that are not commands: chat texts, connection states and frames (a host's
+// frames go on to the viewer screen service). Each runs on the thread that raised it, except the
+// frame handler, which never works on the main thread.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/peer_connection_status.h"
-#include "desktopcontrol/received_peer_bytes.h"
 #include "desktopcontrol/win_viewer_interface.h"
 #include "desktopcontrol/zrtc_win_logon.h"
-#include "foundation/stream_differs.h"
 #include "transport/peer.h"
-#include "transport/peer_gate.h"
 #include "transport/webrtc_client_vcl.h"
 
 namespace {
@@ -85,41 +82,6 @@ void TZRTCDesktopControl::ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcSta
         viewer->ConnectionFailed();
 }
 
-// --- Cursor shapes ----------------------------------------------------------------------------------
-
-void TZRTCDesktopControl::ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data) {
-    if (!Sender)
-        return;
-    FLog.Received("ClientWebRTCReceiveCustomScreenIcon", Sender, Data.size());
-    // The pointer of a host shown in this side's viewer: a controller of this computer that
-    // carries the host's id draws nothing there.
-    const std::shared_ptr<IWinViewer> viewer = IViewer(Sender->GetIdPeer());
-    if (!viewer || !PeerGate::Admits(Sender.get(), PeerAction::HostWord))
-        return;
-    QString stage = QStringLiteral("Init");
-    try {
-        const std::optional<TCursorShapePacket> packet = ReadCursorShapePacket(Data);
-        if (!packet) {
-            WriteLog(QStringLiteral("[ClientWebRTCReceiveCustomScreenIcon] bad data ") + QString::number(Data.size()),
-                     true, false);
-            return;
-        }
-        stage = QStringLiteral("Setting info");
-        TScreenInfoIcon record = viewer->ScreeCursroInfo();
-        if (!StreamDiffers(packet->Png, record.Img))
-            return;  // the same image: nothing changes
-        viewer->SetScreeCursroInfo(packet->Name, true, true, true, record.Position, false, packet->XHotspot,
-                                   packet->YHotspot);
-        record = viewer->ScreeCursroInfo();
-        record.Img = packet->Png;
-        viewer->SetScreeCursroInfo(record);
-    } catch (...) {
-        WriteLog(QStringLiteral("[ClientWebRTCReceiveCustomScreenIcon] ") + stage + QStringLiteral(" EX ") +
-                     CurrentExceptionText(),
-                 false, false);
-    }
-}
-
 // --- Frames ------------------------------------------------------------------------------------------
 
 void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame,
@@ -137,6 +99,6 @@ void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool
         if (Local)
             FScreen.LocalFrame();
         else
-            RenderFrame(id, width, height);
+            FViewerScreen.Frame(id, width, height);
     });
 }

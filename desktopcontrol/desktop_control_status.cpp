@@ -1,6 +1,6 @@
 // Host side: what the host tells its controllers about its desktop and their rights (the privacy
-// mode and the monitors are the screen service's). Controller side: a host's monitors' power and
-// the commands a controller sends to a mobile-device host.
+// mode and the monitors are the screen service's). Controller side: the commands a controller
+// sends to a mobile-device host.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/host_status_messages.h"
@@ -34,13 +34,6 @@ bool TZRTCDesktopControl::SendRigthsToControl(const QString& id, bool OnlyWievin
         WriteLog(QStringLiteral("[SendRigthsToControl] :ex ") + CurrentExceptionText(), true, false);
         return false;
     }
-}
-
-void TZRTCDesktopControl::PowerOffPeerMonitor(const QString& id, bool Off) {
-    Guarded("PowerOffPeerMonitor", [&] {
-        if (const TPeerRef peer = GetPeer(id))
-            peer->SendDataToPeer(Off ? kPowerOffMonitorMessage : kPowerOnMonitorMessage);
-    });
 }
 
 void TZRTCDesktopControl::SendDeviceCommand(const char* Operation, const TPeerRef& Peer,

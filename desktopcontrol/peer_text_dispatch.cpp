@@ -106,10 +106,30 @@ struct TTextRouters {
                 c.Control.Screen().PrivacyRequested(c.Sender, c.Id, m);
             });
         Controller.on(ControllerLivenessProbe);
-        Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerGUIState).on(ControllerClose);
+        Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerClose);
         Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
-        Controller.on(ControllerMonitorChanging).on(ControllerScreenInfo).on(ControllerMonitorResolutions);
-        Controller.on(ControllerMonitorsUpdate).on(ControllerMonitorResolutionChanged).on(ControllerPointer);
+        // A host's screen, monitor, pointer and desktop reports go to the viewer screen service.
+        Controller.on<ActiveMonitorChanging>([](const ActiveMonitorChanging&, const THostTextCall& c) {
+                      c.Control.ViewerScreen().MonitorChangingTold(c.Id);
+                  })
+            .on<ScreenInfo>([](const ScreenInfo& m, const THostTextCall& c) {
+                c.Control.ViewerScreen().ScreenInfoTold(c.Id, m);
+            })
+            .on<MonitorModes>([](const MonitorModes& m, const THostTextCall& c) {
+                c.Control.ViewerScreen().ModesTold(c.Id, m);
+            })
+            .on<MonitorsChanged>([](const MonitorsChanged& m, const THostTextCall& c) {
+                c.Control.ViewerScreen().MonitorsChangedTold(c.Id, m);
+            })
+            .on<ResolutionChanged>([](const ResolutionChanged& m, const THostTextCall& c) {
+                c.Control.ViewerScreen().ResolutionTold(c.Id, m);
+            })
+            .on<PointerReport>([](const PointerReport& m, const THostTextCall& c) {
+                c.Control.ViewerScreen().PointerTold(c.Id, m);
+            })
+            .on<DesktopState>([](const DesktopState& m, const THostTextCall& c) {
+                c.Control.ViewerScreen().ShowDesktopState(c.Id, m.Shown);
+            });
         Controller.on(ControllerAddressBookRemoved);
         // The host's replies to the file manager go to the files service.
         Controller.on<FolderDeleted>([](const FolderDeleted& m, const THostTextCall& c) {

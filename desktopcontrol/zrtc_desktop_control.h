@@ -1,13 +1,13 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
-// sides of a session. It is the facade of the session's services (input/, screen/, files/, chat/,
-// clipboard/, printing/, controllers/), which it owns, wires at its creation and forwards to; the
-// services share the parts of session/ (the log, the event table, the binding) and never call
-// back into it; what one needs of another is a function the facade hands it. The messages no
-// service takes are its own, and every send goes through one guarded routine (secure_pack_send.h).
-// The program has one, owned through std::shared_ptr by the main window; everything that may
-// outlive it (worker threads, the cursor feed, the file-transfer engine, viewers) holds a
-// std::weak_ptr and skips its call once that reads empty.
+// sides of a session. It is the facade of the session's services (input/, screen/, viewerscreen/,
+// files/, chat/, clipboard/, printing/, controllers/), which it owns, wires at its creation and
+// forwards to; the services share the parts of session/ (the log, the event table, the binding) and
+// never call back into it; what one needs of another is a function the facade hands it. The
+// messages no service takes are its own, and every send goes through one guarded routine
+// (secure_pack_send.h). The program has one, owned through std::shared_ptr by the main window;
+// everything that may outlive it (worker threads, the cursor feed, the file-transfer engine,
+// viewers) holds a std::weak_ptr and skips its call once that reads empty.
 //
 // Binding: the client and the engine belong to the main window; the component refers to them
 // weakly, so a client or engine that is destroyed first simply reads as none. The client's
@@ -38,6 +38,7 @@
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"
+#include "desktopcontrol/viewerscreen/viewer_screen_service.h"
 #include "foundation/exception_text.h"
 #include "foundation/guarded_value.h"
 #include "platform/task_group.h"
@@ -192,8 +193,9 @@ public:
     void SendPrivateModeStatusToControls(const QString& status) { FScreen.SendPrivacyStatusToControllers(status); }
     void SetLocalMonitorPower(bool Off) { FScreen.SetLocalMonitorPower(Off); }
     bool SendRigthsToControl(const QString& id, bool OnlyWieving, bool ShareFiles, bool PrivateMode);
-    // "|PowerOFFMon|" or "|PowerONMon|" once on the peer's own channel, when the client holds it.
-    void PowerOffPeerMonitor(const QString& id, bool Off);
+    // Controller side: "|PowerOFFMon|" or "|PowerONMon|" once on the host's own channel, when the
+    // client holds it (viewerscreen/viewer_screen_service.h).
+    void PowerOffPeerMonitor(const QString& id, bool Off) { FViewerScreen.RequestMonitorPower(id, Off); }
     // The lock state is not told to controllers: both do nothing.
     void SendLockStateToControls() {}
     void SendUnLockStateToControls() {}
@@ -201,6 +203,7 @@ public:
     // --- The services ---------------------------------------------------------------------------
     ClipboardService& Clipboard() { return FClipboard; }
     ScreenService& Screen() { return FScreen; }
+    ViewerScreenService& ViewerScreen() { return FViewerScreen; }
     ControllerService& Controllers() { return FControllers; }
     PrintingService& Printing() { return FPrinting; }
     FilesService& Files() { return FFiles; }
@@ -231,7 +234,9 @@ public:
         FClipboard.ReceivedFiles(Sender, Data);
     }
     void ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data);
-    void ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data) {
+        FViewerScreen.PointerImageReceived(Sender, Data);
+    }
     void ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State);
     // The file lists a peer sends, handed to the files service (files/files_service.h).
     void ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sender, const QByteArray& Data) {
@@ -342,23 +347,30 @@ public:
         FFiles.Transfers().ReqFileChunk(idDest, idFile, CallerType, NumChunk);
     }
     void SendMonitorResolutions(const QString& idPeer) override { FScreen.SendModesIfAllowed(idPeer); }
+    // A host's screen on the viewer of that host (viewerscreen/viewer_screen_service.h).
     void SetScreenResolutions(const QString& idPeer,
-                              const std::vector<TZRTCScreenResolution>& ScreenResolutions) override;
+                              const std::vector<TZRTCScreenResolution>& ScreenResolutions) override {
+        FViewerScreen.ShowModes(idPeer, ScreenResolutions);
+    }
     void SendMonitorsUpdate(int32_t ActiveMonitor) override { FScreen.SendMonitorsUpdate(ActiveMonitor); }
     bool ChangeDisplayMode(int32_t numon, int32_t idSetting, const TZRTCScreenResolution& ScreenResolution) override {
         return FScreen.ChangeDisplayMode(numon, idSetting, ScreenResolution);
     }
-    void ViewerOnChangeMonitorResolution(const QString& idPeer, int32_t Width, int32_t Height) override;
+    void ViewerOnChangeMonitorResolution(const QString& idPeer, int32_t Width, int32_t Height) override {
+        FViewerScreen.ShowResolution(idPeer, Width, Height);
+    }
     // The controller's SetAlive; an id that is not registered changes nothing.
     void SetControlAlive(const QString& idPeer) override { FControllers.SetAlive(idPeer); }
-    void SetGUIState(const QString& idPeer, bool isOn) override;
+    void SetGUIState(const QString& idPeer, bool isOn) override { FViewerScreen.ShowDesktopState(idPeer, isOn); }
     void SendGUIStatus(const QString& idPeer) override;
     void RestartStreaming() override { FScreen.RestartStreaming(); }
     void HostCloseConnection(const QString& idPeer, TReasonsToDisconnect Reason) override;
     void SendHostInfo(const QString& idPeer) override;
     void ReqCloseCall(const QString& id) override;
     void DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) override;
-    void SetCursorView(const QString& idPeer, const TCursorView& View) override;
+    void SetCursorView(const QString& idPeer, const TCursorView& View) override {
+        FViewerScreen.ShowCursorView(idPeer, View);
+    }
     // The remote file manager, host side, and the host's replies on a controller's viewer
     // (files/files_service.h).
     void SendDirecotryFilesListToPeer(const QString& idPeer, const QString& NameFolder) override {
@@ -511,8 +523,6 @@ private:
     // The text commands beyond the file transfer and the JSON commands (the host's and the
     // controller's vocabulary, peer_text_dispatch.h).
     void DispatchPeerText(const TPeerRef& Sender, const QString& Data);
-    // A frame of a host's screen to the viewer of that host (controller side).
-    void RenderFrame(const QString& id, int32_t width, int32_t height);
     // The viewer steps of a connection state (controller side).
     void ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcState State, bool Closing);
     // A device command: a log line naming it, then its text to the peer; nothing for none.
@@ -547,6 +557,8 @@ private:
     // The screen first: the input worker maps its points with it, a last controller's removal
     // stops its stream.
     ScreenService FScreen;
+    // A host's screen on this side's viewer of it.
+    ViewerScreenService FViewerScreen{Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); }}};
     // The files: a listing waiting for its peer gives up once the screen asks its workers to stop.
     FilesService FFiles;
     InputService FInput;
