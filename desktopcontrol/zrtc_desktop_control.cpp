@@ -1,6 +1,6 @@
 #include "desktopcontrol/zrtc_desktop_control.h"
 
-
+#include "desktopcontrol/desktop_control_ref.h"
 #include "desktopcontrol/files/file_list_packets.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/video_rec_class.h"
@@ -40,9 +40,13 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
                            [this](const std::function<void(FileTransferDispatcher&)>& Use) {
                                // Held for the message: the engine's own hold on the component,
                                // taken inside it, may be the last, and the service's worker must
-                               // not be where the component ends mid-message. Nothing once it goes.
-                               const std::shared_ptr<TZRTCDesktopControl> self = weak_from_this().lock();
-                               return self && WithFileTransferDispatcher(Use);
+                               // not be where the component ends, mid-message or after it (its
+                               // end waits for that worker). Nothing once it goes.
+                               bool handled = false;
+                               WithDesktopControl(TDesktopControlRef(weak_from_this()), [&](IDesktopControl&) {
+                                   handled = WithFileTransferDispatcher(Use);
+                               });
+                               return handled;
                            }}),
       FInput(Parts(), Services.InputInjector ? Services.InputInjector : IInputInjector::CreateDefault(),
              [this](int32_t X, int32_t Y) { return FScreen.ToDesktop(X, Y); }),
