@@ -33,6 +33,8 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-nice gstreamer1.0-tools libnice-dev
+  # VP8 skip frames for a still screen's repeats, made by the encoder vp8enc runs on
+  libvpx-dev
   # H.264 decoding that takes any stream a peer sends (openh264dec wants the profile in the caps)
   gstreamer1.0-libav
   coturn
@@ -102,4 +104,29 @@ peer_mark="$peer_dir/node_modules/.zr-installed"
 if [ ! -f "$peer_mark" ] || [ "$peer_dir/package-lock.json" -nt "$peer_mark" ]; then
   echo "install-deps: installing the standard peer's Node packages"
   (cd "$peer_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null && touch "$peer_mark")
+fi
+
+# Google Benchmark built for release in /usr/local, where CMake looks before /usr: Debian's
+# libbenchmark-dev is built without NDEBUG and warns that its timings may be off. The release
+# tarball comes from the Debian archive this script installs from anyway (the same bytes as the
+# project's own release), checked against its digest; it is built only when /usr/local holds no
+# build of the pinned version.
+benchmark_version=1.7.1
+benchmark_sha256=6430e4092653380d9dc4ccb45a1e2dc9259d581f4866dc0759713126056bc1d7
+benchmark_config=/usr/local/lib/cmake/benchmark/benchmarkConfigVersion.cmake
+if ! grep -qs "PACKAGE_VERSION \"$benchmark_version\"" "$benchmark_config"; then
+  echo "install-deps: building Google Benchmark $benchmark_version (release)"
+  benchmark_work="$(mktemp -d)"
+  trap 'rm -rf "$benchmark_work"' EXIT
+  benchmark_tarball="$benchmark_work/benchmark.tar.gz"
+  curl -fsSL -o "$benchmark_tarball" \
+    "http://deb.debian.org/debian/pool/main/b/benchmark/benchmark_$benchmark_version.orig.tar.gz"
+  echo "$benchmark_sha256  $benchmark_tarball" | sha256sum --check --quiet
+  tar -xzf "$benchmark_tarball" -C "$benchmark_work"
+  benchmark_source="$benchmark_work/benchmark-$benchmark_version"
+  cmake -S "$benchmark_source" -B "$benchmark_source/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/usr/local -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_WERROR=OFF >/dev/null
+  cmake --build "$benchmark_source/build" >/dev/null
+  $SUDO cmake --install "$benchmark_source/build" >/dev/null
 fi

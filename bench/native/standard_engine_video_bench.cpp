@@ -4,8 +4,9 @@
 // service passes them. Our side is the two-process tests' helper, which loads the library as the
 // program does, on a private 1920x1080 Xvfb.
 //
-// A still screen: after the first picture arrived, nothing on the screen changes for the measured
-// time (60 s; ZR_STILL_BENCH_SECONDS says otherwise):
+// A still screen, VP8 and H.264 (VP8's later repeats are skip frames that leave the encoder out):
+// after the first picture arrived, nothing on the screen changes for the measured time (60 s;
+// ZR_STILL_BENCH_SECONDS says otherwise):
 //
 //   frames/s        frames the other engine decoded
 //   longest gap     the longest time it went without a frame (a standard receiver asks for a
@@ -248,7 +249,19 @@ void reportFrameTimings(benchmark::State& state, const std::string& logFile, con
     state.counters["encode p95"] = percentile(encode, 0.95);
 }
 
+const char* const Codecs[] = {"VP8", "H264"};
+
+// The other engine's answer picks the codec: figures under a codec's name are that codec's.
+bool answeredWith(benchmark::State& state, const std::string& logFile, const std::string& codec) {
+    if (countLinesContaining(logFile, "[VideoSender.negotiated] sending " + codec + " ") > 0)
+        return true;
+    state.SkipWithError(("the other engine's answer chose another codec than " + codec).c_str());
+    return false;
+}
+
+// range(0) picks the codec.
 void BM_StillScreenToStandardEngine(benchmark::State& state) {
+    const std::string codec = Codecs[state.range(0)];
     for (auto _ : state) {
         Setting setting;
         if (!setting.ready(state))
@@ -259,12 +272,14 @@ void BM_StillScreenToStandardEngine(benchmark::State& state) {
         painter.fill(200, 150, 900, 600, 235, 235, 235);
         painter.fill(1200, 300, 500, 500, 200, 60, 40);
         const std::string& logFile = setting.logFile;
-        StandardPeers peers(setting.place, setting.display.name(), logFile, "VP8");
+        StandardPeers peers(setting.place, setting.display.name(), logFile, codec);
         if (!peers.connect(Width / 2, Height / 2, false, 0)) {
             peers.tell();
             state.SkipWithError("no picture at the other engine");
             break;
         }
+        if (!answeredWith(state, logFile, codec))
+            break;
         const int askedBefore = countLinesContaining(logFile, "a key frame is asked for");
         const int madeBefore = countLinesContaining(logFile, "key frame made");
         const std::uint64_t bytesBefore = peers.bytesSent();
@@ -289,13 +304,12 @@ void BM_StillScreenToStandardEngine(benchmark::State& state) {
         state.counters["sender"] = cpu / wall;
         state.counters["key frames asked"] = countLinesContaining(logFile, "a key frame is asked for") - askedBefore;
         state.counters["key frames made"] = countLinesContaining(logFile, "key frame made") - madeBefore;
-        state.SetLabel("VP8, " + std::to_string(static_cast<int>(wall)) + " s still");
+        state.SetLabel(codec + ", " + std::to_string(static_cast<int>(wall)) + " s still");
     }
 }
 
 // The whole screen changes 30 times a second; range(0) picks the codec, range(1) the prompt hand-on.
 void BM_MotionToStandardEngine(benchmark::State& state) {
-    static const char* Codecs[] = {"VP8", "H264"};
     const std::string codec = Codecs[state.range(0)];
     const bool prompt = state.range(1) != 0;
     constexpr auto Every = std::chrono::microseconds(33333);
@@ -312,11 +326,8 @@ void BM_MotionToStandardEngine(benchmark::State& state) {
             state.SkipWithError("no picture at the other engine");
             break;
         }
-        // The other engine's answer picks the codec: figures under a codec's name are that codec's.
-        if (countLinesContaining(setting.logFile, "[VideoSender.negotiated] sending " + codec + " ") == 0) {
-            state.SkipWithError(("the other engine's answer chose another codec than " + codec).c_str());
+        if (!answeredWith(state, setting.logFile, codec))
             break;
-        }
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the first key frame, warm caches
         const int askedBefore = countLinesContaining(setting.logFile, "a key frame is asked for");
         const std::uint64_t bytesBefore = peers.bytesSent();
@@ -365,7 +376,7 @@ void BM_MotionToStandardEngine(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StillScreenToStandardEngine)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StillScreenToStandardEngine)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MotionToStandardEngine)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

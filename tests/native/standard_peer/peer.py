@@ -15,6 +15,9 @@
 # each frame report then follows "arrived <monotonic microseconds>", when the frame was complete.
 # Every frame report follows "decoded <monotonic microseconds>", when the decoder gave the frame
 # (before its conversion to RGB for the probes).
+#
+# An answer picks the first codec of the offer's m-line, as browsers' engines answer; aiortc takes
+# the order of the rtpmap lines instead, which the program's codec ordering leaves as they are.
 
 import asyncio
 import base64
@@ -24,6 +27,7 @@ import time
 import aioice.ice
 from aiortc import RTCConfiguration, RTCPeerConnection, RTCSessionDescription
 from aiortc.jitterbuffer import JitterBuffer, JitterFrame
+from aiortc import sdp
 from aiortc.sdp import candidate_from_sdp
 
 aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
@@ -103,6 +107,23 @@ async def watch_video(track):
             report("arrived %d" % arrived)
         report("decoded %d" % decoded)
         report("frame %d %d %s" % (picture.width, picture.height, " ".join(colours)))
+
+
+def codecs_in_mline_order():
+    parse = sdp.SessionDescription.parse
+
+    def parse_in_order(text):
+        description = parse(text)
+        for media in description.media:
+            if media.kind in ["audio", "video"]:
+                place = {payload: index for index, payload in enumerate(media.fmt)}
+                media.rtp.codecs.sort(key=lambda codec: place.get(codec.payloadType, len(place)))
+        return description
+
+    sdp.SessionDescription.parse = staticmethod(parse_in_order)
+
+
+codecs_in_mline_order()
 
 
 def hand_on_at_marker():
