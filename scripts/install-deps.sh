@@ -114,19 +114,26 @@ fi
 benchmark_version=1.7.1
 benchmark_sha256=6430e4092653380d9dc4ccb45a1e2dc9259d581f4866dc0759713126056bc1d7
 benchmark_config=/usr/local/lib/cmake/benchmark/benchmarkConfigVersion.cmake
+# Each step checked by hand: errexit does not hold inside a function whose failure is handled.
+build_release_benchmark() (
+  work="$(mktemp -d)" || exit 1
+  trap 'rm -rf "$work"' EXIT
+  tarball="$work/benchmark.tar.gz"
+  source_dir="$work/benchmark-$benchmark_version"
+  curl -fsSL --retry 2 -o "$tarball" \
+    "http://deb.debian.org/debian/pool/main/b/benchmark/benchmark_$benchmark_version.orig.tar.gz" &&
+    echo "$benchmark_sha256  $tarball" | sha256sum --check --quiet &&
+    tar -xzf "$tarball" -C "$work" &&
+    cmake -S "$source_dir" -B "$source_dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX=/usr/local -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+      -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_WERROR=OFF >/dev/null &&
+    cmake --build "$source_dir/build" >/dev/null &&
+    $SUDO cmake --install "$source_dir/build" >/dev/null
+)
 if ! grep -qs "PACKAGE_VERSION \"$benchmark_version\"" "$benchmark_config"; then
   echo "install-deps: building Google Benchmark $benchmark_version (release)"
-  benchmark_work="$(mktemp -d)"
-  trap 'rm -rf "$benchmark_work"' EXIT
-  benchmark_tarball="$benchmark_work/benchmark.tar.gz"
-  curl -fsSL -o "$benchmark_tarball" \
-    "http://deb.debian.org/debian/pool/main/b/benchmark/benchmark_$benchmark_version.orig.tar.gz"
-  echo "$benchmark_sha256  $benchmark_tarball" | sha256sum --check --quiet
-  tar -xzf "$benchmark_tarball" -C "$benchmark_work"
-  benchmark_source="$benchmark_work/benchmark-$benchmark_version"
-  cmake -S "$benchmark_source" -B "$benchmark_source/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX=/usr/local -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
-    -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_WERROR=OFF >/dev/null
-  cmake --build "$benchmark_source/build" >/dev/null
-  $SUDO cmake --install "$benchmark_source/build" >/dev/null
+  # Only the benchmarks' timing overhead depends on it: without the archive they build against
+  # the distribution's library, and nothing else is held up.
+  build_release_benchmark || echo "install-deps: Google Benchmark $benchmark_version could not be built;" \
+    "the benchmarks use the distribution's build (it says its timings may be off)"
 fi
