@@ -33,8 +33,6 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-nice gstreamer1.0-tools libnice-dev
-  # VP8 skip frames for a still screen's repeats, made by the encoder vp8enc runs on
-  libvpx-dev
   # H.264 decoding that takes any stream a peer sends (openh264dec wants the profile in the caps)
   gstreamer1.0-libav
   coturn

@@ -2,7 +2,6 @@
 
 #include "native/quol/library_worker.h"
 #include "native/quol/quol_log.h"
-#include "native/quol/still_frame_shortcut.h"
 
 #include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
@@ -93,8 +92,6 @@ void VideoSender::negotiated(const std::string& answer) {
     if (!gst_element_link_many(source, encoder, FRtpFilter, nullptr))
         logError("[VideoSender.negotiated] the encoder of " + std::string(codec->name) + " does not link");
     watchKeyFrameRequests(encoder);
-    if (std::string(codec->name) == "VP8")
-        StillFrameShortcut::attach(encoder);
     watchTransport();
     for (GstElement* element : {encoder, source})
         gst_element_sync_state_with_parent(element);

@@ -6,8 +6,7 @@
 //
 // A source hands on frames only when its picture changed. A key frame the receiver asks for
 // (a lost packet, a decoder starting over) is therefore made from the last frame again, at once,
-// instead of waiting for the screen to change. With VP8, the later repeats of a still picture
-// skip the encoder (still_frame_shortcut.h).
+// instead of waiting for the screen to change.
 //
 // A change of the bit rate starts with a key frame at the new rate: frames predicted from a
 // picture squeezed into a small budget carry its faults on for many frames, so a higher quality
