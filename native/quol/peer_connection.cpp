@@ -771,11 +771,21 @@ void PeerConnection::closeIceAgent() {
     nice_agent_close_async(
         NICE_AGENT(FNiceAgent), [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; },
         &closed);
-    const auto deadline = Clock::now() + AgentCloseWait;
-    while (!closed && Clock::now() < deadline) {
-        if (!g_main_context_iteration(context, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The iteration sleeps until the report or the limit's own source wakes the context.
+    bool timedOut = false;
+    GSource* limit = g_timeout_source_new(guint(std::chrono::milliseconds(AgentCloseWait).count()));
+    g_source_set_callback(
+        limit,
+        [](gpointer data) -> gboolean {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timedOut, nullptr);
+    g_source_attach(limit, context);
+    while (!closed && !timedOut)
+        g_main_context_iteration(context, TRUE);
+    g_source_destroy(limit);
+    g_source_unref(limit);
     if (!closed)
         logWarning("[PeerConnection.closeIceAgent] the ICE agent did not close in time");
     // A report that comes later must not write to `closed`: drain what is pending, then drop
