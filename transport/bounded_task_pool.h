@@ -32,5 +32,7 @@ private:
     std::deque<std::function<void()>> FTasks;
     int FIdle = 0;
     bool FClosed = false;
+    // The pool's own workers, kept until the pool goes: frames come many times a second, and a
+    // task group would start a thread for each one, an executor run only one at a time.
     std::vector<std::jthread> FThreads;
 };

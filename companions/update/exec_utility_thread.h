@@ -56,5 +56,8 @@ private:
     // Written by the job's thread before FTerminated, read by the caller after it.
     QString FReturnedError;
     bool FResult = false;
+    // An operating-system thread of its own for the job's whole life: the download blocks in a Qt
+    // event loop that its network manager and replies belong to for as long as the transfer takes
+    // (the unzip in file I/O), while the caller keeps its own events running.
     std::jthread FThread;
 };

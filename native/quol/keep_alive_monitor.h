@@ -29,6 +29,9 @@ private:
     std::mutex FLock;  // guards FPeers
     std::condition_variable_any FWake;
     std::vector<std::weak_ptr<PeerConnection>> FPeers;
+    // An operating-system thread of its own for the library's whole life: it paces every peer's
+    // keep-alive and silence verdict, which must not queue behind a teardown on the library's
+    // worker or a callback on a dispatch thread.
     std::jthread FThread;
 };
 

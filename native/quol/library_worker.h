@@ -39,6 +39,9 @@ private:
     bool FDelayedAdded = false;
     unsigned long long FPosted = 0;
     unsigned long long FDone = 0;
+    // An operating-system thread of its own for the library's whole life: it is the library's
+    // executor (the program's is not linked in), the one thread outside every pipeline and
+    // callback where a teardown cannot deadlock, and the thread onThisThread() names.
     std::jthread FThread;
 };
 

@@ -56,6 +56,9 @@ private:
     Request FRequest;
     std::vector<unsigned long> FWindows;
     bool FRunning = false;
+    // An operating-system thread of its own while the windows are up: it blocks in poll() on
+    // their X connection and repaints or raises them as soon as the server's events ask; a lost
+    // server ends it, and the next activation starts another.
     std::jthread FThread;
 };
 

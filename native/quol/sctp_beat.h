@@ -39,6 +39,9 @@ private:
     std::mutex FLock;  // guards FPending
     std::condition_variable_any FWake;
     int FPending = -1;
+    // An operating-system thread of its own: a beat may wait inside the encoder until the
+    // teardown's flush, so it waits neither on the keep-alive thread, which paces every peer, nor
+    // on the library's worker, where the flush that ends the wait runs.
     std::jthread FThread;
 };
 

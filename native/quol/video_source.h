@@ -120,6 +120,9 @@ private:
     mutable std::mutex FLock;  // guards FSinks, FStopped and FThread
     std::vector<std::weak_ptr<IFrameSink>> FSinks;
     bool FStopped = false;
+    // An operating-system thread of its own: it paces capture at the source's rate and sleeps in
+    // poll() until the picture changes, so no frame waits behind other work; stopped from inside
+    // its own frame, it is handed to the library's worker to be joined (a task group cannot).
     std::jthread FThread;
 };
 

@@ -52,6 +52,9 @@ struct PipeServer::Impl {
     int wakeFd = -1;
     std::atomic<bool> stopping{false};
     std::atomic<bool> listening{false};
+    // An operating-system thread of its own for the server's whole life: it blocks in poll() on
+    // the listener and every connection, so words keep coming in while the owner's threads wait
+    // or send.
     std::jthread ioThread;
 
     // Touched by the I/O thread only.
