@@ -68,6 +68,16 @@ QByteArray ClipboardReadWithoutEvents() {
             .output);
 }
 
+// True once a second xclip reads `text` from the clipboard, while this process handles no event;
+// false when it did not within 20 s.
+bool ReadWithoutEventsSoon(const QByteArray& text) {
+    QElapsedTimer waited;
+    waited.start();
+    while (ClipboardReadWithoutEvents() != text && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ClipboardReadWithoutEvents() == text;
+}
+
 TEST(ClipboardFunctions, TextAnotherProgramPutIsRead) {
     ASSERT_TRUE(TestDisplay->started());
     const XclipHoldingTheClipboard xclip("from another program");
@@ -94,11 +104,7 @@ TEST(ClipboardFunctions, TextWrittenJustAfterAnotherProgramTookTheClipboardHolds
     ASSERT_TRUE(TestDisplay->started());
     const XclipHoldingTheClipboard xclip("taken by another program");
     ASSERT_TRUE(xclip.started());
-    QElapsedTimer waited;
-    waited.start();
-    while (ClipboardReadWithoutEvents() != "taken by another program" && waited.elapsed() < 20000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(ClipboardReadWithoutEvents(), "taken by another program");
+    ASSERT_TRUE(ReadWithoutEventsSoon("taken by another program"));
 
     GF_WriteTXTToClipoard(QStringLiteral("written after"));
     EXPECT_EQ(QString::fromUtf8(RunXclip({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")})),
@@ -119,12 +125,11 @@ TEST(XEventFence, WorkBehindTheFenceComesAfterTheEventsAlreadySent) {
         });
     const XclipHoldingTheClipboard xclip("copied before the fence");
     ASSERT_TRUE(xclip.started());
+    ASSERT_TRUE(ReadWithoutEventsSoon("copied before the fence"));
+    fence.after([&seen] { seen << QStringLiteral("fence"); });
     QElapsedTimer waited;
     waited.start();
-    while (ClipboardReadWithoutEvents() != "copied before the fence" && waited.elapsed() < 20000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    fence.after([&seen] { seen << QStringLiteral("fence"); });
-    while (!seen.contains(QStringLiteral("fence")) && waited.elapsed() < 40000)
+    while (!seen.contains(QStringLiteral("fence")) && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QObject::disconnect(watch);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("copied"), QStringLiteral("fence")})) << seen.join(u',').toStdString();
