@@ -4,9 +4,8 @@
 // service passes them. Our side is the two-process tests' helper, which loads the library as the
 // program does, on a private 1920x1080 Xvfb.
 //
-// A still screen, VP8 and H.264 (VP8's later repeats are skip frames that leave the encoder out):
-// after the first picture arrived, nothing on the screen changes for the measured time (60 s;
-// ZR_STILL_BENCH_SECONDS says otherwise):
+// A still screen, VP8 and H.264: after the first picture arrived, nothing on the screen changes for
+// the measured time (60 s; ZR_STILL_BENCH_SECONDS says otherwise):
 //
 //   frames/s        frames the other engine decoded
 //   longest gap     the longest time it went without a frame (a standard receiver asks for a
