@@ -112,6 +112,8 @@ private:
     }
 
     std::map<int, Seen> FSeen;  // confined to the watching thread
+    // A thread of its own for the monitor's life: the print library keeps the spooler's address
+    // per thread, and each reading blocks on the spooler's connection.
     std::jthread FThread;
 };
 

@@ -58,5 +58,6 @@ private:
     const WakeOnLanOverWanParts FParts;
     QString _ipaddress_public, _ipaddress_lan, _id_to_wol, _mac_addresses;  // set before Start
     std::atomic<bool> _Terminate{false};
+    // The worker's own thread, one per search: it waits about 5 s, then blocks in a web call.
     std::jthread FThread;  // last: joined before the members above go
 };

@@ -44,5 +44,7 @@ private:
     const bool _isRDP = false;
     std::atomic<int> FWaits{0};
     std::atomic<bool> FEnded{false};
+    // One of the main window's background watches, each a thread on its own period that the
+    // window starts at its start and stops at its end.
     std::jthread FThread;  // last: starts after the members above exist, joined before they go
 };

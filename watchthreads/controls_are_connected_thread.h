@@ -65,6 +65,8 @@ private:
     std::atomic<int> FRounds{0};
     AwaitableFlag FEnded;
     mutable std::mutex FJoinLock;  // guards the join of FThread and the reading of its id
+    // One of the main window's background watches, a thread on its own period that the window
+    // starts at its start and stops at its end.
     // Last: it starts once every other member exists, and is joined before they go.
     std::jthread FThread;
 };

@@ -52,5 +52,7 @@ private:
     std::atomic<int> FPolls{0};
     mutable std::mutex FPShlLock;  // guards _pshl
     QString _pshl;
+    // One of the main window's background watches: a thread per load of the history, which the
+    // window stops before the next load; its polls block in web calls.
     std::jthread FThread;  // last: joined before the members above go
 };

@@ -42,5 +42,7 @@ private:
     std::atomic<bool> FStopped{false};
     std::atomic<int> FSteps{0};
     std::chrono::milliseconds sleepSecs{0};  // touched by the thread only
+    // One of the main window's background watches, each a thread on its own period that the
+    // window starts and stops; this one also keeps its own user-database connection.
     std::jthread FThread;  // last: joined before the members above go
 };

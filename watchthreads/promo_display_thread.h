@@ -44,5 +44,7 @@ private:
     std::atomic<bool> FStopped{false};
     std::atomic<int> FPasses{0};
     std::atomic<int> FWaits{0};
+    // One of the main window's background watches, a thread on its own long period that the
+    // window starts and stops; each pass waits for the main thread.
     std::jthread FThread;  // last: joined before the members above go
 };

@@ -47,5 +47,7 @@ private:
     std::atomic<bool> FStopped{false};
     std::atomic<int> FWaits{0};
     std::atomic<int> FFetches{0};
+    // One of the main window's background watches, a thread on its own period that the window
+    // starts and stops; its fetch blocks in a web call.
     std::jthread FThread;  // last: joined before the members above go
 };

@@ -35,5 +35,7 @@ private:
     MainFormHandle<IStatusRole> FWindow;
     std::function<void()> FEnded;
     std::atomic<bool> FFinished{false};
+    // The refresh's own thread, one per showing of the window: its steps are paced apart so that
+    // the window draws between them, and it ends by itself.
     std::jthread FThread;
 };
