@@ -57,6 +57,11 @@ public:
     // when the server's uid is not admitted, or on failure; errorText() says why. The owner's
     // thread, never an event handler of this client.
     bool connect(const QString& pipeName, std::chrono::milliseconds timeout);
+    // connect() to a pipe its server may not have made yet, tried again every 100 ms until `wait`
+    // passed or `stopped` says so: a pipe is a socket in the abstract namespace, with no file
+    // whose creation a watch of a folder could report. errorText() says why the last try failed.
+    bool connectOnceServed(const QString& pipeName, std::chrono::milliseconds wait,
+                           const std::function<bool()>& stopped = {});
     bool isConnected() const;
     QString errorText() const;
     // Who serves the connected pipe; none when not connected. Any thread.

@@ -105,15 +105,9 @@ bool CompanionRunner::connectMainPipe() {
                    .disconnected = [this] { FMainPipeClosed = true; }},
         .log = [this](const QString& text) { FRecords.log(text); }});
     const QString pipeName = QStringLiteral("clientremotepipeipworks%1").arg(FLine.mainPid);
-    const auto deadline = Clock::now() + kConnectWait;
-    while (!FClient->connect(pipeName, 1s)) {
-        if (Clock::now() >= deadline || stopRequested) {
-            FRecords.log(QStringLiteral("[companion] cannot connect to ") + pipeName + QStringLiteral(": ") + FClient->errorText());
-            return false;
-        }
-        // Nothing to wait on: the main program's pipe does not exist yet, and a pipe is a socket in
-        // the abstract namespace, with no file whose creation a watch of a folder could see.
-        std::this_thread::sleep_for(100ms);
+    if (!FClient->connectOnceServed(pipeName, kConnectWait, [this] { return bool(stopRequested); })) {
+        FRecords.log(QStringLiteral("[companion] cannot connect to ") + pipeName + QStringLiteral(": ") + FClient->errorText());
+        return false;
     }
     FRecords.log(QStringLiteral("[companion] connected to ") + pipeName);
     return true;

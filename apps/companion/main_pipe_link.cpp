@@ -4,7 +4,6 @@
 #include "platform/pipe_client.h"
 
 #include <QTimer>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -44,17 +43,11 @@ MainPipeLink::~MainPipeLink() { FClient.reset(); }
 
 bool MainPipeLink::connect(qint64 mainPid, std::chrono::milliseconds wait) {
     const QString pipeName = QStringLiteral("clientremotepipeipworks%1").arg(mainPid);
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!FClient->connect(pipeName, 1s)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            GF_WriteLog(QStringLiteral("[MainPipeLink.connect] cannot connect to ") + pipeName + QStringLiteral(": ") +
-                            FClient->errorText(),
-                        true);
-            return false;
-        }
-        // Nothing to wait on: the main program's pipe does not exist yet, and a pipe is a socket in
-        // the abstract namespace, with no file whose creation a watch of a folder could see.
-        std::this_thread::sleep_for(100ms);
+    if (!FClient->connectOnceServed(pipeName, wait)) {
+        GF_WriteLog(QStringLiteral("[MainPipeLink.connect] cannot connect to ") + pipeName + QStringLiteral(": ") +
+                        FClient->errorText(),
+                    true);
+        return false;
     }
     return true;
 }

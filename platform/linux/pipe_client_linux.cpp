@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -199,6 +200,17 @@ bool PipeClient::connect(const QString& pipeName, std::chrono::milliseconds time
         if (d->options.events.connected)
             d->options.events.connected();
     });
+    return true;
+}
+
+bool PipeClient::connectOnceServed(const QString& pipeName, std::chrono::milliseconds wait,
+                                   const std::function<bool()>& stopped) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!connect(pipeName, std::chrono::seconds(1))) {
+        if (std::chrono::steady_clock::now() >= deadline || (stopped && stopped()))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     return true;
 }
 

@@ -219,3 +219,30 @@ TEST(PipeClientConnects, ABusyServerIsWaitedForUntilItAcceptsOrTheLimit) {
         ::close(fd);
     DataRoots::setDataRoot(QString());
 }
+
+// A companion starts beside the main program and may ask for its pipe before the program made it.
+TEST(PipeClientConnects, APipeMadeLaterIsWaitedForUntilTheLimitOrTheStop) {
+    QTemporaryDir root;
+    DataRoots::setDataRoot(root.path());
+    const QString name = QStringLiteral("laterpipe%1").arg(::getpid());
+
+    PipeClient never;
+    EXPECT_FALSE(never.connectOnceServed(name, 300ms)) << "nobody makes it: the wait ends at its limit";
+    EXPECT_TRUE(never.errorText().contains("no pipe named")) << never.errorText().toStdString();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(never.connectOnceServed(name, 10min, [] { return true; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "a stop ends the wait";
+
+    PipeClient client;
+    std::future<bool> connecting = std::async(std::launch::async, [&] { return client.connectOnceServed(name, 10min); });
+    // Lets the client find no pipe first; nothing depends on it.
+    EXPECT_EQ(connecting.wait_for(250ms), std::future_status::timeout);
+    PipeEventRecorder events;
+    PipeServer server(PipeServerOptions{.pipeName = name, .events = events.serverEvents()});
+    ASSERT_TRUE(server.listen()) << server.errorText().toStdString();
+    EXPECT_TRUE(connecting.get()) << client.errorText().toStdString();
+    EXPECT_TRUE(client.sendLine("once served").ok());
+    EXPECT_TRUE(events.waitForConnection(0));
+    client.disconnect();
+    DataRoots::setDataRoot(QString());
+}
