@@ -10,7 +10,6 @@
 #include "desktopcontrol/input/input_service.h"
 #include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/screen/screen_service.h"
-#include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"
@@ -46,14 +45,7 @@ void LogTextFailure(const TPeerTextServices& Session, const QString& Data, const
 void THostTextCall::LogFailure(const QString& Why) const { LogTextFailure(Session, Data, Why); }
 
 bool THostTextCall::SendSecured(const QString& idPeer, const QString& Text) const {
-    const TSecurePack pack{.idPeer = idPeer,
-                           .SendType = PkT_TXT,
-                           .msg_txt = Text,
-                           .CreateDataChannel = false,
-                           .msg_data = QByteArray(),
-                           .MSTimeOut = kSecureSendTimeoutMs};
-    uint64_t channel = 0;
-    return SecureSendPack(Session.Parts.Binding.SendLink(), pack, channel);
+    return Session.Parts.Binding.SendSecured(idPeer, Text);
 }
 
 namespace {

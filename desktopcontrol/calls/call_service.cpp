@@ -1,7 +1,6 @@
 #include "desktopcontrol/calls/call_service.h"
 
 #include "desktopcontrol/peer_connection_status.h"
-#include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"
@@ -167,17 +166,8 @@ std::shared_ptr<IWinViewer> CallService::CloseViewerCall(const QString& id, bool
     try {
         if (client->ContainPeer(id)) {
             try {
-                if (SendCloseMSG) {
-                    uint64_t channel = 0;
-                    SecureSendPack(FParts.Binding.SendLink(),
-                                   TSecurePack{.idPeer = id,
-                                               .SendType = PkT_TXT,
-                                               .msg_txt = kCloseCallCommand,
-                                               .CreateDataChannel = false,
-                                               .msg_data = {},
-                                               .MSTimeOut = 3000},
-                                   channel);
-                }
+                if (SendCloseMSG)
+                    FParts.Binding.SendSecured(id, kCloseCallCommand);
                 Log(QStringLiteral("[CloseCall]: Perr ") + id + QStringLiteral(" removed"));
                 if (!client->CloseCall(id, false))
                     Log(QStringLiteral("[CloseCall]: not done ") + id);

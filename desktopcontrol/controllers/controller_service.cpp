@@ -3,7 +3,6 @@
 #include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
-#include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"
@@ -71,14 +70,7 @@ void ControllerService::SetEndReason(const QString& idPeer, TControlEndReason Re
 
 bool ControllerService::Probe(const QString& idPeer) {
     try {
-        const TSecurePack pack{.idPeer = idPeer,
-                               .SendType = PkT_TXT,
-                               .msg_txt = EncodePeerMessage(peer_message::ContactProbe{}),
-                               .CreateDataChannel = false,
-                               .msg_data = QByteArray(),
-                               .MSTimeOut = kSecureSendTimeoutMs};
-        uint64_t channel = 0;
-        return SecureSendPack(FParts.Binding.SendLink(), pack, channel);
+        return FParts.Binding.SendSecured(idPeer, EncodePeerMessage(peer_message::ContactProbe{}));
     } catch (...) {
         FParts.Log.Write(QStringLiteral("[SendContactToControl] EX ") + CurrentExceptionText(), false);
         return false;
@@ -103,14 +95,7 @@ void ControllerService::SendHostInfo(const QString& idPeer) {
 
 bool ControllerService::SendRights(const QString& idPeer, bool OnlyViewing, bool ShareFiles, bool PrivateMode) {
     try {
-        const TSecurePack pack{.idPeer = idPeer,
-                               .SendType = PkT_TXT,
-                               .msg_txt = RightsMessage(OnlyViewing, ShareFiles, PrivateMode),
-                               .CreateDataChannel = false,
-                               .msg_data = QByteArray(),
-                               .MSTimeOut = kSecureSendTimeoutMs};
-        uint64_t channel = 0;
-        return SecureSendPack(FParts.Binding.SendLink(), pack, channel);
+        return FParts.Binding.SendSecured(idPeer, RightsMessage(OnlyViewing, ShareFiles, PrivateMode));
     } catch (...) {
         FParts.Log.Write(QStringLiteral("[SendRigthsToControl] :ex ") + CurrentExceptionText(), true);
         return false;

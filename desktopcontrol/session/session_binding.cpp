@@ -78,12 +78,16 @@ TSecureSendLink SessionBinding::SendLink() const {
                            [this](const QString& Line, bool Error) { FLog.Write(Line, Error); }};
 }
 
+bool SessionBinding::SendSecured(const QString& idPeer, const QString& Text) const {
+    uint64_t channel = 0;
+    return SecureSendPack(SendLink(), TSecurePack{.idPeer = idPeer, .SendType = PkT_TXT, .msg_txt = Text}, channel);
+}
+
 bool SessionBinding::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) const {
     if (Text.isEmpty())
         return false;
     try {
-        uint64_t channel = 0;
-        return SecureSendPack(SendLink(), TSecurePack{.idPeer = idPeer, .SendType = PkT_TXT, .msg_txt = Text}, channel);
+        return SendSecured(idPeer, Text);
     } catch (...) {
         FLog.Write(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), ErrorLine);
         return false;

@@ -61,6 +61,9 @@ public:
 
     // The guarded sends (secure_pack_send.h) over this binding's peers and the session's log.
     TSecureSendLink SendLink() const;
+    // A text through the guarded send (3000 ms), empty or not; false when it did not go. What
+    // throws is the caller's to log.
+    bool SendSecured(const QString& idPeer, const QString& Text) const;
     // A text command through the guarded send (3000 ms); false when it did not go, or for an
     // empty text (one the codec could not write, logged there). An exception is logged
     // "[Operation] EX ", as an error when ErrorLine is set.
