@@ -14,6 +14,9 @@ class Calls : public SessionComponentPair {
 protected:
     void SetUp() override {
         SessionComponentPair::SetUp();
+        // Only what the controller's side sends is looked at: the host's component, which would
+        // close its own end of the call on the word, hears nothing.
+        Host.Control->SetClientWebRTC(nullptr);
         Binding.BindClient(Controller.Client, [](TWebRtcClientVcl&) {}, [](TWebRtcClientVcl&, uint64_t) {});
         Rtc->ClearJournal();
     }
