@@ -4,7 +4,7 @@
 // quality, privacy and the address book (the screen, monitor, pointer and desktop state reports
 // go to the viewer screen service, viewerscreen/viewer_screen_service.h; the file manager's
 // replies to the files service, files/files_service.h). Almost every message acts on the viewer
-// the session component holds for the sender and does nothing without one. The router hands them
+// the session holds for the sender (calls/call_service.h) and does nothing without one. The router hands them
 // only what a host peer sent: a controller of this computer gets no say over this program's
 // viewers. Each handler runs on the dispatching thread; a failure is thrown to the router, which
 // logs it.
@@ -14,7 +14,7 @@
 
 class IWinViewer;
 
-// The viewer the session component holds for the sender; null without one.
+// The viewer the session holds for the sender; null without one.
 std::shared_ptr<IWinViewer> ViewerOf(const THostTextCall& Call);
 
 // Liveness, rights, closing, quality, privacy, address book (controller_text_session.cpp).

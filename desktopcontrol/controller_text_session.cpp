@@ -3,7 +3,9 @@
 #include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/viewerscreen/viewer_screen_service.h"
 #include "desktopcontrol/win_viewer_interface.h"
-#include "desktopcontrol/zrtc_desktop_control.h"
+#include "desktopcontrol/calls/call_service.h"
+#include "desktopcontrol/clipboard/clipboard_service.h"
+#include "desktopcontrol/session/session_event_table.h"
 #include "foundation/exception_text.h"
 #include "platform/clock.h"
 #include "transport/peer.h"
@@ -82,7 +84,7 @@ void ControllerHeartBeat(const peer_message::HeartBeat& Message, const THostText
 }
 
 void ControllerLivenessProbe(const peer_message::ContactProbe&, const THostTextCall& Call) {
-    Call.Control.ResponceContactToHost(Call.Id);
+    Call.Session.Calls.AnswerContact(Call.Id);
 }
 
 void ControllerRights(const peer_message::RightsReport& Message, const THostTextCall& Call) {
@@ -107,7 +109,7 @@ void ControllerRights(const peer_message::RightsReport& Message, const THostText
         if (withPrivacy)
             info.PrivateMode = privateMode;
     });
-    Call.Control.Events()->Raise(control_event::OnReceiveRigths{Call.Sender, !onlyViewing, shareFiles});
+    Call.Session.Parts.Events.Current()->Raise(control_event::OnReceiveRigths{Call.Sender, !onlyViewing, shareFiles});
 }
 
 void ControllerClose(const peer_message::ConnectionClosing& Message, const THostTextCall& Call) {
@@ -159,5 +161,5 @@ void ControllerLogonAnswer(const peer_message::LogonAnswer& Message, const THost
     // Only for a controller its host lets act, and only a locked session's text.
     if (Call.Sender->Info().OnlyWieving || Message.Text.isEmpty() || !Message.Locked)
         return;
-    Call.Control.SetClipboardOnLogon(Message.Text);
+    Call.Session.Clipboard.SetTextOnLogon(Message.Text);
 }

@@ -13,12 +13,12 @@
 #include <memory>
 
 class IPeer;
-class TZRTCDesktopControl;
+struct TPeerTextServices;
 
 // What a handler is handed beside its message (peer_messages.h), read once by the codec: the
-// component, the sender and the text as received.
+// session's services (peer_text_dispatch.h), the sender and the text as received.
 struct THostTextCall {
-    TZRTCDesktopControl& Control;
+    const TPeerTextServices& Session;
     const std::shared_ptr<IPeer>& Sender;
     const QString& Id;
     const QString& Data;
@@ -26,7 +26,7 @@ struct THostTextCall {
     // The client's peer of the sender; null once the client no longer holds it (the peer left
     // while its text waited).
     std::shared_ptr<IPeer> HeldPeer() const;
-    // A line of the component's log (debug only unless Error).
+    // A line of the session's log (debug only unless Error).
     void Log(const QString& Line, bool Error = false) const;
     // The handler failed: an error line with (a bounded part of) the text received.
     void LogFailure(const QString& Why) const;

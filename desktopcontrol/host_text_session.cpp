@@ -2,15 +2,19 @@
 // the host itself, its request to restart a frozen stream, and its requests to the host program.
 #include "desktopcontrol/host_text_handlers.h"
 
+#include "desktopcontrol/controllers/controller_service.h"
 #include "desktopcontrol/host_status_messages.h"
-#include "desktopcontrol/zrtc_desktop_control.h"
+#include "desktopcontrol/input/input_service.h"
+#include "desktopcontrol/peer_text_dispatch.h"
+#include "desktopcontrol/screen/screen_service.h"
+#include "desktopcontrol/session/session_event_table.h"
 #include "foundation/session_desktop_tests.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
 #include "transport/protocol/peer_codec.h"
 
 void HostImAlive(const peer_message::HeartBeatAnswer&, const THostTextCall& Call) {
-    Call.Control.Controllers().SetAlive(Call.Id);
+    Call.Session.Controllers.SetAlive(Call.Id);
 }
 
 void HostRightsRequest(const peer_message::RightsRequest&, const THostTextCall& Call) {
@@ -19,7 +23,7 @@ void HostRightsRequest(const peer_message::RightsRequest&, const THostTextCall& 
         return;
     Call.Log(QStringLiteral("[ClientWebRTCReceiveData] GC_RERIGHTS sending rights to control ") + Call.Id);
     const TPeerInfo rights = Call.Sender->Info();
-    if (!Call.Control.SendRigthsToControl(Call.Id, rights.OnlyWieving, rights.ShareFiles, rights.PrivateMode))
+    if (!Call.Session.Controllers.SendRights(Call.Id, rights.OnlyWieving, rights.ShareFiles, rights.PrivateMode))
         Call.Log(QStringLiteral("[ClientWebRTCOnStatusChanged] SENDING FAILS "));
 }
 
@@ -33,17 +37,17 @@ void HostGUIStateRequest(const peer_message::DesktopStateRequest&, const THostTe
 }
 
 void HostRestartStreaming(const peer_message::StreamRestartRequest&, const THostTextCall& Call) {
-    Call.Control.RestartStreaming();
+    Call.Session.Screen.RestartStreaming();
 }
 
 void HostAnswerInfoRequest(const peer_message::HostInfoRequest&, const THostTextCall& Call) {
-    Call.Control.SendHostInfo(Call.Id);
+    Call.Session.Controllers.SendHostInfo(Call.Id);
 }
 
 namespace {
 
 void RaiseProgramRequest(const THostTextCall& Call, const QString& Message) {
-    Call.Control.Events()->Raise(control_event::OnReceiveCMDAppMessage{Call.Id, Message});
+    Call.Session.Parts.Events.Current()->Raise(control_event::OnReceiveCMDAppMessage{Call.Id, Message});
 }
 
 }  // namespace
@@ -51,8 +55,8 @@ void RaiseProgramRequest(const THostTextCall& Call, const QString& Message) {
 void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& Call) {
     const QString& request = Message.Request;
     if (request == QLatin1String("CCall")) {
-        Call.Control.Controllers().SetEndReason(Call.Id, TControlEndReason::ControllerLeft);
-        Call.Control.ReqCloseCall(Call.Id);
+        Call.Session.Controllers.SetEndReason(Call.Id, TControlEndReason::ControllerLeft);
+        Call.Session.CloseControllerCall(Call.Id);
         return;
     }
     if (request == QLatin1String("CInvCon")) {
@@ -74,12 +78,12 @@ void HostExec(const peer_message::ProgramRequest& Message, const THostTextCall& 
 
 void HostTypeText(const peer_message::TypeTextRequest& Message, const THostTextCall& Call) {
     if (!Message.Value.isEmpty())
-        Call.Control.TypeOnDesktop(Message.Value);
+        Call.Session.Input.TypeText(Message.Value);
 }
 
 void HostLogonQuestion(const peer_message::LogonQuestion& Message, const THostTextCall& Call) {
     // An unlocked session is not answered.
-    if (Call.Sender->Info().OnlyWieving || Message.Text.isEmpty() || !Call.Control.SessionLocked())
+    if (Call.Sender->Info().OnlyWieving || Message.Text.isEmpty() || !Call.Session.SessionLocked())
         return;
     Call.SendSecured(Call.Id, EncodePeerMessage(peer_message::LogonAnswer{Message.Text, true}));
 }

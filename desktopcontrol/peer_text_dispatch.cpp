@@ -3,9 +3,20 @@
 #include "desktopcontrol/controller_text_handlers.h"
 #include "desktopcontrol/host_text_handlers.h"
 #include "desktopcontrol/printing/print_text_words.h"
-#include "desktopcontrol/zrtc_desktop_control.h"
+#include "desktopcontrol/calls/call_service.h"
+#include "desktopcontrol/clipboard/clipboard_service.h"
+#include "desktopcontrol/controllers/controller_service.h"
+#include "desktopcontrol/files/files_service.h"
+#include "desktopcontrol/input/input_service.h"
+#include "desktopcontrol/printing/printing_service.h"
+#include "desktopcontrol/screen/screen_service.h"
+#include "desktopcontrol/session/session_binding.h"
+#include "desktopcontrol/session/session_event_table.h"
+#include "desktopcontrol/session/session_log.h"
+#include "desktopcontrol/viewerscreen/viewer_screen_service.h"
 #include "desktopcontrol/zrtc_win_logon.h"
 #include "foundation/exception_text.h"
+#include "transport/file_transfer_dispatcher.h"
 #include "transport/peer_command.h"
 #include "transport/peer_gate.h"
 #include "transport/peer_interface.h"
@@ -16,26 +27,25 @@
 
 #include <optional>
 
-std::shared_ptr<IPeer> THostTextCall::HeldPeer() const { return Control.GetPeer(Id); }
+std::shared_ptr<IPeer> THostTextCall::HeldPeer() const { return Session.Parts.Binding.Peer(Id); }
 
-void THostTextCall::Log(const QString& Line, bool Error) const { Control.WriteLog(Line, Error, false); }
+void THostTextCall::Log(const QString& Line, bool Error) const { Session.Parts.Log.Write(Line, Error); }
 
 namespace {
 
 // The one error line of a received text whose handling failed: its word and length, as in the
 // line of its receipt.
-void LogTextFailure(TZRTCDesktopControl& Control, const QString& Data, const QString& Why) {
-    Control.WriteLog(QStringLiteral("[ClientWebRTCReceiveData]: (") + PeerTextForLog(Data) + QStringLiteral(") EX: ") + Why,
-                     true, false);
+void LogTextFailure(const TPeerTextServices& Session, const QString& Data, const QString& Why) {
+    Session.Parts.Log.Write(
+        QStringLiteral("[ClientWebRTCReceiveData]: (") + PeerTextForLog(Data) + QStringLiteral(") EX: ") + Why, true);
 }
 
 }  // namespace
 
-void THostTextCall::LogFailure(const QString& Why) const { LogTextFailure(Control, Data, Why); }
+void THostTextCall::LogFailure(const QString& Why) const { LogTextFailure(Session, Data, Why); }
 
 bool THostTextCall::SendSecured(const QString& idPeer, const QString& Text) const {
-    uint64_t channel = 0;
-    return Control.SecureSendPackToPeer(idPeer, PkT_TXT, Text, channel, false, QByteArray(), kSecureSendTimeoutMs);
+    return Session.Parts.Binding.SendSecured(idPeer, Text);
 }
 
 namespace {
@@ -52,96 +62,96 @@ struct TTextRouters {
     TTextRouters() {
         // The file manager's words go to the files service's host part.
         Host.on<FolderListRequest>([](const FolderListRequest& m, const THostTextCall& c) {
-                c.Control.Files().Host().ListRequested(c.Sender, c.Id, c.Data, m);
+                c.Session.Files.Host().ListRequested(c.Sender, c.Id, c.Data, m);
             })
             .on<FolderListRequestOO>([](const FolderListRequestOO& m, const THostTextCall& c) {
-                c.Control.Files().Host().ListRequestedOO(c.Sender, c.Id, m);
+                c.Session.Files.Host().ListRequestedOO(c.Sender, c.Id, m);
             })
             .on<RenameRequest>([](const RenameRequest& m, const THostTextCall& c) {
-                c.Control.Files().Host().RenameRequested(c.Sender, c.Id, m);
+                c.Session.Files.Host().RenameRequested(c.Sender, c.Id, m);
             })
             .on<DeleteRequest>([](const DeleteRequest& m, const THostTextCall& c) {
-                c.Control.Files().Host().DeleteRequested(c.Sender, c.Id, m);
+                c.Session.Files.Host().DeleteRequested(c.Sender, c.Id, m);
             })
             .on<MakeFolderRequest>([](const MakeFolderRequest& m, const THostTextCall& c) {
-                c.Control.Files().Host().MakeFolderRequested(c.Sender, c.Id, m);
+                c.Session.Files.Host().MakeFolderRequested(c.Sender, c.Id, m);
             });
         Host.on(HostAnswerInfoRequest).on(HostImAlive).on(HostRightsRequest).on(HostGUIStateRequest);
         Host.on(HostRestartStreaming).on(HostExec);
         // The clipboard's requests go to its service. A viewer's paste request ("DOSPEPASTE") is
         // reported with the same format word as the host's own "ACSPEPASTE": the program reads both alike.
         Host.on<ClipboardRequest>([](const ClipboardRequest&, const THostTextCall& c) {
-                c.Control.Clipboard().TextRequested(c.Sender, c.Id);
+                c.Session.Clipboard.TextRequested(c.Sender, c.Id);
             })
             .on<ClipboardFilesRequest>([](const ClipboardFilesRequest&, const THostTextCall& c) {
-                c.Control.Clipboard().FilesRequested(c.Id);
+                c.Session.Clipboard.FilesRequested(c.Id);
             })
             .on<ClipboardReadRequest>([](const ClipboardReadRequest&, const THostTextCall& c) {
-                c.Control.Clipboard().RaiseRequest(c.Sender, c.Id, QStringLiteral("READ"));
+                c.Session.Clipboard.RaiseRequest(c.Sender, c.Id, QStringLiteral("READ"));
             })
             .on<SpecialPasteRequest>([](const SpecialPasteRequest&, const THostTextCall& c) {
-                c.Control.Clipboard().RaiseRequest(c.Sender, c.Id, QStringLiteral("ACSPEPASTE"));
+                c.Session.Clipboard.RaiseRequest(c.Sender, c.Id, QStringLiteral("ACSPEPASTE"));
             });
         Host.on(HostTypeText).on(HostLogonQuestion);
         // The screen's words (monitors, display modes, quality, privacy) go to its service.
         Host.on<ActiveMonitorChoice>([](const ActiveMonitorChoice& m, const THostTextCall& c) {
-                c.Control.Screen().MonitorChosen(m);
+                c.Session.Screen.MonitorChosen(m);
             })
             .on<MonitorPower>([](const MonitorPower& m, const THostTextCall& c) {
-                c.Control.Screen().SetLocalMonitorPower(m.Off);
+                c.Session.Screen.SetLocalMonitorPower(m.Off);
             })
             .on<ScreenRequest>([](const ScreenRequest& m, const THostTextCall& c) {
-                c.Control.Screen().SendScreenInfo(c.Id, m, c.Control.RemoteDesktopSession());
+                c.Session.Screen.SendScreenInfo(c.Id, m, c.Session.RemoteDesktopSession);
             })
             .on<MonitorModesRequest>([](const MonitorModesRequest&, const THostTextCall& c) {
-                c.Control.Screen().SendModesIfAllowed(c.Id);
+                c.Session.Screen.SendModesIfAllowed(c.Id);
             })
             .on<DisplayModeChoice>([](const DisplayModeChoice& m, const THostTextCall& c) {
-                c.Control.Screen().DisplayModeChosen(m);
+                c.Session.Screen.DisplayModeChosen(m);
             })
             .on<VideoQualityChoice>([](const VideoQualityChoice& m, const THostTextCall& c) {
-                c.Control.Screen().QualityChosen(c.Id, m);
+                c.Session.Screen.QualityChosen(c.Id, m);
             })
             .on<PrivacyScreenRequest>([](const PrivacyScreenRequest& m, const THostTextCall& c) {
-                c.Control.Screen().PrivacyRequested(c.Sender, c.Id, m);
+                c.Session.Screen.PrivacyRequested(c.Sender, c.Id, m);
             });
         Controller.on(ControllerLivenessProbe);
         Controller.on(ControllerHeartBeat).on(ControllerRights).on(ControllerClose);
         Controller.on(ControllerVideoQuality).on(ControllerPrivateMode);
         // A host's screen, monitor, pointer and desktop reports go to the viewer screen service.
         Controller.on<ActiveMonitorChanging>([](const ActiveMonitorChanging&, const THostTextCall& c) {
-                      c.Control.ViewerScreen().MonitorChangingTold(c.Id);
+                      c.Session.ViewerScreen.MonitorChangingTold(c.Id);
                   })
             .on<ScreenInfo>([](const ScreenInfo& m, const THostTextCall& c) {
-                c.Control.ViewerScreen().ScreenInfoTold(c.Id, m);
+                c.Session.ViewerScreen.ScreenInfoTold(c.Id, m);
             })
             .on<MonitorModes>([](const MonitorModes& m, const THostTextCall& c) {
-                c.Control.ViewerScreen().ModesTold(c.Id, m);
+                c.Session.ViewerScreen.ModesTold(c.Id, m);
             })
             .on<MonitorsChanged>([](const MonitorsChanged& m, const THostTextCall& c) {
-                c.Control.ViewerScreen().MonitorsChangedTold(c.Id, m);
+                c.Session.ViewerScreen.MonitorsChangedTold(c.Id, m);
             })
             .on<ResolutionChanged>([](const ResolutionChanged& m, const THostTextCall& c) {
-                c.Control.ViewerScreen().ResolutionTold(c.Id, m);
+                c.Session.ViewerScreen.ResolutionTold(c.Id, m);
             })
             .on<PointerReport>([](const PointerReport& m, const THostTextCall& c) {
-                c.Control.ViewerScreen().PointerTold(c.Id, m);
+                c.Session.ViewerScreen.PointerTold(c.Id, m);
             })
             .on<DesktopState>([](const DesktopState& m, const THostTextCall& c) {
-                c.Control.ViewerScreen().ShowDesktopState(c.Id, m.Shown);
+                c.Session.ViewerScreen.ShowDesktopState(c.Id, m.Shown);
             });
         Controller.on(ControllerAddressBookRemoved);
         // The host's replies to the file manager go to the files service.
         Controller.on<FolderDeleted>([](const FolderDeleted& m, const THostTextCall& c) {
-                      c.Control.Files().FolderDeletedTold(c.Id, m);
+                      c.Session.Files.FolderDeletedTold(c.Id, m);
                   })
             .on<FilesDeleted>([](const FilesDeleted& m, const THostTextCall& c) {
-                c.Control.Files().FilesDeletedTold(c.Id, m);
+                c.Session.Files.FilesDeletedTold(c.Id, m);
             })
             .on<FolderCreated>([](const FolderCreated& m, const THostTextCall& c) {
-                c.Control.Files().FolderCreatedTold(c.Id, m);
+                c.Session.Files.FolderCreatedTold(c.Id, m);
             })
-            .on<DropFolder>([](const DropFolder& m, const THostTextCall& c) { c.Control.Files().DropPathTold(c.Id, m); });
+            .on<DropFolder>([](const DropFolder& m, const THostTextCall& c) { c.Session.Files.DropPathTold(c.Id, m); });
         Controller.on(ControllerLogonAnswer);
         for (TTextRouter* router : {&Host, &Controller})
             router->on(PrintOfferReceived).on(PrintChunkRequested).on(PrintJobsDroppedByPeer).on(PrintEndReceived);
@@ -156,9 +166,9 @@ TTextRouters& Routers() {
     return routers;
 }
 
-void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
+void RaiseContact(const TPeerTextServices& Session, const QString& Id) {
     try {
-        Control.Events()->Raise(control_event::OnPeerEvent{Id, TPerrEvent::TPE_Msg});
+        Session.Parts.Events.Current()->Raise(control_event::OnPeerEvent{Id, TPerrEvent::TPE_Msg});
     } catch (...) {
         // The program's liveness note failed; nothing for the peer to learn of it. Raised per
         // message, so each kind of failure is written once.
@@ -170,39 +180,39 @@ void RaiseContact(TZRTCDesktopControl& Control, const QString& Id) {
 // its word and length only, since its fields may be a password (CLogin) or a typed text; its
 // handling guarded, then the contact event when Handle says so (returns true) or fails.
 template <class Handle>
-void HandleReceivedText(TZRTCDesktopControl& Control, const QString& Id, const QString& Data, const PeerDecoded& Decoded,
-                        Handle&& Run) {
+void HandleReceivedText(const TPeerTextServices& Session, const QString& Id, const QString& Data,
+                        const PeerDecoded& Decoded, Handle&& Run) {
     bool contact = true;
     try {
         ZRTCWinLogon::AttachToInputDesktop();
-        Control.WriteLog((Decoded.Json ? QStringLiteral("[ClientWebRTCReceiveDataJSON] ")
-                                       : QStringLiteral("[ClientWebRTCReceiveData]: ")) +
-                             Id + QLatin1Char(' ') + PeerTextForLog(Data, Decoded),
-                         false, false);
+        Session.Parts.Log.Write((Decoded.Json ? QStringLiteral("[ClientWebRTCReceiveDataJSON] ")
+                                              : QStringLiteral("[ClientWebRTCReceiveData]: ")) +
+                                    Id + QLatin1Char(' ') + PeerTextForLog(Data, Decoded),
+                                false);
         contact = Run();
     } catch (...) {
-        LogTextFailure(Control, Data, CurrentExceptionText());
+        LogTextFailure(Session, Data, CurrentExceptionText());
         contact = true;
     }
     if (contact)
-        RaiseContact(Control, Id);
+        RaiseContact(Session, Id);
 }
 
 }  // namespace
 
-bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
-    return DispatchPeerMessage(Control, Sender, Data, DecodePeerText(Data));
+bool DispatchPeerMessage(const TPeerTextServices& Session, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+    return DispatchPeerMessage(Session, Sender, Data, DecodePeerText(Data));
 }
 
-bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data,
+bool DispatchPeerMessage(const TPeerTextServices& Session, const std::shared_ptr<IPeer>& Sender, const QString& Data,
                          const PeerDecoded& decoded) {
     if (!Sender)
         return false;
     if (!decoded.ok() && decoded.Error != PeerDecodeError::Malformed)
         return false;
     const QString id = Sender->GetIdPeer();
-    HandleReceivedText(Control, id, Data, decoded, [&] {
-        const THostTextCall call{Control, Sender, id, Data};
+    HandleReceivedText(Session, id, Data, decoded, [&] {
+        const THostTextCall call{Session, Sender, id, Data};
         const PeerStanding standing = PeerGate::StandingOf(*Sender);
         TTextRouter& router = Routers().For(standing);
         // The JSON commands never raised the contact event, not even when they failed.
@@ -216,10 +226,10 @@ bool DispatchPeerMessage(TZRTCDesktopControl& Control, const std::shared_ptr<IPe
     return true;
 }
 
-void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+void DispatchPeerTextCommand(const TPeerTextServices& Session, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
     if (!Sender)
         return;
-    HandleReceivedText(Control, Sender->GetIdPeer(), Data, PeerDecoded{}, [&] {
+    HandleReceivedText(Session, Sender->GetIdPeer(), Data, PeerDecoded{}, [&] {
         // A transfer word that reached this far (no engine took it), a word of no kind, no
         // command at all: nothing to do, only the contact event as the word's table marks it
         // (always for a word no table has).
@@ -229,5 +239,51 @@ void DispatchPeerTextCommand(TZRTCDesktopControl& Control, const std::shared_ptr
         if (const TPeerTextVocabularyEntry* entry = FindPeerTextWord(command->Word()))
             return entry->Contact;
         return PeerCommandVerbRaisesContact(command->Word()).value_or(true);
+    });
+}
+
+// --- Receiving -----------------------------------------------------------------------------------
+
+QString PeerJSONText(const nlohmann::ordered_json& JSON) {
+    return QString::fromStdString(JSON.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+void ReceivePeerText(const TPeerTextServices& Session, const std::shared_ptr<IPeer>& Sender, const QString& Data) {
+    if (!Sender)
+        return;
+    SessionLog& log = Session.Parts.Log;
+    log.Received("ClientWebRTCReceiveData", Sender, Data.size());
+    log.Guarded("ClientWebRTCReceiveData", [&] {
+        // A kind of the peer protocol is read once, by its codec, and never tried as a transfer
+        // command or as JSON.
+        const PeerDecoded decoded = DecodePeerText(Data);
+        if (DispatchPeerMessage(Session, Sender, Data, decoded))
+            return;
+        bool transfer = false;
+        Session.WithTransferDispatcher(
+            [&](FileTransferDispatcher& dispatcher) { transfer = dispatcher.HandleText(Sender->GetIdPeer(), Data); });
+        if (transfer)
+            return;
+        // A JSON object of no command this side takes: nothing, not even the contact event.
+        if (decoded.Json) {
+            log.Received("ClientWebRTCReceiveDataJSON", Sender, Data.size());
+            return;
+        }
+        DispatchPeerTextCommand(Session, Sender, Data);
+    });
+}
+
+void ReceivePeerJSON(const TPeerTextServices& Session, const std::shared_ptr<IPeer>& Sender,
+                     const nlohmann::ordered_json& JSON) {
+    if (!Sender)
+        return;
+    Session.Parts.Log.Guarded("ClientWebRTCReceiveDataJSON", [&] {
+        const QString text = PeerJSONText(JSON);
+        Session.Parts.Log.Received("ClientWebRTCReceiveDataJSON", Sender, text.size());
+        if (DispatchPeerMessage(Session, Sender, text))
+            return;
+        // A file-transfer command handed here directly.
+        Session.WithTransferDispatcher(
+            [&](FileTransferDispatcher& dispatcher) { dispatcher.HandleText(Sender->GetIdPeer(), text); });
     });
 }

@@ -1,7 +1,12 @@
+// The session component's home: its creation and the wiring of its services, the binding of the
+// client and the engine, the hand-off of peer work off the main thread, and its own settings. What
+// a peer's message asks for is done by the services and the routers it hands it to.
 #include "desktopcontrol/zrtc_desktop_control.h"
 
 #include "desktopcontrol/desktop_control_ref.h"
 #include "desktopcontrol/files/file_list_packets.h"
+#include "desktopcontrol/main_thread_check.h"
+#include "desktopcontrol/one_shot_threads.h"
 #include "desktopcontrol/printing/print_relay.h"
 #include "desktopcontrol/video_rec_class.h"
 #include "desktopcontrol/zrtc_win_logon.h"
@@ -11,6 +16,7 @@
 #include "foundation/program_version.h"
 #include "foundation/session_desktop_tests.h"
 #include "platform/display_configuration.h"
+#include "transport/file_transfer_dispatcher.h"
 #include "transport/peer_interface.h"
 #include "transport/webrtc_client_vcl.h"
 #include "transport/zrtc_file_transfer.h"
@@ -34,7 +40,10 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
               {.Controllers = [this] { return FControllers.Registry().ToArray(); },
                .StartCursorFeed =
                    [this](TaskGroup& Owner) { return TTHSendMouseCursorInfo::Create(weak_from_this(), Owner); }}),
-      FFiles(Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); },
+      FCalls(Parts(), {.AdmitController = [this](const IControlPCPtr& Control) { FControllers.Admit(Control); },
+                       .InStreaming = [this] { return FScreen.InStreaming(); },
+                       .StartStreaming = [this](int32_t Monitor) { FScreen.StartStreaming(Monitor); }}),
+      FFiles(Parts(), {.Viewer = [this](const QString& idHost) { return FCalls.Viewer(idHost); },
                        .Stopping = [this] { return FScreen.StopRequested(); },
                        .WithDispatcher =
                            [this](const std::function<void(FileTransferDispatcher&)>& Use) {
@@ -55,7 +64,24 @@ TZRTCDesktopControl::TZRTCDesktopControl(TServices Services)
                                  StopStreaming();
                                  // Keys the controllers left down would stay down for the host's user.
                                  FInput.ReleaseHeldKeys();
-                             }}) {}
+                             }}),
+      FText{.Parts = Parts(),
+            .Screen = FScreen,
+            .ViewerScreen = FViewerScreen,
+            .Files = FFiles,
+            .Clipboard = FClipboard,
+            .Controllers = FControllers,
+            .Calls = FCalls,
+            .Input = FInput,
+            .Printing = FPrinting,
+            .RemoteDesktopSession = FRemoteDesktopSession,
+            .SessionLocked = [this] { return SessionLocked(); },
+            // The facade's own ReqCloseCall: the routers run off the main thread, but the rule
+            // that a close (it may wait for the main thread) never runs there lives in one place.
+            .CloseControllerCall = [this](const QString& idPeer) { ReqCloseCall(idPeer); },
+            .WithTransferDispatcher = [this](const std::function<void(FileTransferDispatcher&)>& Use) {
+                return WithFileTransferDispatcher(Use);
+            }} {}
 
 std::shared_ptr<TZRTCDesktopControl> TZRTCDesktopControl::Create(TServices Services) {
     std::shared_ptr<TZRTCDesktopControl> control(new TZRTCDesktopControl(std::move(Services)));
@@ -89,7 +115,7 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
         GF_WriteLog(QStringLiteral("[TZRTCDesktopControl.Destroy] EX ") + CurrentExceptionText(), true);
     }
     FControllers.MarkAllDisconnected();
-    RemoveAllViewers(true);
+    FCalls.RemoveAllViewers();
     FControllers.Clear();
     FPrinting.RemoveAll();
     if (FVideRecorderDLLLoaded.load())
@@ -97,14 +123,82 @@ TZRTCDesktopControl::~TZRTCDesktopControl() {
     FLog.Close(std::chrono::milliseconds(2000));
 }
 
-// --- Events ----------------------------------------------------------------------------------
+// --- Binding the client ----------------------------------------------------------------------
+// Every kind of received message (one router) and the frame and status events go to the
+// component's handlers. Each hooked handler holds the component weakly and the number of its
+// binding; it does nothing once the component is gone or another binding (or none) is current.
 
-TZRTCDesktopControlEventsPtr TZRTCDesktopControl::Events() const { return FEventTable.Current(); }
+void TZRTCDesktopControl::SetClientWebRTC(const std::shared_ptr<TWebRtcClientVcl>& Value) {
+    Guarded("SetClientWebRTC", [&] {
+        FBound.BindClient(Value, &TZRTCDesktopControl::UnhookClient,
+                          [this](TWebRtcClientVcl& Client, uint64_t Binding) { HookClient(Client, Binding); });
+    });
+}
 
-void TZRTCDesktopControl::SetEvents(const TZRTCDesktopControlEvents& Events) { FEventTable.Set(Events); }
+void TZRTCDesktopControl::HookClient(TWebRtcClientVcl& Client, uint64_t Binding) {
+    // Each handler locks the component first and then compares the binding numbers: one that
+    // an event took before a rebinding or before the destruction finds nothing to call.
+    const std::weak_ptr<TZRTCDesktopControl> weak = weak_from_this();
+    auto bind = [&](auto handler) {
+        return [weak, Binding, handler](auto&&... args) {
+            const std::shared_ptr<TZRTCDesktopControl> control = weak.lock();
+            if (!control || !control->FBound.IsCurrent(Binding))
+                return;
+            handler(*control, std::forward<decltype(args)>(args)...);
+        };
+    };
+    // Every kind of received message to the component's handler of it; the library's dispatch
+    // thread of the sending peer runs each (data_channel_router.h).
+    using C = TZRTCDesktopControl;
+    // A kind whose payload is its bytes alone goes to the member that takes them.
+    auto bytes = [&](void (C::*Handler)(const TPeerRef&, const QByteArray&)) {
+        return bind([Handler](C& c, const TPeerRef& s, const auto& m) { (c.*Handler)(s, m.Data); });
+    };
+    auto router = std::make_shared<DataChannelRouter>();
+    router->on<received::Text>(bind([](C& c, const TPeerRef& s, const received::Text& m) {
+              c.ClientWebRTCReceiveData(s, m.Data);
+          }))
+        .on<received::FileChunk>(bytes(&C::ClientWebRTCReceiveDataByte))
+        .on<received::FilesList>(bytes(&C::ClientWebRTCReceiveFilesList))
+        .on<received::FilesToDelete>(bytes(&C::ClientWebRTCReceiveFilesToDelete))
+        .on<received::FilesDeleted>(bytes(&C::ClientWebRTCReceiveFilesDeleted))
+        .on<received::FilesToSend>(bytes(&C::ClientWebRTCReceiveFilesToSend))
+        .on<received::FilesListOO>(bind([](C& c, const TPeerRef& s, const received::FilesListOO& m) {
+            c.ClientWebRTCReceiveFilesListFOO(s, m.ListType, m.Data);
+        }))
+        .on<received::DesktopEvent>(bind([](C& c, const TPeerRef& s, const received::DesktopEvent& m) {
+            c.FInput.Received(s, m.Data);
+        }))
+        .on<received::Clipboard>(bind([](C& c, const TPeerRef& s, const received::Clipboard& m) {
+            c.FClipboard.ReceivedText(s, m.Data);
+        }))
+        .on<received::ClipboardFiles>(bind([](C& c, const TPeerRef& s, const received::ClipboardFiles& m) {
+            c.FClipboard.ReceivedFiles(s, m.Data);
+        }))
+        .on<received::Chat>(bind([](C& c, const TPeerRef& s, const received::Chat& m) { c.FChat.Received(s, m.Data); }))
+        .on<received::PointerIcon>(bytes(&C::ClientWebRTCReceiveCustomScreenIcon))
+        .on<received::PrintChunk>(bind([](C& c, const TPeerRef& s, const received::PrintChunk& m) {
+            const TPrintChunk& p = m.Chunk;
+            c.ClientWebRTCReceiveFileToPrint(s, p.IdFile, p.Chunk, p.NumChunk, p.ChunkSize, p.Checksum, p.Data);
+        }));
+    Client.EditEvents([&](TWebRtcClientEvents& events) {
+        events.Received = std::move(router);
+        events.OnRenderFrame = bind([](C& c, TWebRtcClientVcl* s, bool local, bool yuv, int32_t rotation,
+                                       const QString& id, int32_t w, int32_t h) {
+            c.ClientWebRTCRenderFrame(s, local, yuv, rotation, id, w, h);
+        });
+        events.OnStatusChanged = bind([](C& c, const TPeerRef& s, TWebrtcState state) {
+            c.ClientWebRTCStatusChanged(s, state);
+        });
+    });
+}
 
-void TZRTCDesktopControl::EditEvents(const std::function<void(TZRTCDesktopControlEvents&)>& Edit) {
-    FEventTable.Edit(Edit);
+void TZRTCDesktopControl::UnhookClient(TWebRtcClientVcl& Client) {
+    Client.EditEvents([](TWebRtcClientEvents& events) {
+        events.Received = nullptr;
+        events.OnRenderFrame = nullptr;
+        events.OnStatusChanged = nullptr;
+    });
 }
 
 // --- Binding the engine ----------------------------------------------------------------------
@@ -117,14 +211,6 @@ void TZRTCDesktopControl::SetFileTransfer(const std::shared_ptr<TZRTCFileTransfe
         Value->SetDesktopControl(std::weak_ptr<ITransferSession>(weak_from_this()));
     });
 }
-
-std::shared_ptr<TZRTCFileTransfer> TZRTCDesktopControl::FileTransfer() const { return FBound.Engine(); }
-
-void TZRTCDesktopControl::UseFileTransferCalls(const std::shared_ptr<IFileTransfer>& Calls) {
-    FBound.UseEngineCalls(Calls);
-}
-
-std::shared_ptr<IFileTransfer> TZRTCDesktopControl::getFileTransfer() { return FBound.EngineCalls(); }
 
 // --- Session state ---------------------------------------------------------------------------
 
@@ -141,14 +227,13 @@ void TZRTCDesktopControl::Connect() {
         }
     }
     FConnected.store(true);
-    std::lock_guard lock(FViewersLock);
-    FDesktopViewers.clear();
+    FCalls.ForgetViewers();
 }
 
 void TZRTCDesktopControl::Disconnect() {
     FConnected.store(false);
     FControllers.MarkAllDisconnected();
-    RemoveAllViewers(false);
+    // The viewers stay: each is told its connection failed by the viewer itself.
 }
 
 int32_t TZRTCDesktopControl::GetCountPeers() {
@@ -167,38 +252,6 @@ void TZRTCDesktopControl::GetStats(const QString& id) {
     });
 }
 
-IDesktopControl::TPeerRef TZRTCDesktopControl::GetPeer(const QString& id) { return FBound.Peer(id); }
-
-std::shared_ptr<TWebRtcClientVcl> TZRTCDesktopControl::GetClientWebRTC() { return FBound.Client(); }
-
-int64_t TZRTCDesktopControl::GetDCBufferedAmount(uint64_t datachannel) {
-    int64_t amount = -2;
-    Guarded("GetDCBufferedAmount", [&] {
-        if (const auto client = GetClientWebRTC())
-            amount = client->GetDCBufferedAmount(datachannel);
-    });
-    return amount;
-}
-
-int64_t TZRTCDesktopControl::WaitDCBufferedBelow(uint64_t datachannel, int64_t limit, std::chrono::milliseconds maxWait) {
-    int64_t amount = -2;
-    Guarded("WaitDCBufferedBelow", [&] {
-        if (const auto client = GetClientWebRTC())
-            amount = client->WaitDCBufferedBelow(datachannel, limit, maxWait);
-    });
-    return amount;
-}
-
-bool TZRTCDesktopControl::GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) {
-    bool read = false;
-    Guarded("GetDcMaxSendQueueSize", [&] {
-        int32_t sent = 0, received = 0;
-        int64_t bytesSent = 0, bytesReceived = 0;
-        if (const auto client = GetClientWebRTC())
-            read = client->GetDcStatistics(datachannel, MaxSendQueueSize, sent, received, bytesSent, bytesReceived);
-    });
-    return read;
-}
 
 // --- Properties ------------------------------------------------------------------------------
 
@@ -222,8 +275,6 @@ void TZRTCDesktopControl::ApplyLogSettingsToEngine() {
     });
 }
 
-bool TZRTCDesktopControl::DrainLog(std::chrono::milliseconds limit) { return FLog.Drain(limit); }
-
 QByteArray TZRTCDesktopControl::MakePakToSendList(const QStringList& data, QChar ListType) {
     QByteArray packet;
     Guarded("MakePakToSendList", [&] { packet = FileListPacketPC(data, ListType); });
@@ -234,10 +285,6 @@ QByteArray TZRTCDesktopControl::MakePakToSendList00(const QStringList& data, QCh
     QByteArray packet;
     Guarded("MakePakToSendList00", [&] { packet = FileListPacketOO(data, ListType); });
     return packet;
-}
-
-void TZRTCDesktopControl::WriteLog(const QString& msg, bool Error, bool WriteHovewer) {
-    FLog.Write(msg, Error, WriteHovewer);
 }
 
 // --- Event raisers ---------------------------------------------------------------------------
@@ -258,8 +305,121 @@ void TZRTCDesktopControl::DoOnSendFileToPrint(const QString& idPeer, const QStri
     FPrinting.EndSent(idPeer, idFile, ending, QStringLiteral("[DoOnSendFileToPrint]: "));
 }
 
-// --- Helpers ---------------------------------------------------------------------------------
 
-void TZRTCDesktopControl::NotYet(const char* Operation) {
-    WriteLog(QStringLiteral("[%1] not handled by this build").arg(QLatin1String(Operation)), false, false);
+// --- Peer work off the main thread -----------------------------------------------------------
+// A peer's message does not run on the main thread: what may wait for it (a call closed, a
+// print job's end) would wait for itself. A handler that finds itself there hands its call to a
+// one-shot thread, which makes it again through the weak interface.
+
+void TZRTCDesktopControl::ClientWebRTCReceiveData(const TPeerRef& Sender, const QString& Data) {
+    if (!Sender)
+        return;
+    // Handed on to the process's task group, which the component never waits for: a command may
+    // wait for the main thread (a call closed).
+    if (IsMainThread()) {
+        StartOneShot(TTHReceiveDataThreadOLD(weak_from_this(), Sender, Data));
+        return;
+    }
+    ReceivePeerText(FText, Sender, Data);
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveDataJSON(const TPeerRef& Sender, const nlohmann::ordered_json& JSON) {
+    if (!Sender)
+        return;
+    if (IsMainThread()) {
+        StartOneShot(TTHReceiveDataThread(weak_from_this(), Sender, PeerJSONText(JSON)));
+        return;
+    }
+    ReceivePeerJSON(FText, Sender, JSON);
+}
+
+void TZRTCDesktopControl::ClientWebRTCReceiveFileToPrint(const TPeerRef& Sender, const QString& idfile, int32_t chunk,
+                                                         int32_t numchunk, int32_t ChunkSize, const QString& Checksum,
+                                                         const QByteArray& data) {
+    if (IsMainThread()) {
+        // The job's end may wait for the main thread: the process's task group runs it, which
+        // the component (destroyed on the main thread) never waits for.
+        ProcessTasks().Launch([weak = weak_from_this(), Sender, idfile, chunk, numchunk, ChunkSize, Checksum,
+                               data](std::stop_token) {
+            if (const auto control = weak.lock())
+                control->ClientWebRTCReceiveFileToPrint(Sender, idfile, chunk, numchunk, ChunkSize, Checksum, data);
+        });
+        return;
+    }
+    FPrinting.ChunkReceived(Sender, TPrintChunk{.IdFile = idfile,
+                                                .Chunk = chunk,
+                                                .NumChunk = numchunk,
+                                                .ChunkSize = ChunkSize,
+                                                .Checksum = Checksum,
+                                                .Data = data});
+}
+
+void TZRTCDesktopControl::ClientWebRTCRenderFrame(TWebRtcClientVcl* Sender, bool Local, bool YuvFrame,
+                                                  int32_t Rotation, const QString& id, int32_t width, int32_t height) {
+    if (IsMainThread()) {
+        // One thread per frame: frames handed on this way may overtake each other. The component's
+        // own group: its end waits for them, and none waits for the main thread.
+        StartOneShot(FOneShotTasks,
+                     TZRTCRenderFrameThread(weak_from_this(), {Sender, Local, YuvFrame, Rotation, id, width, height}));
+        return;
+    }
+    if (DebugOn())
+        WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] %1 %2 %3x%4").arg(id).arg(Local).arg(width).arg(height),
+                 false, false);
+    try {
+        if (Local)
+            FScreen.LocalFrame();
+        else
+            FViewerScreen.Frame(id, width, height);
+    } catch (...) {
+        WriteLog(QStringLiteral("[ClientWebRTCRenderFrame] EX: ") + CurrentExceptionText(), true, false);
+    }
+}
+
+void TZRTCDesktopControl::ReqCloseCall(const QString& id) {
+    if (!GetClientWebRTC() || id.isEmpty())
+        return;
+    // Closing may wait for the main thread (OnDeleteControl): never joined from there.
+    if (IsMainThread()) {
+        StartOneShot(TTHCloseCall(weak_from_this(), id));
+        return;
+    }
+    FControllers.CloseCall(id);
+}
+
+// --- Sending and the engine's dispatcher -----------------------------------------------------
+
+bool TZRTCDesktopControl::SecureSendPackToPeer(const QString& idPeer, TPackType SendType, const QString& msg_txt,
+                                               uint64_t& datachannel, bool CreateDataChannel,
+                                               const QByteArray& msg_data, int MSTimeOut) {
+    const TSecurePack pack{.idPeer = idPeer,
+                           .SendType = SendType,
+                           .msg_txt = msg_txt,
+                           .CreateDataChannel = CreateDataChannel,
+                           .msg_data = msg_data,
+                           .MSTimeOut = MSTimeOut};
+    return SecureSendPack(FBound.SendLink(), pack, datachannel);
+}
+
+bool TZRTCDesktopControl::WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use) {
+    // The engine is held for the message: it may be unbound meanwhile, not destroyed under it.
+    const std::shared_ptr<TZRTCFileTransfer> engine = FileTransfer();
+    if (!engine)
+        return false;
+    FileTransferDispatcher dispatcher(*engine, *this);
+    Use(dispatcher);
+    return true;
+}
+
+// --- Recorder library ------------------------------------------------------------------------
+
+void TZRTCDesktopControl::SetVideoRecorderDLLPath(const QString& path) {
+    QString error;
+    if (TVideoRecClass::InitializeWrapper(path, error)) {
+        FVideRecorderDLLLoaded.store(true);
+        return;
+    }
+    WriteLog(QStringLiteral("[TZRTCDesktopControl.SetVideoRecorderDLLPath] Error InitializeWrapper in ") + path +
+                 QStringLiteral(" : ") + error,
+             false, false);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The session component: sits between the real-time client and the rest of the program, on both
-// sides of a session. It is the facade of the session's services (input/, screen/, viewerscreen/,
-// files/, chat/, clipboard/, printing/, controllers/), which it owns, wires at its creation and
-// forwards to; the services share the parts of session/ (the log, the event table, the binding) and
-// never call back into it; what one needs of another is a function the facade hands it. The
-// messages no service takes are its own, and every send goes through one guarded routine
-// (secure_pack_send.h). The program has one, owned through std::shared_ptr by the main window;
+// sides of a session. It is the facade of the session's services (calls/, input/, screen/,
+// viewerscreen/, files/, chat/, clipboard/, printing/, controllers/), which it owns, wires at its
+// creation and forwards to; the services share the parts of session/ (the log, the event table, the
+// binding) and never call back into it; what one needs of another is a function the facade hands
+// it. A peer's texts go to the routers (peer_text_dispatch.h), which reach the services the same
+// way; every send goes through one guarded routine (secure_pack_send.h). The facade keeps the
+// binding of the client, the hand-off of peer work off the main thread and its own few settings. The program has one, owned through std::shared_ptr by the main window;
 // everything that may outlive it (worker threads, the cursor feed, the file-transfer engine,
 // viewers) holds a std::weak_ptr and skips its call once that reads empty.
 //
@@ -24,6 +25,7 @@
 // thread: a handler that finds itself there hands its call to a one-shot thread
 // (one_shot_threads.h), which calls it again through the weak interface.
 
+#include "desktopcontrol/calls/call_service.h"
 #include "desktopcontrol/chat/chat_service.h"
 #include "desktopcontrol/clipboard/clipboard_service.h"
 #include "desktopcontrol/controllers/controller_service.h"
@@ -33,6 +35,7 @@
 #include "desktopcontrol/files/files_service.h"
 #include "desktopcontrol/input/input_service.h"
 #include "desktopcontrol/input_injector.h"
+#include "desktopcontrol/peer_text_dispatch.h"
 #include "desktopcontrol/printing/printing_service.h"
 #include "desktopcontrol/screen/screen_service.h"
 #include "desktopcontrol/session/session_binding.h"
@@ -83,9 +86,9 @@ public:
     TZRTCDesktopControl& operator=(const TZRTCDesktopControl&) = delete;
 
     // --- Events ------------------------------------------------------------------------------
-    TZRTCDesktopControlEventsPtr Events() const;
-    void SetEvents(const TZRTCDesktopControlEvents& Events);
-    void EditEvents(const std::function<void(TZRTCDesktopControlEvents&)>& Edit);
+    TZRTCDesktopControlEventsPtr Events() const { return FEventTable.Current(); }
+    void SetEvents(const TZRTCDesktopControlEvents& Events) { FEventTable.Set(Events); }
+    void EditEvents(const std::function<void(TZRTCDesktopControlEvents&)>& Edit) { FEventTable.Edit(Edit); }
 
     // --- Binding -----------------------------------------------------------------------------
     // Null while nothing is bound or once the bound client is gone.
@@ -93,11 +96,11 @@ public:
     // The engine: null is ignored; otherwise the engine gets this component as its session and
     // the component's log settings. Main thread.
     void SetFileTransfer(const std::shared_ptr<TZRTCFileTransfer>& Value);
-    std::shared_ptr<TZRTCFileTransfer> FileTransfer() const;
+    std::shared_ptr<TZRTCFileTransfer> FileTransfer() const { return FBound.Engine(); }
     // What the component's own operations call (getFileTransfer): the bound engine, unless a
     // stand-in is put here (tests record the component's calls this way); null restores the
     // engine.
-    void UseFileTransferCalls(const std::shared_ptr<IFileTransfer>& Calls);
+    void UseFileTransferCalls(const std::shared_ptr<IFileTransfer>& Calls) { FBound.UseEngineCalls(Calls); }
 
     // --- Session state -----------------------------------------------------------------------
     // Loads the monitor table and, once, the standard cursors; then connected, viewers forgotten.
@@ -137,7 +140,10 @@ public:
     // A controller's text typed on this desktop, queued behind its input events. Any thread.
     void TypeOnDesktop(const QString& Text) { FInput.TypeText(Text); }
     // Whether this side's session is locked (the lock-screen question's answer).
-    bool SessionLocked() const;
+    bool SessionLocked() const {
+        QString reason;
+        return FSessionLockState(reason);
+    }
     bool DebugOn() const { return FLog.DebugOn(); }
     void SetDebugOn(bool Value) { FLog.SetDebugOn(Value); }
     // Folder of the log file, with its trailing separator.
@@ -155,14 +161,17 @@ public:
     bool SendFileControlPrinterStopped() const { return FPrinting.Stopped(); }
     QString IDControlLastAction() const { return FInput.LastActingController(); }
     // Waits at most `limit` for the log's queued lines to reach the file.
-    bool DrainLog(std::chrono::milliseconds limit);
+    bool DrainLog(std::chrono::milliseconds limit) { return FLog.Drain(limit); }
 
-    // --- Admission, streaming and closing (host side) -------------------------------------------
+    // --- Admission, streaming and closing ---------------------------------------------------------
+    // The calls and the viewers of hosts are the call service's (calls/call_service.h).
     // Registers a controlling peer (before streaming starts, so the cursor feed finds it), starts
     // streaming for the first one, then hands the peer to the client; the client's peer, or null
     // (logged "[AddPeer] EX "). Main thread.
     TPeerRef AddPeer(const QString& id, int32_t endpoint, bool isControl, int32_t AtiveMonitor,
-                     const TPeerValues& PeerValues, bool ForceCGICapture);
+                     const TPeerValues& PeerValues, bool ForceCGICapture) {
+        return FCalls.AddPeer(id, endpoint, isControl, AtiveMonitor, PeerValues, ForceCGICapture);
+    }
     // Registers (or replaces) the controller at once; OnAddControl follows on a worker thread
     // when the registry grew by one. Nothing without a bound client. Any thread.
     void AddControl(const IControlPCPtr& ControlConnected) { FControllers.Admit(ControlConnected); }
@@ -170,13 +179,17 @@ public:
     void StartStreaming(int32_t ActiveMonitor) { FScreen.StartStreaming(ActiveMonitor); }
     // Controller side: "|Exec|CCall|" when asked, the call closed, the viewer taken out (the
     // caller owns it); null without a bound client.
-    std::shared_ptr<IWinViewer> CloseViewerCall(const QString& id, bool SendCloseMSG);
+    std::shared_ptr<IWinViewer> CloseViewerCall(const QString& id, bool SendCloseMSG) {
+        return FCalls.CloseViewerCall(id, SendCloseMSG);
+    }
     // Registers the viewer of a host (controller side); false without a bound client or when the
     // id has one already. The viewer's owner gives it this component.
-    bool AddDViewer(const QString& id, const std::shared_ptr<IWinViewer>& DViewer);
-    std::shared_ptr<IWinViewer> getViewer(const QString& id);
-    int32_t getViewersCount();
-    std::shared_ptr<IWinViewer> RemoveViewer(const QString& id);
+    bool AddDViewer(const QString& id, const std::shared_ptr<IWinViewer>& DViewer) {
+        return FCalls.AddViewer(id, DViewer);
+    }
+    std::shared_ptr<IWinViewer> getViewer(const QString& id) { return FCalls.Viewer(id); }
+    int32_t getViewersCount() { return FCalls.ViewerCount(); }
+    std::shared_ptr<IWinViewer> RemoveViewer(const QString& id) { return FCalls.RemoveViewer(id); }
     // The running cursor feed, null when none; tests follow its life with it.
     std::shared_ptr<TTHSendMouseCursorInfo> CursorFeed() { return FScreen.CursorFeed(); }
 
@@ -192,7 +205,10 @@ public:
     }
     void SendPrivateModeStatusToControls(const QString& status) { FScreen.SendPrivacyStatusToControllers(status); }
     void SetLocalMonitorPower(bool Off) { FScreen.SetLocalMonitorPower(Off); }
-    bool SendRigthsToControl(const QString& id, bool OnlyWieving, bool ShareFiles, bool PrivateMode);
+    // What the host tells its controllers (controllers/controller_service.h).
+    bool SendRigthsToControl(const QString& id, bool OnlyWieving, bool ShareFiles, bool PrivateMode) {
+        return FControllers.SendRights(id, OnlyWieving, ShareFiles, PrivateMode);
+    }
     // Controller side: "|PowerOFFMon|" or "|PowerONMon|" once on the host's own channel, when the
     // client holds it (viewerscreen/viewer_screen_service.h).
     void PowerOffPeerMonitor(const QString& id, bool Off) { FViewerScreen.RequestMonitorPower(id, Off); }
@@ -205,6 +221,7 @@ public:
     ScreenService& Screen() { return FScreen; }
     ViewerScreenService& ViewerScreen() { return FViewerScreen; }
     ControllerService& Controllers() { return FControllers; }
+    CallService& Calls() { return FCalls; }
     PrintingService& Printing() { return FPrinting; }
     FilesService& Files() { return FFiles; }
 
@@ -233,11 +250,11 @@ public:
     void ClientWebRTCReceiveCliBoardHDROP(const TPeerRef& Sender, const QByteArray& Data) {
         FClipboard.ReceivedFiles(Sender, Data);
     }
-    void ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data);
+    void ClientWebRTCReceiveChatMessage(const TPeerRef& Sender, const QByteArray& Data) { FChat.Received(Sender, Data); }
     void ClientWebRTCReceiveCustomScreenIcon(const TPeerRef& Sender, const QByteArray& Data) {
         FViewerScreen.PointerImageReceived(Sender, Data);
     }
-    void ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State);
+    void ClientWebRTCStatusChanged(const TPeerRef& Sender, TWebrtcState State) { FCalls.StatusChanged(Sender, State); }
     // The file lists a peer sends, handed to the files service (files/files_service.h).
     void ClientWebRTCReceiveFilesToDelete(const TPeerRef& Sender, const QByteArray& Data) {
         FFiles.Received(Sender, QLatin1Char('R'), Data);
@@ -262,29 +279,38 @@ public:
     }
     // The liveness probe to a controller ("|ARUAL|") and its answer to a host ("|IAMAL|").
     bool SendContactToControl(const QString& idControl) { return FControllers.Probe(idControl); }
-    bool ResponceContactToHost(const QString& idHost);
+    bool ResponceContactToHost(const QString& idHost) { return FCalls.AnswerContact(idHost); }
     // "|ACSPEPASTE|" to the peer; nothing for none.
     void SendActiveSpecialPaste(const TPeerRef& Peer) { FClipboard.SendSpecialPaste(Peer); }
     // "|CLogin|" + user + "|" + password + "|" to a host the bound client holds.
-    void SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod);
+    void SendLoginCMD(const QString& idHost, const QString& Username, const QString& Passwrod) {
+        FViewerScreen.RequestLogin(idHost, Username, Passwrod);
+    }
     // The chat text as UTF-8 from a thread of its own; returns at once, the result is not told.
     // Nothing without a bound client.
-    void SendChatMessage(const QString& idDest, const QString& Msg);
+    void SendChatMessage(const QString& idDest, const QString& Msg) { FChat.Send(idDest, Msg); }
 
     // --- ITransferSession beyond IDesktopControl ----------------------------------------------
-    int64_t GetDCBufferedAmount(uint64_t datachannel) override;
-    bool GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) override;
-    int64_t WaitDCBufferedBelow(uint64_t datachannel, int64_t limit, std::chrono::milliseconds maxWait) override;
+    // The client's figures of a data channel (session/session_binding.h).
+    int64_t GetDCBufferedAmount(uint64_t datachannel) override { return FBound.BufferedAmount(datachannel); }
+    bool GetDcMaxSendQueueSize(uint64_t datachannel, int64_t& MaxSendQueueSize) override {
+        return FBound.MaxSendQueueSize(datachannel, MaxSendQueueSize);
+    }
+    int64_t WaitDCBufferedBelow(uint64_t datachannel, int64_t limit, std::chrono::milliseconds maxWait) override {
+        return FBound.WaitBufferedBelow(datachannel, limit, maxWait);
+    }
 
     // --- IDesktopControl ---------------------------------------------------------------------
     QString GetID() override { return FID; }
     QString GetPassword() override { return FPassword; }
-    TPeerRef GetPeer(const QString& id) override;
-    std::shared_ptr<IFileTransfer> getFileTransfer() override;
-    std::shared_ptr<TWebRtcClientVcl> GetClientWebRTC() override;
+    TPeerRef GetPeer(const QString& id) override { return FBound.Peer(id); }
+    std::shared_ptr<IFileTransfer> getFileTransfer() override { return FBound.EngineCalls(); }
+    std::shared_ptr<TWebRtcClientVcl> GetClientWebRTC() override { return FBound.Client(); }
     TControls& GetControls() override { return FControllers.Registry(); }
     int32_t GetActiveMonitor() override { return FScreen.StreamedMonitor(); }
-    bool ResetCalltoReconnect(const QString& id, bool SendClosingMSG) override;
+    bool ResetCalltoReconnect(const QString& id, bool SendClosingMSG) override {
+        return FCalls.ResetCallToReconnect(id, SendClosingMSG);
+    }
     bool VideRecorderDLL_Loaded() override { return FVideRecorderDLLLoaded.load(); }
     QPoint TranslateCoordinatesOnActiveMonitor(int32_t X, int32_t Y) override { return FScreen.ToDesktop(X, Y); }
     bool WriteFileChunk(const QString& idFile, const QByteArray& Buff, int32_t Chunk, TransferCaller CallerType,
@@ -326,22 +352,31 @@ public:
     void ClientWebRTCReceiveFilesList(const TPeerRef& Sender, const QByteArray& Data) override {
         FFiles.Received(Sender, QLatin1Char('L'), Data);
     }
-    void SendRotateScreen(const TPeerRef& Peer) override;
-    void SendLockToDevice(const TPeerRef& Peer) override;
-    void SendBackToDevice(const TPeerRef& Peer) override;
-    void SendRecentsToDevice(const TPeerRef& Peer) override;
-    void SendVolumeUpToDevice(const TPeerRef& Peer) override;
-    void SendVolumeDownToDevice(const TPeerRef& Peer) override;
-    void SendPowerToDevice(const TPeerRef& Peer) override;
-    void SendSettingsToDevice(const TPeerRef& Peer) override;
-    void SendHomeToDevice(const TPeerRef& Peer) override;
+    // A mobile host's buttons (viewerscreen/viewer_screen_service.h): a log line, then the word.
+    void SendRotateScreen(const TPeerRef& Peer) override { FViewerScreen.PressDeviceButton(Peer, TDeviceButton::Rotate); }
+    void SendLockToDevice(const TPeerRef& Peer) override { FViewerScreen.PressDeviceButton(Peer, TDeviceButton::Lock); }
+    void SendBackToDevice(const TPeerRef& Peer) override { FViewerScreen.PressDeviceButton(Peer, TDeviceButton::Back); }
+    void SendRecentsToDevice(const TPeerRef& Peer) override {
+        FViewerScreen.PressDeviceButton(Peer, TDeviceButton::Recents);
+    }
+    void SendVolumeUpToDevice(const TPeerRef& Peer) override {
+        FViewerScreen.PressDeviceButton(Peer, TDeviceButton::VolumeUp);
+    }
+    void SendVolumeDownToDevice(const TPeerRef& Peer) override {
+        FViewerScreen.PressDeviceButton(Peer, TDeviceButton::VolumeDown);
+    }
+    void SendPowerToDevice(const TPeerRef& Peer) override { FViewerScreen.PressDeviceButton(Peer, TDeviceButton::Power); }
+    void SendSettingsToDevice(const TPeerRef& Peer) override {
+        FViewerScreen.PressDeviceButton(Peer, TDeviceButton::Settings);
+    }
+    void SendHomeToDevice(const TPeerRef& Peer) override { FViewerScreen.PressDeviceButton(Peer, TDeviceButton::Home); }
     // With an OnPeerEvent handler: one left click where the pointer is (it finishes a drag of
     // files a controller dropped here), then the event. Without one: nothing at all.
     void DoOnPeerEvent(const QString& idPerr, TPerrEvent PeerEvent) override {
         FInput.RaisePeerEvent(idPerr, PeerEvent);
     }
     // Written only while LogActive, a log exists, and DebugOn, Error or WriteHovewer holds.
-    void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override;
+    void WriteLog(const QString& msg, bool Error, bool WriteHovewer) override { FLog.Write(msg, Error, WriteHovewer); }
     void ReqFileChunk(const QString& idDest, const QString& idFile, TransferCaller CallerType,
                       int32_t NumChunk) override {
         FFiles.Transfers().ReqFileChunk(idDest, idFile, CallerType, NumChunk);
@@ -362,10 +397,10 @@ public:
     // The controller's SetAlive; an id that is not registered changes nothing.
     void SetControlAlive(const QString& idPeer) override { FControllers.SetAlive(idPeer); }
     void SetGUIState(const QString& idPeer, bool isOn) override { FViewerScreen.ShowDesktopState(idPeer, isOn); }
-    void SendGUIStatus(const QString& idPeer) override;
+    void SendGUIStatus(const QString& idPeer) override { FControllers.SendDesktopState(idPeer); }
     void RestartStreaming() override { FScreen.RestartStreaming(); }
-    void HostCloseConnection(const QString& idPeer, TReasonsToDisconnect Reason) override;
-    void SendHostInfo(const QString& idPeer) override;
+    void HostCloseConnection(const QString& idPeer, TReasonsToDisconnect) override { FCalls.HostClosing(idPeer); }
+    void SendHostInfo(const QString& idPeer) override { FControllers.SendHostInfo(idPeer); }
     void ReqCloseCall(const QString& id) override;
     void DoOnReceiveCMDAppMessage(const QString& idPeer, const QString& MSG) override;
     void SetCursorView(const QString& idPeer, const TCursorView& View) override {
@@ -461,11 +496,15 @@ public:
     // thread waits for it there, so the main thread must not be waiting for that caller.
     QByteArray GetClibBoard() override { return FClipboard.LocalText(); }
     // The peer's own rule (device "PC", full version above 40704005); false for an unknown peer.
-    bool PeerAcceptJSON(const QString& idPeer) override;
+    bool PeerAcceptJSON(const QString& idPeer) override { return FBound.PeerAcceptsJSON(idPeer); }
     // "LogonActive" with Text = Value, only to a peer that takes JSON (else false, nothing sent).
-    bool SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) override;
+    bool SendLogonInfoStatusMessage(const QString& idPeer, const QString& Value) override {
+        return FViewerScreen.AskLogonState(idPeer, Value);
+    }
     // "SimulateInput" with Value and KeyboardLayout; false and nothing sent for an empty value.
-    bool SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) override;
+    bool SendSimulateInput(const QString& idPeer, const QString& value, const QString& KeyboardLayout) override {
+        return FViewerScreen.RequestTyping(idPeer, value, KeyboardLayout);
+    }
     std::shared_ptr<TTFileToPrint> GetFileToPrint(const QString& idFile) override { return FPrinting.Job(idFile); }
     bool AddFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override { return FPrinting.Add(FileToPrint); }
     bool EditFileToPrint(const std::shared_ptr<TTFileToPrint>& FileToPrint) override {
@@ -492,7 +531,7 @@ public:
     }
     bool GetStopAllThread() override { return FScreen.StopRequested(); }
     void StopStreaming() override { FScreen.StopStreaming(); }
-    std::shared_ptr<IWinViewer> IViewer(const QString& id) override;
+    std::shared_ptr<IWinViewer> IViewer(const QString& id) override { return FCalls.Viewer(id); }
     QByteArray MakePakToSendList(const QStringList& data, QChar ListType) override;
     QByteArray MakePakToSendList00(const QStringList& data, QChar ListType) override;
     // The list as a PC-form packet of TypeList, retried every 50 ms until it goes or the peer is
@@ -505,8 +544,6 @@ private:
     explicit TZRTCDesktopControl(TServices Services);
     // The steps of creation that need the component's own weak reference.
     void Start();
-    // An operation whose work is not built yet: logs its name (debug only).
-    void NotYet(const char* Operation);
     // Runs Body; an exception is logged "[Operation] EX " + its message, as an error.
     template <class Body>
     void Guarded(const char* Operation, Body&& body);
@@ -514,19 +551,9 @@ private:
     void HookClient(TWebRtcClientVcl& Client, uint64_t Binding);
     static void UnhookClient(TWebRtcClientVcl& Client);
     void ApplyLogSettingsToEngine();
-    void RemoveAllViewers(bool Free);
-    // A text command with the guarded send (3000 ms); an exception is logged "[Operation] EX ".
-    bool SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine);
-    // --- Peer traffic (desktop_control_received_data.cpp, desktop_control_peer_events.cpp) -----
     // The engine's dispatcher for one message: false (nothing done) without a bound engine.
     bool WithFileTransferDispatcher(const std::function<void(FileTransferDispatcher&)>& Use);
-    // The text commands beyond the file transfer and the JSON commands (the host's and the
-    // controller's vocabulary, peer_text_dispatch.h).
-    void DispatchPeerText(const TPeerRef& Sender, const QString& Data);
-    // The viewer steps of a connection state (controller side).
-    void ApplyStatusToViewer(const TPeerRef& Sender, TWebrtcState State, bool Closing);
-    // A device command: a log line naming it, then its text to the peer; nothing for none.
-    void SendDeviceCommand(const char* Operation, const TPeerRef& Peer, peer_message::DeviceButton Button);
+    using TDeviceButton = peer_message::DeviceButton::Button;
 
     const std::function<bool(QString& Reason)> FSessionLockState;
     const bool FRemoteDesktopSession;
@@ -537,9 +564,6 @@ private:
     SessionEventTable FEventTable;
     SessionBinding FBound{FLog};
     SessionParts Parts() { return SessionParts{FLog, FEventTable, FBound}; }
-
-    std::mutex FViewersLock;  // guards FDesktopViewers
-    QHash<QString, std::shared_ptr<IWinViewer>> FDesktopViewers;
 
     GuardedValue<QString> FID;
     GuardedValue<QString> FPassword;
@@ -557,8 +581,11 @@ private:
     // The screen first: the input worker maps its points with it, a last controller's removal
     // stops its stream.
     ScreenService FScreen;
+    // The calls and this side's viewers of its hosts, which the viewer screen and the files find
+    // their viewer in.
+    CallService FCalls;
     // A host's screen on this side's viewer of it.
-    ViewerScreenService FViewerScreen{Parts(), {.Viewer = [this](const QString& idHost) { return getViewer(idHost); }}};
+    ViewerScreenService FViewerScreen{Parts(), {.Viewer = [this](const QString& idHost) { return FCalls.Viewer(idHost); }}};
     // The files: a listing waiting for its peer gives up once the screen asks its workers to stop.
     FilesService FFiles;
     InputService FInput;
@@ -566,6 +593,9 @@ private:
     ClipboardService FClipboard;
     PrintingService FPrinting{Parts()};
     ControllerService FControllers;
+
+    // What the routers of a peer's texts use (peer_text_dispatch.h): after every service.
+    const TPeerTextServices FText;
 };
 
 template <class Body>

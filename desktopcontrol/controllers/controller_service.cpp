@@ -1,13 +1,14 @@
 #include "desktopcontrol/controllers/controller_service.h"
 
+#include "desktopcontrol/host_status_messages.h"
 #include "desktopcontrol/main_thread_check.h"
 #include "desktopcontrol/one_shot_threads.h"
-#include "desktopcontrol/secure_pack_send.h"
 #include "desktopcontrol/session/session_binding.h"
 #include "desktopcontrol/session/session_event_table.h"
 #include "desktopcontrol/session/session_log.h"
 #include "foundation/exception_text.h"
 #include "foundation/main_thread_call.h"
+#include "foundation/session_desktop_tests.h"
 #include "platform/clock.h"
 #include "transport/protocol/peer_codec.h"
 #include "transport/webrtc_client_vcl.h"
@@ -69,16 +70,34 @@ void ControllerService::SetEndReason(const QString& idPeer, TControlEndReason Re
 
 bool ControllerService::Probe(const QString& idPeer) {
     try {
-        const TSecurePack pack{.idPeer = idPeer,
-                               .SendType = PkT_TXT,
-                               .msg_txt = EncodePeerMessage(peer_message::ContactProbe{}),
-                               .CreateDataChannel = false,
-                               .msg_data = QByteArray(),
-                               .MSTimeOut = kSecureSendTimeoutMs};
-        uint64_t channel = 0;
-        return SecureSendPack(FParts.Binding.SendLink(), pack, channel);
+        return FParts.Binding.SendSecured(idPeer, EncodePeerMessage(peer_message::ContactProbe{}));
     } catch (...) {
         FParts.Log.Write(QStringLiteral("[SendContactToControl] EX ") + CurrentExceptionText(), false);
+        return false;
+    }
+}
+
+void ControllerService::SendDesktopState(const QString& idPeer) {
+    try {
+        bool shellRunning = false;
+        const bool desktopShown = IsInteractiveDesktopActive(shellRunning);
+        FParts.Binding.SendText("SendGUIStatus", idPeer, GUIStatusMessage(desktopShown, shellRunning), true);
+    } catch (...) {
+        FParts.Log.Write(QStringLiteral("[SendGUIStatus] EX ") + CurrentExceptionText(), true);
+    }
+}
+
+void ControllerService::SendHostInfo(const QString& idPeer) {
+    const QString text = EncodePeerMessage(peer_message::HostInfoReport{});
+    FParts.Log.Write(QStringLiteral("[SendHostInfo] : ") + text, false);
+    FParts.Binding.SendText("SendHostInfo", idPeer, text, true);
+}
+
+bool ControllerService::SendRights(const QString& idPeer, bool OnlyViewing, bool ShareFiles, bool PrivateMode) {
+    try {
+        return FParts.Binding.SendSecured(idPeer, RightsMessage(OnlyViewing, ShareFiles, PrivateMode));
+    } catch (...) {
+        FParts.Log.Write(QStringLiteral("[SendRigthsToControl] :ex ") + CurrentExceptionText(), true);
         return false;
     }
 }

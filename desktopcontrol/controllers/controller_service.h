@@ -45,6 +45,14 @@ public:
     // for up to the send's time-out. Any thread.
     bool Probe(const QString& idPeer);
 
+    // --- What the host tells a controller (text commands through the guarded send) --------------
+    // Whether this desktop is shown and its shell runs ("|GUI|"/"|NoGUI|" and "Exp"/"NoExp").
+    void SendDesktopState(const QString& idPeer);
+    // The host's own description ("HostInfo"), logged as sent.
+    void SendHostInfo(const QString& idPeer);
+    // The controller's rights ("|CORIGHTS|"); false when it did not go.
+    bool SendRights(const QString& idPeer, bool OnlyViewing, bool ShareFiles, bool PrivateMode);
+
     // The call closed by the client, with the last-connection flag when one controller is
     // registered. A controller the client held stays registered, marked disconnected, for the
     // cursor feed to remove; one it did not hold is removed here (Removed). Nothing without a

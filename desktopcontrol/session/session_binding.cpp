@@ -23,6 +23,11 @@ std::shared_ptr<IPeer> SessionBinding::Peer(const QString& id) const {
     return peer;
 }
 
+bool SessionBinding::PeerAcceptsJSON(const QString& id) const {
+    const std::shared_ptr<IPeer> peer = Peer(id);
+    return peer && peer->GetAllowJSONFileTransfer();
+}
+
 void SessionBinding::BindClient(const std::shared_ptr<TWebRtcClientVcl>& Value,
                                 const std::function<void(TWebRtcClientVcl& Previous)>& Unhook,
                                 const std::function<void(TWebRtcClientVcl& Client, uint64_t Binding)>& Hook) {
@@ -73,14 +78,47 @@ TSecureSendLink SessionBinding::SendLink() const {
                            [this](const QString& Line, bool Error) { FLog.Write(Line, Error); }};
 }
 
+bool SessionBinding::SendSecured(const QString& idPeer, const QString& Text) const {
+    uint64_t channel = 0;
+    return SecureSendPack(SendLink(), TSecurePack{.idPeer = idPeer, .SendType = PkT_TXT, .msg_txt = Text}, channel);
+}
+
 bool SessionBinding::SendText(const char* Operation, const QString& idPeer, const QString& Text, bool ErrorLine) const {
     if (Text.isEmpty())
         return false;
     try {
-        uint64_t channel = 0;
-        return SecureSendPack(SendLink(), TSecurePack{.idPeer = idPeer, .SendType = PkT_TXT, .msg_txt = Text}, channel);
+        return SendSecured(idPeer, Text);
     } catch (...) {
         FLog.Write(QStringLiteral("[%1] EX ").arg(QLatin1String(Operation)) + CurrentExceptionText(), ErrorLine);
         return false;
     }
+}
+
+int64_t SessionBinding::BufferedAmount(uint64_t DataChannel) const {
+    int64_t amount = -2;
+    FLog.Guarded("GetDCBufferedAmount", [&] {
+        if (const auto client = Client())
+            amount = client->GetDCBufferedAmount(DataChannel);
+    });
+    return amount;
+}
+
+int64_t SessionBinding::WaitBufferedBelow(uint64_t DataChannel, int64_t Limit, std::chrono::milliseconds MaxWait) const {
+    int64_t amount = -2;
+    FLog.Guarded("WaitDCBufferedBelow", [&] {
+        if (const auto client = Client())
+            amount = client->WaitDCBufferedBelow(DataChannel, Limit, MaxWait);
+    });
+    return amount;
+}
+
+bool SessionBinding::MaxSendQueueSize(uint64_t DataChannel, int64_t& Size) const {
+    bool read = false;
+    FLog.Guarded("GetDcMaxSendQueueSize", [&] {
+        int32_t sent = 0, received = 0;
+        int64_t bytesSent = 0, bytesReceived = 0;
+        if (const auto client = Client())
+            read = client->GetDcStatistics(DataChannel, Size, sent, received, bytesSent, bytesReceived);
+    });
+    return read;
 }

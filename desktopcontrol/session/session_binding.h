@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     // The client's peer of that id; null without a client or for a peer it does not hold (a
     // failing lookup is logged "[GetPeer] EX ").
     std::shared_ptr<IPeer> Peer(const QString& id) const;
+    // The peer's own rule (device "PC", full version above 40704005); false for an unknown peer.
+    bool PeerAcceptsJSON(const QString& id) const;
     // Binds Value under a new binding number (even for the same client, so that a handler of the
     // earlier binding stays dead); null unbinds. Under the binding's lock, Unhook runs for a
     // previous client that is not Value, then Hook for Value with its number.
@@ -49,8 +52,18 @@ public:
     // The session's end: no binding is current any more; what was bound, for the last unhooking.
     std::pair<std::shared_ptr<TWebRtcClientVcl>, std::shared_ptr<TZRTCFileTransfer>> Release();
 
+    // The client's figures of a data channel: its buffered amount (-2 without a client or on a
+    // failure), the same once it fell below Limit or MaxWait passed, and its send queue's bound
+    // (false when not read). A failure is logged "[GetDCBufferedAmount] EX " and so on.
+    int64_t BufferedAmount(uint64_t DataChannel) const;
+    int64_t WaitBufferedBelow(uint64_t DataChannel, int64_t Limit, std::chrono::milliseconds MaxWait) const;
+    bool MaxSendQueueSize(uint64_t DataChannel, int64_t& Size) const;
+
     // The guarded sends (secure_pack_send.h) over this binding's peers and the session's log.
     TSecureSendLink SendLink() const;
+    // A text through the guarded send (3000 ms), empty or not; false when it did not go. What
+    // throws is the caller's to log.
+    bool SendSecured(const QString& idPeer, const QString& Text) const;
     // A text command through the guarded send (3000 ms); false when it did not go, or for an
     // empty text (one the codec could not write, logged there). An exception is logged
     // "[Operation] EX ", as an error when ErrorLine is set.

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "transport/peer.h"
 #include "transport/peer_gate.h"
+#include "transport/protocol/peer_codec.h"
 
 #include <QPoint>
 #include <chrono>
@@ -23,6 +24,14 @@ const QString kScreenLogPrefix = QStringLiteral("[ClientWebRTCReceiveData]: ");
 // How long the viewer keeps its monitor change after the host's screen answer: the frames of the
 // old monitor still on their way are not taken for the new one's.
 constexpr std::chrono::milliseconds kMonitorChangeSettle{150};
+
+// The facade's operation of each button, in the order of DeviceButton::Button: the log line and
+// the send's failure line name it.
+constexpr const char* kDeviceButtonOperations[] = {"SendRotateScreen",      "SendLockToDevice",  "SendBackToDevice",
+                                                   "SendRecentsToDevice",   "SendVolumeUpToDevice",
+                                                   "SendVolumeDownToDevice", "SendPowerToDevice", "SendSettingsToDevice",
+                                                   "SendHomeToDevice"};
+static_assert(std::size(kDeviceButtonOperations) == peer_message::DeviceButton::Words.size());
 
 QString SizeText(int32_t Width, int32_t Height) {
     return QString::number(Width) + QLatin1Char('x') + QString::number(Height);
@@ -304,4 +313,35 @@ void ViewerScreenService::RequestMonitorPower(const QString& idHost, bool Off) {
         if (const TPeerRef peer = FParts.Binding.Peer(idHost))
             peer->SendDataToPeer(Off ? kPowerOffMonitorMessage : kPowerOnMonitorMessage);
     });
+}
+
+void ViewerScreenService::PressDeviceButton(const TPeerRef& Host, peer_message::DeviceButton::Button Button) {
+    if (!Host)
+        return;
+    const peer_message::DeviceButton message{Button};
+    const char* operation = kDeviceButtonOperations[message.WordIndex()];
+    const QString text = EncodePeerMessage(message);
+    Log(QStringLiteral("[%1] ").arg(QLatin1String(operation)) + text);
+    FParts.Binding.SendText(operation, Host->GetIdPeer(), text, true);
+}
+
+void ViewerScreenService::RequestLogin(const QString& idHost, const QString& UserName, const QString& Password) {
+    if (!FParts.Binding.Client() || !FParts.Binding.Peer(idHost))
+        return;
+    FParts.Binding.SendText("SendLoginCMD", idHost, EncodePeerMessage(peer_message::LoginRequest{UserName, Password}),
+                            true);
+}
+
+bool ViewerScreenService::RequestTyping(const QString& idHost, const QString& Text, const QString& KeyboardLayout) {
+    if (Text.isEmpty())
+        return false;
+    return FParts.Binding.SendText("SendSimulateInput", idHost,
+                                   EncodePeerMessage(peer_message::TypeTextRequest{Text, KeyboardLayout}), true);
+}
+
+bool ViewerScreenService::AskLogonState(const QString& idHost, const QString& Value) {
+    if (!FParts.Binding.PeerAcceptsJSON(idHost))
+        return false;
+    return FParts.Binding.SendText("SendLogonInfoStatusMessage", idHost,
+                                   EncodePeerMessage(peer_message::LogonQuestion{Value}), true);
 }

@@ -2,7 +2,8 @@
 // The controller's side of a host's screen: what the host reports of its screen, its monitors, its
 // display modes, its pointer and its desktop state (shown or not), carried out on the viewer this
 // side holds for that host; the host's frames fitted to that viewer; and the request that the
-// host's monitors go dark or light. The host's own screen (the stream, its monitors) is the screen service's
+// host's monitors go dark or light; and what the controller asks of the host's desktop beside it (a
+// mobile host's buttons, a text typed, a logon, the lock-screen question). The host's own screen (the stream, its monitors) is the screen service's
 // (screen/screen_service.h).
 //
 // Trust: a host does not command this side. Its words reach the service only through the
@@ -77,6 +78,16 @@ public:
     // --- Requests to the host ---------------------------------------------------------------------
     // "|PowerOFFMon|" or "|PowerONMon|" once on the host's own channel, when the client holds it.
     void RequestMonitorPower(const QString& idHost, bool Off);
+    // A mobile host's button: a log line naming the facade's operation for it, then its word
+    // (3000 ms); nothing for no peer.
+    void PressDeviceButton(const TPeerRef& Host, peer_message::DeviceButton::Button Button);
+    // "|CLogin|" + user + "|" + password + "|" to a host the bound client holds.
+    void RequestLogin(const QString& idHost, const QString& UserName, const QString& Password);
+    // "SimulateInput" with the text and the keyboard layout; false and nothing sent for no text.
+    bool RequestTyping(const QString& idHost, const QString& Text, const QString& KeyboardLayout);
+    // The lock-screen question ("LogonActive" with Text = Value), only to a peer that takes JSON
+    // (else false, nothing sent).
+    bool AskLogonState(const QString& idHost, const QString& Value);
 
 private:
     void Log(const QString& Line, bool Error = false) const;
