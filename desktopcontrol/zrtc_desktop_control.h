@@ -53,7 +53,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class IDisplayConfiguration;
 class TZRTCFileTransfer;
