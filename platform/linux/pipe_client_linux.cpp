@@ -3,6 +3,7 @@
 #include "platform/pipe_client.h"
 #include "platform/task_group.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -64,6 +65,9 @@ struct PipeClient::Impl {
     // which wakes it). One that ended with its stream holds no thread to join: a client left
     // connected-then-closed when the program ends through _exit leaves nothing unjoined.
     std::unique_ptr<TaskGroup> reader;
+    // The reader thread's id while it reads: a disconnect() from its own handler leaves `reader`
+    // to the owner's thread, which is the only one to replace or reset it.
+    std::atomic<std::thread::id> readerThread{};
 };
 
 int PipeClient::Impl::connectSocket(const QString& pipeName, std::chrono::milliseconds timeout) {
@@ -167,7 +171,11 @@ void PipeClient::Impl::readUntilClosed(const std::shared_ptr<PipeStream>& mine) 
 }
 
 void PipeClient::Impl::joinReader() {
-    reader.reset();  // waits for it, unless this is the reader itself, which then ends alone
+    // From the reader's own handler nothing is waited for: the shut-down stream ends it once the
+    // handler returns, and the owner's next connect(), disconnect() or destruction collects it.
+    if (readerThread.load() == std::this_thread::get_id())
+        return;
+    reader.reset();
 }
 
 PipeClient::PipeClient(PipeClientOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
@@ -194,7 +202,11 @@ bool PipeClient::connect(const QString& pipeName, std::chrono::milliseconds time
     }
     if (d->options.delivery == PipeDelivery::ReaderThread) {
         d->reader = std::make_unique<TaskGroup>();
-        d->reader->Launch([impl = d.get(), stream](std::stop_token) { impl->readUntilClosed(stream); });
+        d->reader->Launch([impl = d.get(), stream](std::stop_token) {
+            impl->readerThread.store(std::this_thread::get_id());
+            impl->readUntilClosed(stream);
+            impl->readerThread.store(std::thread::id());
+        });
     }
     PipeSocket::raiseGuarded(d->options.log, "PipeClient.Connected", [&] {
         if (d->options.events.connected)
