@@ -27,17 +27,6 @@ using namespace two_clients;
 
 const std::string Red = " 192 0 0";  // the painted colour as remote_frame_summary.h reports it
 
-// What the probe saw, one event a line, for a failure's message.
-std::string Described(const std::vector<XProbeEvent>& events) {
-    static const char* const kinds[] = {"key-down", "key-up", "button-down", "button-up", "motion"};
-    std::string text;
-    for (const XProbeEvent& e : events)
-        text += std::string(kinds[int(e.Kind)]) + " keycode " + std::to_string(e.Keycode) + " keysym " +
-                std::to_string(e.Keysym) + " button " + std::to_string(e.Button) + " at " + std::to_string(e.RootX) +
-                "," + std::to_string(e.RootY) + "\n";
-    return text;
-}
-
 class HostBetweenProcesses : public ::testing::Test, public TwoClientHarness {
 protected:
     void SetUp() override {
@@ -169,7 +158,7 @@ TEST_F(HostBetweenProcesses, AControllersInputReachesTheHostsWindowUnlessItIsVie
     ASSERT_TRUE(PumpUntil([&] {
         const auto events = probe.Events();
         return !events.empty() && events.back().Kind == XProbeEvent::TKind::KeyUp && events.back().Character == U'a';
-    })) << Described(probe.Events());
+    })) << probe.Described();
     EXPECT_EQ(probe.TypedCharacters(), U"a");
     const auto events = probe.Events();
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const XProbeEvent& e) {
@@ -185,7 +174,7 @@ TEST_F(HostBetweenProcesses, AControllersInputReachesTheHostsWindowUnlessItIsVie
     ASSERT_TRUE(peer->SendDesktopEvent("|KeySTD|Up|66|b|00000409"));
     // Nothing may arrive; a generous pause in which it would have.
     PumpUntil([&] { return !probe.Events().empty(); }, std::chrono::seconds(5));
-    EXPECT_TRUE(probe.Events().empty()) << Described(probe.Events());
+    EXPECT_TRUE(probe.Events().empty()) << probe.Described();
 }
 
 // Commands on the host's command channel: a JSON "SimulateInput" is typed on the host's display,
@@ -196,7 +185,7 @@ TEST_F(HostBetweenProcesses, TextAndJsonCommandsReachTheirDispatchersOnTheHost) 
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral(R"({"Command":"SimulateInput","Value":"abc","KeyboardLayout":"00000409"})")));
     ASSERT_TRUE(peer->SendDataToPeer(QStringLiteral("|NoSuchCommand|x|")));
-    EXPECT_TRUE(PumpUntil([&] { return probe.TypedCharacters() == U"abc"; })) << Described(probe.Events());
+    EXPECT_TRUE(PumpUntil([&] { return probe.TypedCharacters() == U"abc"; })) << probe.Described();
     const auto hostLog = [&] {
         QString text;
         for (const QString& name : QDir(Logs.path()).entryList({QStringLiteral("ZRTC_DControl_*.log")}, QDir::Files)) {

@@ -199,7 +199,8 @@ TEST_F(InputSynthesisTest, TheThirdLevelIsReachedWithoutCtrlOrAltAndStaysUntilIt
     Layout("de");
     Probe->Clear();
     Synthesis->SendInput(Tap('Q', true));
-    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"@"; }));
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"@"; }))
+        << Probe->Described();
     for (const XProbeEvent& e : Probe->Events()) {
         if (e.Kind == Kind::KeyDown && e.Keysym == XK_at)
             EXPECT_EQ(e.State & (ControlMask | Mod1Mask), 0u) << "a client would read a shortcut";
@@ -336,7 +337,8 @@ TEST_F(InputSynthesisTest, MoreCharactersThanFreeCodesTakeTheCodeUsedLongestAgo)
     type(first);
     for (const char32_t c : more)
         type(std::u32string{kept, c});
-    EXPECT_TRUE(Probe->TypedCharacters() == typed) << Probe->TypedCharacters().size() << " of " << typed.size();
+    EXPECT_TRUE(Probe->TypedCharacters() == typed)
+        << Probe->TypedCharacters().size() << " of " << typed.size() << "\n" << Probe->Described();
     std::vector<unsigned int> keptOn;
     for (const XProbeEvent& e : Probe->Events())
         if (e.Kind == Kind::KeyDown && e.Character == kept)
@@ -352,7 +354,8 @@ TEST_F(InputSynthesisTest, TheLayoutsKeysStayTheirsWhileCodesAreLent) {
     Layout("us");
     Probe->Clear();
     EXPECT_EQ(Synthesis->SendInput(Typed(U"AÉ")), 4u);
-    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"AÉ"; }));
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"AÉ"; }))
+        << Probe->Described();
     EXPECT_EQ(Synthesis->VkKeyScan(U'A'), 'A' | KeyScanBits::Shift);
     EXPECT_EQ(Synthesis->VkKeyScan(U'É'), -1);
     EXPECT_EQ(Press(Tap('A'), 1), std::vector<unsigned long>{XK_a});
@@ -364,7 +367,8 @@ TEST_F(InputSynthesisTest, ANewLayoutKeepsItsKeysAndCharactersStillArrive) {
     Layout("us");
     Probe->Clear();
     EXPECT_EQ(Synthesis->SendInput(Typed(U"é")), 2u);
-    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"é"; }));
+    ASSERT_TRUE(Probe->WaitFor([&](const auto&) { return Probe->TypedCharacters() == U"é"; }))
+        << Probe->Described();
     Layout("de");
     const std::vector<KeySym> german = CoreMap();
     LateKeyReader reader(Xvfb.name());

@@ -19,6 +19,10 @@ XInputProbe::XInputProbe(const QString& display, int width, int height) {
     XMapRaised(FDisplay, FWindow);
     XSync(FDisplay, False);
     XSetInputFocus(FDisplay, FWindow, RevertToPointerRoot, CurrentTime);
+    int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(FDisplay, &opcode, &FXkbEventBase, &errorBase, &major, &minor))
+        XkbSelectEvents(FDisplay, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                        XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
     XSync(FDisplay, False);
     FThread = std::thread([this] { Run(); });
 }
@@ -27,6 +31,8 @@ XInputProbe::~XInputProbe() {
     FStop.store(true);
     if (FThread.joinable())
         FThread.join();
+    if (FKeymap)
+        XkbFreeKeyboard(FKeymap, 0, True);
     if (FDisplay)
         XCloseDisplay(FDisplay);
 }
@@ -40,21 +46,19 @@ void XInputProbe::Run() {
         }
         XEvent event;
         XNextEvent(FDisplay, &event);
+        if (event.type == MappingNotify || event.type == FXkbEventBase) {
+            FKeymapStale = true;
+            continue;
+        }
         XProbeEvent seen{};
         switch (event.type) {
-        case MappingNotify:
-            XRefreshKeyboardMapping(&event.xmapping);
-            continue;
         case KeyPress:
         case KeyRelease: {
             seen.Kind = event.type == KeyPress ? XProbeEvent::TKind::KeyDown : XProbeEvent::TKind::KeyUp;
             seen.Keycode = event.xkey.keycode;
             seen.State = event.xkey.state;
-            unsigned int consumed = 0;
-            KeySym keysym = NoSymbol;
-            XkbLookupKeySym(FDisplay, KeyCode(event.xkey.keycode), event.xkey.state, &consumed, &keysym);
-            seen.Keysym = keysym;
-            seen.Character = xkb_keysym_to_utf32(uint32_t(keysym));
+            seen.Keysym = LookUp(event.xkey.keycode, event.xkey.state);
+            seen.Character = xkb_keysym_to_utf32(uint32_t(seen.Keysym));
             break;
         }
         case ButtonPress:
@@ -77,6 +81,20 @@ void XInputProbe::Run() {
         std::lock_guard lock(FLock);
         FEvents.push_back(seen);
     }
+}
+
+unsigned long XInputProbe::LookUp(unsigned int keycode, unsigned int state) {
+    if (FKeymapStale) {
+        if (FKeymap)
+            XkbFreeKeyboard(FKeymap, 0, True);
+        FKeymap = XkbGetMap(FDisplay, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        FKeymapStale = FKeymap == nullptr;
+    }
+    unsigned int consumed = 0;
+    KeySym keysym = NoSymbol;
+    if (FKeymap)
+        XkbTranslateKeyCode(FKeymap, KeyCode(keycode), state, &consumed, &keysym);
+    return keysym;
 }
 
 std::vector<XProbeEvent> XInputProbe::Events() const {
@@ -115,4 +133,14 @@ std::vector<unsigned long> XInputProbe::PressedKeysyms() const {
         if (e.Kind == XProbeEvent::TKind::KeyDown)
             keysyms.push_back(e.Keysym);
     return keysyms;
+}
+
+std::string XInputProbe::Described() const {
+    static const char* const kinds[] = {"key-down", "key-up", "button-down", "button-up", "motion"};
+    std::string text;
+    for (const XProbeEvent& e : Events())
+        text += std::string(kinds[int(e.Kind)]) + " keycode " + std::to_string(e.Keycode) + " keysym " +
+                std::to_string(e.Keysym) + " state " + std::to_string(e.State) + " button " + std::to_string(e.Button) +
+                " at " + std::to_string(e.RootX) + "," + std::to_string(e.RootY) + "\n";
+    return text;
 }

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 struct _XDisplay;
+struct _XkbDesc;
 
 struct XProbeEvent {
     enum class TKind { KeyDown, KeyUp, ButtonDown, ButtonUp, Motion };
@@ -44,12 +46,22 @@ public:
     std::u32string TypedCharacters() const;
     // The keysyms of the key presses, in order.
     std::vector<unsigned long> PressedKeysyms() const;
+    // What the probe saw, one event a line, for a failure's message.
+    std::string Described() const;
 
 private:
     void Run();
+    // The keysym the client reads for a key event, from the keyboard map the server has now.
+    unsigned long LookUp(unsigned int keycode, unsigned int state);
 
     _XDisplay* FDisplay = nullptr;
     unsigned long FWindow = 0;
+    // The probe's own copy of the keyboard map, loaded again whole after the server reports a
+    // change, as toolkits do: under load, Xlib's piecemeal refresh stopped following the changes
+    // after a few and read every key lent since as no keysym at all.
+    _XkbDesc* FKeymap = nullptr;
+    int FXkbEventBase = -1;
+    bool FKeymapStale = true;
     mutable std::mutex FLock;  // guards FEvents
     std::vector<XProbeEvent> FEvents;
     std::atomic<bool> FStop{false};
