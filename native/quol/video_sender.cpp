@@ -210,6 +210,8 @@ void VideoSender::countEncodedFrames(GstPad* pad) {
             GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
             if (auto sender = static_cast<WeakSender*>(data)->lock(); sender && buffer) {
                 const int frame = ++sender->FFramesEncoded;
+                if (frame == 1)
+                    sender->firstFrameLeft();
                 // No look-ahead: a frame leaves the encoder on the thread that gave it, before the next.
                 if (QuolLog::enabled(LogLevel::Debug)) {
                     const std::chrono::steady_clock::time_point took{
@@ -282,11 +284,33 @@ bool VideoSender::repeatSoon(FrameKind kind) {
         if (!FSource || !FKeptFrame || FDetached)
             return false;
     }
+    if (oweUntilFirstFrame(kind))
+        return true;
     LibraryWorker::instance().post([weak = weak_from_this(), kind] {
         if (const auto sender = weak.lock())
             sender->repeatLastFrame(kind);
     });
     return true;
+}
+
+bool VideoSender::oweUntilFirstFrame(FrameKind kind) {
+    if (FFramesEncoded.load() > 0)
+        return false;
+    const int owed = kind == FrameKind::Key ? kOwedKey : kOwedDelta;
+    int before = FRepeatOwed.load();
+    while (before < owed && !FRepeatOwed.compare_exchange_weak(before, owed)) {
+    }
+    // The first frame may have left meanwhile, its look at the debt made before this one was
+    // written: whoever takes the debt back repeats.
+    if (FFramesEncoded.load() == 0)
+        return true;
+    return FRepeatOwed.exchange(kNothingOwed) == kNothingOwed;
+}
+
+void VideoSender::firstFrameLeft() {
+    const int owed = FRepeatOwed.exchange(kNothingOwed);
+    if (owed != kNothingOwed)
+        repeatSoon(owed == kOwedKey ? FrameKind::Key : FrameKind::Delta);
 }
 
 void VideoSender::repeatLastFrame(FrameKind kind) {

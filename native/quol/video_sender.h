@@ -90,6 +90,14 @@ private:
     // may hold locks that the streaming thread needs while a key frame's mark waits for it.
     // False when there is nothing to repeat (not negotiated, nothing captured, detached).
     bool repeatSoon(FrameKind kind);
+    // A repeat asked for before the encoder's first frame left would land in the source's queue
+    // beside that frame, which keeps the newest only, and the two would be one frame: the
+    // connection's first frame, which the receiver may drop while it installs its keys. It is
+    // owed instead and made once that frame left (the stronger kind when several are owed).
+    // True when owed.
+    bool oweUntilFirstFrame(FrameKind kind);
+    // The encoder's streaming thread, as the first frame leaves: an owed repeat is asked for.
+    void firstFrameLeft();
     void repeatLastFrame(FrameKind kind);
     // Gives the encoder's source (`source`) the last frame, and its caps when they changed.
     void pushLastFrame(GstElement* source);
@@ -119,6 +127,10 @@ private:
     // When the encoder took its last frame (steady clock, in its own units), for the debug log.
     std::atomic<std::chrono::steady_clock::rep> FEncoderTookAt{0};
     bool FKeyFrameDue = false;   // the next frame given to the encoder is to be a key frame
+    static constexpr int kNothingOwed = 0;
+    static constexpr int kOwedDelta = 1;
+    static constexpr int kOwedKey = 2;
+    std::atomic<int> FRepeatOwed{kNothingOwed};  // a repeat asked for before the first frame left
     bool FDetached = false;
     std::chrono::steady_clock::time_point FLastFrame;
 };
