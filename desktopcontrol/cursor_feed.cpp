@@ -174,7 +174,16 @@ void TTHSendMouseCursorInfo::Visit(IDesktopControl& Control, bool Caps, QStringL
                 Removal.append(id);
                 continue;
             }
-            if (!FRecord.Changed && Caps == FCapsSent)
+            // A controller whose connection is still being made is told once it is up: a send
+            // now would wait for the channels, give up after its time-out and end a session that
+            // was only slow to start (over a relay, on a busy computer).
+            const bool news = FRecord.Changed || Caps != FCapsSent;
+            if (!ConnectionUp(*client, id)) {
+                if (news)
+                    FUntold.insert(id);
+                continue;
+            }
+            if (FUntold.erase(id) == 0 && !news)
                 continue;
             if (_kill.load())
                 break;
@@ -212,6 +221,11 @@ TTHSendMouseCursorInfo::TPassMessage TTHSendMouseCursorInfo::MakePassMessage(IDe
     return message;
 }
 
+bool TTHSendMouseCursorInfo::ConnectionUp(TWebRtcClientVcl& Client, const QString& Id) {
+    TWebRtcClientVcl::TPeerRef peer;
+    return Client.GetPeer(Id, peer) && peer && PeerConnectionUp(peer->GetConnectionStatus());
+}
+
 bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id, const TPassMessage& Message) {
     uint64_t channel = 0;
     if (!Message.Icon.isEmpty())
@@ -223,6 +237,7 @@ bool TTHSendMouseCursorInfo::SendTo(IDesktopControl& Control, const QString& Id,
 
 void TTHSendMouseCursorInfo::RemoveListed(IDesktopControl& Control, QStringList& Removal) {
     for (const QString& id : Removal) {
+        FUntold.erase(id);
         if (_kill.load())
             break;
         if (const IControlPCPtr removed = Control.GetControls().RemoveById(id))

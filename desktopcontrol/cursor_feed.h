@@ -25,9 +25,11 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <set>
 
 class TCapsLockState;
 class TaskGroup;
+class TWebRtcClientVcl;
 
 class TTHSendMouseCursorInfo : public std::enable_shared_from_this<TTHSendMouseCursorInfo> {
 public:
@@ -61,6 +63,7 @@ private:
         QByteArray Icon;
     };
     TPassMessage MakePassMessage(IDesktopControl& Control, bool Caps);
+    static bool ConnectionUp(TWebRtcClientVcl& Client, const QString& Id);
     // Sends to one controller; false when the position message did not go.
     bool SendTo(IDesktopControl& Control, const QString& Id, const TPassMessage& Message);
     void RemoveListed(IDesktopControl& Control, QStringList& Removal);
@@ -73,6 +76,9 @@ private:
     TScreenInfoIcon FRecord;
     bool FLastGUI = false;
     bool FCapsSent = false;  // the Caps Lock state the controllers were last told
+    // Controllers not told a change because their connection was not up yet: told at the first
+    // pass that finds it up.
+    std::set<QString> FUntold;
 };
 
 using TCursorFeedPtr = std::shared_ptr<TTHSendMouseCursorInfo>;

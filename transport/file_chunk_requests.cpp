@@ -15,11 +15,6 @@ qint64 MsSince(IClock::TimePoint from) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
 }
 
-bool IsConnected(const std::shared_ptr<IPeer>& peer) {
-    const TPeerConnectionStatus status = peer->GetConnectionStatus();
-    return status == pcCONNECTED || status == pcCOMPLETED;
-}
-
 }  // namespace
 
 void FileChunkRequests::Request(const QString& idDest, const QString& idFile, TransferCaller CallerType,
@@ -103,7 +98,7 @@ FileChunkRequests::State FileChunkRequests::StepOnce(ChunkRequest& request) {
     }
     if (!sendNow)
         return State::Waiting;
-    if (!IsConnected(request.peer)) {
+    if (!PeerConnectionUp(request.peer->GetConnectionStatus())) {
         F.WriteLog(prefix + QStringLiteral("Peer disconnected  ") + request.idDest +
                              QStringLiteral(" DeleteFileFromList FTS_FileError ") + request.idFile,
                          false);

@@ -20,6 +20,9 @@ inline bool PeerConnectionGone(TPeerConnectionStatus Status) {
     return Status == pcCLOSED || Status == pcDISCONNECTED || Status == pcFAILED;
 }
 
+// Connected: what is sent now can go (the channels may still be opening for a moment).
+inline bool PeerConnectionUp(TPeerConnectionStatus Status) { return Status == pcCONNECTED || Status == pcCOMPLETED; }
+
 // TPType_Control: the remote side controls this computer; TPType_Host: this computer controls it.
 enum TPeerType : uint8_t { TPType_Control, TPType_Host };
 

@@ -119,7 +119,7 @@ void ViewerHostSession::HookControlEvents(ViewerHostSessionEvents events) {
         handlers.on<control_event::OnPeerConnectionStatusChange>(
             [this, hostId, mainThread,
              connected = events.connected](const control_event::OnPeerConnectionStatusChange& E) {
-                if (E.id != hostId || (E.State != pcCONNECTED && E.State != pcCOMPLETED))
+                if (E.id != hostId || !PeerConnectionUp(E.State))
                     return;
                 mainThread->Post([this, connected] {
                     FRouteSent = false;

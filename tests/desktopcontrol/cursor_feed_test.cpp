@@ -62,10 +62,18 @@ protected:
         Display.reset();
     }
 
-    void Admit(const QString& id) {
+    // A controller whose connection is up, unless `connected` says it is still being made.
+    void Admit(const QString& id, bool connected = true) {
         TPeerValues values;
         values.Device = QStringLiteral("PC");
-        ASSERT_NE(Control->AddPeer(id, Client->FindEndPoint(), true, Streamed, values, false), nullptr);
+        const auto peer = Control->AddPeer(id, Client->FindEndPoint(), true, Streamed, values, false);
+        ASSERT_NE(peer, nullptr);
+        if (connected)
+            Connected(*peer);
+    }
+    void Connected(IPeer& peer) {
+        Rtc()->DeliverIceState(peer.GetPc(), RTC_ICE_CONNECTED);
+        ASSERT_TRUE(PumpUntil([&] { return PeerConnectionUp(peer.GetConnectionStatus()); }));
     }
     // What the library took, by tag: the position messages ('0') and the image packets ('6').
     std::vector<std::string> Sent(char tag) {
@@ -179,6 +187,29 @@ TEST_F(CursorFeed, AControllerAMessageDoesNotReachIsClosedAndRemovedStoppingTheS
         std::lock_guard lock(Rtc()->Lock);
         Rtc()->AcceptSends = true;
     }
+}
+
+// A connection slow to come up (over a relay, on a busy computer) is no failed one: its controller
+// is told the change once it is up, and nothing was sent to wait for the channels meanwhile.
+TEST_F(CursorFeed, AControllerStillConnectingIsToldOnceItsConnectionIsUp) {
+    {
+        std::lock_guard lock(Rtc()->Lock);
+        Rtc()->AcceptSends = false;  // as the library does while the channels are not open
+    }
+    Admit(QStringLiteral("c1"), false);
+    TWebRtcClientVcl::TPeerRef peer;
+    ASSERT_TRUE(Client->GetPeer(QStringLiteral("c1"), peer));
+    ASSERT_NE(peer, nullptr);
+    Pointer->movePointer(2100, 100);
+    std::this_thread::sleep_for(4s);  // beyond a send's time-out of 3 s
+    EXPECT_TRUE(DeletedIds().isEmpty());
+    {
+        std::lock_guard lock(Rtc()->Lock);
+        Rtc()->AcceptSends = true;
+    }
+    Connected(*peer);
+    EXPECT_TRUE(PositionSent(QStringLiteral("|Mouse|Position|180|100|")));
+    EXPECT_EQ(Control->GetControls().Count(), 1);
 }
 
 // The controllers' ages on a clock the test moves. The clock is put out of use after the test but

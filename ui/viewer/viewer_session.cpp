@@ -68,8 +68,7 @@ bool ViewerSession::IsPeerConnected() const {
     const std::shared_ptr<TPeer> peer = FPeer;
     if (!peer)
         return false;
-    const TPeerConnectionStatus state = peer->GetConnectionStatus();
-    return state == pcCONNECTED || state == pcCOMPLETED;
+    return PeerConnectionUp(peer->GetConnectionStatus());
 }
 
 void ViewerSession::Disconnect() {
