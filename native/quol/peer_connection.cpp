@@ -5,6 +5,7 @@
 #include "native/quol/keep_alive_monitor.h"
 #include "native/quol/library_worker.h"
 #include "native/quol/quol_log.h"
+#include "native/quol/sctp_reconfig.h"
 #include "native/quol/stats_report.h"
 
 #include <agent.h>
@@ -170,6 +171,75 @@ bool waitUntil(Done done, std::chrono::milliseconds limit) {
     }
     return true;
 }
+
+// The other side's requests to reset its streams (each channel's close), seen arriving decrypted
+// at the SCTP decoder, and our responses, seen entering the DTLS encoder. The SCTP encoder queues
+// a response and pushes it from a task of its own, and the channel reads closed as soon as the
+// response is queued: a DTLS close alert sent then would overtake it, and the other side would
+// never see its close answered. A response seen at the DTLS encoder's input is under that
+// input's stream lock, so the alert (an event in the same stream) comes after it.
+class StreamResetAnswers {
+public:
+    explicit StreamResetAnswers(GstElement* pipeline) {
+        watch(pipeline, "sctpdec", &StreamResetAnswers::requestsIn);
+        watch(pipeline, "dtlsenc", &StreamResetAnswers::responsesOut);
+    }
+    ~StreamResetAnswers() {
+        for (const auto& [pad, probe] : FProbes) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
+    }
+    StreamResetAnswers(const StreamResetAnswers&) = delete;
+    StreamResetAnswers& operator=(const StreamResetAnswers&) = delete;
+
+    // Every request that arrived has its response on the way out.
+    bool allAnswered() const { return FTally->responses.load() >= FTally->requests.load(); }
+
+private:
+    struct Tally {
+        std::atomic<unsigned> requests{0};
+        std::atomic<unsigned> responses{0};
+    };
+    using Shared = std::shared_ptr<Tally>;
+
+    void watch(GstElement* pipeline, const std::string& factoryName, GstPadProbeCallback seen) {
+        forEachElementMadeBy(pipeline, factoryName, [&](GstElement* element) {
+            GstIterator* pads = gst_element_iterate_sink_pads(element);
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+                auto* pad = GST_PAD(gst_object_ref(g_value_get_object(&item)));
+                // The probe keeps its own share of the tally: a push may still be in it as it goes.
+                FProbes.push_back({pad, gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, seen, new Shared(FTally),
+                                                          &StreamResetAnswers::release)});
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(pads);
+        });
+    }
+    static SctpReconfigCount counted(GstPadProbeInfo* info) {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        GstMapInfo map;
+        if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+            return {};
+        const SctpReconfigCount count = countSctpReconfig(map.data, map.size);
+        gst_buffer_unmap(buffer, &map);
+        return count;
+    }
+    static GstPadProbeReturn requestsIn(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        (*static_cast<Shared*>(data))->requests.fetch_add(counted(info).outgoingResetRequests);
+        return GST_PAD_PROBE_OK;
+    }
+    static GstPadProbeReturn responsesOut(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        (*static_cast<Shared*>(data))->responses.fetch_add(counted(info).responses);
+        return GST_PAD_PROBE_OK;
+    }
+    static void release(gpointer data) { delete static_cast<Shared*>(data); }
+
+    std::vector<std::pair<GstPad*, gulong>> FProbes;
+    Shared FTally = std::make_shared<Tally>();
+};
 
 // The DTLS close alert, seen leaving each DTLS encoder. The encoder only queues the alert (its
 // transport state reads closed at once) and pushes it from a task of its own; stopping the
@@ -749,12 +819,13 @@ void PeerConnection::closeOnWire() {
             return;
         channels = FChannels;
     }
+    const StreamResetAnswers answers(FPipeline);  // before the resets: no request of the other side is missed
     std::vector<std::shared_ptr<DataChannel>> reset;
     for (const auto& channel : channels)
         if (channel->resetOnWire())
             reset.push_back(channel);
-    if (!waitUntil([&] { return std::all_of(reset.begin(), reset.end(), [](const auto& c) { return c->closedOnWire(); }); },
-                   ChannelResetWait))
+    const auto closed = [&] { return std::all_of(reset.begin(), reset.end(), [](const auto& c) { return c->closedOnWire(); }); };
+    if (!waitUntil([&] { return closed() && answers.allAnswered(); }, ChannelResetWait))
         logInfo("[PeerConnection.closeOnWire] the peer did not answer every channel reset in time");
     const bool sent = DtlsCloseAlerts(FPipeline).sendAndWait(FPipeline, DtlsCloseWait);
     logDebug(std::string("[PeerConnection.closeOnWire] ") + std::to_string(reset.size()) + " channel(s) reset, DTLS " +
