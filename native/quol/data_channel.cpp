@@ -171,29 +171,18 @@ std::int64_t DataChannel::bufferedAmount() const {
 std::int64_t DataChannel::waitBufferedBelow(std::int64_t limit, std::chrono::milliseconds maxWait) {
     const auto deadline = std::chrono::steady_clock::now() + maxWait;
     for (;;) {
-        std::uint64_t seen = 0;
-        {
-            std::lock_guard guard(FDrainLock);
-            seen = FDrainGeneration;
-        }
+        const std::uint64_t seen = FDrained.generation();
         if (FState != State::Open)
             return 0;  // nothing more drains; the next send tells the sender
         const std::int64_t amount = bufferedAmount();
         if (amount < limit)
             return amount;
-        std::unique_lock lock(FDrainLock);
-        if (!FDrained.wait_until(lock, deadline, [&] { return FDrainGeneration != seen; }))
+        if (!FDrained.waitPast(seen, deadline))
             return amount;
     }
 }
 
-void DataChannel::wakeDrainWaiters() {
-    {
-        std::lock_guard guard(FDrainLock);
-        ++FDrainGeneration;
-    }
-    FDrained.notify_all();
-}
+void DataChannel::wakeDrainWaiters() { FDrained.raise(); }
 
 ChannelStatistics DataChannel::statistics() const {
     ChannelStatistics statistics;
@@ -299,6 +288,14 @@ bool DataChannel::closedOnWire() const {
     GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
     g_object_get(FChannel, "ready-state", &state, nullptr);
     return state == GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
+}
+
+void DataChannel::watchWireState(const std::shared_ptr<ChangeSignal>& changed, SignalConnections& watches) {
+    const auto raise = +[](GstWebRTCDataChannel*, GParamSpec*, gpointer data) {
+        if (const auto signal = ownerOf<ChangeSignal>(data))
+            signal->raise();
+    };
+    watches.add(FChannel, connectWeak(FChannel, "notify::ready-state", G_CALLBACK(raise), std::weak_ptr<ChangeSignal>(changed)));
 }
 
 void DataChannel::received(const std::uint8_t* data, std::size_t size) {

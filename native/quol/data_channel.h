@@ -4,6 +4,7 @@
 // another of our libraries, the send-queue cap, the statistics, and the hand-over of received
 // messages to the peer's dispatch thread.
 
+#include "native/quol/change_signal.h"
 #include "native/quol/gobject_glue.h"
 #include "native/quol/handle_table.h"
 #include "native/quol/message_framing.h"
@@ -101,6 +102,9 @@ public:
     bool resetOnWire();
     // True once webrtcbin holds the channel closed (the other side answered the reset).
     bool closedOnWire() const;
+    // Raises `changed` at each change of webrtcbin's state of the channel (what closedOnWire
+    // reads) until `watches` are disconnected; also after detach().
+    void watchWireState(const std::shared_ptr<ChangeSignal>& changed, SignalConnections& watches);
 
 private:
     enum class State { Connecting, Open, Closing, Closed };
@@ -151,11 +155,8 @@ private:
     // Only on the dispatch thread: messages waiting for an observer.
     std::deque<std::vector<std::uint8_t>> FInbox;
 
-    // Senders waiting in waitBufferedBelow. The generation counts the wake-ups, so the amount is
-    // read outside the lock: webrtcbin notifies from inside its own locked sections.
-    std::mutex FDrainLock;  // guards FDrainGeneration
-    std::condition_variable FDrained;
-    std::uint64_t FDrainGeneration = 0;
+    // Wakes the senders waiting in waitBufferedBelow.
+    ChangeSignal FDrained;
 
     std::atomic<std::uint32_t> FMessagesSent{0};
     std::atomic<std::uint32_t> FMessagesReceived{0};

@@ -1,6 +1,7 @@
 #include "native/quol/peer_connection.h"
 
 #include "native/quol/certificate_fingerprint.h"
+#include "native/quol/change_signal.h"
 #include "native/quol/joined_task_pool.h"
 #include "native/quol/keep_alive_monitor.h"
 #include "native/quol/library_worker.h"
@@ -160,18 +161,6 @@ void sendToEverySinkPad(GstElement* pipeline, const std::string& factoryName, Ev
 // ends those waits; the data still queued is dropped, as the connection closes anyway.
 void flushSctpInputs(GstElement* pipeline) { sendToEverySinkPad(pipeline, "sctpenc", gst_event_new_flush_start); }
 
-// Polls `done` until it holds or `limit` passes.
-template <typename Done>
-bool waitUntil(Done done, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // The other side's requests to reset its streams (each channel's close), seen arriving decrypted
 // at the SCTP decoder, and our responses, seen entering the DTLS encoder. The SCTP encoder queues
 // a response and pushes it from a task of its own, and the channel reads closed as soon as the
@@ -180,7 +169,9 @@ bool waitUntil(Done done, std::chrono::milliseconds limit) {
 // input's stream lock, so the alert (an event in the same stream) comes after it.
 class StreamResetAnswers {
 public:
-    explicit StreamResetAnswers(GstElement* pipeline) {
+    // Each count raises `changed`.
+    StreamResetAnswers(GstElement* pipeline, std::shared_ptr<ChangeSignal> changed) {
+        FTally->changed = std::move(changed);
         watch(pipeline, "sctpdec", &StreamResetAnswers::requestsIn);
         watch(pipeline, "dtlsenc", &StreamResetAnswers::responsesOut);
     }
@@ -200,6 +191,7 @@ private:
     struct Tally {
         std::atomic<unsigned> requests{0};
         std::atomic<unsigned> responses{0};
+        std::shared_ptr<ChangeSignal> changed;
     };
     using Shared = std::shared_ptr<Tally>;
 
@@ -228,12 +220,18 @@ private:
         return count;
     }
     static GstPadProbeReturn requestsIn(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        (*static_cast<Shared*>(data))->requests.fetch_add(counted(info).outgoingResetRequests);
+        add(*static_cast<Shared*>(data), &Tally::requests, counted(info).outgoingResetRequests);
         return GST_PAD_PROBE_OK;
     }
     static GstPadProbeReturn responsesOut(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        (*static_cast<Shared*>(data))->responses.fetch_add(counted(info).responses);
+        add(*static_cast<Shared*>(data), &Tally::responses, counted(info).responses);
         return GST_PAD_PROBE_OK;
+    }
+    static void add(const Shared& tally, std::atomic<unsigned> Tally::*count, unsigned seen) {
+        if (seen == 0)
+            return;
+        ((*tally).*count).fetch_add(seen);
+        tally->changed->raise();
     }
     static void release(gpointer data) { delete static_cast<Shared*>(data); }
 
@@ -271,23 +269,31 @@ public:
         sendToEverySinkPad(pipeline, "dtlsenc", gst_event_new_eos);
         // The probe runs as the push starts; the rest of the push is the ICE sink sending the
         // record, which stopping the pipeline waits for (it joins the encoder's task).
-        return waitUntil([this] { return FLeft->load() >= FProbes.size(); }, limit);
+        return FLeft->changed.waitUntil([this] { return FLeft->seen.load() >= FProbes.size(); }, Clock::now() + limit);
     }
 
 private:
-    using Count = std::shared_ptr<std::atomic<std::size_t>>;
+    // The alerts seen so far; each one wakes the wait.
+    struct Tally {
+        std::atomic<std::size_t> seen{0};
+        ChangeSignal changed;
+    };
+    using Count = std::shared_ptr<Tally>;
 
     static GstPadProbeReturn seen(GstPad*, GstPadProbeInfo* info, gpointer data) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         guint8 type = 0;
-        if (buffer && gst_buffer_extract(buffer, 0, &type, 1) == 1 && type == 21)
-            (*static_cast<Count*>(data))->fetch_add(1);
+        if (buffer && gst_buffer_extract(buffer, 0, &type, 1) == 1 && type == 21) {
+            const Count& tally = *static_cast<Count*>(data);
+            tally->seen.fetch_add(1);
+            tally->changed.raise();
+        }
         return GST_PAD_PROBE_OK;
     }
     static void release(gpointer data) { delete static_cast<Count*>(data); }
 
     std::vector<std::pair<GstPad*, gulong>> FProbes;
-    Count FLeft = std::make_shared<std::atomic<std::size_t>>(0);
+    Count FLeft = std::make_shared<Tally>();
 };
 
 }  // namespace
@@ -819,13 +825,21 @@ void PeerConnection::closeOnWire() {
             return;
         channels = FChannels;
     }
-    const StreamResetAnswers answers(FPipeline);  // before the resets: no request of the other side is missed
+    // The channels' own signals went with close(): a watch of their own and the counts on the wire
+    // wake the wait, made before the resets so that nothing is missed.
+    const auto changed = std::make_shared<ChangeSignal>();
+    const StreamResetAnswers answers(FPipeline, changed);
+    SignalConnections watches;
     std::vector<std::shared_ptr<DataChannel>> reset;
-    for (const auto& channel : channels)
+    for (const auto& channel : channels) {
+        channel->watchWireState(changed, watches);
         if (channel->resetOnWire())
             reset.push_back(channel);
+    }
     const auto closed = [&] { return std::all_of(reset.begin(), reset.end(), [](const auto& c) { return c->closedOnWire(); }); };
-    if (!waitUntil([&] { return closed() && answers.allAnswered(); }, ChannelResetWait))
+    const bool answered = changed->waitUntil([&] { return closed() && answers.allAnswered(); }, Clock::now() + ChannelResetWait);
+    watches.disconnectAll();
+    if (!answered)
         logInfo("[PeerConnection.closeOnWire] the peer did not answer every channel reset in time");
     const bool sent = DtlsCloseAlerts(FPipeline).sendAndWait(FPipeline, DtlsCloseWait);
     logDebug(std::string("[PeerConnection.closeOnWire] ") + std::to_string(reset.size()) + " channel(s) reset, DTLS " +
