@@ -625,15 +625,17 @@ TEST(BridgeWithTheProgramsPipeServer, EachTrayMenuChoiceClickedInTheTrayHostReac
         const int before = form.Journal.calls().size();
         std::optional<XRectangle> menu;
         // The menu comes from the registration's answer; until it is there a click opens nothing.
+        // A menu slow to show (a loaded machine) is waited for before the next click, which would
+        // close it again.
         ASSERT_TRUE(PollUntil(
             [&] {
                 if ((menu = x.mappedPopupOf(bridge.pid())))
                     return true;
                 ClickAt(x.get(), icon->x + icon->width / 2, icon->y + icon->height / 2, Button3);
-                std::this_thread::sleep_for(300ms);
-                return (menu = x.mappedPopupOf(bridge.pid())).has_value();
+                return PollUntil([&] { return (menu = x.mappedPopupOf(bridge.pid())).has_value(); },
+                                 [] { std::this_thread::sleep_for(50ms); }, 3s);
             },
-            [] {}, 20s));
+            [] {}, 30s));
         // Four entries of one height share the menu, between a thin frame above and below.
         ClickAt(x.get(), menu->x + menu->width / 2, menu->y + menu->height * (2 * c.entry + 1) / 8, Button1);
         if (c.calls.isEmpty()) {
