@@ -91,8 +91,10 @@ void XvfbDisplay::startServer(const QByteArray& screen, int number, const passwd
         std::vector<const char*> arguments{"Xvfb"};
         if (!displayText.isEmpty())
             arguments.push_back(displayText.constData());
+        // No auto-repeat ("-r"): on a loaded machine a key's release can reach the server a second
+        // after its press, and the repeats the server would add make typed text differ by timing.
         for (const char* argument : {"-displayfd", fdText.constData(), "-screen", "0", screen.constData(), "-noreset",
-                                     "-nolisten", "tcp", "+extension", "RANDR"})
+                                     "-nolisten", "tcp", "-r", "+extension", "RANDR"})
             arguments.push_back(argument);
         arguments.push_back(nullptr);
         ::execvp("Xvfb", const_cast<char* const*>(arguments.data()));
