@@ -161,6 +161,35 @@ void sendToEverySinkPad(GstElement* pipeline, const std::string& factoryName, Ev
 // ends those waits; the data still queued is dropped, as the connection closes anyway.
 void flushSctpInputs(GstElement* pipeline) { sendToEverySinkPad(pipeline, "sctpenc", gst_event_new_flush_start); }
 
+// Buffer probes on pads, removed with the set. Each probe holds its own share of the state it
+// counts into: a push may still be in a probe as it is removed.
+template <typename Share>
+class BufferProbes {
+public:
+    BufferProbes() = default;
+    ~BufferProbes() {
+        for (const auto& [pad, probe] : FProbes) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
+    }
+    BufferProbes(const BufferProbes&) = delete;
+    BufferProbes& operator=(const BufferProbes&) = delete;
+
+    // Takes the caller's reference to `pad`.
+    void add(GstPad* pad, GstPadProbeCallback seen, const Share& share) {
+        FProbes.push_back({pad, gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, seen, new Share(share), &release)});
+    }
+    std::size_t size() const { return FProbes.size(); }
+    // The share a probe was given, from the data its callback receives.
+    static const Share& shareOf(gpointer data) { return *static_cast<const Share*>(data); }
+
+private:
+    static void release(gpointer data) { delete static_cast<Share*>(data); }
+
+    std::vector<std::pair<GstPad*, gulong>> FProbes;
+};
+
 // The other side's requests to reset its streams (each channel's close), seen arriving decrypted
 // at the SCTP decoder, and our responses, seen entering the DTLS encoder. The SCTP encoder queues
 // a response and pushes it from a task of its own, and the channel reads closed as soon as the
@@ -175,14 +204,6 @@ public:
         watch(pipeline, "sctpdec", &StreamResetAnswers::requestsIn);
         watch(pipeline, "dtlsenc", &StreamResetAnswers::responsesOut);
     }
-    ~StreamResetAnswers() {
-        for (const auto& [pad, probe] : FProbes) {
-            gst_pad_remove_probe(pad, probe);
-            gst_object_unref(pad);
-        }
-    }
-    StreamResetAnswers(const StreamResetAnswers&) = delete;
-    StreamResetAnswers& operator=(const StreamResetAnswers&) = delete;
 
     // Every request that arrived has its response on the way out.
     bool allAnswered() const { return FTally->responses.load() >= FTally->requests.load(); }
@@ -200,10 +221,7 @@ private:
             GstIterator* pads = gst_element_iterate_sink_pads(element);
             GValue item = G_VALUE_INIT;
             while (gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
-                auto* pad = GST_PAD(gst_object_ref(g_value_get_object(&item)));
-                // The probe keeps its own share of the tally: a push may still be in it as it goes.
-                FProbes.push_back({pad, gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, seen, new Shared(FTally),
-                                                          &StreamResetAnswers::release)});
+                FProbes.add(GST_PAD(gst_object_ref(g_value_get_object(&item))), seen, FTally);
                 g_value_reset(&item);
             }
             g_value_unset(&item);
@@ -220,11 +238,11 @@ private:
         return count;
     }
     static GstPadProbeReturn requestsIn(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        add(*static_cast<Shared*>(data), &Tally::requests, counted(info).outgoingResetRequests);
+        add(BufferProbes<Shared>::shareOf(data), &Tally::requests, counted(info).outgoingResetRequests);
         return GST_PAD_PROBE_OK;
     }
     static GstPadProbeReturn responsesOut(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        add(*static_cast<Shared*>(data), &Tally::responses, counted(info).responses);
+        add(BufferProbes<Shared>::shareOf(data), &Tally::responses, counted(info).responses);
         return GST_PAD_PROBE_OK;
     }
     static void add(const Shared& tally, std::atomic<unsigned> Tally::*count, unsigned seen) {
@@ -233,10 +251,8 @@ private:
         ((*tally).*count).fetch_add(seen);
         tally->changed->raise();
     }
-    static void release(gpointer data) { delete static_cast<Shared*>(data); }
-
-    std::vector<std::pair<GstPad*, gulong>> FProbes;
     Shared FTally = std::make_shared<Tally>();
+    BufferProbes<Shared> FProbes;
 };
 
 // The DTLS close alert, seen leaving each DTLS encoder. The encoder only queues the alert (its
@@ -249,19 +265,9 @@ public:
     explicit DtlsCloseAlerts(GstElement* pipeline) {
         forEachElementMadeBy(pipeline, "dtlsenc", [this](GstElement* encoder) {
             if (GstPad* pad = gst_element_get_static_pad(encoder, "src"))
-                // The probe keeps its own share of the count: a push may still be in it as it goes.
-                FProbes.push_back({pad, gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &DtlsCloseAlerts::seen,
-                                                          new Count(FLeft), &DtlsCloseAlerts::release)});
+                FProbes.add(pad, &DtlsCloseAlerts::seen, FLeft);
         });
     }
-    ~DtlsCloseAlerts() {
-        for (const auto& [pad, probe] : FProbes) {
-            gst_pad_remove_probe(pad, probe);
-            gst_object_unref(pad);
-        }
-    }
-    DtlsCloseAlerts(const DtlsCloseAlerts&) = delete;
-    DtlsCloseAlerts& operator=(const DtlsCloseAlerts&) = delete;
 
     // The end of its stream makes each encoder send the alert; true once every alert was handed
     // on within `limit`.
@@ -284,16 +290,14 @@ private:
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         guint8 type = 0;
         if (buffer && gst_buffer_extract(buffer, 0, &type, 1) == 1 && type == 21) {
-            const Count& tally = *static_cast<Count*>(data);
+            const Count& tally = BufferProbes<Count>::shareOf(data);
             tally->seen.fetch_add(1);
             tally->changed.raise();
         }
         return GST_PAD_PROBE_OK;
     }
-    static void release(gpointer data) { delete static_cast<Count*>(data); }
-
-    std::vector<std::pair<GstPad*, gulong>> FProbes;
     Count FLeft = std::make_shared<Tally>();
+    BufferProbes<Count> FProbes;
 };
 
 }  // namespace
