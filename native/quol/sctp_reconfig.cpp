@@ -14,7 +14,7 @@ std::uint16_t bigEndian16(const std::uint8_t* at) { return static_cast<std::uint
 // Chunks and parameters are padded to four bytes; their length field leaves the padding out.
 std::size_t padded(std::size_t length) { return (length + 3) & ~std::size_t(3); }
 
-// Calls `each(type, value, valueSize)` for every whole type-length-value in `data`; stops at the
+// Calls `each(header, value, valueSize)` for every whole type-length-value in `data`; stops at the
 // first whose length is shorter than its header or runs past the end.
 template <typename Each>
 void forEachTlv(const std::uint8_t* data, std::size_t size, Each each) {
