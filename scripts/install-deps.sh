@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   # a compiler cache: rebuilds and worktrees reuse what was compiled once (used when present)
   ccache
+  # a faster linker (used when present)
+  lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fuzz harnesses: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
