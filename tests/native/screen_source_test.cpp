@@ -246,8 +246,9 @@ TEST_P(ScreenSourceChanges, AStillScreenRepeatsItsLastFrameAtASteadySlowPace) {
 // A change on a still screen is captured when X reports it, not at the rate's next tick. At two
 // frames a second, a change made 600 ms after a frame would wait for the tick at 1000 ms in a
 // capture that looks on every tick (the looks of a still screen, its repeats and monitor checks,
-// count as ticks); taken when reported, it shows within a few milliseconds. The quickest of three
-// tries is the figure: load on the machine only ever delays.
+// count as ticks), 400 ms and more after the change; taken when reported, it shows within a few
+// milliseconds (220 ms at the worst seen, under the address sanitizer with every core of the
+// machine busy). The quickest of three tries is the figure: load on the machine only ever delays.
 TEST_P(ScreenSourceChanges, AChangeOnAStillScreenIsCapturedWithoutWaitingForTheNextTick) {
     if (GetParam() == Capture::Composed)
         GTEST_SKIP() << "the composing capture looks on every tick";
@@ -267,7 +268,7 @@ TEST_P(ScreenSourceChanges, AChangeOnAStillScreenIsCapturedWithoutWaitingForTheN
         ASSERT_TRUE(shownAt) << colour;
         quickest = std::min(quickest, std::chrono::duration_cast<std::chrono::milliseconds>(*shownAt - changedAt));
     }
-    EXPECT_LT(quickest, 200ms) << "from the change to its frame";
+    EXPECT_LT(quickest, 300ms) << "from the change to its frame";
     source->stop();
 }
 
