@@ -17,13 +17,14 @@ constexpr auto kLongLimit = 120s;
 TEST(AwaitableFlag, AWaiterWakesWhenItsValueIsSet) {
     for (const bool wanted : {true, false}) {
         AwaitableFlag flag(!wanted);
+        // Taken before the setter starts: its 200 ms of sleeps all come after this point.
+        const auto began = SteadyClock::now();
         std::thread setter([&] {
             std::this_thread::sleep_for(100ms);  // lets the waiter start waiting first
             flag.Set(!wanted);
             std::this_thread::sleep_for(100ms);
             flag.Set(wanted);
         });
-        const auto began = SteadyClock::now();
         EXPECT_TRUE(flag.WaitFor(wanted, kLongLimit)) << wanted;
         EXPECT_GE(SteadyClock::now() - began, 200ms) << wanted;
         EXPECT_LT(SteadyClock::now() - began, kLongLimit / 2) << wanted;
