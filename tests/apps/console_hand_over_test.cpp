@@ -72,9 +72,14 @@ TEST(ConsoleHandOver, ASecondStartHandsItsLinksToTheRunningInstanceThroughTheBri
         EXPECT_EQ(HandedOver(LogTexts(root.path(), running.pid())), expected)
             << LogTexts(root.path(), running.pid()).join('\n').toStdString();
         // The running instance takes the first target into its connect button (the second arrives
-        // while the first attempt runs).
-        EXPECT_TRUE(LogTexts(root.path(), running.pid())
-                        .contains(QStringLiteral("[TPrimaryForm.BT_connettiClick] im connectiog to HOST: 123456789")));
+        // while the first attempt runs). It logs the click after the hand-over's lines, so the
+        // line is waited for like them.
+        EXPECT_TRUE(PollUntil(
+            [&] {
+                return LogTexts(root.path(), running.pid())
+                    .contains(QStringLiteral("[TPrimaryForm.BT_connettiClick] im connectiog to HOST: 123456789"));
+            },
+            [] { std::this_thread::sleep_for(50ms); }, 30s));
         const QStringList secondTexts = LogTexts(root.path(), second.pid());
         EXPECT_TRUE(secondTexts.contains(QStringLiteral("[UN_GlogalFunctions.GF_WakeUpandStartRemoteSessionAsUser]: remote pid  ") +
                                          QString::number(running.pid())))
