@@ -25,8 +25,16 @@ all: build
 deps:
 	@$(STAGE) deps bash scripts/install-deps.sh
 
+# The everyday build is compiled by clang when the machine has it (scripts/install-deps.sh installs
+# it for the fuzz harnesses); never required: without it, or with COMPILER=gcc, GCC compiles. On one
+# machine a batch of the user interface's sources took 12.5 s of CPU with clang and 19.9 s with GCC,
+# a batch of test files 13.2 s (-O0) and 28.1 s (GCC's -Og). The sanitizer builds stay with GCC, so
+# both compilers check the code.
+COMPILER ?= $(if $(shell command -v clang++ 2>/dev/null),clang,gcc)
+COMPILER_OPTIONS = $(if $(filter clang,$(COMPILER)),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+
 $(BUILD_DIR)/build.ninja:
-	$(STAGE) configure cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(STAGE) configure cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(COMPILER_OPTIONS)
 
 configure: $(BUILD_DIR)/build.ninja
 

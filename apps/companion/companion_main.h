@@ -19,6 +19,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Written out for compilers that do not yet deduce an aggregate's arguments.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // What a companion program does when its pipe ends: what its owner gave, else end the event loop.
 inline std::function<void()> EndedOrQuit(std::function<void()> ended) {

@@ -69,7 +69,7 @@ void ViewerMenus::AddQualityMenu(QMenuBar& bar) {
         {VQ_Medium, LF_TradStr(QStringLiteral("Medium"))},
         {VQ_Highest, LF_TradStr(QStringLiteral("Highest"))}};
     for (const auto& [level, text] : levels) {
-        QAction* action = Item(menu, "MenuQualityLevel", text, [this, level] {
+        QAction* action = Item(menu, "MenuQualityLevel", text, [this, level = level] {
             FViewer->SetVideoQuality(level);
             FViewer->SendChangeVideoQuality(level);
         });

@@ -203,7 +203,7 @@ TEST_F(ClipboardAndChat, FilesCopiedOnEitherSideArePastedOnTheOtherWithTheirByte
             EXPECT_FALSE(QUrl(line.trimmed()).toLocalFile().startsWith(source.dataRoot())) << line.toStdString();
         // The receiving side's user saw each file arrive in its file-transfer window.
         for (const auto& [name, bytes] : made)
-            EXPECT_TRUE(TwoInstallations::waitUntil([&] { return TransferShown(target, name, "Received"); }, 30s))
+            EXPECT_TRUE(TwoInstallations::waitUntil([&, &name = name] { return TransferShown(target, name, "Received"); }, 30s))
                 << c.from << " " << name.toStdString() << ": " << target.shownTexts(QStringLiteral("TransferTable")).join('|').toStdString();
     }
 }

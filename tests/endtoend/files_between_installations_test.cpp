@@ -375,7 +375,7 @@ TEST_F(FilesBetweenInstallations, DownloadFromTheFilePanelLandsInTheChosenFolder
     ASSERT_NO_FATAL_FAILURE(DownloadFromPanel(folder, chosen));
     for (const auto& [path, bytes] : folderFiles) {
         const QString copy = QDir(chosen).filePath(folder + QLatin1Char('/') + path);
-        EXPECT_TRUE(TwoInstallations::waitUntil([&] { return Read(copy) == bytes; }, 120s)) << copy.toStdString();
+        EXPECT_TRUE(TwoInstallations::waitUntil([&, &bytes = bytes] { return Read(copy) == bytes; }, 120s)) << copy.toStdString();
     }
 
     // A file dropped on the panel below its rows goes into the folder it shows, the host's desktop,

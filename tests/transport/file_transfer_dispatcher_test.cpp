@@ -110,7 +110,7 @@ TEST_F(FileTransferPairTest, ResumedPullTakesEqualSetsFromTheOlderCopyAndEndsIde
     const QString source = MakeSource(b->root + QStringLiteral("/src"), QStringLiteral("big.bin"), content);
     // An older copy whose first and third sets are right, the rest different and shorter.
     QByteArray older = content.left(30 * L);
-    for (int64_t i = 10 * L; i < 20 * L; i += 997)
+    for (qsizetype i = 10 * L; i < 20 * L; i += 997)
         older[i] = char(older[i] ^ 0x5A);
     MakeSource(a->root + QStringLiteral("/in"), QStringLiteral("big.bin"), older);
     int setsSkipped = 0;

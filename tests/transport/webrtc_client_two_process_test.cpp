@@ -115,8 +115,8 @@ TEST_F(TwoClientsTest, ARepeatedIdentifierReplacesItsCallAndTheOldOneLeavesNoTra
     ASSERT_NE(first, second);
     // The first call was closed natively; give its connection the time in which the library would
     // report it gone, then the new call must be the registered one and still carry data.
-    const auto quiet = Clock::now() + 1500ms;
-    PumpUntil([&] { return Clock::now() > quiet; }, 3s);
+    const auto quiet = two_clients::Clock::now() + 1500ms;
+    PumpUntil([&] { return two_clients::Clock::now() > quiet; }, 3s);
     TWebRtcClientVcl::TPeerRef registered;
     ASSERT_TRUE(Client->GetPeer(HelperId, registered));
     EXPECT_EQ(registered, second);

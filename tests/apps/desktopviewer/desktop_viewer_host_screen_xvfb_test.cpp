@@ -268,7 +268,7 @@ TEST_F(DesktopViewerInGerman, ItsMenusStatusLineAndMessagesReadGerman) {
     // A title is listed once for the menu bar and once more for each other menu holding its menu.
     for (const auto& [name, german] : titles) {
         std::vector<ShownEntry> shown;
-        EXPECT_TRUE(Link->PumpUntil([&] { return !(shown = Entries(name)).empty(); })) << name.toStdString();
+        EXPECT_TRUE(Link->PumpUntil([&, &name = name] { return !(shown = Entries(name)).empty(); })) << name.toStdString();
         for (const ShownEntry& entry : shown)
             EXPECT_EQ(entry, (ShownEntry{false, german})) << name.toStdString();
     }

@@ -95,7 +95,7 @@ TEST_F(TwoFactorEnable, LeavingTheDialogSendsNoCodeAndSwitchesBackOff) {
         SCOPED_TRACE(name);
         const uint64_t after = Service.journal().lastSequence();
         bool hidden = false;
-        SwitchOnWith([&](TForm_TwoFactorAuth& dialog) {
+        SwitchOnWith([&, &leave = leave](TForm_TwoFactorAuth& dialog) {
             When([&] { return BarcodeShown(dialog); }, [&] {
                 QTest::keyClicks(dialog.scGPEdit_VerificationCode, QStringLiteral("123456"));
                 leave(dialog);
