@@ -45,7 +45,7 @@ TEST(SystemFoldersTest, UnderADataRootEveryFolderLiesBelowItWithATrailingSeparat
 }
 
 TEST(SystemFoldersTest, WithoutADataRootTheSystemLocationsAreUsed) {
-    DataRootOverride override(QString());
+    DataRootOverride override{QString()};
     EXPECT_EQ(GetCommonAppDataFolder(), QStringLiteral("/var/lib/"));
     EXPECT_EQ(GetProgramFilesFolder(), QStringLiteral("/opt/"));
     EXPECT_TRUE(GetLocalAppDataFolder().endsWith(QLatin1Char('/')));
