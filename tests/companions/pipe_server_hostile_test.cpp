@@ -167,7 +167,9 @@ TEST_F(PipeServerHostileTest, AClientThatStopsReadingIsDroppedAndTheOthersGetThe
         server->SendMSgToClient(TCT_CLIREW, QStringLiteral(R"({"command":"FILETRANS","progress":"%1"})").arg(i));
     ASSERT_TRUE(viewer->received.waitForLines(0, 50, 30s));
     EXPECT_TRUE(waitUntil([&] { return disconnects() == 1; }));
-    EXPECT_TRUE(log.text().contains(QStringLiteral("[PipeOut] SendLine EX conn=%1 line not completed in time").arg(silentId)));
+    // The sender closes the connection before it logs why, so the disconnect can come first.
+    const QString dropped = QStringLiteral("[PipeOut] SendLine EX conn=%1 line not completed in time").arg(silentId);
+    EXPECT_TRUE(waitUntil([&] { return log.text().contains(dropped); }));
     const QStringList lines = viewer->lines();
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(lines[i], QStringLiteral(R"({"command":"FILETRANS","progress":"%1"})").arg(i));
