@@ -11,7 +11,7 @@ PACKAGES=(
   # a faster linker (used when present)
   lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # fuzz harnesses: clang with its libFuzzer and sanitizer runtimes
+  # clang compiles the everyday build (Makefile) and the fuzz harnesses, with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # 32-bit builds: the test library of the wrong architecture for the native-library loader
   gcc-multilib
