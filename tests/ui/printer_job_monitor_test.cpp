@@ -5,7 +5,6 @@
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/scoped_environment.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <condition_variable>
@@ -59,12 +58,20 @@ TEST(PrinterJobMonitor, ReportsANewJobOfTheSpoolerByItsQueueDescriptionAndItsCom
     ASSERT_TRUE(cups.started());
     const ScopedEnvironment server("CUPS_SERVER", cups.socketPath().toStdString());
     ASSERT_TRUE(cups.addCaptureQueue("DuvareDeridoVaderav", "Duvare Derido Vaderav"));
-    // A job before the monitor starts is not reported.
+    // A job that ended before the monitor starts is not reported. The backend writes its capture
+    // before the spooler marks the job completed, so the spooler's own list is waited for.
     QTemporaryDir temp;
     ASSERT_TRUE(WriteWholeFile(temp.filePath("before.pdf"), "%PDF-1.4 before\n"));
     const int before = JobIdOf(cups.run("lp", {"-d", "DuvareDeridoVaderav", temp.filePath("before.pdf")}).output);
-    for (int i = 0; i < 200 && !QFileInfo::exists(cups.capturedPath(before)); ++i)
-        QThread::msleep(25);
+    const QString beforeName = QStringLiteral("DuvareDeridoVaderav-%1 ").arg(before);
+    bool beforeEnded = false;
+    for (int i = 0; i < 400 && !beforeEnded; ++i) {
+        beforeEnded = QString::fromStdString(cups.run("lpstat", {"-W", "completed", "-o", "DuvareDeridoVaderav"}).output)
+                          .contains(beforeName);
+        if (!beforeEnded)
+            QThread::msleep(25);
+    }
+    ASSERT_TRUE(beforeEnded) << cups.errorLog();
 
     JobJournal journal;
     auto monitor = MakeSystemPrinterJobMonitor();

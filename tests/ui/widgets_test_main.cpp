@@ -3,6 +3,7 @@
 // an X server of its own and draws there, where window shapes and the fonts of a real display
 // apply; otherwise it runs offscreen like every other test.
 
+#include "tests/support/crash_stacks.h"
 #include "tests/support/no_session_bus.h"
 #include "tests/support/test_selection.h"
 #include "tests/support/xvfb_display.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     UseNoSessionBus();
+    PrintStacksOfCrashes();
     std::unique_ptr<XvfbDisplay> display;
     if (std::getenv("ZR_UI_ON_XVFB")) {
         display = std::make_unique<XvfbDisplay>(1280, 1024);
