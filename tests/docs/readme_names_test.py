@@ -52,6 +52,7 @@ class Tree:
         self.code = "\n".join(texts)
         self.programs = set(re.findall(r"add_executable\(\s*([A-Za-z0-9_.-]+)", self.code))
         self.programs |= set(re.findall(r"zr_companion_program\(\s*([A-Za-z0-9_.-]+)", self.code))
+        # The fuzz program's harnesses, each named as its first argument.
         self.programs |= {os.path.basename(p)[:-4] for p in glob.glob(os.path.join(root, "fuzz", "*_fuzz.cpp"))}
         self.programs |= {os.path.basename(p)[:-4]
                           for p in glob.glob(os.path.join(root, "bench", "**", "*_bench.cpp"), recursive=True)}
@@ -240,7 +241,7 @@ pass `--zr-no-such-option`, look in `/var/lib/zr-no-such-place` and [a missing p
 
 Real ones: `make test`, `make run`, `build/bin/ZandrexRemote`, `scripts/install-deps.sh`,
 `ZANDREX_DATA_ROOT`, `$XDG_DATA_HOME/zandrex-remote`, `--write-client-config`, `Logs/`,
-`build/bench/connect_time_bench`, `build-fuzz/bin/peer_command_json_fuzz`, `/var/lib/zandrex-remote`.
+`build/bench/connect_time_bench`, `build-fuzz/bin/zr_fuzz peer_command_json_fuzz`, `/var/lib/zandrex-remote`.
 """
 SELF_TEST_EXPECTED = [
     "no make target: no-such-target-zr",
