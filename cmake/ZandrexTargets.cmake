@@ -761,36 +761,57 @@ function(zr_folder_benchmarks)
 endfunction()
 
 # Tests that stream video or move data at full speed keep cores busy; they do not all run at
-# once, so that a rate one of them expects is not starved by another. The media cores are two
-# locks, two halves: a test that encodes HD frames, moves a gigabyte, checks a frame or send rate,
-# or drives an engine that misses its deadlines beside an encoder takes both and runs with no
-# other media test (zr_test_takes_media_cores); a test that mostly waits on its programs' screens
-# and messages takes one half, so that two of them run at once (zr_test_shares_media_cores: on
-# two cores those spend 30-70 % of a core each). Run one after another they were the longest
-# stretch of the suite (on two cores 612 s of its 667), so CTest starts them before every other
-# test (a higher COST runs first; the timings a build folder keeps of earlier runs do not override
-# it): the others then run beside them instead of after them. The shared ones go first: the
-# exclusive ones then run while the rest of the suite thins out (started beside the suite's first,
-# busiest minutes, on two cores, the file drop between two installations once stalled long enough
-# for its session to be taken for lost).
+# once, so that a rate one of them expects is not starved by another. The media cores are locks,
+# one per two cores of the machine that configures the build (nproc: the cores this process may
+# use), and at least two. A test that encodes HD frames, moves a gigabyte, checks a frame or send
+# rate, or drives an engine that misses its deadlines beside an encoder takes a pair of them
+# (zr_test_takes_media_cores): on two cores both, so it runs with no other media test; a test that
+# mostly waits on its programs' screens and messages takes one (zr_test_shares_media_cores: on two
+# cores those spend 30-70 % of a core each). Pairs and single locks are handed out in turn, so
+# the tests' times come out near even between them. Run one after another they were the longest
+# stretch of the suite (on two cores 612 s of its 667; on eight cores with two locks, 583 s of a
+# 583-s suite), so CTest starts them before every other test (a higher COST runs first; the
+# timings a build folder keeps of earlier runs do not override it): the others then run beside
+# them instead of after them. The shared ones go first: the exclusive ones then run while the rest
+# of the suite thins out (started beside the suite's first, busiest minutes, on two cores, the
+# file drop between two installations once stalled long enough for its session to be taken for
+# lost).
+execute_process(COMMAND nproc OUTPUT_VARIABLE zr_cores OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE zr_nproc_failed)
+if(zr_nproc_failed OR NOT zr_cores MATCHES "^[0-9]+$")
+  set(zr_cores 2)
+endif()
+math(EXPR ZR_MEDIA_CORE_PAIRS "${zr_cores} / 4")
+if(ZR_MEDIA_CORE_PAIRS LESS 1)
+  set(ZR_MEDIA_CORE_PAIRS 1)
+endif()
+
+# The next of the `count` turns kept in the global property `turns`, from 0.
+function(zr_next_turn turns count result)
+  get_property(turn GLOBAL PROPERTY ${turns})
+  if(NOT turn)
+    set(turn 0)
+  endif()
+  math(EXPR next "${turn} + 1")
+  set_property(GLOBAL PROPERTY ${turns} ${next})
+  math(EXPR turn "${turn} % ${count}")
+  set(${result} ${turn} PARENT_SCOPE)
+endfunction()
+
 function(zr_test_takes_media_cores test)
-  zr_test_set_media_locks(${test} media_cores_first media_cores_second)
+  zr_next_turn(zr_media_pair_turns ${ZR_MEDIA_CORE_PAIRS} pair)
+  zr_test_set_media_locks(${test} media_cores_${pair}_first media_cores_${pair}_second)
   set_property(TEST ${test} PROPERTY COST 1000)
 endfunction()
 
-# The halves are handed out in turn: the shared tests' times come out near even between them.
 function(zr_test_shares_media_cores test)
-  get_property(count GLOBAL PROPERTY zr_media_shares)
-  if(NOT count)
-    set(count 0)
-  endif()
-  math(EXPR half "${count} % 2")
-  math(EXPR count "${count} + 1")
-  set_property(GLOBAL PROPERTY zr_media_shares ${count})
+  math(EXPR locks "${ZR_MEDIA_CORE_PAIRS} * 2")
+  zr_next_turn(zr_media_share_turns ${locks} lock)
+  math(EXPR pair "${lock} / 2")
+  math(EXPR half "${lock} % 2")
   if(half EQUAL 0)
-    zr_test_set_media_locks(${test} media_cores_first)
+    zr_test_set_media_locks(${test} media_cores_${pair}_first)
   else()
-    zr_test_set_media_locks(${test} media_cores_second)
+    zr_test_set_media_locks(${test} media_cores_${pair}_second)
   endif()
   set_property(TEST ${test} PROPERTY COST 2000)
 endfunction()
