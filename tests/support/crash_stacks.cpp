@@ -21,7 +21,9 @@ void printStacksAndDie(int signal) {
     int debugged = -1;
     if (const pid_t debugger = fork(); debugger == 0) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
-        execlp("gdb", "gdb", "-batch", "-nx", "-p", gProcessId, "-ex", "thread apply all bt 40", nullptr);
+        // Bounded: a debugger that cannot attach must not hold the test until its time-out.
+        execlp("timeout", "timeout", "60", "gdb", "-batch", "-nx", "-p", gProcessId, "-ex", "thread apply all bt 40",
+               nullptr);
         _exit(127);
     } else if (debugger > 0) {
         waitpid(debugger, &debugged, 0);
