@@ -761,9 +761,9 @@ function(zr_folder_benchmarks)
 endfunction()
 
 # Tests that stream video or move data at full speed keep cores busy; they do not all run at
-# once, so that a rate one of them expects is not starved by another. The media cores are locks,
-# one per two cores of the machine that configures the build (nproc: the cores this process may
-# use), and at least two. A test that encodes HD frames, moves a gigabyte, checks a frame or send
+# once, so that a rate one of them expects is not starved by another. The media cores are locks, a
+# pair per four cores of the machine that configures the build (nproc: the cores this process may
+# use), and at least one pair. A test that encodes HD frames, moves a gigabyte, checks a frame or send
 # rate, or drives an engine that misses its deadlines beside an encoder takes a pair of them
 # (zr_test_takes_media_cores): on two cores both, so it runs with no other media test; a test that
 # mostly waits on its programs' screens and messages takes one (zr_test_shares_media_cores: on two
