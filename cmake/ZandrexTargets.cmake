@@ -780,7 +780,9 @@ execute_process(COMMAND nproc OUTPUT_VARIABLE zr_cores OUTPUT_STRIP_TRAILING_WHI
 if(zr_nproc_failed OR NOT zr_cores MATCHES "^[0-9]+$")
   set(zr_cores 2)
 endif()
-math(EXPR ZR_MEDIA_CORE_PAIRS "${zr_cores} / 4")
+# A sanitizer build's media tests need as many times the cores: they get a pair per that many
+# times four cores.
+math(EXPR ZR_MEDIA_CORE_PAIRS "${zr_cores} / (4 * ${ZR_SANITIZER_SLOWDOWN})")
 if(ZR_MEDIA_CORE_PAIRS LESS 1)
   set(ZR_MEDIA_CORE_PAIRS 1)
 endif()
