@@ -11,7 +11,7 @@ PACKAGES=(
   # a faster linker (used when present)
   lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # a test program that crashes prints every thread's stack through the debugger (tests/support/test_main.cpp)
+  # a test program that crashes prints every thread's stack through the debugger (tests/support/crash_stacks.cpp)
   gdb
   # clang compiles the everyday build (Makefile) and the fuzz harnesses, with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev

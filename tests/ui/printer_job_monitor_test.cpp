@@ -1,6 +1,7 @@
 #include "ui/printer_job_monitor.h"
 
 #include "tests/support/file_helpers.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/qt_gtest_printers.h"
 #include "tests/support/scoped_environment.h"
@@ -64,13 +65,12 @@ TEST(PrinterJobMonitor, ReportsANewJobOfTheSpoolerByItsQueueDescriptionAndItsCom
     ASSERT_TRUE(WriteWholeFile(temp.filePath("before.pdf"), "%PDF-1.4 before\n"));
     const int before = JobIdOf(cups.run("lp", {"-d", "DuvareDeridoVaderav", temp.filePath("before.pdf")}).output);
     const QString beforeName = QStringLiteral("DuvareDeridoVaderav-%1 ").arg(before);
-    bool beforeEnded = false;
-    for (int i = 0; i < 400 && !beforeEnded; ++i) {
-        beforeEnded = QString::fromStdString(cups.run("lpstat", {"-W", "completed", "-o", "DuvareDeridoVaderav"}).output)
-                          .contains(beforeName);
-        if (!beforeEnded)
-            QThread::msleep(25);
-    }
+    const bool beforeEnded = PollUntil(
+        [&] {
+            return QString::fromStdString(cups.run("lpstat", {"-W", "completed", "-o", "DuvareDeridoVaderav"}).output)
+                .contains(beforeName);
+        },
+        [] { QThread::msleep(25); }, std::chrono::seconds(10));
     ASSERT_TRUE(beforeEnded) << cups.errorLog();
 
     JobJournal journal;
