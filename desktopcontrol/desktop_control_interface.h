@@ -21,7 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 class IFileTransfer;

@@ -1,4 +1,5 @@
 #include "foundation/computer_class_2_0.h"
+#include "foundation/json_field_table.h"
 
 #define ZR_FIELD(name) JsonField<TComputer2_0>{#name, &TComputer2_0::name}
 

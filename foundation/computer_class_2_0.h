@@ -2,11 +2,12 @@
 // A computer of the address book as the web API describes it. The field names are the keys of
 // the web API's computer objects; the web-API client fills an object through kComputer2_0Fields.
 
-#include "foundation/json_field_table.h"
+#include "foundation/json_field.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 
 struct TComputer2_0 {
     QString id_remote;

@@ -1,4 +1,5 @@
 #include "foundation/group_class_2_0.h"
+#include "foundation/json_field_table.h"
 
 const std::array<JsonField<TGroup2_0>, 3> kGroup2_0Fields = {
     JsonField<TGroup2_0>{"id_group", &TGroup2_0::id_group},

@@ -1,11 +1,12 @@
 #pragma once
 // A group of the address book as the web API describes it; filled like TComputer2_0.
 
-#include "foundation/json_field_table.h"
+#include "foundation/json_field.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 
 struct TGroup2_0 {
     QString id_group;

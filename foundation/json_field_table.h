@@ -2,17 +2,13 @@
 // Fills a plain data object from a JSON object of the web API by key: one table row per field,
 // the key being the field's name. A key that is absent (or null) leaves the field as it is.
 
+#include "foundation/json_field.h"
+
 #include <QString>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <variant>
-
-template <typename Object>
-struct JsonField {
-    const char* Key;
-    std::variant<QString Object::*, int32_t Object::*> Member;
-};
 
 namespace JsonFieldDetail {
 // Text fields take a number as its decimal text; integer fields take a number or a decimal text;

@@ -1,5 +1,7 @@
 #include "transport/file_transfer_scheduler.h"
 
+#include "transport/peer_command.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds kSchedulerPass{400};

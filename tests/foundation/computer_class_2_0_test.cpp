@@ -4,6 +4,7 @@
 #include "tests/support/qt_gtest_printers.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(ComputerClass2_0, EveryKeyOfTheWebApiSetsItsField) {
     nlohmann::json answer = nlohmann::json::object();
