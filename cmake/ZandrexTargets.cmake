@@ -338,6 +338,7 @@ function(zr_assign_target_batches target)
     set(using REPEATABLE_USING)
   endif()
   set(batch_count 0)
+  set(alone_count 0)
   foreach(source ${sources})
     if(NOT source MATCHES "\\.cpp$")
       continue()
@@ -347,6 +348,8 @@ function(zr_assign_target_batches target)
     endif()
     zr_file_scope_names(${source} names ${using})
     if(names STREQUAL "#alone")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      math(EXPR alone_count "${alone_count} + 1")
       continue()
     endif()
     # A folder's test files are linked into its program all together, whichever batch they are
@@ -398,6 +401,8 @@ function(zr_assign_target_batches target)
     endforeach()
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${chosen}")
   endforeach()
+  math(EXPR compiles "${batch_count} + ${alone_count}")
+  zr_precompiled_headers(${target} ${compiles})
 endfunction()
 
 # A program that runs from a folder of its own, as a carried companion does: it must not need a
@@ -485,7 +490,6 @@ function(zr_folder_tests)
     set(test ${prefix}_${name})
     add_library(${test} OBJECT ${test_source})
     target_link_libraries(${test} PRIVATE ${libs})
-    zr_test_precompiled_headers(${test} "${ARG_LIBS}")
     # Only a file that declares Qt objects of its own needs the meta-object compiler; the others
     # skip a generator run and a compile each. (A file that gains one needs CMake run again.)
     file(STRINGS ${test_source} qt_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
@@ -514,42 +518,68 @@ function(zr_folder_tests)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL zr_link_folder_tests [[${program}]] [[${libs}]] [[${members}]])")
 endfunction()
 
-# Precompiled headers: the headers nearly every test file reads (gtest, Qt's core classes, the
-# standard library; the widgets for the user-interface tests) are compiled once per
-# group into one header that every test file of the group loads instead of parsing them again.
-# Everything in them is included first, before a file's own headers, which is the safe order
-# (X11's macros come later). The compiler checks that a file was compiled with flags the header
-# fits, and parses the headers as usual when it does not. (ZR_PRECOMPILED_HEADERS: CMakeLists.txt.)
-set(ZR_TEST_PCH_core <gtest/gtest.h> <gmock/gmock.h> <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo>
-  <QObject> <QString> <QStringList> <QTemporaryDir> <QThread> <QTimer> <algorithm> <atomic> <chrono>
-  <functional> <map> <memory> <mutex> <optional> <string> <thread> <vector>)
-set(ZR_TEST_PCH_widgets ${ZR_TEST_PCH_core} <QApplication> <QWidget> <QLabel> <QLineEdit> <QPushButton>
-  <QComboBox>)
-set(ZR_TEST_PCH_LIBS_core zr_test_support GTest::gmock GTest::gtest Qt6::Core)
-# (Not QTest: its target defines a macro of each test folder's own, and such a macro used by the
-# precompiled header makes the compiler refuse the header for every other folder.)
-set(ZR_TEST_PCH_LIBS_widgets ${ZR_TEST_PCH_LIBS_core} Qt6::Widgets)
+# Precompiled headers (ZR_PRECOMPILED_HEADERS: CMakeLists.txt): a target with three compiles or
+# more (batches and files compiled alone) compiles the headers most of its files read once, into
+# a header its batches load instead of parsing them again: the standard library's common headers
+# and the JSON library, Qt's core classes when it reaches Qt, the widgets when it reaches them,
+# gtest and gmock when it reaches them. Each target compiles its own, with its own flags, which
+# the compiler requires of a header it loads. Only the batches load it: a file compiled alone is
+# alone because of what it includes or defines first (X11's and GLib's headers, macros of its
+# own), and the precompiled headers would come before those.
+set(ZR_PCH_STANDARD <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional> <string>
+  <thread> <vector> <nlohmann/json.hpp>)
+set(ZR_PCH_Qt6::Core <QByteArray> <QDir> <QFile> <QList> <QObject> <QString> <QStringList> <QTimer>)
+set(ZR_PCH_Qt6::Widgets <QApplication> <QLabel> <QPushButton> <QWidget>)
+set(ZR_PCH_GTest::gtest <gtest/gtest.h>)
+set(ZR_PCH_GTest::gmock <gmock/gmock.h>)
+set(ZR_PCH_REACHED Qt6::Core Qt6::Widgets GTest::gtest GTest::gmock)
 
-function(zr_test_precompiled_headers test libs)
-  if(NOT ZR_PRECOMPILED_HEADERS)
+# Sets <out> to the libraries <target> links, and what they link in turn.
+function(zr_reached_libraries target out)
+  set(reached "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    set(links "")
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(more ${current} ${property})
+      if(more)
+        list(APPEND links ${more})
+      endif()
+    endforeach()
+    foreach(link ${links})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link IN_LIST reached)
+        continue()
+      endif()
+      list(APPEND reached ${link})
+      if(TARGET ${link})
+        get_target_property(imported ${link} IMPORTED)
+        if(NOT imported)
+          list(APPEND pending ${link})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${reached} PARENT_SCOPE)
+endfunction()
+
+# Gives <target>, compiled in <compiles> compiles, its precompiled headers (see above).
+function(zr_precompiled_headers target compiles)
+  if(NOT ZR_PRECOMPILED_HEADERS OR compiles LESS 3)
     return()
   endif()
-  set(group core)
-  if(zr_widgets_test_main IN_LIST libs)
-    set(group widgets)
-  endif()
-  set(pch zr_test_pch_${group})
-  if(NOT TARGET ${pch})
-    set(source ${CMAKE_BINARY_DIR}/tests/${pch}.cpp)
-    file(WRITE ${source} "// The target that compiles the tests' precompiled headers.\n")
-    add_library(${pch} OBJECT ${source})
-    target_link_libraries(${pch} PRIVATE ${ZR_TEST_PCH_LIBS_${group}})
-    set_target_properties(${pch} PROPERTIES AUTOMOC OFF)
-    target_precompile_headers(${pch} PRIVATE ${ZR_TEST_PCH_${group}})
-    target_compile_options(${pch} PRIVATE ${ZR_PCH_CACHE_OPTIONS})
-  endif()
-  target_precompile_headers(${test} REUSE_FROM ${pch})
-  target_compile_options(${test} PRIVATE ${ZR_PCH_CACHE_OPTIONS})
+  zr_reached_libraries(${target} reached)
+  set(headers ${ZR_PCH_STANDARD})
+  foreach(library ${ZR_PCH_REACHED})
+    if(library IN_LIST reached)
+      list(APPEND headers ${ZR_PCH_${library}})
+    endif()
+  endforeach()
+  # (C files of the target take none: the closing bracket of a header's name is spelt as the
+  # generator expressions need it.)
+  list(TRANSFORM headers REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # zr_test_own_program(<test> <reason>)
@@ -698,7 +728,6 @@ function(zr_batch_folder_tests program members out)
   # A test's fixture lives in its file's anonymous namespace; included into a batch, the file is no
   # longer the main file, and GCC then warns of every test derived from such a fixture.
   target_compile_options(${batched} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  zr_test_precompiled_headers(${batched} "${links}")
   zr_unity_build(${batched} ALWAYS)
   if(dependencies)
     list(REMOVE_DUPLICATES dependencies)
