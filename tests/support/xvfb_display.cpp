@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -121,9 +124,35 @@ void XvfbDisplay::kill() {
     int status = 0;
     ::waitpid(FPid, &status, 0);
     FPid = -1;
+    holdDisplayNumber();
 }
 
-XvfbDisplay::~XvfbDisplay() { stopServer(); }
+// Another test's server, started with -displayfd, takes the lowest number whose socket it can
+// bind, and the killed server's number is free again: the killed display's name would then reach
+// that server (the code under test reconnects to a display that comes back). Binding the
+// display's abstract socket address keeps servers off the number; as nothing listens there, a
+// client's connection to it is refused at once.
+void XvfbDisplay::holdDisplayNumber() {
+    if (FNumber < 0)
+        return;
+    FHeldNumber = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (FHeldNumber < 0)
+        return;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "/tmp/.X11-unix/X%d", FNumber);
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (::bind(FHeldNumber, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        ::close(FHeldNumber);
+        FHeldNumber = -1;
+    }
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    stopServer();
+    if (FHeldNumber >= 0)
+        ::close(FHeldNumber);
+}
 
 void XvfbDisplay::stopServer() {
     if (FPid <= 0)

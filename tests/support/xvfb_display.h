@@ -18,7 +18,8 @@ public:
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
-    // Ends the server at once, as a crash would (SIGKILL), and reaps it. Any thread.
+    // Ends the server at once, as a crash would (SIGKILL), and reaps it; no server started later
+    // takes its display number while this object lasts. Any thread.
     void kill();
 
     bool started() const { return FPid > 0 && !FName.isEmpty(); }
@@ -30,8 +31,11 @@ private:
     // One try at a server: on the given display number, or the lowest free one for -1.
     void startServer(const QByteArray& screen, int number, const passwd* account);
     void stopServer();
+    void holdDisplayNumber();
 
     pid_t FPid = -1;
     int FNumber = -1;
     QString FName;
+    // After kill(): the socket that keeps other servers off the display's number.
+    int FHeldNumber = -1;
 };
