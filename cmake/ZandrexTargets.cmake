@@ -72,19 +72,24 @@ function(zr_quoted_includes file out)
 endfunction()
 
 # Sets <out> to TRUE when <file>, or a header of ours it includes (at any depth), includes a
-# header with leaking macros. Results are remembered for the whole configure run.
-function(zr_reaches_macro_headers file out)
-  get_property(known GLOBAL PROPERTY "zr_macro_headers_${file}" SET)
+# system header whose name matches ZR_<kind>_HEADERS. Results are remembered for the whole
+# configure run.
+# MACRO: headers with leaking macros; GLIB: GLib's and GStreamer's, which use names Qt's headers
+# define as macros (signals, slots) and so must come before them.
+set(ZR_MACRO_HEADERS "<(X11|gst|glib|gio|xcb)[/.>]|<glib")
+set(ZR_GLIB_HEADERS "<(gst|glib|gio)[/.>]|<glib")
+function(zr_reaches_headers file kind out)
+  get_property(known GLOBAL PROPERTY "zr_${kind}_headers_${file}" SET)
   if(known)
-    get_property(result GLOBAL PROPERTY "zr_macro_headers_${file}")
+    get_property(result GLOBAL PROPERTY "zr_${kind}_headers_${file}")
     set(${out} ${result} PARENT_SCOPE)
     return()
   endif()
-  set_property(GLOBAL PROPERTY "zr_macro_headers_${file}" FALSE)  # an include cycle ends here
+  set_property(GLOBAL PROPERTY "zr_${kind}_headers_${file}" FALSE)  # an include cycle ends here
   set(result FALSE)
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<")
   foreach(line ${includes})
-    if(line MATCHES "<(X11|gst|glib|gio|xcb)[/.>]|<glib")
+    if(line MATCHES "${ZR_${kind}_HEADERS}")
       set(result TRUE)
       break()
     endif()
@@ -92,14 +97,14 @@ function(zr_reaches_macro_headers file out)
   if(NOT result)
     zr_quoted_includes(${file} headers)
     foreach(header ${headers})
-      zr_reaches_macro_headers(${header} reaches)
+      zr_reaches_headers(${header} ${kind} reaches)
       if(reaches)
         set(result TRUE)
         break()
       endif()
     endforeach()
   endif()
-  set_property(GLOBAL PROPERTY "zr_macro_headers_${file}" ${result})
+  set_property(GLOBAL PROPERTY "zr_${kind}_headers_${file}" ${result})
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
@@ -233,7 +238,7 @@ endfunction()
 # constants, functions, types, aliases), or to "#alone" when the file must be compiled alone.
 # Sets <out>_directives to the file's using-directives of our own namespaces (REPEATABLE_USING).
 function(zr_file_scope_names file out)
-  zr_reaches_macro_headers(${file} reaches)
+  zr_reaches_headers(${file} MACRO reaches)
   file(STRINGS ${file} defines REGEX "^#[ \t]*define")
   # A using-directive of our own namespaces stays in force in the files after it in a batch, where
   # its names meet theirs (the standard library's literal namespaces add nothing that could).
@@ -348,7 +353,10 @@ function(zr_assign_target_batches target)
     endif()
     zr_file_scope_names(${source} names ${using})
     if(names STREQUAL "#alone")
-      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      zr_reaches_headers(${source} GLIB glib)
+      if(glib)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
       math(EXPR alone_count "${alone_count} + 1")
       continue()
     endif()
@@ -523,9 +531,10 @@ endfunction()
 # a header its batches load instead of parsing them again: the standard library's common headers
 # and the JSON library, Qt's core classes when it reaches Qt, the widgets when it reaches them,
 # gtest and gmock when it reaches them. Each target compiles its own, with its own flags, which
-# the compiler requires of a header it loads. Only the batches load it: a file compiled alone is
-# alone because of what it includes or defines first (X11's and GLib's headers, macros of its
-# own), and the precompiled headers would come before those.
+# the compiler requires of a header it loads. The files compiled alone load it too: it comes
+# before their own includes, the order they keep anyway (Qt before X11, whose macros would break
+# Qt's headers), and their macros and using-directives come after it; only a file that reaches
+# GLib's or GStreamer's headers does not, as those must come before Qt's (ZR_GLIB_HEADERS).
 set(ZR_PCH_STANDARD <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional> <string>
   <thread> <vector> <nlohmann/json.hpp>)
 set(ZR_PCH_Qt6::Core <QByteArray> <QDir> <QFile> <QList> <QObject> <QString> <QStringList> <QTimer>)
