@@ -115,12 +115,13 @@ void ConnectionStateDisplay::SetFormStatus(CT_TClientState Status, bool OnlyLabe
         Log(QStringLiteral("[TTHUdateLabelConnectionState.UpdateLabelState]: Status changed: DLLProblem"), false);
         break;
     }
-    ClearFlags();
+    ClearFlags(Status);
 }
 
 void ConnectionStateDisplay::UpdateStateLabel(bool ShowBalloon) {
     const QString title = ShowBalloon ? BalloonTitle() : QString();
-    switch (FState.load()) {
+    const CT_TClientState shown = FState;
+    switch (shown) {
     case CT_TClientState::Connected: {
         ShowLook(StatusColor::Green, ConnectedLabelText());
         if (FParts.refreshIdAndPassword)
@@ -150,7 +151,7 @@ void ConnectionStateDisplay::UpdateStateLabel(bool ShowBalloon) {
     case CT_TClientState::DLLProblem:
         break;
     }
-    ClearFlags();
+    ClearFlags(shown);
 }
 
 void ConnectionStateDisplay::setLinkProblem(TLinkProblem problem) {
@@ -195,7 +196,12 @@ int32_t ConnectionStateDisplay::ConnectedIcon() const {
     return inbound > 0 ? BalloonIcon::WithConnections : BalloonIcon::Plain;
 }
 
-void ConnectionStateDisplay::ClearFlags() {
+// The status thread shows the state it read a moment before: a state recorded meanwhile keeps its
+// flag, so the next pass shows it instead of the label staying on the older one. The state is
+// stored before its flag, so either the flag survives or the new state is seen here.
+void ConnectionStateDisplay::ClearFlags(CT_TClientState shown) {
     FUpdateStatus = false;
     FUpdateLabelStatus = false;
+    if (FState != shown)
+        FUpdateStatus = true;
 }

@@ -70,7 +70,7 @@ private:
     void ShowLook(uint32_t color, const QString& text);
     void Balloon(const QString& title, const QString& text, int32_t iconIndex);
     int32_t ConnectedIcon() const;
-    void ClearFlags();
+    void ClearFlags(CT_TClientState shown);
     // The label and balloon text while disconnected.
     QString DisconnectedText() const;
 

@@ -145,6 +145,19 @@ TEST_F(ConnectionStateDisplayTest, RecordingAStateTwiceRaisesTheFlagOnceAndShowi
     EXPECT_EQ(Display->state(), CT_TClientState::DLLProblem);
 }
 
+// The status thread reads the state, then shows it; the link may connect in between. Seen on a
+// loaded machine: the label stayed on "Connection in progress" for good while the link was up.
+TEST_F(ConnectionStateDisplayTest, AStateRecordedWhileAnOlderOneIsShownIsShownOnTheNextPass) {
+    OnOtherHost();
+    Display->updateAppState(CT_TClientState::Connected);
+    Display->SetFormStatus(CT_TClientState::Disconnected, false);  // read before the link came up
+    EXPECT_EQ(Label(), QStringLiteral("Connection in progress to 127.0.0.1: 8443"));
+    ASSERT_TRUE(Display->updateStatus());
+    Display->SetFormStatus(Display->state(), false);
+    EXPECT_EQ(Label(), QStringLiteral("Connected to 127.0.0.1: 8443 (secure connection)"));
+    EXPECT_FALSE(Display->updateStatus());
+}
+
 TEST_F(ConnectionStateDisplayTest, UpdateStateLabelShowsAtOnceEvenHiddenAndAlwaysTellsTheBridgeTheIcon) {
     Visible = false;
     Display->updateAppState(CT_TClientState::Connected);
